@@ -1,0 +1,1 @@
+// Keeps the library buildable before its first source lands.
