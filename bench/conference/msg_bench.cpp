@@ -1,0 +1,153 @@
+// Encoding and reading a 6602 (users entered) with 300 participants, against
+// parsing the same XML with TinyXML alone.
+#include <benchmark/benchmark.h>
+#include <tinyxml.h>
+
+#include <chrono>
+#include <string>
+
+#include "base/xmlhelpers.h"
+#include "conference/confeventcallback.h"
+#include "conference/confmsgprocessor.h"
+#include "kvlink/isessionmanager.h"
+
+namespace {
+
+constexpr int kUsers = 300;
+
+struct DropSessions : ISessionManager2 {
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT Start(DWORD) override { return S_OK; }
+    HRESULT Stop() override { return S_OK; }
+    DWORD AddUdpListen(DWORD, WORD, DWORD) override { return 0; }
+    HRESULT RemoveUdpListen(DWORD) override { return S_OK; }
+    DWORD AddTcpListen(DWORD, WORD, DWORD) override { return 0; }
+    HRESULT RemoveTcpListen(DWORD) override { return S_OK; }
+    HRESULT GetListenAddrLink(char*, DWORD*, DWORD, DWORD) override { return E_NOTIMPL; }
+    HRESULT RegisterApplication(WORD, const GRAIN_NOTIFY*, BYTE) override { return S_OK; }
+    HRESULT UnregisterApplication(WORD) override { return S_OK; }
+    DWORD RegisterRawApplication(const RAW_APPLICATION_INFO*, const GRAIN_NOTIFY*) override { return 0; }
+    HRESULT UnregisterRawApplication(DWORD) override { return S_OK; }
+    GRAIN_MSG* GetRawMessage(DWORD) override { return nullptr; }
+    HRESULT ReleaseRawMessage(DWORD, GRAIN_MSG*) override { return S_OK; }
+    WORD CreateSession(const char*, DWORD, WORD, const GRAIN_NOTIFY*) override { return 0; }
+    HRESULT SendData(WORD, const BYTE*, DWORD) override { return S_OK; }
+    HRESULT GetSessionInfo(WORD, SESSION_INFO*) override { return E_NOTIMPL; }
+    HRESULT SetSessionNotify(WORD, const GRAIN_NOTIFY*) override { return S_OK; }
+    HRESULT SetSessionUserData(WORD, DWORD, DWORD) override { return S_OK; }
+    SESSION_EVENT* GetSessionEvent(WORD) override { return nullptr; }
+    HRESULT ReleaseSessionEvent(WORD, SESSION_EVENT*) override { return S_OK; }
+    HRESULT SetSessionTimeout(WORD, DWORD) override { return S_OK; }
+    HRESULT SetSessionOption(WORD, DWORD, const void*, DWORD) override { return S_OK; }
+    HRESULT GetSessionOption(WORD, DWORD, void*, DWORD*) override { return E_NOTIMPL; }
+    HRESULT CloseSession(WORD) override { return S_OK; }
+    HRESULT SetPreferAddr(DWORD) override { return S_OK; }
+    WORD CreateSessionOnUdpListen(const char*, DWORD, WORD, const GRAIN_NOTIFY*, DWORD) override { return 0; }
+    WORD CreateSessionEx(const char*, DWORD, WORD, const GRAIN_NOTIFY*, DWORD, DWORD) override { return 0; }
+    DWORD SelectServers(const char*, DWORD, DWORD, HANDLE, ServerEndpoint**) override { return 0; }
+    HRESULT FreeServerList(ServerEndpoint*) override { return S_OK; }
+};
+
+struct CountUsers : IConfEventCallback {
+    size_t users = 0;
+    void OnUserEnter(std::vector<RoomUserInfo>& list) override { users += list.size(); }
+};
+
+// The message as a room server builds it: every participant with its
+// identity and states. 300 of them, without channels, fit one frame uncompressed.
+TiXmlElement MakeUsersEntered() {
+    TiXmlElement cmd("cmd");
+    XmlSetCmdId(&cmd, 6602);
+    for (int i = 0; i < kUsers; ++i) {
+        TiXmlElement user("User");
+        XmlAddValueInt(&user, "UserID", 100000 + i);
+        XmlAddValueInt(&user, "Right", i == 0 ? 3 : 2);
+        XmlAddValueInt(&user, "UserLevel", i % 4);
+        std::string name = "user" + std::to_string(i);
+        XmlAddValue(&user, "Name", name.c_str());
+        XmlAddValueW(&user, "DisplayName", u"参会者");
+        XmlAddValueInt(&user, "DataState", 0);
+        XmlAddValueInt(&user, "VNCState", 0);
+        cmd.InsertEndChild(user);
+    }
+    return cmd;
+}
+
+struct Fixture {
+    DropSessions sessions;
+    CConfMsgProcessor processor;
+    TiXmlElement message = MakeUsersEntered();
+    std::string text;
+    std::vector<BYTE> frame;
+
+    Fixture() {
+        processor.Init(&sessions);
+        text << message;
+        char* out = nullptr;
+        int length = 0;
+        if (processor.Framer().Encode(message, &out, &length)) frame.assign(out, out + length);
+    }
+};
+
+Fixture& Shared() {
+    static Fixture fixture;
+    return fixture;
+}
+
+void BM_Encode6602(benchmark::State& state) {
+    Fixture& f = Shared();
+    if (f.frame.empty()) state.SkipWithError("the message does not fit a frame");
+    for (auto _ : state) {
+        char* out = nullptr;
+        int length = 0;
+        benchmark::DoNotOptimize(f.processor.Framer().Encode(f.message, &out, &length));
+    }
+    state.counters["text_bytes"] = static_cast<double>(f.text.size());
+    state.counters["frame_bytes"] = static_cast<double>(f.frame.size());
+}
+BENCHMARK(BM_Encode6602)->Unit(benchmark::kMicrosecond);
+
+double TinyXmlOnceMicros(const std::string& text, int rounds) {
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < rounds; ++i) {
+        TiXmlDocument doc;
+        doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+        benchmark::DoNotOptimize(doc.FirstChildElement());
+    }
+    std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
+    return spent.count() / rounds;
+}
+
+// Inflate, parse and read every participant into records, as ProcessMsg does.
+void BM_ProcessMsg6602(benchmark::State& state) {
+    Fixture& f = Shared();
+    CountUsers callback;
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        f.processor.ProcessMsg(f.frame.data(), static_cast<DWORD>(f.frame.size()), &callback);
+    }
+    std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
+    if (callback.users != static_cast<size_t>(kUsers) * state.iterations()) state.SkipWithError("users lost");
+    double ours = spent.count() / static_cast<double>(state.iterations());
+    double baseline = TinyXmlOnceMicros(f.text, 200);
+    state.counters["tinyxml_us"] = baseline;
+    state.counters["processmsg_us"] = ours;
+    state.counters["ratio"] = ours / baseline;
+}
+BENCHMARK(BM_ProcessMsg6602)->Unit(benchmark::kMicrosecond);
+
+// The baseline: the same text parsed into a TinyXML document, nothing read.
+void BM_TinyXmlParse6602(benchmark::State& state) {
+    Fixture& f = Shared();
+    for (auto _ : state) {
+        TiXmlDocument doc;
+        doc.Parse(f.text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+        benchmark::DoNotOptimize(doc.FirstChildElement());
+    }
+    state.counters["text_bytes"] = static_cast<double>(f.text.size());
+}
+BENCHMARK(BM_TinyXmlParse6602)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

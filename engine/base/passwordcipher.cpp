@@ -1,0 +1,82 @@
+#include "base/passwordcipher.h"
+
+#include <cstring>
+
+namespace {
+
+// The library's key table: K1 then K2. Passwords already in users' settings
+// were written with it, so it stays the default.
+constexpr unsigned char kDefaultKey[CPasswordCipher::kKeySize] = {0x79, 0xC0, 0xCA, 0x5E, 0xFC, 0xD4, 0x0D, 0x08,
+                                                                  0x9C, 0x42, 0x49, 0xA8, 0xD5, 0x19, 0x7C, 0x5A};
+constexpr char kDefaultKeyText[] = "79C0CA5EFCD40D089C4249A8D5197C5A";
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+}  // namespace
+
+const unsigned char* CPasswordCipher::DefaultKey() { return kDefaultKey; }
+
+const char* CPasswordCipher::DefaultKeyText() { return kDefaultKeyText; }
+
+CPasswordCipher::CPasswordCipher() { SetKey(kDefaultKey); }
+
+CPasswordCipher::CPasswordCipher(const unsigned char key[kKeySize]) { SetKey(key); }
+
+void CPasswordCipher::SetKey(const unsigned char key[kKeySize]) {
+    std::memset(&m_context, 0, sizeof(m_context));
+    TripleDesSetKey2(&m_context, key, key + 8);
+}
+
+bool CPasswordCipher::SetKeyText(const char* text) {
+    if (text == nullptr || std::strlen(text) != kKeySize * 2) {
+        return false;
+    }
+    unsigned char key[kKeySize];
+    for (size_t i = 0; i < kKeySize; ++i) {
+        const int hi = HexValue(text[2 * i]);
+        const int lo = HexValue(text[2 * i + 1]);
+        if (hi < 0 || lo < 0) {
+            return false;
+        }
+        key[i] = static_cast<unsigned char>(hi << 4 | lo);
+    }
+    SetKey(key);
+    std::memset(key, 0, sizeof(key));
+    return true;
+}
+
+std::vector<unsigned char> CPasswordCipher::Encipher(const char* text) const {
+    const size_t n = text == nullptr ? 0 : std::strlen(text);
+    std::vector<unsigned char> out((n + 7) / 8 * 8);
+    for (size_t i = 0; i < n; i += 8) {
+        unsigned char block[8] = {};
+        std::memcpy(block, text + i, n - i < 8 ? n - i : 8);
+        TripleDesEncryptBlock(&m_context, block, out.data() + i);
+    }
+    return out;
+}
+
+std::string CPasswordCipher::Decipher(const unsigned char* data, size_t length) const {
+    std::string text;
+    if (data == nullptr) {
+        return text;
+    }
+    for (size_t i = 0; i < length; i += 8) {
+        unsigned char block[8] = {};
+        unsigned char plain[8];
+        std::memcpy(block, data + i, length - i < 8 ? length - i : 8);
+        TripleDesDecryptBlock(&m_context, block, plain);
+        for (unsigned char c : plain) {
+            if (c == 0) {
+                return text;
+            }
+            text.push_back(static_cast<char>(c));
+        }
+    }
+    return text;
+}

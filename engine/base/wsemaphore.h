@@ -1,0 +1,32 @@
+// A counting semaphore.
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+
+#include "platform/wintypes.h"
+
+namespace GRAINLIB {
+
+class WSemaphore {
+public:
+    WSemaphore(long initialCount, long maximumCount);
+    virtual ~WSemaphore() = default;
+    WSemaphore(const WSemaphore&) = delete;
+    WSemaphore& operator=(const WSemaphore&) = delete;
+
+    // Adds `count`; FALSE (and no change) when it is not positive or would
+    // take the count above the maximum.
+    BOOL Release(long count);
+    // Takes one count: WAIT_OBJECT_0, or WAIT_TIMEOUT after `ms` (INFINITE
+    // waits without limit).
+    DWORD Wait(DWORD ms);
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    long count_;
+    long maximum_;
+};
+
+}  // namespace GRAINLIB

@@ -1,0 +1,169 @@
+#include "base/wthread.h"
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+namespace GRAINLIB {
+
+namespace {
+
+constexpr DWORD kStillActive = 259;
+constexpr DWORD kQueueWaitMs = 15000;
+
+// Hand-over between StartThread and the new thread: the thread reports its
+// ids, then waits until the owner has finished with the object, so that an
+// auto-deleting worker never frees it under StartThread.
+struct StartSync {
+    std::mutex mu;
+    std::condition_variable cv;
+    bool published = false;
+    bool ownerDone = false;
+    DWORD id = 0;
+    pid_t kernelId = 0;
+};
+
+int niceFor(int priority) {
+    int nice = -5 * priority;
+    return nice < -20 ? -20 : nice > 19 ? 19 : nice;
+}
+
+}  // namespace
+
+struct WThread::Launch {
+    WThread* target;  // whose body runs
+    WThread* owner;   // who holds the handle
+    platform::Event* ready;
+    std::shared_ptr<StartSync> sync;
+};
+
+WThread::WThread() = default;
+
+WThread::~WThread() {
+    // Like closing the handle: a thread still held is let go, not stopped.
+    if (hasHandle_.exchange(false) && !pthread_equal(handle_, pthread_self())) pthread_detach(handle_);
+}
+
+void* WThread::ThreadEntry(void* arg) {
+    std::unique_ptr<Launch> launch(static_cast<Launch*>(arg));
+    WThread* self = launch->target;
+    platform::EnsureThreadQueue();
+    if (launch->ready) launch->ready->Set();
+    {
+        std::unique_lock<std::mutex> lk(launch->sync->mu);
+        launch->sync->id = platform::CurrentThreadId();
+        launch->sync->kernelId = static_cast<pid_t>(syscall(SYS_gettid));
+        launch->sync->published = true;
+        launch->sync->cv.notify_all();
+        launch->sync->cv.wait(lk, [&] { return launch->sync->ownerDone; });
+    }
+    const unsigned code = self->ThreadProcEx();
+    self->exitCode_ = code;
+    self->finished_ = true;
+    if (self->autoDelete_) {
+        if (launch->owner == self && self->hasHandle_.exchange(false)) pthread_detach(pthread_self());
+        delete self;
+    }
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(code));
+}
+
+bool WThread::StartThread(bool waitForQueue, WThread* runner) {
+    if (hasHandle_) return true;
+    stop_ = 0;
+    stopEvent_.Reset();
+    WThread* target = runner ? runner : this;
+    target->finished_ = false;
+    target->exitCode_ = 0;
+
+    std::unique_ptr<platform::Event> ready;
+    if (waitForQueue) ready = std::make_unique<platform::Event>(true, false);
+    auto sync = std::make_shared<StartSync>();
+    auto launch = std::make_unique<Launch>(Launch{target, this, ready.get(), sync});
+
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, &WThread::ThreadEntry, launch.get()) != 0) return false;
+    launch.release();  // the thread owns it now
+
+    std::unique_lock<std::mutex> lk(sync->mu);
+    sync->cv.wait(lk, [&] { return sync->published; });
+    handle_ = thread;
+    threadId_ = sync->id;
+    kernelId_ = sync->kernelId;
+    hasHandle_ = true;
+    if (ready) ready->Wait(kQueueWaitMs);
+    const bool running = hasHandle_;
+    sync->ownerDone = true;
+    sync->cv.notify_all();
+    return running;
+}
+
+void WThread::SetAutoDelete(int flag) { autoDelete_ = flag ? 1 : 0; }
+
+DWORD WThread::Suspend() { return 0xFFFFFFFFu; }
+
+DWORD WThread::Resume() { return 0xFFFFFFFFu; }
+
+BOOL WThread::SetPriority(int priority) {
+    if (!hasHandle_) return FALSE;
+    return setpriority(PRIO_PROCESS, static_cast<id_t>(kernelId_.load()), niceFor(priority)) == 0 ? TRUE : FALSE;
+}
+
+BOOL WThread::GetExitCode(unsigned* code) {
+    if (!hasHandle_ || !code) return FALSE;
+    *code = finished_ ? exitCode_.load() : kStillActive;
+    return TRUE;
+}
+
+void WThread::StopThread() {
+    SignalStop();
+    if (hasHandle_) {
+        if (pthread_equal(handle_, pthread_self())) {
+            // Stopping itself would wait for ever: let the thread go instead.
+            pthread_detach(handle_);
+        } else {
+            pthread_join(handle_, nullptr);
+        }
+        hasHandle_.exchange(false);
+    }
+    threadId_ = 0;
+    kernelId_ = 0;
+}
+
+void WThread::SignalStop() {
+    if (!hasHandle_) return;
+    stop_ = 1;
+    stopEvent_.Set();
+    // The stop event does not end a GetMessage loop; WM_QUIT does.
+    if (DWORD id = threadId_) platform::PostThreadMessage(id, WM_QUIT, 0, 0);
+}
+
+unsigned WThread::ThreadProcEx() { return 0; }
+
+DWORD WThread::GetThreadID() const { return threadId_; }
+
+bool WThread::IsRunning() const { return hasHandle_; }
+
+BOOL WThread::PostThreadMsg(UINT message, WPARAM wParam, LPARAM lParam) {
+    return platform::PostThreadMessage(GetThreadID(), message, wParam, lParam);
+}
+
+int WThread::WaitForStop(DWORD ms) {
+    const DWORD r = stopEvent_.Wait(ms);
+    if (r == WAIT_OBJECT_0 || stop_) return kStopped;
+    return kTimeout;
+}
+
+int WThread::WaitForStopOrMessage(DWORD ms, MSG* msg) {
+    if (stop_) return kStopped;
+    if (msg && platform::PeekMessage(msg, true)) return kMessage;
+    const DWORD r = platform::MsgWaitForEvent(stopEvent_, ms);
+    if (r == WAIT_OBJECT_0 || stop_) return kStopped;
+    if (r == WAIT_OBJECT_0 + 1 && msg && platform::PeekMessage(msg, true)) return kMessage;
+    return kTimeout;
+}
+
+}  // namespace GRAINLIB

@@ -1,0 +1,37 @@
+// The table of one participant's video channels, keyed by media id.
+#pragma once
+
+#include <map>
+
+#include "conference/mediachannels.h"
+
+class CVideoChannelManager {
+public:
+    using ChannelMap = std::map<DWORD, VideoChannel>;
+
+    CVideoChannelManager() = default;
+    CVideoChannelManager(const CVideoChannelManager& other) = default;
+    CVideoChannelManager& operator=(const CVideoChannelManager& other) = default;
+    virtual ~CVideoChannelManager();
+
+    virtual int IsRecvVideo() const;
+    virtual int IsRecvVideo(BYTE mediaId) const;
+    virtual void AddChannel(const VideoChannel& channel);
+    virtual void RemoveChannel(BYTE mediaId);
+    virtual void Clear();
+    virtual int ModifyChannel(BYTE mediaId, const VideoChannel& channel);
+    virtual int GetChannel(BYTE mediaId, VideoChannel& out) const;
+    // 255 when there is no such channel.
+    virtual BYTE GetChannelState(BYTE mediaId) const;
+    virtual int SetChannelState(BYTE mediaId, BYTE state);
+    virtual int SetChannelDevIndex(BYTE mediaId, int deviceIndex);
+    virtual int HasStateDone() const;
+    virtual DWORD GetChannelCount() const;
+    virtual ChannelMap& GetChannelMap();
+    const ChannelMap& GetChannelMap() const;
+
+    int CurrentIndex = -1;  // carried with copies; the table does not use it
+
+private:
+    ChannelMap m_channels;
+};

@@ -1,0 +1,42 @@
+// CMsgBuffer: a message buffer of fixed capacity.
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include "nexel32/imsgbuffer.h"
+
+namespace nexel32 {
+
+class CMsgBuffer final : public IWMsgBuffer {
+public:
+    // A buffer with one reference, or null when the memory cannot be had.
+    static CMsgBuffer* Create(DWORD capacity);
+    CMsgBuffer(const CMsgBuffer&) = delete;
+    CMsgBuffer& operator=(const CMsgBuffer&) = delete;
+
+    HRESULT QueryInterface(REFIID iid, void** out) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+
+    WORD GetTag() override { return tag_; }
+    void SetTag(WORD tag) override { tag_ = tag; }
+    DWORD GetDataLength() override { return length_; }
+    HRESULT SetDataLength(DWORD length) override;
+    DWORD GetCapacity() override { return capacity_; }
+    BYTE* GetData() override { return data_.get(); }
+    HRESULT Write(const void* data, DWORD length) override;
+    HRESULT Append(const void* data, DWORD length) override;
+
+private:
+    CMsgBuffer(std::unique_ptr<BYTE[]> data, DWORD capacity);
+    ~CMsgBuffer() = default;
+
+    std::atomic<ULONG> ref_{1};
+    std::unique_ptr<BYTE[]> data_;
+    DWORD capacity_;
+    DWORD length_ = 0;
+    WORD tag_ = 0;
+};
+
+}  // namespace nexel32

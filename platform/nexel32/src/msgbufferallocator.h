@@ -1,0 +1,28 @@
+// CMsgBufferAllocator: hands out CMsgBuffer objects.
+#pragma once
+
+#include <atomic>
+
+#include "nexel32/imsgbuffer.h"
+
+namespace nexel32 {
+
+class CMsgBufferAllocator final : public IWMsgBufferAllocator {
+public:
+    CMsgBufferAllocator() = default;
+    CMsgBufferAllocator(const CMsgBufferAllocator&) = delete;
+    CMsgBufferAllocator& operator=(const CMsgBufferAllocator&) = delete;
+
+    HRESULT QueryInterface(REFIID iid, void** out) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+
+    IWMsgBuffer* AllocBuffer(DWORD capacity) override;
+
+private:
+    ~CMsgBufferAllocator() = default;
+
+    std::atomic<ULONG> ref_{1};
+};
+
+}  // namespace nexel32

@@ -1,0 +1,976 @@
+#include "wnetwork.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <new>
+
+namespace nexel32 {
+
+namespace {
+
+constexpr size_t kReadChunk = 64 * 1024;
+constexpr int kReadsPerWake = 16;
+constexpr int kAcceptsPerWake = 64;
+constexpr DWORD kMaxDatagram = 65507;
+
+uint64_t NowMs() {
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
+sockaddr_in MakeAddr(DWORD ip, WORD port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = ip;
+    a.sin_port = htons(port);
+    return a;
+}
+
+void LocalAddr(int fd, DWORD* ip, WORD* port) {
+    sockaddr_in a{};
+    socklen_t len = sizeof a;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0 && a.sin_family == AF_INET) {
+        *ip = a.sin_addr.s_addr;
+        *port = ntohs(a.sin_port);
+    }
+}
+
+bool SameTarget(const GRAIN_NOTIFY& a, const GRAIN_NOTIFY& b) {
+    if (a.kind != b.kind || a.message != b.message || a.userData != b.userData) return false;
+    switch (a.kind) {
+        case GRAIN_NOTIFY_THREAD:
+            return a.threadId == b.threadId;
+        case GRAIN_NOTIFY_CALLBACK:
+            return a.proc == b.proc;
+        default:
+            return a.event == b.event;
+    }
+}
+
+}  // namespace
+
+struct CWNetwork::Message {
+    GRAIN_MSG rec{};
+    std::unique_ptr<BYTE[]> bytes;
+};
+
+struct CWNetwork::Sock {
+    std::mutex mu;
+    DWORD handle = 0;
+    Kind kind = Kind::Tcp;
+    int fd = -1;
+    bool closed = false;  // closed by its owner
+    bool dead = false;    // no more I/O; the fd stays until the owner closes
+    bool connecting = false;
+    bool paused = false;
+    bool announced = false;
+    bool wantWritable = false;
+    bool registered = false;
+    uint32_t events = 0;
+    GRAIN_NOTIFY notify{};
+    DWORD userData = 0;
+    std::deque<std::unique_ptr<Message>> inbox;
+    size_t inboxBytes = 0;
+    std::deque<std::vector<BYTE>> outq;
+    size_t outHead = 0;
+    size_t outBytes = 0;
+    size_t sendQueueLimit = kDefaultSendQueue;
+    size_t recvQueueLimit = kDefaultRecvQueue;
+    DWORD localIp = 0;
+    DWORD remoteIp = 0;
+    WORD localPort = 0;
+    WORD remotePort = 0;
+    DWORD probeIp = 0;
+    uint64_t startMs = 0;
+
+    bool WantsRead() const { return !paused && (inbox.empty() || inboxBytes < recvQueueLimit); }
+};
+
+CWNetwork* CWNetwork::Create() {
+    CWNetwork* net = new (std::nothrow) CWNetwork();
+    if (net == nullptr) return nullptr;
+    if (!net->Start()) {
+        net->Release();
+        return nullptr;
+    }
+    return net;
+}
+
+CWNetwork::CWNetwork() : readBuf_(kReadChunk) {}
+
+bool CWNetwork::Start() {
+    epfd_ = epoll_create1(EPOLL_CLOEXEC);
+    wakefd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (epfd_ < 0 || wakefd_ < 0) return false;
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.u64 = 0;
+    if (epoll_ctl(epfd_, EPOLL_CTL_ADD, wakefd_, &ev) != 0) return false;
+    try {
+        loop_ = std::thread([this] { Loop(); });
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+CWNetwork::~CWNetwork() {
+    stop_ = true;
+    if (loop_.joinable()) {
+        Wake();
+        loop_.join();
+    }
+    for (auto& kv : socks_) {
+        if (kv.second->fd >= 0) close(kv.second->fd);
+    }
+    socks_.clear();
+    if (wakefd_ >= 0) close(wakefd_);
+    if (epfd_ >= 0) close(epfd_);
+}
+
+HRESULT CWNetwork::QueryInterface(REFIID iid, void** out) {
+    if (out == nullptr) return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IWNetwork) {
+        *out = static_cast<IWNetwork*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG CWNetwork::AddRef() { return ++ref_; }
+
+ULONG CWNetwork::Release() {
+    ULONG n = --ref_;
+    if (n == 0) delete this;
+    return n;
+}
+
+// ---- table, deadlines, delivery ----
+
+std::shared_ptr<CWNetwork::Sock> CWNetwork::Find(DWORD handle) {
+    std::lock_guard<std::mutex> lock(tableMu_);
+    auto it = socks_.find(handle);
+    return it != socks_.end() ? it->second : nullptr;
+}
+
+DWORD CWNetwork::Insert(const std::shared_ptr<Sock>& sock) {
+    std::lock_guard<std::mutex> lock(tableMu_);
+    DWORD h = nextHandle_;
+    while (h == 0 || socks_.count(h) != 0) ++h;
+    nextHandle_ = h + 1;
+    sock->handle = h;
+    socks_[h] = sock;
+    return h;
+}
+
+HRESULT CWNetwork::CloseSock(DWORD handle) {
+    std::shared_ptr<Sock> s;
+    {
+        std::lock_guard<std::mutex> lock(tableMu_);
+        auto it = socks_.find(handle);
+        if (it == socks_.end()) return E_INVALIDARG;
+        s = it->second;
+        socks_.erase(it);
+    }
+    std::lock_guard<std::mutex> lock(s->mu);
+    s->closed = true;
+    if (s->registered) epoll_ctl(epfd_, EPOLL_CTL_DEL, s->fd, nullptr);
+    s->registered = false;
+    if (s->fd >= 0) close(s->fd);
+    s->fd = -1;
+    s->inbox.clear();
+    s->inboxBytes = 0;
+    s->outq.clear();
+    s->outBytes = 0;
+    return S_OK;
+}
+
+void CWNetwork::Wake() {
+    uint64_t one = 1;
+    ssize_t n = write(wakefd_, &one, sizeof one);
+    (void)n;
+}
+
+void CWNetwork::Defer(Pending& pending) {
+    for (DWORD h : pending.closes) CloseSock(h);
+    pending.closes.clear();
+    if (pending.notes.empty()) return;
+    {
+        std::lock_guard<std::mutex> lock(deferMu_);
+        deferred_.insert(deferred_.end(), pending.notes.begin(), pending.notes.end());
+    }
+    pending.notes.clear();
+    Wake();
+}
+
+// Runs on the loop thread with no lock held.
+void CWNetwork::Finish(Pending& pending) {
+    for (DWORD h : pending.closes) CloseSock(h);
+    if (!pending.probes.empty()) {
+        std::lock_guard<std::mutex> lock(pingMu_);
+        for (const ProbeDone& p : pending.probes) {
+            auto it = pings_.find(p.ip);
+            if (it == pings_.end() || it->second.probe != p.socket) continue;
+            PingEntry& e = it->second;
+            e.probe = 0;
+            if (!p.answered) continue;
+            e.hasResult = true;
+            e.ms = p.ms;
+            ++e.answered;
+            for (const GRAIN_NOTIFY& n : e.notifies) pending.notes.push_back({n, static_cast<LPARAM>(p.ip), 0});
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(deferMu_);
+        pending.notes.insert(pending.notes.begin(), deferred_.begin(), deferred_.end());
+        deferred_.clear();
+    }
+    for (const Note& n : pending.notes) {
+        if (GrainNotify(n.notify, 0, n.lParam) || n.socket == 0) continue;
+        // Nobody heard it: announce again with the next record.
+        if (auto s = Find(n.socket)) {
+            std::lock_guard<std::mutex> lock(s->mu);
+            s->announced = false;
+        }
+    }
+}
+
+void CWNetwork::AddDeadline(DWORD handle, uint64_t when) {
+    bool earliest;
+    {
+        std::lock_guard<std::mutex> lock(timerMu_);
+        earliest = deadlines_.empty() || when < deadlines_.begin()->first;
+        deadlines_.emplace(when, handle);
+    }
+    if (earliest) Wake();
+}
+
+int CWNetwork::NextTimeout() {
+    std::lock_guard<std::mutex> lock(timerMu_);
+    if (deadlines_.empty()) return -1;
+    uint64_t now = NowMs();
+    uint64_t first = deadlines_.begin()->first;
+    return first <= now ? 0 : static_cast<int>(std::min<uint64_t>(first - now, 60000));
+}
+
+void CWNetwork::ExpireDeadlines(Pending& pending) {
+    std::vector<DWORD> due;
+    {
+        std::lock_guard<std::mutex> lock(timerMu_);
+        uint64_t now = NowMs();
+        while (!deadlines_.empty() && deadlines_.begin()->first <= now) {
+            due.push_back(deadlines_.begin()->second);
+            deadlines_.erase(deadlines_.begin());
+        }
+    }
+    for (DWORD h : due) {
+        auto s = Find(h);
+        if (!s) continue;
+        std::lock_guard<std::mutex> lock(s->mu);
+        if (s->closed || s->dead) continue;
+        if (s->kind == Kind::Probe) {
+            EndProbe(*s, false, pending);
+        } else if (s->kind == Kind::Tcp && s->connecting) {
+            s->connecting = false;
+            s->dead = true;
+            s->outq.clear();
+            s->outBytes = 0;
+            Queue(*s, WNET_TCP_CONNECT_FAILED, nullptr, 0, pending);
+            UpdateInterest(*s);
+        }
+    }
+}
+
+// ---- per-socket work (sock locked) ----
+
+void CWNetwork::Queue(Sock& s, DWORD kind, const BYTE* data, size_t length, Pending& pending) {
+    auto m = std::make_unique<Message>();
+    m->rec.kind = kind;
+    m->rec.socket = s.handle;
+    m->rec.remoteIp = s.remoteIp;
+    m->rec.remotePort = s.remotePort;
+    m->rec.localIp = s.localIp;
+    m->rec.localPort = s.localPort;
+    if (length > 0) {
+        m->bytes.reset(new BYTE[length]);
+        std::memcpy(m->bytes.get(), data, length);
+        m->rec.data = m->bytes.get();
+        m->rec.length = static_cast<DWORD>(length);
+    }
+    Queue(s, std::move(m), pending);
+}
+
+void CWNetwork::Queue(Sock& s, std::unique_ptr<Message> msg, Pending& pending) {
+    s.inboxBytes += msg->rec.length;
+    s.inbox.push_back(std::move(msg));
+    if (!s.announced) {
+        s.announced = true;
+        pending.notes.push_back({s.notify, static_cast<LPARAM>(s.handle), s.handle});
+    }
+}
+
+void CWNetwork::QueueClosed(Sock& s, Pending& pending) {
+    s.dead = true;
+    s.outq.clear();
+    s.outHead = 0;
+    s.outBytes = 0;
+    Queue(s, s.kind == Kind::Udp ? WNET_UDP_CLOSED : WNET_TCP_CLOSED, nullptr, 0, pending);
+}
+
+void CWNetwork::UpdateInterest(Sock& s) {
+    uint32_t want = 0;
+    if (!s.closed && !s.dead && s.fd >= 0) {
+        switch (s.kind) {
+            case Kind::TcpListen:
+                want = EPOLLIN;
+                break;
+            case Kind::Tcp:
+                if (s.connecting) {
+                    want = EPOLLOUT;
+                } else {
+                    if (s.WantsRead()) want |= EPOLLIN;
+                    if (s.outBytes > 0) want |= EPOLLOUT;
+                }
+                break;
+            case Kind::Udp:
+                if (s.WantsRead()) want = EPOLLIN;
+                break;
+            case Kind::Probe:
+                want = EPOLLOUT;
+                break;
+        }
+    }
+    if (want == 0) {
+        if (s.registered && s.fd >= 0) epoll_ctl(epfd_, EPOLL_CTL_DEL, s.fd, nullptr);
+        s.registered = false;
+        s.events = 0;
+        return;
+    }
+    if (s.registered && want == s.events) return;
+    epoll_event ev{};
+    ev.events = want;
+    ev.data.u64 = s.handle;
+    if (epoll_ctl(epfd_, s.registered ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, s.fd, &ev) == 0) {
+        s.registered = true;
+        s.events = want;
+    }
+}
+
+void CWNetwork::AcceptAll(Sock& listener, Pending& pending) {
+    for (int i = 0; i < kAcceptsPerWake; ++i) {
+        sockaddr_in ra{};
+        socklen_t len = sizeof ra;
+        int fd = accept4(listener.fd, reinterpret_cast<sockaddr*>(&ra), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+            if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO) continue;
+            // Out of descriptors or memory: the owner closes the listener and
+            // opens it again later.
+            listener.dead = true;
+            Queue(listener, WNET_TCP_LISTEN_FAILED, nullptr, 0, pending);
+            return;
+        }
+        if (ra.sin_family != AF_INET) {
+            close(fd);
+            continue;
+        }
+        int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        auto s = std::make_shared<Sock>();
+        s->kind = Kind::Tcp;
+        s->fd = fd;
+        s->notify = listener.notify;
+        s->remoteIp = ra.sin_addr.s_addr;
+        s->remotePort = ntohs(ra.sin_port);
+        LocalAddr(fd, &s->localIp, &s->localPort);
+        std::lock_guard<std::mutex> lock(s->mu);
+        Insert(s);
+        Queue(*s, WNET_TCP_ACCEPTED, nullptr, 0, pending);
+        UpdateInterest(*s);
+    }
+}
+
+void CWNetwork::FinishConnect(Sock& s, Pending& pending) {
+    int err = 0;
+    socklen_t len = sizeof err;
+    if (getsockopt(s.fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
+    if (err == EINPROGRESS || err == EALREADY) return;
+    s.connecting = false;
+    if (err != 0) {
+        s.dead = true;
+        s.outq.clear();
+        s.outBytes = 0;
+        Queue(s, WNET_TCP_CONNECT_FAILED, nullptr, 0, pending);
+        return;
+    }
+    LocalAddr(s.fd, &s.localIp, &s.localPort);
+    Queue(s, WNET_TCP_CONNECTED, nullptr, 0, pending);
+    FlushTcp(s, pending);
+}
+
+void CWNetwork::ReadTcp(Sock& s, Pending& pending) {
+    for (int i = 0; i < kReadsPerWake && s.WantsRead() && !s.dead; ++i) {
+        ssize_t n = recv(s.fd, readBuf_.data(), readBuf_.size(), 0);
+        if (n > 0) {
+            Queue(s, WNET_TCP_DATA, readBuf_.data(), static_cast<size_t>(n), pending);
+            if (static_cast<size_t>(n) < readBuf_.size()) return;
+        } else if (n == 0) {
+            QueueClosed(s, pending);
+        } else if (errno == EINTR) {
+            continue;
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            return;
+        } else {
+            QueueClosed(s, pending);
+        }
+    }
+}
+
+void CWNetwork::FlushTcp(Sock& s, Pending& pending) {
+    while (!s.outq.empty()) {
+        std::vector<BYTE>& front = s.outq.front();
+        ssize_t n = send(s.fd, front.data() + s.outHead, front.size() - s.outHead, MSG_NOSIGNAL);
+        if (n > 0) {
+            s.outHead += static_cast<size_t>(n);
+            s.outBytes -= static_cast<size_t>(n);
+            if (s.outHead == front.size()) {
+                s.outq.pop_front();
+                s.outHead = 0;
+            }
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return;
+        } else {
+            QueueClosed(s, pending);
+            return;
+        }
+    }
+    if (s.wantWritable) {
+        s.wantWritable = false;
+        Queue(s, WNET_TCP_WRITABLE, nullptr, 0, pending);
+    }
+}
+
+void CWNetwork::ReadUdp(Sock& s, Pending& pending) {
+    for (int i = 0; i < kReadsPerWake * 4 && s.WantsRead() && !s.dead; ++i) {
+        sockaddr_in from{};
+        iovec iov{readBuf_.data(), readBuf_.size()};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
+        msghdr mh{};
+        mh.msg_name = &from;
+        mh.msg_namelen = sizeof from;
+        mh.msg_iov = &iov;
+        mh.msg_iovlen = 1;
+        mh.msg_control = control;
+        mh.msg_controllen = sizeof control;
+        ssize_t n = recvmsg(s.fd, &mh, 0);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+            // Errors left behind by earlier sends concern those sends only.
+            if (errno == ECONNREFUSED || errno == EHOSTUNREACH || errno == ENETUNREACH) continue;
+            QueueClosed(s, pending);
+            return;
+        }
+        if (from.sin_family != AF_INET || (mh.msg_flags & MSG_TRUNC) != 0) continue;
+        auto m = std::make_unique<Message>();
+        m->rec.kind = WNET_UDP_DATA;
+        m->rec.socket = s.handle;
+        m->rec.remoteIp = from.sin_addr.s_addr;
+        m->rec.remotePort = ntohs(from.sin_port);
+        m->rec.localIp = s.localIp;
+        m->rec.localPort = s.localPort;
+        for (cmsghdr* c = CMSG_FIRSTHDR(&mh); c != nullptr; c = CMSG_NXTHDR(&mh, c)) {
+            if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
+                in_pktinfo info{};
+                std::memcpy(&info, CMSG_DATA(c), sizeof info);
+                m->rec.localIp = info.ipi_addr.s_addr;
+            }
+        }
+        if (n > 0) {
+            m->bytes.reset(new BYTE[static_cast<size_t>(n)]);
+            std::memcpy(m->bytes.get(), readBuf_.data(), static_cast<size_t>(n));
+            m->rec.data = m->bytes.get();
+            m->rec.length = static_cast<DWORD>(n);
+        }
+        Queue(s, std::move(m), pending);
+    }
+}
+
+void CWNetwork::EndProbe(Sock& s, bool answered, Pending& pending) {
+    s.dead = true;
+    UpdateInterest(s);
+    uint64_t ms = NowMs() - s.startMs;
+    pending.probes.push_back({s.handle, s.probeIp, answered, static_cast<DWORD>(std::min<uint64_t>(ms, 0xFFFFFFFEu))});
+    pending.closes.push_back(s.handle);
+}
+
+void CWNetwork::HandleEvent(DWORD handle, uint32_t events, Pending& pending) {
+    auto sp = Find(handle);
+    if (!sp) return;
+    Sock& s = *sp;
+    std::lock_guard<std::mutex> lock(s.mu);
+    if (s.closed || s.dead || s.fd < 0) return;
+    switch (s.kind) {
+        case Kind::TcpListen:
+            AcceptAll(s, pending);
+            break;
+        case Kind::Tcp:
+            if (s.connecting) {
+                FinishConnect(s, pending);
+                break;
+            }
+            if ((events & (EPOLLIN | EPOLLHUP | EPOLLERR)) != 0 && s.WantsRead()) ReadTcp(s, pending);
+            if (!s.dead && (events & (EPOLLOUT | EPOLLHUP | EPOLLERR)) != 0 && s.outBytes > 0) FlushTcp(s, pending);
+            break;
+        case Kind::Udp:
+            if (s.WantsRead()) ReadUdp(s, pending);
+            break;
+        case Kind::Probe: {
+            int err = 0;
+            socklen_t len = sizeof err;
+            if (getsockopt(s.fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
+            if (err == EINPROGRESS || err == EALREADY) break;
+            // Accepted or refused, the address answered.
+            EndProbe(s, err == 0 || err == ECONNREFUSED, pending);
+            break;
+        }
+    }
+    UpdateInterest(s);
+}
+
+void CWNetwork::Loop() {
+    epoll_event evs[64];
+    while (!stop_) {
+        int n = epoll_wait(epfd_, evs, 64, NextTimeout());
+        if (stop_) break;
+        Pending pending;
+        for (int i = 0; i < n; ++i) {
+            if (evs[i].data.u64 == 0) {
+                uint64_t v;
+                while (read(wakefd_, &v, sizeof v) > 0) {
+                }
+                continue;
+            }
+            HandleEvent(static_cast<DWORD>(evs[i].data.u64), evs[i].events, pending);
+        }
+        ExpireDeadlines(pending);
+        Finish(pending);
+    }
+}
+
+// ---- IWNetwork ----
+
+HRESULT CWNetwork::SetProxy(const WNET_PROXY_PARAM* proxy) {
+    if (proxy == nullptr) return E_POINTER;
+    mode_ = proxy->proxyType;
+    return S_OK;
+}
+
+HRESULT CWNetwork::GetMode(DWORD* mode) {
+    if (mode == nullptr) return E_POINTER;
+    *mode = mode_;
+    return S_OK;
+}
+
+DWORD CWNetwork::TcpListen(DWORD ip, WORD port, const GRAIN_NOTIFY* notify) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return 0;
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a = MakeAddr(ip, port);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, SOMAXCONN) != 0) {
+        close(fd);
+        return 0;
+    }
+    auto s = std::make_shared<Sock>();
+    s->kind = Kind::TcpListen;
+    s->fd = fd;
+    if (notify != nullptr) s->notify = *notify;
+    LocalAddr(fd, &s->localIp, &s->localPort);
+    std::lock_guard<std::mutex> lock(s->mu);
+    DWORD h = Insert(s);
+    UpdateInterest(*s);
+    return h;
+}
+
+HRESULT CWNetwork::CloseTcpListen(DWORD socket) { return CloseSock(socket); }
+
+DWORD CWNetwork::TcpConnect(DWORD ip, WORD port, const GRAIN_NOTIFY* notify, DWORD timeoutMs) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return 0;
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    auto s = std::make_shared<Sock>();
+    s->kind = Kind::Tcp;
+    s->fd = fd;
+    s->remoteIp = ip;
+    s->remotePort = port;
+    if (notify != nullptr) s->notify = *notify;
+    Pending pending;
+    DWORD h;
+    {
+        std::lock_guard<std::mutex> lock(s->mu);
+        h = Insert(s);
+        sockaddr_in a = MakeAddr(ip, port);
+        int rc = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        if (rc == 0) {
+            LocalAddr(fd, &s->localIp, &s->localPort);
+            Queue(*s, WNET_TCP_CONNECTED, nullptr, 0, pending);
+        } else if (errno == EINPROGRESS) {
+            s->connecting = true;
+        } else {
+            s->dead = true;
+            Queue(*s, WNET_TCP_CONNECT_FAILED, nullptr, 0, pending);
+        }
+        UpdateInterest(*s);
+    }
+    if (timeoutMs != 0 && s->connecting) AddDeadline(h, NowMs() + timeoutMs);
+    Defer(pending);
+    return h;
+}
+
+HRESULT CWNetwork::SetNotify(DWORD handle, const GRAIN_NOTIFY* notify) {
+    if (notify == nullptr) return E_POINTER;
+    auto s = Find(handle);
+    if (!s) return E_INVALIDARG;
+    Pending pending;
+    {
+        std::lock_guard<std::mutex> lock(s->mu);
+        s->notify = *notify;
+        if (!s->inbox.empty()) {
+            s->announced = true;
+            pending.notes.push_back({s->notify, static_cast<LPARAM>(handle), handle});
+        }
+    }
+    Defer(pending);
+    return S_OK;
+}
+
+HRESULT CWNetwork::SetSockNotify(DWORD socket, const GRAIN_NOTIFY* notify) { return SetNotify(socket, notify); }
+
+HRESULT CWNetwork::SetUdpNotify(DWORD socket, const GRAIN_NOTIFY* notify) { return SetNotify(socket, notify); }
+
+HRESULT CWNetwork::PauseRead(DWORD socket, DWORD pause) {
+    auto s = Find(socket);
+    if (!s) return E_INVALIDARG;
+    std::lock_guard<std::mutex> lock(s->mu);
+    s->paused = pause != 0;
+    UpdateInterest(*s);
+    return S_OK;
+}
+
+HRESULT CWNetwork::SetSockUserData(DWORD socket, DWORD userData) {
+    auto s = Find(socket);
+    if (!s) return E_INVALIDARG;
+    std::lock_guard<std::mutex> lock(s->mu);
+    s->userData = userData;
+    return S_OK;
+}
+
+DWORD CWNetwork::TcpSend(DWORD socket, const void* data, DWORD length) {
+    if (data == nullptr || length == 0) return WNET_SEND_INVALID;
+    auto s = Find(socket);
+    if (!s) return WNET_SEND_ERROR;
+    if (s->kind != Kind::Tcp) return WNET_SEND_INVALID;
+    Pending pending;
+    DWORD result = WNET_SEND_OK;
+    {
+        std::lock_guard<std::mutex> lock(s->mu);
+        if (s->closed || s->dead) return WNET_SEND_ERROR;
+        const BYTE* p = static_cast<const BYTE*>(data);
+        size_t taken = 0;
+        if (s->outq.empty() && !s->connecting) {
+            while (taken < length) {
+                ssize_t n = send(s->fd, p + taken, length - taken, MSG_NOSIGNAL);
+                if (n > 0) {
+                    taken += static_cast<size_t>(n);
+                } else if (n < 0 && errno == EINTR) {
+                    continue;
+                } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                    break;
+                } else {
+                    QueueClosed(*s, pending);
+                    result = WNET_SEND_ERROR;
+                    break;
+                }
+            }
+        } else if (!s->outq.empty() && s->outBytes + length > s->sendQueueLimit) {
+            s->wantWritable = true;
+            return WNET_SEND_WOULDBLOCK;
+        }
+        if (result == WNET_SEND_OK && taken < length) {
+            s->outq.emplace_back(p + taken, p + length);
+            s->outBytes += length - taken;
+        }
+        UpdateInterest(*s);
+    }
+    Defer(pending);
+    return result;
+}
+
+GRAIN_MSG* CWNetwork::Take(DWORD handle) {
+    auto s = Find(handle);
+    if (!s) return nullptr;
+    std::unique_ptr<Message> m;
+    {
+        std::lock_guard<std::mutex> lock(s->mu);
+        if (s->inbox.empty()) {
+            s->announced = false;
+            return nullptr;
+        }
+        m = std::move(s->inbox.front());
+        s->inbox.pop_front();
+        s->inboxBytes -= m->rec.length;
+        m->rec.userData = s->userData;
+        UpdateInterest(*s);
+    }
+    GRAIN_MSG* rec = &m->rec;
+    std::lock_guard<std::mutex> lock(lentMu_);
+    lent_.emplace(rec, std::move(m));
+    return rec;
+}
+
+HRESULT CWNetwork::GiveBack(GRAIN_MSG* msg) {
+    if (msg == nullptr) return E_POINTER;
+    std::unique_ptr<Message> m;
+    {
+        std::lock_guard<std::mutex> lock(lentMu_);
+        auto it = lent_.find(msg);
+        if (it == lent_.end()) return E_INVALIDARG;
+        m = std::move(it->second);
+        lent_.erase(it);
+    }
+    return S_OK;
+}
+
+GRAIN_MSG* CWNetwork::GetTcpMessage(DWORD socket) { return Take(socket); }
+
+HRESULT CWNetwork::ReleaseTcpMessage(DWORD /*socket*/, GRAIN_MSG* msg) { return GiveBack(msg); }
+
+GRAIN_MSG* CWNetwork::GetUdpMessage(DWORD socket) { return Take(socket); }
+
+HRESULT CWNetwork::ReleaseUdpMessage(DWORD /*socket*/, GRAIN_MSG* msg) { return GiveBack(msg); }
+
+HRESULT CWNetwork::SetOption(DWORD handle, DWORD option, const void* value, DWORD* length) {
+    if (value == nullptr || length == nullptr || *length < sizeof(DWORD)) return E_INVALIDARG;
+    DWORD v;
+    std::memcpy(&v, value, sizeof v);
+    auto s = Find(handle);
+    if (!s) return E_FAIL;
+    std::lock_guard<std::mutex> lock(s->mu);
+    if (s->closed || s->fd < 0) return E_FAIL;
+    switch (option) {
+        case WNET_OPT_SNDBUF:
+        case WNET_OPT_RCVBUF: {
+            int iv = v > static_cast<DWORD>(INT_MAX) ? INT_MAX : static_cast<int>(v);
+            int name = option == WNET_OPT_SNDBUF ? SO_SNDBUF : SO_RCVBUF;
+            return setsockopt(s->fd, SOL_SOCKET, name, &iv, sizeof iv) == 0 ? S_OK : E_FAIL;
+        }
+        case WNET_OPT_SENDQUEUE:
+            s->sendQueueLimit = v;
+            return S_OK;
+        case WNET_OPT_RECVQUEUE:
+            s->recvQueueLimit = v;
+            UpdateInterest(*s);
+            return S_OK;
+        default:
+            return E_INVALIDARG;
+    }
+}
+
+HRESULT CWNetwork::GetOption(DWORD handle, DWORD option, void* value, DWORD* length) {
+    if (length == nullptr) return E_INVALIDARG;
+    if (value == nullptr || *length < sizeof(DWORD)) {
+        *length = sizeof(DWORD);
+        return E_INVALIDARG;
+    }
+    auto s = Find(handle);
+    if (!s) return E_FAIL;
+    DWORD v = 0;
+    {
+        std::lock_guard<std::mutex> lock(s->mu);
+        if (s->closed || s->fd < 0) return E_FAIL;
+        switch (option) {
+            case WNET_OPT_SNDBUF:
+            case WNET_OPT_RCVBUF: {
+                int iv = 0;
+                socklen_t len = sizeof iv;
+                int name = option == WNET_OPT_SNDBUF ? SO_SNDBUF : SO_RCVBUF;
+                if (getsockopt(s->fd, SOL_SOCKET, name, &iv, &len) != 0) return E_FAIL;
+                // The system reports twice what was asked for (its own overhead).
+                v = static_cast<DWORD>(iv / 2);
+                break;
+            }
+            case WNET_OPT_SENDQUEUE:
+                v = static_cast<DWORD>(s->sendQueueLimit);
+                break;
+            case WNET_OPT_RECVQUEUE:
+                v = static_cast<DWORD>(s->recvQueueLimit);
+                break;
+            case WNET_OPT_LOCALPORT:
+                v = s->localPort;
+                break;
+            default:
+                return E_INVALIDARG;
+        }
+    }
+    std::memcpy(value, &v, sizeof v);
+    *length = sizeof v;
+    return S_OK;
+}
+
+HRESULT CWNetwork::SetTcpOption(DWORD socket, DWORD option, const void* value, DWORD* length) {
+    return SetOption(socket, option, value, length);
+}
+
+HRESULT CWNetwork::GetTcpOption(DWORD socket, DWORD option, void* value, DWORD* length) {
+    return GetOption(socket, option, value, length);
+}
+
+HRESULT CWNetwork::SetUdpOption(DWORD socket, DWORD option, const void* value, DWORD* length) {
+    return SetOption(socket, option, value, length);
+}
+
+HRESULT CWNetwork::GetUdpOption(DWORD socket, DWORD option, void* value, DWORD* length) {
+    return GetOption(socket, option, value, length);
+}
+
+HRESULT CWNetwork::CloseTcp(DWORD socket) { return CloseSock(socket); }
+
+DWORD CWNetwork::CreateUdp(DWORD ip, WORD port, DWORD /*flag*/, const GRAIN_NOTIFY* notify) {
+    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return 0;
+    int one = 1;
+    setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &one, sizeof one);
+    sockaddr_in a = MakeAddr(ip, port);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(fd);
+        return 0;
+    }
+    auto s = std::make_shared<Sock>();
+    s->kind = Kind::Udp;
+    s->fd = fd;
+    if (notify != nullptr) s->notify = *notify;
+    LocalAddr(fd, &s->localIp, &s->localPort);
+    std::lock_guard<std::mutex> lock(s->mu);
+    DWORD h = Insert(s);
+    UpdateInterest(*s);
+    return h;
+}
+
+DWORD CWNetwork::UdpSend(DWORD socket, const void* data, DWORD length, DWORD ip, WORD port) {
+    if (data == nullptr || length == 0 || length > kMaxDatagram || ip == 0 || port == 0) return WNET_SEND_INVALID;
+    auto s = Find(socket);
+    if (!s) return WNET_SEND_ERROR;
+    if (s->kind != Kind::Udp) return WNET_SEND_INVALID;
+    std::lock_guard<std::mutex> lock(s->mu);
+    if (s->closed || s->dead) return WNET_SEND_ERROR;
+    sockaddr_in a = MakeAddr(ip, port);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        ssize_t n = sendto(s->fd, data, length, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        if (n >= 0) return WNET_SEND_OK;
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS) return WNET_SEND_WOULDBLOCK;
+        if (errno == EMSGSIZE) return WNET_SEND_INVALID;
+        // An error left over from an earlier datagram: try this one again.
+        if (errno == ECONNREFUSED) continue;
+        return WNET_SEND_ERROR;
+    }
+    return WNET_SEND_ERROR;
+}
+
+HRESULT CWNetwork::CloseUdp(DWORD socket) { return CloseSock(socket); }
+
+HRESULT CWNetwork::StartPing(DWORD ip, const GRAIN_NOTIFY* notify) {
+    Pending pending;
+    HRESULT hr = S_OK;
+    DWORD probe = 0;
+    {
+        std::lock_guard<std::mutex> lock(pingMu_);
+        PingEntry& e = pings_[ip];
+        if (notify != nullptr) {
+            bool known = false;
+            for (const GRAIN_NOTIFY& n : e.notifies) known = known || SameTarget(n, *notify);
+            if (!known) e.notifies.push_back(*notify);
+        }
+        if (e.probe != 0) return S_OK;
+        e.hasResult = false;
+        ++e.sent;
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) return E_FAIL;
+        uint64_t start = NowMs();
+        sockaddr_in a = MakeAddr(ip, kPingPort);
+        int rc = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        if (rc == 0 || errno == ECONNREFUSED) {
+            close(fd);
+            e.hasResult = true;
+            e.ms = static_cast<DWORD>(NowMs() - start);
+            ++e.answered;
+            for (const GRAIN_NOTIFY& n : e.notifies) pending.notes.push_back({n, static_cast<LPARAM>(ip), 0});
+        } else if (errno == EINPROGRESS) {
+            auto s = std::make_shared<Sock>();
+            s->kind = Kind::Probe;
+            s->fd = fd;
+            s->probeIp = ip;
+            s->startMs = start;
+            std::lock_guard<std::mutex> sockLock(s->mu);
+            probe = e.probe = Insert(s);
+            UpdateInterest(*s);
+        } else {
+            close(fd);
+            hr = E_FAIL;
+        }
+    }
+    if (probe != 0) AddDeadline(probe, NowMs() + kPingTimeoutMs);
+    Defer(pending);
+    return hr;
+}
+
+HRESULT CWNetwork::GetPingResult(DWORD ip, DWORD* sent, DWORD* answered, DWORD* ms) {
+    std::lock_guard<std::mutex> lock(pingMu_);
+    auto it = pings_.find(ip);
+    if (sent != nullptr) *sent = it != pings_.end() ? it->second.sent : 0;
+    if (answered != nullptr) *answered = it != pings_.end() ? it->second.answered : 0;
+    if (it == pings_.end() || !it->second.hasResult) {
+        if (ms != nullptr) *ms = 0xFFFFFFFFu;
+        return it != pings_.end() && it->second.probe != 0 ? E_PENDING : E_FAIL;
+    }
+    if (ms != nullptr) *ms = it->second.ms;
+    return S_OK;
+}
+
+HRESULT CWNetwork::StopPing(DWORD ip, const GRAIN_NOTIFY* notify) {
+    DWORD probe = 0;
+    {
+        std::lock_guard<std::mutex> lock(pingMu_);
+        auto it = pings_.find(ip);
+        if (it == pings_.end()) return S_FALSE;
+        auto& list = it->second.notifies;
+        for (auto n = list.begin(); n != list.end();) {
+            n = (notify == nullptr || SameTarget(*n, *notify)) ? list.erase(n) : std::next(n);
+        }
+        if (!list.empty()) return S_OK;
+        probe = it->second.probe;
+        pings_.erase(it);
+    }
+    if (probe != 0) CloseSock(probe);
+    return S_OK;
+}
+
+}  // namespace nexel32

@@ -1,0 +1,319 @@
+#include "kvlink/listenmanager.h"
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "base/addrhelpers.h"
+#include "kvlink/kvtrace.h"
+#include "nexel32/iipconfig.h"
+
+namespace {
+constexpr const char* kSrc = "sessionmanager/listenmanager";
+
+std::string Dotted(DWORD ip) {
+    char buf[16] = {};
+    in_addr a;
+    a.s_addr = ip;
+    inet_ntop(AF_INET, &a, buf, sizeof(buf));
+    return buf;
+}
+
+const char* ProtocolWord(WORD kind) {
+    switch (kind) {
+        case 1:
+            return "TCP";
+        case 2:
+            return "UDP";
+        case 4:
+            return "HTTP";
+        default:
+            return "KCP";
+    }
+}
+}  // namespace
+
+bool CListenManager::Init(IWNetwork* network, IUnknown* host) {
+    if (!network || !host) return false;
+    network_ = network;
+    host_ = host;
+    handleCounter_ = 1;
+    return true;
+}
+
+DWORD CListenManager::Open(ListenRecord rec) {
+    if (!network_) return 0;
+    DWORD sock = 0;
+    if (rec.kind == 1) {
+        sock = network_->TcpListen(rec.address, rec.port, &rec.notify);
+        if (sock) KVTRACE(kSrc, "Listen TCP IP %s,Port %d.\n", Dotted(rec.address).c_str(), rec.port);
+    } else {
+        sock = network_->CreateUdp(rec.address, rec.port, rec.flag, &rec.notify);
+        if (sock) {
+            const DWORD values[4][2] = {{8192, rec.flag ? 4194304u : 524288u},
+                                        {8193, rec.flag ? 2097152u : 1048576u},
+                                        {8199, rec.flag ? 1048576u : 2097152u},
+                                        {8200, rec.flag ? 1048576u : 2097152u}};
+            for (const auto& v : values) {
+                DWORD len = 4;
+                network_->SetUdpOption(sock, v[0], &v[1], &len);
+            }
+            KVTRACE(kSrc, "Listen UDP IP %s,Port %d.\n", Dotted(rec.address).c_str(), rec.port);
+        }
+    }
+    if (!sock) {
+        if (rec.address == 0 && rec.flag != 0) {
+            if (rec.kind == 1)
+                KVTRACE(kSrc, "Failed To Listen TCP IP 127.0.0.1,Port %d.\n", rec.port);
+            else
+                KVTRACE(kSrc, "Failed To Listen UDP IP 127.0.0.1,Port %d.\n", rec.port);
+        }
+        return 0;
+    }
+    if (rec.port == 0) {
+        // A free port was asked for: list the one the host bound.
+        DWORD bound = 0, len = 4;
+        const HRESULT hr = rec.kind == 1 ? network_->GetTcpOption(sock, WNET_OPT_LOCALPORT, &bound, &len)
+                                         : network_->GetUdpOption(sock, WNET_OPT_LOCALPORT, &bound, &len);
+        if (SUCCEEDED(hr)) rec.port = static_cast<WORD>(bound);
+    }
+    rec.sockets.push_back(sock);
+    GRAINLIB::WAutoLock lk(&lock_);
+    rec.handle = ++handleCounter_;
+    active_.push_back(rec);
+    return rec.handle;
+}
+
+DWORD CListenManager::AddTcpListen(DWORD ip, WORD port, const GRAIN_NOTIFY* notify, DWORD flag) {
+    ListenRecord rec;
+    rec.address = ip;
+    rec.port = port;
+    rec.kind = 1;
+    rec.flag = flag;
+    if (notify) rec.notify = *notify;
+    return Open(rec);
+}
+
+DWORD CListenManager::AddUdpListen(DWORD ip, WORD port, const GRAIN_NOTIFY* notify, DWORD flag) {
+    ListenRecord rec;
+    rec.address = ip;
+    rec.port = port;
+    rec.kind = 2;
+    rec.flag = flag;
+    if (notify) rec.notify = *notify;
+    return Open(rec);
+}
+
+void CListenManager::CloseSockets(const ListenRecord& rec) {
+    for (DWORD s : rec.sockets) {
+        if (rec.kind == 1)
+            network_->CloseTcpListen(s);
+        else
+            network_->CloseUdp(s);
+    }
+}
+
+HRESULT CListenManager::Remove(WORD kind, DWORD handle) {
+    GRAINLIB::WAutoLock lk(&lock_);
+    bool found = false;
+    for (auto it = active_.begin(); it != active_.end(); ++it) {
+        if (it->kind == kind && it->handle == handle) {
+            CloseSockets(*it);
+            active_.erase(it);
+            found = true;
+            break;
+        }
+    }
+    for (auto it = pending_.begin(); it != pending_.end(); ++it) {
+        if (it->kind == kind && it->handle == handle) {
+            pending_.erase(it);
+            break;
+        }
+    }
+    return found ? S_OK : E_INVALIDARG;
+}
+
+HRESULT CListenManager::RemoveTcpListen(DWORD handle) {
+    Remove(1, handle);
+    return 0;
+}
+
+HRESULT CListenManager::RemoveUdpListen(DWORD handle) { return Remove(2, handle) == S_OK ? 0 : E_INVALIDARG; }
+
+void CListenManager::RemoveAllListens() {
+    GRAINLIB::WAutoLock lk(&lock_);
+    for (const ListenRecord& r : active_) CloseSockets(r);
+    active_.clear();
+}
+
+void CListenManager::RefreshListens() {
+    GRAINLIB::WAutoLock lk(&lock_);
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        if (it->flag != 0) {
+            ListenRecord rec = *it;
+            rec.sockets.clear();
+            if (Open(rec) != 0) {
+                it = pending_.erase(it);
+                continue;
+            }
+        }
+        ++it;
+    }
+}
+
+HRESULT CListenManager::OnTcpListenFailed(DWORD socket) {
+    {
+        GRAINLIB::WAutoLock lk(&lock_);
+        for (auto it = active_.begin(); it != active_.end(); ++it) {
+            if (it->kind != 1) continue;
+            auto s = std::find(it->sockets.begin(), it->sockets.end(), socket);
+            if (s == it->sockets.end()) continue;
+            it->sockets.erase(s);
+            if (it->sockets.empty()) {
+                pending_.push_back(*it);
+                active_.erase(it);
+            }
+            break;
+        }
+    }
+    return network_ ? network_->CloseTcpListen(socket) : E_FAIL;
+}
+
+bool CListenManager::OnUdpListenClosed(DWORD socket, DWORD* flag) {
+    if (flag) *flag = 1;
+    bool found = false;
+    {
+        GRAINLIB::WAutoLock lk(&lock_);
+        for (auto it = active_.begin(); it != active_.end(); ++it) {
+            if (it->kind != 2) continue;
+            auto s = std::find(it->sockets.begin(), it->sockets.end(), socket);
+            if (s == it->sockets.end()) continue;
+            found = true;
+            if (flag) *flag = it->flag;
+            it->sockets.erase(s);
+            if (it->sockets.empty()) {
+                pending_.push_back(*it);
+                active_.erase(it);
+            }
+            break;
+        }
+    }
+    if (network_) network_->CloseUdp(socket);
+    return found;
+}
+
+DWORD CListenManager::GetUdpListenSocket(DWORD handle, DWORD* flag) {
+    GRAINLIB::WAutoLock lk(&lock_);
+    for (const ListenRecord& r : active_) {
+        if (r.kind == 2 && r.handle == handle) {
+            if (flag) *flag = r.flag;
+            return r.sockets.size() == 1 ? r.sockets.front() : 0;
+        }
+    }
+    return 0;
+}
+
+bool CListenManager::GetAddrList(std::list<std::string>* out) {
+    IIPConfig* cfg = nullptr;
+    HRESULT hr = host_ ? host_->QueryInterface(IID_IIPConfig, reinterpret_cast<void**>(&cfg)) : E_POINTER;
+    if (FAILED(hr) || !cfg) {
+        KVTRACE(kSrc, "Failed to query IIPConfig interface,hr = %08x.\n", static_cast<unsigned>(hr));
+        return false;
+    }
+    char buf[256] = {};
+    hr = cfg->GetIPList(buf, sizeof(buf));
+    if (FAILED(hr)) {
+        KVTRACE(kSrc, "Failed to GetIPList,hr = %08x.\n", static_cast<unsigned>(hr));
+        cfg->Release();
+        return false;
+    }
+    buf[sizeof(buf) - 1] = 0;
+    std::string text(buf);
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find(';', pos);
+        if (end == std::string::npos) end = text.size();
+        const std::string entry = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (entry.empty()) continue;
+        const std::string addr = entry.substr(0, entry.find(':'));
+        in_addr a;
+        if (inet_pton(AF_INET, addr.c_str(), &a) != 1 && addr.find('.') == std::string::npos) continue;
+        out->push_back(entry);
+    }
+    cfg->Release();
+    return !out->empty();
+}
+
+HRESULT CListenManager::GetListenAddrLink(char* buffer, DWORD* length, bool tcp, bool udp) {
+    if (!buffer || !length) return E_POINTER;
+    std::vector<std::string> physical(32);
+    unsigned count = 32;
+    if (!GetLocalAddressList(physical.data(), &count, false)) {
+        KVTRACE(kSrc, "Failed to GetPhysicalIPList.\n");
+        count = 0;
+    }
+    std::list<std::string> local;
+    if (!GetAddrList(&local)) {
+        KVTRACE(kSrc, "Failed to GetAddrList,Add 127.0.0.1.\n");
+        local.push_back("127.0.0.1");
+    }
+    GRAINLIB::WAutoLock lk(&lock_);
+    physical_.assign(physical.begin(), physical.begin() + count);
+    for (const std::string& p : physical_)
+        if (std::find(local.begin(), local.end(), p) == local.end()) local.push_back(p);
+
+    std::string outText;
+    DWORD remaining = *length;
+    bool full = false;
+    auto append = [&](const std::string& piece) {
+        if (full) return;
+        if (piece.size() < remaining) {
+            outText += piece;
+            remaining -= static_cast<DWORD>(piece.size());
+        } else {
+            full = true;
+        }
+    };
+    std::vector<WORD> pairs;
+    if (tcp) pairs.push_back(1);
+    if (udp) {
+        pairs.push_back(2);
+        pairs.push_back(8);
+    }
+    for (auto it = local.begin(); it != local.end();) {
+        if (it->find(':') != std::string::npos) {
+            for (WORD k : pairs) append(std::string(ProtocolWord(k)) + ":" + *it + ";");
+            it = local.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    bool anyAddress = false;
+    int lastPort = 0;
+    for (const ListenRecord& r : active_) {
+        if ((r.kind == 1 && !tcp) || ((r.kind == 2 || r.kind == 8) && !udp)) continue;
+        if (r.address != 0) {
+            append(std::string(ProtocolWord(r.kind)) + ":" + Dotted(r.address) + ":" + std::to_string(r.port) + ";");
+            lastPort = r.port;
+            if (r.kind == 2 && udp) append("KCP:" + Dotted(r.address) + ":" + std::to_string(r.port) + ";");
+        } else {
+            anyAddress = true;
+            for (const std::string& e : local) {
+                append(std::string(ProtocolWord(r.kind)) + ":" + e + ":" + std::to_string(r.port) + ";");
+                if (r.kind == 2 && udp) append("KCP:" + e + ":" + std::to_string(r.port) + ";");
+            }
+        }
+    }
+    if (!anyAddress) {
+        for (const std::string& e : local) {
+            if (std::find(physical_.begin(), physical_.end(), e) != physical_.end()) continue;
+            for (WORD k : pairs) append(std::string(ProtocolWord(k)) + ":" + e + ":" + std::to_string(lastPort) + ";");
+        }
+    }
+    std::memcpy(buffer, outText.c_str(), outText.size() + 1 <= *length ? outText.size() + 1 : outText.size());
+    *length = static_cast<DWORD>(outText.size());
+    return S_OK;
+}

@@ -1,0 +1,22 @@
+// Receiver of the host's socket records, called on a working thread for every
+// record it takes. *release starts at 1; a receiver that keeps the record sets
+// it to 0 and hands it back itself later.
+#pragma once
+
+#include "nexel32/iwnetwork.h"
+
+struct INetworkMsgCallback {
+    virtual int OnUdpRecvComplete(DWORD socket, GRAIN_MSG* msg, int* release) = 0;
+    virtual int OnTcpRecvComplete(DWORD socket, GRAIN_MSG* msg, int* release) = 0;
+
+protected:
+    ~INetworkMsgCallback() = default;
+};
+
+// Thread messages by which the host announces a socket's records (the socket
+// in lParam): TCP sockets to the first working thread, UDP to the second.
+constexpr UINT KVLINK_MSG_TCP_READY = 1125;
+constexpr UINT KVLINK_MSG_UDP_READY = 1126;
+// A session response handed to a connector or reconnector thread (the record
+// in wParam).
+constexpr UINT KVLINK_MSG_SESSION_RESPONSE = 1127;

@@ -1,0 +1,112 @@
+// A private home, settings store and log for one configuration test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "base/fileencrypt.h"
+#include "config/configtrace.h"
+#include "platform/registry.h"
+
+namespace configtest {
+
+inline std::u16string U16(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The TEST-ONLY key pair of tests/data: its private half enciphers the data
+// files the tests read back with its public half.
+inline GRAINLIB::FileCipherKey TestFileKey() {
+    GRAINLIB::FileCipherKey key;
+    std::ifstream in(std::string(VELMORA_TEST_DATA_DIR) + "/datafile_test_only.key");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        const size_t eq = line.find('=');
+        const std::string name = line.substr(0, eq);
+        const std::string value = line.substr(eq + 1);
+        if (name == "modulus") key.modulus = value;
+        if (name == "public-exponent") key.publicExponent = value;
+        if (name == "private-exponent") key.privateExponent = value;
+        if (name == "size-mask") key.sizeMask = static_cast<uint32_t>(std::stoul(value, nullptr, 16));
+        if (name == "key-text-mask") key.keyTextMask = static_cast<uint8_t>(std::stoul(value, nullptr, 16));
+    }
+    return key;
+}
+
+// Every test gets its own home (documents folder), XDG config folder and
+// registry root, and records the configuration's log lines.
+class ConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/velmora-config-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        std::filesystem::create_directories(root_ / "home");
+        std::filesystem::create_directories(root_ / "data");
+        setenv("HOME", (root_ / "home").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root_ / "home/.config").c_str(), 1);
+        unsetenv("XDG_DOCUMENTS_DIR");
+        platform::SetRegistryRoot((root_ / "registry").string());
+        SetConfigTraceSink([this](ConfigTraceLevel level, const std::string& text) {
+            std::lock_guard<std::mutex> lock(logMutex_);
+            log_.push_back({level, text});
+        });
+    }
+
+    void TearDown() override {
+        SetConfigTraceSink(nullptr);
+        platform::SetRegistryRoot("");
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+
+    // Enciphers `xml` with the test key into the data folder as `name`.
+    void MakeDataFile(const std::string& name, const std::string& xml) {
+        const std::filesystem::path plain = root_ / (name + ".plain");
+        WriteFile(plain, xml);
+        GRAINLIB::CFileEncrypt cipher(TestFileKey());
+        const std::u16string source = U16(plain.string());
+        const std::u16string target = U16((root_ / "data" / name).string());
+        ASSERT_TRUE(cipher.Encrypt(source.c_str(), target.c_str(), nullptr, 0));
+        std::filesystem::remove(plain);
+    }
+
+    std::u16string DataFolder() const { return U16((root_ / "data").string() + "/"); }
+
+    bool Logged(ConfigTraceLevel level, const std::string& part) {
+        std::lock_guard<std::mutex> lock(logMutex_);
+        for (const auto& entry : log_) {
+            if (entry.first == level && entry.second.find(part) != std::string::npos) return true;
+        }
+        return false;
+    }
+
+    std::string AllLog() {
+        std::lock_guard<std::mutex> lock(logMutex_);
+        std::string all;
+        for (const auto& entry : log_) all += entry.second + "\n";
+        return all;
+    }
+
+    std::filesystem::path root_;
+    std::mutex logMutex_;
+    std::vector<std::pair<ConfigTraceLevel, std::string>> log_;
+};
+
+}  // namespace configtest
