@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "../../tests/kvlink/fakenetwork.h"
-#include "../../tests/kvlink/heapmsgbuffer.h"
+#include "kvlink/fakenetwork.h"
+#include "kvlink/heapmsgbuffer.h"
 #include "kvlink/msgwriter.h"
 #include "kvlink/sessionpacket.h"
 #include "kvlink/sessionsecurity.h"

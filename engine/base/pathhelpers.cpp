@@ -29,14 +29,15 @@ std::string toUtf8(const char16_t* path) {
 // Absolute file path of a module: the program for null, else a handle from
 // dlopen.
 std::string modulePath(HMODULE module) {
-    if (!module) {
+    struct link_map* map = nullptr;
+    // The program's own handle (dlopen of null) has an empty name.
+    if (module && (dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name)) return {};
+    if (!module || !*map->l_name) {
         char buf[PATH_MAX];
         ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
         if (n <= 0) return {};
         return std::string(buf, static_cast<size_t>(n));
     }
-    struct link_map* map = nullptr;
-    if (dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name || !*map->l_name) return {};
     char resolved[PATH_MAX];
     if (!realpath(map->l_name, resolved)) return map->l_name;
     return resolved;

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "../../tests/kvlink/heapmsgbuffer.h"
+#include "kvlink/heapmsgbuffer.h"
 #include "kvlink/sessionpacket.h"
 #include "kvlink/tcppacketreader.h"
 

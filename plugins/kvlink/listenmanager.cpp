@@ -12,6 +12,7 @@
 
 namespace {
 constexpr const char* kSrc = "sessionmanager/listenmanager";
+constexpr unsigned kMaxPhysicalAddresses = 32;
 
 std::string Dotted(DWORD ip) {
     char buf[16] = {};
@@ -239,8 +240,7 @@ bool CListenManager::GetAddrList(std::list<std::string>* out) {
         pos = end + 1;
         if (entry.empty()) continue;
         const std::string addr = entry.substr(0, entry.find(':'));
-        in_addr a;
-        if (inet_pton(AF_INET, addr.c_str(), &a) != 1 && addr.find('.') == std::string::npos) continue;
+        if (inet_addr(addr.c_str()) == INADDR_NONE && addr.find('.') == std::string::npos) continue;
         out->push_back(entry);
     }
     cfg->Release();
@@ -249,11 +249,19 @@ bool CListenManager::GetAddrList(std::list<std::string>* out) {
 
 HRESULT CListenManager::GetListenAddrLink(char* buffer, DWORD* length, bool tcp, bool udp) {
     if (!buffer || !length) return E_POINTER;
-    std::vector<std::string> physical(32);
-    unsigned count = 32;
-    if (!GetLocalAddressList(physical.data(), &count, false)) {
+    std::vector<std::string> physical;
+    bool gotPhysical;
+    if (physicalSource_) {
+        gotPhysical = physicalSource_(&physical);
+    } else {
+        physical.resize(kMaxPhysicalAddresses);
+        unsigned count = kMaxPhysicalAddresses;
+        gotPhysical = GetLocalAddressList(physical.data(), &count, false) != 0;
+        physical.resize(gotPhysical ? count : 0);
+    }
+    if (!gotPhysical) {
         KVTRACE(kSrc, "Failed to GetPhysicalIPList.\n");
-        count = 0;
+        physical.clear();
     }
     std::list<std::string> local;
     if (!GetAddrList(&local)) {
@@ -261,7 +269,7 @@ HRESULT CListenManager::GetListenAddrLink(char* buffer, DWORD* length, bool tcp,
         local.push_back("127.0.0.1");
     }
     GRAINLIB::WAutoLock lk(&lock_);
-    physical_.assign(physical.begin(), physical.begin() + count);
+    physical_.assign(physical.begin(), physical.end());
     for (const std::string& p : physical_)
         if (std::find(local.begin(), local.end(), p) == local.end()) local.push_back(p);
 

@@ -3,8 +3,10 @@
 // local address list that tells peers where this process can be reached.
 #pragma once
 
+#include <functional>
 #include <list>
 #include <string>
+#include <vector>
 
 #include "base/wlock.h"
 #include "nexel32/iwnetwork.h"
@@ -25,6 +27,11 @@ public:
     bool OnUdpListenClosed(DWORD socket, DWORD* flag);
     DWORD GetUdpListenSocket(DWORD handle, DWORD* flag);
     HRESULT GetListenAddrLink(char* buffer, DWORD* length, bool tcp, bool udp);
+
+    // The machine's IPv4 addresses (dotted, loopback excluded); false when
+    // they cannot be had. The default asks the system; tests replace it.
+    using AddressSource = std::function<bool(std::vector<std::string>* out)>;
+    void SetPhysicalAddressSource(AddressSource source) { physicalSource_ = std::move(source); }
 
 private:
     struct ListenRecord {
@@ -49,4 +56,5 @@ private:
     DWORD handleCounter_ = 1;
     GRAINLIB::WLock lock_;
     std::list<std::string> physical_;
+    AddressSource physicalSource_;
 };

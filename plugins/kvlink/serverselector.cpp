@@ -175,8 +175,7 @@ bool CServerSelector::ParseServerList(const char* text, std::vector<ServerItem>*
     return !out->empty();
 }
 
-bool CServerSelector::SelectServers(const char* text, std::vector<ServerEndpoint>* out, DWORD mask,
-                                    bool waitForAll) {
+bool CServerSelector::SelectServers(const char* text, std::vector<ServerEndpoint>* out, DWORD mask, bool waitForAll) {
     std::vector<ServerItem> items;
     if (!ParseServerList(text, &items, mask)) return false;
     SortServers(items, out, waitForAll);
@@ -388,10 +387,9 @@ void CServerSelector::OnPingDone(DWORD address) {
     if (!network_) return;
     DWORD ms = 0;
     if (network_->GetPingResult(address, nullptr, nullptr, &ms) != S_OK) return;
-    const bool pending = std::any_of(pending_.begin(), pending_.end(),
-                                     [&](const PendingPing& p) { return p.address == address; });
-    if (pending)
-        KVTRACE(kSrc, "recv ping ip:%d ,time :%d \n", static_cast<int>(address), static_cast<int>(Now()));
+    const bool pending =
+        std::any_of(pending_.begin(), pending_.end(), [&](const PendingPing& p) { return p.address == address; });
+    if (pending) KVTRACE(kSrc, "recv ping ip:%d ,time :%d \n", static_cast<int>(address), static_cast<int>(Now()));
     RemovePending(address, ms);
 }
 

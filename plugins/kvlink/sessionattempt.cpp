@@ -19,8 +19,7 @@ std::string Dotted(DWORD address) {
 
 }  // namespace
 
-CSessionAttempt::CSessionAttempt(GRAINLIB::WThread* worker, CGlobalConfig* config)
-    : worker_(worker), config_(config) {}
+CSessionAttempt::CSessionAttempt(GRAINLIB::WThread* worker, CGlobalConfig* config) : worker_(worker), config_(config) {}
 
 CSessionAttempt::~CSessionAttempt() { CloseSocket(); }
 

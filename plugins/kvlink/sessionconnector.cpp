@@ -5,9 +5,9 @@
 
 #include "base/addrhelpers.h"
 #include "kvlink/kvtrace.h"
+#include "kvlink/serverselector.h"
 #include "kvlink/sessionattempt.h"
 #include "kvlink/sessionsecurity.h"
-#include "kvlink/serverselector.h"
 
 namespace {
 
@@ -83,8 +83,7 @@ unsigned CSessionConnector::ThreadProcEx() {
             }
             for (const ServerEndpoint& s : pass) {
                 auto it = std::find_if(candidates.begin(), candidates.end(), [&](const ServerItem& c) {
-                    return c.server.address == s.address && c.server.port == s.port &&
-                           c.server.addrType == s.addrType;
+                    return c.server.address == s.address && c.server.port == s.port && c.server.addrType == s.addrType;
                 });
                 if (it != candidates.end()) candidates.erase(it);
             }
@@ -119,8 +118,8 @@ bool CSessionConnector::ConnectServer(const ServerEndpoint& server) {
     params.sharedUdpSocket = sharedUdpSocket_;
     params.traceSource = kSrc;
     if (!attempt.Open(params)) {
-        KVTRACE(kSrc, "Create sock failed,addrtype = %d,server ip = %s,server port = %d,error = %d.\n",
-                server.addrType, Dotted(server.address).c_str(), server.port, errno);
+        KVTRACE(kSrc, "Create sock failed,addrtype = %d,server ip = %s,server port = %d,error = %d.\n", server.addrType,
+                Dotted(server.address).c_str(), server.port, errno);
         request->Release();
         return false;
     }

@@ -4,9 +4,9 @@
 
 #include "base/addrhelpers.h"
 #include "kvlink/kvtrace.h"
+#include "kvlink/serverselector.h"
 #include "kvlink/sessionattempt.h"
 #include "kvlink/sessionsecurity.h"
-#include "kvlink/serverselector.h"
 
 namespace {
 
@@ -103,7 +103,8 @@ unsigned CSessionReconnector::ThreadProcEx() {
 
 int CSessionReconnector::Attempt() {
     const std::string ip = Dotted(server_.address);
-    KVTRACE(kSrc, "Start to reconnect server item,sessionid = %d,peer sessionid = %d,server ip = %s,server port = %d.\n",
+    KVTRACE(kSrc,
+            "Start to reconnect server item,sessionid = %d,peer sessionid = %d,server ip = %s,server port = %d.\n",
             localSessionId_, peerSessionId_, ip.c_str(), server_.port);
     IWMsgBuffer* request = config_->Writer().MakeReconnectRequest(
         peerSessionId_, appId_, localSessionId_, static_cast<BYTE>(sessionType_), securityKind_, lastRecvSeqNum_);
@@ -120,8 +121,8 @@ int CSessionReconnector::Attempt() {
     params.sharedUdpSocket = sharedUdpSocket_;
     params.traceSource = kSrc;
     if (!attempt.Open(params)) {
-        KVTRACE(kSrc, "Create reconnect sock failed,addrtype = %d,server ip = %s,server port = %d.\n",
-                server_.addrType, ip.c_str(), server_.port);
+        KVTRACE(kSrc, "Create reconnect sock failed,addrtype = %d,server ip = %s,server port = %d.\n", server_.addrType,
+                ip.c_str(), server_.port);
         request->Release();
         return kNoSuccess;
     }
@@ -148,7 +149,8 @@ int CSessionReconnector::Attempt() {
             return kReconnected;
         }
     }
-    KVTRACE(kSrc, "Failed to reconnect server item,sessionid = %d,peer sessionid = %d,server ip = %s,server port = %d.\n",
+    KVTRACE(kSrc,
+            "Failed to reconnect server item,sessionid = %d,peer sessionid = %d,server ip = %s,server port = %d.\n",
             localSessionId_, peerSessionId_, ip.c_str(), server_.port);
     attempt.CloseSocket();
     // An accepting response that met a stop is given up as well.

@@ -61,7 +61,7 @@ void CWSession::SetConnected() {
     m_closedReported = 0;
     m_state = SESSION_STATE_CONNECTED;
     m_lastRecvTime = m_establishedTime = Now();
-    // KCP transport: the control block is created here once KCP sessions exist.
+    if (m_transport == ADDR_TYPE_KCP && !m_kcp.IsCreated()) m_kcp.Create(this, &CWSession::OnKcpOutput);
     PostEvent(m_accepted ? SESSION_EVENT_ACCEPTED : SESSION_EVENT_CREATED);
 }
 
@@ -390,14 +390,36 @@ void CWSession::SignalWorkersStop() {
     if (m_reconnector) m_reconnector->SignalStop();
 }
 
+namespace {
+bool OnWorkerThread(const GRAINLIB::WThread* worker) {
+    return worker && worker->GetThreadID() != 0 && worker->GetThreadID() == platform::CurrentThreadId();
+}
+}  // namespace
+
 void CWSession::StopWorkers() {
+    // A worker cannot be joined or freed from its own thread.
+    if (OnWorkerThread(m_reconnector.get())) m_retiredWorkers.push_back(std::move(m_reconnector));
+    if (OnWorkerThread(m_connector.get())) m_retiredWorkers.push_back(std::move(m_connector));
+    FreeRetiredWorkers();
     if (m_reconnector) m_reconnector->Stop();
     if (m_connector) m_connector->Stop();
     m_reconnector.reset();
     m_connector.reset();
 }
 
+void CWSession::FreeRetiredWorkers() {
+    for (auto it = m_retiredWorkers.begin(); it != m_retiredWorkers.end();) {
+        if (OnWorkerThread(it->get())) {
+            ++it;
+            continue;
+        }
+        (*it)->StopThread();
+        it = m_retiredWorkers.erase(it);
+    }
+}
+
 void CWSession::FreeFinishedWorkers() {
+    FreeRetiredWorkers();
     if (m_reconnector && m_reconnector->IsFinished()) {
         m_reconnector->Stop();
         m_reconnector.reset();
@@ -450,6 +472,7 @@ void CWSession::Reset() {
     m_userData2 = 0;
     m_keepAlive = kDefaultKeepAlive;
     m_transport = 0;
+    m_kcp.Release();
     m_firstDataReceived = 0;
     m_closing = 0;
     m_unackedRecv = 0;
@@ -514,8 +537,67 @@ bool CWSession::CheckSessionTimeout() {
     return result;
 }
 
-void CWSession::OnTick() {
-    // KCP sessions update their control block here.
+void CWSession::OnTick() { UpdateKcp(); }
+
+void CWSession::UpdateKcp() { m_kcp.Update(); }
+
+int CWSession::OnKcpOutput(const uint8_t* datagram, int length, ikcpcb* /*kcp*/, void* session) {
+    auto* self = static_cast<CWSession*>(session);
+    if (self && self->m_socket != 0 && length > 0) self->SendPacket(datagram, static_cast<DWORD>(length));
+    return 0;
+}
+
+void CWSession::ReceiveKcpDatagram(DWORD socket, const GRAIN_MSG* record, DWORD headSize) {
+    const BYTE* payload = record->data + headSize;
+    DWORD length = record->length - headSize;
+    IWMsgBuffer* plain = nullptr;
+    if (m_securityKind != SESSION_SECURITY_NONE && m_security) {
+        plain = m_config->Allocator()->AllocBuffer(record->length);
+        if (!plain) {
+            KVTRACE(kSrc,
+                    "Process udp data packet failed,alloc decrypt buffer failed,sessionid = %d,sock = %d,\t\t\t\t\t\t "
+                    "datalen = %d.\n",
+                    m_sessionId, socket, record->length);
+            return;
+        }
+        DWORD used = 0;
+        if (!m_security->Decrypt(payload, length, nullptr, plain->GetData(), plain->GetCapacity(), &used)) {
+            plain->Release();
+            return;
+        }
+        payload = plain->GetData();
+        length = used;
+    }
+    m_kcp.Input(payload, length, [&](const uint8_t* data, int size) {
+        IWMsgBuffer* buffer = m_config->Allocator()->AllocBuffer(static_cast<DWORD>(size));
+        if (!buffer) {
+            KVTRACE(kSrc,
+                    "Process udp data packet failed,alloc real buffer failed,sessionid = %d,sock = %d,\t\t\t\t\t\t\t "
+                    "datalen = %d.\n",
+                    m_sessionId, socket, size);
+            return false;
+        }
+        buffer->Write(data, static_cast<DWORD>(size));
+        SESSION_EVENT2* e = m_config->GetEvent();
+        if (!e) {
+            buffer->Release();
+            return false;
+        }
+        e->socket = socket;
+        e->tcp = 0;
+        e->buffer = buffer;
+        e->event.kind = SESSION_EVENT_DATA;
+        e->event.sessionId = m_sessionId;
+        e->event.data = buffer->GetData();
+        e->event.length = static_cast<DWORD>(size);
+        e->event.userData1 = m_userData1;
+        e->event.userData2 = m_userData2;
+        PushEvent(e, false);
+        return true;
+    });
+    if (plain) plain->Release();
+    m_firstDataReceived = 1;
+    CheckWritable();
 }
 
 void CWSession::UpdateStatistics(DWORD now) {
@@ -720,7 +802,7 @@ size_t CWSession::AckBufferCount() {
 }
 
 bool CWSession::IsBlocked() {
-    // KCP: the control block's unacknowledged bytes decide, once KCP sessions exist.
+    if (m_kcp.IsCreated()) return m_kcp.IsBlocked(m_bufferLimit);
     GRAINLIB::WAutoLock lk(&m_lock);
     const size_t count = m_ackBuffer.size();
     return (m_bufferedBytes.load() > m_bufferLimit && count > kBlockedMinPackets) || count >= kBlockedPackets;
@@ -746,6 +828,7 @@ HRESULT CWSession::SendData(const BYTE* data, DWORD length) {
             return E_PENDING;
         }
     }
+    if (m_kcp.IsCreated()) return m_kcp.Send(data, length);
     return SendPacket(data, length);
 }
 
@@ -1123,7 +1206,13 @@ void CWSession::OnUdpRecvComplete(DWORD socket, GRAIN_MSG* record, int* release)
     if (head.type == kPacketData && m_state == SESSION_STATE_CONNECTED) {
         const DWORD h = SessionDataHeadSize(m_sessionType);
         if (record->length < h) return;
-        // KCP sessions hand the payload to their control block here.
+        if (m_kcp.IsCreated()) {
+            ReceiveKcpDatagram(socket, record, h);
+            ++m_recvPackets;
+            m_lastRecvTime = Now();
+            m_recvBytes += record->length;
+            return;
+        }
         SESSION_EVENT2* e = m_config->GetEvent();
         if (!e) return;
         e->socket = socket;

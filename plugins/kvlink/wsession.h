@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "base/wlock.h"
+#include "base/wthread.h"
 #include "kvlink/globalconfig.h"
 #include "kvlink/iconnectornotify.h"
 #include "kvlink/isessionmanager.h"
 #include "kvlink/isessionsecurity.h"
+#include "kvlink/kcp/kcpchannel.h"
 #include "kvlink/sessionevent.h"
 #include "kvlink/simplemsgqueue.h"
 #include "kvlink/tcppacketreader.h"
@@ -69,6 +71,8 @@ public:
     bool CheckSessionTimeout();
     // Every 10 ms (KCP sessions).
     void OnTick();
+    // KCP: the due updates of the control block.
+    void UpdateKcp();
 
     void OnTcpRecvComplete(DWORD socket, GRAIN_MSG* record, int* release);
     void OnUdpRecvComplete(DWORD socket, GRAIN_MSG* record, int* release);
@@ -112,6 +116,10 @@ public:
     size_t AckBufferCount();
     LONG BufferedBytes() const { return m_bufferedBytes.load(); }
     LONG UnsentCount() const { return m_unsentCount.load(); }
+    // KCP sessions: the control block (null otherwise) and its bytes sent
+    // but not yet acknowledged.
+    ikcpcb* Kcp() const { return m_kcp.Kcp(); }
+    uint32_t KcpUnackedBytes() const { return m_kcp.UnackedBytes(); }
     WORD LastRecvSeqNum() const { return m_lastRecvSeqNum; }
     WORD NextSendSeqNum() const { return m_nextSendSeqNum; }
     WORD PeerSessionId() const { return m_peerSessionId; }
@@ -132,11 +140,15 @@ private:
     void StopWorkers();
     void SignalWorkersStop();
     void FreeFinishedWorkers();
+    void FreeRetiredWorkers();
     bool PostEvent(DWORD kind);
     bool PushEvent(SESSION_EVENT2* e, bool keepOverCapacity);
     bool Deliver(DWORD kind);
 
     HRESULT SendPacket(const BYTE* data, DWORD length);
+    // KCP's output: one datagram as the payload of one data packet.
+    static int OnKcpOutput(const uint8_t* datagram, int length, ikcpcb* kcp, void* session);
+    void ReceiveKcpDatagram(DWORD socket, const GRAIN_MSG* record, DWORD headSize);
     HRESULT SendBuffer(IWMsgBuffer* packet);
     bool IsBlocked();
     void SendAckIfDue();
@@ -159,6 +171,9 @@ private:
     DWORD m_shareTcp = 0;
     std::unique_ptr<CSessionConnector> m_connector;
     std::unique_ptr<CSessionReconnector> m_reconnector;
+    // Workers stopped from their own thread (a worker's call into the session
+    // can end in a new reconnect): freed once they have ended.
+    std::vector<std::unique_ptr<GRAINLIB::WThread>> m_retiredWorkers;
     CTcpPacketReader m_reader;
     ISessionSecurity* m_security = nullptr;
     CGlobalConfig* m_config = nullptr;
@@ -194,6 +209,7 @@ private:
     DWORD m_userData2 = 0;
     DWORD m_keepAlive = kDefaultKeepAlive;
     WORD m_transport = 0;  // ADDR_TYPE_TCP, _UDP or _KCP
+    CKcpChannel m_kcp{[this] { return Now(); }};
     DWORD m_disconnectTime = 0;
     DWORD m_lastSendTime = 0;
     DWORD m_lastRecvTime = 0;

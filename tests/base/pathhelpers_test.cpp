@@ -1,5 +1,7 @@
 #include "base/pathhelpers.h"
 
+#include <dirent.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -139,6 +141,24 @@ TEST(ModulePathTest, ProgramDirectoryAndTitle) {
     ASSERT_EQ(GetModuleTitle(nullptr, out, MAX_PATH), 1);
     EXPECT_EQ(narrow(out), title);
     EXPECT_EQ(GetModuleTitle(nullptr, out, static_cast<unsigned>(title.size())), 0);
+
+    // A loaded module: its own handle means the program; a library lies in
+    // the directory reported for it.
+    void* self = dlopen(nullptr, RTLD_NOW);
+    EXPECT_EQ(narrow(GetModuleDirectory(self)), dir);
+    void* zlib = dlopen("libz.so.1", RTLD_NOW);
+    ASSERT_NE(zlib, nullptr);
+    const std::string zdir = narrow(GetModuleDirectory(zlib));
+    ASSERT_EQ(GetModuleTitle(zlib, out, MAX_PATH), 1);
+    EXPECT_EQ(narrow(out).rfind("libz.so", 0), 0u);
+    bool found = false;
+    if (DIR* d = opendir(zdir.c_str())) {
+        while (dirent* e = readdir(d)) found |= std::string(e->d_name).rfind(narrow(out) + ".", 0) == 0;
+        closedir(d);
+    }
+    EXPECT_TRUE(found) << zdir;
+    dlclose(zlib);
+    dlclose(self);
 
     // No version resources here: the buffer comes back unchanged (empty).
     EXPECT_EQ(narrow(GetFileVersionString(u"/bin/sh", u"FileVersion")), "");

@@ -656,6 +656,10 @@ HRESULT CWNetwork::SetNotify(DWORD handle, const GRAIN_NOTIFY* notify) {
         if (!s->inbox.empty()) {
             s->announced = true;
             pending.notes.push_back({s->notify, static_cast<LPARAM>(handle), handle});
+        } else {
+            // The old target may not have drained to the end: the next record
+            // must still reach the new one.
+            s->announced = false;
         }
     }
     Defer(pending);

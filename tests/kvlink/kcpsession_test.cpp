@@ -1,0 +1,193 @@
+// Sessions over KCP between two session managers on loopback: the accepting
+// manager listens on a UDP socket, the opening one connects to its "KCP:"
+// address. Both run on the real tick count, since KCP's own timers drive the
+// traffic; the tests only wait for data.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "scriptedserver.h"
+#include "sessionclient.h"
+
+namespace {
+
+// Accepted sessions by the user word of the application's notify record.
+std::mutex g_acceptedMu;
+std::map<DWORD, std::vector<WORD>> g_accepted;
+
+HRESULT OnAcceptEvent(const void*, DWORD, WPARAM kind, LPARAM sessionId, DWORD, DWORD userData) {
+    if (kind == SESSION_EVENT_ACCEPTED) {
+        std::lock_guard<std::mutex> lk(g_acceptedMu);
+        g_accepted[userData].push_back(static_cast<WORD>(sessionId));
+    }
+    return S_OK;
+}
+
+// The accepting side: application 7 on a UDP socket of 127.0.0.1.
+class UdpServer {
+public:
+    UdpServer(IUnknown* host, DWORD key) : side(host, nullptr), key_(key) {
+        notify_ = MakeCallbackNotify(&OnAcceptEvent, 1, key);
+        side.sm->RegisterApplication(7, &notify_, SESSION_SECURITY_NONE);
+        side.sm->AddUdpListen(inet_addr("127.0.0.1"), 0, 1);
+        char buf[512];
+        DWORD length = sizeof(buf) - 1;
+        side.sm->GetListenAddrLink(buf, &length, 0, 1);
+        const std::string links(buf, length);
+        const size_t at = links.find("KCP:127.0.0.1:");
+        if (at != std::string::npos) port = static_cast<WORD>(std::stoi(links.substr(at + 14)));
+    }
+    std::string Link(const char* protocol) const {
+        return std::string(protocol) + ":127.0.0.1:" + std::to_string(port);
+    }
+    std::vector<WORD> Accepted() {
+        std::lock_guard<std::mutex> lk(g_acceptedMu);
+        return g_accepted[key_];
+    }
+    WORD WaitAccepted(size_t n) {
+        WaitFor([&] { return Accepted().size() >= n; });
+        const auto ids = Accepted();
+        return ids.size() >= n ? ids[n - 1] : 0;
+    }
+
+    SessionClient side;
+    WORD port = 0;
+
+private:
+    DWORD key_;
+    GRAIN_NOTIFY notify_{};
+};
+
+std::string Message(int i, size_t size) {
+    std::string s = "#" + std::to_string(i) + ":";
+    s.resize(size, static_cast<char>('a' + i % 26));
+    return s;
+}
+
+class KcpSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host_ = MakeHost();
+        ASSERT_NE(host_, nullptr);
+        static DWORD key = 0;
+        server_ = std::make_unique<UdpServer>(host_, ++key);
+        ASSERT_NE(server_->port, 0);
+        client_ = std::make_unique<SessionClient>(host_, nullptr);
+    }
+    void TearDown() override {
+        client_.reset();
+        server_.reset();
+        if (host_) host_->Release();
+    }
+
+    IComponentFactory* host_ = nullptr;
+    std::unique_ptr<UdpServer> server_;
+    std::unique_ptr<SessionClient> client_;
+};
+
+TEST_F(KcpSessionTest, CarriesMessagesBothWaysInOrderEachAsOneEvent) {
+    const WORD id = client_->Connect(server_->Link("KCP"), SESSION_TYPE_RELIABLE);
+    ASSERT_TRUE(client_->WaitEvent(id, SESSION_EVENT_CREATED));
+    const WORD peer = server_->WaitAccepted(1);
+    ASSERT_NE(peer, 0);
+    ASSERT_NE(client_->Session(id)->Kcp(), nullptr);
+    ASSERT_NE(server_->side.Session(peer)->Kcp(), nullptr);
+    SESSION_INFO info{};
+    ASSERT_EQ(client_->sm->GetSessionInfo(id, &info), S_OK);
+    EXPECT_EQ(info.tcp, 0u);
+
+    std::vector<std::string> up, down;
+    for (int i = 0; i < 60; ++i) {
+        up.push_back(Message(i, 1 + (i * 997) % 9000));  // up to 7 segments
+        ASSERT_EQ(client_->Send(id, up.back()), S_OK);
+        down.push_back(Message(i, 1 + (i * 389) % 3000));
+        ASSERT_EQ(server_->side.Send(peer, down.back()), S_OK);
+    }
+    ASSERT_TRUE(server_->side.WaitUntil(peer, [&] { return server_->side.Data(peer).size() == up.size(); }));
+    EXPECT_EQ(server_->side.Data(peer), up);
+    ASSERT_TRUE(client_->WaitUntil(id, [&] { return client_->Data(id).size() == down.size(); }));
+    EXPECT_EQ(client_->Data(id), down);
+    EXPECT_TRUE(WaitFor([&] { return client_->Session(id)->KcpUnackedBytes() == 0; }));
+}
+
+TEST_F(KcpSessionTest, TwoSessionsOnOneServerSocketKeepTheirOwnData) {
+    SessionClient other(host_, nullptr);
+    const WORD a = client_->Connect(server_->Link("KCP"), SESSION_TYPE_KCP);
+    ASSERT_TRUE(client_->WaitEvent(a, SESSION_EVENT_CREATED));
+    const WORD peerA = server_->WaitAccepted(1);
+    const WORD b = other.Connect(server_->Link("KCP"), SESSION_TYPE_KCP);
+    ASSERT_TRUE(other.WaitEvent(b, SESSION_EVENT_CREATED));
+    const WORD peerB = server_->WaitAccepted(2);
+    ASSERT_NE(peerB, 0);
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(client_->Send(a, "a" + std::to_string(i)), S_OK);
+        ASSERT_EQ(other.Send(b, "b" + std::to_string(i)), S_OK);
+        ASSERT_EQ(server_->side.Send(peerA, "to a " + std::to_string(i)), S_OK);
+        ASSERT_EQ(server_->side.Send(peerB, "to b " + std::to_string(i)), S_OK);
+    }
+    ASSERT_TRUE(server_->side.WaitUntil(peerA, [&] { return server_->side.Data(peerA).size() == 20; }));
+    ASSERT_TRUE(server_->side.WaitUntil(peerB, [&] { return server_->side.Data(peerB).size() == 20; }));
+    ASSERT_TRUE(client_->WaitUntil(a, [&] { return client_->Data(a).size() == 20; }));
+    ASSERT_TRUE(other.WaitUntil(b, [&] { return other.Data(b).size() == 20; }));
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(server_->side.Data(peerA)[i], "a" + std::to_string(i));
+        EXPECT_EQ(server_->side.Data(peerB)[i], "b" + std::to_string(i));
+        EXPECT_EQ(client_->Data(a)[i], "to a " + std::to_string(i));
+        EXPECT_EQ(other.Data(b)[i], "to b " + std::to_string(i));
+    }
+}
+
+TEST_F(KcpSessionTest, PlainUdpSessionHasNoControlBlock) {
+    const WORD id = client_->Connect(server_->Link("UDP"), SESSION_TYPE_PLAIN);
+    ASSERT_TRUE(client_->WaitEvent(id, SESSION_EVENT_CREATED));
+    const WORD peer = server_->WaitAccepted(1);
+    EXPECT_EQ(client_->Session(id)->Kcp(), nullptr);
+    ASSERT_EQ(client_->Send(id, "plain"), S_OK);
+    ASSERT_TRUE(server_->side.WaitUntil(peer, [&] { return server_->side.Data(peer).size() == 1; }));
+    EXPECT_EQ(server_->side.Session(peer)->Kcp(), nullptr);
+}
+
+TEST_F(KcpSessionTest, SessionOnASharedListenerSocketLeavesTheSocketOpen) {
+    const DWORD listener = client_->sm->AddUdpListen(inet_addr("127.0.0.1"), 0, 1);
+    ASSERT_NE(listener, 0u);
+    const std::string link = server_->Link("UDP");
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        // The response comes in on the listener's socket and is handed to
+        // the connector by the session.
+        const WORD id =
+            client_->sm->CreateSessionOnUdpListen(link.c_str(), SESSION_TYPE_PLAIN, 7, &client_->notify, listener);
+        ASSERT_NE(id, 0);
+        ASSERT_TRUE(client_->WaitEvent(id, SESSION_EVENT_CREATED));
+        const WORD peer = server_->WaitAccepted(static_cast<size_t>(round));
+        ASSERT_EQ(client_->Send(id, "over the listener"), S_OK);
+        ASSERT_TRUE(server_->side.WaitUntil(peer, [&] { return server_->side.Data(peer).size() == 1; }));
+        ASSERT_EQ(server_->side.Send(peer, "back"), S_OK);
+        ASSERT_TRUE(client_->WaitUntil(id, [&] { return client_->Data(id).size() == 1; }));
+        client_->sm->CloseSession(id);
+    }
+}
+
+TEST_F(KcpSessionTest, SenderIsHeldBackByUnacknowledgedBytesAndOversizedMessagesAreRefused) {
+    // A server that accepts over UDP and then never acknowledges anything.
+    scripted::Server silent(
+        [](const scripted::Request& r) {
+            return std::vector<scripted::Bytes>{scripted::Response(r.srcSessionId, 0, 0, 55)};
+        },
+        true);
+    const WORD id = client_->Connect(silent.Link("KCP"), SESSION_TYPE_RELIABLE);
+    ASSERT_TRUE(client_->WaitEvent(id, SESSION_EVENT_CREATED));
+    EXPECT_EQ(client_->Send(id, std::string(400000, 'x')), E_FAIL);  // more than 255 fragments
+    const std::string block(60000, 'y');
+    for (int i = 0; i < 9; ++i) ASSERT_EQ(client_->Send(id, block), S_OK) << i;
+    EXPECT_EQ(client_->Session(id)->KcpUnackedBytes(), 540000u);
+    EXPECT_EQ(client_->Send(id, block), E_PENDING);
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+// A loopback server that answers session and reconnect requests with bytes
+// chosen by the test: a TCP listener (each accepted connection gets the
+// script's chunks for its first packet, written one by one with a short gap
+// so that they arrive as separate reads) or a UDP socket (each chunk one
+// datagram back to the sender). Whatever else a client sends is read and
+// dropped.
+#pragma once
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kvlink/sessionpacket.h"
+
+namespace scripted {
+
+using Bytes = std::string;
+
+// Session response (type 2).
+inline Bytes Response(WORD dst, BYTE result, BYTE kind, WORD src, WORD lastSeq = 0) {
+    Bytes b(10, '\0');
+    auto* p = reinterpret_cast<BYTE*>(&b[0]);
+    WriteU16BE(p, 10);
+    WriteU16BE(p + 2, dst);
+    p[4] = PacketTypeByte(kPacketSessionResponse);
+    p[5] = static_cast<BYTE>((kind << 4) | (result & 0x0F));
+    WriteU16BE(p + 6, src);
+    WriteU16BE(p + 8, lastSeq);
+    return b;
+}
+
+// Data packet of a session of type 0 (no cipher).
+inline Bytes Data(WORD dst, WORD seq, const std::string& payload) {
+    Bytes b(7, '\0');
+    auto* p = reinterpret_cast<BYTE*>(&b[0]);
+    WriteU16BE(p, static_cast<WORD>(7 + payload.size()));
+    WriteU16BE(p + 2, dst);
+    p[4] = PacketTypeByte(kPacketData);
+    WriteU16BE(p + 5, seq);
+    return b + payload;
+}
+
+struct Request {
+    BYTE type;          // 1 session request, 4 reconnect request
+    WORD srcSessionId;  // the requester's own id
+    WORD dstSessionId;  // reconnect: the id it asks for
+    BYTE securityKind;  // reconnect: the kind it keeps
+    int connection;     // 0, 1, ... in the order of arrival (UDP: of requests)
+};
+
+class Server {
+public:
+    // The chunks to send back for one request.
+    using Script = std::function<std::vector<Bytes>(const Request&)>;
+
+    Server(Script script, bool udp = false) : script_(std::move(script)), udp_(udp) {
+        fd_ = socket(AF_INET, udp ? SOCK_DGRAM : SOCK_STREAM, 0);
+        const int one = 1;
+        setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+        socklen_t len = sizeof(a);
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        if (!udp) listen(fd_, 16);
+        (void)!pipe(wake_);
+        thread_ = std::thread([this] { Loop(); });
+    }
+    ~Server() {
+        stop_ = true;
+        const char c = 0;
+        (void)!write(wake_[1], &c, 1);
+        thread_.join();
+        for (auto& kv : conns_) close(kv.first);
+        close(fd_);
+        close(wake_[0]);
+        close(wake_[1]);
+    }
+
+    WORD Port() const { return port_; }
+    std::string Link(const char* protocol = "TCP") const {
+        return std::string(protocol) + ":127.0.0.1:" + std::to_string(port_);
+    }
+    // Drops every accepted connection without a word.
+    void CutAll() {
+        cut_ = true;
+        const char c = 0;
+        (void)!write(wake_[1], &c, 1);
+    }
+    std::vector<Request> Requests() {
+        std::lock_guard<std::mutex> lk(mu_);
+        return requests_;
+    }
+
+private:
+    struct Conn {
+        std::string in;
+        bool answered = false;
+    };
+
+    void Loop() {
+        while (!stop_) {
+            std::vector<pollfd> fds{{wake_[0], POLLIN, 0}, {fd_, POLLIN, 0}};
+            for (auto& kv : conns_) fds.push_back({kv.first, POLLIN, 0});
+            if (poll(fds.data(), fds.size(), 1000) <= 0) continue;
+            if (fds[0].revents) {
+                char buf[16];
+                (void)!read(wake_[0], buf, sizeof(buf));
+                if (cut_.exchange(false)) {
+                    for (auto& kv : conns_) close(kv.first);
+                    conns_.clear();
+                    continue;
+                }
+            }
+            if (fds[1].revents) udp_ ? OnDatagram() : OnAccept();
+            for (size_t i = 2; i < fds.size(); ++i)
+                if (fds[i].revents) OnReadable(fds[i].fd);
+        }
+    }
+    void OnAccept() {
+        const int c = accept(fd_, nullptr, nullptr);
+        if (c < 0) return;
+        const int one = 1;
+        setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+        conns_[c] = Conn{};
+    }
+    void OnReadable(int c) {
+        char buf[4096];
+        const ssize_t n = read(c, buf, sizeof(buf));
+        if (n <= 0) {
+            close(c);
+            conns_.erase(c);
+            return;
+        }
+        Conn& conn = conns_[c];
+        if (conn.answered) return;
+        conn.in.append(buf, static_cast<size_t>(n));
+        if (conn.in.size() < 5) return;
+        const WORD size = ReadU16BE(reinterpret_cast<const BYTE*>(conn.in.data()));
+        if (conn.in.size() < size) return;
+        conn.answered = true;
+        for (const Bytes& chunk : Answer(conn.in)) {
+            (void)!write(c, chunk.data(), chunk.size());
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+    }
+    void OnDatagram() {
+        char buf[2048];
+        sockaddr_in from{};
+        socklen_t len = sizeof(from);
+        const ssize_t n = recvfrom(fd_, buf, sizeof(buf), 0, reinterpret_cast<sockaddr*>(&from), &len);
+        if (n < 5) return;
+        const BYTE type = static_cast<BYTE>(buf[4]) >> 4;
+        if (type != kPacketSessionRequest && type != kPacketReconnectRequest) return;
+        for (const Bytes& chunk : Answer(std::string(buf, static_cast<size_t>(n))))
+            sendto(fd_, chunk.data(), chunk.size(), 0, reinterpret_cast<sockaddr*>(&from), len);
+    }
+    std::vector<Bytes> Answer(const std::string& packet) {
+        const auto* p = reinterpret_cast<const BYTE*>(packet.data());
+        Request r{};
+        r.type = p[4] >> 4;
+        r.dstSessionId = ReadU16BE(p + 2);
+        r.securityKind = p[5] >> 4;
+        r.srcSessionId = packet.size() >= 10 ? ReadU16BE(p + 8) : 0;
+        {
+            std::lock_guard<std::mutex> lk(mu_);
+            r.connection = static_cast<int>(requests_.size());
+            requests_.push_back(r);
+        }
+        return script_(r);
+    }
+
+    Script script_;
+    bool udp_;
+    int fd_ = -1;
+    int wake_[2] = {-1, -1};
+    WORD port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> cut_{false};
+    std::map<int, Conn> conns_;
+    std::mutex mu_;
+    std::vector<Request> requests_;
+    std::thread thread_;
+};
+
+// A loopback port on which nothing listens.
+inline WORD DeadTcpPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    socklen_t len = sizeof(a);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    close(fd);
+    return ntohs(a.sin_port);
+}
+
+}  // namespace scripted
