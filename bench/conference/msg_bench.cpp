@@ -9,46 +9,11 @@
 #include "base/xmlhelpers.h"
 #include "conference/confeventcallback.h"
 #include "conference/confmsgprocessor.h"
-#include "kvlink/isessionmanager.h"
+#include "conference/fakesessionmanager.h"
 
 namespace {
 
 constexpr int kUsers = 300;
-
-struct DropSessions : ISessionManager2 {
-    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    HRESULT Start(DWORD) override { return S_OK; }
-    HRESULT Stop() override { return S_OK; }
-    DWORD AddUdpListen(DWORD, WORD, DWORD) override { return 0; }
-    HRESULT RemoveUdpListen(DWORD) override { return S_OK; }
-    DWORD AddTcpListen(DWORD, WORD, DWORD) override { return 0; }
-    HRESULT RemoveTcpListen(DWORD) override { return S_OK; }
-    HRESULT GetListenAddrLink(char*, DWORD*, DWORD, DWORD) override { return E_NOTIMPL; }
-    HRESULT RegisterApplication(WORD, const GRAIN_NOTIFY*, BYTE) override { return S_OK; }
-    HRESULT UnregisterApplication(WORD) override { return S_OK; }
-    DWORD RegisterRawApplication(const RAW_APPLICATION_INFO*, const GRAIN_NOTIFY*) override { return 0; }
-    HRESULT UnregisterRawApplication(DWORD) override { return S_OK; }
-    GRAIN_MSG* GetRawMessage(DWORD) override { return nullptr; }
-    HRESULT ReleaseRawMessage(DWORD, GRAIN_MSG*) override { return S_OK; }
-    WORD CreateSession(const char*, DWORD, WORD, const GRAIN_NOTIFY*) override { return 0; }
-    HRESULT SendData(WORD, const BYTE*, DWORD) override { return S_OK; }
-    HRESULT GetSessionInfo(WORD, SESSION_INFO*) override { return E_NOTIMPL; }
-    HRESULT SetSessionNotify(WORD, const GRAIN_NOTIFY*) override { return S_OK; }
-    HRESULT SetSessionUserData(WORD, DWORD, DWORD) override { return S_OK; }
-    SESSION_EVENT* GetSessionEvent(WORD) override { return nullptr; }
-    HRESULT ReleaseSessionEvent(WORD, SESSION_EVENT*) override { return S_OK; }
-    HRESULT SetSessionTimeout(WORD, DWORD) override { return S_OK; }
-    HRESULT SetSessionOption(WORD, DWORD, const void*, DWORD) override { return S_OK; }
-    HRESULT GetSessionOption(WORD, DWORD, void*, DWORD*) override { return E_NOTIMPL; }
-    HRESULT CloseSession(WORD) override { return S_OK; }
-    HRESULT SetPreferAddr(DWORD) override { return S_OK; }
-    WORD CreateSessionOnUdpListen(const char*, DWORD, WORD, const GRAIN_NOTIFY*, DWORD) override { return 0; }
-    WORD CreateSessionEx(const char*, DWORD, WORD, const GRAIN_NOTIFY*, DWORD, DWORD) override { return 0; }
-    DWORD SelectServers(const char*, DWORD, DWORD, HANDLE, ServerEndpoint**) override { return 0; }
-    HRESULT FreeServerList(ServerEndpoint*) override { return S_OK; }
-};
 
 struct CountUsers : IConfEventCallback {
     size_t users = 0;
@@ -76,7 +41,7 @@ TiXmlElement MakeUsersEntered() {
 }
 
 struct Fixture {
-    DropSessions sessions;
+    FakeSessionManager sessions;  // nothing is sent: only the framer is used
     CConfMsgProcessor processor;
     TiXmlElement message = MakeUsersEntered();
     std::string text;

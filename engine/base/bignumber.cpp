@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/textconv.h"
+
 namespace {
 
 constexpr unsigned kSieveCandidates = 16384;  // x, x + 2, ... x + 32766
@@ -28,13 +30,6 @@ const std::vector<uint32_t>& SmallOddPrimes() {
     return primes;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 // Reads the longest run of valid digits; 1 when that run is the whole text.
 int ReadDigits(mpz_ptr value, const char* text, int base) {
     mpz_set_ui(value, 0);
@@ -43,7 +38,7 @@ int ReadDigits(mpz_ptr value, const char* text, int base) {
     }
     size_t n = 0;
     while (text[n] != '\0') {
-        const int d = HexDigit(text[n]);
+        const int d = HexDigitValue(text[n]);
         if (d < 0 || d >= base) break;
         ++n;
     }
@@ -106,6 +101,35 @@ bool StrongRound(mpz_srcptr p, mpz_srcptr pMinus1, mpz_srcptr t, unsigned s, uin
     return pass;
 }
 
+// One candidate of a prime search through the prime test. True when the
+// search ends: *result is then the rounds counted (the failed ones of earlier
+// candidates plus the seven of this prime) or the progress function's stop
+// value. Otherwise the failed rounds are added to *total and '.' reported.
+bool CandidateEndsSearch(const CBigNumber& candidate, PrimeProgressFn progress, void* arg, int* total, int* result) {
+    const int rc = candidate.PrimeTest(progress, arg);
+    if (rc <= 0) {
+        *result = rc == 0 ? *total + 7 : rc;
+        return true;
+    }
+    *total += rc;
+    if (progress != nullptr) {
+        const int stop = progress(arg, '.');
+        if (stop < 0) {
+            *result = stop;
+            return true;
+        }
+    }
+    return false;
+}
+
+// An unsigned number has no sign: a negative difference keeps its magnitude
+// and is reported by the 1.
+int KeepMagnitude(mpz_ptr value) {
+    if (mpz_sgn(value) >= 0) return 0;
+    mpz_neg(value, value);
+    return 1;
+}
+
 // Exponents that no prime can avoid (every odd prime is 1 modulo 1 and 2)
 // would never end the search.
 bool ExponentsUsable(const uint32_t* exponents) {
@@ -159,11 +183,7 @@ int CBigNumber::AddWord(uint32_t w) {
 
 int CBigNumber::SubWord(uint32_t w) {
     mpz_sub_ui(m_value, m_value, w);
-    if (mpz_sgn(m_value) < 0) {
-        mpz_neg(m_value, m_value);
-        return 1;
-    }
-    return 0;
+    return KeepMagnitude(m_value);
 }
 
 int CBigNumber::MulWord(uint32_t w) {
@@ -183,11 +203,7 @@ int CBigNumber::AddWordTimes(uint32_t w, uint32_t factor) {
 
 int CBigNumber::SubWordTimes(uint32_t w, uint32_t factor) {
     mpz_submul_ui(m_value, CBigNumber(w).m_value, factor);
-    if (mpz_sgn(m_value) < 0) {
-        mpz_neg(m_value, m_value);
-        return 1;
-    }
-    return 0;
+    return KeepMagnitude(m_value);
 }
 
 int CBigNumber::Add(const CBigNumber& a, const CBigNumber& b) {
@@ -197,11 +213,7 @@ int CBigNumber::Add(const CBigNumber& a, const CBigNumber& b) {
 
 int CBigNumber::Sub(const CBigNumber& a, const CBigNumber& b) {
     mpz_sub(m_value, a.m_value, b.m_value);
-    if (mpz_sgn(m_value) < 0) {
-        mpz_neg(m_value, m_value);
-        return 1;
-    }
-    return 0;
+    return KeepMagnitude(m_value);
 }
 
 int CBigNumber::Mul(const CBigNumber& a, const CBigNumber& b) {
@@ -361,8 +373,8 @@ int CBigNumber::FromEscapedHex(const char* text) {
     std::vector<unsigned char> le(len / 4);
     for (size_t g = 0; g < le.size(); ++g) {
         const char* p = text + 4 * g;
-        const int hi = HexDigit(p[2]);
-        const int lo = HexDigit(p[3]);
+        const int hi = HexDigitValue(p[2]);
+        const int lo = HexDigitValue(p[3]);
         if (p[0] != '\\' || (p[1] != 'x' && p[1] != 'X') || hi < 0 || lo < 0) {
             return 0;
         }
@@ -470,14 +482,8 @@ int CBigNumber::PrimeGen(PrimeProgressFn progress, void* arg, const uint32_t* ex
         for (unsigned i = 0; i < kSieveCandidates; ++i) {
             if (removed[i]) continue;
             mpz_add_ui(m_value, base.m_value, 2ul * i);
-            const int rc = PrimeTest(progress, arg);
-            if (rc == 0) return total + 7;
-            if (rc < 0) return rc;
-            total += rc;
-            if (progress != nullptr) {
-                const int stop = progress(arg, '.');
-                if (stop < 0) return stop;
-            }
+            int result = 0;
+            if (CandidateEndsSearch(*this, progress, arg, &total, &result)) return result;
         }
         mpz_add_ui(base.m_value, base.m_value, 2ul * kSieveCandidates);
         mpz_set(m_value, base.m_value);
@@ -495,6 +501,10 @@ int CBigNumber::PrimeGenStepped(const CBigNumber& step, PrimeProgressFn progress
     CBigNumber common;
     common.Gcd(*this, step);
     if (common.CompareWord(1) != 0) return -1;
+    // Nor would a step that keeps every candidate at 1 modulo an exponent.
+    for (const uint32_t* c = exponents; c != nullptr && *c != 0; ++c) {
+        if (step.ModWord(*c) == 0 && mpz_fdiv_ui(m_value, *c) == 1) return -1;
+    }
 
     const std::vector<uint32_t>& primes = SmallOddPrimes();
     int total = 0;
@@ -503,16 +513,8 @@ int CBigNumber::PrimeGenStepped(const CBigNumber& step, PrimeProgressFn progress
         for (size_t k = 0; !sieved && k < primes.size(); ++k) {
             sieved = mpz_fdiv_ui(m_value, primes[k]) == 0;
         }
-        if (!sieved) {
-            const int rc = PrimeTest(progress, arg);
-            if (rc == 0) return total + 7;
-            if (rc < 0) return rc;
-            total += rc;
-            if (progress != nullptr) {
-                const int stop = progress(arg, '.');
-                if (stop < 0) return stop;
-            }
-        }
+        int result = 0;
+        if (!sieved && CandidateEndsSearch(*this, progress, arg, &total, &result)) return result;
         mpz_add(m_value, m_value, step.m_value);
     }
 }

@@ -65,6 +65,12 @@ public:
         m_fd = -1;
         return ok;
     }
+    // Hands the descriptor over; the handle no longer closes it.
+    int Release() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
 
 private:
     int m_fd;
@@ -119,6 +125,16 @@ bool OutputPath(const std::string& source, const char16_t* target, std::string* 
     }
     *path = source + ".bak";
     return true;
+}
+
+// Opens a regular file for reading; its size goes to *size. -1 for anything
+// else (missing, unreadable, a folder or a device).
+int OpenRegularFile(const std::string& path, uint64_t* size) {
+    FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st;
+    if (!file.valid() || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    *size = static_cast<uint64_t>(st.st_size);
+    return file.Release();
 }
 
 int CreateOutput(const std::string& path) {
@@ -285,13 +301,11 @@ bool CFileEncrypt::Encrypt(const char16_t* source, const char16_t* target, const
     std::string outPath;
     const bool inPlace = OutputPath(sourcePath, target, &outPath);
 
-    FileHandle in(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat st;
-    if (!in.valid() || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        return Fail(FileCipherResult::kOpenFailed);
-    }
-    if (static_cast<uint64_t>(st.st_size) > 0xFFFFFFFFu) return Fail(FileCipherResult::kTooLarge);
-    const uint32_t size = static_cast<uint32_t>(st.st_size);
+    uint64_t fileSize = 0;
+    FileHandle in(OpenRegularFile(sourcePath, &fileSize));
+    if (!in.valid()) return Fail(FileCipherResult::kOpenFailed);
+    if (fileSize > 0xFFFFFFFFu) return Fail(FileCipherResult::kTooLarge);
+    const uint32_t size = static_cast<uint32_t>(fileSize);
 
     FileHandle out(CreateOutput(outPath));
     if (!out.valid()) return Fail(FileCipherResult::kCreateFailed);
@@ -416,17 +430,15 @@ unsigned CFileEncrypt::DecryptToMemory(const char16_t* path, char** out, const v
     }
     m_random.Stir(static_cast<uint32_t>(std::rand()));
 
-    FileHandle in(::open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat st;
-    if (!in.valid() || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    uint64_t fileSize = 0;
+    FileHandle in(OpenRegularFile(ToUtf8(path), &fileSize));
+    if (!in.valid()) {
         Fail(FileCipherResult::kOpenFailed);
         return 0;
     }
     Header header;
     Wipe wipeKey{m_keyText, sizeof(m_keyText)};
-    if (!ReadHeader(in.get(), static_cast<uint64_t>(st.st_size), expectedExtra, expectedExtraLength, &header)) {
-        return 0;
-    }
+    if (!ReadHeader(in.get(), fileSize, expectedExtra, expectedExtraLength, &header)) return 0;
     const unsigned keyLength = static_cast<unsigned>(std::strlen(m_keyText));
     BlowfishCipher blowfish(reinterpret_cast<const unsigned char*>(m_keyText), keyLength, nullptr);
 
@@ -469,16 +481,12 @@ bool CFileEncrypt::DecryptFile(const char16_t* source, const char16_t* target, c
     std::string outPath;
     const bool inPlace = OutputPath(sourcePath, target, &outPath);
 
-    FileHandle in(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat st;
-    if (!in.valid() || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        return Fail(FileCipherResult::kOpenFailed);
-    }
+    uint64_t fileSize = 0;
+    FileHandle in(OpenRegularFile(sourcePath, &fileSize));
+    if (!in.valid()) return Fail(FileCipherResult::kOpenFailed);
     Header header;
     Wipe wipeKey{m_keyText, sizeof(m_keyText)};
-    if (!ReadHeader(in.get(), static_cast<uint64_t>(st.st_size), expectedExtra, expectedExtraLength, &header)) {
-        return false;
-    }
+    if (!ReadHeader(in.get(), fileSize, expectedExtra, expectedExtraLength, &header)) return false;
     BlowfishCipher blowfish(reinterpret_cast<const unsigned char*>(m_keyText),
                             static_cast<unsigned>(std::strlen(m_keyText)), nullptr);
     std::vector<unsigned char> chunk(kChunkSize);

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/textconv.h"
+
 void MD5Init(MD5Context* ctx) { md5_init(&ctx->state); }
 
 void MD5Update(MD5Context* ctx, const void* data, unsigned length) {
@@ -17,13 +19,7 @@ void MD5Final(unsigned char digest[16], MD5Context* ctx) {
 std::string MD5HexString(const char* text) {
     unsigned char digest[16];
     MD5Digest(text == nullptr ? "" : text, text == nullptr ? 0 : static_cast<int>(std::strlen(text)), digest);
-    static const char kDigits[] = "0123456789abcdef";
-    std::string hex(32, '0');
-    for (int i = 0; i < 16; ++i) {
-        hex[2 * i] = kDigits[digest[i] >> 4];
-        hex[2 * i + 1] = kDigits[digest[i] & 0x0F];
-    }
-    return hex;
+    return BytesToHex(digest, sizeof(digest), false);
 }
 
 void MD5Digest(const void* data, int length, unsigned char digest[16]) {

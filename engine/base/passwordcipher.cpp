@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/textconv.h"
+
 namespace {
 
 // The library's key table: K1 then K2. Passwords already in users' settings
@@ -9,13 +11,6 @@ namespace {
 constexpr unsigned char kDefaultKey[CPasswordCipher::kKeySize] = {0x79, 0xC0, 0xCA, 0x5E, 0xFC, 0xD4, 0x0D, 0x08,
                                                                   0x9C, 0x42, 0x49, 0xA8, 0xD5, 0x19, 0x7C, 0x5A};
 constexpr char kDefaultKeyText[] = "79C0CA5EFCD40D089C4249A8D5197C5A";
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 }  // namespace
 
@@ -32,22 +27,16 @@ void CPasswordCipher::SetKey(const unsigned char key[kKeySize]) {
     TripleDesSetKey2(&m_context, key, key + 8);
 }
 
+bool CPasswordCipher::ParseKeyText(const char* text, unsigned char key[kKeySize]) {
+    return text != nullptr && std::strlen(text) == kKeySize * 2 && HexToBytes(text, kKeySize, key);
+}
+
 bool CPasswordCipher::SetKeyText(const char* text) {
-    if (text == nullptr || std::strlen(text) != kKeySize * 2) {
-        return false;
-    }
     unsigned char key[kKeySize];
-    for (size_t i = 0; i < kKeySize; ++i) {
-        const int hi = HexValue(text[2 * i]);
-        const int lo = HexValue(text[2 * i + 1]);
-        if (hi < 0 || lo < 0) {
-            return false;
-        }
-        key[i] = static_cast<unsigned char>(hi << 4 | lo);
-    }
-    SetKey(key);
+    const bool ok = ParseKeyText(text, key);
+    if (ok) SetKey(key);
     std::memset(key, 0, sizeof(key));
-    return true;
+    return ok;
 }
 
 std::vector<unsigned char> CPasswordCipher::Encipher(const char* text) const {

@@ -22,6 +22,10 @@ public:
     CPasswordCipher();
     explicit CPasswordCipher(const unsigned char key[kKeySize]);
 
+    // A key's text form: exactly 32 hexadecimal digits; false for anything
+    // else (`key` may then hold part of it and is to be wiped).
+    static bool ParseKeyText(const char* text, unsigned char key[kKeySize]);
+
     void SetKey(const unsigned char key[kKeySize]);
     // Accepts exactly 32 hexadecimal digits; anything else leaves the key as
     // it was and returns false.

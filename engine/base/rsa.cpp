@@ -29,13 +29,14 @@ int BuildBlock(CBigNumber& block, unsigned k, int type, const unsigned char* mes
     if (type == 1) {
         for (unsigned i = 4; i < padEnd; ++i) {
             unsigned char b = 0;
-            while (b == 0) {
-                if (random != nullptr) {
-                    random->GetBytes(&b, 1);
-                } else {
-                    b = static_cast<unsigned char>(std::rand());
-                }
+            if (random != nullptr) {
+                random->GetBytes(&b, 1);
+            } else {
+                b = static_cast<unsigned char>(std::rand());
             }
+            // Padding bytes must not be zero. A pool never stirred holds only
+            // zeros, so drawing again until a non-zero byte came would never end.
+            if (b == 0) b = static_cast<unsigned char>(1 + std::rand() % 255);
             bytes[i] = b;
         }
     }
@@ -66,6 +67,16 @@ int OpenBlock(const CBigNumber& block, unsigned k, int type, unsigned char* buff
     }
     std::memset(bytes.data(), 0, bytes.size());
     return result;
+}
+
+// The block of a message raised to the exponent modulo n; -1 without the
+// exponent or when the message does not fit.
+int SealBlock(CBigNumber& result, int type, const CBigNumber& exponent, const CBigNumber& n,
+              const unsigned char* message, unsigned length, CRandomGenerator* random) {
+    CBigNumber block;
+    if (BuildBlock(block, (n.Bits() + 7) / 8, type, message, length, random) != 0) return -1;
+    if (exponent == 0) return -1;
+    return result.ExpMod(block, exponent, n);
 }
 
 }  // namespace
@@ -142,10 +153,7 @@ int CRSA::MakeKeyFromPrimes(uint32_t exponent, int* error) {
 }
 
 int CRSA::PrivateEncrypt(CBigNumber& result, const unsigned char* message, unsigned length) {
-    CBigNumber block;
-    if (BuildBlock(block, ModulusBytes(), 2, message, length, m_random) != 0) return -1;
-    if (m_d == 0) return -1;
-    return result.ExpMod(block, m_d, m_n);
+    return SealBlock(result, 2, m_d, m_n, message, length, m_random);
 }
 
 int CRSA::PublicDecrypt(unsigned char* buffer, unsigned size, const CBigNumber& number) {
@@ -155,10 +163,7 @@ int CRSA::PublicDecrypt(unsigned char* buffer, unsigned size, const CBigNumber& 
 }
 
 int CRSA::PublicEncrypt(CBigNumber& result, const unsigned char* message, unsigned length) {
-    CBigNumber block;
-    if (BuildBlock(block, ModulusBytes(), 1, message, length, m_random) != 0) return -1;
-    if (m_e == 0) return -1;
-    return result.ExpMod(block, m_e, m_n);
+    return SealBlock(result, 1, m_e, m_n, message, length, m_random);
 }
 
 int CRSA::PrivateDecrypt(unsigned char* buffer, unsigned size, const CBigNumber& number) {

@@ -318,3 +318,31 @@ int Utf8CharCount(const char* text) {
     }
     return count;
 }
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+bool HexToBytes(const char* digits, size_t count, unsigned char* out) {
+    for (size_t i = 0; i < count; ++i) {
+        const int hi = HexDigitValue(digits[2 * i]);
+        if (hi < 0) return false;
+        const int lo = HexDigitValue(digits[2 * i + 1]);
+        if (lo < 0) return false;
+        out[i] = static_cast<unsigned char>(hi << 4 | lo);
+    }
+    return true;
+}
+
+std::string BytesToHex(const unsigned char* data, size_t length, bool upperCase) {
+    const char* digits = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
+    std::string hex(2 * length, '0');
+    for (size_t i = 0; i < length; ++i) {
+        hex[2 * i] = digits[data[i] >> 4];
+        hex[2 * i + 1] = digits[data[i] & 0x0F];
+    }
+    return hex;
+}

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
+#include <string>
 
 #include "platform/wintypes.h"
 
@@ -40,6 +42,14 @@ const char16_t* FindCharW(const char16_t* text, char16_t ch);
 int WideLength(const char16_t* text);
 // Characters of UTF-8 text, each counted from its lead byte.
 int Utf8CharCount(const char* text);
+
+// The value of one hexadecimal digit (either case), or -1.
+int HexDigitValue(char c);
+// Reads 2 * count hexadecimal digits into count bytes; false at the first
+// character that is not a digit (the bytes before it are written).
+bool HexToBytes(const char* digits, size_t count, unsigned char* out);
+// Two digits per byte, most significant first.
+std::string BytesToHex(const unsigned char* data, size_t length, bool upperCase);
 
 namespace GRAINLIB {
 namespace detail {

@@ -114,6 +114,51 @@ bool hasElementStart(const char* text) {
     return *skipWhiteSpace(p + 1) != '\0';
 }
 
+// The converted forms of the text family hand their UTF-8 text to `put`
+// (XmlAddText or XmlSetText); nothing is put when the value cannot be converted.
+using PutText = void (*)(TiXmlElement*, const char*, const char*);
+
+void putAnsi(PutText put, TiXmlElement* parent, const char* name, const char* value) {
+    char buffer[kConvertBuffer];
+    if (AnsiToUtf8(value, buffer, kConvertBuffer)) put(parent, name, buffer);
+}
+
+void putWide(PutText put, TiXmlElement* parent, const char* name, const char16_t* value) {
+    char buffer[kConvertBuffer];
+    if (WideToUtf8(value, buffer, kConvertBuffer)) put(parent, name, buffer);
+}
+
+void putInt(PutText put, TiXmlElement* parent, const char* name, int value) {
+    put(parent, name, std::to_string(value).c_str());
+}
+
+void putFloat(PutText put, TiXmlElement* parent, const char* name, double value) {
+    char buffer[400];
+    formatFloat(value, buffer, sizeof(buffer));
+    put(parent, name, buffer);
+}
+
+void putGuid(PutText put, TiXmlElement* parent, const char* name, const GUID* value) {
+    char buffer[kGuidUnits];
+    if (guidText(value, buffer, kGuidUnits)) put(parent, name, buffer);
+}
+
+// The "val" attribute of a message element from UTF-16 text or a GUID; 0
+// when the value cannot be converted.
+int setWideVal(TiXmlElement* child, const char16_t* text) {
+    auto utf8 = wideValue(text);
+    if (!utf8) return 0;
+    child->SetAttribute("val", utf8.get());
+    return 1;
+}
+
+int setGuidVal(TiXmlElement* child, const GUID* value) {
+    char buffer[kGuidUnits];
+    if (!guidText(value, buffer, kGuidUnits)) return 0;
+    child->SetAttribute("val", buffer);
+    return 1;
+}
+
 }  // namespace
 
 // ---- Text family, writing -------------------------------------------------
@@ -126,28 +171,21 @@ void XmlAddText(TiXmlElement* parent, const char* name, const char* value) {
 }
 
 void XmlAddTextA(TiXmlElement* parent, const char* name, const char* value) {
-    char buffer[kConvertBuffer];
-    if (AnsiToUtf8(value, buffer, kConvertBuffer)) XmlAddText(parent, name, buffer);
+    putAnsi(XmlAddText, parent, name, value);
 }
 
 void XmlAddTextW(TiXmlElement* parent, const char* name, const char16_t* value) {
-    char buffer[kConvertBuffer];
-    if (WideToUtf8(value, buffer, kConvertBuffer)) XmlAddText(parent, name, buffer);
+    putWide(XmlAddText, parent, name, value);
 }
 
-void XmlAddTextInt(TiXmlElement* parent, const char* name, int value) {
-    XmlAddText(parent, name, std::to_string(value).c_str());
-}
+void XmlAddTextInt(TiXmlElement* parent, const char* name, int value) { putInt(XmlAddText, parent, name, value); }
 
 void XmlAddTextFloat(TiXmlElement* parent, const char* name, double value) {
-    char buffer[400];
-    formatFloat(value, buffer, sizeof(buffer));
-    XmlAddText(parent, name, buffer);
+    putFloat(XmlAddText, parent, name, value);
 }
 
 void XmlAddTextGuid(TiXmlElement* parent, const char* name, const GUID* value) {
-    char buffer[kGuidUnits];
-    if (guidText(value, buffer, kGuidUnits)) XmlAddText(parent, name, buffer);
+    putGuid(XmlAddText, parent, name, value);
 }
 
 void XmlSetText(TiXmlElement* parent, const char* name, const char* value) {
@@ -166,28 +204,21 @@ void XmlSetText(TiXmlElement* parent, const char* name, const char* value) {
 }
 
 void XmlSetTextA(TiXmlElement* parent, const char* name, const char* value) {
-    char buffer[kConvertBuffer];
-    if (AnsiToUtf8(value, buffer, kConvertBuffer)) XmlSetText(parent, name, buffer);
+    putAnsi(XmlSetText, parent, name, value);
 }
 
 void XmlSetTextW(TiXmlElement* parent, const char* name, const char16_t* value) {
-    char buffer[kConvertBuffer];
-    if (WideToUtf8(value, buffer, kConvertBuffer)) XmlSetText(parent, name, buffer);
+    putWide(XmlSetText, parent, name, value);
 }
 
-void XmlSetTextInt(TiXmlElement* parent, const char* name, int value) {
-    XmlSetText(parent, name, std::to_string(value).c_str());
-}
+void XmlSetTextInt(TiXmlElement* parent, const char* name, int value) { putInt(XmlSetText, parent, name, value); }
 
 void XmlSetTextFloat(TiXmlElement* parent, const char* name, double value) {
-    char buffer[400];
-    formatFloat(value, buffer, sizeof(buffer));
-    XmlSetText(parent, name, buffer);
+    putFloat(XmlSetText, parent, name, value);
 }
 
 void XmlSetTextGuid(TiXmlElement* parent, const char* name, const GUID* value) {
-    char buffer[kGuidUnits];
-    if (guidText(value, buffer, kGuidUnits)) XmlSetText(parent, name, buffer);
+    putGuid(XmlSetText, parent, name, value);
 }
 
 // ---- Text family, reading -------------------------------------------------
@@ -261,21 +292,13 @@ int XmlAddValueInt(TiXmlElement* parent, const char* name, int value) {
 int XmlAddValueW(TiXmlElement* parent, const char* name, const char16_t* text) {
     if (!parent || !name || !text) return 0;
     TiXmlElement* child = appendChild(parent, name);
-    if (!child) return 0;
-    auto utf8 = wideValue(text);
-    if (!utf8) return 0;
-    child->SetAttribute("val", utf8.get());
-    return 1;
+    return child ? setWideVal(child, text) : 0;
 }
 
 int XmlAddValueGuid(TiXmlElement* parent, const char* name, const GUID* value) {
     if (!parent || !name || !value) return 0;
     TiXmlElement* child = appendChild(parent, name);
-    if (!child) return 0;
-    char buffer[kGuidUnits];
-    if (!guidText(value, buffer, kGuidUnits)) return 0;
-    child->SetAttribute("val", buffer);
-    return 1;
+    return child ? setGuidVal(child, value) : 0;
 }
 
 int XmlSetValue(TiXmlElement* parent, const char* name, const char* text) {
@@ -294,19 +317,12 @@ int XmlSetValueInt(TiXmlElement* parent, const char* name, int value) {
 
 int XmlSetValueW(TiXmlElement* parent, const char* name, const char16_t* text) {
     TiXmlElement* child = namedChild(parent, name);
-    if (!child || !text) return 0;
-    auto utf8 = wideValue(text);
-    if (!utf8) return 0;
-    child->SetAttribute("val", utf8.get());
-    return 1;
+    return child && text ? setWideVal(child, text) : 0;
 }
 
 int XmlSetValueGuid(TiXmlElement* parent, const char* name, const GUID* value) {
     TiXmlElement* child = namedChild(parent, name);
-    char buffer[kGuidUnits];
-    if (!child || !guidText(value, buffer, kGuidUnits)) return 0;
-    child->SetAttribute("val", buffer);
-    return 1;
+    return child ? setGuidVal(child, value) : 0;
 }
 
 // ---- Message family, reading ----------------------------------------------

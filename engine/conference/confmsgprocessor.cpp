@@ -10,6 +10,7 @@
 #include "base/textconv.h"
 #include "base/xmlhelpers.h"
 #include "platform/threadmsg.h"
+#include "sdk/tracelog.h"
 
 namespace {
 
@@ -50,62 +51,93 @@ TiXmlElement* AddGroup(TiXmlElement* parent, const char* name) {
     return node ? node->ToElement() : nullptr;
 }
 
-// The relay envelope: "SrcUserID", "DstUserID", then "msg" with the sub-number.
-TiXmlElement* AddRelay(TiXmlElement& cmd, DWORD src, DWORD dst, int subId) {
+// Appends the relay's "msg" element with its sub-number.
+TiXmlElement* AddRelayMsg(TiXmlElement& cmd, int subId) {
+    TiXmlElement* msg = AddGroup(&cmd, "msg");
+    if (msg) msg->SetAttribute("id", subId);
+    return msg;
+}
+
+// A relay (6700) from src to dst, sent on the current session: "SrcUserID",
+// "DstUserID", then "msg" with the sub-number, whose fields `fill` adds.
+template <class Fill>
+HRESULT SendRelay(CConfMsgProcessor& processor, DWORD src, DWORD dst, int subId, Fill fill) {
+    TiXmlElement cmd = MakeCmd(6700);
     AddInt(&cmd, "SrcUserID", src);
     AddInt(&cmd, "DstUserID", dst);
-    TiXmlElement* msg = AddGroup(&cmd, "msg");
-    if (msg) msg->SetAttribute("id", subId);
-    return msg;
+    if (TiXmlElement* msg = AddRelayMsg(cmd, subId)) fill(*msg);
+    return processor.Write(cmd);
 }
 
-// The relay envelope addressed to a list of users.
-TiXmlElement* AddRelayToList(TiXmlElement& cmd, DWORD src, const std::list<DWORD>& dstUsers, int subId) {
+// The same addressed to a list of users.
+template <class Fill>
+HRESULT SendRelayToList(CConfMsgProcessor& processor, DWORD src, const std::list<DWORD>& dstUsers, int subId,
+                        Fill fill) {
+    TiXmlElement cmd = MakeCmd(6700);
     AddInt(&cmd, "SrcUserID", src);
-    TiXmlElement* list = AddGroup(&cmd, "DstUserList");
-    if (list) {
+    if (TiXmlElement* list = AddGroup(&cmd, "DstUserList")) {
         for (DWORD user : dstUsers) AddInt(list, "UserID", user);
     }
-    TiXmlElement* msg = AddGroup(&cmd, "msg");
-    if (msg) msg->SetAttribute("id", subId);
-    return msg;
+    if (TiXmlElement* msg = AddRelayMsg(cmd, subId)) fill(*msg);
+    return processor.Write(cmd);
 }
 
-void AddAudioParam(TiXmlElement* parent, const AudioParam& p) {
-    AddInt(parent, "CapDevId", p.AudioCapture);
-    AddInt(parent, "PlayDevId", p.AudioPlayer);
-    AddInt(parent, "CapInput", p.AudioInput);
-    AddInt(parent, "CapVolume", p.CaptureVolume);
-    AddInt(parent, "PlayVolume", p.PlayerVolume);
-    AddInt(parent, "CapVolumeAutoAdjust", p.CapVolumeAutoAdjust);
-    AddInt(parent, "EncoderID", p.AudioEncoder);
-    AddInt(parent, "AEC", p.AEC);
-    AddInt(parent, "ANS", p.ANS);
-    AddInt(parent, "FEC", p.FEC);
-    AddInt(parent, "AGC", p.AGC);
-    AddInt(parent, "VAD", p.VAD);
-    AddInt(parent, "AutoAdjust", p.AutoAdjust);
-    AddInt(parent, "AudioEngine", p.AudioEngine);
+// A request relay: the sub-number alone.
+constexpr auto kNoFields = [](TiXmlElement&) {};
+
+// One 32-bit field of a parameter group: its element, its member and the
+// value a reader presets.
+template <class Record>
+struct WordField {
+    const char* name;
+    uint32_t Record::*member;
+    uint32_t preset;
+};
+
+const WordField<AudioParam> kAudioFields[] = {
+    {"CapDevId", &AudioParam::AudioCapture, 0},
+    {"PlayDevId", &AudioParam::AudioPlayer, 0},
+    {"CapInput", &AudioParam::AudioInput, 0},
+    {"CapVolume", &AudioParam::CaptureVolume, 0},
+    {"PlayVolume", &AudioParam::PlayerVolume, 0},
+    {"CapVolumeAutoAdjust", &AudioParam::CapVolumeAutoAdjust, 0},
+    {"EncoderID", &AudioParam::AudioEncoder, 0},
+    {"AEC", &AudioParam::AEC, 0},
+    {"ANS", &AudioParam::ANS, 0},
+    {"FEC", &AudioParam::FEC, 0},
+    {"AGC", &AudioParam::AGC, 0},
+    {"VAD", &AudioParam::VAD, 0},
+    {"AutoAdjust", &AudioParam::AutoAdjust, 0},
+    {"AudioEngine", &AudioParam::AudioEngine, 1},
+};
+
+const WordField<VideoParam> kVideoFields[] = {
+    {"EncoderID", &VideoParam::VideoEncoder, 0},
+    {"EncoderMode", &VideoParam::EncoderMode, 0},
+    {"FrameRate", &VideoParam::FrameRate, 0},
+    {"VBRQuality", &VideoParam::VBRQuality, 0},
+    {"Bitrate", &VideoParam::Bitrate, 0},
+    {"KeyFrameInterval", &VideoParam::KeyFrameInterval, 0},
+    {"CapDevId", &VideoParam::VideoCapture, 0},
+    {"Width", &VideoParam::VideoWidth, 0},
+    {"Heigth", &VideoParam::VideoHeight, 0},
+    {"VideoInput", &VideoParam::VideoInput, 0},
+    {"VideoStandand", &VideoParam::VideoStandand, 0},
+    {"AutoAdjust", &VideoParam::AutoAdjust, 0},
+    {"Denoise", &VideoParam::Denoise, 0},
+    {"VSlip", &VideoParam::VSlip, 0},
+    {"ShowSysTime", &VideoParam::ShowSysTime, 0},
+    {"ShowUserName", &VideoParam::ShowUserName, 0},
+};
+
+template <class Record, size_t N>
+void AddWordFields(TiXmlElement* parent, const Record& record, const WordField<Record> (&fields)[N]) {
+    for (const WordField<Record>& f : fields) AddInt(parent, f.name, record.*f.member);
 }
 
-void AddVideoParam(TiXmlElement* parent, const VideoParam& p) {
-    AddInt(parent, "EncoderID", p.VideoEncoder);
-    AddInt(parent, "EncoderMode", p.EncoderMode);
-    AddInt(parent, "FrameRate", p.FrameRate);
-    AddInt(parent, "VBRQuality", p.VBRQuality);
-    AddInt(parent, "Bitrate", p.Bitrate);
-    AddInt(parent, "KeyFrameInterval", p.KeyFrameInterval);
-    AddInt(parent, "CapDevId", p.VideoCapture);
-    AddInt(parent, "Width", p.VideoWidth);
-    AddInt(parent, "Heigth", p.VideoHeight);
-    AddInt(parent, "VideoInput", p.VideoInput);
-    AddInt(parent, "VideoStandand", p.VideoStandand);
-    AddInt(parent, "AutoAdjust", p.AutoAdjust);
-    AddInt(parent, "Denoise", p.Denoise);
-    AddInt(parent, "VSlip", p.VSlip);
-    AddInt(parent, "ShowSysTime", p.ShowSysTime);
-    AddInt(parent, "ShowUserName", p.ShowUserName);
-}
+void AddAudioParam(TiXmlElement* parent, const AudioParam& p) { AddWordFields(parent, p, kAudioFields); }
+
+void AddVideoParam(TiXmlElement* parent, const VideoParam& p) { AddWordFields(parent, p, kVideoFields); }
 
 void AddCameraParam(TiXmlElement* parent, const RemoteCameraParam& p) {
     AddWide(parent, "Name", p.Name);
@@ -161,6 +193,14 @@ void AddFont(TiXmlElement* parent, const LOGFONTW& font, int pointSize) {
     element->SetAttribute("pointsize", pointSize);
 }
 
+// A 6519 data item with its id; returns its "RoomData" element.
+TiXmlElement* AddRoomDataItem(TiXmlElement& cmd, int itemId) {
+    TiXmlElement* item = AddGroup(&cmd, "DataItem");
+    if (!item) return nullptr;
+    AddInt(item, "ItemID", itemId);
+    return AddGroup(item, "RoomData");
+}
+
 // A play-time text of the shared media: UTF-8 of at most 63 bytes; a longer
 // one is sent empty.
 std::string TimeText(const char16_t* text) {
@@ -186,6 +226,11 @@ int IntOr(const TiXmlElement* parent, const char* name, int preset) {
 
 DWORD DwordOr(const TiXmlElement* parent, const char* name, DWORD preset) {
     return static_cast<DWORD>(IntOr(parent, name, static_cast<int>(preset)));
+}
+
+template <class Record, size_t N>
+void ReadWordFields(const TiXmlElement& parent, Record& record, const WordField<Record> (&fields)[N]) {
+    for (const WordField<Record>& f : fields) record.*f.member = DwordOr(&parent, f.name, f.preset);
 }
 
 // Narrow text as received; null when missing.
@@ -234,6 +279,59 @@ const TiXmlElement* Child(const TiXmlElement* parent, const char* name) {
 const TiXmlElement* Next(const TiXmlElement* element, const char* name) { return element->NextSiblingElement(name); }
 
 BYTE Byte(int value) { return static_cast<BYTE>(value); }
+
+// An integer attribute of an element (not a "val" child), or the preset.
+int AttributeOr(const TiXmlElement* element, const char* name, int preset) {
+    int value = preset;
+    return element->QueryIntAttribute(name, &value) == TIXML_SUCCESS ? value : preset;
+}
+
+// Every element `name` below the parent whose text fits 520 UTF-16 units, in order.
+void ReadTextList(const TiXmlElement& parent, const char* name, std::list<std::u16string>& out) {
+    for (const TiXmlElement* e = Child(&parent, name); e; e = Next(e, name)) {
+        char16_t buffer[520];
+        const char* text = e->Attribute("val");
+        if (text && Utf8ToWide(text, buffer, 520)) out.emplace_back(buffer);
+    }
+}
+
+// The contact details every user record carries, each optional.
+void ReadUserContact(const TiXmlElement* e, RoomUserInfo& user) {
+    user.UserNodeID = WideOr(e, "UserNodeID", 512);
+    user.DeptID = WideOr(e, "DeptID", 512);
+    user.UserIP = TextOr(e, "UserIP");
+    user.Sex = Byte(IntOr(e, "Sex", 0));
+    user.Tel = WideOr(e, "Tel", 512);
+    user.Mobile = WideOr(e, "Mobile", 512);
+    user.EMail = WideOr(e, "EMail", 512);
+}
+
+// The nodes (kind 1) or departments (kind 2) of the room login reply: list
+// "<Kind>Info" of "<Kind>" entries with "<Kind>ID", "<Kind>Name" and
+// "Parent<Kind>ID".
+void ReadDeptNodes(const TiXmlElement& cmd, const std::string& kindName, int kind, std::list<DeptNodeInfo>& out) {
+    const std::string item = kindName;
+    const std::string id = kindName + "ID";
+    const std::string name = kindName + "Name";
+    const std::string parent = "Parent" + kindName + "ID";
+    const TiXmlElement* list = Child(&cmd, (kindName + "Info").c_str());
+    for (const TiXmlElement* e = Child(list, item.c_str()); e; e = Next(e, item.c_str())) {
+        DeptNodeInfo entry;
+        entry.Kind = kind;
+        entry.ID = WideOr(e, id.c_str(), 512);
+        entry.Name = WideOr(e, name.c_str(), 512);
+        entry.ParentID = WideOr(e, parent.c_str(), 512);
+        out.push_back(entry);
+    }
+}
+
+// One server of the room login reply.
+void ReadRoomServer(const TiXmlElement* s, WORD& appId, int& checkCode, std::string& address, GUID& guid) {
+    appId = static_cast<WORD>(IntOr(s, "AppID", 0));
+    checkCode = IntOr(s, "CheckCode", 0);
+    address = TextOr(s, "Addr");
+    GetGuid(s, "Guid", guid);
+}
 
 }  // namespace
 
@@ -319,6 +417,12 @@ HRESULT CConfMsgProcessor::WriteTransferRoomIDReq(int meetingNumber) {
 }
 
 HRESULT CConfMsgProcessor::WriteFrontRoomLoginReq2(int meetingNumber, OldClientConfig& config, LoginParam& login) {
+    // The values sent, the password left out.
+    FRAMEWORKSDK::TraceLog(
+        u"WriteFrontRoomLoginReq2 ClientType:%d,TerminalType:%d,UserType:%d,AppType:%d,UserLoginType:%d,"
+        u"UserName:%s,ProductName:%s,LoginRoomId:%d\n",
+        config.ClientType, config.TerminalType, login.UnRegister ? 0 : 1, static_cast<int>(config.RoomAppID),
+        login.UserLoginType, login.LastUserName.c_str(), config.ProductID.c_str(), meetingNumber);
     TiXmlElement cmd = MakeCmd(30014, true);
     AddUserLogin(cmd, config, login);
     AddInt(&cmd, "LoginRoomId", meetingNumber);
@@ -501,18 +605,32 @@ TiXmlElement UserStateCmd(DWORD userId) {
     AddInt(&cmd, "UserID", userId);
     return cmd;
 }
+
+// A 6509 that sets one value of the user.
+HRESULT SendUserValue(CConfMsgProcessor& processor, DWORD userId, const char* name, BYTE value) {
+    TiXmlElement cmd = UserStateCmd(userId);
+    AddInt(&cmd, name, value);
+    return processor.Write(cmd);
+}
+
+// A 6509 that sets the state of one of the user's channels ("Audio" or "Video").
+HRESULT SendUserChannelState(CConfMsgProcessor& processor, DWORD userId, const char* channel, BYTE mediaId,
+                             BYTE state) {
+    TiXmlElement cmd = UserStateCmd(userId);
+    if (TiXmlElement* group = AddGroup(&cmd, channel)) {
+        AddInt(group, "ID", mediaId);
+        AddInt(group, "State", state);
+    }
+    return processor.Write(cmd);
+}
 }  // namespace
 
 HRESULT CConfMsgProcessor::WriteUserDataState(DWORD userId, BYTE state) {
-    TiXmlElement cmd = UserStateCmd(userId);
-    AddInt(&cmd, "DataState", state);
-    return Write(cmd);
+    return SendUserValue(*this, userId, "DataState", state);
 }
 
 HRESULT CConfMsgProcessor::WriteUserVNCState(DWORD userId, BYTE state) {
-    TiXmlElement cmd = UserStateCmd(userId);
-    AddInt(&cmd, "VNCState", state);
-    return Write(cmd);
+    return SendUserValue(*this, userId, "VNCState", state);
 }
 
 HRESULT CConfMsgProcessor::WriteUserMediaShare(DWORD userId, BYTE audioShareId, BYTE videoShareId) {
@@ -523,12 +641,13 @@ HRESULT CConfMsgProcessor::WriteUserMediaShare(DWORD userId, BYTE audioShareId, 
 }
 
 HRESULT CConfMsgProcessor::WriteUserAudioOutMute(DWORD userId, BYTE mute) {
-    TiXmlElement cmd = UserStateCmd(userId);
-    AddInt(&cmd, "AudioOutMute", mute);
-    return Write(cmd);
+    return SendUserValue(*this, userId, "AudioOutMute", mute);
 }
 
 HRESULT CConfMsgProcessor::WriteUserPrivateTalkState(DWORD userId, DWORD peerId, BYTE state) {
+    FRAMEWORKSDK::TraceLog(
+        u"<CConfMsgProcessor::WriteUserPrivateTalkState> dwUserID=%d, dwDstUserID=%d, bState=%d \r\n",
+        static_cast<int>(userId), static_cast<int>(peerId), static_cast<int>(state));
     TiXmlElement cmd = UserStateCmd(userId);
     TiXmlElement* group = AddGroup(&cmd, "PrivateTalk");
     if (group) {
@@ -539,23 +658,11 @@ HRESULT CConfMsgProcessor::WriteUserPrivateTalkState(DWORD userId, DWORD peerId,
 }
 
 HRESULT CConfMsgProcessor::WriteUserVideoState(DWORD userId, BYTE mediaId, BYTE state) {
-    TiXmlElement cmd = UserStateCmd(userId);
-    TiXmlElement* group = AddGroup(&cmd, "Video");
-    if (group) {
-        AddInt(group, "ID", mediaId);
-        AddInt(group, "State", state);
-    }
-    return Write(cmd);
+    return SendUserChannelState(*this, userId, "Video", mediaId, state);
 }
 
 HRESULT CConfMsgProcessor::WriteUserAudioState(DWORD userId, BYTE mediaId, BYTE state) {
-    TiXmlElement cmd = UserStateCmd(userId);
-    TiXmlElement* group = AddGroup(&cmd, "Audio");
-    if (group) {
-        AddInt(group, "ID", mediaId);
-        AddInt(group, "State", state);
-    }
-    return Write(cmd);
+    return SendUserChannelState(*this, userId, "Audio", mediaId, state);
 }
 
 HRESULT CConfMsgProcessor::WriteUserUpdateInfo(const RoomUserInfo& info) {
@@ -572,21 +679,15 @@ HRESULT CConfMsgProcessor::WriteUserUpdateInfo(const RoomUserInfo& info) {
 }
 
 HRESULT CConfMsgProcessor::WriteUserWBMarkState(DWORD userId, BYTE state) {
-    TiXmlElement cmd = UserStateCmd(userId);
-    AddInt(&cmd, "WBMarkState", state);
-    return Write(cmd);
+    return SendUserValue(*this, userId, "WBMarkState", state);
 }
 
 HRESULT CConfMsgProcessor::WriteUserEnableChat(DWORD userId, BYTE enable) {
-    TiXmlElement cmd = UserStateCmd(userId);
-    AddInt(&cmd, "EnableChat", enable);
-    return Write(cmd);
+    return SendUserValue(*this, userId, "EnableChat", enable);
 }
 
 HRESULT CConfMsgProcessor::WriteUserGroupState(DWORD userId, BYTE state) {
-    TiXmlElement cmd = UserStateCmd(userId);
-    AddInt(&cmd, "GroupState", state);
-    return Write(cmd);
+    return SendUserValue(*this, userId, "GroupState", state);
 }
 
 HRESULT CConfMsgProcessor::WriteReqChairRight(BYTE right, const char16_t* password) {
@@ -620,26 +721,8 @@ void CConfMsgProcessor::ParseLoginRep(const TiXmlElement& cmd) {
 
     int result = IntOr(&cmd, "Result", -1);
     if (result == 0) {
-        if (const TiXmlElement* list = Child(&cmd, "NodeInfo")) {
-            for (const TiXmlElement* e = Child(list, "Node"); e; e = Next(e, "Node")) {
-                DeptNodeInfo node;
-                node.Kind = 1;
-                node.ID = WideOr(e, "NodeID", 512);
-                node.Name = WideOr(e, "NodeName", 512);
-                node.ParentID = WideOr(e, "ParentNodeID", 512);
-                nodes.push_back(node);
-            }
-        }
-        if (const TiXmlElement* list = Child(&cmd, "DeptInfo")) {
-            for (const TiXmlElement* e = Child(list, "Dept"); e; e = Next(e, "Dept")) {
-                DeptNodeInfo dept;
-                dept.Kind = 2;
-                dept.ID = WideOr(e, "DeptID", 512);
-                dept.Name = WideOr(e, "DeptName", 512);
-                dept.ParentID = WideOr(e, "ParentDeptID", 512);
-                departments.push_back(dept);
-            }
-        }
+        ReadDeptNodes(cmd, "Node", 1, nodes);
+        ReadDeptNodes(cmd, "Dept", 2, departments);
         if (const TiXmlElement* info = Child(&cmd, "RoomInfo")) {
             room.Name = WideOr(info, "Name", 512);
             room.Mode = Byte(IntOr(info, "Mode", 0));
@@ -707,38 +790,16 @@ void CConfMsgProcessor::ParseLoginRep(const TiXmlElement& cmd) {
             user.DisplayName = WideOr(info, "DisplayName", 512);
             user.UserLevel = Byte(IntOr(info, "UserLevel", 0));
             user.SeatList = DwordOr(info, "SeatList", 0);
-            user.UserNodeID = WideOr(info, "UserNodeID", 512);
-            user.DeptID = WideOr(info, "DeptID", 512);
-            user.UserIP = TextOr(info, "UserIP");
-            user.Sex = Byte(IntOr(info, "Sex", 0));
-            user.Tel = WideOr(info, "Tel", 512);
-            user.Mobile = WideOr(info, "Mobile", 512);
-            user.EMail = WideOr(info, "EMail", 512);
+            ReadUserContact(info, user);
         }
-        if (const TiXmlElement* s = Child(&cmd, "AVServer")) {
-            server.AVAppID = static_cast<WORD>(IntOr(s, "AppID", 0));
-            server.AVCheckCode = IntOr(s, "CheckCode", 0);
-            server.AVAddr = TextOr(s, "Addr");
-            GetGuid(s, "Guid", server.AVGuid);
-        }
-        if (const TiXmlElement* s = Child(&cmd, "VNCServer")) {
-            server.VNCAppID = static_cast<WORD>(IntOr(s, "AppID", 0));
-            server.VNCCheckCode = IntOr(s, "CheckCode", 0);
-            server.VNCAddr = TextOr(s, "Addr");
-            GetGuid(s, "Guid", server.VNCGuid);
-        }
-        if (const TiXmlElement* s = Child(&cmd, "WBDoc")) {
-            server.WBAppID = static_cast<WORD>(IntOr(s, "AppID", 0));
-            server.WBCheckCode = IntOr(s, "CheckCode", 0);
-            server.WBAddr = TextOr(s, "Addr");
-            GetGuid(s, "Guid", server.WBGuid);
-        }
-        if (const TiXmlElement* s = Child(&cmd, "WebDoc")) {
-            server.WebAppID = static_cast<WORD>(IntOr(s, "AppID", 0));
-            server.WebCheckCode = IntOr(s, "CheckCode", 0);
-            server.WebAddr = TextOr(s, "Addr");
-            GetGuid(s, "Guid", server.WebGuid);
-        }
+        if (const TiXmlElement* s = Child(&cmd, "AVServer"))
+            ReadRoomServer(s, server.AVAppID, server.AVCheckCode, server.AVAddr, server.AVGuid);
+        if (const TiXmlElement* s = Child(&cmd, "VNCServer"))
+            ReadRoomServer(s, server.VNCAppID, server.VNCCheckCode, server.VNCAddr, server.VNCGuid);
+        if (const TiXmlElement* s = Child(&cmd, "WBDoc"))
+            ReadRoomServer(s, server.WBAppID, server.WBCheckCode, server.WBAddr, server.WBGuid);
+        if (const TiXmlElement* s = Child(&cmd, "WebDoc"))
+            ReadRoomServer(s, server.WebAppID, server.WebCheckCode, server.WebAddr, server.WebGuid);
         if (const TiXmlElement* s = Child(&cmd, "FilesServer")) {
             server.FileAppID = static_cast<WORD>(IntOr(s, "AppID", 0));
             server.FileAddr = TextOr(s, "Addr");
@@ -772,14 +833,8 @@ bool ReadEnteredUser(const TiXmlElement* e, RoomUserInfo& user) {
     user.VNCState = Byte(value);
     user.GroupState = Byte(IntOr(e, "GroupState", 0));
     user.WBMarkState = Byte(IntOr(e, "WBMarkState", 0));
-    user.UserNodeID = WideOr(e, "UserNodeID", 512);
-    user.DeptID = WideOr(e, "DeptID", 512);
-    user.Tel = WideOr(e, "Tel", 512);
-    user.Mobile = WideOr(e, "Mobile", 512);
-    user.EMail = WideOr(e, "EMail", 512);
-    user.UserIP = TextOr(e, "UserIP");
+    ReadUserContact(e, user);
     user.UserType = Byte(IntOr(e, "UserType", 0));
-    user.Sex = Byte(IntOr(e, "Sex", 0));
     for (const TiXmlElement* a = Child(e, "Audio"); a; a = Next(a, "Audio")) {
         if (!GetInt(a, "ID", value)) break;
         user.Audio.MediaID = Byte(value);
@@ -827,13 +882,7 @@ bool ReadOfflineUser(const TiXmlElement* e, RoomUserInfo& user) {
     user.Name = WideOr(e, "Name", 512);
     user.DisplayName = WideOr(e, "DisplayName", 512);
     user.SeatList = DwordOr(e, "SeatList", 0);
-    user.UserNodeID = WideOr(e, "UserNodeID", 512);
-    user.DeptID = WideOr(e, "DeptID", 512);
-    user.UserIP = TextOr(e, "UserIP");
-    user.Sex = Byte(IntOr(e, "Sex", 0));
-    user.Tel = WideOr(e, "Tel", 512);
-    user.Mobile = WideOr(e, "Mobile", 512);
-    user.EMail = WideOr(e, "EMail", 512);
+    ReadUserContact(e, user);
     user.Offline = 1;
     return true;
 }
@@ -880,6 +929,8 @@ void CConfMsgProcessor::ParseKnockUserNotify(const TiXmlElement& cmd) {
 void CConfMsgProcessor::ParseUserLeave(const TiXmlElement& cmd) {
     int userId = 0;
     if (!GetInt(&cmd, "UserID", userId)) return;
+    FRAMEWORKSDK::TraceLog(u"%s recive userleave msg msgid=%d, userid=%u \r\n", u"CConfMsgProcessor::ProcessMsg", 6605,
+                           static_cast<unsigned>(userId));
     m_rights.RemoveUser(static_cast<DWORD>(userId));
     m_callback->OnUserLeave(static_cast<DWORD>(userId));
 }
@@ -988,70 +1039,55 @@ void CConfMsgProcessor::ParseChairRightRet(const TiXmlElement& cmd) {
 // ---- Room state, chat, layout, group rooms -----------------------------
 
 namespace {
-TiXmlElement RoomStateCmd(const char* name, BYTE value) {
+// A 6510 that sets one value of the room.
+HRESULT SendRoomValue(CConfMsgProcessor& processor, const char* name, BYTE value) {
     TiXmlElement cmd = MakeCmd(6510);
     AddInt(&cmd, name, value);
-    return cmd;
+    return processor.Write(cmd);
+}
+
+// The chat message (6512): to a participant, or through it to a live
+// viewer when `liveUserId` is given.
+HRESULT SendChat(CConfMsgProcessor& processor, DWORD src, DWORD dst, const DWORD* liveUserId, DWORD color,
+                 const char16_t* text, const LOGFONTW& font, int pointSize) {
+    TiXmlElement cmd = MakeCmd(6512);
+    AddInt(&cmd, "SrcUserID", src);
+    AddInt(&cmd, "DstUserID", dst);
+    if (liveUserId) {
+        AddInt(&cmd, "DstUserType", 7);
+        AddInt(&cmd, "DstLiveUserId", *liveUserId);
+    }
+    AddInt(&cmd, "Color", color);
+    AddWide(&cmd, "Text", text);
+    AddFont(&cmd, font, pointSize);
+    return processor.Write(cmd);
 }
 }  // namespace
 
-HRESULT CConfMsgProcessor::WriteRoomLock(BYTE lock) {
-    TiXmlElement cmd = RoomStateCmd("Lock", lock);
-    return Write(cmd);
-}
+HRESULT CConfMsgProcessor::WriteRoomLock(BYTE lock) { return SendRoomValue(*this, "Lock", lock); }
 
-HRESULT CConfMsgProcessor::WriteRoomMode(BYTE mode) {
-    TiXmlElement cmd = RoomStateCmd("Mode", mode);
-    return Write(cmd);
-}
+HRESULT CConfMsgProcessor::WriteRoomMode(BYTE mode) { return SendRoomValue(*this, "Mode", mode); }
 
-HRESULT CConfMsgProcessor::WriteRoomRecord(BYTE enable) {
-    TiXmlElement cmd = RoomStateCmd("EnableRecord", enable);
-    return Write(cmd);
-}
+HRESULT CConfMsgProcessor::WriteRoomRecord(BYTE enable) { return SendRoomValue(*this, "EnableRecord", enable); }
 
-HRESULT CConfMsgProcessor::WriteRoomEnableChat(BYTE enable) {
-    TiXmlElement cmd = RoomStateCmd("EnableChat", enable);
-    return Write(cmd);
-}
+HRESULT CConfMsgProcessor::WriteRoomEnableChat(BYTE enable) { return SendRoomValue(*this, "EnableChat", enable); }
 
-HRESULT CConfMsgProcessor::WriteRoomEnableP2PChat(BYTE enable) {
-    TiXmlElement cmd = RoomStateCmd("EnableP2PChat", enable);
-    return Write(cmd);
-}
+HRESULT CConfMsgProcessor::WriteRoomEnableP2PChat(BYTE enable) { return SendRoomValue(*this, "EnableP2PChat", enable); }
 
-HRESULT CConfMsgProcessor::WriteRoomEnablePubChat(BYTE enable) {
-    TiXmlElement cmd = RoomStateCmd("EnablePubChat", enable);
-    return Write(cmd);
-}
+HRESULT CConfMsgProcessor::WriteRoomEnablePubChat(BYTE enable) { return SendRoomValue(*this, "EnablePubChat", enable); }
 
 HRESULT CConfMsgProcessor::WriteRoomEnableSendFile(BYTE enable) {
-    TiXmlElement cmd = RoomStateCmd("EnableSendFile", enable);
-    return Write(cmd);
+    return SendRoomValue(*this, "EnableSendFile", enable);
 }
 
 HRESULT CConfMsgProcessor::WriteChatMsg(DWORD src, DWORD dst, DWORD color, const char16_t* text, const LOGFONTW& font,
                                         int pointSize) {
-    TiXmlElement cmd = MakeCmd(6512);
-    AddInt(&cmd, "SrcUserID", src);
-    AddInt(&cmd, "DstUserID", dst);
-    AddInt(&cmd, "Color", color);
-    AddWide(&cmd, "Text", text);
-    AddFont(&cmd, font, pointSize);
-    return Write(cmd);
+    return SendChat(*this, src, dst, nullptr, color, text, font, pointSize);
 }
 
 HRESULT CConfMsgProcessor::WriteLiveUserChatMsg(DWORD src, DWORD dst, DWORD dstLiveUserId, DWORD color,
                                                 const char16_t* text, const LOGFONTW& font, int pointSize) {
-    TiXmlElement cmd = MakeCmd(6512);
-    AddInt(&cmd, "SrcUserID", src);
-    AddInt(&cmd, "DstUserID", dst);
-    AddInt(&cmd, "DstUserType", 7);
-    AddInt(&cmd, "DstLiveUserId", dstLiveUserId);
-    AddInt(&cmd, "Color", color);
-    AddWide(&cmd, "Text", text);
-    AddFont(&cmd, font, pointSize);
-    return Write(cmd);
+    return SendChat(*this, src, dst, &dstLiveUserId, color, text, font, pointSize);
 }
 
 HRESULT CConfMsgProcessor::WriteWndState(const RoomWndState& state, const std::list<RECORD_VIDEOITEMPOS>& positions,
@@ -1113,37 +1149,22 @@ HRESULT CConfMsgProcessor::WriteSendFileInfo(std::list<DWORD>& dstUsers, const G
 
 HRESULT CConfMsgProcessor::WriteAllowAllWBMarkState(int allow) {
     TiXmlElement cmd = MakeCmd(6519);
-    TiXmlElement* item = AddGroup(&cmd, "DataItem");
-    if (item) {
-        AddInt(item, "ItemID", 0);
-        TiXmlElement* data = AddGroup(item, "RoomData");
-        if (data) AddInt(data, "AllowAllWBMark", allow);
-    }
+    if (TiXmlElement* data = AddRoomDataItem(cmd, 0)) AddInt(data, "AllowAllWBMark", allow);
     return Write(cmd);
 }
 
 HRESULT CConfMsgProcessor::WriteCloseShareMediaPage() {
     TiXmlElement cmd = MakeCmd(6519);
-    TiXmlElement* item = AddGroup(&cmd, "DataItem");
-    if (item) {
-        AddInt(item, "ItemID", 1);
-        TiXmlElement* data = AddGroup(item, "RoomData");
-        if (data) AddInt(data, "ShareMedia", 0);
-    }
+    if (TiXmlElement* data = AddRoomDataItem(cmd, 1)) AddInt(data, "ShareMedia", 0);
     return Write(cmd);
 }
 
 HRESULT CConfMsgProcessor::WriteShareMediaPlayInfo(char16_t* currentTime, char16_t* totalTime, int playState) {
     TiXmlElement cmd = MakeCmd(6519);
-    TiXmlElement* item = AddGroup(&cmd, "DataItem");
-    if (item) {
-        AddInt(item, "ItemID", 0);
-        TiXmlElement* data = AddGroup(item, "RoomData");
-        if (data) {
-            data->SetAttribute("currTimer", TimeText(currentTime));
-            data->SetAttribute("totalTimer", TimeText(totalTime));
-            data->SetAttribute("PlayState", playState);
-        }
+    if (TiXmlElement* data = AddRoomDataItem(cmd, 0)) {
+        data->SetAttribute("currTimer", TimeText(currentTime));
+        data->SetAttribute("totalTimer", TimeText(totalTime));
+        data->SetAttribute("PlayState", playState);
     }
     return Write(cmd);
 }
@@ -1299,23 +1320,15 @@ void CConfMsgProcessor::ParseChatMsg(const TiXmlElement& cmd) {
                 for (int i = 0; i < LF_FACESIZE - 1 && buffer[i]; ++i) font.lfFaceName[i] = buffer[i];
             }
         }
-        int v = 0;
-        if (f->QueryIntAttribute("Width", &v) == TIXML_SUCCESS) font.lfWidth = v;
-        v = 0;
-        if (f->QueryIntAttribute("Height", &v) == TIXML_SUCCESS) font.lfHeight = v;
-        v = 0;
-        if (f->QueryIntAttribute("Weight", &v) == TIXML_SUCCESS) font.lfWeight = v;
-        v = 0;
-        if (f->QueryIntAttribute("Underline", &v) == TIXML_SUCCESS) font.lfUnderline = Byte(v);
-        v = 0;
-        if (f->QueryIntAttribute("StrikeOut", &v) == TIXML_SUCCESS) font.lfStrikeOut = Byte(v);
-        v = 0;
-        if (f->QueryIntAttribute("CharSet", &v) == TIXML_SUCCESS) font.lfCharSet = Byte(v);
-        v = 0;
-        if (f->QueryIntAttribute("Italic", &v) == TIXML_SUCCESS) font.lfItalic = Byte(v);
+        font.lfWidth = AttributeOr(f, "Width", 0);
+        font.lfHeight = AttributeOr(f, "Height", 0);
+        font.lfWeight = AttributeOr(f, "Weight", 0);
+        font.lfUnderline = Byte(AttributeOr(f, "Underline", 0));
+        font.lfStrikeOut = Byte(AttributeOr(f, "StrikeOut", 0));
+        font.lfCharSet = Byte(AttributeOr(f, "CharSet", 0));
+        font.lfItalic = Byte(AttributeOr(f, "Italic", 0));
         font.lfPitchAndFamily = 0x30;
-        v = 0;
-        if (f->QueryIntAttribute("pointsize", &v) == TIXML_SUCCESS) pointSize = v;
+        pointSize = AttributeOr(f, "pointsize", pointSize);
         fontPtr = &font;
     }
     m_callback->OnChatMsg(src, dst, color, wide.c_str(), fontPtr, pointSize, fromLiveUser ? liveId : 0,
@@ -1551,246 +1564,152 @@ void CConfMsgProcessor::ParseModRoomArgs(const TiXmlElement& cmd, RoomArgs& args
 // ---- Relay -------------------------------------------------------------------
 
 HRESULT CConfMsgProcessor::WriteVNCControlState(DWORD src, DWORD dst, BYTE state) {
-    TiXmlElement cmd = MakeCmd(6700);
-    TiXmlElement* msg = AddRelay(cmd, src, dst, 6701);
-    if (msg) AddInt(msg, "state", state);
-    return Write(cmd);
+    return SendRelay(*this, src, dst, 6701, [&](TiXmlElement& msg) { AddInt(&msg, "state", state); });
 }
 
 HRESULT CConfMsgProcessor::WriteControlCamera(DWORD src, DWORD dst, BYTE command, BYTE cameraId) {
-    TiXmlElement cmd = MakeCmd(6700);
-    TiXmlElement* msg = AddRelay(cmd, src, dst, 6702);
-    if (msg) {
-        AddInt(msg, "cmd", command);
-        AddInt(msg, "ID", cameraId);
-    }
-    return Write(cmd);
+    return SendRelay(*this, src, dst, 6702, [&](TiXmlElement& msg) {
+        AddInt(&msg, "cmd", command);
+        AddInt(&msg, "ID", cameraId);
+    });
 }
 
 HRESULT CConfMsgProcessor::WriteSetVideoParam(DWORD src, DWORD dst, VideoParam& param, int enableQos) {
-    TiXmlElement cmd = MakeCmd(6700);
-    TiXmlElement* msg = AddRelay(cmd, src, dst, 6705);
-    if (msg) {
-        AddVideoParam(msg, param);
-        AddInt(msg, "EnableQos", enableQos);
-    }
-    return Write(cmd);
+    return SendRelay(*this, src, dst, 6705, [&](TiXmlElement& msg) {
+        AddVideoParam(&msg, param);
+        AddInt(&msg, "EnableQos", enableQos);
+    });
 }
 
 HRESULT CConfMsgProcessor::WriteTransDataReceiveInfo(DWORD src, DWORD dst, const GUID& fileId, BYTE receiveState) {
-    TiXmlElement cmd = MakeCmd(6700);
-    TiXmlElement* msg = AddRelay(cmd, src, dst, 6706);
-    if (msg) {
-        AddGuid(msg, "Guid", fileId);
-        AddInt(msg, "RecvState", receiveState);
-    }
-    return Write(cmd);
+    return SendRelay(*this, src, dst, 6706, [&](TiXmlElement& msg) {
+        AddGuid(&msg, "Guid", fileId);
+        AddInt(&msg, "RecvState", receiveState);
+    });
 }
 
 HRESULT CConfMsgProcessor::WriteSetVVDev(DWORD src, DWORD dst, int virtualDevice) {
-    TiXmlElement cmd = MakeCmd(6700);
-    TiXmlElement* msg = AddRelay(cmd, src, dst, 6707);
-    if (msg) AddInt(msg, "VVDev", virtualDevice);
-    return Write(cmd);
+    return SendRelay(*this, src, dst, 6707, [&](TiXmlElement& msg) { AddInt(&msg, "VVDev", virtualDevice); });
 }
 
 HRESULT CConfMsgProcessor::WriteCameraParamReq(DWORD src, DWORD dst) {
-    TiXmlElement cmd = MakeCmd(6700);
-    AddRelay(cmd, src, dst, 6708);
-    return Write(cmd);
+    return SendRelay(*this, src, dst, 6708, kNoFields);
 }
 
 HRESULT CConfMsgProcessor::WriteCameraParamRep(DWORD src, DWORD dst, std::list<RemoteCameraParam>& params) {
-    TiXmlElement cmd = MakeCmd(6700);
-    TiXmlElement* msg = AddRelay(cmd, src, dst, 6709);
-    if (msg) {
+    return SendRelay(*this, src, dst, 6709, [&](TiXmlElement& msg) {
         for (const RemoteCameraParam& p : params) {
-            TiXmlElement* item = AddGroup(msg, "ParamItem");
-            if (item) AddCameraParam(item, p);
+            if (TiXmlElement* item = AddGroup(&msg, "ParamItem")) AddCameraParam(item, p);
         }
-    }
-    return Write(cmd);
+    });
 }
 
 HRESULT CConfMsgProcessor::WriteSetCameraParam(DWORD src, DWORD dst, RemoteCameraParam& param) {
-    TiXmlElement cmd = MakeCmd(6700);
-    TiXmlElement* msg = AddRelay(cmd, src, dst, 6710);
-    if (msg) AddCameraParam(msg, param);
-    return Write(cmd);
+    return SendRelay(*this, src, dst, 6710, [&](TiXmlElement& msg) { AddCameraParam(&msg, param); });
 }
 
 HRESULT CConfMsgProcessor::WriteAudioParamReq(DWORD src, DWORD dst) {
-    TiXmlElement cmd = MakeCmd(6700);
-    AddRelay(cmd, src, dst, 6718);
-    return Write(cmd);
+    return SendRelay(*this, src, dst, 6718, kNoFields);
 }
 
 HRESULT CConfMsgProcessor::WriteAudioParamRep(DWORD src, DWORD dst, RemoteAudioParam& param) {
-    TiXmlElement cmd = MakeCmd(6700);
-    TiXmlElement* msg = AddRelay(cmd, src, dst, 6719);
-    if (msg) {
-        for (const std::u16string& name : param.PlayDevice) AddWide(msg, "PlayDevice", name);
-        for (const std::u16string& name : param.CapDevice) AddWide(msg, "CapDevice", name);
-        AddAudioParam(msg, param);
-    }
-    return Write(cmd);
+    return SendRelay(*this, src, dst, 6719, [&](TiXmlElement& msg) {
+        for (const std::u16string& name : param.PlayDevice) AddWide(&msg, "PlayDevice", name);
+        for (const std::u16string& name : param.CapDevice) AddWide(&msg, "CapDevice", name);
+        AddAudioParam(&msg, param);
+    });
 }
 
 HRESULT CConfMsgProcessor::WriteVideoParamRep(DWORD src, DWORD dst, RemoteVideoParam& param) {
-    TiXmlElement cmd = MakeCmd(6700);
-    TiXmlElement* msg = AddRelay(cmd, src, dst, 6720);
-    if (msg) {
-        AddInt(msg, "MaxVideoWidth", param.MaxVideoWidth);
-        AddInt(msg, "MaxVideoHeight", param.MaxVideoHeight);
-        AddInt(msg, "MaxQulity", param.MaxQulity);
-        AddInt(msg, "MaxBitRate", param.MaxBitRate);
-        AddInt(msg, "MaxFrameRate", param.MaxFrameRate);
-        AddInt(msg, "IndexCur", param.IndexCur);
-        AddInt(msg, "EnableQos", param.EnableQos);
+    return SendRelay(*this, src, dst, 6720, [&](TiXmlElement& msg) {
+        AddInt(&msg, "MaxVideoWidth", param.MaxVideoWidth);
+        AddInt(&msg, "MaxVideoHeight", param.MaxVideoHeight);
+        AddInt(&msg, "MaxQulity", param.MaxQulity);
+        AddInt(&msg, "MaxBitRate", param.MaxBitRate);
+        AddInt(&msg, "MaxFrameRate", param.MaxFrameRate);
+        AddInt(&msg, "IndexCur", param.IndexCur);
+        AddInt(&msg, "EnableQos", param.EnableQos);
         for (const RemoteVideoParamItem& item : param.ParamItems) {
-            TiXmlElement* group = AddGroup(msg, "paramitem");
+            TiXmlElement* group = AddGroup(&msg, "paramitem");
             if (!group) continue;
             AddWide(group, "CapDevice", item.CapDevice);
-            TiXmlElement* inputs = AddGroup(group, "VideoInputList");
-            if (inputs) {
+            if (TiXmlElement* inputs = AddGroup(group, "VideoInputList")) {
                 for (const std::u16string& input : item.VideoInputList) AddWide(inputs, "Input", input);
             }
             AddVideoParam(group, item);
         }
-    }
-    return Write(cmd);
+    });
 }
 
 HRESULT CConfMsgProcessor::WriteStartQuickRollCall(DWORD src, const std::list<DWORD>& dstUsers, const GUID& rollCallId,
                                                    DWORD duration) {
-    TiXmlElement cmd = MakeCmd(6700);
-    TiXmlElement* msg = AddRelayToList(cmd, src, dstUsers, 6721);
-    if (msg) {
-        AddGuid(msg, "GUID", rollCallId);
-        AddInt(msg, "Duration", duration);
-    }
-    return Write(cmd);
+    return SendRelayToList(*this, src, dstUsers, 6721, [&](TiXmlElement& msg) {
+        AddGuid(&msg, "GUID", rollCallId);
+        AddInt(&msg, "Duration", duration);
+    });
 }
 
 HRESULT CConfMsgProcessor::WriteStopQuickRollCall(DWORD src, const std::list<DWORD>& dstUsers, const GUID& rollCallId) {
-    TiXmlElement cmd = MakeCmd(6700);
-    TiXmlElement* msg = AddRelayToList(cmd, src, dstUsers, 6722);
-    if (msg) AddGuid(msg, "GUID", rollCallId);
-    return Write(cmd);
+    return SendRelayToList(*this, src, dstUsers, 6722, [&](TiXmlElement& msg) { AddGuid(&msg, "GUID", rollCallId); });
 }
 
 HRESULT CConfMsgProcessor::WriteAckQuickRollCall(DWORD src, DWORD dst, const GUID& rollCallId) {
-    TiXmlElement cmd = MakeCmd(6700);
-    TiXmlElement* msg = AddRelay(cmd, src, dst, 6723);
-    if (msg) AddGuid(msg, "GUID", rollCallId);
-    return Write(cmd);
+    return SendRelay(*this, src, dst, 6723, [&](TiXmlElement& msg) { AddGuid(&msg, "GUID", rollCallId); });
 }
 
 HRESULT CConfMsgProcessor::WriteSetAudioParam(DWORD src, DWORD dst, AudioParam& param) {
-    TiXmlElement cmd = MakeCmd(6700);
-    TiXmlElement* msg = AddRelay(cmd, src, dst, 6735);
-    if (msg) AddAudioParam(msg, param);
-    return Write(cmd);
+    return SendRelay(*this, src, dst, 6735, [&](TiXmlElement& msg) { AddAudioParam(&msg, param); });
 }
 
 HRESULT CConfMsgProcessor::WriteVideoParamReq(DWORD src, DWORD dst) {
-    TiXmlElement cmd = MakeCmd(6700);
-    AddRelay(cmd, src, dst, 6737);
-    return Write(cmd);
+    return SendRelay(*this, src, dst, 6737, kNoFields);
 }
 
 HRESULT CConfMsgProcessor::WriteVideoPollPreNotify(DWORD src, DWORD userId, BYTE mediaId, DWORD remainTime) {
-    TiXmlElement cmd = MakeCmd(6700);
-    TiXmlElement* msg = AddRelay(cmd, src, 0, 6738);
-    if (msg) {
-        AddInt(msg, "UserID", userId);
-        AddInt(msg, "MediaID", mediaId);
-        AddInt(msg, "RemainTime", remainTime);
-    }
-    return Write(cmd);
+    return SendRelay(*this, src, 0, 6738, [&](TiXmlElement& msg) {
+        AddInt(&msg, "UserID", userId);
+        AddInt(&msg, "MediaID", mediaId);
+        AddInt(&msg, "RemainTime", remainTime);
+    });
 }
 
 HRESULT CConfMsgProcessor::WriteStartVote(DWORD src, std::list<DWORD>& dstUsers, const CVoteInfo& vote) {
-    TiXmlElement cmd = MakeCmd(6700);
-    TiXmlElement* msg = AddRelayToList(cmd, src, dstUsers, 6739);
-    if (msg) AddVote(msg, vote, false);
-    return Write(cmd);
+    return SendRelayToList(*this, src, dstUsers, 6739, [&](TiXmlElement& msg) { AddVote(&msg, vote, false); });
 }
 
 HRESULT CConfMsgProcessor::WriteStopVote(DWORD src, DWORD voteId) {
-    TiXmlElement cmd = MakeCmd(6700);
-    TiXmlElement* msg = AddRelay(cmd, src, 0, 6740);
-    if (msg) AddInt(msg, "ID", voteId);
-    return Write(cmd);
+    return SendRelay(*this, src, 0, 6740, [&](TiXmlElement& msg) { AddInt(&msg, "ID", voteId); });
 }
 
 HRESULT CConfMsgProcessor::WriteCloseVote(DWORD src, DWORD voteId) {
-    TiXmlElement cmd = MakeCmd(6700);
-    TiXmlElement* msg = AddRelay(cmd, src, 0, 6741);
-    if (msg) AddInt(msg, "ID", voteId);
-    return Write(cmd);
+    return SendRelay(*this, src, 0, 6741, [&](TiXmlElement& msg) { AddInt(&msg, "ID", voteId); });
 }
 
 HRESULT CConfMsgProcessor::WriteBrdVoteResult(DWORD src, std::list<DWORD>& dstUsers, const CVoteInfo& vote) {
-    TiXmlElement cmd = MakeCmd(6700);
-    TiXmlElement* msg = AddRelayToList(cmd, src, dstUsers, 6742);
-    if (msg) AddVote(msg, vote, true);
-    return Write(cmd);
+    return SendRelayToList(*this, src, dstUsers, 6742, [&](TiXmlElement& msg) { AddVote(&msg, vote, true); });
 }
 
 HRESULT CConfMsgProcessor::WriteVoteResult(DWORD src, DWORD dst, DWORD voteId, int giveUp,
                                            const std::list<VoteItemResult>& results) {
-    TiXmlElement cmd = MakeCmd(6700);
-    TiXmlElement* msg = AddRelay(cmd, src, dst, 6743);
-    if (msg) {
-        AddInt(msg, "ID", voteId);
-        AddInt(msg, "Giveup", giveUp);
-        if (giveUp == 0) {
-            for (const VoteItemResult& result : results) {
-                TiXmlElement* ret = AddGroup(msg, "Ret");
-                if (!ret) continue;
-                AddInt(ret, "Item", result.Item);
-                for (int sel : result.Sel) AddInt(ret, "Sel", sel);
-            }
+    return SendRelay(*this, src, dst, 6743, [&](TiXmlElement& msg) {
+        AddInt(&msg, "ID", voteId);
+        AddInt(&msg, "Giveup", giveUp);
+        if (giveUp != 0) return;
+        for (const VoteItemResult& result : results) {
+            TiXmlElement* ret = AddGroup(&msg, "Ret");
+            if (!ret) continue;
+            AddInt(ret, "Item", result.Item);
+            for (int sel : result.Sel) AddInt(ret, "Sel", sel);
         }
-    }
-    return Write(cmd);
+    });
 }
 
 void CConfMsgProcessor::ParseAudioParam(const TiXmlElement& group, AudioParam& p) {
-    p.AudioCapture = DwordOr(&group, "CapDevId", 0);
-    p.AudioPlayer = DwordOr(&group, "PlayDevId", 0);
-    p.AudioInput = DwordOr(&group, "CapInput", 0);
-    p.CaptureVolume = DwordOr(&group, "CapVolume", 0);
-    p.PlayerVolume = DwordOr(&group, "PlayVolume", 0);
-    p.CapVolumeAutoAdjust = DwordOr(&group, "CapVolumeAutoAdjust", 0);
-    p.AudioEncoder = DwordOr(&group, "EncoderID", 0);
-    p.AEC = DwordOr(&group, "AEC", 0);
-    p.ANS = DwordOr(&group, "ANS", 0);
-    p.FEC = DwordOr(&group, "FEC", 0);
-    p.AGC = DwordOr(&group, "AGC", 0);
-    p.VAD = DwordOr(&group, "VAD", 0);
-    p.AutoAdjust = DwordOr(&group, "AutoAdjust", 0);
-    p.AudioEngine = DwordOr(&group, "AudioEngine", 1);
+    ReadWordFields(group, p, kAudioFields);
 }
 
 void CConfMsgProcessor::ParseVideoParam(const TiXmlElement& group, VideoParam& p) {
-    p.VideoEncoder = DwordOr(&group, "EncoderID", 0);
-    p.EncoderMode = DwordOr(&group, "EncoderMode", 0);
-    p.FrameRate = DwordOr(&group, "FrameRate", 0);
-    p.VBRQuality = DwordOr(&group, "VBRQuality", 0);
-    p.Bitrate = DwordOr(&group, "Bitrate", 0);
-    p.KeyFrameInterval = DwordOr(&group, "KeyFrameInterval", 0);
-    p.VideoCapture = DwordOr(&group, "CapDevId", 0);
-    p.VideoWidth = DwordOr(&group, "Width", 0);
-    p.VideoHeight = DwordOr(&group, "Heigth", 0);
-    p.VideoInput = DwordOr(&group, "VideoInput", 0);
-    p.VideoStandand = DwordOr(&group, "VideoStandand", 0);
-    p.AutoAdjust = DwordOr(&group, "AutoAdjust", 0);
-    p.Denoise = DwordOr(&group, "Denoise", 0);
-    p.VSlip = DwordOr(&group, "VSlip", 0);
-    p.ShowSysTime = DwordOr(&group, "ShowSysTime", 0);
-    p.ShowUserName = DwordOr(&group, "ShowUserName", 0);
+    ReadWordFields(group, p, kVideoFields);
 }
 
 void CConfMsgProcessor::ParseRemoteCameraParam(const TiXmlElement& group, RemoteCameraParam& p) {
@@ -1812,16 +1731,8 @@ void CConfMsgProcessor::ParseTransDataFileStatus(const TiXmlElement& msg, DWORD 
 
 void CConfMsgProcessor::ParseAudioParamRep(const TiXmlElement& msg, DWORD src, DWORD dst) {
     RemoteAudioParam param;
-    for (const TiXmlElement* e = Child(&msg, "PlayDevice"); e; e = Next(e, "PlayDevice")) {
-        char16_t buffer[520];
-        const char* text = e->Attribute("val");
-        if (text && Utf8ToWide(text, buffer, 520)) param.PlayDevice.emplace_back(buffer);
-    }
-    for (const TiXmlElement* e = Child(&msg, "CapDevice"); e; e = Next(e, "CapDevice")) {
-        char16_t buffer[520];
-        const char* text = e->Attribute("val");
-        if (text && Utf8ToWide(text, buffer, 520)) param.CapDevice.emplace_back(buffer);
-    }
+    ReadTextList(msg, "PlayDevice", param.PlayDevice);
+    ReadTextList(msg, "CapDevice", param.CapDevice);
     ParseAudioParam(msg, param);
     m_callback->OnAudioParamRep(src, dst, param);
 }
@@ -1838,13 +1749,8 @@ void CConfMsgProcessor::ParseVideoParamRep(const TiXmlElement& msg, DWORD src, D
     for (const TiXmlElement* e = Child(&msg, "paramitem"); e; e = Next(e, "paramitem")) {
         RemoteVideoParamItem item;
         if (!GetWide(e, "CapDevice", 260, item.CapDevice)) continue;
-        if (const TiXmlElement* inputs = Child(e, "VideoInputList")) {
-            for (const TiXmlElement* in = Child(inputs, "Input"); in; in = Next(in, "Input")) {
-                char16_t buffer[520];
-                const char* text = in->Attribute("val");
-                if (text && Utf8ToWide(text, buffer, 520)) item.VideoInputList.emplace_back(buffer);
-            }
-        }
+        if (const TiXmlElement* inputs = Child(e, "VideoInputList"))
+            ReadTextList(*inputs, "Input", item.VideoInputList);
         ParseVideoParam(*e, item);
         param.ParamItems.push_back(item);
     }

@@ -351,6 +351,19 @@ std::vector<CConfConfig::ProcessEntry> SystemProcesses() {
     return list;
 }
 
+// The entry of a third-party list with the given name: 1 and a copy, or 0.
+template <class Entry, class Char>
+int FindThird(const std::vector<Entry>& list, const Char* name, Entry& out) {
+    if (name == nullptr) return 0;
+    for (const Entry& entry : list) {
+        if (entry.ThirdName == name) {
+            out = entry;
+            return 1;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 // ---- Construction and defaults --------------------------------------------
@@ -1275,36 +1288,15 @@ int CConfConfig::WriteUIConfig(const UIConfig& config) {
 }
 
 int CConfConfig::ReadThirdLgoin(const char16_t* name, OldThirdLoginConfig& config) {
-    if (name == nullptr) return 0;
-    for (const auto& entry : m_thirdLogins) {
-        if (entry.ThirdName == name) {
-            config = entry;
-            return 1;
-        }
-    }
-    return 0;
+    return FindThird(m_thirdLogins, name, config);
 }
 
 int CConfConfig::ReadThirdContacts(const char16_t* name, OldThirdContactsConfig& config) {
-    if (name == nullptr) return 0;
-    for (const auto& entry : m_thirdContacts) {
-        if (entry.ThirdName == name) {
-            config = entry;
-            return 1;
-        }
-    }
-    return 0;
+    return FindThird(m_thirdContacts, name, config);
 }
 
 int CConfConfig::ReadThirdCalendar(const char* name, OldThirdCalendarConfig& config) {
-    if (name == nullptr) return 0;
-    for (const auto& entry : m_thirdCalendars) {
-        if (entry.ThirdName == name) {
-            config = entry;
-            return 1;
-        }
-    }
-    return 0;
+    return FindThird(m_thirdCalendars, name, config);
 }
 
 int CConfConfig::ReadOmsUrl(OldOmsUrlConfig& config) {

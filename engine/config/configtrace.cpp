@@ -2,31 +2,17 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <mutex>
 
-namespace {
-
-std::mutex g_sinkMutex;
-ConfigTraceSink g_sink;
-
-}  // namespace
-
-void SetConfigTraceSink(ConfigTraceSink sink) {
-    std::lock_guard<std::mutex> lock(g_sinkMutex);
-    g_sink = std::move(sink);
-}
+#include "sdk/tracelog.h"
 
 void ConfigTrace(ConfigTraceLevel level, const char* format, ...) {
+    if (FRAMEWORKSDK::GetTraceLogger() == nullptr) return;
     char buffer[1024];
     va_list args;
     va_start(args, format);
     std::vsnprintf(buffer, sizeof(buffer), format, args);
     va_end(args);
-    std::lock_guard<std::mutex> lock(g_sinkMutex);
-    if (g_sink) {
-        g_sink(level, buffer);
-        return;
-    }
-    static const char* const kNames[] = {"", "info", "warning", "error"};
-    std::fprintf(stderr, "velmoraengine config %s: %s\n", kNames[static_cast<int>(level)], buffer);
+    static const char16_t* const kNames[] = {u"", u"info", u"warning", u"error"};
+    // The text is already formatted: it goes in as an argument, never as a format.
+    FRAMEWORKSDK::TraceLog(u"config %s: %hs\n", kNames[static_cast<int>(level)], buffer);
 }

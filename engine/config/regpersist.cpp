@@ -118,20 +118,6 @@ int CRegPersist::ReadStringValueW(const char16_t* name, char16_t* buffer, DWORD*
     return 1;
 }
 
-int CRegPersist::ReadStringValueW(const char16_t* name, std::u16string& text) {
-    char16_t buffer[kTextBufferUnits];
-    DWORD length = kTextBufferUnits;
-    if (!ReadStringValueW(name, buffer, &length)) return 0;
-    text = buffer;
-    return 1;
-}
-
-int CRegPersist::ReadStringValue(const char16_t* name, char16_t* buffer, DWORD* length) {
-    return ReadStringValueW(name, buffer, length);
-}
-
-int CRegPersist::ReadStringValue(const char16_t* name, std::u16string& text) { return ReadStringValueW(name, text); }
-
 int CRegPersist::ReadStringValueA(const char16_t* name, char* buffer, DWORD* length) {
     if (buffer == nullptr || length == nullptr || *length == 0) return 0;
     char16_t wide[kTextBufferUnits];
@@ -147,14 +133,6 @@ int CRegPersist::ReadStringValueA(const char16_t* name, char* buffer, DWORD* len
     return 1;
 }
 
-int CRegPersist::ReadStringValueA(const char16_t* name, std::string& text) {
-    char buffer[kTextBufferUnits];
-    DWORD length = kTextBufferUnits;
-    if (!ReadStringValueA(name, buffer, &length)) return 0;
-    text = buffer;
-    return 1;
-}
-
 void CRegPersist::WriteStringValueW(const char16_t* name, const char16_t* text) {
     if (m_key == nullptr || text == nullptr) return;
     const size_t units = static_cast<size_t>(WideLength(text)) + 1;
@@ -165,8 +143,6 @@ void CRegPersist::WriteStringValueW(const char16_t* name, const char16_t* text) 
     }
     RegSetValueExW(m_key, name, REG_SZ, bytes.data(), static_cast<DWORD>(bytes.size()));
 }
-
-void CRegPersist::WriteStringValue(const char16_t* name, const char16_t* text) { WriteStringValueW(name, text); }
 
 void CRegPersist::WriteStringValueA(const char16_t* name, const char* text) {
     if (text == nullptr) return;

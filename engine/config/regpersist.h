@@ -11,8 +11,6 @@
 
 class CRegPersist : public CSettingsPersist {
 public:
-    // Texts are read through buffers of this many units (259 characters and a NUL).
-    static constexpr DWORD kTextBufferUnits = 260;
     static constexpr size_t kMaxKeyPathChars = 259;
 
     CRegPersist() = default;
@@ -29,16 +27,11 @@ public:
     void Release() override;
     bool IsKeyOpen() const { return m_key != nullptr; }
 
-    // *length: the buffer's size in characters; on success the stored size in bytes.
-    int ReadStringValueW(const char16_t* name, char16_t* buffer, DWORD* length);
-    int ReadStringValueW(const char16_t* name, std::u16string& text) override;
-    int ReadStringValue(const char16_t* name, char16_t* buffer, DWORD* length);
-    int ReadStringValue(const char16_t* name, std::u16string& text);
-    // *length: the buffer's size in bytes; on success the stored size in bytes.
-    int ReadStringValueA(const char16_t* name, char* buffer, DWORD* length);
-    int ReadStringValueA(const char16_t* name, std::string& text) override;
+    using CSettingsPersist::ReadStringValueA;
+    using CSettingsPersist::ReadStringValueW;
+    int ReadStringValueW(const char16_t* name, char16_t* buffer, DWORD* length) override;
+    int ReadStringValueA(const char16_t* name, char* buffer, DWORD* length) override;
     void WriteStringValueW(const char16_t* name, const char16_t* text) override;
-    void WriteStringValue(const char16_t* name, const char16_t* text);
     void WriteStringValueA(const char16_t* name, const char* text) override;
 
     // The buffer is zeroed, then the value (of any type) read into it; a

@@ -2,35 +2,36 @@
 
 #include <cstring>
 
-namespace {
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-}  // namespace
-
 CSettingsPersist::CSettingsPersist() { ResetPasswordKey(); }
 
 bool CSettingsPersist::SetPasswordKeyText(const char* text) {
-    if (text == nullptr || std::strlen(text) != CPasswordCipher::kKeySize * 2) return false;
     unsigned char key[CPasswordCipher::kKeySize];
-    for (size_t i = 0; i < CPasswordCipher::kKeySize; ++i) {
-        const int hi = HexValue(text[2 * i]);
-        const int lo = HexValue(text[2 * i + 1]);
-        if (hi < 0 || lo < 0) return false;
-        key[i] = static_cast<unsigned char>(hi << 4 | lo);
+    const bool ok = CPasswordCipher::ParseKeyText(text, key);
+    if (ok) {
+        std::memcpy(m_passwordKey, key, sizeof(key));
+        KeyPasswordCipher();
     }
-    std::memcpy(m_passwordKey, key, sizeof(key));
     std::memset(key, 0, sizeof(key));
-    KeyPasswordCipher();
-    return true;
+    return ok;
 }
 
 void CSettingsPersist::ResetPasswordKey() {
     std::memcpy(m_passwordKey, CPasswordCipher::DefaultKey(), sizeof(m_passwordKey));
     KeyPasswordCipher();
+}
+
+int CSettingsPersist::ReadStringValueW(const char16_t* name, std::u16string& text) {
+    char16_t buffer[kTextBufferUnits];
+    DWORD length = kTextBufferUnits;
+    if (!ReadStringValueW(name, buffer, &length)) return 0;
+    text = buffer;
+    return 1;
+}
+
+int CSettingsPersist::ReadStringValueA(const char16_t* name, std::string& text) {
+    char buffer[kTextBufferUnits];
+    DWORD length = kTextBufferUnits;
+    if (!ReadStringValueA(name, buffer, &length)) return 0;
+    text = buffer;
+    return 1;
 }

@@ -14,6 +14,8 @@ public:
     // Passwords above this length are not stored: their enciphered form
     // must fit the 256 meaningful bytes of a stored password.
     static constexpr size_t kMaxPasswordBytes = 256;
+    // Texts are read through buffers of this many units (259 characters and a NUL).
+    static constexpr DWORD kTextBufferUnits = 260;
 
     CSettingsPersist();
     CSettingsPersist(const CSettingsPersist&) = default;
@@ -28,11 +30,21 @@ public:
     virtual void CloseKey() = 0;
     virtual void Release() = 0;
 
+    // *length: the buffer's size in characters; on success the stored size in bytes.
+    virtual int ReadStringValueW(const char16_t* name, char16_t* buffer, DWORD* length) = 0;
+    // *length: the buffer's size in bytes; on success the stored size in bytes.
+    virtual int ReadStringValueA(const char16_t* name, char* buffer, DWORD* length) = 0;
     // Reads replace the text only on success.
-    virtual int ReadStringValueW(const char16_t* name, std::u16string& text) = 0;
+    int ReadStringValueW(const char16_t* name, std::u16string& text);
+    int ReadStringValueA(const char16_t* name, std::string& text);
     virtual void WriteStringValueW(const char16_t* name, const char16_t* text) = 0;
-    virtual int ReadStringValueA(const char16_t* name, std::string& text) = 0;
     virtual void WriteStringValueA(const char16_t* name, const char* text) = 0;
+    // The UTF-16 forms under their other names.
+    int ReadStringValue(const char16_t* name, char16_t* buffer, DWORD* length) {
+        return ReadStringValueW(name, buffer, length);
+    }
+    int ReadStringValue(const char16_t* name, std::u16string& text) { return ReadStringValueW(name, text); }
+    void WriteStringValue(const char16_t* name, const char16_t* text) { WriteStringValueW(name, text); }
     // A failed read leaves the value unchanged.
     virtual int ReadNumberValue(const char16_t* name, DWORD& value) = 0;
     virtual void WriteNumberValue(const char16_t* name, DWORD value) = 0;

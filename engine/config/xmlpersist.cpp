@@ -1,11 +1,5 @@
 #include "config/xmlpersist.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -15,6 +9,7 @@
 #include "base/textconv.h"
 #include "base/xmlhelpers.h"
 #include "config/configtrace.h"
+#include "platform/filesave.h"
 
 namespace {
 
@@ -45,18 +40,25 @@ bool ElementName(const char16_t* name, std::string& out) {
     return true;
 }
 
+// The text of a value element ("" when it has none); null when the element
+// is missing or holds anything but text.
 const char* ElementText(const TiXmlElement* element) {
+    if (element == nullptr) return nullptr;
     const TiXmlNode* first = element->FirstChild();
     if (first == nullptr) return "";
     const TiXmlText* text = first->ToText();
     return text != nullptr ? text->Value() : nullptr;
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
+// A stored text into a caller's buffer of `size` units through `convert`.
+template <class Char>
+bool ConvertText(const char* text, Char* buffer, DWORD size, int (*convert)(const char*, Char*, int)) {
+    if (text == nullptr) return false;
+    if (text[0] == 0) {
+        buffer[0] = 0;
+        return true;
+    }
+    return convert(text, buffer, static_cast<int>(size)) != 0;
 }
 
 }  // namespace
@@ -139,26 +141,7 @@ bool CXmlPersist::Save() {
     TiXmlPrinter printer;
     printer.SetIndent("    ");
     m_doc.Accept(&printer);
-    const std::string text = printer.Str();
-    std::string temp = m_path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) return false;
-    bool ok = fchmod(fd, 0600) == 0;
-    size_t done = 0;
-    while (ok && done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    ok = ok && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    ok = ok && std::rename(temp.c_str(), m_path.c_str()) == 0;
-    if (!ok) unlink(temp.c_str());
-    return ok;
+    return platform::ReplaceFileContents(m_path, printer.Str());
 }
 
 TiXmlElement* CXmlPersist::ValueElement(const char16_t* name, std::string* utf8Name) const {
@@ -170,53 +153,15 @@ TiXmlElement* CXmlPersist::ValueElement(const char16_t* name, std::string* utf8N
 
 int CXmlPersist::ReadStringValueW(const char16_t* name, char16_t* buffer, DWORD* length) {
     if (buffer == nullptr || length == nullptr || *length == 0) return 0;
-    const TiXmlElement* element = ValueElement(name);
-    if (element == nullptr) return 0;
-    const char* text = ElementText(element);
-    if (text == nullptr) return 0;
-    if (text[0] == 0) {
-        buffer[0] = 0;
-    } else if (Utf8ToWide(text, buffer, static_cast<int>(*length)) == 0) {
-        return 0;
-    }
+    if (!ConvertText(ElementText(ValueElement(name)), buffer, *length, Utf8ToWide)) return 0;
     *length = static_cast<DWORD>((WideLength(buffer) + 1) * sizeof(char16_t));
     return 1;
 }
 
-int CXmlPersist::ReadStringValueW(const char16_t* name, std::u16string& text) {
-    char16_t buffer[kTextBufferUnits];
-    DWORD length = kTextBufferUnits;
-    if (!ReadStringValueW(name, buffer, &length)) return 0;
-    text = buffer;
-    return 1;
-}
-
-int CXmlPersist::ReadStringValue(const char16_t* name, char16_t* buffer, DWORD* length) {
-    return ReadStringValueW(name, buffer, length);
-}
-
-int CXmlPersist::ReadStringValue(const char16_t* name, std::u16string& text) { return ReadStringValueW(name, text); }
-
 int CXmlPersist::ReadStringValueA(const char16_t* name, char* buffer, DWORD* length) {
     if (buffer == nullptr || length == nullptr || *length == 0) return 0;
-    const TiXmlElement* element = ValueElement(name);
-    if (element == nullptr) return 0;
-    const char* text = ElementText(element);
-    if (text == nullptr) return 0;
-    if (text[0] == 0) {
-        buffer[0] = 0;
-    } else if (Utf8ToAnsi(text, buffer, static_cast<int>(*length)) == 0) {
-        return 0;
-    }
+    if (!ConvertText(ElementText(ValueElement(name)), buffer, *length, Utf8ToAnsi)) return 0;
     *length = static_cast<DWORD>(std::strlen(buffer) + 1);
-    return 1;
-}
-
-int CXmlPersist::ReadStringValueA(const char16_t* name, std::string& text) {
-    char buffer[kTextBufferUnits];
-    DWORD length = kTextBufferUnits;
-    if (!ReadStringValueA(name, buffer, &length)) return 0;
-    text = buffer;
     return 1;
 }
 
@@ -227,8 +172,6 @@ void CXmlPersist::WriteStringValueW(const char16_t* name, const char16_t* text) 
     m_changed = 1;
 }
 
-void CXmlPersist::WriteStringValue(const char16_t* name, const char16_t* text) { WriteStringValueW(name, text); }
-
 void CXmlPersist::WriteStringValueA(const char16_t* name, const char* text) {
     std::string element;
     if (text == nullptr || m_section == nullptr || !ElementName(name, element)) return;
@@ -237,9 +180,7 @@ void CXmlPersist::WriteStringValueA(const char16_t* name, const char* text) {
 }
 
 int CXmlPersist::ReadNumberValue(const char16_t* name, DWORD& value) {
-    const TiXmlElement* element = ValueElement(name);
-    if (element == nullptr) return 0;
-    const char* text = ElementText(element);
+    const char* text = ElementText(ValueElement(name));
     if (text == nullptr || text[0] == 0 || std::strlen(text) > 10) return 0;
     unsigned long long number = 0;
     for (const char* p = text; *p != 0; ++p) {
@@ -269,15 +210,10 @@ int CXmlPersist::ReadPassword(const char16_t* name, std::string& text) {
     const size_t digits = std::strlen(value);
     if (digits % 16 != 0 || digits / 2 > kMaxPasswordBytes) return 0;
     std::vector<unsigned char> bytes(digits / 2);
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const int hi = HexValue(value[2 * i]);
-        const int lo = HexValue(value[2 * i + 1]);
-        if (hi < 0 || lo < 0) return 0;
-        bytes[i] = static_cast<unsigned char>(hi << 4 | lo);
-    }
-    text = m_cipher.Decipher(bytes.data(), bytes.size());
+    const bool read = HexToBytes(value, bytes.size(), bytes.data());
+    if (read) text = m_cipher.Decipher(bytes.data(), bytes.size());
     std::fill(bytes.begin(), bytes.end(), 0);
-    return 1;
+    return read ? 1 : 0;
 }
 
 void CXmlPersist::WritePassword(const char16_t* name, const char* text) {
@@ -287,11 +223,8 @@ void CXmlPersist::WritePassword(const char16_t* name, const char* text) {
     if (std::strlen(text) > kMaxPasswordBytes) {
         ConfigTrace(ConfigTraceLevel::Warning, "a password longer than %zu bytes is not stored", kMaxPasswordBytes);
     } else {
-        static const char kDigits[] = "0123456789ABCDEF";
-        for (unsigned char b : m_cipher.Encipher(text)) {
-            hex += kDigits[b >> 4];
-            hex += kDigits[b & 15];
-        }
+        const std::vector<unsigned char> bytes = m_cipher.Encipher(text);
+        hex = BytesToHex(bytes.data(), bytes.size(), true);
     }
     XmlSetText(m_section, element.c_str(), hex.c_str());
     if (TiXmlElement* written = m_section->FirstChildElement(element.c_str())) {

@@ -12,8 +12,6 @@
 
 class CXmlPersist : public CSettingsPersist {
 public:
-    static constexpr int kTextBufferUnits = 260;
-
     // The file "config.xml" in the program's folder.
     CXmlPersist();
     // Another file (UTF-16 path).
@@ -30,14 +28,11 @@ public:
     void CloseKey() override;
     void Release() override;
 
-    int ReadStringValueW(const char16_t* name, char16_t* buffer, DWORD* length);
-    int ReadStringValueW(const char16_t* name, std::u16string& text) override;
-    int ReadStringValue(const char16_t* name, char16_t* buffer, DWORD* length);
-    int ReadStringValue(const char16_t* name, std::u16string& text);
-    int ReadStringValueA(const char16_t* name, char* buffer, DWORD* length);
-    int ReadStringValueA(const char16_t* name, std::string& text) override;
+    using CSettingsPersist::ReadStringValueA;
+    using CSettingsPersist::ReadStringValueW;
+    int ReadStringValueW(const char16_t* name, char16_t* buffer, DWORD* length) override;
+    int ReadStringValueA(const char16_t* name, char* buffer, DWORD* length) override;
     void WriteStringValueW(const char16_t* name, const char16_t* text) override;
-    void WriteStringValue(const char16_t* name, const char16_t* text);
     void WriteStringValueA(const char16_t* name, const char* text) override;
 
     // Numbers are kept as decimal text.

@@ -9,45 +9,9 @@
 
 #include "conference/confeventcallback.h"
 #include "conference/confmsgprocessor.h"
-#include "kvlink/isessionmanager.h"
+#include "conference/fakesessionmanager.h"
 
 namespace {
-
-// ProcessMsg never sends; the processor only needs a manager to set up its buffers.
-struct NoSessions : ISessionManager2 {
-    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    HRESULT Start(DWORD) override { return E_NOTIMPL; }
-    HRESULT Stop() override { return E_NOTIMPL; }
-    DWORD AddUdpListen(DWORD, WORD, DWORD) override { return 0; }
-    HRESULT RemoveUdpListen(DWORD) override { return E_NOTIMPL; }
-    DWORD AddTcpListen(DWORD, WORD, DWORD) override { return 0; }
-    HRESULT RemoveTcpListen(DWORD) override { return E_NOTIMPL; }
-    HRESULT GetListenAddrLink(char*, DWORD*, DWORD, DWORD) override { return E_NOTIMPL; }
-    HRESULT RegisterApplication(WORD, const GRAIN_NOTIFY*, BYTE) override { return E_NOTIMPL; }
-    HRESULT UnregisterApplication(WORD) override { return E_NOTIMPL; }
-    DWORD RegisterRawApplication(const RAW_APPLICATION_INFO*, const GRAIN_NOTIFY*) override { return 0; }
-    HRESULT UnregisterRawApplication(DWORD) override { return E_NOTIMPL; }
-    GRAIN_MSG* GetRawMessage(DWORD) override { return nullptr; }
-    HRESULT ReleaseRawMessage(DWORD, GRAIN_MSG*) override { return E_NOTIMPL; }
-    WORD CreateSession(const char*, DWORD, WORD, const GRAIN_NOTIFY*) override { return 0; }
-    HRESULT SendData(WORD, const BYTE*, DWORD) override { return E_FAIL; }
-    HRESULT GetSessionInfo(WORD, SESSION_INFO*) override { return E_NOTIMPL; }
-    HRESULT SetSessionNotify(WORD, const GRAIN_NOTIFY*) override { return E_NOTIMPL; }
-    HRESULT SetSessionUserData(WORD, DWORD, DWORD) override { return E_NOTIMPL; }
-    SESSION_EVENT* GetSessionEvent(WORD) override { return nullptr; }
-    HRESULT ReleaseSessionEvent(WORD, SESSION_EVENT*) override { return E_NOTIMPL; }
-    HRESULT SetSessionTimeout(WORD, DWORD) override { return E_NOTIMPL; }
-    HRESULT SetSessionOption(WORD, DWORD, const void*, DWORD) override { return E_NOTIMPL; }
-    HRESULT GetSessionOption(WORD, DWORD, void*, DWORD*) override { return E_NOTIMPL; }
-    HRESULT CloseSession(WORD) override { return E_NOTIMPL; }
-    HRESULT SetPreferAddr(DWORD) override { return E_NOTIMPL; }
-    WORD CreateSessionOnUdpListen(const char*, DWORD, WORD, const GRAIN_NOTIFY*, DWORD) override { return 0; }
-    WORD CreateSessionEx(const char*, DWORD, WORD, const GRAIN_NOTIFY*, DWORD, DWORD) override { return 0; }
-    DWORD SelectServers(const char*, DWORD, DWORD, HANDLE, ServerEndpoint**) override { return 0; }
-    HRESULT FreeServerList(ServerEndpoint*) override { return E_NOTIMPL; }
-};
 
 // Touches every text it is given, so the sanitizers see a bad pointer.
 struct Reader : IConfEventCallback {
@@ -78,7 +42,7 @@ struct Reader : IConfEventCallback {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static NoSessions sessions;
+    static FakeSessionManager sessions;  // ProcessMsg never sends; Init needs a manager for its buffers
     static CConfMsgProcessor processor;
     static bool ready = [] {
         processor.Init(&sessions);

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "config/configrecords.h"
-#include "config/configtrace.h"
 #include "config/datafiles.h"
 
 namespace {
@@ -45,11 +44,6 @@ const char* const kRoots[] = {"root", "root", "oms", "root"};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        SetConfigTraceSink([](ConfigTraceLevel, const std::string&) {});
-        return true;
-    }();
-    (void)quiet;
     if (size < 1) return 0;
     const unsigned kind = data[0] & 3;
     const bool enciphered = (data[0] & 4) != 0;

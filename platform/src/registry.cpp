@@ -16,6 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/filesave.h"
+
 namespace platform {
 
 namespace {
@@ -324,27 +326,7 @@ LONG SaveValues(const std::string& folder, KeyData& key) {
         }
         text += '\n';
     }
-    std::string temp = folder + "/" + kValuesFile + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) return ERROR_WRITE_FAULT;
-    bool ok = fchmod(fd, 0600) == 0;
-    size_t done = 0;
-    while (ok && done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    ok = ok && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    ok = ok && rename(temp.c_str(), (folder + "/" + kValuesFile).c_str()) == 0;
-    if (!ok) {
-        unlink(temp.c_str());
-        return ERROR_WRITE_FAULT;
-    }
+    if (!ReplaceFileContents(folder + "/" + kValuesFile, text)) return ERROR_WRITE_FAULT;
     key.dirty = false;
     return ERROR_SUCCESS;
 }

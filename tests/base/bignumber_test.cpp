@@ -241,6 +241,15 @@ TEST(BigNumberTest, PrimeSearch) {
     EXPECT_GE(n.PrimeGenStepped(CBigNumber(65536), nullptr, nullptr, noExponents), 0);
     EXPECT_EQ(n.ModWord(65536), 1u);
     EXPECT_EQ(n.PrimeTest(nullptr, nullptr), 0);
+
+    // A step that keeps every candidate at 1 modulo a listed exponent can
+    // never end: 35 + k * 34 is 1 modulo 17 for every k.
+    const uint32_t seventeen[] = {17, 0};
+    n.SetWord(35);
+    EXPECT_EQ(n.PrimeGenStepped(CBigNumber(34), nullptr, nullptr, seventeen), -1);
+    n.SetWord(65537);  // 2 modulo 17, and prime: the same step takes it
+    EXPECT_GE(n.PrimeGenStepped(CBigNumber(34), nullptr, nullptr, seventeen), 0);
+    EXPECT_EQ(n.CompareWord(65537), 0);
 }
 
 }  // namespace

@@ -224,6 +224,17 @@ TEST_F(FileEncryptTest, CheckBlock) {
 TEST_F(FileEncryptTest, DamagedFilesAreRejected) {
     const std::string good = ReadBytes(Encipher(Plaintext(100)));
     const uint32_t keyLength = Word(good, 4);
+    // The good file with one word or one byte changed.
+    auto withWord = [&](size_t at, uint32_t value) {
+        std::string b = good;
+        SetWord(&b, at, value);
+        return b;
+    };
+    auto withByte = [&](size_t at, char value) {
+        std::string b = good;
+        b[at] = value;
+        return b;
+    };
     const struct {
         const char* what;
         std::string bytes;
@@ -235,55 +246,15 @@ TEST_F(FileEncryptTest, DamagedFilesAreRejected) {
         {"last chunk cut by a block", good.substr(0, good.size() - 16), FileCipherResult::kBadLength},
         {"last chunk cut by a byte", good.substr(0, good.size() - 1), FileCipherResult::kBadLength},
         {"a block appended", good + std::string(16, 'x'), FileCipherResult::kBadLength},
-        {"size field points past its padding",
-         [&] {
-             std::string b = good;
-             SetWord(&b, 0, Word(good, 0) ^ 0x10);
-             return b;
-         }(),
-         FileCipherResult::kBadLength},
-        {"size field beyond the file",
-         [&] {
-             std::string b = good;
-             SetWord(&b, 0, 0x7FFFFFFF ^ s_key.sizeMask);
-             return b;
-         }(),
-         FileCipherResult::kBadHeader},
-        {"key length 257",
-         [&] {
-             std::string b = good;
-             SetWord(&b, 4, 257);
-             return b;
-         }(),
-         FileCipherResult::kBadHeader},
-        {"key length 0",
-         [&] {
-             std::string b = good;
-             SetWord(&b, 4, 0);
-             return b;
-         }(),
-         FileCipherResult::kBadHeader},
-        {"wrapped key altered",
-         [&] {
-             std::string b = good;
-             b[8 + keyLength / 2] ^= 0x01;
-             return b;
-         }(),
+        {"size field points past its padding", withWord(0, Word(good, 0) ^ 0x10), FileCipherResult::kBadLength},
+        {"size field beyond the file", withWord(0, 0x7FFFFFFF ^ s_key.sizeMask), FileCipherResult::kBadHeader},
+        {"key length 257", withWord(4, 257), FileCipherResult::kBadHeader},
+        {"key length 0", withWord(4, 0), FileCipherResult::kBadHeader},
+        {"wrapped key altered", withByte(8 + keyLength / 2, static_cast<char>(good[8 + keyLength / 2] ^ 0x01)),
          FileCipherResult::kBadKey},
-        {"wrapped key not hexadecimal",
-         [&] {
-             std::string b = good;
-             b[8] = static_cast<char>('G' ^ s_key.keyTextMask);
-             return b;
-         }(),
+        {"wrapped key not hexadecimal", withByte(8, static_cast<char>('G' ^ s_key.keyTextMask)),
          FileCipherResult::kBadKey},
-        {"check-block length added",
-         [&] {
-             std::string b = good;
-             SetWord(&b, 8 + keyLength, 16);
-             return b;
-         }(),
-         FileCipherResult::kCheckMismatch},
+        {"check-block length added", withWord(8 + keyLength, 16), FileCipherResult::kCheckMismatch},
     };
     for (const auto& c : cases) {
         WriteBytes(Path("damaged.data"), c.bytes);

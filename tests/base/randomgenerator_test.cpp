@@ -1,6 +1,7 @@
 #include "base/randomgenerator.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -34,7 +35,9 @@ TEST(RandomGeneratorTest, ForcedBits) {
 }
 
 TEST(RandomGeneratorTest, StirChangesThePoolAndSeedFileKeepsIt) {
-    const std::string path = ::testing::TempDir() + "/random_seed.bin";
+    // A name of this process's own: test runs of several build folders share
+    // the temporary folder.
+    const std::string path = ::testing::TempDir() + "/random_seed." + std::to_string(getpid()) + ".bin";
     std::remove(path.c_str());
     std::vector<unsigned char> saved;
     {
@@ -46,10 +49,12 @@ TEST(RandomGeneratorTest, StirChangesThePoolAndSeedFileKeepsIt) {
         EXPECT_NE(before, after);
         saved = after;
     }  // the destructor writes the pool to the seed file
-    GRAINLIB::CRandomGenerator again;
-    ASSERT_EQ(again.LoadSeedFile(path.c_str()), 1);
-    EXPECT_EQ(again.Status(), 100);
-    EXPECT_EQ(std::vector<unsigned char>(again.Pool(), again.Pool() + 1024), saved);
+    {
+        GRAINLIB::CRandomGenerator again;
+        EXPECT_EQ(again.LoadSeedFile(path.c_str()), 1);
+        EXPECT_EQ(again.Status(), 100);
+        EXPECT_EQ(std::vector<unsigned char>(again.Pool(), again.Pool() + 1024), saved);
+    }  // and so does this one, before the file is removed
     std::remove(path.c_str());
 }
 

@@ -133,6 +133,26 @@ TEST(RsaKeyGenerationTest, UnstirredPoolFailsInsteadOfLooping) {
     EXPECT_EQ(error, -1);
 }
 
+TEST_F(RsaTest, TypeOnePaddingIsNonZeroEvenFromAnUnstirredPool) {
+    GRAINLIB::CRandomGenerator unstirred;  // all zeros
+    GRAINLIB::CRSA rsa;
+    rsa.SetRandomGenerator(&unstirred);
+    rsa.n() = s_rsa->n();
+    rsa.e() = s_rsa->e();
+    rsa.d() = s_rsa->d();
+    const unsigned char message[] = {'p', 'a', 'd'};
+    CBigNumber sealed;
+    ASSERT_EQ(rsa.PublicEncrypt(sealed, message, sizeof(message)), 0);
+    std::vector<unsigned char> in(128), block(128);
+    sealed.ExtractBigBytes(in.data(), 128, 0);
+    ASSERT_EQ(rsa.PrivateRaw(in.data(), 128, block.data(), 128), 128);
+    EXPECT_EQ(block[1], 1);
+    for (unsigned i = 4; i < 128 - sizeof(message) - 1; ++i) EXPECT_NE(block[i], 0) << "padding byte " << i;
+    EXPECT_EQ(block[128 - sizeof(message) - 1], 0);
+    EXPECT_EQ(std::vector<unsigned char>(block.end() - 3, block.end()),
+              std::vector<unsigned char>(message, message + 3));
+}
+
 TEST_F(RsaTest, RawOperationsRejectInputAboveTheModulus) {
     std::vector<unsigned char> ones(128, 0xFF), out(128);
     EXPECT_EQ(s_rsa->PublicRaw(ones.data(), 128, out.data(), 128), -1);

@@ -13,8 +13,16 @@ namespace {
 DWORD FixedTick() { return 123456; }
 int64_t FixedClock() { return 1700000000; }
 
+using Calls = std::vector<std::string>;
+
 class DispatchTest : public ::testing::Test {
 protected:
+    // A message as a server sends it and the calls it must produce.
+    struct Case {
+        std::string xml;
+        Calls calls;
+    };
+
     void SetUp() override {
         ASSERT_EQ(1, processor.Init(&manager));
         processor.SetClocks(FixedTick, FixedClock);
@@ -22,9 +30,14 @@ protected:
 
     std::vector<std::string> Read(const std::string& xml) {
         callback.calls.clear();
-        auto frame = xml.size() > 256 ? ZlibFrame(xml) : PlainFrame(xml);
+        auto frame = PeerFrame(xml);
         EXPECT_EQ(0, processor.ProcessMsg(frame.data(), static_cast<DWORD>(frame.size()), &callback));
         return callback.calls;
+    }
+
+    // Each message on its own.
+    void ExpectCalls(const std::vector<Case>& cases) {
+        for (const Case& c : cases) EXPECT_EQ(c.calls, Read(c.xml)) << c.xml;
     }
 
     FakeSessionManager manager;
@@ -32,17 +45,12 @@ protected:
     RecordingCallback callback;
 };
 
-using Calls = std::vector<std::string>;
-
 const std::string kEmptyRoom =
     "{id=0 app=0 uid=0 chair=0 max=0 cur=0 name='' verify=0 top=1 node='' srv='' token='' mode=0 lock=0 rec=0 "
     "chat=0000 av=0 right=0 start=0 url='' desc='' remain=-1 servers=[]}";
 
 TEST_F(DispatchTest, FrontServerReplies) {
-    struct Case {
-        std::string xml;
-        Calls calls;
-    } cases[] = {
+    ExpectCalls({
         {"<cmd id=\"30001\"><Result val=\"5\" /><LocalNodeID val=\"n\" /></cmd>", {"OnFrontUserLoginRep(5,{0 ''})"}},
         {"<cmd id=\"30001\"><Result val=\"0\" /></cmd>", {}},
         {"<cmd id=\"30001\"><Result val=\"0\" /><LocalNodeID val=\"n1\" /><LocalUserID val=\"-2\" /></cmd>",
@@ -64,8 +72,7 @@ TEST_F(DispatchTest, FrontServerReplies) {
         // Requests that come back are not read.
         {"<cmd id=\"30000\" ver=\"1.2\"><ClientType val=\"1\" /></cmd>", {}},
         {"<cmd id=\"30014\" />", {}},
-    };
-    for (const Case& c : cases) EXPECT_EQ(c.calls, Read(c.xml)) << c.xml;
+    });
 }
 
 TEST_F(DispatchTest, RoomListTakesTheNodeForEveryRoomAndPresetsEachValue) {
@@ -217,10 +224,7 @@ TEST_F(DispatchTest, OfflineUsersCarryTheirFlag) {
 }
 
 TEST_F(DispatchTest, ParticipantNotices) {
-    struct Case {
-        std::string xml;
-        Calls calls;
-    } cases[] = {
+    ExpectCalls({
         {"<cmd id=\"6504\"><UserID val=\"4\" /></cmd>", {"OnAllowKnockUserNotify(4,0)"}},
         {"<cmd id=\"6604\"><UserID val=\"4\" /><DisplayName val=\"Kim\" /><Online val=\"1\" /></cmd>",
          {"OnKnockUserNotify(4,'Kim',1)"}},
@@ -242,8 +246,7 @@ TEST_F(DispatchTest, ParticipantNotices) {
         {"<cmd id=\"6608\"><Video><ID val=\"1\" /><Name val=\"a\" /></Video></cmd>", {}},
         {"<cmd id=\"6611\"><ChairRight val=\"3\" /><Result val=\"0\" /></cmd>", {"OnReqChairRightRet(3,0)"}},
         {"<cmd id=\"6611\" />", {"OnReqChairRightRet(255,-1)"}},
-    };
-    for (const Case& c : cases) EXPECT_EQ(c.calls, Read(c.xml)) << c.xml;
+    });
 }
 
 TEST_F(DispatchTest, UserStateCallsComeInOrderAndOnlyForWhatIsThere) {
@@ -273,10 +276,7 @@ TEST_F(DispatchTest, UserStateCallsComeInOrderAndOnlyForWhatIsThere) {
 }
 
 TEST_F(DispatchTest, RoomStateChatAndLayout) {
-    struct Case {
-        std::string xml;
-        Calls calls;
-    } cases[] = {
+    ExpectCalls({
         {"<cmd id=\"6610\"><EnableSendFile val=\"0\" /><EnablePubChat val=\"1\" /><EnableP2PChat val=\"0\" />"
          "<EnableChat val=\"1\" /><EnableRecord val=\"1\" /><Lock val=\"1\" /><Mode val=\"2\" /></cmd>",
          {"OnSetRoomMode(2)", "OnSetRoomLock(1)", "OnSetRoomRecord(1)", "OnRoomEnableChat(1)", "OnRoomEnableP2PChat(0)",
@@ -310,15 +310,11 @@ TEST_F(DispatchTest, RoomStateChatAndLayout) {
         {"<cmd id=\"6618\"><ID val=\"2\" /><Type val=\"4\" /><Msg val=\"hi\" /></cmd>", {"OnSysMsg(4,'hi')"}},
         {"<cmd id=\"6618\"><Msg val=\"hi\" /></cmd>", {"OnSysMsg(1,'hi')"}},
         {"<cmd id=\"6618\"><ID val=\"1\" /></cmd>", {}},
-    };
-    for (const Case& c : cases) EXPECT_EQ(c.calls, Read(c.xml)) << c.xml;
+    });
 }
 
 TEST_F(DispatchTest, RoomDataItems) {
-    struct Case {
-        std::string xml;
-        Calls calls;
-    } cases[] = {
+    ExpectCalls({
         {"<cmd id=\"6619\"><DataItem><ItemID val=\"2\" /><RoomData><currTimer val=\"00:05\" /></RoomData></DataItem>"
          "<DataItem><ItemID val=\"3\" /><RoomData><totalTimer val=\"10:00\" /></RoomData></DataItem>"
          "<DataItem><ItemID val=\"4\" /><RoomData><PlayState val=\"2\" /></RoomData></DataItem></cmd>",
@@ -339,15 +335,11 @@ TEST_F(DispatchTest, RoomDataItems) {
         {"<cmd id=\"6622\"><DateTime><Pos val=\"1\" /></DateTime></cmd>", {}},
         {"<cmd id=\"6622\"><DateTime><Color val=\"5\" /></DateTime><UserName><Pos val=\"2\" /></UserName></cmd>",
          {"OnOSDParamNoitfy({0,0,5,2,0,0})"}},
-    };
-    for (const Case& c : cases) EXPECT_EQ(c.calls, Read(c.xml)) << c.xml;
+    });
 }
 
 TEST_F(DispatchTest, GroupRoomsAndMeetingDetails) {
-    struct Case {
-        std::string xml;
-        Calls calls;
-    } cases[] = {
+    ExpectCalls({
         {"<cmd id=\"6623\"><RoomInfo><RoomID val=\"100\" /><Theme val=\"A\" /><Creator val=\"5\" />"
          "<Duration val=\"30\" /><EnableJoin val=\"0\" /></RoomInfo><RoomInfo><Theme val=\"skip\" /></RoomInfo>"
          "<RoomInfo><RoomID val=\"101\" /></RoomInfo></cmd>",
@@ -369,8 +361,7 @@ TEST_F(DispatchTest, GroupRoomsAndMeetingDetails) {
         {"<cmd id=\"6628\" />", {"OnModifyMeetingDesc('')"}},
         {"<cmd id=\"6629\"><VoteID val=\"3\" /><UserID val=\"4\" /></cmd>", {"OnMeetingVoting(3,4)"}},
         {"<cmd id=\"6630\"><AutoBrdAudio val=\"1\" /></cmd>", {}},
-    };
-    for (const Case& c : cases) EXPECT_EQ(c.calls, Read(c.xml)) << c.xml;
+    });
 }
 
 // Relays from user 1, the host.
@@ -387,10 +378,7 @@ protected:
 
 TEST_F(RelayTest, EnvelopeAndSubNumbers) {
     const std::string from1 = "<SrcUserID val=\"1\" /><DstUserID val=\"2\" />";
-    struct Case {
-        std::string xml;
-        Calls calls;
-    } cases[] = {
+    ExpectCalls({
         {Relay("<DstUserID val=\"2\" />", "<msg id=\"6718\" />"), {}},
         {Relay("<SrcUserID val=\"5\" />", "<msg id=\"6718\" />"), {"OnAudioParamReq(5,5)"}},
         {Relay("<SrcUserID val=\"-1\" /><DstUserID val=\"2\" />", "<msg id=\"6718\" />"), {}},
@@ -442,8 +430,7 @@ TEST_F(RelayTest, EnvelopeAndSubNumbers) {
                "<msg id=\"6743\"><ID val=\"3\" /><Ret><Item val=\"0\" /></Ret><Ret><Sel val=\"1\" /></Ret>"
                "<Ret><Item val=\"1\" /><Sel val=\"0\" /></Ret></msg>"),
          {"OnVoteResult(1,3,0,[1:0,;])"}},
-    };
-    for (const Case& c : cases) EXPECT_EQ(c.calls, Read(c.xml)) << c.xml;
+    });
 }
 
 TEST_F(RelayTest, DeviceControlIsActedOnOnlyFromTheHostOrTheChair) {

@@ -70,5 +70,8 @@ public:
 // Frames of hand-written text, plain or compressed, as a peer would send them.
 std::vector<BYTE> PlainFrame(const std::string& text);
 std::vector<BYTE> ZlibFrame(const std::string& text);
+// Plain up to the framer's plain limit, compressed above it, as the
+// processor itself frames a text.
+std::vector<BYTE> PeerFrame(const std::string& text);
 // The text of a frame (inflating it when needed).
 std::string FrameText(const std::vector<BYTE>& frame);

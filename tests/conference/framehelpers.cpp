@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "conference/confmsgframer.h"
 #include "fakesessionmanager.h"
 
 std::vector<BYTE> PlainFrame(const std::string& text) {
@@ -17,6 +18,10 @@ std::vector<BYTE> ZlibFrame(const std::string& text) {
     frame[0] = 1;
     frame.resize(packed + 1);
     return frame;
+}
+
+std::vector<BYTE> PeerFrame(const std::string& text) {
+    return text.size() > CConfMsgFramer::kPlainLimit ? ZlibFrame(text) : PlainFrame(text);
 }
 
 std::string FrameText(const std::vector<BYTE>& frame) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "casename.h"
 #include "conference/confmsgprocessor.h"
 #include "fakesessionmanager.h"
 #include "recordingcallback.h"
@@ -27,7 +28,7 @@ std::vector<BYTE> Renumber(const std::vector<BYTE>& frame, int id) {
     cmd.SetAttribute("id", id);
     std::string out;
     out << cmd;
-    return out.size() > 256 ? ZlibFrame(out) : PlainFrame(out);
+    return PeerFrame(out);
 }
 
 VideoParam Video() {
@@ -376,12 +377,6 @@ TEST_P(RoundTripTest, ReadsBackWhatWasWritten) {
     EXPECT_EQ(GetParam().calls, callback.calls) << FrameText(frame);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryMessage, RoundTripTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             std::string name;
-                             for (const char* c = info.param.name; *c; ++c)
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryMessage, RoundTripTest, ::testing::ValuesIn(kCases), CaseName());
 
 }  // namespace

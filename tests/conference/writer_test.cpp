@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "casename.h"
 #include "conference/confmsgprocessor.h"
 #include "fakesessionmanager.h"
 
@@ -525,12 +526,6 @@ TEST_P(WriterTest, WritesTheExactMessageOnTheCurrentSession) {
     EXPECT_EQ(text.size() > CConfMsgFramer::kPlainLimit ? 1 : 0, frame[0]) << "flag for " << text.size() << " bytes";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryRequest, WriterTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             std::string name;
-                             for (const char* c = info.param.name; *c; ++c)
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryRequest, WriterTest, ::testing::ValuesIn(kCases), CaseName());
 
 }  // namespace

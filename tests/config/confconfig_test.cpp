@@ -247,7 +247,7 @@ TEST_F(ConfigTest, ServerAddressLink) {
         config.GetDefaultNetParam(net);
         net.SetServerPort = c.setPort;
         net.ServerPort = c.port;
-        log_.clear();
+        ClearLog();
         EXPECT_EQ(config.MakeLoginAddrLink(login, net), c.result);
         EXPECT_EQ(login.ServerAddrLink, c.link == "unchanged" ? "before" : c.link);
         if (c.result == 0 && !c.lastServer.empty() && c.setServerAddr) {
@@ -328,6 +328,14 @@ RecordCase Case(const char* name, Read read, Write write, Change change, Expect 
                     EXPECT_TRUE(Same(got, expected));
                 };
             }};
+}
+
+// Gives each field its own value: first, first + step, ...
+void Number(std::initializer_list<uint32_t*> fields, uint32_t first, uint32_t step = 1) {
+    for (uint32_t* f : fields) {
+        *f = first;
+        first += step;
+    }
 }
 
 #define RW(Type, Read, Write) \
@@ -455,13 +463,10 @@ std::vector<RecordCase> AllRecords() {
         Case<RecordParam>(
             "Record", RW(RecordParam, ReadRecordParam, WriteRecordParam),
             [](RecordParam& p) {
-                uint32_t v = 11;
-                for (uint32_t* f :
-                     {&p.RecordType, &p.RecordQuality, &p.RecordProfile, &p.RecordRect, &p.RecordLeft, &p.RecordTop,
-                      &p.RecordWidth, &p.RecordHeight, &p.ClipUponWnd, &p.RecordAudio, &p.RecordVideo, &p.RecordChat,
-                      &p.RecordWB, &p.RecordWE, &p.RecordVNC, &p.MaxFileSize}) {
-                    *f = v++;
-                }
+                Number({&p.RecordType, &p.RecordQuality, &p.RecordProfile, &p.RecordRect, &p.RecordLeft, &p.RecordTop,
+                        &p.RecordWidth, &p.RecordHeight, &p.ClipUponWnd, &p.RecordAudio, &p.RecordVideo, &p.RecordChat,
+                        &p.RecordWB, &p.RecordWE, &p.RecordVNC, &p.MaxFileSize},
+                       11);
                 p.RecordPath = u"/srv/rec";
             },
             noMemoryOnly),
@@ -489,11 +494,9 @@ std::vector<RecordCase> AllRecords() {
         Case<MediaShareParam>(
             "MediaShare", RW(MediaShareParam, ReadMediaShareParam, WriteMediaShareParam),
             [](MediaShareParam& p) {
-                uint32_t v = 21;
-                for (uint32_t* f : {&p.AudioCodec, &p.AudioFEC, &p.VideoCodec, &p.VideoFrameRate, &p.VideoBitrate,
-                                    &p.ShareAudio, &p.ShareVideo, &p.UseRawVideoSize, &p.AutoAdjust, &p.ShowPlayList}) {
-                    *f = v++;
-                }
+                Number({&p.AudioCodec, &p.AudioFEC, &p.VideoCodec, &p.VideoFrameRate, &p.VideoBitrate, &p.ShareAudio,
+                        &p.ShareVideo, &p.UseRawVideoSize, &p.AutoAdjust, &p.ShowPlayList},
+                       21);
                 p.PlayList = {u"/m/a.mp4", u"/m/b.mp4", u"/m/c.mp4"};
             },
             noMemoryOnly),
@@ -535,12 +538,9 @@ std::vector<RecordCase> AllRecords() {
         Case<HotKeyDef>(
             "HotKey", RW(HotKeyDef, ReadHotKeyDefParam, WriteHotKeyDefParam),
             [](HotKeyDef& p) {
-                uint32_t v = 0x410000;
-                for (uint32_t* f : {&p.MicMute, &p.SoundMute, &p.FullScreen, &p.CycleVideoLayout, &p.IncVolume,
-                                    &p.DecVolume, &p.Speak, &p.DataControl, &p.Record, &p.Quit}) {
-                    *f = v;
-                    v += 0x10000;
-                }
+                Number({&p.MicMute, &p.SoundMute, &p.FullScreen, &p.CycleVideoLayout, &p.IncVolume, &p.DecVolume,
+                        &p.Speak, &p.DataControl, &p.Record, &p.Quit},
+                       0x410000, 0x10000);
                 p.Enable = 1;
             },
             noMemoryOnly),
@@ -555,12 +555,10 @@ std::vector<RecordCase> AllRecords() {
             "Video2", [](IConfConfig& c, VideoParam& r) { c.ReadVideoParam(r, 2); },
             [](IConfConfig& c, const VideoParam& r) { c.WriteVideoParam(r, 2); },
             [](VideoParam& p) {
-                uint32_t v = 101;
-                for (uint32_t* f : {&p.VideoEncoder, &p.EncoderMode, &p.FrameRate, &p.VBRQuality, &p.Bitrate,
-                                    &p.KeyFrameInterval, &p.VideoWidth, &p.VideoHeight, &p.VideoInput, &p.VideoStandand,
-                                    &p.AutoAdjust, &p.Denoise, &p.ShowSysTime, &p.ShowUserName, &p.VSlip}) {
-                    *f = v++;
-                }
+                Number({&p.VideoEncoder, &p.EncoderMode, &p.FrameRate, &p.VBRQuality, &p.Bitrate, &p.KeyFrameInterval,
+                        &p.VideoWidth, &p.VideoHeight, &p.VideoInput, &p.VideoStandand, &p.AutoAdjust, &p.Denoise,
+                        &p.ShowSysTime, &p.ShowUserName, &p.VSlip},
+                       101);
             },
             [](VideoParam& e, const VideoParam& d) { e.AutoAdjust = d.AutoAdjust; }),
         Case<CameraParam>(
@@ -685,7 +683,7 @@ TEST_F(LoginStoreTest, HistoryKeepsTenEntriesWithoutRepeats) {
     }
     HKEY key = OpenSection(u"Login");
     ASSERT_NE(key, nullptr);
-    const std::vector<BYTE> same = {'x', 0, 0, 0};
+    const std::vector<BYTE> same = configtest::Utf16Bytes(u"x");
     RegSetValueExW(key, u"ServerAddr0", REG_SZ, same.data(), 4);
     RegSetValueExW(key, u"ServerAddr1", REG_SZ, same.data(), 4);
     RegCloseKey(key);
@@ -789,10 +787,7 @@ TEST_F(LoginStoreTest, ProxyPasswordIsNotKeptInClear) {
     ASSERT_EQ(RegQueryValueExW(key, u"ProxyUserPassword", &type, nullptr, nullptr), ERROR_SUCCESS);
     EXPECT_EQ(type, REG_BINARY);
     // A password an older client stored in clear is still read, then enciphered.
-    const std::u16string plain = u"old-proxy";
-    std::vector<BYTE> bytes;
-    for (char16_t c : plain) bytes.insert(bytes.end(), {static_cast<BYTE>(c), 0});
-    bytes.insert(bytes.end(), {0, 0});
+    const std::vector<BYTE> bytes = configtest::Utf16Bytes(u"old-proxy");
     RegSetValueExW(key, u"ProxyUserPassword", REG_SZ, bytes.data(), static_cast<DWORD>(bytes.size()));
     RegCloseKey(key);
 
@@ -829,9 +824,7 @@ TEST_F(LoginStoreTest, ListsAndSectionsFollowTheirCounts) {
     HKEY key = OpenSection(u"SubTitles");
     ASSERT_NE(key, nullptr);
     auto setText = [](HKEY k, const std::u16string& name, const std::u16string& text) {
-        std::vector<BYTE> bytes;
-        for (char16_t c : text) bytes.insert(bytes.end(), {static_cast<BYTE>(c), static_cast<BYTE>(c >> 8)});
-        bytes.insert(bytes.end(), {0, 0});
+        const std::vector<BYTE> bytes = configtest::Utf16Bytes(text);
         RegSetValueExW(k, name.c_str(), REG_SZ, bytes.data(), static_cast<DWORD>(bytes.size()));
     };
     const DWORD twelve = 12;

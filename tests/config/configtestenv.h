@@ -7,13 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/fileencrypt.h"
 #include "config/configtrace.h"
 #include "platform/registry.h"
+#include "testtracelogger.h"
 
 namespace configtest {
 
@@ -27,6 +28,14 @@ inline std::string ReadFile(const std::filesystem::path& path) {
 inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Text as a registry value stores it: UTF-16 little-endian, then `nuls` NULs.
+inline std::vector<BYTE> Utf16Bytes(const std::u16string& text, size_t nuls = 1) {
+    std::vector<BYTE> bytes;
+    for (char16_t c : text) bytes.insert(bytes.end(), {static_cast<BYTE>(c & 0xFF), static_cast<BYTE>(c >> 8)});
+    for (size_t i = 0; i < nuls; ++i) bytes.insert(bytes.end(), {0, 0});
+    return bytes;
 }
 
 // The TEST-ONLY key pair of tests/data: its private half enciphers the data
@@ -50,7 +59,7 @@ inline GRAINLIB::FileCipherKey TestFileKey() {
 }
 
 // Every test gets its own home (documents folder), XDG config folder and
-// registry root, and records the configuration's log lines.
+// registry root, and keeps the core's trace records.
 class ConfigTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -63,14 +72,12 @@ protected:
         setenv("XDG_CONFIG_HOME", (root_ / "home/.config").c_str(), 1);
         unsetenv("XDG_DOCUMENTS_DIR");
         platform::SetRegistryRoot((root_ / "registry").string());
-        SetConfigTraceSink([this](ConfigTraceLevel level, const std::string& text) {
-            std::lock_guard<std::mutex> lock(logMutex_);
-            log_.push_back({level, text});
-        });
+        trace_ = std::make_unique<ScopedCoreTrace>();
+        ASSERT_EQ(trace_->Result(), S_OK);
     }
 
     void TearDown() override {
-        SetConfigTraceSink(nullptr);
+        trace_.reset();
         platform::SetRegistryRoot("");
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
@@ -90,23 +97,21 @@ protected:
     std::u16string DataFolder() const { return U16((root_ / "data").string() + "/"); }
 
     bool Logged(ConfigTraceLevel level, const std::string& part) {
-        std::lock_guard<std::mutex> lock(logMutex_);
-        for (const auto& entry : log_) {
-            if (entry.first == level && entry.second.find(part) != std::string::npos) return true;
+        static const char* const kNames[] = {"", "info", "warning", "error"};
+        const std::string prefix = std::string("config ") + kNames[static_cast<int>(level)] + ": ";
+        for (const auto& record : trace_->Factory().Records()) {
+            if (record.text.rfind(prefix, 0) == 0 && record.text.find(part, prefix.size()) != std::string::npos) {
+                return true;
+            }
         }
         return false;
     }
 
-    std::string AllLog() {
-        std::lock_guard<std::mutex> lock(logMutex_);
-        std::string all;
-        for (const auto& entry : log_) all += entry.second + "\n";
-        return all;
-    }
+    std::string AllLog() { return trace_->Factory().AllText(); }
+    void ClearLog() { trace_->Factory().Clear(); }
 
     std::filesystem::path root_;
-    std::mutex logMutex_;
-    std::vector<std::pair<ConfigTraceLevel, std::string>> log_;
+    std::unique_ptr<ScopedCoreTrace> trace_;
 };
 
 }  // namespace configtest

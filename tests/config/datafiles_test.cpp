@@ -327,7 +327,7 @@ TEST_F(DataFileTest, DamagedFilesAreRejectedWithTheDefaults) {
         std::string bytes = ReadFile(file);
         damage.apply(bytes);
         WriteFile(file, bytes);
-        log_.clear();
+        ClearLog();
         auto config = Load();
         OldClientConfig c;
         config->ReadClientConfig(c);

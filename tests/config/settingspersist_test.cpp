@@ -7,6 +7,7 @@
 namespace {
 
 using configtest::ConfigTest;
+using configtest::Utf16Bytes;
 using namespace platform;
 
 class RegPersistTest : public ConfigTest {
@@ -30,16 +31,6 @@ protected:
                   ERROR_SUCCESS);
         ASSERT_EQ(RegSetValueExW(key, name, type, data.data(), static_cast<DWORD>(data.size())), ERROR_SUCCESS);
         RegCloseKey(key);
-    }
-
-    static std::vector<BYTE> Utf16Bytes(const std::u16string& text, size_t nuls) {
-        std::vector<BYTE> bytes;
-        for (char16_t c : text) {
-            bytes.push_back(static_cast<BYTE>(c & 0xFF));
-            bytes.push_back(static_cast<BYTE>(c >> 8));
-        }
-        for (size_t i = 0; i < nuls; ++i) bytes.insert(bytes.end(), {0, 0});
-        return bytes;
     }
 
     CRegPersist store_;
