@@ -1,6 +1,19 @@
 #include "kvlink/globalconfig.h"
 
+#include <mutex>
+
+#include "kvlink/securitysettings.h"
+#include "kvlink/sessionsecurity.h"
 #include "platform/threadmsg.h"
+
+namespace {
+
+// The ciphers are shared by the whole process: they are set up from the
+// settings only while no configuration (and so no session) is started.
+std::mutex g_startedMu;
+int g_started = 0;
+
+}  // namespace
 
 CGlobalConfig::CGlobalConfig() : clock_([] { return platform::GetTickCount(); }) {}
 
@@ -8,6 +21,15 @@ CGlobalConfig::~CGlobalConfig() { Stop(); }
 
 HRESULT CGlobalConfig::Init(IUnknown* host, DWORD notifyFirst) {
     if (!host) return E_POINTER;
+    if (!started_) {
+        SessionSecuritySettings settings = ReadSessionSecuritySettings();
+        minSecurityKind_ = settings.minSecurityKind;
+        std::lock_guard<std::mutex> lock(g_startedMu);
+        if (g_started == 0) ConfigureSessionSecurity(settings.xorMask, settings.aesKey);
+        ++g_started;
+        started_ = true;
+        settings = SessionSecuritySettings{};
+    }
     HRESULT hr = S_OK;
     if (!network_) hr = host->QueryInterface(IID_IWNetwork, reinterpret_cast<void**>(&network_));
     if (FAILED(hr)) return hr;
@@ -23,6 +45,11 @@ HRESULT CGlobalConfig::Init(IUnknown* host, DWORD notifyFirst) {
 }
 
 void CGlobalConfig::Stop() {
+    if (started_) {
+        std::lock_guard<std::mutex> lock(g_startedMu);
+        --g_started;
+        started_ = false;
+    }
     selector_.Stop();
     writer_.Uninit();
     events_.FreeStorage();

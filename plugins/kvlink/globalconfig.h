@@ -23,8 +23,12 @@ public:
     CGlobalConfig(const CGlobalConfig&) = delete;
     CGlobalConfig& operator=(const CGlobalConfig&) = delete;
 
-    // Queries IWNetwork, the buffer allocator and the timer service from the
-    // host; the first failure is returned (what was obtained is kept until Stop).
+    // Reads the session cipher settings, then queries IWNetwork, the buffer
+    // allocator and the timer service from the host; the first failure is
+    // returned (what was obtained is kept until Stop). The mask and key go to
+    // the shared ciphers only when no other configuration of the process is
+    // started, so that no session can be using them; the minimum cipher is
+    // this configuration's own.
     HRESULT Init(IUnknown* host, DWORD notifyFirst);
     void Stop();
 
@@ -46,7 +50,8 @@ public:
     void SetClock(Clock clock);
 
     // The weakest session cipher this client takes from a server (0 none,
-    // 1 XOR, 2 AES); 0 unless configured.
+    // 1 XOR, 2 AES): the setting read by Init (0 unless configured), or what
+    // was set after it.
     void SetMinSecurityKind(BYTE kind) { minSecurityKind_ = kind; }
     BYTE MinSecurityKind() const { return minSecurityKind_.load(); }
 
@@ -66,4 +71,6 @@ private:
     Clock clock_;
     GRAINLIB::WLock* sessionLock_ = nullptr;
     std::atomic<BYTE> minSecurityKind_{0};
+    // Counted among the started configurations of the process.
+    bool started_ = false;
 };

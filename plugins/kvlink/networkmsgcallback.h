@@ -1,6 +1,8 @@
 // Receiver of the host's socket records, called on a working thread for every
 // record it takes. *release starts at 1; a receiver that keeps the record sets
-// it to 0 and hands it back itself later.
+// it to 0 and hands it back itself later. The result is 1, or 0 when the
+// socket's records now go to another thread (a raw application claimed it):
+// the caller then stops taking them.
 #pragma once
 
 #include "nexel32/iwnetwork.h"

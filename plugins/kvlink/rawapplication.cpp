@@ -43,28 +43,39 @@ bool RawApplication::Matches(const GRAIN_MSG* msg) const {
                        signatureLen_) == 0;
 }
 
-void RawApplication::Notify(const GRAIN_MSG* msg) { GrainNotify(notify_, msg->kind, msg->socket); }
+void RawApplication::Notify(DWORD kind, DWORD socket) { GrainNotify(notify_, kind, socket); }
 
+// The consumer is notified outside the lock: it may take records from within
+// the notification while another thread that holds the manager's lock waits
+// for this one.
 int RawApplication::OnTcpRecvComplete(DWORD /*socket*/, GRAIN_MSG* msg, int* release) {
-    GRAINLIB::WAutoLock lk(&lock_);
-    if (messages_.size() > kMaxQueued - 1 && !paused_) {
-        // TCP data is never dropped: stop pulling it from the host instead.
-        paused_ = 1;
-        thread_.Pause(true);
-        KVTRACE(kSrc, "Raw application %d's event list is full,so pause working thread.\n", id_);
+    const DWORD kind = msg->kind;
+    const DWORD socket = msg->socket;
+    {
+        GRAINLIB::WAutoLock lk(&lock_);
+        if (messages_.size() > kMaxQueued - 1 && !paused_) {
+            // TCP data is never dropped: stop pulling it from the host instead.
+            paused_ = 1;
+            thread_.Pause(true);
+            KVTRACE(kSrc, "Raw application %d's event list is full,so pause working thread.\n", id_);
+        }
+        messages_.push_back(msg);
+        *release = 0;
     }
-    messages_.push_back(msg);
-    *release = 0;
-    Notify(msg);
+    Notify(kind, socket);
     return 1;
 }
 
 int RawApplication::OnUdpRecvComplete(DWORD /*socket*/, GRAIN_MSG* msg, int* release) {
-    GRAINLIB::WAutoLock lk(&lock_);
-    if (messages_.size() >= kMaxQueued) return 1;
-    messages_.push_back(msg);
-    *release = 0;
-    Notify(msg);
+    const DWORD kind = msg->kind;
+    const DWORD socket = msg->socket;
+    {
+        GRAINLIB::WAutoLock lk(&lock_);
+        if (messages_.size() >= kMaxQueued) return 1;
+        messages_.push_back(msg);
+        *release = 0;
+    }
+    Notify(kind, socket);
     return 1;
 }
 

@@ -32,7 +32,7 @@ public:
     int OnTcpRecvComplete(DWORD socket, GRAIN_MSG* msg, int* release) override;
 
 private:
-    void Notify(const GRAIN_MSG* msg);
+    void Notify(DWORD kind, DWORD socket);
 
     BYTE signature_[32] = {};
     DWORD signatureLen_ = 0;

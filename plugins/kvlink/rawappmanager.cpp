@@ -1,10 +1,15 @@
 #include "kvlink/rawappmanager.h"
 
 void CRawAppManager::Stop() {
-    GRAINLIB::WAutoLock lk(&lock_);
-    apps_.clear();
-    udpCount_ = 0;
-    tcpCount_ = 0;
+    // Destroyed outside the lock, as in UnregisterRawApplication: their
+    // threads may be waiting for it in a consumer's notification.
+    std::map<DWORD, std::unique_ptr<RawApplication>> apps;
+    {
+        GRAINLIB::WAutoLock lk(&lock_);
+        apps.swap(apps_);
+        udpCount_ = 0;
+        tcpCount_ = 0;
+    }
 }
 
 DWORD CRawAppManager::RegisterRawApplication(const RAW_APPLICATION_INFO* info, const GRAIN_NOTIFY* notify) {
@@ -61,10 +66,12 @@ int CRawAppManager::TcpDispatch(DWORD socket, GRAIN_MSG* msg, int* release) {
     if (msg->kind != WNET_TCP_DATA) return 0;
     for (auto& [id, app] : apps_) {
         if (!app->TakesTcp() || !app->Matches(msg)) continue;
-        const GRAIN_NOTIFY n = app->TcpNotify();
-        network_->SetSockNotify(socket, &n);
-        network_->SetSockUserData(socket, id);
+        // The first record is queued before the socket reports to the
+        // application's own thread, so that no later record overtakes it.
         app->OnTcpRecvComplete(socket, msg, release);
+        const GRAIN_NOTIFY n = app->TcpNotify();
+        network_->SetSockUserData(socket, id);
+        network_->SetSockNotify(socket, &n);
         return 1;
     }
     return 0;

@@ -47,8 +47,11 @@ void CWorkingThread::HandleMessage(const MSG& msg) {
     if (msg.message == KVLINK_MSG_TCP_READY) {
         while (GRAIN_MSG* rec = network_->GetTcpMessage(socket)) {
             int release = 1;
-            callback_->OnTcpRecvComplete(socket, rec, &release);
+            const int mine = callback_->OnTcpRecvComplete(socket, rec, &release);
             if (release) network_->ReleaseTcpMessage(socket, rec);
+            // The socket now reports to another thread: taking on here could
+            // put its records out of order.
+            if (mine == 0) return;
             // Paused: the socket's further records stay in the host until resumed.
             while (paused_.load()) {
                 if (WaitForStop(0) == kStopped) return;

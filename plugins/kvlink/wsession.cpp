@@ -498,7 +498,7 @@ bool CWSession::CheckSessionTimeout() {
             KVTRACE(kSrc,
                     "CheckSessionTimeout, close applayerclosed session, sessionid = %d, session state = %d ackbuffer "
                     "size = %d.\n",
-                    m_sessionId, m_state, static_cast<int>(m_bufferedBytes.load()));
+                    m_sessionId, m_state.load(), static_cast<int>(m_bufferedBytes.load()));
             return false;
         }
     }
@@ -1171,6 +1171,9 @@ void CWSession::ResumeReadIfDrained() {
 void CWSession::OnUdpRecvComplete(DWORD socket, GRAIN_MSG* record, int* release) {
     *release = 1;
     if (m_state == SESSION_STATE_CLOSED || !record) return;
+    // A record read in place goes to the consumer with its event and may be
+    // handed back before this returns: only this copy is used after the push.
+    const DWORD recordLength = record->length;
     SessionPacketHead head{};
     if (!ParsePacketHead(record->data, record->length, &head)) return;
     if (head.type == kPacketSessionResponse) {
@@ -1258,5 +1261,5 @@ void CWSession::OnUdpRecvComplete(DWORD socket, GRAIN_MSG* record, int* release)
     }
     ++m_recvPackets;
     m_lastRecvTime = Now();
-    m_recvBytes += record->length;
+    m_recvBytes += recordLength;
 }

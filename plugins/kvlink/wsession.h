@@ -193,7 +193,9 @@ private:
     WORD m_sessionId = 0;
     WORD m_peerSessionId = 0;
     DWORD m_accepted = 0;
-    DWORD m_state = SESSION_STATE_CLOSED;
+    // Read by observers outside the session-table lock (the consumer's
+    // GetSessionEvent runs under the queue-table lock only).
+    std::atomic<DWORD> m_state{SESSION_STATE_CLOSED};
     DWORD m_closedReported = 1;
     BYTE m_sessionType = 0;
     DWORD m_tcp = 0;
@@ -205,17 +207,17 @@ private:
     WORD m_remotePort = 0;
     DWORD m_localIp = 0;
     WORD m_localPort = 0;
-    DWORD m_userData1 = 0;
-    DWORD m_userData2 = 0;
+    std::atomic<DWORD> m_userData1{0};
+    std::atomic<DWORD> m_userData2{0};
     DWORD m_keepAlive = kDefaultKeepAlive;
     WORD m_transport = 0;  // ADDR_TYPE_TCP, _UDP or _KCP
     CKcpChannel m_kcp{[this] { return Now(); }};
     DWORD m_disconnectTime = 0;
     DWORD m_lastSendTime = 0;
-    DWORD m_lastRecvTime = 0;
+    std::atomic<DWORD> m_lastRecvTime{0};
     DWORD m_establishedTime = 0;
     DWORD m_firstDataReceived = 0;
-    DWORD m_closing = 0;
+    std::atomic<DWORD> m_closing{0};
     DWORD m_closingTime = 0;
     std::atomic<LONG> m_unackedRecv{0};
     DWORD m_lastAckTime = 0;

@@ -497,6 +497,13 @@ CWSession* CWSessionManager::FindSessionForTest(WORD sessionId) {
     return FindSession(sessionId);
 }
 
+bool CWSessionManager::InspectSessionForTest(WORD sessionId, const std::function<void(CWSession&)>& fn) {
+    GRAINLIB::WAutoLock lk(&m_sessionLock);
+    CWSession* s = FindSession(sessionId);
+    if (s) fn(*s);
+    return s != nullptr;
+}
+
 // ---- receive dispatch ----
 
 void CWSessionManager::CloseSessionOtherSocket(DWORD socket, DWORD tcp) {
@@ -519,7 +526,8 @@ int CWSessionManager::OnTcpRecvComplete(DWORD socket, GRAIN_MSG* msg, int* relea
     const DWORD user = msg->userData;
     if (user > 65535) {
         if (!m_raw.TcpDispatch(socket, msg, release)) CloseSessionOtherSocket(socket, 1);
-        return 1;
+        // A raw application's socket: its own thread takes the rest.
+        return 0;
     }
     const WORD id = static_cast<WORD>(user);
     switch (msg->kind) {
@@ -551,7 +559,7 @@ int CWSessionManager::OnTcpRecvComplete(DWORD socket, GRAIN_MSG* msg, int* relea
                     CloseSessionOtherSocket(socket, 1);
                 }
             } else {
-                OnUnboundTcpData(socket, msg, release);
+                if (OnUnboundTcpData(socket, msg, release)) return 0;
             }
             break;
         case WNET_TCP_CLOSED:
@@ -580,7 +588,7 @@ int CWSessionManager::OnTcpRecvComplete(DWORD socket, GRAIN_MSG* msg, int* relea
 // reconnect request) may come split over reads, and bytes of later packets
 // may follow it in the same read: it is collected here and the rest is handed
 // to the session it binds the socket to.
-void CWSessionManager::OnUnboundTcpData(DWORD socket, GRAIN_MSG* msg, int* release) {
+bool CWSessionManager::OnUnboundTcpData(DWORD socket, GRAIN_MSG* msg, int* release) {
     std::string pending;
     {
         std::lock_guard<std::mutex> lk(m_unboundMu);
@@ -595,10 +603,10 @@ void CWSessionManager::OnUnboundTcpData(DWORD socket, GRAIN_MSG* msg, int* relea
             msg->length > 4 && (msg->data[4] & 0x0F) == kSessionPacketVersion &&
             ((msg->data[4] >> 4) == kPacketSessionRequest || (msg->data[4] >> 4) == kPacketReconnectRequest);
         if (!looksLikeSession) {
-            if (m_raw.TcpDispatch(socket, msg, release)) return;
+            if (m_raw.TcpDispatch(socket, msg, release)) return true;
             if (msg->length > 4) {
                 CloseSessionOtherSocket(socket, 1);
-                return;
+                return false;
             }
         }
     }
@@ -606,7 +614,7 @@ void CWSessionManager::OnUnboundTcpData(DWORD socket, GRAIN_MSG* msg, int* relea
     if (pending.size() < kSessionHeadSize) {
         std::lock_guard<std::mutex> lk(m_unboundMu);
         m_unbound[socket].swap(pending);
-        return;
+        return false;
     }
     const BYTE* head = reinterpret_cast<const BYTE*>(pending.data());
     const BYTE type = head[4] >> 4;
@@ -615,18 +623,18 @@ void CWSessionManager::OnUnboundTcpData(DWORD socket, GRAIN_MSG* msg, int* relea
         if (type == kPacketSessionRequest && size < kSessionRequestBaseSize)
             KVTRACE(kSrc, "Session req too small,sock = %d,datalen = %d.\n", socket, static_cast<int>(size));
         CloseSessionOtherSocket(socket, 1);
-        return;
+        return false;
     }
     if (pending.size() < size) {
         std::lock_guard<std::mutex> lk(m_unboundMu);
         m_unbound[socket].swap(pending);
-        return;
+        return false;
     }
     GRAIN_MSG first = *msg;
     first.data = reinterpret_cast<BYTE*>(pending.data());
     first.length = size;
-    if (!DispatchFirstTcpPacket(socket, &first)) return;
-    if (pending.size() == size) return;
+    if (!DispatchFirstTcpPacket(socket, &first)) return false;
+    if (pending.size() == size) return false;
     GRAIN_MSG rest = *msg;
     rest.data = reinterpret_cast<BYTE*>(pending.data()) + size;
     rest.length = static_cast<DWORD>(pending.size() - size);
@@ -637,7 +645,7 @@ void CWSessionManager::OnUnboundTcpData(DWORD socket, GRAIN_MSG* msg, int* relea
             int rel = 1;
             rest.userData = s->SessionId();
             s->OnTcpRecvComplete(socket, &rest, &rel);
-            return;
+            return false;
         }
     }
     // A reconnect accepted in the waiting state: the session switches to the
@@ -648,6 +656,7 @@ void CWSessionManager::OnUnboundTcpData(DWORD socket, GRAIN_MSG* msg, int* relea
         rest.userData = dst;
         s->OnTcpRecvComplete(socket, &rest, &rel);
     }
+    return false;
 }
 
 bool CWSessionManager::DispatchFirstTcpPacket(DWORD socket, GRAIN_MSG* packet) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -103,6 +104,9 @@ public:
     // no lock: only while nothing else touches it).
     size_t SessionCount();
     CWSession* FindSessionForTest(WORD sessionId);
+    // Calls `fn` with the session under the session-table lock, as the
+    // working threads see it; false when there is no such session.
+    bool InspectSessionForTest(WORD sessionId, const std::function<void(CWSession&)>& fn);
     WORD PeekNextSessionId() const { return static_cast<WORD>(m_ids.Cursor() + 1); }
 
 protected:
@@ -133,7 +137,8 @@ private:
     void FreeClosedSessions(bool all);
     void ExpireAcceptItems(DWORD now);
     void CloseSessionOtherSocket(DWORD socket, DWORD tcp);
-    void OnUnboundTcpData(DWORD socket, GRAIN_MSG* msg, int* release);
+    // True when a raw application claimed the socket.
+    bool OnUnboundTcpData(DWORD socket, GRAIN_MSG* msg, int* release);
     bool DispatchFirstTcpPacket(DWORD socket, GRAIN_MSG* packet);
     bool HandleSessionRequest(DWORD socket, GRAIN_MSG* msg, DWORD tcp);
     bool AcceptUdpFirstPacket(DWORD socket, GRAIN_MSG* msg, WORD dstId, int* release);

@@ -113,7 +113,11 @@ TEST_F(KcpSessionTest, CarriesMessagesBothWaysInOrderEachAsOneEvent) {
     EXPECT_EQ(server_->side.Data(peer), up);
     ASSERT_TRUE(client_->WaitUntil(id, [&] { return client_->Data(id).size() == down.size(); }));
     EXPECT_EQ(client_->Data(id), down);
-    EXPECT_TRUE(WaitFor([&] { return client_->Session(id)->KcpUnackedBytes() == 0; }));
+    EXPECT_TRUE(WaitFor([&] {
+        uint32_t unacked = 1;
+        client_->mgr->InspectSessionForTest(id, [&](CWSession& s) { unacked = s.KcpUnackedBytes(); });
+        return unacked == 0;
+    }));
 }
 
 TEST_F(KcpSessionTest, TwoSessionsOnOneServerSocketKeepTheirOwnData) {

@@ -50,4 +50,33 @@ TEST(MsgBufferTest, AppendAndWriteKeepWithinCapacity) {
     alloc->Release();
 }
 
+// Storage is reused from buffer to buffer: what a buffer reports and accepts
+// follows the capacity asked for, whatever it held before, and a buffer may
+// outlive its allocator and host.
+TEST(MsgBufferTest, ReusedStorageKeepsTheAskedCapacity) {
+    IWMsgBuffer* late = nullptr;
+    {
+        TestHost host;
+        IWMsgBufferAllocator* alloc = host.Query<IWMsgBufferAllocator>(IID_IWMsgBufferAllocator);
+        ASSERT_NE(nullptr, alloc);
+        for (DWORD capacity : {60007u, 60007u, 100u, 65535u, 200000u, 3u}) {
+            IWMsgBuffer* buf = alloc->AllocBuffer(capacity);
+            ASSERT_NE(nullptr, buf);
+            EXPECT_EQ(capacity, buf->GetCapacity());
+            EXPECT_EQ(0u, buf->GetDataLength());
+            EXPECT_EQ(0u, buf->GetTag());
+            EXPECT_EQ(S_OK, buf->SetDataLength(capacity));
+            EXPECT_EQ(E_OUTOFMEMORY, buf->Append("x", 1));
+            std::memset(buf->GetData(), 0xAB, capacity);
+            buf->Release();
+        }
+        late = alloc->AllocBuffer(64);
+        ASSERT_NE(nullptr, late);
+        alloc->Release();
+    }
+    EXPECT_EQ(S_OK, late->Write("still here", 10));
+    EXPECT_EQ(0, std::memcmp(late->GetData(), "still here", 10));
+    late->Release();
+}
+
 }  // namespace

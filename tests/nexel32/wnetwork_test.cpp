@@ -146,6 +146,35 @@ TEST_F(NetworkTest, FullSocketGivesWouldBlockThenWritable) {
     EXPECT_EQ(sent, pump_->DataOf(server));
 }
 
+// A sender that retries at once after a refusal, without waiting for
+// WNET_TCP_WRITABLE, loses and doubles nothing, and the refusal is still
+// answered by exactly one WNET_TCP_WRITABLE (whichever send or the service's
+// thread drained the queue).
+TEST_F(NetworkTest, RetriedSendsAfterARefusalLoseNothingAndHearOneWritable) {
+    DWORD client, server, listener;
+    Connect(&client, &server, &listener);
+    DWORD small = 4096, len = 4;
+    ASSERT_EQ(S_OK, net_->SetTcpOption(client, WNET_OPT_SNDBUF, &small, &len));
+    ASSERT_EQ(S_OK, net_->SetTcpOption(server, WNET_OPT_RCVBUF, &small, &len));
+    DWORD queue = 16384;
+    ASSERT_EQ(S_OK, net_->SetTcpOption(client, WNET_OPT_SENDQUEUE, &queue, &len));
+    ASSERT_EQ(S_OK, net_->PauseRead(server, 1));
+    std::string sent;
+    const std::string chunk(1000, 'q');
+    while (net_->TcpSend(client, chunk.data(), static_cast<DWORD>(chunk.size())) == WNET_SEND_OK) sent += chunk;
+
+    ASSERT_EQ(S_OK, net_->PauseRead(server, 0));
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(pump_->WaitFor(
+            [&] { return net_->TcpSend(client, chunk.data(), static_cast<DWORD>(chunk.size())) == WNET_SEND_OK; }));
+        sent += chunk;
+    }
+    ASSERT_TRUE(pump_->WaitFor([&] { return pump_->DataOf(server).size() == sent.size(); }));
+    EXPECT_EQ(sent, pump_->DataOf(server));
+    ASSERT_TRUE(pump_->WaitFor([&] { return !pump_->Of(client, WNET_TCP_WRITABLE).empty(); }));
+    EXPECT_EQ(1u, pump_->Of(client, WNET_TCP_WRITABLE).size());
+}
+
 TEST_F(NetworkTest, PausedSocketIsNotReadUntilResumed) {
     DWORD client, server, listener;
     Connect(&client, &server, &listener);

@@ -5,14 +5,26 @@
 
 namespace nexel32 {
 
-CMsgBuffer* CMsgBuffer::Create(DWORD capacity) {
+CMsgBuffer* CMsgBuffer::Create(DWORD capacity, std::shared_ptr<CMsgBufferPool> pool) {
     // At least one byte so that the data pointer is never null.
-    std::unique_ptr<BYTE[]> data(new (std::nothrow) BYTE[capacity > 0 ? capacity : 1]);
+    size_t size = capacity > 0 ? capacity : 1;
+    std::unique_ptr<BYTE[]> data;
+    if (pool)
+        data = pool->Get(capacity, &size);
+    else
+        data.reset(new (std::nothrow) BYTE[size]);
     if (!data) return nullptr;
-    return new (std::nothrow) CMsgBuffer(std::move(data), capacity);
+    CMsgBuffer* buffer = new (std::nothrow) CMsgBuffer(std::move(data), size, capacity, pool);
+    return buffer;
 }
 
-CMsgBuffer::CMsgBuffer(std::unique_ptr<BYTE[]> data, DWORD capacity) : data_(std::move(data)), capacity_(capacity) {}
+CMsgBuffer::CMsgBuffer(std::unique_ptr<BYTE[]> data, size_t storageSize, DWORD capacity,
+                       std::shared_ptr<CMsgBufferPool> pool)
+    : pool_(std::move(pool)), data_(std::move(data)), storageSize_(storageSize), capacity_(capacity) {}
+
+CMsgBuffer::~CMsgBuffer() {
+    if (pool_) pool_->Put(std::move(data_), storageSize_);
+}
 
 HRESULT CMsgBuffer::QueryInterface(REFIID iid, void** out) {
     if (out == nullptr) return E_POINTER;

@@ -4,14 +4,16 @@
 #include <atomic>
 #include <memory>
 
+#include "msgbufferpool.h"
 #include "nexel32/imsgbuffer.h"
 
 namespace nexel32 {
 
 class CMsgBuffer final : public IWMsgBuffer {
 public:
-    // A buffer with one reference, or null when the memory cannot be had.
-    static CMsgBuffer* Create(DWORD capacity);
+    // A buffer with one reference, or null when the memory cannot be had. With
+    // a pool, its storage comes from there and goes back when it is freed.
+    static CMsgBuffer* Create(DWORD capacity, std::shared_ptr<CMsgBufferPool> pool = nullptr);
     CMsgBuffer(const CMsgBuffer&) = delete;
     CMsgBuffer& operator=(const CMsgBuffer&) = delete;
 
@@ -29,11 +31,13 @@ public:
     HRESULT Append(const void* data, DWORD length) override;
 
 private:
-    CMsgBuffer(std::unique_ptr<BYTE[]> data, DWORD capacity);
-    ~CMsgBuffer() = default;
+    CMsgBuffer(std::unique_ptr<BYTE[]> data, size_t storageSize, DWORD capacity, std::shared_ptr<CMsgBufferPool> pool);
+    ~CMsgBuffer();
 
     std::atomic<ULONG> ref_{1};
+    std::shared_ptr<CMsgBufferPool> pool_;
     std::unique_ptr<BYTE[]> data_;
+    size_t storageSize_;
     DWORD capacity_;
     DWORD length_ = 0;
     WORD tag_ = 0;

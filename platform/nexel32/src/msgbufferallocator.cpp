@@ -23,6 +23,6 @@ ULONG CMsgBufferAllocator::Release() {
     return n;
 }
 
-IWMsgBuffer* CMsgBufferAllocator::AllocBuffer(DWORD capacity) { return CMsgBuffer::Create(capacity); }
+IWMsgBuffer* CMsgBufferAllocator::AllocBuffer(DWORD capacity) { return CMsgBuffer::Create(capacity, pool_); }
 
 }  // namespace nexel32

@@ -2,14 +2,16 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 
+#include "msgbufferpool.h"
 #include "nexel32/imsgbuffer.h"
 
 namespace nexel32 {
 
 class CMsgBufferAllocator final : public IWMsgBufferAllocator {
 public:
-    CMsgBufferAllocator() = default;
+    CMsgBufferAllocator() : pool_(std::make_shared<CMsgBufferPool>()) {}
     CMsgBufferAllocator(const CMsgBufferAllocator&) = delete;
     CMsgBufferAllocator& operator=(const CMsgBufferAllocator&) = delete;
 
@@ -23,6 +25,8 @@ private:
     ~CMsgBufferAllocator() = default;
 
     std::atomic<ULONG> ref_{1};
+    // Shared with every buffer, which may outlive the allocator.
+    std::shared_ptr<CMsgBufferPool> pool_;
 };
 
 }  // namespace nexel32

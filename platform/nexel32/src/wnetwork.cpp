@@ -23,6 +23,10 @@ constexpr size_t kReadChunk = 64 * 1024;
 constexpr int kReadsPerWake = 16;
 constexpr int kAcceptsPerWake = 64;
 constexpr DWORD kMaxDatagram = 65507;
+// Reads at least this long keep their read buffer as the record's storage.
+constexpr size_t kKeepWholeRead = 16 * 1024;
+// Read buffers kept for reuse.
+constexpr size_t kPoolLimit = 64;
 
 uint64_t NowMs() {
     return static_cast<uint64_t>(
@@ -64,30 +68,40 @@ bool SameTarget(const GRAIN_NOTIFY& a, const GRAIN_NOTIFY& b) {
 struct CWNetwork::Message {
     GRAIN_MSG rec{};
     std::unique_ptr<BYTE[]> bytes;
+    size_t capacity = 0;
 };
 
+// Locks of a socket, taken in this order: send (send queue and sending),
+// receive (reading, on the loop thread), then state (record queue, notify
+// record, flags, poll interest). System calls run under the send or receive
+// lock only, so sending, reading and taking records do not wait for one
+// another; closing takes all three, so the descriptor is never closed under a
+// call in progress.
 struct CWNetwork::Sock {
+    std::mutex sendMu;
+    std::mutex recvMu;
     std::mutex mu;
     DWORD handle = 0;
     Kind kind = Kind::Tcp;
     int fd = -1;
-    bool closed = false;  // closed by its owner
-    bool dead = false;    // no more I/O; the fd stays until the owner closes
-    bool connecting = false;
+    std::atomic<bool> closed{false};  // closed by its owner
+    std::atomic<bool> dead{false};    // no more I/O; the fd stays until the owner closes
+    std::atomic<bool> connecting{false};
     bool paused = false;
     bool announced = false;
-    bool wantWritable = false;
     bool registered = false;
     uint32_t events = 0;
     GRAIN_NOTIFY notify{};
     DWORD userData = 0;
     std::deque<std::unique_ptr<Message>> inbox;
     size_t inboxBytes = 0;
+    size_t recvQueueLimit = kDefaultRecvQueue;
+    // Under sendMu; outBytes is also read for the poll interest.
     std::deque<std::vector<BYTE>> outq;
     size_t outHead = 0;
-    size_t outBytes = 0;
-    size_t sendQueueLimit = kDefaultSendQueue;
-    size_t recvQueueLimit = kDefaultRecvQueue;
+    std::atomic<size_t> outBytes{0};
+    std::atomic<size_t> sendQueueLimit{kDefaultSendQueue};
+    bool wantWritable = false;
     DWORD localIp = 0;
     DWORD remoteIp = 0;
     WORD localPort = 0;
@@ -95,6 +109,9 @@ struct CWNetwork::Sock {
     DWORD probeIp = 0;
     uint64_t startMs = 0;
 
+    ~Sock() {
+        if (fd >= 0) close(fd);
+    }
     bool WantsRead() const { return !paused && (inbox.empty() || inboxBytes < recvQueueLimit); }
 };
 
@@ -108,7 +125,7 @@ CWNetwork* CWNetwork::Create() {
     return net;
 }
 
-CWNetwork::CWNetwork() : readBuf_(kReadChunk) {}
+CWNetwork::CWNetwork() = default;
 
 bool CWNetwork::Start() {
     epfd_ = epoll_create1(EPOLL_CLOEXEC);
@@ -131,9 +148,6 @@ CWNetwork::~CWNetwork() {
     if (loop_.joinable()) {
         Wake();
         loop_.join();
-    }
-    for (auto& kv : socks_) {
-        if (kv.second->fd >= 0) close(kv.second->fd);
     }
     socks_.clear();
     if (wakefd_ >= 0) close(wakefd_);
@@ -186,16 +200,22 @@ HRESULT CWNetwork::CloseSock(DWORD handle) {
         s = it->second;
         socks_.erase(it);
     }
-    std::lock_guard<std::mutex> lock(s->mu);
-    s->closed = true;
-    if (s->registered) epoll_ctl(epfd_, EPOLL_CTL_DEL, s->fd, nullptr);
-    s->registered = false;
-    if (s->fd >= 0) close(s->fd);
-    s->fd = -1;
-    s->inbox.clear();
-    s->inboxBytes = 0;
-    s->outq.clear();
-    s->outBytes = 0;
+    std::deque<std::unique_ptr<Message>> dropped;
+    {
+        std::lock_guard<std::mutex> sendLock(s->sendMu);
+        std::lock_guard<std::mutex> recvLock(s->recvMu);
+        std::lock_guard<std::mutex> lock(s->mu);
+        s->closed = true;
+        if (s->registered) epoll_ctl(epfd_, EPOLL_CTL_DEL, s->fd, nullptr);
+        s->registered = false;
+        if (s->fd >= 0) close(s->fd);
+        s->fd = -1;
+        dropped.swap(s->inbox);
+        s->inboxBytes = 0;
+        s->outq.clear();
+        s->outBytes = 0;
+    }
+    for (auto& m : dropped) Recycle(std::move(m));
     return S_OK;
 }
 
@@ -280,6 +300,7 @@ void CWNetwork::ExpireDeadlines(Pending& pending) {
     for (DWORD h : due) {
         auto s = Find(h);
         if (!s) continue;
+        std::lock_guard<std::mutex> sendLock(s->sendMu);
         std::lock_guard<std::mutex> lock(s->mu);
         if (s->closed || s->dead) continue;
         if (s->kind == Kind::Probe) {
@@ -289,15 +310,59 @@ void CWNetwork::ExpireDeadlines(Pending& pending) {
             s->dead = true;
             s->outq.clear();
             s->outBytes = 0;
-            Queue(*s, WNET_TCP_CONNECT_FAILED, nullptr, 0, pending);
+            Queue(*s, WNET_TCP_CONNECT_FAILED, pending);
             UpdateInterest(*s);
         }
     }
 }
 
-// ---- per-socket work (sock locked) ----
+// ---- record storage ----
 
-void CWNetwork::Queue(Sock& s, DWORD kind, const BYTE* data, size_t length, Pending& pending) {
+std::unique_ptr<CWNetwork::Message> CWNetwork::NewReadMessage() {
+    {
+        std::lock_guard<std::mutex> lock(poolMu_);
+        if (!pool_.empty()) {
+            std::unique_ptr<Message> m = std::move(pool_.back());
+            pool_.pop_back();
+            return m;
+        }
+    }
+    auto m = std::make_unique<Message>();
+    m->bytes.reset(new BYTE[kReadChunk]);
+    m->capacity = kReadChunk;
+    return m;
+}
+
+// A read of `length` bytes into `m` becomes a record. Short reads move to a
+// buffer of their own size, so that many small records do not hold a read
+// buffer each; the read buffer goes back to the pool.
+std::unique_ptr<CWNetwork::Message> CWNetwork::Keep(std::unique_ptr<Message> m, size_t length) {
+    if (length >= kKeepWholeRead) {
+        m->rec.data = m->bytes.get();
+        m->rec.length = static_cast<DWORD>(length);
+        return m;
+    }
+    auto small = std::make_unique<Message>();
+    small->rec = m->rec;
+    small->bytes.reset(new BYTE[length]);
+    small->capacity = length;
+    std::memcpy(small->bytes.get(), m->bytes.get(), length);
+    small->rec.data = small->bytes.get();
+    small->rec.length = static_cast<DWORD>(length);
+    Recycle(std::move(m));
+    return small;
+}
+
+void CWNetwork::Recycle(std::unique_ptr<Message> m) {
+    if (!m || m->capacity != kReadChunk) return;
+    m->rec = GRAIN_MSG{};
+    std::lock_guard<std::mutex> lock(poolMu_);
+    if (pool_.size() < kPoolLimit) pool_.push_back(std::move(m));
+}
+
+// ---- per-socket work (state lock held unless said otherwise) ----
+
+void CWNetwork::Queue(Sock& s, DWORD kind, Pending& pending) {
     auto m = std::make_unique<Message>();
     m->rec.kind = kind;
     m->rec.socket = s.handle;
@@ -305,12 +370,6 @@ void CWNetwork::Queue(Sock& s, DWORD kind, const BYTE* data, size_t length, Pend
     m->rec.remotePort = s.remotePort;
     m->rec.localIp = s.localIp;
     m->rec.localPort = s.localPort;
-    if (length > 0) {
-        m->bytes.reset(new BYTE[length]);
-        std::memcpy(m->bytes.get(), data, length);
-        m->rec.data = m->bytes.get();
-        m->rec.length = static_cast<DWORD>(length);
-    }
     Queue(s, std::move(m), pending);
 }
 
@@ -323,12 +382,11 @@ void CWNetwork::Queue(Sock& s, std::unique_ptr<Message> msg, Pending& pending) {
     }
 }
 
+// The send queue is left to whoever holds the send lock next: it is dropped
+// there once the socket is dead.
 void CWNetwork::QueueClosed(Sock& s, Pending& pending) {
     s.dead = true;
-    s.outq.clear();
-    s.outHead = 0;
-    s.outBytes = 0;
-    Queue(s, s.kind == Kind::Udp ? WNET_UDP_CLOSED : WNET_TCP_CLOSED, nullptr, 0, pending);
+    Queue(s, s.kind == Kind::Udp ? WNET_UDP_CLOSED : WNET_TCP_CLOSED, pending);
 }
 
 void CWNetwork::UpdateInterest(Sock& s) {
@@ -343,7 +401,7 @@ void CWNetwork::UpdateInterest(Sock& s) {
                     want = EPOLLOUT;
                 } else {
                     if (s.WantsRead()) want |= EPOLLIN;
-                    if (s.outBytes > 0) want |= EPOLLOUT;
+                    if (s.outBytes.load() > 0) want |= EPOLLOUT;
                 }
                 break;
             case Kind::Udp:
@@ -381,7 +439,7 @@ void CWNetwork::AcceptAll(Sock& listener, Pending& pending) {
             // Out of descriptors or memory: the owner closes the listener and
             // opens it again later.
             listener.dead = true;
-            Queue(listener, WNET_TCP_LISTEN_FAILED, nullptr, 0, pending);
+            Queue(listener, WNET_TCP_LISTEN_FAILED, pending);
             return;
         }
         if (ra.sin_family != AF_INET) {
@@ -399,11 +457,12 @@ void CWNetwork::AcceptAll(Sock& listener, Pending& pending) {
         LocalAddr(fd, &s->localIp, &s->localPort);
         std::lock_guard<std::mutex> lock(s->mu);
         Insert(s);
-        Queue(*s, WNET_TCP_ACCEPTED, nullptr, 0, pending);
+        Queue(*s, WNET_TCP_ACCEPTED, pending);
         UpdateInterest(*s);
     }
 }
 
+// Both locks held.
 void CWNetwork::FinishConnect(Sock& s, Pending& pending) {
     int err = 0;
     socklen_t len = sizeof err;
@@ -414,62 +473,141 @@ void CWNetwork::FinishConnect(Sock& s, Pending& pending) {
         s.dead = true;
         s.outq.clear();
         s.outBytes = 0;
-        Queue(s, WNET_TCP_CONNECT_FAILED, nullptr, 0, pending);
+        Queue(s, WNET_TCP_CONNECT_FAILED, pending);
         return;
     }
     LocalAddr(s.fd, &s.localIp, &s.localPort);
-    Queue(s, WNET_TCP_CONNECTED, nullptr, 0, pending);
-    FlushTcp(s, pending);
+    Queue(s, WNET_TCP_CONNECTED, pending);
+    if (!s.outq.empty()) {
+        const Flush r = WriteQueue(s);
+        if (r == Flush::Failed) {
+            QueueClosed(s, pending);
+        } else if (r == Flush::Drained && s.wantWritable) {
+            s.wantWritable = false;
+            Queue(s, WNET_TCP_WRITABLE, pending);
+        }
+    }
 }
 
+// Loop thread: reads into record buffers under the receive lock, then queues
+// them under the state lock.
 void CWNetwork::ReadTcp(Sock& s, Pending& pending) {
-    for (int i = 0; i < kReadsPerWake && s.WantsRead() && !s.dead; ++i) {
-        ssize_t n = recv(s.fd, readBuf_.data(), readBuf_.size(), 0);
-        if (n > 0) {
-            Queue(s, WNET_TCP_DATA, readBuf_.data(), static_cast<size_t>(n), pending);
-            if (static_cast<size_t>(n) < readBuf_.size()) return;
-        } else if (n == 0) {
-            QueueClosed(s, pending);
-        } else if (errno == EINTR) {
-            continue;
-        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            return;
-        } else {
-            QueueClosed(s, pending);
-        }
+    size_t room;
+    {
+        std::lock_guard<std::mutex> lock(s.mu);
+        if (s.closed || s.dead || !s.WantsRead()) return;
+        room = s.inboxBytes < s.recvQueueLimit ? s.recvQueueLimit - s.inboxBytes : 0;
+        if (room == 0) room = 1;  // an empty queue always takes one read
     }
+    std::lock_guard<std::mutex> recvLock(s.recvMu);
+    if (s.closed) return;
+    std::vector<std::unique_ptr<Message>> got;
+    bool ended = false;
+    size_t taken = 0;
+    for (int i = 0; i < kReadsPerWake && taken < room; ++i) {
+        std::unique_ptr<Message> m = NewReadMessage();
+        ssize_t n = recv(s.fd, m->bytes.get(), kReadChunk, 0);
+        if (n > 0) {
+            taken += static_cast<size_t>(n);
+            got.push_back(Keep(std::move(m), static_cast<size_t>(n)));
+            if (static_cast<size_t>(n) < kReadChunk) break;
+            continue;
+        }
+        Recycle(std::move(m));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        ended = true;  // orderly end or a connection error
+        break;
+    }
+    std::lock_guard<std::mutex> lock(s.mu);
+    if (s.closed || s.dead) {
+        for (auto& m : got) Recycle(std::move(m));
+        return;
+    }
+    for (auto& m : got) {
+        m->rec.kind = WNET_TCP_DATA;
+        m->rec.socket = s.handle;
+        m->rec.remoteIp = s.remoteIp;
+        m->rec.remotePort = s.remotePort;
+        m->rec.localIp = s.localIp;
+        m->rec.localPort = s.localPort;
+        Queue(s, std::move(m), pending);
+    }
+    if (ended) QueueClosed(s, pending);
+    UpdateInterest(s);
 }
 
-void CWNetwork::FlushTcp(Sock& s, Pending& pending) {
+// Send lock held. Writes as much of the queue as the system takes, several
+// entries per call.
+CWNetwork::Flush CWNetwork::WriteQueue(Sock& s) {
+    constexpr size_t kMaxIov = 64;
     while (!s.outq.empty()) {
-        std::vector<BYTE>& front = s.outq.front();
-        ssize_t n = send(s.fd, front.data() + s.outHead, front.size() - s.outHead, MSG_NOSIGNAL);
-        if (n > 0) {
-            s.outHead += static_cast<size_t>(n);
-            s.outBytes -= static_cast<size_t>(n);
-            if (s.outHead == front.size()) {
-                s.outq.pop_front();
-                s.outHead = 0;
-            }
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            return;
-        } else {
-            QueueClosed(s, pending);
-            return;
+        iovec iov[kMaxIov];
+        size_t count = 0;
+        for (auto it = s.outq.begin(); it != s.outq.end() && count < kMaxIov; ++it, ++count) {
+            const size_t skip = count == 0 ? s.outHead : 0;
+            iov[count].iov_base = it->data() + skip;
+            iov[count].iov_len = it->size() - skip;
         }
+        msghdr mh{};
+        mh.msg_iov = iov;
+        mh.msg_iovlen = count;
+        ssize_t n = sendmsg(s.fd, &mh, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return Flush::Waiting;
+            return Flush::Failed;
+        }
+        size_t left = static_cast<size_t>(n);
+        s.outBytes -= left;
+        while (left > 0) {
+            const size_t rest = s.outq.front().size() - s.outHead;
+            if (left < rest) {
+                s.outHead += left;
+                break;
+            }
+            left -= rest;
+            s.outq.pop_front();
+            s.outHead = 0;
+        }
+        if (n == 0) return Flush::Waiting;
     }
-    if (s.wantWritable) {
-        s.wantWritable = false;
-        Queue(s, WNET_TCP_WRITABLE, nullptr, 0, pending);
-    }
+    return Flush::Drained;
 }
 
+// Send lock held; takes the state lock.
+void CWNetwork::AfterFlush(Sock& s, Flush result, Pending& pending) {
+    bool writable = false;
+    if (result == Flush::Drained && s.wantWritable) {
+        s.wantWritable = false;
+        writable = true;
+    }
+    if (result == Flush::Failed) {
+        s.outq.clear();
+        s.outHead = 0;
+        s.outBytes = 0;
+    }
+    std::lock_guard<std::mutex> lock(s.mu);
+    if (s.closed) return;
+    if (result == Flush::Failed && !s.dead) QueueClosed(s, pending);
+    if (writable && !s.dead) Queue(s, WNET_TCP_WRITABLE, pending);
+    UpdateInterest(s);
+}
+
+// Loop thread, as ReadTcp.
 void CWNetwork::ReadUdp(Sock& s, Pending& pending) {
-    for (int i = 0; i < kReadsPerWake * 4 && s.WantsRead() && !s.dead; ++i) {
+    {
+        std::lock_guard<std::mutex> lock(s.mu);
+        if (s.closed || s.dead || !s.WantsRead()) return;
+    }
+    std::lock_guard<std::mutex> recvLock(s.recvMu);
+    if (s.closed) return;
+    std::vector<std::unique_ptr<Message>> got;
+    bool failed = false;
+    for (int i = 0; i < kReadsPerWake * 4; ++i) {
+        std::unique_ptr<Message> m = NewReadMessage();
         sockaddr_in from{};
-        iovec iov{readBuf_.data(), readBuf_.size()};
+        iovec iov{m->bytes.get(), kReadChunk};
         alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
         msghdr mh{};
         mh.msg_name = &from;
@@ -480,21 +618,22 @@ void CWNetwork::ReadUdp(Sock& s, Pending& pending) {
         mh.msg_controllen = sizeof control;
         ssize_t n = recvmsg(s.fd, &mh, 0);
         if (n < 0) {
+            Recycle(std::move(m));
             if (errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) break;
             // Errors left behind by earlier sends concern those sends only.
             if (errno == ECONNREFUSED || errno == EHOSTUNREACH || errno == ENETUNREACH) continue;
-            QueueClosed(s, pending);
-            return;
+            failed = true;
+            break;
         }
-        if (from.sin_family != AF_INET || (mh.msg_flags & MSG_TRUNC) != 0) continue;
-        auto m = std::make_unique<Message>();
+        if (from.sin_family != AF_INET || (mh.msg_flags & MSG_TRUNC) != 0) {
+            Recycle(std::move(m));
+            continue;
+        }
         m->rec.kind = WNET_UDP_DATA;
-        m->rec.socket = s.handle;
         m->rec.remoteIp = from.sin_addr.s_addr;
         m->rec.remotePort = ntohs(from.sin_port);
-        m->rec.localIp = s.localIp;
-        m->rec.localPort = s.localPort;
+        m->rec.localIp = 0;
         for (cmsghdr* c = CMSG_FIRSTHDR(&mh); c != nullptr; c = CMSG_NXTHDR(&mh, c)) {
             if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
                 in_pktinfo info{};
@@ -503,13 +642,26 @@ void CWNetwork::ReadUdp(Sock& s, Pending& pending) {
             }
         }
         if (n > 0) {
-            m->bytes.reset(new BYTE[static_cast<size_t>(n)]);
-            std::memcpy(m->bytes.get(), readBuf_.data(), static_cast<size_t>(n));
-            m->rec.data = m->bytes.get();
-            m->rec.length = static_cast<DWORD>(n);
+            got.push_back(Keep(std::move(m), static_cast<size_t>(n)));
+        } else {
+            m->rec.data = nullptr;
+            m->rec.length = 0;
+            got.push_back(std::move(m));
         }
+    }
+    std::lock_guard<std::mutex> lock(s.mu);
+    if (s.closed || s.dead) {
+        for (auto& m : got) Recycle(std::move(m));
+        return;
+    }
+    for (auto& m : got) {
+        m->rec.socket = s.handle;
+        if (m->rec.localIp == 0) m->rec.localIp = s.localIp;
+        m->rec.localPort = s.localPort;
         Queue(s, std::move(m), pending);
     }
+    if (failed) QueueClosed(s, pending);
+    UpdateInterest(s);
 }
 
 void CWNetwork::EndProbe(Sock& s, bool answered, Pending& pending) {
@@ -524,24 +676,42 @@ void CWNetwork::HandleEvent(DWORD handle, uint32_t events, Pending& pending) {
     auto sp = Find(handle);
     if (!sp) return;
     Sock& s = *sp;
-    std::lock_guard<std::mutex> lock(s.mu);
-    if (s.closed || s.dead || s.fd < 0) return;
+    if (s.closed || s.dead) return;
     switch (s.kind) {
-        case Kind::TcpListen:
-            AcceptAll(s, pending);
+        case Kind::TcpListen: {
+            std::lock_guard<std::mutex> lock(s.mu);
+            if (!s.closed && !s.dead) AcceptAll(s, pending);
+            UpdateInterest(s);
             break;
+        }
         case Kind::Tcp:
             if (s.connecting) {
-                FinishConnect(s, pending);
+                std::lock_guard<std::mutex> sendLock(s.sendMu);
+                std::lock_guard<std::mutex> lock(s.mu);
+                if (!s.closed && !s.dead && s.connecting) FinishConnect(s, pending);
+                UpdateInterest(s);
                 break;
             }
-            if ((events & (EPOLLIN | EPOLLHUP | EPOLLERR)) != 0 && s.WantsRead()) ReadTcp(s, pending);
-            if (!s.dead && (events & (EPOLLOUT | EPOLLHUP | EPOLLERR)) != 0 && s.outBytes > 0) FlushTcp(s, pending);
+            if ((events & (EPOLLIN | EPOLLHUP | EPOLLERR)) != 0) ReadTcp(s, pending);
+            if ((events & (EPOLLOUT | EPOLLHUP | EPOLLERR)) != 0 && s.outBytes.load() > 0) {
+                std::lock_guard<std::mutex> sendLock(s.sendMu);
+                if (s.closed) break;
+                if (s.dead) {
+                    s.outq.clear();
+                    s.outHead = 0;
+                    s.outBytes = 0;
+                    AfterFlush(s, Flush::Waiting, pending);
+                } else if (!s.outq.empty()) {
+                    AfterFlush(s, WriteQueue(s), pending);
+                }
+            }
             break;
         case Kind::Udp:
-            if (s.WantsRead()) ReadUdp(s, pending);
+            ReadUdp(s, pending);
             break;
         case Kind::Probe: {
+            std::lock_guard<std::mutex> lock(s.mu);
+            if (s.closed || s.dead) break;
             int err = 0;
             socklen_t len = sizeof err;
             if (getsockopt(s.fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
@@ -551,7 +721,6 @@ void CWNetwork::HandleEvent(DWORD handle, uint32_t events, Pending& pending) {
             break;
         }
     }
-    UpdateInterest(s);
 }
 
 void CWNetwork::Loop() {
@@ -631,12 +800,12 @@ DWORD CWNetwork::TcpConnect(DWORD ip, WORD port, const GRAIN_NOTIFY* notify, DWO
         int rc = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
         if (rc == 0) {
             LocalAddr(fd, &s->localIp, &s->localPort);
-            Queue(*s, WNET_TCP_CONNECTED, nullptr, 0, pending);
+            Queue(*s, WNET_TCP_CONNECTED, pending);
         } else if (errno == EINPROGRESS) {
             s->connecting = true;
         } else {
             s->dead = true;
-            Queue(*s, WNET_TCP_CONNECT_FAILED, nullptr, 0, pending);
+            Queue(*s, WNET_TCP_CONNECT_FAILED, pending);
         }
         UpdateInterest(*s);
     }
@@ -692,14 +861,24 @@ DWORD CWNetwork::TcpSend(DWORD socket, const void* data, DWORD length) {
     auto s = Find(socket);
     if (!s) return WNET_SEND_ERROR;
     if (s->kind != Kind::Tcp) return WNET_SEND_INVALID;
+    const BYTE* p = static_cast<const BYTE*>(data);
     Pending pending;
     DWORD result = WNET_SEND_OK;
     {
-        std::lock_guard<std::mutex> lock(s->mu);
+        std::lock_guard<std::mutex> sendLock(s->sendMu);
         if (s->closed || s->dead) return WNET_SEND_ERROR;
-        const BYTE* p = static_cast<const BYTE*>(data);
+        Flush flushed = Flush::Waiting;
+        bool drained = false;
+        if (!s->connecting && !s->outq.empty()) {
+            // Whatever the system takes of the queue now need not wait for
+            // the loop thread; an empty queue lets this send go straight out.
+            flushed = WriteQueue(*s);
+            drained = flushed == Flush::Drained;
+        }
         size_t taken = 0;
-        if (s->outq.empty() && !s->connecting) {
+        if (flushed == Flush::Failed) {
+            result = WNET_SEND_ERROR;
+        } else if (s->outq.empty() && !s->connecting) {
             while (taken < length) {
                 ssize_t n = send(s->fd, p + taken, length - taken, MSG_NOSIGNAL);
                 if (n > 0) {
@@ -709,19 +888,33 @@ DWORD CWNetwork::TcpSend(DWORD socket, const void* data, DWORD length) {
                 } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
                     break;
                 } else {
-                    QueueClosed(*s, pending);
                     result = WNET_SEND_ERROR;
                     break;
                 }
             }
-        } else if (!s->outq.empty() && s->outBytes + length > s->sendQueueLimit) {
+        } else if (!s->outq.empty() && s->outBytes.load() + length > s->sendQueueLimit.load()) {
             s->wantWritable = true;
-            return WNET_SEND_WOULDBLOCK;
+            result = WNET_SEND_WOULDBLOCK;
         }
         if (result == WNET_SEND_OK && taken < length) {
+            // Only the part the system did not take is copied.
             s->outq.emplace_back(p + taken, p + length);
             s->outBytes += length - taken;
         }
+        if (result == WNET_SEND_ERROR) {
+            s->outq.clear();
+            s->outHead = 0;
+            s->outBytes = 0;
+        }
+        bool writable = false;
+        if (drained && s->wantWritable && result == WNET_SEND_OK && s->outq.empty()) {
+            s->wantWritable = false;
+            writable = true;
+        }
+        std::lock_guard<std::mutex> lock(s->mu);
+        if (s->closed) return WNET_SEND_ERROR;
+        if (result == WNET_SEND_ERROR && !s->dead) QueueClosed(*s, pending);
+        if (writable) Queue(*s, WNET_TCP_WRITABLE, pending);
         UpdateInterest(*s);
     }
     Defer(pending);
@@ -760,6 +953,7 @@ HRESULT CWNetwork::GiveBack(GRAIN_MSG* msg) {
         m = std::move(it->second);
         lent_.erase(it);
     }
+    Recycle(std::move(m));
     return S_OK;
 }
 
@@ -883,7 +1077,7 @@ DWORD CWNetwork::UdpSend(DWORD socket, const void* data, DWORD length, DWORD ip,
     auto s = Find(socket);
     if (!s) return WNET_SEND_ERROR;
     if (s->kind != Kind::Udp) return WNET_SEND_INVALID;
-    std::lock_guard<std::mutex> lock(s->mu);
+    std::lock_guard<std::mutex> sendLock(s->sendMu);
     if (s->closed || s->dead) return WNET_SEND_ERROR;
     sockaddr_in a = MakeAddr(ip, port);
     for (int attempt = 0; attempt < 2; ++attempt) {

@@ -1,7 +1,9 @@
 // CWNetwork: the host's network service on one epoll thread. Every socket
 // keeps a queue of GRAIN_MSG records for its consumer and announces the first
 // record after the consumer last found the queue empty; all announcements are
-// delivered from the service's own thread, never under its locks.
+// delivered from the service's own thread, never under its locks. System calls
+// on a socket run outside the lock that guards its record queue, so that
+// reading, sending and taking records do not wait for one another.
 #pragma once
 
 #include <atomic>
@@ -108,7 +110,7 @@ private:
     int NextTimeout();
     void ExpireDeadlines(Pending& pending);
 
-    void Queue(Sock& s, DWORD kind, const BYTE* data, size_t length, Pending& pending);
+    void Queue(Sock& s, DWORD kind, Pending& pending);
     void Queue(Sock& s, std::unique_ptr<Message> msg, Pending& pending);
     void QueueClosed(Sock& s, Pending& pending);
     void UpdateInterest(Sock& s);
@@ -116,9 +118,18 @@ private:
     void AcceptAll(Sock& listener, Pending& pending);
     void FinishConnect(Sock& s, Pending& pending);
     void ReadTcp(Sock& s, Pending& pending);
-    void FlushTcp(Sock& s, Pending& pending);
     void ReadUdp(Sock& s, Pending& pending);
     void EndProbe(Sock& s, bool answered, Pending& pending);
+    // Send queue (socket's send lock held).
+    enum class Flush { Drained, Waiting, Failed };
+    Flush WriteQueue(Sock& s);
+    void AfterFlush(Sock& s, Flush result, Pending& pending);
+
+    // Record storage: read buffers are recycled, small reads get a buffer
+    // of their own size.
+    std::unique_ptr<Message> NewReadMessage();
+    std::unique_ptr<Message> Keep(std::unique_ptr<Message> m, size_t length);
+    void Recycle(std::unique_ptr<Message> m);
 
     GRAIN_MSG* Take(DWORD handle);
     HRESULT GiveBack(GRAIN_MSG* msg);
@@ -131,7 +142,9 @@ private:
     int wakefd_ = -1;
     std::atomic<bool> stop_{false};
     std::thread loop_;
-    std::vector<BYTE> readBuf_;  // loop thread only
+
+    std::mutex poolMu_;
+    std::vector<std::unique_ptr<Message>> pool_;
 
     std::mutex tableMu_;
     std::unordered_map<DWORD, std::shared_ptr<Sock>> socks_;

@@ -1,0 +1,629 @@
+// Raw applications: protocols other than sessions that share the manager's
+// listeners. A connection or datagram whose first bytes match a registered
+// signature is handed, record by record, to that raw application, whose
+// consumer pulls the host's records and hands them back.
+#include "kvlink/rawapplication.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "loopbacksockets.h"
+#include "pingnetwork.h"
+#include "sessionclient.h"
+
+namespace {
+
+using loopback::TcpClient;
+using loopback::UdpPeer;
+
+constexpr DWORD kRawMessage = 2200;
+
+struct Notice {
+    DWORD thread;
+    DWORD message;
+    WPARAM kind;
+    LPARAM socket;
+};
+
+struct Record {
+    DWORD kind;
+    DWORD socket;
+    std::string data;
+    WORD remotePort;
+};
+
+// The consumer of one raw application: notified by a function record, it
+// pulls the records, copies them and hands them back. A closed connection is
+// closed on the host, as the owner of a claimed socket must.
+class RawConsumer {
+public:
+    RawConsumer(ISessionManager2* sm, IUnknown* host) : sm_(sm) {
+        host->QueryInterface(IID_IWNetwork, reinterpret_cast<void**>(&net_));
+        std::lock_guard<std::mutex> lk(RegistryMu());
+        key_ = ++NextKey();
+        Registry()[key_] = this;
+        notify = MakeCallbackNotify(&RawConsumer::OnNotify, kRawMessage, key_);
+    }
+    ~RawConsumer() {
+        if (id) sm_->UnregisterRawApplication(id);
+        {
+            std::lock_guard<std::mutex> lk(RegistryMu());
+            Registry().erase(key_);
+        }
+        if (net_) net_->Release();
+    }
+
+    DWORD Register(const std::string& signature, DWORD exact, DWORD tcp, DWORD udp) {
+        RAW_APPLICATION_INFO info{};
+        std::memcpy(info.signature, signature.data(), signature.size());
+        info.signatureLen = static_cast<DWORD>(signature.size());
+        info.exact = exact;
+        info.tcp = tcp;
+        info.udp = udp;
+        id = sm_->RegisterRawApplication(&info, &notify);
+        return id;
+    }
+
+    void Pull() {
+        while (GRAIN_MSG* m = sm_->GetRawMessage(id)) {
+            Record r{m->kind, m->socket, std::string(reinterpret_cast<const char*>(m->data), m->data ? m->length : 0),
+                     m->remotePort};
+            sm_->ReleaseRawMessage(id, m);
+            if (r.kind == WNET_TCP_CLOSED) net_->CloseTcp(r.socket);
+            std::lock_guard<std::mutex> lk(mu_);
+            records_.push_back(std::move(r));
+        }
+    }
+    bool WaitUntil(const std::function<bool()>& pred, DWORD ms = 5000) {
+        return WaitFor(
+            [&] {
+                Pull();
+                return pred();
+            },
+            ms);
+    }
+    std::vector<Record> Records() {
+        std::lock_guard<std::mutex> lk(mu_);
+        return records_;
+    }
+    std::vector<Notice> Notices() {
+        std::lock_guard<std::mutex> lk(mu_);
+        return notices_;
+    }
+    // The bytes of every data record of one socket, in order.
+    std::string Stream(DWORD socket) {
+        std::string s;
+        for (const Record& r : Records())
+            if (r.socket == socket && r.kind == WNET_TCP_DATA) s += r.data;
+        return s;
+    }
+    bool Closed(DWORD socket) {
+        for (const Record& r : Records())
+            if (r.socket == socket && r.kind == WNET_TCP_CLOSED) return true;
+        return false;
+    }
+
+    // The next notification waits in the notifying thread until Open().
+    void HoldNext() {
+        std::lock_guard<std::mutex> lk(mu_);
+        gate_.Reset();
+        holdNext_ = true;
+    }
+    void Open() { gate_.Set(); }
+
+    GRAIN_NOTIFY notify{};
+    DWORD id = 0;
+    IWNetwork* net_ = nullptr;
+    // Takes the records from within the notification.
+    bool pullInNotification = false;
+
+private:
+    static std::mutex& RegistryMu() {
+        static std::mutex mu;
+        return mu;
+    }
+    static std::map<DWORD, RawConsumer*>& Registry() {
+        static std::map<DWORD, RawConsumer*> r;
+        return r;
+    }
+    static DWORD& NextKey() {
+        static DWORD k = 0;
+        return k;
+    }
+    static HRESULT OnNotify(const void*, DWORD message, WPARAM kind, LPARAM socket, DWORD, DWORD key) {
+        RawConsumer* self = nullptr;
+        bool hold = false;
+        {
+            std::lock_guard<std::mutex> lk(RegistryMu());
+            auto it = Registry().find(key);
+            if (it == Registry().end()) return E_FAIL;
+            self = it->second;
+            std::lock_guard<std::mutex> own(self->mu_);
+            self->notices_.push_back(Notice{platform::CurrentThreadId(), message, kind, socket});
+            hold = self->holdNext_;
+            self->holdNext_ = false;
+        }
+        if (hold) self->gate_.Wait(5000);
+        if (self->pullInNotification) self->Pull();
+        return S_OK;
+    }
+
+    ISessionManager2* sm_;
+    DWORD key_ = 0;
+    std::mutex mu_;
+    std::vector<Notice> notices_;
+    std::vector<Record> records_;
+    bool holdNext_ = false;
+    platform::Event gate_{true, true};
+};
+
+class RawApplicationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host_ = MakeHost();
+        ASSERT_NE(host_, nullptr);
+        server_ = std::make_unique<SessionClient>(host_, &clock_);
+        ASSERT_NE(server_->sm->AddTcpListen(inet_addr("127.0.0.1"), 0, 1), 0u);
+        ASSERT_NE(server_->sm->AddUdpListen(inet_addr("127.0.0.1"), 0, 1), 0u);
+        const auto tcp = loopback::ListenPorts(server_->sm, "TCP");
+        const auto udp = loopback::ListenPorts(server_->sm, "UDP");
+        ASSERT_FALSE(tcp.empty());
+        ASSERT_FALSE(udp.empty());
+        tcpPort_ = tcp.front();
+        udpPort_ = udp.front();
+    }
+    void TearDown() override {
+        server_.reset();
+        if (host_) host_->Release();
+    }
+
+    // The socket (host handle) of the first record the consumer got from
+    // the client's connection.
+    DWORD WaitClaim(RawConsumer& c) {
+        DWORD socket = 0;
+        c.WaitUntil([&] {
+            const auto r = c.Records();
+            if (!r.empty()) socket = r.front().socket;
+            return socket != 0;
+        });
+        return socket;
+    }
+
+    IComponentFactory* host_ = nullptr;
+    TestClock clock_;
+    std::unique_ptr<SessionClient> server_;
+    WORD tcpPort_ = 0;
+    WORD udpPort_ = 0;
+};
+
+TEST_F(RawApplicationTest, IdsStartAt65536AndAreNeverReused) {
+    RawConsumer a(server_->sm, host_), b(server_->sm, host_), c(server_->sm, host_);
+    EXPECT_EQ(a.Register("ABCD", 0, 1, 0), 65536u);
+    EXPECT_EQ(b.Register("EFGH", 0, 0, 1), 65537u);
+    EXPECT_EQ(server_->sm->UnregisterRawApplication(a.id), S_OK);
+    a.id = 0;
+    EXPECT_EQ(server_->sm->UnregisterRawApplication(a.id), S_OK);  // unknown: nothing to do
+    EXPECT_EQ(c.Register("IJKL", 1, 1, 1), 65538u);
+
+    RAW_APPLICATION_INFO info{};
+    info.signatureLen = 33;
+    info.tcp = 1;
+    EXPECT_EQ(server_->sm->RegisterRawApplication(&info, &c.notify), 0u);
+    info.signatureLen = 32;
+    EXPECT_EQ(server_->sm->RegisterRawApplication(nullptr, &c.notify), 0u);
+    EXPECT_EQ(server_->sm->RegisterRawApplication(&info, nullptr), 0u);
+
+    // Stop removes every raw application but keeps counting.
+    ASSERT_EQ(server_->sm->Stop(), S_OK);
+    ASSERT_EQ(server_->sm->Start(0), S_OK);
+    EXPECT_EQ(server_->sm->GetRawMessage(b.id), nullptr);
+    b.id = c.id = 0;
+    RawConsumer d(server_->sm, host_);
+    EXPECT_EQ(d.Register("MNOP", 0, 1, 0), 65539u);
+}
+
+TEST_F(RawApplicationTest, ClaimedConnectionDeliversEveryRecordInOrderOnTheApplicationsOwnThread) {
+    RawConsumer http(server_->sm, host_);
+    ASSERT_NE(http.Register("HTTP", 0, 1, 0), 0u);
+
+    TcpClient client;
+    ASSERT_TRUE(client.Connect(tcpPort_));
+    std::string sent = "http/1.1 200 OK\r\n";  // text signatures ignore letter case
+    ASSERT_TRUE(client.Write(sent));
+    const DWORD socket = WaitClaim(http);
+    ASSERT_NE(socket, 0u);
+    for (int i = 0; i < 200; ++i) {
+        const std::string chunk = "line " + std::to_string(i) + std::string(static_cast<size_t>(i % 37), '.') + "\n";
+        ASSERT_TRUE(client.Write(chunk));
+        sent += chunk;
+    }
+    client.ShutdownWrite();
+    ASSERT_TRUE(http.WaitUntil([&] { return http.Closed(socket); }));
+    EXPECT_EQ(http.Stream(socket), sent);
+
+    // One notification per record: the record's kind first, its socket
+    // second, the notify record's own message.
+    const auto records = http.Records();
+    const auto notices = http.Notices();
+    ASSERT_EQ(notices.size(), records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(notices[i].message, kRawMessage);
+        EXPECT_EQ(notices[i].kind, records[i].kind);
+        EXPECT_EQ(static_cast<DWORD>(notices[i].socket), socket);
+    }
+    EXPECT_EQ(records.back().kind, WNET_TCP_CLOSED);
+    // The first record is claimed on the manager's TCP thread; the claimed
+    // socket then reports to the raw application's own thread.
+    EXPECT_NE(notices.back().thread, notices.front().thread);
+    EXPECT_NE(notices.back().thread, platform::CurrentThreadId());
+}
+
+TEST_F(RawApplicationTest, RecordsRightBehindTheClaimingOneKeepTheirOrder) {
+    // The manager's thread hands the socket to the application's thread
+    // while more records wait: only one of the two may take them. The
+    // consumer holds the claiming thread in its notification until they
+    // have arrived.
+    RawConsumer http(server_->sm, host_);
+    ASSERT_NE(http.Register("HTTP", 0, 1, 0), 0u);
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        const size_t before = http.Notices().size();
+        http.HoldNext();
+        TcpClient client;
+        ASSERT_TRUE(client.Connect(tcpPort_));
+        std::string sent = "HTTP/1.1 burst\n";
+        ASSERT_TRUE(client.Write(sent));
+        ASSERT_TRUE(WaitFor([&] { return http.Notices().size() > before; }));
+        for (int i = 0; i < 300; ++i) {
+            const std::string chunk = std::to_string(i) + ",";
+            ASSERT_TRUE(client.Write(chunk));
+            sent += chunk;
+        }
+        client.ShutdownWrite();
+        http.Open();
+        const DWORD socket = static_cast<DWORD>(http.Notices()[before].socket);
+        ASSERT_TRUE(http.WaitUntil([&] { return http.Closed(socket); }, 10000));
+        ASSERT_EQ(http.Stream(socket), sent);
+    }
+}
+
+TEST_F(RawApplicationTest, ConsumerMayTakeRecordsFromWithinItsNotification) {
+    // While the application's own thread is inside such a notification, the
+    // manager's thread must still be able to hand it a new connection.
+    RawConsumer http(server_->sm, host_);
+    http.pullInNotification = true;
+    ASSERT_NE(http.Register("HTTP", 0, 1, 0), 0u);
+    TcpClient first;
+    ASSERT_TRUE(first.Connect(tcpPort_));
+    ASSERT_TRUE(first.Write("HTTP/1.1 one\n"));
+    const DWORD socket = WaitClaim(http);
+    ASSERT_NE(socket, 0u);
+
+    const size_t before = http.Notices().size();
+    http.HoldNext();
+    ASSERT_TRUE(first.Write("more"));
+    ASSERT_TRUE(WaitFor([&] { return http.Notices().size() > before; }));  // held in its notification
+    TcpClient second;
+    ASSERT_TRUE(second.Connect(tcpPort_));
+    ASSERT_TRUE(second.Write("HTTP/1.1 two\n"));
+    DWORD other = 0;
+    EXPECT_TRUE(WaitFor([&] {
+        for (const Notice& n : http.Notices())
+            if (static_cast<DWORD>(n.socket) != socket) other = static_cast<DWORD>(n.socket);
+        return other != 0;
+    }));
+    http.Open();
+    ASSERT_NE(other, 0u);
+    EXPECT_TRUE(http.WaitUntil([&] { return http.Stream(socket) == "HTTP/1.1 one\nmore"; }));
+    EXPECT_TRUE(http.WaitUntil([&] { return http.Stream(other) == "HTTP/1.1 two\n"; }));
+}
+
+TEST_F(RawApplicationTest, EachRawApplicationTakingTcpHasItsOwnThread) {
+    RawConsumer a(server_->sm, host_), b(server_->sm, host_);
+    ASSERT_NE(a.Register("AAAA", 1, 1, 0), 0u);
+    ASSERT_NE(b.Register("BBBB", 1, 1, 0), 0u);
+    TcpClient ca, cb;
+    ASSERT_TRUE(ca.Connect(tcpPort_));
+    ASSERT_TRUE(cb.Connect(tcpPort_));
+    ASSERT_TRUE(ca.Write("AAAA first"));
+    ASSERT_TRUE(cb.Write("BBBB first"));
+    const DWORD sa = WaitClaim(a);
+    const DWORD sb = WaitClaim(b);
+    ASSERT_NE(sa, 0u);
+    ASSERT_NE(sb, 0u);
+    ASSERT_TRUE(ca.Write(" then more"));
+    ASSERT_TRUE(cb.Write(" then more"));
+    ASSERT_TRUE(a.WaitUntil([&] { return a.Stream(sa) == "AAAA first then more"; }));
+    ASSERT_TRUE(b.WaitUntil([&] { return b.Stream(sb) == "BBBB first then more"; }));
+    EXPECT_NE(a.Notices().back().thread, b.Notices().back().thread);
+}
+
+TEST_F(RawApplicationTest, FirstBytesDecideWhichApplicationClaimsAConnection) {
+    // Tried in ascending id order; the first match wins.
+    RawConsumer text(server_->sm, host_), exact(server_->sm, host_), longer(server_->sm, host_),
+        udpOnly(server_->sm, host_);
+    ASSERT_NE(text.Register("HTTP", 0, 1, 0), 0u);
+    ASSERT_NE(exact.Register("Ab1", 1, 1, 0), 0u);
+    ASSERT_NE(longer.Register("HTTP/1.1", 1, 1, 0), 0u);
+    ASSERT_NE(udpOnly.Register("PING", 0, 0, 1), 0u);
+    // Sessions keep working on the same listener.
+    ASSERT_EQ(server_->sm->RegisterApplication(7, &server_->notify, SESSION_SECURITY_NONE), S_OK);
+
+    struct Case {
+        const char* name;
+        std::string first;
+        RawConsumer* claimedBy;  // null: the connection is closed
+        bool endWrite;           // a first read too short to decide: end it
+    };
+    const std::vector<Case> cases = {
+        {"text signature", "HTTP/1.0 x", &text, false},
+        {"other letter case", "hTtP/1.0 x", &text, false},
+        {"lower id wins over a longer match", "HTTP/1.1 x", &text, false},
+        {"exact bytes", "Ab1 data", &exact, false},
+        {"exact bytes in another case", "AB1 data", nullptr, false},
+        {"signature only, nothing after it", "HTTP", nullptr, true},
+        {"application that takes only UDP", "PING me", nullptr, false},
+        {"nothing matches", "SSH-2.0-x", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TcpClient client;
+        ASSERT_TRUE(client.Connect(tcpPort_));
+        ASSERT_TRUE(client.Write(c.first));
+        if (c.claimedBy) {
+            RawConsumer& owner = *c.claimedBy;
+            const size_t before = owner.Records().size();
+            ASSERT_TRUE(owner.WaitUntil([&] { return owner.Records().size() > before; }));
+            const Record got = owner.Records()[before];
+            EXPECT_EQ(got.data, c.first);
+            client.ShutdownWrite();
+            ASSERT_TRUE(owner.WaitUntil([&] { return owner.Closed(got.socket); }));
+        } else {
+            if (c.endWrite) client.ShutdownWrite();
+            EXPECT_TRUE(client.WaitClosedByServer());
+        }
+    }
+    // Every claim went where the table says, and nowhere else.
+    for (RawConsumer* c : {&text, &exact, &longer, &udpOnly}) c->Pull();
+    auto dataRecords = [](RawConsumer& c) {
+        size_t n = 0;
+        for (const Record& r : c.Records()) n += r.kind == WNET_TCP_DATA;
+        return n;
+    };
+    EXPECT_EQ(dataRecords(text), 3u);
+    EXPECT_EQ(dataRecords(exact), 1u);
+    EXPECT_EQ(dataRecords(longer), 0u);
+    EXPECT_EQ(dataRecords(udpOnly), 0u);
+
+    const WORD id = server_->Connect("TCP:127.0.0.1:" + std::to_string(tcpPort_));
+    EXPECT_TRUE(server_->WaitEvent(id, SESSION_EVENT_CREATED));
+}
+
+TEST_F(RawApplicationTest, DatagramsGoToTheFirstMatchingApplicationThatTakesUdp) {
+    RawConsumer ping(server_->sm, host_), stun(server_->sm, host_), tcpOnly(server_->sm, host_);
+    ASSERT_NE(ping.Register("PING", 0, 0, 1), 0u);
+    ASSERT_NE(stun.Register("STUN", 1, 0, 1), 0u);
+    ASSERT_NE(tcpOnly.Register("TCPX", 0, 1, 0), 0u);
+
+    UdpPeer peer;
+    // Processed in order: when a later datagram has arrived, every earlier
+    // one was dispatched.
+    for (const char* d : {"ping 1", "stun no", "TCPX no", "PING", "STUN yes", "xyz", "PiNg 2"})
+        peer.SendTo(udpPort_, d);
+    ASSERT_TRUE(ping.WaitUntil([&] { return ping.Records().size() == 2; }));
+    stun.Pull();
+    tcpOnly.Pull();
+
+    const auto got = ping.Records();
+    EXPECT_EQ(got[0].data, "ping 1");
+    EXPECT_EQ(got[1].data, "PiNg 2");
+    for (const Record& r : got) {
+        EXPECT_EQ(r.kind, WNET_UDP_DATA);
+        EXPECT_EQ(r.remotePort, peer.Port());
+    }
+    ASSERT_EQ(stun.Records().size(), 1u);
+    EXPECT_EQ(stun.Records()[0].data, "STUN yes");
+    EXPECT_EQ(stun.Records()[0].socket, got[0].socket);  // the listener's own socket
+    EXPECT_TRUE(tcpOnly.Records().empty());
+
+    // The listener keeps serving sessions: its records still reach the manager.
+    peer.SendTo(udpPort_, loopback::PingRequest(0x01020304, 0x0A0B0C0D));
+    const std::string reply = peer.ReceiveType(kPacketPingReply);
+    ASSERT_EQ(reply.size(), kPingPacketSize);
+    EXPECT_EQ(reply.substr(5), loopback::PingRequest(0x01020304, 0x0A0B0C0D).substr(5));
+}
+
+TEST_F(RawApplicationTest, UnregisteredOrStoppedApplicationsClaimNothing) {
+    RawConsumer http(server_->sm, host_);
+    ASSERT_NE(http.Register("HTTP", 0, 1, 1), 0u);
+    {
+        TcpClient client;
+        ASSERT_TRUE(client.Connect(tcpPort_));
+        ASSERT_TRUE(client.Write("HTTP/1.0 one"));
+        ASSERT_NE(WaitClaim(http), 0u);
+    }
+    const DWORD id = http.id;
+    ASSERT_EQ(server_->sm->UnregisterRawApplication(id), S_OK);
+    http.id = 0;
+    EXPECT_EQ(server_->sm->GetRawMessage(id), nullptr);
+    TcpClient again;
+    ASSERT_TRUE(again.Connect(tcpPort_));
+    ASSERT_TRUE(again.Write("HTTP/1.0 two"));
+    EXPECT_TRUE(again.WaitClosedByServer());
+
+    RawConsumer later(server_->sm, host_);
+    ASSERT_NE(later.Register("HTTP", 0, 1, 0), 0u);
+    ASSERT_EQ(server_->sm->Stop(), S_OK);
+    ASSERT_EQ(server_->sm->Start(0), S_OK);
+    later.id = 0;
+    ASSERT_NE(server_->sm->AddTcpListen(inet_addr("127.0.0.1"), 0, 1), 0u);
+    const auto ports = loopback::ListenPorts(server_->sm, "TCP");
+    ASSERT_FALSE(ports.empty());
+    TcpClient third;
+    ASSERT_TRUE(third.Connect(ports.front()));
+    ASSERT_TRUE(third.Write("HTTP/1.0 three"));
+    EXPECT_TRUE(third.WaitClosedByServer());
+}
+
+// ---- the message list of one raw application, against a scripted host ----
+
+// A TCP socket whose records the test queues; records are counted as the
+// working thread takes them and as they are handed back.
+class QueuedRecords : public PingNetwork {
+public:
+    static constexpr DWORD kSocket = 9;
+
+    ~QueuedRecords() {
+        for (GRAIN_MSG* m : inbox_) delete m;
+    }
+    void Fill(int n) {
+        std::lock_guard<std::mutex> lk(mu_);
+        for (int i = 0; i < n; ++i) {
+            auto* m = new GRAIN_MSG{};
+            m->kind = WNET_TCP_DATA;
+            m->socket = kSocket;
+            inbox_.push_back(m);
+        }
+    }
+    GRAIN_MSG* GetTcpMessage(DWORD) override {
+        std::lock_guard<std::mutex> lk(mu_);
+        if (inbox_.empty()) return nullptr;
+        GRAIN_MSG* m = inbox_.front();
+        inbox_.pop_front();
+        ++taken_;
+        return m;
+    }
+    HRESULT ReleaseTcpMessage(DWORD, GRAIN_MSG* m) override { return GiveBack(m); }
+    HRESULT ReleaseUdpMessage(DWORD, GRAIN_MSG* m) override { return GiveBack(m); }
+    size_t Taken() {
+        std::lock_guard<std::mutex> lk(mu_);
+        return taken_;
+    }
+    size_t HandedBack() {
+        std::lock_guard<std::mutex> lk(mu_);
+        return handedBack_;
+    }
+
+private:
+    HRESULT GiveBack(GRAIN_MSG* m) {
+        delete m;
+        std::lock_guard<std::mutex> lk(mu_);
+        ++handedBack_;
+        return S_OK;
+    }
+
+    std::mutex mu_;
+    std::deque<GRAIN_MSG*> inbox_;
+    size_t taken_ = 0;
+    size_t handedBack_ = 0;
+};
+
+class RawMessageListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kvlink::SetTraceSink([this](int, const char*, const std::string& text) {
+            if (text.find("Raw application") == std::string::npos) return;
+            std::lock_guard<std::mutex> lk(logMu_);
+            log_.push_back(text);
+        });
+    }
+    void TearDown() override { kvlink::SetTraceSink(nullptr); }
+
+    std::unique_ptr<RawApplication> Make(DWORD tcp, DWORD udp) {
+        RAW_APPLICATION_INFO info{};
+        info.tcp = tcp;
+        info.udp = udp;
+        static std::atomic<int> notified{0};
+        const GRAIN_NOTIFY n = MakeCallbackNotify(
+            [](const void*, DWORD, WPARAM, LPARAM, DWORD, DWORD) -> HRESULT {
+                ++notified;
+                return S_OK;
+            },
+            kRawMessage, 0);
+        auto app = std::make_unique<RawApplication>(info, n, &net_);
+        app->SetId(65536);
+        EXPECT_TRUE(app->Start());
+        return app;
+    }
+    std::vector<std::string> Log() {
+        std::lock_guard<std::mutex> lk(logMu_);
+        return log_;
+    }
+    void Take(RawApplication& app, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            GRAIN_MSG* m = app.TakeMessage();
+            ASSERT_NE(m, nullptr);
+            net_.ReleaseTcpMessage(m->socket, m);
+        }
+    }
+
+    QueuedRecords net_;
+    std::mutex logMu_;
+    std::vector<std::string> log_;
+};
+
+TEST_F(RawMessageListTest, FullListPausesTcpReadingUntilFewerThan2500Remain) {
+    auto app = Make(1, 0);
+    net_.Fill(6000);
+    ASSERT_TRUE(GrainNotify(app->TcpNotify(), 0, QueuedRecords::kSocket));
+    // The 5001st record is still taken (TCP data is never dropped); then
+    // the thread stops taking more.
+    ASSERT_TRUE(WaitFor([&] { return app->QueuedCount() == 5001; }));
+    EXPECT_EQ(net_.Taken(), 5001u);
+    ASSERT_EQ(Log().size(), 1u);
+    EXPECT_EQ(Log()[0], "Raw application 65536's event list is full,so pause working thread.\n");
+
+    Take(*app, 2501);  // 2500 left: still paused
+    EXPECT_EQ(Log().size(), 1u);
+    Take(*app, 1);
+    ASSERT_EQ(Log().size(), 2u);
+    EXPECT_EQ(Log()[1], "Raw application 65536's event list is low,so resume working thread.\n");
+    ASSERT_TRUE(WaitFor([&] { return net_.Taken() == 6000; }));
+    ASSERT_TRUE(WaitFor([&] { return app->QueuedCount() == 2499 + 999; }));
+}
+
+TEST_F(RawMessageListTest, RemovingAPausedApplicationHandsEveryRecordBack) {
+    auto app = Make(1, 0);
+    net_.Fill(5100);
+    ASSERT_TRUE(GrainNotify(app->TcpNotify(), 0, QueuedRecords::kSocket));
+    ASSERT_TRUE(WaitFor([&] { return app->QueuedCount() == 5001; }));
+    app.reset();  // must not wait for the paused thread forever
+    EXPECT_GE(net_.Taken(), 5001u);
+    EXPECT_EQ(net_.HandedBack(), net_.Taken());
+}
+
+TEST_F(RawMessageListTest, DatagramsBeyond5000AreLeftToTheCaller) {
+    auto app = Make(0, 1);
+    GRAIN_MSG* first = nullptr;
+    for (int i = 0; i < 5001; ++i) {
+        auto* d = new GRAIN_MSG{};
+        d->kind = WNET_UDP_DATA;
+        if (!first) first = d;
+        int release = 1;
+        app->OnUdpRecvComplete(1, d, &release);
+        if (i < 5000) {
+            ASSERT_EQ(release, 0) << i;
+        } else {
+            EXPECT_EQ(release, 1);  // not kept: the caller hands it back
+            net_.ReleaseUdpMessage(1, d);
+        }
+    }
+    EXPECT_EQ(app->QueuedCount(), 5000u);
+    GRAIN_MSG* oldest = app->TakeMessage();
+    EXPECT_EQ(oldest, first);
+    net_.ReleaseUdpMessage(1, oldest);
+    app.reset();  // the rest go back to the host
+    EXPECT_EQ(net_.HandedBack(), 5001u);
+    EXPECT_TRUE(Log().empty());
+}
+
+}  // namespace
