@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "cutinput.h"
 #include "kvlink/heapmsgbuffer.h"
 #include "kvlink/wsessionmanager.h"
 #include "nexel32/iwtimer.h"
@@ -220,29 +221,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Side cut;
     static DWORD nextSocket = 1;
 
-    size_t at = 0;
-    std::vector<size_t> cuts;
-    while (at < size && data[at] != 0 && cuts.size() < 4096) {
-        cuts.push_back(data[at++]);
-    }
-    if (at < size) {
-        ++at;  // the list's end marker
-    }
-    const std::vector<BYTE> stream(data + at, data + size);
-
-    std::vector<std::vector<BYTE>> reads;
-    for (size_t pos = 0, i = 0; pos < stream.size(); ++i) {
-        const size_t n = cuts.empty() ? 1 : cuts[i % cuts.size()];
-        const size_t take = n < stream.size() - pos ? n : stream.size() - pos;
-        reads.emplace_back(stream.begin() + pos, stream.begin() + pos + take);
-        pos += take;
-    }
+    const CutInput in = SplitCutInput(data, size);
+    const std::vector<BYTE>& stream = in.stream;
     const DWORD socket = nextSocket++;
     whole.Start();
     cut.Start();
     const Outcome a =
         Feed(whole, socket, stream.empty() ? std::vector<std::vector<BYTE>>{} : std::vector<std::vector<BYTE>>{stream});
-    const Outcome b = Feed(cut, socket, reads);
+    const Outcome b = Feed(cut, socket, in.pieces);
     whole.manager->Stop();
     cut.manager->Stop();
     if (!(a == b)) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "cutinput.h"
 #include "kvlink/heapmsgbuffer.h"
 #include "kvlink/sessionpacket.h"
 #include "kvlink/tcppacketreader.h"
@@ -57,30 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const WORD own = ReadU16BE(data);
-    size_t at = 2;
-    std::vector<size_t> cuts;
-    while (at < size && data[at] != 0 && cuts.size() < 4096) {
-        cuts.push_back(data[at++]);
-    }
-    if (at < size) {
-        ++at;  // the list's end marker
-    }
-    const std::vector<BYTE> stream(data + at, data + size);
+    const CutInput in = SplitCutInput(data + 2, size - 2);
 
     HeapMsgBufferAllocator allocator;
     Collector whole;
-    Run({stream}, own, allocator, whole);
+    Run({in.stream}, own, allocator, whole);
 
-    std::vector<std::vector<BYTE>> records;
-    size_t pos = 0;
-    for (size_t i = 0; pos < stream.size(); ++i) {
-        const size_t n = cuts.empty() ? 1 : cuts[i % cuts.size()];
-        const size_t take = n < stream.size() - pos ? n : stream.size() - pos;
-        records.emplace_back(stream.begin() + pos, stream.begin() + pos + take);
-        pos += take;
-    }
     Collector cut;
-    Run(records, own, allocator, cut);
+    Run(in.pieces, own, allocator, cut);
 
     if (whole.packets != cut.packets || allocator.Live() != 0) {
         abort();

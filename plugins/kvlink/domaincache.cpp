@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "kvlink/kvtrace.h"
-#include "platform/threadmsg.h"
 
 namespace {
 constexpr const char* kSrc = "sessionmanager/domaincache";
@@ -55,7 +54,7 @@ bool CDomainCache::Lookup(const char* name, DWORD* address) {
 DWORD CDomainCache::Resolve(const char* name) {
     if (!name) return 0;
     GRAINLIB::WAutoLock lk(&lock_);
-    const DWORD now = clock_ ? clock_() : platform::GetTickCount();
+    const DWORD now = ReadClock(clock_);
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
         if (it->name != name) continue;
         if (now - it->resolveTime < kLifetimeMs) return it->address;

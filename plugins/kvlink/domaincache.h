@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/wlock.h"
+#include "kvlink/tickclock.h"
 #include "platform/wintypes.h"
 
 class CDomainCache {
@@ -18,8 +19,7 @@ public:
     // Looks `name` up; true with the first IPv4 address (network order) when
     // it resolves. The default asks the system resolver.
     using Resolver = std::function<bool(const char* name, DWORD* address)>;
-    // Milliseconds, wrapping like GetTickCount (the default).
-    using Clock = std::function<DWORD()>;
+    using Clock = TickClock;
 
     CDomainCache();
     virtual ~CDomainCache();

@@ -3,20 +3,20 @@
 #pragma once
 
 #include <atomic>
-#include <functional>
 
 #include "base/wlock.h"
 #include "kvlink/elementallocator.h"
 #include "kvlink/msgwriter.h"
 #include "kvlink/serverselector.h"
 #include "kvlink/sessionevent.h"
+#include "kvlink/tickclock.h"
 #include "nexel32/imsgbuffer.h"
 #include "nexel32/iwnetwork.h"
 #include "nexel32/iwtimer.h"
 
 class CGlobalConfig {
 public:
-    using Clock = std::function<DWORD()>;
+    using Clock = TickClock;
 
     CGlobalConfig();
     ~CGlobalConfig();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/addrhelpers.h"
+#include "kvlink/addrtext.h"
 #include "kvlink/kvtrace.h"
 #include "nexel32/iipconfig.h"
 
@@ -14,13 +15,7 @@ namespace {
 constexpr const char* kSrc = "sessionmanager/listenmanager";
 constexpr unsigned kMaxPhysicalAddresses = 32;
 
-std::string Dotted(DWORD ip) {
-    char buf[16] = {};
-    in_addr a;
-    a.s_addr = ip;
-    inet_ntop(AF_INET, &a, buf, sizeof(buf));
-    return buf;
-}
+using kvlink::Dotted;
 
 const char* ProtocolWord(WORD kind) {
     switch (kind) {
@@ -87,24 +82,22 @@ DWORD CListenManager::Open(ListenRecord rec) {
     return rec.handle;
 }
 
-DWORD CListenManager::AddTcpListen(DWORD ip, WORD port, const GRAIN_NOTIFY* notify, DWORD flag) {
+DWORD CListenManager::Add(WORD kind, DWORD ip, WORD port, const GRAIN_NOTIFY* notify, DWORD flag) {
     ListenRecord rec;
     rec.address = ip;
     rec.port = port;
-    rec.kind = 1;
+    rec.kind = kind;
     rec.flag = flag;
     if (notify) rec.notify = *notify;
     return Open(rec);
 }
 
+DWORD CListenManager::AddTcpListen(DWORD ip, WORD port, const GRAIN_NOTIFY* notify, DWORD flag) {
+    return Add(1, ip, port, notify, flag);
+}
+
 DWORD CListenManager::AddUdpListen(DWORD ip, WORD port, const GRAIN_NOTIFY* notify, DWORD flag) {
-    ListenRecord rec;
-    rec.address = ip;
-    rec.port = port;
-    rec.kind = 2;
-    rec.flag = flag;
-    if (notify) rec.notify = *notify;
-    return Open(rec);
+    return Add(2, ip, port, notify, flag);
 }
 
 void CListenManager::CloseSockets(const ListenRecord& rec) {

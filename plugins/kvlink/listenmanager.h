@@ -44,6 +44,7 @@ private:
         GRAIN_NOTIFY notify{};
     };
 
+    DWORD Add(WORD kind, DWORD ip, WORD port, const GRAIN_NOTIFY* notify, DWORD flag);
     DWORD Open(ListenRecord rec);
     void CloseSockets(const ListenRecord& rec);
     bool GetAddrList(std::list<std::string>* out);

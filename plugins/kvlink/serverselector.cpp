@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/addrhelpers.h"
+#include "kvlink/addrtext.h"
 #include "kvlink/kvtrace.h"
 #include "kvlink/sessionpacket.h"
 #include "platform/threadmsg.h"
@@ -17,11 +18,7 @@ namespace {
 
 constexpr const char* kSrc = "sessionmanager/serverselector";
 
-std::string Dotted(DWORD address) {
-    char buf[16] = {};
-    IPv4ToString(address, buf);
-    return buf;
-}
+using kvlink::Dotted;
 
 // Rank of an address type in the order UDP, KCP, TCP, HTTP.
 int TypeRank(WORD type) {
@@ -75,7 +72,7 @@ CServerSelector::CServerSelector() : decision_(std::make_unique<GRAINLIB::WSemap
 
 CServerSelector::~CServerSelector() { Stop(); }
 
-DWORD CServerSelector::Now() const { return clock_ ? clock_() : platform::GetTickCount(); }
+DWORD CServerSelector::Now() const { return ReadClock(clock_); }
 
 void CServerSelector::SetClock(Clock clock) {
     clock_ = clock;

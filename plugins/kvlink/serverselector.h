@@ -12,7 +12,6 @@
 #pragma once
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "kvlink/domaincache.h"
 #include "kvlink/isessionmanager.h"
 #include "kvlink/msgwriter.h"
+#include "kvlink/tickclock.h"
 #include "nexel32/iwnetwork.h"
 
 // The selector's working record of one server entry.
@@ -52,10 +52,10 @@ public:
     static constexpr UINT kMsgPingReply = 1125;  // lParam: the ping socket
     static constexpr UINT kMsgSelect = 1126;     // a selection waits
 
-    // Milliseconds, wrapping like GetTickCount (the default). Ages of cached
-    // values and probe time-outs are measured with it; round-trip times of
-    // ping replies with the tick count the writer stamps into the requests.
-    using Clock = std::function<DWORD()>;
+    // Ages of cached values and probe time-outs are measured with it;
+    // round-trip times of ping replies with the tick count the writer stamps
+    // into the requests.
+    using Clock = TickClock;
 
     CServerSelector();
     ~CServerSelector() override;

@@ -4,20 +4,13 @@
 #include <random>
 
 #include "base/addrhelpers.h"
+#include "kvlink/addrtext.h"
 #include "kvlink/kvtrace.h"
 #include "kvlink/networkmsgcallback.h"
 #include "kvlink/sessionpacket.h"
 #include "platform/threadmsg.h"
 
-namespace {
-
-std::string Dotted(DWORD address) {
-    char buf[16] = {};
-    IPv4ToString(address, buf);
-    return buf;
-}
-
-}  // namespace
+using kvlink::Dotted;
 
 CSessionAttempt::CSessionAttempt(GRAINLIB::WThread* worker, CGlobalConfig* config) : worker_(worker), config_(config) {}
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kvlink/addrtext.h"
 #include "kvlink/kvtrace.h"
 #include "kvlink/sessionconnector.h"
 #include "kvlink/sessionpacket.h"
@@ -15,13 +16,7 @@ namespace {
 
 constexpr const char* kSrc = "sessionmanager/wsessionmanager";
 
-std::string Dotted(DWORD ip) {
-    char buf[16] = {};
-    in_addr a;
-    a.s_addr = ip;
-    inet_ntop(AF_INET, &a, buf, sizeof(buf));
-    return buf;
-}
+using kvlink::Dotted;
 
 // Sizes a first packet of an unbound TCP connection may have.
 bool FirstPacketSizeOk(BYTE type, WORD size) {

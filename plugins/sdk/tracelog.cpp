@@ -33,6 +33,15 @@ NamedLogger& Named() {
     return named;
 }
 
+// Writes through the registered logger, if any; the lock keeps it from being
+// released while in use.
+template <typename Ch>
+void WriteToNamed(const Ch* format, va_list args) {
+    NamedLogger& n = Named();
+    std::shared_lock<std::shared_mutex> lock(n.mu);
+    if (n.logger != nullptr) n.logger->WriteV(format, args);
+}
+
 }  // namespace
 
 HRESULT BindTraceLogger(IUnknown* host, const char* moduleName, DWORD /*flags*/) {
@@ -131,23 +140,17 @@ ITraceLogger* GetTraceLogger() {
 
 void TraceLog(const char* format, ...) {
     if (format == nullptr) return;
-    NamedLogger& n = Named();
-    std::shared_lock<std::shared_mutex> lock(n.mu);
-    if (n.logger == nullptr) return;
     va_list args;
     va_start(args, format);
-    n.logger->WriteV(format, args);
+    WriteToNamed(format, args);
     va_end(args);
 }
 
 void TraceLog(const char16_t* format, ...) {
     if (format == nullptr) return;
-    NamedLogger& n = Named();
-    std::shared_lock<std::shared_mutex> lock(n.mu);
-    if (n.logger == nullptr) return;
     va_list args;
     va_start(args, format);
-    n.logger->WriteV(format, args);
+    WriteToNamed(format, args);
     va_end(args);
 }
 

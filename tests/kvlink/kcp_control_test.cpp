@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "kcppending.h"
 #include "kvlink/kcp/ikcp.h"
 #include "kvlink/kcp/kcpchannel.h"
 #include "kvlink/kcp/kcpwire.h"
@@ -40,16 +41,6 @@ void Deliver(Outbox& from, ikcpcb* to) {
     from.datagrams.clear();
 }
 
-uint64_t PendingBytes(const ikcpcb* kcp) {
-    uint64_t sum = 0;
-    for (const auto* q : {&kcp->snd_queue, &kcp->snd_buf}) {
-        for (const KcpSegment& s : *q) {
-            sum += s.data.size();
-        }
-    }
-    return sum;
-}
-
 Bytes Pattern(size_t size, uint8_t seed) {
     Bytes b(size);
     for (size_t i = 0; i < size; ++i) {
@@ -57,6 +48,20 @@ Bytes Pattern(size_t size, uint8_t seed) {
     }
     return b;
 }
+
+// Two channels on one test clock, each sending into the other's outbox.
+class KcpPairTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(a.Create(&toB, ToOutbox));
+        ASSERT_TRUE(b.Create(&toA, ToOutbox));
+    }
+
+    uint32_t now = 0;
+    Outbox toB, toA;
+    CKcpChannel a{[this] { return now; }};
+    CKcpChannel b{[this] { return now; }};
+};
 
 TEST(KcpControlTest, DefaultsAndSessionSettings) {
     KcpPtr plain = ikcp_create(7, nullptr);
@@ -131,13 +136,7 @@ TEST(KcpControlTest, MessageSizeLimitIs255Fragments) {
 
 // Nine 60000-byte messages without acknowledgement exceed the default 524288
 // limit; acknowledgements bring the count down segment by segment.
-TEST(KcpControlTest, UnackedBytesFollowAcknowledgements) {
-    uint32_t now = 0;
-    auto clock = [&now] { return now; };
-    Outbox toB, toA;
-    CKcpChannel a(clock), b(clock);
-    ASSERT_TRUE(a.Create(&toB, ToOutbox));
-    ASSERT_TRUE(b.Create(&toA, ToOutbox));
+TEST_F(KcpPairTest, UnackedBytesFollowAcknowledgements) {
     const Bytes chunk = Pattern(60000, 1);
     for (int i = 0; i < 9; ++i) {
         ASSERT_FALSE(a.IsBlocked(524288)) << i;
@@ -186,13 +185,7 @@ TEST(KcpControlTest, UnackedBytesFollowAcknowledgements) {
 
 // The acknowledgements are lost, but the peer's next data segment carries
 // una, which covers them.
-TEST(KcpControlTest, UnaOfAReverseSegmentClearsUnackedBytes) {
-    uint32_t now = 0;
-    auto clock = [&now] { return now; };
-    Outbox toB, toA;
-    CKcpChannel a(clock), b(clock);
-    ASSERT_TRUE(a.Create(&toB, ToOutbox));
-    ASSERT_TRUE(b.Create(&toA, ToOutbox));
+TEST_F(KcpPairTest, UnaOfAReverseSegmentClearsUnackedBytes) {
     const Bytes m = Pattern(700, 3);
     for (int i = 0; i < 3; ++i) {
         a.Send(m.data(), 700);
@@ -271,13 +264,7 @@ TEST(KcpControlTest, UpdateReturnsWhenAResendFallsBetweenFlushes) {
 // A reader that stops taking messages closes its window; the sender probes
 // it, and once the reader drains, the window tell restarts the transfer
 // without waiting for the next probe.
-TEST(KcpControlTest, ClosedWindowIsProbedAndReopened) {
-    uint32_t now = 0;
-    auto clock = [&now] { return now; };
-    Outbox toB, toA;
-    CKcpChannel a(clock), b(clock);
-    ASSERT_TRUE(a.Create(&toB, ToOutbox));
-    ASSERT_TRUE(b.Create(&toA, ToOutbox));
+TEST_F(KcpPairTest, ClosedWindowIsProbedAndReopened) {
     for (uint32_t i = 0; i < 200; ++i) {
         const Bytes m = Pattern(100, static_cast<uint8_t>(i));
         ASSERT_EQ(a.Send(m.data(), 100), S_OK);
@@ -327,13 +314,7 @@ TEST(KcpControlTest, ClosedWindowIsProbedAndReopened) {
 // Messages of more fragments than the receive window (up to the 255 the
 // sender allows) must still complete, and so must a message larger than the
 // usual 65536-byte receive scratch.
-TEST(KcpControlTest, MessagesLongerThanTheWindowComplete) {
-    uint32_t now = 0;
-    auto clock = [&now] { return now; };
-    Outbox toB, toA;
-    CKcpChannel a(clock), b(clock);
-    ASSERT_TRUE(a.Create(&toB, ToOutbox));
-    ASSERT_TRUE(b.Create(&toA, ToOutbox));
+TEST_F(KcpPairTest, MessagesLongerThanTheWindowComplete) {
     const std::vector<Bytes> sent = {Pattern(200 * 1376, 1), Pattern(10, 2), Pattern(255 * 1376, 3),
                                      Pattern(129 * 1376 - 5, 4)};
     for (const Bytes& m : sent) {
@@ -362,13 +343,7 @@ TEST(KcpControlTest, MessagesLongerThanTheWindowComplete) {
 
 // The message sink may stop taking messages; the rest wait for the next
 // datagram. Empty messages are consumed without ending the drain.
-TEST(KcpControlTest, InputHandsOverWholeMessagesInOrder) {
-    uint32_t now = 0;
-    auto clock = [&now] { return now; };
-    Outbox toB, toA;
-    CKcpChannel a(clock), b(clock);
-    ASSERT_TRUE(a.Create(&toB, ToOutbox));
-    ASSERT_TRUE(b.Create(&toA, ToOutbox));
+TEST_F(KcpPairTest, InputHandsOverWholeMessagesInOrder) {
     const Bytes one = Pattern(3000, 1), two = Pattern(1, 2), three = Pattern(5, 3);
     a.Send(one.data(), 3000);
     a.Send(nullptr, 0);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kcp_simlink.h"
+#include "kcppending.h"
 #include "kvlink/kcp/kcpchannel.h"
 
 namespace {
@@ -44,16 +45,6 @@ Bytes MakeMessage(uint32_t index, uint32_t size, uint8_t side) {
         m[j] = static_cast<uint8_t>(index >> (8 * j));
     }
     return m;
-}
-
-uint64_t PendingBytes(const ikcpcb* kcp) {
-    uint64_t sum = 0;
-    for (const auto* q : {&kcp->snd_queue, &kcp->snd_buf}) {
-        for (const KcpSegment& s : *q) {
-            sum += s.data.size();
-        }
-    }
-    return sum;
 }
 
 class KcpLinkTest : public ::testing::TestWithParam<LinkCase> {};

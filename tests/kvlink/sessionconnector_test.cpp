@@ -12,26 +12,14 @@
 
 #include "kvlink/sessionattempt.h"
 #include "scriptedserver.h"
-#include "sessionclient.h"
-#include "sessionpeer.h"
+#include "sessionclientfixture.h"
 
 namespace {
 
 using scripted::Response;
 
-class SessionConnectorTest : public ::testing::Test {
+class SessionConnectorTest : public SessionClientFixture {
 protected:
-    void SetUp() override {
-        host_ = MakeHost();
-        ASSERT_NE(host_, nullptr);
-        client_ = std::make_unique<SessionClient>(host_, &clock_);
-    }
-    void TearDown() override {
-        client_.reset();
-        peer_.reset();
-        if (host_) host_->Release();
-    }
-
     WORD RemotePort(WORD id) {
         SESSION_INFO info{};
         if (client_->sm->GetSessionInfo(id, &info) != S_OK) return 0;
@@ -44,11 +32,6 @@ protected:
             return std::vector<scripted::Bytes>{Response(r.srcSessionId, result, kind, 500)};
         });
     }
-
-    IComponentFactory* host_ = nullptr;
-    TestClock clock_;
-    std::unique_ptr<SessionClient> client_;
-    std::unique_ptr<sessionpeer::SessionPeer> peer_;
 };
 
 TEST_F(SessionConnectorTest, ConnectsToTheFirstReachableServerOfAListWithDeadEntries) {

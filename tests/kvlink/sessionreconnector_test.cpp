@@ -15,8 +15,7 @@
 
 #include "kvlink/kvtrace.h"
 #include "scriptedserver.h"
-#include "sessionclient.h"
-#include "sessionpeer.h"
+#include "sessionclientfixture.h"
 
 namespace {
 
@@ -24,7 +23,7 @@ using scripted::Response;
 
 constexpr WORD kServerId = 77;
 
-class SessionReconnectorTest : public ::testing::Test {
+class SessionReconnectorTest : public SessionClientFixture {
 protected:
     void SetUp() override {
         kvlink::SetTraceSink([this](int, const char* source, const std::string& text) {
@@ -35,14 +34,10 @@ protected:
                 startRecord_ = text;
             }
         });
-        host_ = MakeHost();
-        ASSERT_NE(host_, nullptr);
-        client_ = std::make_unique<SessionClient>(host_, &clock_);
+        SessionClientFixture::SetUp();
     }
     void TearDown() override {
-        client_.reset();
-        peer_.reset();
-        if (host_) host_->Release();
+        SessionClientFixture::TearDown();
         kvlink::SetTraceSink(nullptr);
     }
 
@@ -57,10 +52,6 @@ protected:
         });
     }
 
-    IComponentFactory* host_ = nullptr;
-    TestClock clock_;
-    std::unique_ptr<SessionClient> client_;
-    std::unique_ptr<sessionpeer::SessionPeer> peer_;
     std::atomic<int> failedAttempts_{0};
     std::mutex mu_;
     std::string startRecord_;

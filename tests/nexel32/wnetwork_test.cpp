@@ -35,6 +35,19 @@ protected:
         *server = pump_->First(WNET_TCP_ACCEPTED)->socket;
     }
 
+    // A connected pair with small buffers, a short send queue and the server
+    // not reading, so that the client's sends soon meet back-pressure.
+    void ConnectStalled(DWORD* client, DWORD* server) {
+        DWORD listener;
+        ASSERT_NO_FATAL_FAILURE(Connect(client, server, &listener));
+        DWORD small = 4096, len = 4;
+        ASSERT_EQ(S_OK, net_->SetTcpOption(*client, WNET_OPT_SNDBUF, &small, &len));
+        ASSERT_EQ(S_OK, net_->SetTcpOption(*server, WNET_OPT_RCVBUF, &small, &len));
+        DWORD queue = 16384;
+        ASSERT_EQ(S_OK, net_->SetTcpOption(*client, WNET_OPT_SENDQUEUE, &queue, &len));
+        ASSERT_EQ(S_OK, net_->PauseRead(*server, 1));
+    }
+
     TestHost host_;
     IWNetwork* net_ = nullptr;
     std::unique_ptr<NetPump> pump_;
@@ -117,14 +130,8 @@ TEST_F(NetworkTest, NoRecordIsLeftUnannounced) {
 }
 
 TEST_F(NetworkTest, FullSocketGivesWouldBlockThenWritable) {
-    DWORD client, server, listener;
-    Connect(&client, &server, &listener);
-    DWORD small = 4096, len = 4;
-    ASSERT_EQ(S_OK, net_->SetTcpOption(client, WNET_OPT_SNDBUF, &small, &len));
-    ASSERT_EQ(S_OK, net_->SetTcpOption(server, WNET_OPT_RCVBUF, &small, &len));
-    DWORD queue = 16384;
-    ASSERT_EQ(S_OK, net_->SetTcpOption(client, WNET_OPT_SENDQUEUE, &queue, &len));
-    ASSERT_EQ(S_OK, net_->PauseRead(server, 1));
+    DWORD client, server;
+    ASSERT_NO_FATAL_FAILURE(ConnectStalled(&client, &server));
 
     std::string sent;
     std::string chunk(1000, '\0');
@@ -151,14 +158,8 @@ TEST_F(NetworkTest, FullSocketGivesWouldBlockThenWritable) {
 // answered by exactly one WNET_TCP_WRITABLE (whichever send or the service's
 // thread drained the queue).
 TEST_F(NetworkTest, RetriedSendsAfterARefusalLoseNothingAndHearOneWritable) {
-    DWORD client, server, listener;
-    Connect(&client, &server, &listener);
-    DWORD small = 4096, len = 4;
-    ASSERT_EQ(S_OK, net_->SetTcpOption(client, WNET_OPT_SNDBUF, &small, &len));
-    ASSERT_EQ(S_OK, net_->SetTcpOption(server, WNET_OPT_RCVBUF, &small, &len));
-    DWORD queue = 16384;
-    ASSERT_EQ(S_OK, net_->SetTcpOption(client, WNET_OPT_SENDQUEUE, &queue, &len));
-    ASSERT_EQ(S_OK, net_->PauseRead(server, 1));
+    DWORD client, server;
+    ASSERT_NO_FATAL_FAILURE(ConnectStalled(&client, &server));
     std::string sent;
     const std::string chunk(1000, 'q');
     while (net_->TcpSend(client, chunk.data(), static_cast<DWORD>(chunk.size())) == WNET_SEND_OK) sent += chunk;

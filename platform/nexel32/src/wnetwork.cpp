@@ -362,8 +362,9 @@ void CWNetwork::Recycle(std::unique_ptr<Message> m) {
 
 // ---- per-socket work (state lock held unless said otherwise) ----
 
-void CWNetwork::Queue(Sock& s, DWORD kind, Pending& pending) {
-    auto m = std::make_unique<Message>();
+void CWNetwork::Queue(Sock& s, DWORD kind, Pending& pending) { Queue(s, kind, std::make_unique<Message>(), pending); }
+
+void CWNetwork::Queue(Sock& s, DWORD kind, std::unique_ptr<Message> m, Pending& pending) {
     m->rec.kind = kind;
     m->rec.socket = s.handle;
     m->rec.remoteIp = s.remoteIp;
@@ -524,15 +525,7 @@ void CWNetwork::ReadTcp(Sock& s, Pending& pending) {
         for (auto& m : got) Recycle(std::move(m));
         return;
     }
-    for (auto& m : got) {
-        m->rec.kind = WNET_TCP_DATA;
-        m->rec.socket = s.handle;
-        m->rec.remoteIp = s.remoteIp;
-        m->rec.remotePort = s.remotePort;
-        m->rec.localIp = s.localIp;
-        m->rec.localPort = s.localPort;
-        Queue(s, std::move(m), pending);
-    }
+    for (auto& m : got) Queue(s, WNET_TCP_DATA, std::move(m), pending);
     if (ended) QueueClosed(s, pending);
     UpdateInterest(s);
 }
@@ -757,6 +750,18 @@ HRESULT CWNetwork::GetMode(DWORD* mode) {
     return S_OK;
 }
 
+DWORD CWNetwork::AddBound(int fd, Kind kind, const GRAIN_NOTIFY* notify) {
+    auto s = std::make_shared<Sock>();
+    s->kind = kind;
+    s->fd = fd;
+    if (notify != nullptr) s->notify = *notify;
+    LocalAddr(fd, &s->localIp, &s->localPort);
+    std::lock_guard<std::mutex> lock(s->mu);
+    DWORD h = Insert(s);
+    UpdateInterest(*s);
+    return h;
+}
+
 DWORD CWNetwork::TcpListen(DWORD ip, WORD port, const GRAIN_NOTIFY* notify) {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return 0;
@@ -767,15 +772,7 @@ DWORD CWNetwork::TcpListen(DWORD ip, WORD port, const GRAIN_NOTIFY* notify) {
         close(fd);
         return 0;
     }
-    auto s = std::make_shared<Sock>();
-    s->kind = Kind::TcpListen;
-    s->fd = fd;
-    if (notify != nullptr) s->notify = *notify;
-    LocalAddr(fd, &s->localIp, &s->localPort);
-    std::lock_guard<std::mutex> lock(s->mu);
-    DWORD h = Insert(s);
-    UpdateInterest(*s);
-    return h;
+    return AddBound(fd, Kind::TcpListen, notify);
 }
 
 HRESULT CWNetwork::CloseTcpListen(DWORD socket) { return CloseSock(socket); }
@@ -1061,15 +1058,7 @@ DWORD CWNetwork::CreateUdp(DWORD ip, WORD port, DWORD /*flag*/, const GRAIN_NOTI
         close(fd);
         return 0;
     }
-    auto s = std::make_shared<Sock>();
-    s->kind = Kind::Udp;
-    s->fd = fd;
-    if (notify != nullptr) s->notify = *notify;
-    LocalAddr(fd, &s->localIp, &s->localPort);
-    std::lock_guard<std::mutex> lock(s->mu);
-    DWORD h = Insert(s);
-    UpdateInterest(*s);
-    return h;
+    return AddBound(fd, Kind::Udp, notify);
 }
 
 DWORD CWNetwork::UdpSend(DWORD socket, const void* data, DWORD length, DWORD ip, WORD port) {

@@ -102,6 +102,8 @@ private:
 
     std::shared_ptr<Sock> Find(DWORD handle);
     DWORD Insert(const std::shared_ptr<Sock>& sock);
+    // Takes a bound socket (listener or UDP) into the table and starts watching it.
+    DWORD AddBound(int fd, Kind kind, const GRAIN_NOTIFY* notify);
     HRESULT CloseSock(DWORD handle);
     void Defer(Pending& pending);
     void Finish(Pending& pending);
@@ -111,6 +113,8 @@ private:
     void ExpireDeadlines(Pending& pending);
 
     void Queue(Sock& s, DWORD kind, Pending& pending);
+    // Stamps `msg` with the kind and the socket's handle and addresses, then queues it.
+    void Queue(Sock& s, DWORD kind, std::unique_ptr<Message> msg, Pending& pending);
     void Queue(Sock& s, std::unique_ptr<Message> msg, Pending& pending);
     void QueueClosed(Sock& s, Pending& pending);
     void UpdateInterest(Sock& s);

@@ -2,13 +2,11 @@
 
 #include <utility>
 
-#include "platform/threadmsg.h"
-
 CKcpChannel::CKcpChannel(Clock clock) : clock_(std::move(clock)) {}
 
 CKcpChannel::~CKcpChannel() { Release(); }
 
-uint32_t CKcpChannel::Now() const { return clock_ ? clock_() : platform::GetTickCount(); }
+uint32_t CKcpChannel::Now() const { return ReadClock(clock_); }
 
 bool CKcpChannel::Create(void* user, KcpOutputFn output) {
     if (kcp_) {

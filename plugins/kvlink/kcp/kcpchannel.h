@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kvlink/kcp/ikcp.h"
+#include "kvlink/tickclock.h"
 #include "platform/wintypes.h"
 
 class CKcpChannel {
@@ -20,8 +21,7 @@ public:
     static constexpr int kFastResend = 1;
     static constexpr size_t kReceiveScratch = 65536;
 
-    // Milliseconds, wrapping like GetTickCount.
-    using Clock = std::function<uint32_t()>;
+    using Clock = TickClock;
     // One whole received message; false stops taking further messages for now.
     using MessageSink = std::function<bool(const uint8_t* data, int length)>;
 
