@@ -7,6 +7,7 @@
 //
 // Input: one byte per cut length (0 ends the cut list), then the stream.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -232,6 +233,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     whole.manager->Stop();
     cut.manager->Stop();
     if (!(a == b)) {
+        // Say what differed before stopping, so a finding can be read.
+        std::fprintf(stderr, "whole: sent %zu closed %d events %zu data %zu\n", a.sent.size(), a.closedByManager,
+                     a.kinds.size(), a.data.size());
+        std::fprintf(stderr, "cut:   sent %zu closed %d events %zu data %zu\n", b.sent.size(), b.closedByManager,
+                     b.kinds.size(), b.data.size());
+        for (DWORD k : a.kinds) std::fprintf(stderr, "whole kind %u\n", static_cast<unsigned>(k));
+        for (DWORD k : b.kinds) std::fprintf(stderr, "cut kind %u\n", static_cast<unsigned>(k));
         abort();
     }
     return 0;

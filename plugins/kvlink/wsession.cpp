@@ -1020,6 +1020,9 @@ void CWSession::OnTcpRecvComplete(DWORD socket, GRAIN_MSG* record, int* release)
         if (r == 0) {
             KVTRACE(kSrc, "Process tcp packet failed,sessionid = %d,sock = %d.\n", m_sessionId, socket);
             Disconnect();
+            // A broken stream ends its connection in every state; a session
+            // still waiting for its peer would otherwise keep the socket open.
+            CloseSocket();
         }
         return;
     }
@@ -1046,6 +1049,8 @@ int CWSession::OnTcpPacket(WORD /*dstSessionId*/, GRAIN_MSG* record, IWMsgBuffer
         case kPacketBye:
             KVTRACE(kSrc, "Receive Session Bye,sessionid = %d,dstsessionid = %d.\n", m_sessionId, m_peerSessionId);
             CloseLocal();
+            // Nothing more may come over a connection the peer said bye on.
+            CloseSocket();
             break;
         case kPacketAck: {
             AckPacket ack{};
@@ -1258,6 +1263,7 @@ void CWSession::OnUdpRecvComplete(DWORD socket, GRAIN_MSG* record, int* release)
     } else if (head.type == kPacketBye) {
         KVTRACE(kSrc, "Receive Session Bye,sessionid = %d,dstsessionid = %d.\n", m_sessionId, m_peerSessionId);
         CloseLocal();
+        CloseSocket();
     }
     ++m_recvPackets;
     m_lastRecvTime = Now();
