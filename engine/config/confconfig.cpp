@@ -21,6 +21,21 @@
 
 namespace {
 
+// Records are handed across the library boundary by value.
+template <class T>
+int CopyRecord(const T& from, T& to) {
+    to = from;
+    return 1;
+}
+
+// A written record is kept and its section saved at once.
+template <class T, class Save>
+int StoreRecord(T& field, const T& value, Save save) {
+    field = value;
+    save();
+    return 1;
+}
+
 constexpr size_t kEntries = 6;
 constexpr uint32_t kMaxSubTitles = 10;
 constexpr uint32_t kMaxPlayItems = 100;
@@ -949,10 +964,7 @@ int CConfConfig::LoadP2PSoftware() {
 
 // ---- Records --------------------------------------------------------------
 
-int CConfConfig::ReadClientConfig(OldClientConfig& config) {
-    config = m_clientConfig;
-    return 1;
-}
+int CConfConfig::ReadClientConfig(OldClientConfig& config) { return CopyRecord(m_clientConfig, config); }
 
 int CConfConfig::WriteClientConfig(const OldClientConfig& config) {
     m_clientConfig = config;
@@ -990,15 +1002,10 @@ void CConfConfig::AdjustByRoomConfig(RoomConfig& room) {
     narrow(c.MaxMediaBitrate, room.MediaBitrate);
 }
 
-int CConfConfig::ReadLoginParam(LoginParam& param) {
-    param = m_loginParam;
-    return 1;
-}
+int CConfConfig::ReadLoginParam(LoginParam& param) { return CopyRecord(m_loginParam, param); }
 
 int CConfConfig::WriteLoginParam(const LoginParam& param) {
-    m_loginParam = param;
-    SaveLoginParam();
-    return 1;
+    return StoreRecord(m_loginParam, param, [this] { SaveLoginParam(); });
 }
 
 bool CConfConfig::ResolveHost(const std::string& host, std::string& dotted) const {
@@ -1054,37 +1061,22 @@ int CConfConfig::MakeLoginAddrLink(LoginParam& login, NetworkParam& network) {
     return 1;
 }
 
-int CConfConfig::ReadSysParam(SysParam& param) {
-    param = m_sysParam;
-    return 1;
-}
+int CConfConfig::ReadSysParam(SysParam& param) { return CopyRecord(m_sysParam, param); }
 
 int CConfConfig::WriteSysParam(const SysParam& param) {
-    m_sysParam = param;
-    SaveSysParam();
-    return 1;
+    return StoreRecord(m_sysParam, param, [this] { SaveSysParam(); });
 }
 
-int CConfConfig::ReadNetParam(NetworkParam& param) {
-    param = m_netParam;
-    return 1;
-}
+int CConfConfig::ReadNetParam(NetworkParam& param) { return CopyRecord(m_netParam, param); }
 
 int CConfConfig::WriteNetParam(const NetworkParam& param) {
-    m_netParam = param;
-    SaveNetParam();
-    return 1;
+    return StoreRecord(m_netParam, param, [this] { SaveNetParam(); });
 }
 
-int CConfConfig::ReadAVParam(AVParam& param) {
-    param = m_avParam;
-    return 1;
-}
+int CConfConfig::ReadAVParam(AVParam& param) { return CopyRecord(m_avParam, param); }
 
 int CConfConfig::WriteAVParam(const AVParam& param) {
-    m_avParam = param;
-    SaveAVParam();
-    return 1;
+    return StoreRecord(m_avParam, param, [this] { SaveAVParam(); });
 }
 
 size_t CConfConfig::EntryIndex(uint8_t index) const {
@@ -1109,15 +1101,10 @@ int CConfConfig::WriteVideoParam(const VideoParam& param, uint8_t index) {
     return 1;
 }
 
-int CConfConfig::ReadAudioParam(AudioParam& param) {
-    param = m_audioParam;
-    return 1;
-}
+int CConfConfig::ReadAudioParam(AudioParam& param) { return CopyRecord(m_audioParam, param); }
 
 int CConfConfig::WriteAudioParam(const AudioParam& param) {
-    m_audioParam = param;
-    SaveAudioParam();
-    return 1;
+    return StoreRecord(m_audioParam, param, [this] { SaveAudioParam(); });
 }
 
 int CConfConfig::ReadCameraParam(CameraParam& param, uint8_t index) {
@@ -1133,82 +1120,47 @@ int CConfConfig::WriteCameraParam(const CameraParam& param, uint8_t index) {
     return 1;
 }
 
-int CConfConfig::ReadFileParam(FileParam& param) {
-    param = m_fileParam;
-    return 1;
-}
+int CConfConfig::ReadFileParam(FileParam& param) { return CopyRecord(m_fileParam, param); }
 
 int CConfConfig::WriteFileParam(const FileParam& param) {
-    m_fileParam = param;
-    SaveFileParam();
-    return 1;
+    return StoreRecord(m_fileParam, param, [this] { SaveFileParam(); });
 }
 
-int CConfConfig::ReadRecordParam(RecordParam& param) {
-    param = m_recordParam;
-    return 1;
-}
+int CConfConfig::ReadRecordParam(RecordParam& param) { return CopyRecord(m_recordParam, param); }
 
 int CConfConfig::WriteRecordParam(const RecordParam& param) {
-    m_recordParam = param;
-    SaveRecordParam();
-    return 1;
+    return StoreRecord(m_recordParam, param, [this] { SaveRecordParam(); });
 }
 
 int CConfConfig::WriteCaptionParam(const CaptionParam& param) {
-    m_captionParam = param;
-    SaveCaptionParam();
-    return 1;
+    return StoreRecord(m_captionParam, param, [this] { SaveCaptionParam(); });
 }
 
-int CConfConfig::ReadCaptionParam(CaptionParam& param) {
-    param = m_captionParam;
-    return 1;
-}
+int CConfConfig::ReadCaptionParam(CaptionParam& param) { return CopyRecord(m_captionParam, param); }
 
 int CConfConfig::WriteLocalRecordParam(const LocalRecordParam& param) {
-    m_localRecordParam = param;
-    SaveLocalRecordParam();
-    return 1;
+    return StoreRecord(m_localRecordParam, param, [this] { SaveLocalRecordParam(); });
 }
 
-int CConfConfig::ReadLocalRecordParam(LocalRecordParam& param) {
-    param = m_localRecordParam;
-    return 1;
-}
+int CConfConfig::ReadLocalRecordParam(LocalRecordParam& param) { return CopyRecord(m_localRecordParam, param); }
 
 int CConfConfig::WriteMediaShareParam(const MediaShareParam& param) {
-    m_mediaShareParam = param;
-    SaveMediaShareParam();
-    return 1;
+    return StoreRecord(m_mediaShareParam, param, [this] { SaveMediaShareParam(); });
 }
 
-int CConfConfig::ReadMediaShareParam(MediaShareParam& param) {
-    param = m_mediaShareParam;
-    return 1;
-}
+int CConfConfig::ReadMediaShareParam(MediaShareParam& param) { return CopyRecord(m_mediaShareParam, param); }
 
 int CConfConfig::WriteMsgNotifyParam(const MsgNotifyParam& param) {
-    m_msgNotifyParam = param;
-    SaveMsgNotifyParam();
-    return 1;
+    return StoreRecord(m_msgNotifyParam, param, [this] { SaveMsgNotifyParam(); });
 }
 
-int CConfConfig::ReadMsgNotifyParam(MsgNotifyParam& param) {
-    param = m_msgNotifyParam;
-    return 1;
-}
+int CConfConfig::ReadMsgNotifyParam(MsgNotifyParam& param) { return CopyRecord(m_msgNotifyParam, param); }
 
 int CConfConfig::WriteOSDParam(const VideoOSDParam& param) {
-    m_osdParam = param;
-    SaveOSDParam();
-    return 1;
+    return StoreRecord(m_osdParam, param, [this] { SaveOSDParam(); });
 }
 
-int CConfConfig::ReadOSDParam(VideoOSDParam& param) {
-    param = m_osdParam;
-    return 1;
-}
+int CConfConfig::ReadOSDParam(VideoOSDParam& param) { return CopyRecord(m_osdParam, param); }
 
 int CConfConfig::SearchP2PSoftware(std::map<unsigned long, std::u16string>& found) {
     const std::vector<ProcessEntry> processes = m_processLister ? m_processLister() : SystemProcesses();
@@ -1221,26 +1173,16 @@ int CConfConfig::SearchP2PSoftware(std::map<unsigned long, std::u16string>& foun
 }
 
 int CConfConfig::WriteDocShareParam(const DocShareParam& param) {
-    m_docShareParam = param;
-    SaveDocShareParam();
-    return 1;
+    return StoreRecord(m_docShareParam, param, [this] { SaveDocShareParam(); });
 }
 
-int CConfConfig::ReadDocShareParam(DocShareParam& param) {
-    param = m_docShareParam;
-    return 1;
-}
+int CConfConfig::ReadDocShareParam(DocShareParam& param) { return CopyRecord(m_docShareParam, param); }
 
 int CConfConfig::WriteHotKeyDefParam(const HotKeyDef& param) {
-    m_hotKeyDef = param;
-    SaveHotKeyDefParam();
-    return 1;
+    return StoreRecord(m_hotKeyDef, param, [this] { SaveHotKeyDefParam(); });
 }
 
-int CConfConfig::ReadHotKeyDefParam(HotKeyDef& param) {
-    param = m_hotKeyDef;
-    return 1;
-}
+int CConfConfig::ReadHotKeyDefParam(HotKeyDef& param) { return CopyRecord(m_hotKeyDef, param); }
 
 int CConfConfig::ReadAppCustomParam(const char* name, std::string& value) {
     if (name == nullptr) return 0;
@@ -1250,41 +1192,26 @@ int CConfConfig::ReadAppCustomParam(const char* name, std::string& value) {
     return 1;
 }
 
-int CConfConfig::ReadRegParam(RegParam& param) {
-    param = m_regParam;
-    return 1;
-}
+int CConfConfig::ReadRegParam(RegParam& param) { return CopyRecord(m_regParam, param); }
 
 int CConfConfig::WriteRegParam(const RegParam& param) {
-    m_regParam = param;
-    static_cast<IConfConfig*>(this)->SaveRegParam();
-    return 1;
+    return StoreRecord(m_regParam, param, [this] { SaveRegParam(); });
 }
 
 int CConfConfig::SaveRegParam() { return 1; }
 
-int CConfConfig::ReadAddMeetingParam(AddMeetingParam& param) {
-    param = m_addMeetingParam;
-    return 1;
-}
+int CConfConfig::ReadAddMeetingParam(AddMeetingParam& param) { return CopyRecord(m_addMeetingParam, param); }
 
 int CConfConfig::WriteAddMeetingParam(const AddMeetingParam& param) {
-    m_addMeetingParam = param;
-    static_cast<IConfConfig*>(this)->SaveAddMeetingParam();
-    return 1;
+    return StoreRecord(m_addMeetingParam, param, [this] { SaveAddMeetingParam(); });
 }
 
 int CConfConfig::SaveAddMeetingParam() { return 1; }
 
-int CConfConfig::ReadUIConfig(UIConfig& config) {
-    config = m_uiConfig;
-    return 1;
-}
+int CConfConfig::ReadUIConfig(UIConfig& config) { return CopyRecord(m_uiConfig, config); }
 
 int CConfConfig::WriteUIConfig(const UIConfig& config) {
-    m_uiConfig = config;
-    static_cast<IConfConfig*>(this)->SaveUIConfig();
-    return 1;
+    return StoreRecord(m_uiConfig, config, [this] { SaveUIConfig(); });
 }
 
 int CConfConfig::ReadThirdLgoin(const char16_t* name, OldThirdLoginConfig& config) {
@@ -1299,10 +1226,7 @@ int CConfConfig::ReadThirdCalendar(const char* name, OldThirdCalendarConfig& con
     return FindThird(m_thirdCalendars, name, config);
 }
 
-int CConfConfig::ReadOmsUrl(OldOmsUrlConfig& config) {
-    config = m_omsUrl;
-    return 1;
-}
+int CConfConfig::ReadOmsUrl(OldOmsUrlConfig& config) { return CopyRecord(m_omsUrl, config); }
 
 int CConfConfig::FindString(const std::vector<std::u16string>& list, const std::u16string& text) {
     return std::find(list.begin(), list.end(), text) != list.end() ? 1 : 0;
