@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-#include "kvlink/kcp/kcpchannel.h"
+#include "kcp/kcpchannel.h"
 
 namespace {
 

@@ -26,10 +26,10 @@
 #include "../../tests/kvlink/fakenetwork.h"
 #include "../../tests/kvlink/heapmsgbuffer.h"
 #include "../../tests/kvlink/kcp_simlink.h"
-#include "kvlink/kcp/kcpchannel.h"
-#include "kvlink/msgwriter.h"
-#include "kvlink/sessionpacket.h"
-#include "kvlink/tcppacketreader.h"
+#include "kcp/kcpchannel.h"
+#include "msgwriter.h"
+#include "sessionpacket.h"
+#include "tcppacketreader.h"
 
 namespace {
 
@@ -77,21 +77,21 @@ struct Outcome {
 // Session data packets of type 0 around payloads, as a session builds them.
 class PacketMaker {
 public:
-    PacketMaker() { writer_.Init(&network_, &allocator_); }
+    PacketMaker() { m_writer.Init(&m_network, &m_allocator); }
     std::string Make(const void* data, size_t length) {
-        IWMsgBuffer* b = writer_.MakeSessionData(kSessionId, seq_++, nullptr, 0, static_cast<const BYTE*>(data),
-                                                 static_cast<DWORD>(length));
+        IWMsgBuffer* b = m_writer.MakeSessionData(kSessionId, m_seq++, nullptr, 0, static_cast<const BYTE*>(data),
+                                                  static_cast<DWORD>(length));
         std::string out(reinterpret_cast<const char*>(b->GetData()), b->GetDataLength());
         b->Release();
         return out;
     }
-    HeapMsgBufferAllocator& Allocator() { return allocator_; }
+    HeapMsgBufferAllocator& Allocator() { return m_allocator; }
 
 private:
-    FakeNetwork network_;
-    HeapMsgBufferAllocator allocator_;
-    CMsgWriter writer_;
-    WORD seq_ = 0;
+    FakeNetwork m_network;
+    HeapMsgBufferAllocator m_allocator;
+    CMsgWriter m_writer;
+    WORD m_seq = 0;
 };
 
 // ---- KCP ----
@@ -170,158 +170,158 @@ std::string Segment(uint8_t kind, uint32_t seq, uint32_t ack, const char* data, 
 
 class TcpSender {
 public:
-    TcpSender(KcpSimLink* link, const uint32_t* now) : link_(link), now_(now) {}
+    TcpSender(KcpSimLink* link, const uint32_t* now) : m_link(link), m_now(now) {}
 
-    void Write(const std::string& bytes) { buffer_ += bytes; }
-    size_t Unsent() const { return base_ + buffer_.size() - nxt_; }
+    void Write(const std::string& bytes) { m_buffer += bytes; }
+    size_t Unsent() const { return m_base + m_buffer.size() - m_nxt; }
 
     void OnAck(uint32_t ack) {
-        if (ack <= una_) {
-            if (ack == una_ && nxt_ > una_ && ++dupAcks_ == 3 && !recovery_) {
-                ssthresh_ = std::max<uint32_t>((nxt_ - una_) / 2, 2 * kMss);
-                cwnd_ = ssthresh_ + 3 * kMss;
-                recovery_ = true;
-                recover_ = nxt_;
-                Transmit(una_);
-            } else if (recovery_ && dupAcks_ > 3) {
-                cwnd_ += kMss;
+        if (ack <= m_una) {
+            if (ack == m_una && m_nxt > m_una && ++m_dupAcks == 3 && !m_recovery) {
+                m_ssthresh = std::max<uint32_t>((m_nxt - m_una) / 2, 2 * kMss);
+                m_cwnd = m_ssthresh + 3 * kMss;
+                m_recovery = true;
+                m_recover = m_nxt;
+                Transmit(m_una);
+            } else if (m_recovery && m_dupAcks > 3) {
+                m_cwnd += kMss;
             }
             return;
         }
         // New data acknowledged.
-        if (timing_ && ack > timedSeq_) {
-            Sample(*now_ - timedAt_);
-            timing_ = false;
+        if (m_timing && ack > m_timedSeq) {
+            Sample(*m_now - m_timedAt);
+            m_timing = false;
         }
-        const uint32_t acked = ack - una_;
-        una_ = ack;
+        const uint32_t acked = ack - m_una;
+        m_una = ack;
         // After a time-out the receiver may acknowledge past what was resent.
-        if (nxt_ < una_) nxt_ = una_;
-        dupAcks_ = 0;
-        backoff_ = 1;
-        buffer_.erase(0, una_ - base_);
-        base_ = una_;
-        if (recovery_) {
-            if (ack >= recover_) {
-                recovery_ = false;
-                cwnd_ = ssthresh_;
+        if (m_nxt < m_una) m_nxt = m_una;
+        m_dupAcks = 0;
+        m_backoff = 1;
+        m_buffer.erase(0, m_una - m_base);
+        m_base = m_una;
+        if (m_recovery) {
+            if (ack >= m_recover) {
+                m_recovery = false;
+                m_cwnd = m_ssthresh;
             } else {
-                Transmit(una_);  // partial acknowledgement: the next hole
-                cwnd_ = cwnd_ > acked ? cwnd_ - acked + kMss : kMss;
+                Transmit(m_una);  // partial acknowledgement: the next hole
+                m_cwnd = m_cwnd > acked ? m_cwnd - acked + kMss : kMss;
             }
-        } else if (cwnd_ < ssthresh_) {
-            cwnd_ += std::min(acked, kMss);
+        } else if (m_cwnd < m_ssthresh) {
+            m_cwnd += std::min(acked, kMss);
         } else {
-            cwnd_ += std::max<uint32_t>(1, kMss * kMss / cwnd_);
+            m_cwnd += std::max<uint32_t>(1, kMss * kMss / m_cwnd);
         }
-        rtoAt_ = una_ < nxt_ ? *now_ + Rto() : 0;
+        m_rtoAt = m_una < m_nxt ? *m_now + Rto() : 0;
     }
 
     void Tick() {
-        if (rtoAt_ && static_cast<int32_t>(*now_ - rtoAt_) >= 0 && una_ < nxt_) {
-            ssthresh_ = std::max<uint32_t>((nxt_ - una_) / 2, 2 * kMss);
-            cwnd_ = kMss;
-            recovery_ = false;
-            dupAcks_ = 0;
-            timing_ = false;
-            backoff_ = std::min<uint32_t>(backoff_ * 2, 64);
-            nxt_ = una_;  // go back
+        if (m_rtoAt && static_cast<int32_t>(*m_now - m_rtoAt) >= 0 && m_una < m_nxt) {
+            m_ssthresh = std::max<uint32_t>((m_nxt - m_una) / 2, 2 * kMss);
+            m_cwnd = kMss;
+            m_recovery = false;
+            m_dupAcks = 0;
+            m_timing = false;
+            m_backoff = std::min<uint32_t>(m_backoff * 2, 64);
+            m_nxt = m_una;  // go back
         }
-        while (nxt_ < base_ + buffer_.size() && nxt_ - una_ + kMss <= cwnd_) {
-            const uint32_t n = static_cast<uint32_t>(std::min<size_t>(kMss, base_ + buffer_.size() - nxt_));
-            Transmit(nxt_, n);
-            if (!timing_) {
-                timing_ = true;
-                timedSeq_ = nxt_;
-                timedAt_ = *now_;
+        while (m_nxt < m_base + m_buffer.size() && m_nxt - m_una + kMss <= m_cwnd) {
+            const uint32_t n = static_cast<uint32_t>(std::min<size_t>(kMss, m_base + m_buffer.size() - m_nxt));
+            Transmit(m_nxt, n);
+            if (!m_timing) {
+                m_timing = true;
+                m_timedSeq = m_nxt;
+                m_timedAt = *m_now;
             }
-            nxt_ += n;
+            m_nxt += n;
         }
     }
 
 private:
     void Transmit(uint32_t seq, uint32_t n = kMss) {
-        n = static_cast<uint32_t>(std::min<size_t>(n, base_ + buffer_.size() - seq));
+        n = static_cast<uint32_t>(std::min<size_t>(n, m_base + m_buffer.size() - seq));
         if (n == 0) return;
-        const std::string s = Segment(1, seq, 0, buffer_.data() + (seq - base_), n);
-        link_->Send(reinterpret_cast<const uint8_t*>(s.data()), static_cast<int>(s.size()));
-        if (!rtoAt_ || seq == una_) rtoAt_ = *now_ + Rto();
+        const std::string s = Segment(1, seq, 0, m_buffer.data() + (seq - m_base), n);
+        m_link->Send(reinterpret_cast<const uint8_t*>(s.data()), static_cast<int>(s.size()));
+        if (!m_rtoAt || seq == m_una) m_rtoAt = *m_now + Rto();
     }
     void Sample(uint32_t rtt) {
-        if (srtt_ == 0) {
-            srtt_ = rtt;
-            rttvar_ = rtt / 2;
+        if (m_srtt == 0) {
+            m_srtt = rtt;
+            m_rttvar = rtt / 2;
         } else {
-            const uint32_t diff = srtt_ > rtt ? srtt_ - rtt : rtt - srtt_;
-            rttvar_ = (3 * rttvar_ + diff) / 4;
-            srtt_ = (7 * srtt_ + rtt) / 8;
+            const uint32_t diff = m_srtt > rtt ? m_srtt - rtt : rtt - m_srtt;
+            m_rttvar = (3 * m_rttvar + diff) / 4;
+            m_srtt = (7 * m_srtt + rtt) / 8;
         }
     }
     uint32_t Rto() const {
-        const uint32_t base = srtt_ == 0 ? 1000 : std::max(kMinRto, srtt_ + 4 * rttvar_);
-        return std::min(kMaxRto, base * backoff_);
+        const uint32_t base = m_srtt == 0 ? 1000 : std::max(kMinRto, m_srtt + 4 * m_rttvar);
+        return std::min(kMaxRto, base * m_backoff);
     }
 
-    KcpSimLink* link_;
-    const uint32_t* now_;
-    std::string buffer_;  // bytes from base_ on
-    uint32_t base_ = 0, una_ = 0, nxt_ = 0;
-    uint32_t cwnd_ = 10 * kMss, ssthresh_ = 1u << 30;
-    uint32_t dupAcks_ = 0;
-    bool recovery_ = false;
-    uint32_t recover_ = 0;
-    uint32_t rtoAt_ = 0, backoff_ = 1;
-    uint32_t srtt_ = 0, rttvar_ = 0;
-    bool timing_ = false;
-    uint32_t timedSeq_ = 0, timedAt_ = 0;
+    KcpSimLink* m_link;
+    const uint32_t* m_now;
+    std::string m_buffer;  // bytes from m_base on
+    uint32_t m_base = 0, m_una = 0, m_nxt = 0;
+    uint32_t m_cwnd = 10 * kMss, m_ssthresh = 1u << 30;
+    uint32_t m_dupAcks = 0;
+    bool m_recovery = false;
+    uint32_t m_recover = 0;
+    uint32_t m_rtoAt = 0, m_backoff = 1;
+    uint32_t m_srtt = 0, m_rttvar = 0;
+    bool m_timing = false;
+    uint32_t m_timedSeq = 0, m_timedAt = 0;
 };
 
 class TcpReceiver : public ITcpPacketCallback {
 public:
-    TcpReceiver(KcpSimLink* link, IWMsgBufferAllocator* allocator) : link_(link) { reader_.Init(allocator, this); }
+    TcpReceiver(KcpSimLink* link, IWMsgBufferAllocator* allocator) : m_link(link) { m_reader.Init(allocator, this); }
 
     void OnSegment(uint32_t seq, const char* data, size_t n, Outcome* outcome, uint32_t now) {
-        outcome_ = outcome;
-        now_ = now;
-        if (seq + n > nxt_ && seq <= nxt_) {
-            Feed(data + (nxt_ - seq), seq + n - nxt_);
-            for (auto it = held_.begin(); it != held_.end() && it->first <= nxt_;) {
+        m_outcome = outcome;
+        m_now = now;
+        if (seq + n > m_nxt && seq <= m_nxt) {
+            Feed(data + (m_nxt - seq), seq + n - m_nxt);
+            for (auto it = m_held.begin(); it != m_held.end() && it->first <= m_nxt;) {
                 const uint32_t s = it->first;
                 const std::string& d = it->second;
-                if (s + d.size() > nxt_) Feed(d.data() + (nxt_ - s), s + d.size() - nxt_);
-                it = held_.erase(it);
+                if (s + d.size() > m_nxt) Feed(d.data() + (m_nxt - s), s + d.size() - m_nxt);
+                it = m_held.erase(it);
             }
-        } else if (seq > nxt_) {
-            held_.emplace(seq, std::string(data, n));
+        } else if (seq > m_nxt) {
+            m_held.emplace(seq, std::string(data, n));
         }
-        const std::string ack = Segment(2, 0, nxt_, nullptr, 0);
-        link_->Send(reinterpret_cast<const uint8_t*>(ack.data()), static_cast<int>(ack.size()));
+        const std::string ack = Segment(2, 0, m_nxt, nullptr, 0);
+        m_link->Send(reinterpret_cast<const uint8_t*>(ack.data()), static_cast<int>(ack.size()));
     }
 
     int OnTcpPacket(WORD, GRAIN_MSG*, IWMsgBuffer* packet, WORD) override {
         SessionDataPacket p;
         if (ParseSessionData(packet->GetData(), packet->GetDataLength(), 0, &p))
-            outcome_->Deliver(p.payload, p.payloadLength, now_);
+            m_outcome->Deliver(p.payload, p.payloadLength, m_now);
         return 1;
     }
 
 private:
     void Feed(const char* data, size_t n) {
-        nxt_ += static_cast<uint32_t>(n);
+        m_nxt += static_cast<uint32_t>(n);
         GRAIN_MSG record{};
         record.kind = WNET_TCP_DATA;
         record.socket = 1;
         record.data = reinterpret_cast<BYTE*>(const_cast<char*>(data));
         record.length = static_cast<DWORD>(n);
-        reader_.ProcessTcpPacket(&record, kSessionId);
+        m_reader.ProcessTcpPacket(&record, kSessionId);
     }
 
-    KcpSimLink* link_;
-    CTcpPacketReader reader_;
-    uint32_t nxt_ = 0;
-    std::map<uint32_t, std::string> held_;
-    Outcome* outcome_ = nullptr;
-    uint32_t now_ = 0;
+    KcpSimLink* m_link;
+    CTcpPacketReader m_reader;
+    uint32_t m_nxt = 0;
+    std::map<uint32_t, std::string> m_held;
+    Outcome* m_outcome = nullptr;
+    uint32_t m_now = 0;
 };
 
 Outcome RunTcp(bool bulk, uint32_t seed) {

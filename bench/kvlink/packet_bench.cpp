@@ -7,10 +7,10 @@
 
 #include "kvlink/fakenetwork.h"
 #include "kvlink/heapmsgbuffer.h"
-#include "kvlink/msgwriter.h"
-#include "kvlink/sessionpacket.h"
-#include "kvlink/sessionsecurity.h"
-#include "kvlink/tcppacketreader.h"
+#include "msgwriter.h"
+#include "sessionpacket.h"
+#include "sessionsecurity.h"
+#include "tcppacketreader.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "kvlink/wsessionmanager.h"
 #include "nexel32/host.h"
 #include "sessionpeer.h"
+#include "wsessionmanager.h"
 
 namespace {
 

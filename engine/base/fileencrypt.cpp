@@ -159,7 +159,7 @@ bool LoadKey(CRSA& rsa, const FileCipherKey& key, bool withPrivate) {
 struct Wipe {
     void* data;
     size_t size;
-    ~Wipe() { std::memset(data, 0, size); }
+    ~Wipe() { explicit_bzero(data, size); }
 };
 
 }  // namespace
@@ -216,8 +216,8 @@ CFileEncrypt::CFileEncrypt() : CFileEncrypt(DefaultFileCipherKey()) {}
 CFileEncrypt::CFileEncrypt(const FileCipherKey& key) : m_key(key) { m_rsa.SetRandomGenerator(&m_random); }
 
 CFileEncrypt::~CFileEncrypt() {
-    std::memset(m_keyText, 0, sizeof(m_keyText));
-    std::memset(m_wrapped, 0, sizeof(m_wrapped));
+    explicit_bzero(m_keyText, sizeof(m_keyText));
+    explicit_bzero(m_wrapped, sizeof(m_wrapped));
 }
 
 bool CFileEncrypt::Fail(FileCipherResult result) {
@@ -263,7 +263,7 @@ bool CFileEncrypt::UnwrapFileKey(char* text) {
     CRSA rsa;
     CBigNumber wrapped;
     const bool readable = text[0] != '\0' && wrapped.FromHexString(text) == 1;
-    std::memset(text, 0, kKeyBufferSize);
+    explicit_bzero(text, kKeyBufferSize);
     if (!readable || !LoadKey(rsa, m_key, false)) {
         return false;
     }
@@ -353,7 +353,7 @@ bool CFileEncrypt::Encrypt(const char16_t* source, const char16_t* target, const
         ok = WriteFull(out.get(), cipher.data(), padded);
         read += n;
     }
-    std::memset(m_keyText, 0, sizeof(m_keyText));
+    explicit_bzero(m_keyText, sizeof(m_keyText));
     if (!ok && m_lastResult == FileCipherResult::kOk) m_lastResult = FileCipherResult::kWriteFailed;
     in.Close();
     if (!out.Close() && m_lastResult == FileCipherResult::kOk) m_lastResult = FileCipherResult::kWriteFailed;

@@ -22,6 +22,8 @@ CPasswordCipher::CPasswordCipher() { SetKey(kDefaultKey); }
 
 CPasswordCipher::CPasswordCipher(const unsigned char key[kKeySize]) { SetKey(key); }
 
+CPasswordCipher::~CPasswordCipher() { explicit_bzero(&m_context, sizeof(m_context)); }
+
 void CPasswordCipher::SetKey(const unsigned char key[kKeySize]) {
     std::memset(&m_context, 0, sizeof(m_context));
     TripleDesSetKey2(&m_context, key, key + 8);
@@ -35,7 +37,7 @@ bool CPasswordCipher::SetKeyText(const char* text) {
     unsigned char key[kKeySize];
     const bool ok = ParseKeyText(text, key);
     if (ok) SetKey(key);
-    std::memset(key, 0, sizeof(key));
+    explicit_bzero(key, sizeof(key));
     return ok;
 }
 

@@ -2,18 +2,18 @@
 
 namespace GRAINLIB {
 
-void WLock::Lock() { mutex_.lock(); }
+void WLock::Lock() { m_mutex.lock(); }
 
-void WLock::UnLock() { mutex_.unlock(); }
+void WLock::UnLock() { m_mutex.unlock(); }
 
-bool WLock::TryLock() { return mutex_.try_lock(); }
+bool WLock::TryLock() { return m_mutex.try_lock(); }
 
-WAutoLock::WAutoLock(WLock* lock) : lock_(lock) {
-    if (lock_) lock_->Lock();
+WAutoLock::WAutoLock(WLock* lock) : m_lock(lock) {
+    if (m_lock) m_lock->Lock();
 }
 
 WAutoLock::~WAutoLock() {
-    if (lock_) lock_->UnLock();
+    if (m_lock) m_lock->UnLock();
 }
 
 }  // namespace GRAINLIB

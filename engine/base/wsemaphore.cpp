@@ -5,31 +5,31 @@
 namespace GRAINLIB {
 
 WSemaphore::WSemaphore(long initialCount, long maximumCount)
-    : count_(initialCount < 0 ? 0 : initialCount), maximum_(maximumCount) {
-    if (count_ > maximum_) count_ = maximum_;
+    : m_count(initialCount < 0 ? 0 : initialCount), m_maximum(maximumCount) {
+    if (m_count > m_maximum) m_count = m_maximum;
 }
 
 BOOL WSemaphore::Release(long count) {
-    std::lock_guard<std::mutex> lk(mutex_);
-    if (count <= 0 || count > maximum_ - count_) return FALSE;
-    count_ += count;
+    std::lock_guard<std::mutex> lk(m_mutex);
+    if (count <= 0 || count > m_maximum - m_count) return FALSE;
+    m_count += count;
     if (count == 1) {
-        cv_.notify_one();
+        m_cv.notify_one();
     } else {
-        cv_.notify_all();
+        m_cv.notify_all();
     }
     return TRUE;
 }
 
 DWORD WSemaphore::Wait(DWORD ms) {
-    std::unique_lock<std::mutex> lk(mutex_);
-    auto available = [&] { return count_ > 0; };
+    std::unique_lock<std::mutex> lk(m_mutex);
+    auto available = [&] { return m_count > 0; };
     if (ms == INFINITE) {
-        cv_.wait(lk, available);
-    } else if (!cv_.wait_for(lk, std::chrono::milliseconds(ms), available)) {
+        m_cv.wait(lk, available);
+    } else if (!m_cv.wait_for(lk, std::chrono::milliseconds(ms), available)) {
         return WAIT_TIMEOUT;
     }
-    --count_;
+    --m_count;
     return WAIT_OBJECT_0;
 }
 

@@ -45,7 +45,7 @@ WThread::WThread() = default;
 
 WThread::~WThread() {
     // Like closing the handle: a thread still held is let go, not stopped.
-    if (hasHandle_.exchange(false) && !pthread_equal(handle_, pthread_self())) pthread_detach(handle_);
+    if (m_hasHandle.exchange(false) && !pthread_equal(m_handle, pthread_self())) pthread_detach(m_handle);
 }
 
 void* WThread::ThreadEntry(void* arg) {
@@ -62,22 +62,22 @@ void* WThread::ThreadEntry(void* arg) {
         launch->sync->cv.wait(lk, [&] { return launch->sync->ownerDone; });
     }
     const unsigned code = self->ThreadProcEx();
-    self->exitCode_ = code;
-    self->finished_ = true;
-    if (self->autoDelete_) {
-        if (launch->owner == self && self->hasHandle_.exchange(false)) pthread_detach(pthread_self());
+    self->m_exitCode = code;
+    self->m_finished = true;
+    if (self->m_autoDelete) {
+        if (launch->owner == self && self->m_hasHandle.exchange(false)) pthread_detach(pthread_self());
         delete self;
     }
     return reinterpret_cast<void*>(static_cast<uintptr_t>(code));
 }
 
 bool WThread::StartThread(bool waitForQueue, WThread* runner) {
-    if (hasHandle_) return true;
-    stop_ = 0;
-    stopEvent_.Reset();
+    if (m_hasHandle) return true;
+    m_stop = 0;
+    m_stopEvent.Reset();
     WThread* target = runner ? runner : this;
-    target->finished_ = false;
-    target->exitCode_ = 0;
+    target->m_finished = false;
+    target->m_exitCode = 0;
 
     std::unique_ptr<platform::Event> ready;
     if (waitForQueue) ready = std::make_unique<platform::Event>(true, false);
@@ -90,78 +90,78 @@ bool WThread::StartThread(bool waitForQueue, WThread* runner) {
 
     std::unique_lock<std::mutex> lk(sync->mu);
     sync->cv.wait(lk, [&] { return sync->published; });
-    handle_ = thread;
-    threadId_ = sync->id;
-    kernelId_ = sync->kernelId;
-    hasHandle_ = true;
+    m_handle = thread;
+    m_threadId = sync->id;
+    m_kernelId = sync->kernelId;
+    m_hasHandle = true;
     if (ready) ready->Wait(kQueueWaitMs);
-    const bool running = hasHandle_;
+    const bool running = m_hasHandle;
     sync->ownerDone = true;
     sync->cv.notify_all();
     return running;
 }
 
-void WThread::SetAutoDelete(int flag) { autoDelete_ = flag ? 1 : 0; }
+void WThread::SetAutoDelete(int flag) { m_autoDelete = flag ? 1 : 0; }
 
 DWORD WThread::Suspend() { return 0xFFFFFFFFu; }
 
 DWORD WThread::Resume() { return 0xFFFFFFFFu; }
 
 BOOL WThread::SetPriority(int priority) {
-    if (!hasHandle_) return FALSE;
-    return setpriority(PRIO_PROCESS, static_cast<id_t>(kernelId_.load()), niceFor(priority)) == 0 ? TRUE : FALSE;
+    if (!m_hasHandle) return FALSE;
+    return setpriority(PRIO_PROCESS, static_cast<id_t>(m_kernelId.load()), niceFor(priority)) == 0 ? TRUE : FALSE;
 }
 
 BOOL WThread::GetExitCode(unsigned* code) {
-    if (!hasHandle_ || !code) return FALSE;
-    *code = finished_ ? exitCode_.load() : kStillActive;
+    if (!m_hasHandle || !code) return FALSE;
+    *code = m_finished ? m_exitCode.load() : kStillActive;
     return TRUE;
 }
 
 void WThread::StopThread() {
     SignalStop();
-    if (hasHandle_) {
-        if (pthread_equal(handle_, pthread_self())) {
+    if (m_hasHandle) {
+        if (pthread_equal(m_handle, pthread_self())) {
             // Stopping itself would wait for ever: let the thread go instead.
-            pthread_detach(handle_);
+            pthread_detach(m_handle);
         } else {
-            pthread_join(handle_, nullptr);
+            pthread_join(m_handle, nullptr);
         }
-        hasHandle_.exchange(false);
+        m_hasHandle.exchange(false);
     }
-    threadId_ = 0;
-    kernelId_ = 0;
+    m_threadId = 0;
+    m_kernelId = 0;
 }
 
 void WThread::SignalStop() {
-    if (!hasHandle_) return;
-    stop_ = 1;
-    stopEvent_.Set();
+    if (!m_hasHandle) return;
+    m_stop = 1;
+    m_stopEvent.Set();
     // The stop event does not end a GetMessage loop; WM_QUIT does.
-    if (DWORD id = threadId_) platform::PostThreadMessage(id, WM_QUIT, 0, 0);
+    if (DWORD id = m_threadId) platform::PostThreadMessage(id, WM_QUIT, 0, 0);
 }
 
 unsigned WThread::ThreadProcEx() { return 0; }
 
-DWORD WThread::GetThreadID() const { return threadId_; }
+DWORD WThread::GetThreadID() const { return m_threadId; }
 
-bool WThread::IsRunning() const { return hasHandle_; }
+bool WThread::IsRunning() const { return m_hasHandle; }
 
 BOOL WThread::PostThreadMsg(UINT message, WPARAM wParam, LPARAM lParam) {
     return platform::PostThreadMessage(GetThreadID(), message, wParam, lParam);
 }
 
 int WThread::WaitForStop(DWORD ms) {
-    const DWORD r = stopEvent_.Wait(ms);
-    if (r == WAIT_OBJECT_0 || stop_) return kStopped;
+    const DWORD r = m_stopEvent.Wait(ms);
+    if (r == WAIT_OBJECT_0 || m_stop) return kStopped;
     return kTimeout;
 }
 
 int WThread::WaitForStopOrMessage(DWORD ms, MSG* msg) {
-    if (stop_) return kStopped;
+    if (m_stop) return kStopped;
     if (msg && platform::PeekMessage(msg, true)) return kMessage;
-    const DWORD r = platform::MsgWaitForEvent(stopEvent_, ms);
-    if (r == WAIT_OBJECT_0 || stop_) return kStopped;
+    const DWORD r = platform::MsgWaitForEvent(m_stopEvent, ms);
+    if (r == WAIT_OBJECT_0 || m_stop) return kStopped;
     if (r == WAIT_OBJECT_0 + 1 && msg && platform::PeekMessage(msg, true)) return kMessage;
     return kTimeout;
 }

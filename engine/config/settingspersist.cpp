@@ -4,6 +4,8 @@
 
 CSettingsPersist::CSettingsPersist() { ResetPasswordKey(); }
 
+CSettingsPersist::~CSettingsPersist() { explicit_bzero(m_passwordKey, sizeof(m_passwordKey)); }
+
 bool CSettingsPersist::SetPasswordKeyText(const char* text) {
     unsigned char key[CPasswordCipher::kKeySize];
     const bool ok = CPasswordCipher::ParseKeyText(text, key);
@@ -11,7 +13,7 @@ bool CSettingsPersist::SetPasswordKeyText(const char* text) {
         std::memcpy(m_passwordKey, key, sizeof(key));
         KeyPasswordCipher();
     }
-    std::memset(key, 0, sizeof(key));
+    explicit_bzero(key, sizeof(key));
     return ok;
 }
 

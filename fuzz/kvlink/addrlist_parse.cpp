@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "../../tests/kvlink/pingnetwork.h"
-#include "kvlink/listenmanager.h"
-#include "kvlink/serverselector.h"
+#include "listenmanager.h"
 #include "nexel32/iipconfig.h"
+#include "serverselector.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 
 #include "cutinput.h"
 #include "kvlink/heapmsgbuffer.h"
-#include "kvlink/wsessionmanager.h"
 #include "nexel32/iwtimer.h"
+#include "wsessionmanager.h"
 
 namespace {
 
@@ -36,12 +36,12 @@ public:
     };
 
     Socket Get(DWORD socket) {
-        std::lock_guard<std::mutex> lk(mu_);
-        return sockets_[socket];
+        std::lock_guard<std::mutex> lk(m_mu);
+        return m_sockets[socket];
     }
     void Forget(DWORD socket) {
-        std::lock_guard<std::mutex> lk(mu_);
-        sockets_.erase(socket);
+        std::lock_guard<std::mutex> lk(m_mu);
+        m_sockets.erase(socket);
     }
 
     HRESULT QueryInterface(REFIID, void** out) override {
@@ -53,20 +53,20 @@ public:
 
     DWORD TcpSend(DWORD socket, const void* data, DWORD length) override {
         if (data == nullptr || length == 0) return WNET_SEND_INVALID;
-        std::lock_guard<std::mutex> lk(mu_);
-        Socket& s = sockets_[socket];
+        std::lock_guard<std::mutex> lk(m_mu);
+        Socket& s = m_sockets[socket];
         if (s.closed) return WNET_SEND_ERROR;
         s.sent.append(static_cast<const char*>(data), length);
         return WNET_SEND_OK;
     }
     HRESULT CloseTcp(DWORD socket) override {
-        std::lock_guard<std::mutex> lk(mu_);
-        sockets_[socket].closed = true;
+        std::lock_guard<std::mutex> lk(m_mu);
+        m_sockets[socket].closed = true;
         return S_OK;
     }
     HRESULT SetSockUserData(DWORD socket, DWORD userData) override {
-        std::lock_guard<std::mutex> lk(mu_);
-        sockets_[socket].userData = userData;
+        std::lock_guard<std::mutex> lk(m_mu);
+        m_sockets[socket].userData = userData;
         return S_OK;
     }
     HRESULT SetSockNotify(DWORD, const GRAIN_NOTIFY*) override { return S_OK; }
@@ -100,8 +100,8 @@ public:
     }
 
 private:
-    std::mutex mu_;
-    std::map<DWORD, Socket> sockets_;
+    std::mutex m_mu;
+    std::map<DWORD, Socket> m_sockets;
 };
 
 class NoTimers final : public IWTimerService {

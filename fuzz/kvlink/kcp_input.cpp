@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "kvlink/kcp/ikcp.h"
-#include "kvlink/kcp/kcpchannel.h"
+#include "kcp/ikcp.h"
+#include "kcp/kcpchannel.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "kvlink/sessionpacket.h"
-#include "kvlink/sessionsecurity.h"
+#include "sessionpacket.h"
+#include "sessionsecurity.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An exactly sized copy, so that reading past the packet is caught.

@@ -10,8 +10,8 @@
 
 #include "cutinput.h"
 #include "kvlink/heapmsgbuffer.h"
-#include "kvlink/sessionpacket.h"
-#include "kvlink/tcppacketreader.h"
+#include "sessionpacket.h"
+#include "tcppacketreader.h"
 
 namespace {
 

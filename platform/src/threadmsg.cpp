@@ -54,9 +54,7 @@ std::shared_ptr<Waiter> ownQueue() {
     return t_state.queue;
 }
 
-bool matches(const MSG& m, UINT lo, UINT hi) {
-    return (lo == 0 && hi == 0) || (m.message >= lo && m.message <= hi);
-}
+bool matches(const MSG& m, UINT lo, UINT hi) { return (lo == 0 && hi == 0) || (m.message >= lo && m.message <= hi); }
 
 Clock::time_point deadlineFor(DWORD ms) {
     if (ms == INFINITE) return Clock::time_point::max();
@@ -148,8 +146,8 @@ DWORD MsgWaitForEvent(Event& event, DWORD ms) {
         // comes after the check must take this lock to wake us, so no
         // wake-up is lost.
         auto ready = [&] {
-            std::lock_guard<std::mutex> elk(event.mu_);
-            if (event.state_) {
+            std::lock_guard<std::mutex> elk(event.m_mu);
+            if (event.m_state) {
                 event.consumeLocked();
                 result = WAIT_OBJECT_0;
                 return true;
@@ -167,23 +165,23 @@ DWORD MsgWaitForEvent(Event& event, DWORD ms) {
     return result;
 }
 
-Event::Event(bool manualReset, bool initialState) : manual_(manualReset), state_(initialState) {}
+Event::Event(bool manualReset, bool initialState) : m_manual(manualReset), m_state(initialState) {}
 
 Event::~Event() = default;
 
 bool Event::consumeLocked() {
-    if (!state_) return false;
-    if (!manual_) state_ = false;
+    if (!m_state) return false;
+    if (!m_manual) m_state = false;
     return true;
 }
 
 void Event::Set() {
     std::vector<std::weak_ptr<Waiter>> waiters;
     {
-        std::lock_guard<std::mutex> lk(mu_);
-        state_ = true;
-        waiters = waiters_;
-        cv_.notify_all();
+        std::lock_guard<std::mutex> lk(m_mu);
+        m_state = true;
+        waiters = m_waiters;
+        m_cv.notify_all();
     }
     for (auto& w : waiters) {
         if (auto s = w.lock()) s->wake();
@@ -191,34 +189,36 @@ void Event::Set() {
 }
 
 void Event::Reset() {
-    std::lock_guard<std::mutex> lk(mu_);
-    state_ = false;
+    std::lock_guard<std::mutex> lk(m_mu);
+    m_state = false;
 }
 
 bool Event::IsSet() const {
-    std::lock_guard<std::mutex> lk(mu_);
-    return state_;
+    std::lock_guard<std::mutex> lk(m_mu);
+    return m_state;
 }
 
 DWORD Event::Wait(DWORD ms) {
-    std::unique_lock<std::mutex> lk(mu_);
-    bool ok = waitUntil(cv_, lk, deadlineFor(ms), [&] { return state_; });
+    std::unique_lock<std::mutex> lk(m_mu);
+    bool ok = waitUntil(m_cv, lk, deadlineFor(ms), [&] { return m_state; });
     if (!ok) return WAIT_TIMEOUT;
     consumeLocked();
     return WAIT_OBJECT_0;
 }
 
 void Event::addWaiter(const std::shared_ptr<Waiter>& w) {
-    std::lock_guard<std::mutex> lk(mu_);
-    waiters_.push_back(w);
+    std::lock_guard<std::mutex> lk(m_mu);
+    m_waiters.push_back(w);
 }
 
 void Event::removeWaiter(const std::shared_ptr<Waiter>& w) {
-    std::lock_guard<std::mutex> lk(mu_);
-    for (auto it = waiters_.begin(); it != waiters_.end();) {
+    std::lock_guard<std::mutex> lk(m_mu);
+    for (auto it = m_waiters.begin(); it != m_waiters.end();) {
         auto s = it->lock();
-        if (!s || s == w) it = waiters_.erase(it);
-        else ++it;
+        if (!s || s == w)
+            it = m_waiters.erase(it);
+        else
+            ++it;
     }
 }
 

@@ -1,6 +1,6 @@
-#include "kvlink/appmanager.h"
+#include "appmanager.h"
 
-#include "kvlink/kvtrace.h"
+#include "kvtrace.h"
 
 namespace {
 constexpr const char* kSrc = "sessionmanager/appmanager";
@@ -10,22 +10,22 @@ HRESULT CAppManager::RegisterApplication(WORD appId, const GRAIN_NOTIFY* notify,
     if (!notify) return E_POINTER;
     if (securityType > 2) return E_FAIL;
     KVTRACE(kSrc, "CAppManager::RegisterApplication, wApplicationID = %u, bSecurityType = %u.\n", appId, securityType);
-    std::lock_guard<std::mutex> lk(mu_);
-    if (apps_.count(appId)) return E_FAIL;
-    apps_[appId] = Registration{securityType, *notify};
+    std::lock_guard<std::mutex> lk(m_mu);
+    if (m_apps.count(appId)) return E_FAIL;
+    m_apps[appId] = Registration{securityType, *notify};
     return S_OK;
 }
 
 HRESULT CAppManager::UnregisterApplication(WORD appId) {
-    std::lock_guard<std::mutex> lk(mu_);
-    apps_.erase(appId);
+    std::lock_guard<std::mutex> lk(m_mu);
+    m_apps.erase(appId);
     return S_OK;
 }
 
 int CAppManager::Verify(WORD appId, BYTE count, const BYTE* offered, BYTE* securityType, GRAIN_NOTIFY* notify) {
-    std::lock_guard<std::mutex> lk(mu_);
-    auto it = apps_.find(appId);
-    if (it == apps_.end()) return 0;
+    std::lock_guard<std::mutex> lk(m_mu);
+    auto it = m_apps.find(appId);
+    if (it == m_apps.end()) return 0;
     const Registration& reg = it->second;
     bool matched = false;
     for (BYTE i = 0; offered && i < count; ++i) {
@@ -42,6 +42,6 @@ int CAppManager::Verify(WORD appId, BYTE count, const BYTE* offered, BYTE* secur
 }
 
 void CAppManager::Clear() {
-    std::lock_guard<std::mutex> lk(mu_);
-    apps_.clear();
+    std::lock_guard<std::mutex> lk(m_mu);
+    m_apps.clear();
 }

@@ -21,6 +21,6 @@ private:
         BYTE securityType;
         GRAIN_NOTIFY notify;
     };
-    std::mutex mu_;
-    std::map<WORD, Registration> apps_;
+    std::mutex m_mu;
+    std::map<WORD, Registration> m_apps;
 };

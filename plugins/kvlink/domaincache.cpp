@@ -1,4 +1,4 @@
-#include "kvlink/domaincache.h"
+#include "domaincache.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "kvlink/kvtrace.h"
+#include "kvtrace.h"
 
 namespace {
 constexpr const char* kSrc = "sessionmanager/domaincache";
@@ -16,13 +16,13 @@ CDomainCache::CDomainCache() = default;
 
 CDomainCache::~CDomainCache() = default;
 
-void CDomainCache::SetResolver(Resolver resolver) { resolver_ = std::move(resolver); }
+void CDomainCache::SetResolver(Resolver resolver) { m_resolver = std::move(resolver); }
 
-void CDomainCache::SetClock(Clock clock) { clock_ = std::move(clock); }
+void CDomainCache::SetClock(Clock clock) { m_clock = std::move(clock); }
 
 size_t CDomainCache::Size() {
-    GRAINLIB::WAutoLock lk(&lock_);
-    return entries_.size();
+    GRAINLIB::WAutoLock lk(&m_lock);
+    return m_entries.size();
 }
 
 bool CDomainCache::SystemResolve(const char* name, DWORD* address) {
@@ -44,7 +44,7 @@ bool CDomainCache::SystemResolve(const char* name, DWORD* address) {
 
 bool CDomainCache::Lookup(const char* name, DWORD* address) {
     DWORD a = 0;
-    const bool ok = resolver_ ? resolver_(name, &a) : SystemResolve(name, &a);
+    const bool ok = m_resolver ? m_resolver(name, &a) : SystemResolve(name, &a);
     // Neither value names a server: taking one would connect somewhere else.
     if (!ok || a == 0 || a == kNoAddress) return false;
     *address = a;
@@ -53,9 +53,9 @@ bool CDomainCache::Lookup(const char* name, DWORD* address) {
 
 DWORD CDomainCache::Resolve(const char* name) {
     if (!name) return 0;
-    GRAINLIB::WAutoLock lk(&lock_);
-    const DWORD now = ReadClock(clock_);
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+    GRAINLIB::WAutoLock lk(&m_lock);
+    const DWORD now = ReadClock(m_clock);
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
         if (it->name != name) continue;
         if (now - it->resolveTime < kLifetimeMs) return it->address;
         DWORD address = 0;
@@ -65,13 +65,13 @@ DWORD CDomainCache::Resolve(const char* name) {
             KVTRACE(kSrc, "Resolve Domain: %s,IP: %u.\n", name, address);
             return address;
         }
-        entries_.erase(it);
+        m_entries.erase(it);
         KVTRACE(kSrc, "Resolve Domain Failed: %u.\n", kNoAddress);
         break;
     }
     DWORD address = 0;
     if (!Lookup(name, &address)) return kNoAddress;
-    entries_.push_back(Entry{name, address, now});
+    m_entries.push_back(Entry{name, address, now});
     KVTRACE(kSrc, "Resolve Domain: %s,IP: %u.\n", name, address);
     return address;
 }

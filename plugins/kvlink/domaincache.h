@@ -8,8 +8,8 @@
 #include <string>
 
 #include "base/wlock.h"
-#include "kvlink/tickclock.h"
 #include "platform/wintypes.h"
+#include "tickclock.h"
 
 class CDomainCache {
 public:
@@ -48,8 +48,8 @@ private:
 
     bool Lookup(const char* name, DWORD* address);
 
-    GRAINLIB::WLock lock_;
-    std::list<Entry> entries_;
-    Resolver resolver_;
-    Clock clock_;
+    GRAINLIB::WLock m_lock;
+    std::list<Entry> m_entries;
+    Resolver m_resolver;
+    Clock m_clock;
 };

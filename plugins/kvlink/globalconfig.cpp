@@ -1,10 +1,10 @@
-#include "kvlink/globalconfig.h"
+#include "globalconfig.h"
 
 #include <mutex>
 
-#include "kvlink/securitysettings.h"
-#include "kvlink/sessionsecurity.h"
 #include "platform/threadmsg.h"
+#include "securitysettings.h"
+#include "sessionsecurity.h"
 
 namespace {
 
@@ -15,54 +15,54 @@ int g_started = 0;
 
 }  // namespace
 
-CGlobalConfig::CGlobalConfig() : clock_([] { return platform::GetTickCount(); }) {}
+CGlobalConfig::CGlobalConfig() : m_clock([] { return platform::GetTickCount(); }) {}
 
 CGlobalConfig::~CGlobalConfig() { Stop(); }
 
 HRESULT CGlobalConfig::Init(IUnknown* host, DWORD notifyFirst) {
     if (!host) return E_POINTER;
-    if (!started_) {
+    if (!m_started) {
         SessionSecuritySettings settings = ReadSessionSecuritySettings();
-        minSecurityKind_ = settings.minSecurityKind;
+        m_minSecurityKind = settings.minSecurityKind;
         std::lock_guard<std::mutex> lock(g_startedMu);
         if (g_started == 0) ConfigureSessionSecurity(settings.xorMask, settings.aesKey);
         ++g_started;
-        started_ = true;
+        m_started = true;
         settings = SessionSecuritySettings{};
     }
     HRESULT hr = S_OK;
-    if (!network_) hr = host->QueryInterface(IID_IWNetwork, reinterpret_cast<void**>(&network_));
+    if (!m_network) hr = host->QueryInterface(IID_IWNetwork, reinterpret_cast<void**>(&m_network));
     if (FAILED(hr)) return hr;
-    if (!allocator_) hr = host->QueryInterface(IID_IWMsgBufferAllocator, reinterpret_cast<void**>(&allocator_));
+    if (!m_allocator) hr = host->QueryInterface(IID_IWMsgBufferAllocator, reinterpret_cast<void**>(&m_allocator));
     if (FAILED(hr)) return hr;
-    if (!timer_) hr = host->QueryInterface(IID_IWTimerService, reinterpret_cast<void**>(&timer_));
+    if (!m_timer) hr = host->QueryInterface(IID_IWTimerService, reinterpret_cast<void**>(&m_timer));
     if (FAILED(hr)) return hr;
-    writer_.Init(network_, allocator_);
-    selector_.Init(network_, &writer_);
-    selector_.Start();
-    notifyFirst_ = notifyFirst;
+    m_writer.Init(m_network, m_allocator);
+    m_selector.Init(m_network, &m_writer);
+    m_selector.Start();
+    m_notifyFirst = notifyFirst;
     return S_OK;
 }
 
 void CGlobalConfig::Stop() {
-    if (started_) {
+    if (m_started) {
         std::lock_guard<std::mutex> lock(g_startedMu);
         --g_started;
-        started_ = false;
+        m_started = false;
     }
-    selector_.Stop();
-    writer_.Uninit();
-    events_.FreeStorage();
-    if (timer_) timer_->Release();
-    if (allocator_) allocator_->Release();
-    if (network_) network_->Release();
-    timer_ = nullptr;
-    allocator_ = nullptr;
-    network_ = nullptr;
+    m_selector.Stop();
+    m_writer.Uninit();
+    m_events.FreeStorage();
+    if (m_timer) m_timer->Release();
+    if (m_allocator) m_allocator->Release();
+    if (m_network) m_network->Release();
+    m_timer = nullptr;
+    m_allocator = nullptr;
+    m_network = nullptr;
 }
 
 SESSION_EVENT2* CGlobalConfig::GetEvent() {
-    SESSION_EVENT2* e = events_.Get();
+    SESSION_EVENT2* e = m_events.Get();
     if (e) e->Clear();
     return e;
 }
@@ -70,21 +70,21 @@ SESSION_EVENT2* CGlobalConfig::GetEvent() {
 void CGlobalConfig::ReleaseEvent(SESSION_EVENT2* e) {
     if (!e) return;
     if (e->buffer) e->buffer->Release();
-    if (e->hostMsg && network_) {
+    if (e->hostMsg && m_network) {
         if (e->tcp)
-            network_->ReleaseTcpMessage(e->socket, e->hostMsg);
+            m_network->ReleaseTcpMessage(e->socket, e->hostMsg);
         else
-            network_->ReleaseUdpMessage(e->socket, e->hostMsg);
+            m_network->ReleaseUdpMessage(e->socket, e->hostMsg);
     }
     e->buffer = nullptr;
     e->hostMsg = nullptr;
-    events_.Put(e);
+    m_events.Put(e);
 }
 
 void CGlobalConfig::SetClock(Clock clock) {
     if (clock)
-        clock_ = std::move(clock);
+        m_clock = std::move(clock);
     else
-        clock_ = [] { return platform::GetTickCount(); };
-    selector_.SetClock(clock_);
+        m_clock = [] { return platform::GetTickCount(); };
+    m_selector.SetClock(m_clock);
 }

@@ -5,14 +5,14 @@
 #include <atomic>
 
 #include "base/wlock.h"
-#include "kvlink/elementallocator.h"
-#include "kvlink/msgwriter.h"
-#include "kvlink/serverselector.h"
+#include "elementallocator.h"
 #include "kvlink/sessionevent.h"
-#include "kvlink/tickclock.h"
+#include "msgwriter.h"
 #include "nexel32/imsgbuffer.h"
 #include "nexel32/iwnetwork.h"
 #include "nexel32/iwtimer.h"
+#include "serverselector.h"
+#include "tickclock.h"
 
 class CGlobalConfig {
 public:
@@ -32,45 +32,45 @@ public:
     HRESULT Init(IUnknown* host, DWORD notifyFirst);
     void Stop();
 
-    IWNetwork* Network() const { return network_; }
-    IWMsgBufferAllocator* Allocator() const { return allocator_; }
-    CMsgWriter& Writer() { return writer_; }
-    CServerSelector& Selector() { return selector_; }
-    DWORD NotifyFirst() const { return notifyFirst_; }
+    IWNetwork* Network() const { return m_network; }
+    IWMsgBufferAllocator* Allocator() const { return m_allocator; }
+    CMsgWriter& Writer() { return m_writer; }
+    CServerSelector& Selector() { return m_selector; }
+    DWORD NotifyFirst() const { return m_notifyFirst; }
 
     // A cleared event, or null when the pool cannot grow.
     SESSION_EVENT2* GetEvent();
     // Releases the event's buffer, hands its host record back and pools it.
     void ReleaseEvent(SESSION_EVENT2* e);
     // Pools an event that holds nothing.
-    void PutEvent(SESSION_EVENT2* e) { events_.Put(e); }
+    void PutEvent(SESSION_EVENT2* e) { m_events.Put(e); }
 
     // Milliseconds, wrapping at 2^32 (GetTickCount unless replaced).
-    DWORD Now() const { return clock_(); }
+    DWORD Now() const { return m_clock(); }
     void SetClock(Clock clock);
 
     // The weakest session cipher this client takes from a server (0 none,
     // 1 XOR, 2 AES): the setting read by Init (0 unless configured), or what
     // was set after it.
-    void SetMinSecurityKind(BYTE kind) { minSecurityKind_ = kind; }
-    BYTE MinSecurityKind() const { return minSecurityKind_.load(); }
+    void SetMinSecurityKind(BYTE kind) { m_minSecurityKind = kind; }
+    BYTE MinSecurityKind() const { return m_minSecurityKind.load(); }
 
     // The owner's session-table lock: threads that call into a session on
     // their own (connector, reconnector) take it first.
-    void SetSessionLock(GRAINLIB::WLock* lock) { sessionLock_ = lock; }
-    GRAINLIB::WLock* SessionLock() const { return sessionLock_; }
+    void SetSessionLock(GRAINLIB::WLock* lock) { m_sessionLock = lock; }
+    GRAINLIB::WLock* SessionLock() const { return m_sessionLock; }
 
 private:
-    IWNetwork* network_ = nullptr;
-    IWMsgBufferAllocator* allocator_ = nullptr;
-    IWTimerService* timer_ = nullptr;
-    CMsgWriter writer_;
-    CServerSelector selector_;
-    GRAINLIB::WElementAllocator<SESSION_EVENT2> events_{10};
-    DWORD notifyFirst_ = 0;
-    Clock clock_;
-    GRAINLIB::WLock* sessionLock_ = nullptr;
-    std::atomic<BYTE> minSecurityKind_{0};
+    IWNetwork* m_network = nullptr;
+    IWMsgBufferAllocator* m_allocator = nullptr;
+    IWTimerService* m_timer = nullptr;
+    CMsgWriter m_writer;
+    CServerSelector m_selector;
+    GRAINLIB::WElementAllocator<SESSION_EVENT2> m_events{10};
+    DWORD m_notifyFirst = 0;
+    Clock m_clock;
+    GRAINLIB::WLock* m_sessionLock = nullptr;
+    std::atomic<BYTE> m_minSecurityKind{0};
     // Counted among the started configurations of the process.
-    bool started_ = false;
+    bool m_started = false;
 };

@@ -2,8 +2,8 @@
 // the worker's own thread with the owner's session-table lock held.
 #pragma once
 
+#include "isessionsecurity.h"
 #include "kvlink/isessionmanager.h"
-#include "kvlink/isessionsecurity.h"
 
 class IConnectorNotify {
 public:

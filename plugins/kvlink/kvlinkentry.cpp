@@ -1,7 +1,7 @@
 // Module entry of Kvlink32: its one class, the session manager component.
 #include "kvlink/isessionmanager.h"
-#include "kvlink/wsessionmanager.h"
 #include "sdk/kvplugin.h"
+#include "wsessionmanager.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "kvlink/kvtrace.h"
+#include "kvtrace.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "kvlink/listenmanager.h"
+#include "listenmanager.h"
 
 #include <arpa/inet.h>
 
@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "addrtext.h"
 #include "base/addrhelpers.h"
-#include "kvlink/addrtext.h"
-#include "kvlink/kvtrace.h"
+#include "kvtrace.h"
 #include "nexel32/iipconfig.h"
 
 namespace {
@@ -33,20 +33,20 @@ const char* ProtocolWord(WORD kind) {
 
 bool CListenManager::Init(IWNetwork* network, IUnknown* host) {
     if (!network || !host) return false;
-    network_ = network;
-    host_ = host;
-    handleCounter_ = 1;
+    m_network = network;
+    m_host = host;
+    m_handleCounter = 1;
     return true;
 }
 
 DWORD CListenManager::Open(ListenRecord rec) {
-    if (!network_) return 0;
+    if (!m_network) return 0;
     DWORD sock = 0;
     if (rec.kind == 1) {
-        sock = network_->TcpListen(rec.address, rec.port, &rec.notify);
+        sock = m_network->TcpListen(rec.address, rec.port, &rec.notify);
         if (sock) KVTRACE(kSrc, "Listen TCP IP %s,Port %d.\n", Dotted(rec.address).c_str(), rec.port);
     } else {
-        sock = network_->CreateUdp(rec.address, rec.port, rec.flag, &rec.notify);
+        sock = m_network->CreateUdp(rec.address, rec.port, rec.flag, &rec.notify);
         if (sock) {
             const DWORD values[4][2] = {{8192, rec.flag ? 4194304u : 524288u},
                                         {8193, rec.flag ? 2097152u : 1048576u},
@@ -54,7 +54,7 @@ DWORD CListenManager::Open(ListenRecord rec) {
                                         {8200, rec.flag ? 1048576u : 2097152u}};
             for (const auto& v : values) {
                 DWORD len = 4;
-                network_->SetUdpOption(sock, v[0], &v[1], &len);
+                m_network->SetUdpOption(sock, v[0], &v[1], &len);
             }
             KVTRACE(kSrc, "Listen UDP IP %s,Port %d.\n", Dotted(rec.address).c_str(), rec.port);
         }
@@ -71,14 +71,14 @@ DWORD CListenManager::Open(ListenRecord rec) {
     if (rec.port == 0) {
         // A free port was asked for: list the one the host bound.
         DWORD bound = 0, len = 4;
-        const HRESULT hr = rec.kind == 1 ? network_->GetTcpOption(sock, WNET_OPT_LOCALPORT, &bound, &len)
-                                         : network_->GetUdpOption(sock, WNET_OPT_LOCALPORT, &bound, &len);
+        const HRESULT hr = rec.kind == 1 ? m_network->GetTcpOption(sock, WNET_OPT_LOCALPORT, &bound, &len)
+                                         : m_network->GetUdpOption(sock, WNET_OPT_LOCALPORT, &bound, &len);
         if (SUCCEEDED(hr)) rec.port = static_cast<WORD>(bound);
     }
     rec.sockets.push_back(sock);
-    GRAINLIB::WAutoLock lk(&lock_);
-    rec.handle = ++handleCounter_;
-    active_.push_back(rec);
+    GRAINLIB::WAutoLock lk(&m_lock);
+    rec.handle = ++m_handleCounter;
+    m_active.push_back(rec);
     return rec.handle;
 }
 
@@ -103,26 +103,26 @@ DWORD CListenManager::AddUdpListen(DWORD ip, WORD port, const GRAIN_NOTIFY* noti
 void CListenManager::CloseSockets(const ListenRecord& rec) {
     for (DWORD s : rec.sockets) {
         if (rec.kind == 1)
-            network_->CloseTcpListen(s);
+            m_network->CloseTcpListen(s);
         else
-            network_->CloseUdp(s);
+            m_network->CloseUdp(s);
     }
 }
 
 HRESULT CListenManager::Remove(WORD kind, DWORD handle) {
-    GRAINLIB::WAutoLock lk(&lock_);
+    GRAINLIB::WAutoLock lk(&m_lock);
     bool found = false;
-    for (auto it = active_.begin(); it != active_.end(); ++it) {
+    for (auto it = m_active.begin(); it != m_active.end(); ++it) {
         if (it->kind == kind && it->handle == handle) {
             CloseSockets(*it);
-            active_.erase(it);
+            m_active.erase(it);
             found = true;
             break;
         }
     }
-    for (auto it = pending_.begin(); it != pending_.end(); ++it) {
+    for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
         if (it->kind == kind && it->handle == handle) {
-            pending_.erase(it);
+            m_pending.erase(it);
             break;
         }
     }
@@ -137,19 +137,19 @@ HRESULT CListenManager::RemoveTcpListen(DWORD handle) {
 HRESULT CListenManager::RemoveUdpListen(DWORD handle) { return Remove(2, handle) == S_OK ? 0 : E_INVALIDARG; }
 
 void CListenManager::RemoveAllListens() {
-    GRAINLIB::WAutoLock lk(&lock_);
-    for (const ListenRecord& r : active_) CloseSockets(r);
-    active_.clear();
+    GRAINLIB::WAutoLock lk(&m_lock);
+    for (const ListenRecord& r : m_active) CloseSockets(r);
+    m_active.clear();
 }
 
 void CListenManager::RefreshListens() {
-    GRAINLIB::WAutoLock lk(&lock_);
-    for (auto it = pending_.begin(); it != pending_.end();) {
+    GRAINLIB::WAutoLock lk(&m_lock);
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
         if (it->flag != 0) {
             ListenRecord rec = *it;
             rec.sockets.clear();
             if (Open(rec) != 0) {
-                it = pending_.erase(it);
+                it = m_pending.erase(it);
                 continue;
             }
         }
@@ -159,28 +159,28 @@ void CListenManager::RefreshListens() {
 
 HRESULT CListenManager::OnTcpListenFailed(DWORD socket) {
     {
-        GRAINLIB::WAutoLock lk(&lock_);
-        for (auto it = active_.begin(); it != active_.end(); ++it) {
+        GRAINLIB::WAutoLock lk(&m_lock);
+        for (auto it = m_active.begin(); it != m_active.end(); ++it) {
             if (it->kind != 1) continue;
             auto s = std::find(it->sockets.begin(), it->sockets.end(), socket);
             if (s == it->sockets.end()) continue;
             it->sockets.erase(s);
             if (it->sockets.empty()) {
-                pending_.push_back(*it);
-                active_.erase(it);
+                m_pending.push_back(*it);
+                m_active.erase(it);
             }
             break;
         }
     }
-    return network_ ? network_->CloseTcpListen(socket) : E_FAIL;
+    return m_network ? m_network->CloseTcpListen(socket) : E_FAIL;
 }
 
 bool CListenManager::OnUdpListenClosed(DWORD socket, DWORD* flag) {
     if (flag) *flag = 1;
     bool found = false;
     {
-        GRAINLIB::WAutoLock lk(&lock_);
-        for (auto it = active_.begin(); it != active_.end(); ++it) {
+        GRAINLIB::WAutoLock lk(&m_lock);
+        for (auto it = m_active.begin(); it != m_active.end(); ++it) {
             if (it->kind != 2) continue;
             auto s = std::find(it->sockets.begin(), it->sockets.end(), socket);
             if (s == it->sockets.end()) continue;
@@ -188,19 +188,19 @@ bool CListenManager::OnUdpListenClosed(DWORD socket, DWORD* flag) {
             if (flag) *flag = it->flag;
             it->sockets.erase(s);
             if (it->sockets.empty()) {
-                pending_.push_back(*it);
-                active_.erase(it);
+                m_pending.push_back(*it);
+                m_active.erase(it);
             }
             break;
         }
     }
-    if (network_) network_->CloseUdp(socket);
+    if (m_network) m_network->CloseUdp(socket);
     return found;
 }
 
 DWORD CListenManager::GetUdpListenSocket(DWORD handle, DWORD* flag) {
-    GRAINLIB::WAutoLock lk(&lock_);
-    for (const ListenRecord& r : active_) {
+    GRAINLIB::WAutoLock lk(&m_lock);
+    for (const ListenRecord& r : m_active) {
         if (r.kind == 2 && r.handle == handle) {
             if (flag) *flag = r.flag;
             return r.sockets.size() == 1 ? r.sockets.front() : 0;
@@ -211,7 +211,7 @@ DWORD CListenManager::GetUdpListenSocket(DWORD handle, DWORD* flag) {
 
 bool CListenManager::GetAddrList(std::list<std::string>* out) {
     IIPConfig* cfg = nullptr;
-    HRESULT hr = host_ ? host_->QueryInterface(IID_IIPConfig, reinterpret_cast<void**>(&cfg)) : E_POINTER;
+    HRESULT hr = m_host ? m_host->QueryInterface(IID_IIPConfig, reinterpret_cast<void**>(&cfg)) : E_POINTER;
     if (FAILED(hr) || !cfg) {
         KVTRACE(kSrc, "Failed to query IIPConfig interface,hr = %08x.\n", static_cast<unsigned>(hr));
         return false;
@@ -244,8 +244,8 @@ HRESULT CListenManager::GetListenAddrLink(char* buffer, DWORD* length, bool tcp,
     if (!buffer || !length) return E_POINTER;
     std::vector<std::string> physical;
     bool gotPhysical;
-    if (physicalSource_) {
-        gotPhysical = physicalSource_(&physical);
+    if (m_physicalSource) {
+        gotPhysical = m_physicalSource(&physical);
     } else {
         physical.resize(kMaxPhysicalAddresses);
         unsigned count = kMaxPhysicalAddresses;
@@ -261,9 +261,9 @@ HRESULT CListenManager::GetListenAddrLink(char* buffer, DWORD* length, bool tcp,
         KVTRACE(kSrc, "Failed to GetAddrList,Add 127.0.0.1.\n");
         local.push_back("127.0.0.1");
     }
-    GRAINLIB::WAutoLock lk(&lock_);
-    physical_.assign(physical.begin(), physical.end());
-    for (const std::string& p : physical_)
+    GRAINLIB::WAutoLock lk(&m_lock);
+    m_physical.assign(physical.begin(), physical.end());
+    for (const std::string& p : m_physical)
         if (std::find(local.begin(), local.end(), p) == local.end()) local.push_back(p);
 
     std::string outText;
@@ -294,7 +294,7 @@ HRESULT CListenManager::GetListenAddrLink(char* buffer, DWORD* length, bool tcp,
     }
     bool anyAddress = false;
     int lastPort = 0;
-    for (const ListenRecord& r : active_) {
+    for (const ListenRecord& r : m_active) {
         if ((r.kind == 1 && !tcp) || ((r.kind == 2 || r.kind == 8) && !udp)) continue;
         if (r.address != 0) {
             append(std::string(ProtocolWord(r.kind)) + ":" + Dotted(r.address) + ":" + std::to_string(r.port) + ";");
@@ -310,7 +310,7 @@ HRESULT CListenManager::GetListenAddrLink(char* buffer, DWORD* length, bool tcp,
     }
     if (!anyAddress) {
         for (const std::string& e : local) {
-            if (std::find(physical_.begin(), physical_.end(), e) != physical_.end()) continue;
+            if (std::find(m_physical.begin(), m_physical.end(), e) != m_physical.end()) continue;
             for (WORD k : pairs) append(std::string(ProtocolWord(k)) + ":" + e + ":" + std::to_string(lastPort) + ";");
         }
     }

@@ -31,7 +31,7 @@ public:
     // The machine's IPv4 addresses (dotted, loopback excluded); false when
     // they cannot be had. The default asks the system; tests replace it.
     using AddressSource = std::function<bool(std::vector<std::string>* out)>;
-    void SetPhysicalAddressSource(AddressSource source) { physicalSource_ = std::move(source); }
+    void SetPhysicalAddressSource(AddressSource source) { m_physicalSource = std::move(source); }
 
 private:
     struct ListenRecord {
@@ -50,12 +50,12 @@ private:
     bool GetAddrList(std::list<std::string>* out);
     HRESULT Remove(WORD kind, DWORD handle);
 
-    std::list<ListenRecord> active_;
-    std::list<ListenRecord> pending_;
-    IWNetwork* network_ = nullptr;
-    IUnknown* host_ = nullptr;
-    DWORD handleCounter_ = 1;
-    GRAINLIB::WLock lock_;
-    std::list<std::string> physical_;
-    AddressSource physicalSource_;
+    std::list<ListenRecord> m_active;
+    std::list<ListenRecord> m_pending;
+    IWNetwork* m_network = nullptr;
+    IUnknown* m_host = nullptr;
+    DWORD m_handleCounter = 1;
+    GRAINLIB::WLock m_lock;
+    std::list<std::string> m_physical;
+    AddressSource m_physicalSource;
 };

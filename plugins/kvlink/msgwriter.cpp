@@ -1,9 +1,9 @@
-#include "kvlink/msgwriter.h"
+#include "msgwriter.h"
 
-#include "kvlink/kvtrace.h"
-#include "kvlink/sessionpacket.h"
-#include "kvlink/sessionsecurity.h"
+#include "kvtrace.h"
 #include "platform/threadmsg.h"
+#include "sessionpacket.h"
+#include "sessionsecurity.h"
 
 namespace {
 

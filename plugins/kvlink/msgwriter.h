@@ -10,7 +10,7 @@
 // service's codes map to S_OK, E_INVALIDARG, E_PENDING (would block) or E_FAIL.
 #pragma once
 
-#include "kvlink/isessionsecurity.h"
+#include "isessionsecurity.h"
 #include "nexel32/imsgbuffer.h"
 #include "nexel32/iwnetwork.h"
 #include "platform/wintypes.h"

@@ -1,49 +1,49 @@
-#include "kvlink/rawapplication.h"
+#include "rawapplication.h"
 
 #include <strings.h>
 
 #include <cstring>
 
-#include "kvlink/kvtrace.h"
+#include "kvtrace.h"
 
 namespace {
 constexpr const char* kSrc = "sessionmanager/rawappmanager";
 }
 
 RawApplication::RawApplication(const RAW_APPLICATION_INFO& info, const GRAIN_NOTIFY& notify, IWNetwork* network)
-    : notify_(notify), network_(network) {
-    signatureLen_ = info.signatureLen > 32 ? 32 : info.signatureLen;
-    std::memcpy(signature_, info.signature, signatureLen_);
-    exact_ = info.exact;
-    tcp_ = info.tcp;
-    udp_ = info.udp;
+    : m_notify(notify), m_network(network) {
+    m_signatureLen = info.signatureLen > 32 ? 32 : info.signatureLen;
+    std::memcpy(m_signature, info.signature, m_signatureLen);
+    m_exact = info.exact;
+    m_tcp = info.tcp;
+    m_udp = info.udp;
 }
 
 RawApplication::~RawApplication() {
-    thread_.Stop();
-    GRAINLIB::WAutoLock lk(&lock_);
-    for (GRAIN_MSG* m : messages_) {
+    m_thread.Stop();
+    GRAINLIB::WAutoLock lk(&m_lock);
+    for (GRAIN_MSG* m : m_messages) {
         if (m->kind == WNET_UDP_DATA || m->kind == WNET_UDP_CLOSED)
-            network_->ReleaseUdpMessage(m->socket, m);
+            m_network->ReleaseUdpMessage(m->socket, m);
         else
-            network_->ReleaseTcpMessage(m->socket, m);
+            m_network->ReleaseTcpMessage(m->socket, m);
     }
-    messages_.clear();
+    m_messages.clear();
 }
 
 bool RawApplication::Start() {
-    if (!tcp_) return true;
-    return thread_.Init(network_, this) != 0;
+    if (!m_tcp) return true;
+    return m_thread.Init(m_network, this) != 0;
 }
 
 bool RawApplication::Matches(const GRAIN_MSG* msg) const {
-    if (!msg || !msg->data || msg->length <= signatureLen_) return false;
-    if (exact_) return std::memcmp(msg->data, signature_, signatureLen_) == 0;
-    return strncasecmp(reinterpret_cast<const char*>(msg->data), reinterpret_cast<const char*>(signature_),
-                       signatureLen_) == 0;
+    if (!msg || !msg->data || msg->length <= m_signatureLen) return false;
+    if (m_exact) return std::memcmp(msg->data, m_signature, m_signatureLen) == 0;
+    return strncasecmp(reinterpret_cast<const char*>(msg->data), reinterpret_cast<const char*>(m_signature),
+                       m_signatureLen) == 0;
 }
 
-void RawApplication::Notify(DWORD kind, DWORD socket) { GrainNotify(notify_, kind, socket); }
+void RawApplication::Notify(DWORD kind, DWORD socket) { GrainNotify(m_notify, kind, socket); }
 
 // The consumer is notified outside the lock: it may take records from within
 // the notification while another thread that holds the manager's lock waits
@@ -52,14 +52,14 @@ int RawApplication::OnTcpRecvComplete(DWORD /*socket*/, GRAIN_MSG* msg, int* rel
     const DWORD kind = msg->kind;
     const DWORD socket = msg->socket;
     {
-        GRAINLIB::WAutoLock lk(&lock_);
-        if (messages_.size() > kMaxQueued - 1 && !paused_) {
+        GRAINLIB::WAutoLock lk(&m_lock);
+        if (m_messages.size() > kMaxQueued - 1 && !m_paused) {
             // TCP data is never dropped: stop pulling it from the host instead.
-            paused_ = 1;
-            thread_.Pause(true);
-            KVTRACE(kSrc, "Raw application %d's event list is full,so pause working thread.\n", id_);
+            m_paused = 1;
+            m_thread.Pause(true);
+            KVTRACE(kSrc, "Raw application %d's event list is full,so pause working thread.\n", m_id);
         }
-        messages_.push_back(msg);
+        m_messages.push_back(msg);
         *release = 0;
     }
     Notify(kind, socket);
@@ -70,9 +70,9 @@ int RawApplication::OnUdpRecvComplete(DWORD /*socket*/, GRAIN_MSG* msg, int* rel
     const DWORD kind = msg->kind;
     const DWORD socket = msg->socket;
     {
-        GRAINLIB::WAutoLock lk(&lock_);
-        if (messages_.size() >= kMaxQueued) return 1;
-        messages_.push_back(msg);
+        GRAINLIB::WAutoLock lk(&m_lock);
+        if (m_messages.size() >= kMaxQueued) return 1;
+        m_messages.push_back(msg);
         *release = 0;
     }
     Notify(kind, socket);
@@ -80,19 +80,19 @@ int RawApplication::OnUdpRecvComplete(DWORD /*socket*/, GRAIN_MSG* msg, int* rel
 }
 
 GRAIN_MSG* RawApplication::TakeMessage() {
-    GRAINLIB::WAutoLock lk(&lock_);
-    if (messages_.empty()) return nullptr;
-    GRAIN_MSG* m = messages_.front();
-    messages_.pop_front();
-    if (paused_ && messages_.size() < kResumeBelow) {
-        thread_.Pause(false);
-        paused_ = 0;
-        KVTRACE(kSrc, "Raw application %d's event list is low,so resume working thread.\n", id_);
+    GRAINLIB::WAutoLock lk(&m_lock);
+    if (m_messages.empty()) return nullptr;
+    GRAIN_MSG* m = m_messages.front();
+    m_messages.pop_front();
+    if (m_paused && m_messages.size() < kResumeBelow) {
+        m_thread.Pause(false);
+        m_paused = 0;
+        KVTRACE(kSrc, "Raw application %d's event list is low,so resume working thread.\n", m_id);
     }
     return m;
 }
 
 DWORD RawApplication::QueuedCount() {
-    GRAINLIB::WAutoLock lk(&lock_);
-    return static_cast<DWORD>(messages_.size());
+    GRAINLIB::WAutoLock lk(&m_lock);
+    return static_cast<DWORD>(m_messages.size());
 }

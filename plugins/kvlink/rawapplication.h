@@ -7,8 +7,8 @@
 
 #include "base/wlock.h"
 #include "kvlink/isessionmanager.h"
-#include "kvlink/networkmsgcallback.h"
-#include "kvlink/workingthread.h"
+#include "networkmsgcallback.h"
+#include "workingthread.h"
 
 class RawApplication : public INetworkMsgCallback {
 public:
@@ -19,12 +19,12 @@ public:
     virtual ~RawApplication();
 
     bool Start();
-    void SetId(DWORD id) { id_ = id; }
-    DWORD Id() const { return id_; }
-    bool TakesTcp() const { return tcp_ != 0; }
-    bool TakesUdp() const { return udp_ != 0; }
+    void SetId(DWORD id) { m_id = id; }
+    DWORD Id() const { return m_id; }
+    bool TakesTcp() const { return m_tcp != 0; }
+    bool TakesUdp() const { return m_udp != 0; }
     bool Matches(const GRAIN_MSG* msg) const;
-    GRAIN_NOTIFY TcpNotify() const { return thread_.GetTcpNotify(); }
+    GRAIN_NOTIFY TcpNotify() const { return m_thread.GetTcpNotify(); }
     GRAIN_MSG* TakeMessage();
     DWORD QueuedCount();
 
@@ -34,16 +34,16 @@ public:
 private:
     void Notify(DWORD kind, DWORD socket);
 
-    BYTE signature_[32] = {};
-    DWORD signatureLen_ = 0;
-    DWORD exact_ = 0;
-    DWORD tcp_ = 0;
-    DWORD udp_ = 0;
-    GRAIN_NOTIFY notify_{};
-    DWORD id_ = 0;
-    GRAINLIB::WLock lock_;
-    std::deque<GRAIN_MSG*> messages_;
-    DWORD paused_ = 0;
-    CWorkingThread thread_;
-    IWNetwork* network_ = nullptr;
+    BYTE m_signature[32] = {};
+    DWORD m_signatureLen = 0;
+    DWORD m_exact = 0;
+    DWORD m_tcp = 0;
+    DWORD m_udp = 0;
+    GRAIN_NOTIFY m_notify{};
+    DWORD m_id = 0;
+    GRAINLIB::WLock m_lock;
+    std::deque<GRAIN_MSG*> m_messages;
+    DWORD m_paused = 0;
+    CWorkingThread m_thread;
+    IWNetwork* m_network = nullptr;
 };

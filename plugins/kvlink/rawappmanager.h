@@ -7,13 +7,13 @@
 #include <memory>
 
 #include "base/wlock.h"
-#include "kvlink/rawapplication.h"
+#include "rawapplication.h"
 
 class CRawAppManager {
 public:
     static constexpr DWORD kFirstId = 65536;
 
-    void Start(IWNetwork* network) { network_ = network; }
+    void Start(IWNetwork* network) { m_network = network; }
     void Stop();
     DWORD RegisterRawApplication(const RAW_APPLICATION_INFO* info, const GRAIN_NOTIFY* notify);
     HRESULT UnregisterRawApplication(DWORD id);
@@ -22,13 +22,13 @@ public:
     // 1 when a raw application took the record.
     int TcpDispatch(DWORD socket, GRAIN_MSG* msg, int* release);
     int UdpDispatch(DWORD socket, GRAIN_MSG* msg, int* release);
-    bool AnyTcp() const { return tcpCount_.load() > 0; }
+    bool AnyTcp() const { return m_tcpCount.load() > 0; }
 
 private:
-    std::atomic<DWORD> udpCount_{0};
-    std::atomic<DWORD> tcpCount_{0};
-    IWNetwork* network_ = nullptr;
-    std::map<DWORD, std::unique_ptr<RawApplication>> apps_;
-    DWORD nextId_ = kFirstId;
-    GRAINLIB::WLock lock_;
+    std::atomic<DWORD> m_udpCount{0};
+    std::atomic<DWORD> m_tcpCount{0};
+    IWNetwork* m_network = nullptr;
+    std::map<DWORD, std::unique_ptr<RawApplication>> m_apps;
+    DWORD m_nextId = kFirstId;
+    GRAINLIB::WLock m_lock;
 };

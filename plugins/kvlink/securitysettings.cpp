@@ -1,10 +1,10 @@
-#include "kvlink/securitysettings.h"
+#include "securitysettings.h"
 
 #include <cstring>
 
-#include "kvlink/kvtrace.h"
-#include "kvlink/sessionsecurity.h"
+#include "kvtrace.h"
 #include "platform/registry.h"
+#include "sessionsecurity.h"
 
 namespace {
 
@@ -27,11 +27,11 @@ bool ReadExact(platform::HKEY key, const char16_t* name, const char* nameText, D
     if (size > sizeof(buffer) ||
         platform::RegQueryValueExW(key, name, &storedType, buffer, &got) != platform::ERROR_SUCCESS ||
         storedType != type || got != size) {
-        std::memset(buffer, 0, sizeof(buffer));
+        explicit_bzero(buffer, sizeof(buffer));
         return false;
     }
     std::memcpy(data, buffer, size);
-    std::memset(buffer, 0, sizeof(buffer));
+    explicit_bzero(buffer, sizeof(buffer));
     return true;
 }
 
@@ -60,7 +60,7 @@ SessionSecuritySettings ReadSessionSecuritySettings() {
     BYTE aesKey[sizeof(s.aesKey)];
     if (ReadExact(key, u"SessionAesKey", "SessionAesKey", platform::REG_BINARY, aesKey, sizeof(aesKey)))
         std::memcpy(s.aesKey, aesKey, sizeof(aesKey));
-    std::memset(aesKey, 0, sizeof(aesKey));
+    explicit_bzero(aesKey, sizeof(aesKey));
     DWORD minimum = 0;
     if (ReadExact(key, u"MinSessionSecurity", "MinSessionSecurity", platform::REG_DWORD,
                   reinterpret_cast<BYTE*>(&minimum), sizeof(minimum))) {

@@ -1,4 +1,4 @@
-#include "kvlink/serverselector.h"
+#include "serverselector.h"
 
 #include <arpa/inet.h>
 
@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "addrtext.h"
 #include "base/addrhelpers.h"
-#include "kvlink/addrtext.h"
-#include "kvlink/kvtrace.h"
-#include "kvlink/sessionpacket.h"
+#include "kvtrace.h"
 #include "platform/threadmsg.h"
+#include "sessionpacket.h"
 
 namespace {
 
@@ -68,38 +68,38 @@ WORD PortValue(const std::string& text) {
 
 }  // namespace
 
-CServerSelector::CServerSelector() : decision_(std::make_unique<GRAINLIB::WSemaphore>(0, 1)) {}
+CServerSelector::CServerSelector() : m_decision(std::make_unique<GRAINLIB::WSemaphore>(0, 1)) {}
 
 CServerSelector::~CServerSelector() { Stop(); }
 
-DWORD CServerSelector::Now() const { return ReadClock(clock_); }
+DWORD CServerSelector::Now() const { return ReadClock(m_clock); }
 
 void CServerSelector::SetClock(Clock clock) {
-    clock_ = clock;
-    domainCache_.SetClock(std::move(clock));
+    m_clock = clock;
+    m_domainCache.SetClock(std::move(clock));
 }
 
 bool CServerSelector::Init(IWNetwork* network, CMsgWriter* writer) {
     if (!network || !writer) return false;
-    network_ = network;
-    writer_ = writer;
+    m_network = network;
+    m_writer = writer;
     return true;
 }
 
 bool CServerSelector::Start() {
-    threadActive_ = true;
+    m_threadActive = true;
     if (!StartThread(true, nullptr)) {
-        threadActive_ = false;
+        m_threadActive = false;
         KVTRACE(kSrc, "CServerSelector thread start failed. err:%d\n", errno);
         return false;
     }
-    if (network_ && pingSocket_ == 0) {
+    if (m_network && m_pingSocket == 0) {
         GRAIN_NOTIFY notify{};
         GetThreadNotify(&notify, kMsgPingReply);
         for (DWORD port = kFirstPingPort; port <= kLastPingPort; ++port) {
-            const DWORD sock = network_->CreateUdp(0, static_cast<WORD>(port), 0, &notify);
+            const DWORD sock = m_network->CreateUdp(0, static_cast<WORD>(port), 0, &notify);
             if (sock) {
-                pingSocket_ = sock;
+                m_pingSocket = sock;
                 break;
             }
         }
@@ -109,25 +109,25 @@ bool CServerSelector::Start() {
 
 void CServerSelector::Stop() {
     StopThread();
-    threadActive_ = false;
-    GRAINLIB::WAutoLock lk(&pingLock_);
-    if (network_) {
+    m_threadActive = false;
+    GRAINLIB::WAutoLock lk(&m_pingLock);
+    if (m_network) {
         // The thread closes it when it ends; this covers a thread that never ran.
-        if (const DWORD sock = pingSocket_.exchange(0)) network_->CloseUdp(sock);
+        if (const DWORD sock = m_pingSocket.exchange(0)) m_network->CloseUdp(sock);
         GRAIN_NOTIFY notify{};
-        for (const PendingPing& p : pending_) network_->StopPing(p.address, &notify);
+        for (const PendingPing& p : m_pending) m_network->StopPing(p.address, &notify);
     }
-    pingCache_.clear();
-    waitItems_.clear();
-    candidates_.clear();
-    pending_.clear();
-    network_ = nullptr;
-    writer_ = nullptr;
+    m_pingCache.clear();
+    m_waitItems.clear();
+    m_candidates.clear();
+    m_pending.clear();
+    m_network = nullptr;
+    m_writer = nullptr;
 }
 
 void CServerSelector::SetPreferAddr(DWORD address) {
     KVTRACE(kSrc, "SetPreferAddr : %s.\n", Dotted(address).c_str());
-    preferAddr_ = address;
+    m_preferAddr = address;
 }
 
 bool CServerSelector::ParseServerList(const char* text, std::vector<ServerItem>* out, DWORD mask) {
@@ -135,7 +135,7 @@ bool CServerSelector::ParseServerList(const char* text, std::vector<ServerItem>*
     out->clear();
     if (!text) return false;
     DWORD mode = 0;
-    if (network_) network_->GetMode(&mode);
+    if (m_network) m_network->GetMode(&mode);
     const bool resolveAll = mode == WNET_MODE_DIRECT;
     const std::string all(text);
     size_t pos = 0;
@@ -154,7 +154,7 @@ bool CServerSelector::ParseServerList(const char* text, std::vector<ServerItem>*
         DWORD fromName = 0;
         if (address == INADDR_NONE) {
             if (host.empty() || (!out->empty() && !resolveAll)) continue;
-            address = domainCache_.Resolve(host.c_str());
+            address = m_domainCache.Resolve(host.c_str());
             if (address == CDomainCache::kNoAddress || address == 0) continue;
             fromName = 1;
         }
@@ -181,39 +181,39 @@ bool CServerSelector::SelectServers(const char* text, std::vector<ServerEndpoint
 
 void CServerSelector::SortServers(const std::vector<ServerItem>& candidates, std::vector<ServerEndpoint>* out,
                                   bool waitForAll) {
-    if (!network_ || candidates.empty() || !out) return;
-    GRAINLIB::WAutoLock selection(&selectLock_);
+    if (!m_network || candidates.empty() || !out) return;
+    GRAINLIB::WAutoLock selection(&m_selectLock);
     {
-        GRAINLIB::WAutoLock lk(&pingLock_);
-        waitForAll_ = waitForAll ? 1 : 0;
-        waiting_ = 1;
-        candidates_ = candidates;
+        GRAINLIB::WAutoLock lk(&m_pingLock);
+        m_waitForAll = waitForAll ? 1 : 0;
+        m_waiting = 1;
+        m_candidates = candidates;
         const DWORD now = Now();
         ExpirePingCache(now);
         PrepareCandidates(now);
     }
     PostThreadMsg(kMsgSelect, 0, 0);
     WaitForDecision();
-    GRAINLIB::WAutoLock lk(&pingLock_);
-    candidates_.erase(std::remove_if(candidates_.begin(), candidates_.end(),
-                                     [](const ServerItem& c) { return c.pingValue == kNoPingValue; }),
-                      candidates_.end());
-    std::stable_sort(candidates_.begin(), candidates_.end(), Better);
+    GRAINLIB::WAutoLock lk(&m_pingLock);
+    m_candidates.erase(std::remove_if(m_candidates.begin(), m_candidates.end(),
+                                      [](const ServerItem& c) { return c.pingValue == kNoPingValue; }),
+                       m_candidates.end());
+    std::stable_sort(m_candidates.begin(), m_candidates.end(), Better);
     out->clear();
-    for (const ServerItem& c : candidates_) out->push_back(c.server);
-    candidates_.clear();
-    waitForAll_ = 0;
+    for (const ServerItem& c : m_candidates) out->push_back(c.server);
+    m_candidates.clear();
+    m_waitForAll = 0;
 }
 
 void CServerSelector::WaitForDecision() {
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
-        if (!threadActive_) {
+        if (!m_threadActive) {
             KVTRACE(kSrc, "Server selector thread is not running,so decide without waiting.\n");
             ForceDecision();
             return;
         }
-        if (decision_->Wait(kWaitStepMs) == WAIT_OBJECT_0) return;
+        if (m_decision->Wait(kWaitStepMs) == WAIT_OBJECT_0) return;
         const auto waited =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
         if (waited >= kSelectionWaitLimitMs) {
@@ -228,24 +228,24 @@ void CServerSelector::WaitForDecision() {
 // unanswered, as after its time-out.
 void CServerSelector::ForceDecision() {
     {
-        GRAINLIB::WAutoLock lk(&pingLock_);
-        while (!pending_.empty()) {
-            const DWORD address = pending_.front().address;
+        GRAINLIB::WAutoLock lk(&m_pingLock);
+        while (!m_pending.empty()) {
+            const DWORD address = m_pending.front().address;
             RemovePending(address, kProbeTimeoutMs);
         }
-        waitItems_.clear();
+        m_waitItems.clear();
         DecisionRule(Now());
-        waiting_ = 0;
+        m_waiting = 0;
     }
     // A release that raced with the forced decision must not be left for the
     // next selection.
-    decision_->Wait(0);
+    m_decision->Wait(0);
 }
 
 void CServerSelector::UpdateAbleConnected(const ServerEndpoint& server, DWORD ableConnected) {
-    GRAINLIB::WAutoLock selection(&selectLock_);
-    GRAINLIB::WAutoLock lk(&pingLock_);
-    for (ServerItem& item : pingCache_) {
+    GRAINLIB::WAutoLock selection(&m_selectLock);
+    GRAINLIB::WAutoLock lk(&m_pingLock);
+    for (ServerItem& item : m_pingCache) {
         if (!SameEndpoint(item.server, server)) continue;
         if (item.reachable != ableConnected) {
             item.reachable = ableConnected;
@@ -257,19 +257,19 @@ void CServerSelector::UpdateAbleConnected(const ServerEndpoint& server, DWORD ab
 }
 
 std::vector<ServerItem> CServerSelector::PingCacheSnapshot() {
-    GRAINLIB::WAutoLock lk(&pingLock_);
-    return pingCache_;
+    GRAINLIB::WAutoLock lk(&m_pingLock);
+    return m_pingCache;
 }
 
 void CServerSelector::ExpirePingCache(DWORD now) {
-    for (auto it = pingCache_.begin(); it != pingCache_.end();) {
+    for (auto it = m_pingCache.begin(); it != m_pingCache.end();) {
         if (now - it->pingTime >= kCacheLifeMs) {
             KVTRACE(kSrc,
                     "Ping cache value timeout,IP %s,Port = %d,AddrType = %d,Value = %d,CurTime = %u,LastPingTme = "
                     "%u.\n",
                     Dotted(it->server.address).c_str(), it->server.port, it->server.addrType, it->pingValue, now,
                     it->pingTime);
-            it = pingCache_.erase(it);
+            it = m_pingCache.erase(it);
         } else {
             ++it;
         }
@@ -281,22 +281,22 @@ void CServerSelector::PrepareCandidates(DWORD now) {
         return std::any_of(list.begin(), list.end(),
                            [&](const ServerItem& i) { return i.fromName && i.server.address == address; });
     };
-    for (ServerItem& e : pingCache_)
-        if (sharesNamed(candidates_, e.server.address)) e.fromName = 1;
-    for (ServerItem& e : waitItems_)
-        if (sharesNamed(candidates_, e.server.address)) e.fromName = 1;
-    for (ServerItem& c : candidates_) {
-        if (sharesNamed(pingCache_, c.server.address) || sharesNamed(waitItems_, c.server.address)) c.fromName = 1;
+    for (ServerItem& e : m_pingCache)
+        if (sharesNamed(m_candidates, e.server.address)) e.fromName = 1;
+    for (ServerItem& e : m_waitItems)
+        if (sharesNamed(m_candidates, e.server.address)) e.fromName = 1;
+    for (ServerItem& c : m_candidates) {
+        if (sharesNamed(m_pingCache, c.server.address) || sharesNamed(m_waitItems, c.server.address)) c.fromName = 1;
     }
-    const DWORD prefer = preferAddr_.load();
-    for (ServerItem& c : candidates_) {
+    const DWORD prefer = m_preferAddr.load();
+    for (ServerItem& c : m_candidates) {
         c.pingValue = kNoPingValue;
         c.reachable = 1;
         c.pingTime = 0;
         c.preferred = c.server.address == prefer ? 1 : 0;
         bool exact = false;
         bool addressOnly = false;
-        for (const ServerItem& e : pingCache_) {
+        for (const ServerItem& e : m_pingCache) {
             if (SameEndpoint(e.server, c.server)) {
                 c.pingValue = e.pingValue;
                 c.reachable = e.reachable;
@@ -312,27 +312,27 @@ void CServerSelector::PrepareCandidates(DWORD now) {
         }
         if (exact) continue;
         if (addressOnly) {
-            pingCache_.push_back(c);
+            m_pingCache.push_back(c);
             continue;
         }
-        const bool probing = std::any_of(pending_.begin(), pending_.end(),
+        const bool probing = std::any_of(m_pending.begin(), m_pending.end(),
                                          [&](const PendingPing& p) { return p.address == c.server.address; });
         if (!probing) {
-            pending_.push_back(PendingPing{c.server.address, now});
+            m_pending.push_back(PendingPing{c.server.address, now});
             Probe(c.server);
         }
-        const bool listed = std::any_of(waitItems_.begin(), waitItems_.end(),
+        const bool listed = std::any_of(m_waitItems.begin(), m_waitItems.end(),
                                         [&](const ServerItem& i) { return SameEndpoint(i.server, c.server); });
-        if (!listed) waitItems_.push_back(c);
+        if (!listed) m_waitItems.push_back(c);
     }
 }
 
 void CServerSelector::Probe(const ServerEndpoint& server) {
     GRAIN_NOTIFY notify{};
     GetThreadNotify(&notify, kMsgPingDone);
-    network_->StartPing(server.address, &notify);
-    if (const DWORD sock = pingSocket_.load()) {
-        for (int i = 0; i < kPingsPerProbe; ++i) writer_->WritePingRequest(sock, server.address, server.port);
+    m_network->StartPing(server.address, &notify);
+    if (const DWORD sock = m_pingSocket.load()) {
+        for (int i = 0; i < kPingsPerProbe; ++i) m_writer->WritePingRequest(sock, server.address, server.port);
     }
 }
 
@@ -350,11 +350,11 @@ unsigned CServerSelector::ThreadProcEx() {
         PeriodicCheck();
     }
     {
-        GRAINLIB::WAutoLock lk(&pingLock_);
-        const DWORD sock = pingSocket_.exchange(0);
-        if (sock && network_) network_->CloseUdp(sock);
+        GRAINLIB::WAutoLock lk(&m_pingLock);
+        const DWORD sock = m_pingSocket.exchange(0);
+        if (sock && m_network) m_network->CloseUdp(sock);
     }
-    threadActive_ = false;
+    m_threadActive = false;
     return 0;
 }
 
@@ -362,38 +362,38 @@ void CServerSelector::HandleMessage(const MSG& msg) {
     if (msg.message == kMsgPingDone) {
         OnPingDone(static_cast<DWORD>(msg.lParam));
     } else if (msg.message == kMsgPingReply) {
-        const DWORD sock = pingSocket_.load();
+        const DWORD sock = m_pingSocket.load();
         if (sock != 0 && static_cast<DWORD>(msg.lParam) == sock) OnPingReplies(sock);
     }
 }
 
 void CServerSelector::RemovePending(DWORD address, DWORD value) {
-    for (auto it = pending_.begin(); it != pending_.end();) {
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
         if (it->address == address) {
             SavePingBackResult(address, value);
-            it = pending_.erase(it);
+            it = m_pending.erase(it);
         } else {
             ++it;
         }
     }
-    if (pending_.empty()) waitItems_.clear();
+    if (m_pending.empty()) m_waitItems.clear();
 }
 
 void CServerSelector::OnPingDone(DWORD address) {
-    GRAINLIB::WAutoLock lk(&pingLock_);
-    if (!network_) return;
+    GRAINLIB::WAutoLock lk(&m_pingLock);
+    if (!m_network) return;
     DWORD ms = 0;
-    if (network_->GetPingResult(address, nullptr, nullptr, &ms) != S_OK) return;
+    if (m_network->GetPingResult(address, nullptr, nullptr, &ms) != S_OK) return;
     const bool pending =
-        std::any_of(pending_.begin(), pending_.end(), [&](const PendingPing& p) { return p.address == address; });
+        std::any_of(m_pending.begin(), m_pending.end(), [&](const PendingPing& p) { return p.address == address; });
     if (pending) KVTRACE(kSrc, "recv ping ip:%d ,time :%d \n", static_cast<int>(address), static_cast<int>(Now()));
     RemovePending(address, ms);
 }
 
 void CServerSelector::OnPingReplies(DWORD socket) {
-    GRAINLIB::WAutoLock lk(&pingLock_);
-    if (!network_) return;
-    while (GRAIN_MSG* m = network_->GetUdpMessage(socket)) {
+    GRAINLIB::WAutoLock lk(&m_pingLock);
+    if (!m_network) return;
+    while (GRAIN_MSG* m = m_network->GetUdpMessage(socket)) {
         if (m->kind == WNET_UDP_DATA && m->length == kPingPacketSize && m->data &&
             (m->data[4] >> 4) == kPacketPingReply) {
             // Round trip in the ticks the request was stamped with.
@@ -403,24 +403,24 @@ void CServerSelector::OnPingReplies(DWORD socket) {
                     Dotted(m->remoteIp).c_str(), static_cast<int>(value));
             RemovePending(address, value);
         }
-        network_->ReleaseUdpMessage(socket, m);
+        m_network->ReleaseUdpMessage(socket, m);
     }
 }
 
 void CServerSelector::SavePingBackResult(DWORD address, DWORD value) {
-    const bool cached = std::any_of(pingCache_.begin(), pingCache_.end(),
+    const bool cached = std::any_of(m_pingCache.begin(), m_pingCache.end(),
                                     [&](const ServerItem& e) { return e.server.address == address; });
     if (cached) {
         KVTRACE(kSrc, "ERROR CServerSelector::SavePingBackResult find IP in m_lsServerItem !\r\n");
         return;
     }
     const DWORD now = Now();
-    for (auto it = waitItems_.begin(); it != waitItems_.end();) {
+    for (auto it = m_waitItems.begin(); it != m_waitItems.end();) {
         if (it->server.address == address) {
             it->pingValue = value;
             it->pingTime = now;
-            pingCache_.push_back(*it);
-            it = waitItems_.erase(it);
+            m_pingCache.push_back(*it);
+            it = m_waitItems.erase(it);
         } else {
             ++it;
         }
@@ -428,36 +428,36 @@ void CServerSelector::SavePingBackResult(DWORD address, DWORD value) {
 }
 
 void CServerSelector::PeriodicCheck() {
-    GRAINLIB::WAutoLock lk(&pingLock_);
+    GRAINLIB::WAutoLock lk(&m_pingLock);
     const DWORD now = Now();
-    for (auto it = pending_.begin(); it != pending_.end();) {
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
         if (now - it->sendTime >= kProbeTimeoutMs) {
             SavePingBackResult(it->address, kProbeTimeoutMs);
-            it = pending_.erase(it);
+            it = m_pending.erase(it);
         } else {
             ++it;
         }
     }
-    if (pending_.empty()) waitItems_.clear();
-    if (waiting_ && DecisionRule(now)) {
+    if (m_pending.empty()) m_waitItems.clear();
+    if (m_waiting && DecisionRule(now)) {
         KVTRACE(kSrc, "Get Best value \n");
-        waiting_ = 0;
-        decision_->Release(1);
+        m_waiting = 0;
+        m_decision->Release(1);
     }
 }
 
 bool CServerSelector::DecisionRule(DWORD now) {
-    for (ServerItem& c : candidates_) {
+    for (ServerItem& c : m_candidates) {
         if (c.pingValue != kNoPingValue) continue;
-        auto e = std::find_if(pingCache_.begin(), pingCache_.end(),
+        auto e = std::find_if(m_pingCache.begin(), m_pingCache.end(),
                               [&](const ServerItem& i) { return i.server.address == c.server.address; });
-        if (e != pingCache_.end()) c.pingValue = e->pingValue;
+        if (e != m_pingCache.end()) c.pingValue = e->pingValue;
     }
     bool missing = false;
     bool named = false;
     DWORD best = kNoPingValue;
     DWORD bestNamed = kNoPingValue;
-    for (const ServerItem& c : candidates_) {
+    for (const ServerItem& c : m_candidates) {
         if (c.fromName) named = true;
         if (c.pingValue == kNoPingValue) {
             missing = true;
@@ -466,14 +466,14 @@ bool CServerSelector::DecisionRule(DWORD now) {
         best = std::min(best, c.pingValue);
         if (c.fromName) bestNamed = std::min(bestNamed, c.pingValue);
     }
-    if (waitForAll_) return !missing;
+    if (m_waitForAll) return !missing;
     DWORD waited = kNoPingValue;
     DWORD waitedNamed = kNoPingValue;
-    for (const ServerItem& c : candidates_) {
+    for (const ServerItem& c : m_candidates) {
         if (c.pingValue != kNoPingValue) continue;
-        auto p = std::find_if(pending_.begin(), pending_.end(),
+        auto p = std::find_if(m_pending.begin(), m_pending.end(),
                               [&](const PendingPing& q) { return q.address == c.server.address; });
-        if (p == pending_.end()) continue;
+        if (p == m_pending.end()) continue;
         const DWORD elapsed = now - p->sendTime;
         waited = std::min(waited, elapsed);
         if (c.fromName) waitedNamed = std::min(waitedNamed, elapsed);

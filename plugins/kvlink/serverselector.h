@@ -18,11 +18,11 @@
 #include "base/wlock.h"
 #include "base/wsemaphore.h"
 #include "base/wthread.h"
-#include "kvlink/domaincache.h"
+#include "domaincache.h"
 #include "kvlink/isessionmanager.h"
-#include "kvlink/msgwriter.h"
-#include "kvlink/tickclock.h"
+#include "msgwriter.h"
 #include "nexel32/iwnetwork.h"
+#include "tickclock.h"
 
 // The selector's working record of one server entry.
 struct ServerItem {
@@ -68,7 +68,7 @@ public:
     void Stop();
 
     void SetPreferAddr(DWORD address);
-    DWORD PreferAddr() const { return preferAddr_.load(); }
+    DWORD PreferAddr() const { return m_preferAddr.load(); }
 
     // Accepted entries of `text` whose type is in `mask`, in text order,
     // without repeats; true when there is at least one.
@@ -83,11 +83,11 @@ public:
     void UpdateAbleConnected(const ServerEndpoint& server, DWORD ableConnected);
 
     void SetClock(Clock clock);
-    CDomainCache& DomainCache() { return domainCache_; }
+    CDomainCache& DomainCache() { return m_domainCache; }
 
     // For tests.
     std::vector<ServerItem> PingCacheSnapshot();
-    DWORD PingSocket() const { return pingSocket_.load(); }
+    DWORD PingSocket() const { return m_pingSocket.load(); }
 
 protected:
     unsigned ThreadProcEx() override;
@@ -112,21 +112,21 @@ private:
     void WaitForDecision();
     void ForceDecision();
 
-    IWNetwork* network_ = nullptr;
-    CMsgWriter* writer_ = nullptr;
-    GRAINLIB::WLock selectLock_;
-    std::atomic<DWORD> preferAddr_{0};
-    CDomainCache domainCache_;
-    std::vector<ServerItem> pingCache_;
-    std::vector<ServerItem> waitItems_;  // candidates waiting for their probe
-    std::vector<ServerItem> candidates_;
-    std::vector<PendingPing> pending_;
-    GRAINLIB::WLock pingLock_;
-    DWORD waiting_ = 0;
-    std::unique_ptr<GRAINLIB::WSemaphore> decision_;
-    std::atomic<DWORD> pingSocket_{0};
-    DWORD waitForAll_ = 0;
-    Clock clock_;
+    IWNetwork* m_network = nullptr;
+    CMsgWriter* m_writer = nullptr;
+    GRAINLIB::WLock m_selectLock;
+    std::atomic<DWORD> m_preferAddr{0};
+    CDomainCache m_domainCache;
+    std::vector<ServerItem> m_pingCache;
+    std::vector<ServerItem> m_waitItems;  // candidates waiting for their probe
+    std::vector<ServerItem> m_candidates;
+    std::vector<PendingPing> m_pending;
+    GRAINLIB::WLock m_pingLock;
+    DWORD m_waiting = 0;
+    std::unique_ptr<GRAINLIB::WSemaphore> m_decision;
+    std::atomic<DWORD> m_pingSocket{0};
+    DWORD m_waitForAll = 0;
+    Clock m_clock;
     // The thread takes probe results; without it nothing can answer.
-    std::atomic<bool> threadActive_{false};
+    std::atomic<bool> m_threadActive{false};
 };

@@ -1,64 +1,65 @@
-#include "kvlink/sessionattempt.h"
+#include "sessionattempt.h"
 
 #include <algorithm>
 #include <random>
 
+#include "addrtext.h"
 #include "base/addrhelpers.h"
-#include "kvlink/addrtext.h"
-#include "kvlink/kvtrace.h"
-#include "kvlink/networkmsgcallback.h"
-#include "kvlink/sessionpacket.h"
+#include "kvtrace.h"
+#include "networkmsgcallback.h"
 #include "platform/threadmsg.h"
+#include "sessionpacket.h"
 
 using kvlink::Dotted;
 
-CSessionAttempt::CSessionAttempt(GRAINLIB::WThread* worker, CGlobalConfig* config) : worker_(worker), config_(config) {}
+CSessionAttempt::CSessionAttempt(GRAINLIB::WThread* worker, CGlobalConfig* config)
+    : m_worker(worker), m_config(config) {}
 
 CSessionAttempt::~CSessionAttempt() { CloseSocket(); }
 
 bool CSessionAttempt::Open(const Params& params) {
-    params_ = params;
-    IWNetwork* net = config_->Network();
+    m_params = params;
+    IWNetwork* net = m_config->Network();
     if (!net) return false;
-    const ServerEndpoint& s = params_.server;
+    const ServerEndpoint& s = m_params.server;
     if (s.addrType == ADDR_TYPE_TCP) {
         GRAIN_NOTIFY notify{};
-        worker_->GetThreadNotify(&notify, KVLINK_MSG_TCP_READY);
-        socket_ = net->TcpConnect(s.address, s.port, &notify, kTimeoutMs);
-        if (socket_) {
-            net->SetSockUserData(socket_, params_.localSessionId);
-            reader_.Init(config_->Allocator(), this);
+        m_worker->GetThreadNotify(&notify, KVLINK_MSG_TCP_READY);
+        m_socket = net->TcpConnect(s.address, s.port, &notify, kTimeoutMs);
+        if (m_socket) {
+            net->SetSockUserData(m_socket, m_params.localSessionId);
+            m_reader.Init(m_config->Allocator(), this);
         }
     } else if (s.addrType == ADDR_TYPE_UDP || s.addrType == ADDR_TYPE_KCP) {
-        if (params_.sharedUdpSocket) {
-            socket_ = params_.sharedUdpSocket;
+        if (m_params.sharedUdpSocket) {
+            m_socket = m_params.sharedUdpSocket;
         } else {
             GRAIN_NOTIFY notify{};
-            worker_->GetThreadNotify(&notify, KVLINK_MSG_UDP_READY);
+            m_worker->GetThreadNotify(&notify, KVLINK_MSG_UDP_READY);
             std::minstd_rand rng(platform::GetTickCount());
             const int first = kFirstUdpPort + static_cast<int>(rng() % kUdpPortRange);
-            for (int i = 0; i < kUdpPortTries && !socket_; ++i)
-                socket_ = net->CreateUdp(0, static_cast<WORD>(first + i), 0, &notify);
+            for (int i = 0; i < kUdpPortTries && !m_socket; ++i)
+                m_socket = net->CreateUdp(0, static_cast<WORD>(first + i), 0, &notify);
         }
     }
-    return socket_ != 0;
+    return m_socket != 0;
 }
 
 void CSessionAttempt::CloseSocket() {
-    if (!socket_) return;
-    IWNetwork* net = config_->Network();
+    if (!m_socket) return;
+    IWNetwork* net = m_config->Network();
     if (net) {
         if (IsTcp())
-            net->CloseTcp(socket_);
-        else if (socket_ != params_.sharedUdpSocket)
-            net->CloseUdp(socket_);
+            net->CloseTcp(m_socket);
+        else if (m_socket != m_params.sharedUdpSocket)
+            net->CloseUdp(m_socket);
     }
-    socket_ = 0;
+    m_socket = 0;
 }
 
 void CSessionAttempt::SendRequest() {
-    const ServerEndpoint& s = params_.server;
-    config_->Writer().SendMsgBuffer(params_.request, socket_, IsTcp() ? 1 : 0, s.address, s.port);
+    const ServerEndpoint& s = m_params.server;
+    m_config->Writer().SendMsgBuffer(m_params.request, m_socket, IsTcp() ? 1 : 0, s.address, s.port);
 }
 
 void CSessionAttempt::Run() {
@@ -67,8 +68,8 @@ void CSessionAttempt::Run() {
     bool waitedOnce = false;
     bool stopped = false;
     MSG msg;
-    while (decision_ == Decision::None) {
-        const int r = worker_->WaitForStopOrMessage(kWaitStepMs, &msg);
+    while (m_decision == Decision::None) {
+        const int r = m_worker->WaitForStopOrMessage(kWaitStepMs, &msg);
         if (r == GRAINLIB::WThread::kStopped) {
             stopped = true;
             break;
@@ -77,43 +78,43 @@ void CSessionAttempt::Run() {
         if (r == GRAINLIB::WThread::kMessage) {
             do {
                 HandleMessage(msg);
-            } while (decision_ == Decision::None && platform::PeekMessage(&msg, true));
-            if (decision_ != Decision::None) break;
+            } while (m_decision == Decision::None && platform::PeekMessage(&msg, true));
+            if (m_decision != Decision::None) break;
         }
         if (Now() - start >= kTimeoutMs) break;
         if (!IsTcp()) SendRequest();
     }
-    waited_ = waitedOnce && !stopped;
-    if (decision_ != Decision::Accepted) CloseSocket();
+    m_waited = waitedOnce && !stopped;
+    if (m_decision != Decision::Accepted) CloseSocket();
 }
 
 void CSessionAttempt::HandleMessage(const MSG& msg) {
-    IWNetwork* net = config_->Network();
+    IWNetwork* net = m_config->Network();
     if (!net) return;
     switch (msg.message) {
         case KVLINK_MSG_TCP_READY:
-            if (!IsTcp() || static_cast<DWORD>(msg.lParam) != socket_) return;
+            if (!IsTcp() || static_cast<DWORD>(msg.lParam) != m_socket) return;
             // Once decided, what is left belongs to the session's own reader.
-            while (decision_ == Decision::None) {
-                GRAIN_MSG* rec = net->GetTcpMessage(socket_);
+            while (m_decision == Decision::None) {
+                GRAIN_MSG* rec = net->GetTcpMessage(m_socket);
                 if (!rec) break;
                 HandleTcpRecord(rec);
-                net->ReleaseTcpMessage(socket_, rec);
+                net->ReleaseTcpMessage(m_socket, rec);
             }
             return;
         case KVLINK_MSG_UDP_READY:
-            if (IsTcp() || static_cast<DWORD>(msg.lParam) != socket_) return;
-            while (decision_ == Decision::None) {
-                GRAIN_MSG* rec = net->GetUdpMessage(socket_);
+            if (IsTcp() || static_cast<DWORD>(msg.lParam) != m_socket) return;
+            while (m_decision == Decision::None) {
+                GRAIN_MSG* rec = net->GetUdpMessage(m_socket);
                 if (!rec) break;
                 HandleUdpRecord(rec);
-                net->ReleaseUdpMessage(socket_, rec);
+                net->ReleaseUdpMessage(m_socket, rec);
             }
             return;
         case KVLINK_MSG_SESSION_RESPONSE: {
             auto* rec = reinterpret_cast<GRAIN_MSG*>(msg.wParam);
             if (!rec) return;
-            if (decision_ == Decision::None && !IsTcp() && rec->socket == socket_) HandleUdpRecord(rec);
+            if (m_decision == Decision::None && !IsTcp() && rec->socket == m_socket) HandleUdpRecord(rec);
             net->ReleaseUdpMessage(rec->socket, rec);
             return;
         }
@@ -123,8 +124,8 @@ void CSessionAttempt::HandleMessage(const MSG& msg) {
 }
 
 void CSessionAttempt::Refuse(bool byServer) {
-    decision_ = Decision::Refused;
-    if (byServer) refused_ = true;
+    m_decision = Decision::Refused;
+    if (byServer) m_refused = true;
 }
 
 void CSessionAttempt::HandleTcpRecord(GRAIN_MSG* rec) {
@@ -134,28 +135,28 @@ void CSessionAttempt::HandleTcpRecord(GRAIN_MSG* rec) {
             Refuse(false);
             return;
         case WNET_TCP_CONNECTED:
-            answered_ = true;
+            m_answered = true;
             SendRequest();
-            if (params_.purpose == Purpose::Connect) {
-                KVTRACE(params_.traceSource,
+            if (m_params.purpose == Purpose::Connect) {
+                KVTRACE(m_params.traceSource,
                         "connect server item success,local sessionid = %d,sessiontype = %d,addrtype = %d,sock = "
                         "%d,server ip = %s,server port = %d\n",
-                        params_.localSessionId, params_.sessionType, params_.server.addrType, socket_,
-                        Dotted(params_.server.address).c_str(), params_.server.port);
+                        m_params.localSessionId, m_params.sessionType, m_params.server.addrType, m_socket,
+                        Dotted(m_params.server.address).c_str(), m_params.server.port);
             }
             return;
         case WNET_TCP_DATA: {
             if (!rec->data || rec->length == 0) return;
-            fedBytes_ += rec->length;
-            const int r = reader_.ProcessTcpPacket(rec, params_.localSessionId);
-            if (decision_ == Decision::Accepted) {
-                const uint64_t after = std::min<uint64_t>(fedBytes_ - deliveredAtDecision_, rec->length);
-                early_.assign(reinterpret_cast<const char*>(rec->data) + (rec->length - after),
-                              static_cast<size_t>(after));
-            } else if (r == 0 && decision_ == Decision::None) {
+            m_fedBytes += rec->length;
+            const int r = m_reader.ProcessTcpPacket(rec, m_params.localSessionId);
+            if (m_decision == Decision::Accepted) {
+                const uint64_t after = std::min<uint64_t>(m_fedBytes - m_deliveredAtDecision, rec->length);
+                m_early.assign(reinterpret_cast<const char*>(rec->data) + (rec->length - after),
+                               static_cast<size_t>(after));
+            } else if (r == 0 && m_decision == Decision::None) {
                 // Not a session stream (or not ours): nothing useful can follow.
-                KVTRACE(params_.traceSource, "Process tcp packet failed,sessionid = %d,sock = %d.\n",
-                        params_.localSessionId, socket_);
+                KVTRACE(m_params.traceSource, "Process tcp packet failed,sessionid = %d,sock = %d.\n",
+                        m_params.localSessionId, m_socket);
                 Refuse(false);
             }
             return;
@@ -167,10 +168,10 @@ void CSessionAttempt::HandleTcpRecord(GRAIN_MSG* rec) {
 
 int CSessionAttempt::OnTcpPacket(WORD /*dstSessionId*/, GRAIN_MSG* record, IWMsgBuffer* packet,
                                  WORD /*expectedSessionId*/) {
-    deliveredBytes_ += packet->GetDataLength();
-    if (decision_ != Decision::None) return 1;
+    m_deliveredBytes += packet->GetDataLength();
+    if (m_decision != Decision::None) return 1;
     EvaluateResponse(packet->GetData(), packet->GetDataLength(), record->localIp, record->localPort);
-    if (decision_ != Decision::None) deliveredAtDecision_ = deliveredBytes_;
+    if (m_decision != Decision::None) m_deliveredAtDecision = m_deliveredBytes;
     return 1;
 }
 
@@ -182,67 +183,67 @@ void CSessionAttempt::HandleUdpRecord(GRAIN_MSG* rec) {
     if (rec->kind != WNET_UDP_DATA || rec->length != kSessionResponseSize || !rec->data) return;
     // Only the server asked may answer: a datagram from anywhere else could
     // otherwise attach the session to a stranger.
-    if (rec->remoteIp != params_.server.address || rec->remotePort != params_.server.port) return;
+    if (rec->remoteIp != m_params.server.address || rec->remotePort != m_params.server.port) return;
     EvaluateResponse(rec->data, rec->length, rec->localIp, rec->localPort);
 }
 
 void CSessionAttempt::EvaluateResponse(const BYTE* data, DWORD length, DWORD localIp, WORD localPort) {
     if (length != kSessionResponseSize) return;
-    answered_ = true;
+    m_answered = true;
     SessionResponsePacket resp{};
-    if (!ParseSessionResponse(data, length, &resp) || resp.dstSessionId != params_.localSessionId) return;
-    if (params_.purpose == Purpose::Connect) {
+    if (!ParseSessionResponse(data, length, &resp) || resp.dstSessionId != m_params.localSessionId) return;
+    if (m_params.purpose == Purpose::Connect) {
         if (resp.result != kSessionResultAccepted || resp.securityKind > SESSION_SECURITY_AES) {
             Refuse(true);
             return;
         }
-        const BYTE minimum = config_->MinSecurityKind();
+        const BYTE minimum = m_config->MinSecurityKind();
         if (resp.securityKind < minimum) {
-            KVTRACE(params_.traceSource,
+            KVTRACE(m_params.traceSource,
                     "Refuse session response,security type = %d is below the minimum %d,local sessionid = %d,server "
                     "ip = %s,server port = %d.\n",
-                    resp.securityKind, minimum, params_.localSessionId, Dotted(params_.server.address).c_str(),
-                    params_.server.port);
+                    resp.securityKind, minimum, m_params.localSessionId, Dotted(m_params.server.address).c_str(),
+                    m_params.server.port);
             Refuse(true);
             return;
         }
-        kind_ = resp.securityKind;
-        responderId_ = resp.srcSessionId;
+        m_kind = resp.securityKind;
+        m_responderId = resp.srcSessionId;
     } else {
-        if (resp.srcSessionId != params_.peerSessionId || resp.securityKind > SESSION_SECURITY_AES) return;
+        if (resp.srcSessionId != m_params.peerSessionId || resp.securityKind > SESSION_SECURITY_AES) return;
         if (resp.result != kSessionResultAccepted) {
             Refuse(true);
             return;
         }
         // The peer keeps the kind the session was opened with; another one
         // is not its answer (and would weaken or break the cipher).
-        if (resp.securityKind != params_.securityKind) {
-            KVTRACE(params_.traceSource,
+        if (resp.securityKind != m_params.securityKind) {
+            KVTRACE(m_params.traceSource,
                     "Ignore reconnect response,security type = %d,session security type = %d,sessionid = %d.\n",
-                    resp.securityKind, params_.securityKind, params_.localSessionId);
+                    resp.securityKind, m_params.securityKind, m_params.localSessionId);
             return;
         }
-        kind_ = resp.securityKind;
-        responderSeq_ = resp.lastRecvSeqNum;
+        m_kind = resp.securityKind;
+        m_responderSeq = resp.lastRecvSeqNum;
     }
-    localIp_ = localIp;
-    localPort_ = localPort;
-    decision_ = Decision::Accepted;
+    m_localIp = localIp;
+    m_localPort = localPort;
+    m_decision = Decision::Accepted;
 }
 
 GRAIN_MSG* CSessionAttempt::EarlyRecord() {
-    if (early_.empty()) return nullptr;
-    earlyRecord_ = GRAIN_MSG{};
-    earlyRecord_.kind = WNET_TCP_DATA;
-    earlyRecord_.socket = socket_;
-    earlyRecord_.data = reinterpret_cast<BYTE*>(&early_[0]);
-    earlyRecord_.length = static_cast<DWORD>(early_.size());
-    earlyRecord_.remoteIp = params_.server.address;
-    earlyRecord_.localIp = localIp_;
-    earlyRecord_.remotePort = params_.server.port;
-    earlyRecord_.localPort = localPort_;
-    earlyRecord_.userData = params_.localSessionId;
-    return &earlyRecord_;
+    if (m_early.empty()) return nullptr;
+    m_earlyRecord = GRAIN_MSG{};
+    m_earlyRecord.kind = WNET_TCP_DATA;
+    m_earlyRecord.socket = m_socket;
+    m_earlyRecord.data = reinterpret_cast<BYTE*>(&m_early[0]);
+    m_earlyRecord.length = static_cast<DWORD>(m_early.size());
+    m_earlyRecord.remoteIp = m_params.server.address;
+    m_earlyRecord.localIp = m_localIp;
+    m_earlyRecord.remotePort = m_params.server.port;
+    m_earlyRecord.localPort = m_localPort;
+    m_earlyRecord.userData = m_params.localSessionId;
+    return &m_earlyRecord;
 }
 
 void CSessionAttempt::DrainQueuedResponses(IWNetwork* network) {

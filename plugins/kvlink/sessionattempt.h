@@ -14,11 +14,11 @@
 #include <string>
 
 #include "base/wthread.h"
-#include "kvlink/globalconfig.h"
+#include "globalconfig.h"
+#include "isessionsecurity.h"
+#include "itcppacketcallback.h"
 #include "kvlink/isessionmanager.h"
-#include "kvlink/isessionsecurity.h"
-#include "kvlink/itcppacketcallback.h"
-#include "kvlink/tcppacketreader.h"
+#include "tcppacketreader.h"
 
 class CSessionAttempt : public ITcpPacketCallback {
 public:
@@ -56,26 +56,26 @@ public:
     // a stop. A socket that was not accepted is closed before it returns.
     void Run();
 
-    Decision decision() const { return decision_; }
-    bool accepted() const { return decision_ == Decision::Accepted; }
-    bool refused() const { return refused_; }
-    bool answered() const { return answered_; }
+    Decision decision() const { return m_decision; }
+    bool accepted() const { return m_decision == Decision::Accepted; }
+    bool refused() const { return m_refused; }
+    bool answered() const { return m_answered; }
     // False when the wait ended on a stop request (or never waited): then the
     // server's reachability is not reported.
-    bool waited() const { return waited_; }
-    DWORD socket() const { return socket_; }
-    DWORD localIp() const { return localIp_; }
-    WORD localPort() const { return localPort_; }
-    BYTE securityKind() const { return kind_; }
-    WORD responderSessionId() const { return responderId_; }
-    WORD responderLastRecvSeqNum() const { return responderSeq_; }
+    bool waited() const { return m_waited; }
+    DWORD socket() const { return m_socket; }
+    DWORD localIp() const { return m_localIp; }
+    WORD localPort() const { return m_localPort; }
+    BYTE securityKind() const { return m_kind; }
+    WORD responderSessionId() const { return m_responderId; }
+    WORD responderLastRecvSeqNum() const { return m_responderSeq; }
     // TCP bytes that followed the accepting response in the same read.
-    const std::string& early() const { return early_; }
+    const std::string& early() const { return m_early; }
 
     // Closes the socket unless it is the shared UDP socket.
     void CloseSocket();
     // The socket now belongs to the session: it is no longer closed here.
-    void Detach() { socket_ = 0; }
+    void Detach() { m_socket = 0; }
     // A record for the session holding early(), or null when there is none.
     GRAIN_MSG* EarlyRecord();
 
@@ -87,8 +87,8 @@ public:
     int OnTcpPacket(WORD dstSessionId, GRAIN_MSG* record, IWMsgBuffer* packet, WORD expectedSessionId) override;
 
 private:
-    bool IsTcp() const { return params_.server.addrType == ADDR_TYPE_TCP; }
-    DWORD Now() const { return config_->Now(); }
+    bool IsTcp() const { return m_params.server.addrType == ADDR_TYPE_TCP; }
+    DWORD Now() const { return m_config->Now(); }
     void SendRequest();
     void HandleMessage(const MSG& msg);
     void HandleTcpRecord(GRAIN_MSG* record);
@@ -96,24 +96,24 @@ private:
     void EvaluateResponse(const BYTE* data, DWORD length, DWORD localIp, WORD localPort);
     void Refuse(bool byServer);
 
-    GRAINLIB::WThread* worker_;
-    CGlobalConfig* config_;
-    Params params_;
-    CTcpPacketReader reader_;
-    DWORD socket_ = 0;
-    Decision decision_ = Decision::None;
-    bool answered_ = false;
-    bool refused_ = false;  // the server answered with a refusal
-    bool waited_ = false;
-    DWORD localIp_ = 0;
-    WORD localPort_ = 0;
-    BYTE kind_ = 0;
-    WORD responderId_ = 0;
-    WORD responderSeq_ = 0;
+    GRAINLIB::WThread* m_worker;
+    CGlobalConfig* m_config;
+    Params m_params;
+    CTcpPacketReader m_reader;
+    DWORD m_socket = 0;
+    Decision m_decision = Decision::None;
+    bool m_answered = false;
+    bool m_refused = false;  // the server answered with a refusal
+    bool m_waited = false;
+    DWORD m_localIp = 0;
+    WORD m_localPort = 0;
+    BYTE m_kind = 0;
+    WORD m_responderId = 0;
+    WORD m_responderSeq = 0;
     // TCP bytes fed to the reader and bytes of the packets it delivered.
-    uint64_t fedBytes_ = 0;
-    uint64_t deliveredBytes_ = 0;
-    uint64_t deliveredAtDecision_ = 0;
-    std::string early_;
-    GRAIN_MSG earlyRecord_{};
+    uint64_t m_fedBytes = 0;
+    uint64_t m_deliveredBytes = 0;
+    uint64_t m_deliveredAtDecision = 0;
+    std::string m_early;
+    GRAIN_MSG m_earlyRecord{};
 };

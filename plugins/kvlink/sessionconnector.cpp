@@ -1,13 +1,13 @@
-#include "kvlink/sessionconnector.h"
+#include "sessionconnector.h"
 
 #include <algorithm>
 #include <cerrno>
 
 #include "base/addrhelpers.h"
-#include "kvlink/kvtrace.h"
-#include "kvlink/serverselector.h"
-#include "kvlink/sessionattempt.h"
-#include "kvlink/sessionsecurity.h"
+#include "kvtrace.h"
+#include "serverselector.h"
+#include "sessionattempt.h"
+#include "sessionsecurity.h"
 
 namespace {
 
@@ -25,23 +25,23 @@ CSessionConnector::~CSessionConnector() { Stop(); }
 
 bool CSessionConnector::Init(CGlobalConfig* config, IConnectorNotify* notify) {
     if (!config) return false;
-    config_ = config;
-    notify_ = notify;
+    m_config = config;
+    m_notify = notify;
     return true;
 }
 
 bool CSessionConnector::Start(const char* addrList, std::vector<ServerEndpoint>* serverList, DWORD sessionType,
                               WORD appId, WORD localSessionId, DWORD sharedUdpSocket, DWORD shareTcp) {
-    if (!addrList || !serverList || !config_) return false;
+    if (!addrList || !serverList || !m_config) return false;
     Stop();
-    addrList_ = addrList;
-    serverList_ = serverList;
-    sessionType_ = sessionType;
-    appId_ = appId;
-    localSessionId_ = localSessionId;
-    sharedUdpSocket_ = sharedUdpSocket;
-    shareTcp_ = shareTcp;
-    finished_ = false;
+    m_addrList = addrList;
+    m_serverList = serverList;
+    m_sessionType = sessionType;
+    m_appId = appId;
+    m_localSessionId = localSessionId;
+    m_sharedUdpSocket = sharedUdpSocket;
+    m_shareTcp = shareTcp;
+    m_finished = false;
     if (StartThread(true, nullptr)) return true;
     KVTRACE(kSrc, "CSessionConnector thread start failed. addr:%s, appid:%d session:%d err:%d\n", addrList, appId,
             localSessionId, errno);
@@ -66,18 +66,18 @@ DWORD CSessionConnector::AddrTypeMask(DWORD sessionType) {
 }
 
 unsigned CSessionConnector::ThreadProcEx() {
-    CServerSelector& selector = config_->Selector();
+    CServerSelector& selector = m_config->Selector();
     std::vector<ServerItem> candidates;
-    if (selector.ParseServerList(addrList_.c_str(), &candidates, AddrTypeMask(sessionType_))) {
+    if (selector.ParseServerList(m_addrList.c_str(), &candidates, AddrTypeMask(m_sessionType))) {
         for (;;) {
-            selector.SortServers(candidates, serverList_, false);
-            if (serverList_->empty() || WaitForStop(0) == kStopped) break;
+            selector.SortServers(candidates, m_serverList, false);
+            if (m_serverList->empty() || WaitForStop(0) == kStopped) break;
             // The session keeps the list; the attempts work on a copy.
-            const std::vector<ServerEndpoint> pass = *serverList_;
+            const std::vector<ServerEndpoint> pass = *m_serverList;
             for (const ServerEndpoint& s : pass) {
                 if (WaitForStop(0) == kStopped) break;
                 if (ConnectServer(s)) {
-                    finished_ = true;
+                    m_finished = true;
                     return 0;
                 }
             }
@@ -87,7 +87,7 @@ unsigned CSessionConnector::ThreadProcEx() {
                 });
                 if (it != candidates.end()) candidates.erase(it);
             }
-            serverList_->clear();
+            m_serverList->clear();
             if (candidates.empty()) break;
         }
     }
@@ -96,26 +96,26 @@ unsigned CSessionConnector::ThreadProcEx() {
 
 unsigned CSessionConnector::Finish() {
     {
-        GRAINLIB::WAutoLock lk(config_->SessionLock());
-        CSessionAttempt::DrainQueuedResponses(config_->Network());
-        if (WaitForStop(0) != kStopped && notify_) notify_->OnConnectFailed();
+        GRAINLIB::WAutoLock lk(m_config->SessionLock());
+        CSessionAttempt::DrainQueuedResponses(m_config->Network());
+        if (WaitForStop(0) != kStopped && m_notify) m_notify->OnConnectFailed();
     }
-    finished_ = true;
+    m_finished = true;
     return 0;
 }
 
 bool CSessionConnector::ConnectServer(const ServerEndpoint& server) {
     IWMsgBuffer* request =
-        config_->Writer().MakeSessionRequest(appId_, localSessionId_, static_cast<BYTE>(sessionType_));
+        m_config->Writer().MakeSessionRequest(m_appId, m_localSessionId, static_cast<BYTE>(m_sessionType));
     if (!request) return false;
-    CSessionAttempt attempt(this, config_);
+    CSessionAttempt attempt(this, m_config);
     CSessionAttempt::Params params;
     params.purpose = CSessionAttempt::Purpose::Connect;
     params.server = server;
     params.request = request;
-    params.localSessionId = localSessionId_;
-    params.sessionType = sessionType_;
-    params.sharedUdpSocket = sharedUdpSocket_;
+    params.localSessionId = m_localSessionId;
+    params.sessionType = m_sessionType;
+    params.sharedUdpSocket = m_sharedUdpSocket;
     params.traceSource = kSrc;
     if (!attempt.Open(params)) {
         KVTRACE(kSrc, "Create sock failed,addrtype = %d,server ip = %s,server port = %d,error = %d.\n", server.addrType,
@@ -126,30 +126,30 @@ bool CSessionConnector::ConnectServer(const ServerEndpoint& server) {
     const DWORD sock = attempt.socket();
     attempt.Run();
     request->Release();
-    if (attempt.waited()) config_->Selector().UpdateAbleConnected(server, attempt.answered() ? 1 : 0);
+    if (attempt.waited()) m_config->Selector().UpdateAbleConnected(server, attempt.answered() ? 1 : 0);
     if (attempt.accepted() && WaitForStop(0) != kStopped) {
-        GRAINLIB::WAutoLock lk(config_->SessionLock());
+        GRAINLIB::WAutoLock lk(m_config->SessionLock());
         // A stop that came while waiting for the lock leaves the session alone.
-        if (WaitForStop(0) != kStopped && notify_) {
+        if (WaitForStop(0) != kStopped && m_notify) {
             KVTRACE(kSrc,
                     "connect server item success,local sessionid = %d,sessiontype = %d,addrtype = %d,sock = %d,server "
                     "port = %d\n",
-                    localSessionId_, sessionType_, server.addrType, attempt.socket(), server.port);
+                    m_localSessionId, m_sessionType, server.addrType, attempt.socket(), server.port);
             const BYTE kind = attempt.securityKind();
             GRAIN_MSG* early = attempt.EarlyRecord();
             const DWORD socket = attempt.socket();
             attempt.Detach();
-            notify_->OnConnected(server, GetSessionSecurity(kind), kind, attempt.responderSessionId(), socket,
-                                 attempt.localIp(), attempt.localPort());
-            if (early) notify_->OnEarlyData(early);
-            CSessionAttempt::DrainQueuedResponses(config_->Network());
+            m_notify->OnConnected(server, GetSessionSecurity(kind), kind, attempt.responderSessionId(), socket,
+                                  attempt.localIp(), attempt.localPort());
+            if (early) m_notify->OnEarlyData(early);
+            CSessionAttempt::DrainQueuedResponses(m_config->Network());
             return true;
         }
     }
     KVTRACE(kSrc,
             "Failed to connect server item,local sessionid = %d,sessiontype = %d,addrtype = %d,sock = %d,server ip = "
             "%s,server port = %d\n",
-            localSessionId_, sessionType_, server.addrType, sock, Dotted(server.address).c_str(), server.port);
+            m_localSessionId, m_sessionType, server.addrType, sock, Dotted(server.address).c_str(), server.port);
     attempt.CloseSocket();
     return false;
 }

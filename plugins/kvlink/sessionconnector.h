@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "base/wthread.h"
-#include "kvlink/globalconfig.h"
-#include "kvlink/iconnectornotify.h"
+#include "globalconfig.h"
+#include "iconnectornotify.h"
 
 class CSessionConnector : public GRAINLIB::WThread {
 public:
@@ -28,7 +28,7 @@ public:
                WORD localSessionId, DWORD sharedUdpSocket, DWORD shareTcp);
     void Stop();
     // The body has returned (after telling the session, or after a stop).
-    bool IsFinished() const { return finished_.load(); }
+    bool IsFinished() const { return m_finished.load(); }
 
     // Address types a session type may connect over: 0 and 2 TCP and KCP,
     // 1 TCP, UDP and KCP, any other TCP and UDP.
@@ -41,14 +41,14 @@ private:
     unsigned Finish();
     bool ConnectServer(const ServerEndpoint& server);
 
-    DWORD shareTcp_ = 0;
-    DWORD sharedUdpSocket_ = 0;
-    CGlobalConfig* config_ = nullptr;
-    IConnectorNotify* notify_ = nullptr;
-    std::string addrList_;
-    DWORD sessionType_ = 0;
-    WORD appId_ = 0;
-    WORD localSessionId_ = 0;
-    std::vector<ServerEndpoint>* serverList_ = nullptr;
-    std::atomic<bool> finished_{false};
+    DWORD m_shareTcp = 0;
+    DWORD m_sharedUdpSocket = 0;
+    CGlobalConfig* m_config = nullptr;
+    IConnectorNotify* m_notify = nullptr;
+    std::string m_addrList;
+    DWORD m_sessionType = 0;
+    WORD m_appId = 0;
+    WORD m_localSessionId = 0;
+    std::vector<ServerEndpoint>* m_serverList = nullptr;
+    std::atomic<bool> m_finished{false};
 };

@@ -26,7 +26,7 @@ public:
     DWORD Cursor() const;
 
 private:
-    mutable std::mutex mu_;
-    std::vector<BYTE> used_;
-    DWORD cursor_ = 0;
+    mutable std::mutex m_mu;
+    std::vector<BYTE> m_used;
+    DWORD m_cursor = 0;
 };

@@ -1,4 +1,4 @@
-#include "kvlink/sessionpacket.h"
+#include "sessionpacket.h"
 
 bool ParsePacketHead(const BYTE* data, DWORD length, SessionPacketHead* head) {
     if (data == nullptr || head == nullptr || length < kSessionHeadSize) {

@@ -1,12 +1,12 @@
-#include "kvlink/sessionreconnector.h"
+#include "sessionreconnector.h"
 
 #include <cerrno>
 
 #include "base/addrhelpers.h"
-#include "kvlink/kvtrace.h"
-#include "kvlink/serverselector.h"
-#include "kvlink/sessionattempt.h"
-#include "kvlink/sessionsecurity.h"
+#include "kvtrace.h"
+#include "serverselector.h"
+#include "sessionattempt.h"
+#include "sessionsecurity.h"
 
 namespace {
 
@@ -26,8 +26,8 @@ CSessionReconnector::~CSessionReconnector() { Stop(); }
 
 bool CSessionReconnector::Init(CGlobalConfig* config, IReconnectorNotify* notify) {
     if (!config) return false;
-    config_ = config;
-    notify_ = notify;
+    m_config = config;
+    m_notify = notify;
     return true;
 }
 
@@ -35,19 +35,19 @@ bool CSessionReconnector::Start(std::vector<ServerEndpoint>* serverList, const S
                                 DWORD sessionType, WORD appId, WORD localSessionId, WORD peerSessionId,
                                 BYTE securityKind, WORD lastRecvSeqNum, DWORD timeoutMs, DWORD sharedUdpSocket,
                                 DWORD shareTcp) {
-    if (!serverList || !server || !config_) return false;
+    if (!serverList || !server || !m_config) return false;
     Stop();
-    server_ = *server;
-    sessionType_ = sessionType;
-    appId_ = appId;
-    localSessionId_ = localSessionId;
-    peerSessionId_ = peerSessionId;
-    securityKind_ = securityKind;
-    lastRecvSeqNum_ = lastRecvSeqNum;
-    timeout_ = timeoutMs;
-    sharedUdpSocket_ = sharedUdpSocket;
-    shareTcp_ = shareTcp;
-    finished_ = false;
+    m_server = *server;
+    m_sessionType = sessionType;
+    m_appId = appId;
+    m_localSessionId = localSessionId;
+    m_peerSessionId = peerSessionId;
+    m_securityKind = securityKind;
+    m_lastRecvSeqNum = lastRecvSeqNum;
+    m_timeout = timeoutMs;
+    m_sharedUdpSocket = sharedUdpSocket;
+    m_shareTcp = shareTcp;
+    m_finished = false;
     KVTRACE(kSrc,
             "Start Session Reconnector,sessionid = %d,dst sessionid = %d,dst appid = %d,sessiontype = %d,\t\t recv "
             "last seqnum = %d,TimeoutValue = %d.\n",
@@ -59,99 +59,99 @@ bool CSessionReconnector::Start(std::vector<ServerEndpoint>* serverList, const S
 
 void CSessionReconnector::Stop() {
     if (GetThreadID() == 0) return;
-    KVTRACE(kSrc, "Start stoping session reconnector,sessionid = %d.\n", localSessionId_);
+    KVTRACE(kSrc, "Start stoping session reconnector,sessionid = %d.\n", m_localSessionId);
     PostThreadMsg(WM_QUIT, 0, 0);
     StopThread();
-    KVTRACE(kSrc, "Session reconnector stoped,sessionid = %d.\n", localSessionId_);
+    KVTRACE(kSrc, "Session reconnector stoped,sessionid = %d.\n", m_localSessionId);
 }
 
 bool CSessionReconnector::Pause() {
-    const DWORD start = config_->Now();
-    while (config_->Now() - start < kRetryPauseMs) {
+    const DWORD start = m_config->Now();
+    while (m_config->Now() - start < kRetryPauseMs) {
         if (WaitForStop(kPausePollMs) == kStopped) return false;
     }
     return true;
 }
 
 unsigned CSessionReconnector::ThreadProcEx() {
-    const DWORD start = config_->Now();
+    const DWORD start = m_config->Now();
     int result = kNoSuccess;
     while (WaitForStop(0) != kStopped) {
         result = Attempt();
         if (result == kReconnected) {
-            finished_ = true;
+            m_finished = true;
             return 0;
         }
         if (result == kRefused) break;
         if (!Pause()) {
-            CSessionAttempt::DrainQueuedResponses(config_->Network());
-            finished_ = true;
+            CSessionAttempt::DrainQueuedResponses(m_config->Network());
+            m_finished = true;
             return 0;
         }
-        if (config_->Now() - start >= timeout_) break;
+        if (m_config->Now() - start >= m_timeout) break;
     }
     {
-        GRAINLIB::WAutoLock lk(config_->SessionLock());
-        CSessionAttempt::DrainQueuedResponses(config_->Network());
-        KVTRACE(kSrc, "Reconnect server failed,sessionid = %d,dst sessionid = %d,result = %d.\n", localSessionId_,
-                peerSessionId_, result);
-        if (notify_) notify_->OnReconnectFailed();
+        GRAINLIB::WAutoLock lk(m_config->SessionLock());
+        CSessionAttempt::DrainQueuedResponses(m_config->Network());
+        KVTRACE(kSrc, "Reconnect server failed,sessionid = %d,dst sessionid = %d,result = %d.\n", m_localSessionId,
+                m_peerSessionId, result);
+        if (m_notify) m_notify->OnReconnectFailed();
     }
-    finished_ = true;
+    m_finished = true;
     return 0;
 }
 
 int CSessionReconnector::Attempt() {
-    const std::string ip = Dotted(server_.address);
+    const std::string ip = Dotted(m_server.address);
     KVTRACE(kSrc,
             "Start to reconnect server item,sessionid = %d,peer sessionid = %d,server ip = %s,server port = %d.\n",
-            localSessionId_, peerSessionId_, ip.c_str(), server_.port);
-    IWMsgBuffer* request = config_->Writer().MakeReconnectRequest(
-        peerSessionId_, appId_, localSessionId_, static_cast<BYTE>(sessionType_), securityKind_, lastRecvSeqNum_);
+            m_localSessionId, m_peerSessionId, ip.c_str(), m_server.port);
+    IWMsgBuffer* request = m_config->Writer().MakeReconnectRequest(
+        m_peerSessionId, m_appId, m_localSessionId, static_cast<BYTE>(m_sessionType), m_securityKind, m_lastRecvSeqNum);
     if (!request) return kNoRequest;
-    CSessionAttempt attempt(this, config_);
+    CSessionAttempt attempt(this, m_config);
     CSessionAttempt::Params params;
     params.purpose = CSessionAttempt::Purpose::Reconnect;
-    params.server = server_;
+    params.server = m_server;
     params.request = request;
-    params.localSessionId = localSessionId_;
-    params.sessionType = sessionType_;
-    params.peerSessionId = peerSessionId_;
-    params.securityKind = securityKind_;
-    params.sharedUdpSocket = sharedUdpSocket_;
+    params.localSessionId = m_localSessionId;
+    params.sessionType = m_sessionType;
+    params.peerSessionId = m_peerSessionId;
+    params.securityKind = m_securityKind;
+    params.sharedUdpSocket = m_sharedUdpSocket;
     params.traceSource = kSrc;
     if (!attempt.Open(params)) {
-        KVTRACE(kSrc, "Create reconnect sock failed,addrtype = %d,server ip = %s,server port = %d.\n", server_.addrType,
-                ip.c_str(), server_.port);
+        KVTRACE(kSrc, "Create reconnect sock failed,addrtype = %d,server ip = %s,server port = %d.\n",
+                m_server.addrType, ip.c_str(), m_server.port);
         request->Release();
         return kNoSuccess;
     }
     attempt.Run();
     request->Release();
-    if (attempt.waited()) config_->Selector().UpdateAbleConnected(server_, attempt.answered() ? 1 : 0);
+    if (attempt.waited()) m_config->Selector().UpdateAbleConnected(m_server, attempt.answered() ? 1 : 0);
     if (attempt.accepted() && WaitForStop(0) != kStopped) {
-        GRAINLIB::WAutoLock lk(config_->SessionLock());
-        if (WaitForStop(0) != kStopped && notify_) {
+        GRAINLIB::WAutoLock lk(m_config->SessionLock());
+        if (WaitForStop(0) != kStopped && m_notify) {
             const BYTE kind = attempt.securityKind();
             KVTRACE(kSrc,
                     "Reconnect succeed,sessionid = %d,last recv seqnum = %d,peer sessionid = %d,last recv seqnum = "
                     "%d,\t\t\t sock = %d,addrtype = %d,RemoteIP = %s,RemotePort = %d.\n",
-                    localSessionId_, lastRecvSeqNum_, peerSessionId_, attempt.responderLastRecvSeqNum(),
-                    attempt.socket(), server_.addrType, ip.c_str(), server_.port);
-            securityKind_ = kind;
+                    m_localSessionId, m_lastRecvSeqNum, m_peerSessionId, attempt.responderLastRecvSeqNum(),
+                    attempt.socket(), m_server.addrType, ip.c_str(), m_server.port);
+            m_securityKind = kind;
             GRAIN_MSG* early = attempt.EarlyRecord();
             const DWORD socket = attempt.socket();
             attempt.Detach();
-            notify_->OnReconnected(server_, GetSessionSecurity(kind), kind, attempt.responderLastRecvSeqNum(), socket,
-                                   attempt.localIp(), attempt.localPort());
-            if (early) notify_->OnEarlyData(early);
-            CSessionAttempt::DrainQueuedResponses(config_->Network());
+            m_notify->OnReconnected(m_server, GetSessionSecurity(kind), kind, attempt.responderLastRecvSeqNum(), socket,
+                                    attempt.localIp(), attempt.localPort());
+            if (early) m_notify->OnEarlyData(early);
+            CSessionAttempt::DrainQueuedResponses(m_config->Network());
             return kReconnected;
         }
     }
     KVTRACE(kSrc,
             "Failed to reconnect server item,sessionid = %d,peer sessionid = %d,server ip = %s,server port = %d.\n",
-            localSessionId_, peerSessionId_, ip.c_str(), server_.port);
+            m_localSessionId, m_peerSessionId, ip.c_str(), m_server.port);
     attempt.CloseSocket();
     // An accepting response that met a stop is given up as well.
     return attempt.refused() || attempt.accepted() ? kRefused : kNoSuccess;

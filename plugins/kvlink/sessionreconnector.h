@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/wthread.h"
-#include "kvlink/globalconfig.h"
-#include "kvlink/iconnectornotify.h"
+#include "globalconfig.h"
+#include "iconnectornotify.h"
 
 class CSessionReconnector : public GRAINLIB::WThread {
 public:
@@ -28,7 +28,7 @@ public:
                WORD localSessionId, WORD peerSessionId, BYTE securityKind, WORD lastRecvSeqNum, DWORD timeoutMs,
                DWORD sharedUdpSocket, DWORD shareTcp);
     void Stop();
-    bool IsFinished() const { return finished_.load(); }
+    bool IsFinished() const { return m_finished.load(); }
 
     // Results of one attempt.
     static constexpr int kReconnected = 0;
@@ -45,17 +45,17 @@ private:
     // configuration's clock.
     bool Pause();
 
-    CGlobalConfig* config_ = nullptr;
-    IReconnectorNotify* notify_ = nullptr;
-    DWORD timeout_ = kDefaultTimeoutMs;
-    DWORD shareTcp_ = 0;
-    DWORD sharedUdpSocket_ = 0;
-    WORD localSessionId_ = 0;
-    WORD peerSessionId_ = 0;
-    BYTE securityKind_ = 0;
-    DWORD sessionType_ = 0;
-    WORD appId_ = 0;
-    WORD lastRecvSeqNum_ = 0;
-    ServerEndpoint server_{};
-    std::atomic<bool> finished_{false};
+    CGlobalConfig* m_config = nullptr;
+    IReconnectorNotify* m_notify = nullptr;
+    DWORD m_timeout = kDefaultTimeoutMs;
+    DWORD m_shareTcp = 0;
+    DWORD m_sharedUdpSocket = 0;
+    WORD m_localSessionId = 0;
+    WORD m_peerSessionId = 0;
+    BYTE m_securityKind = 0;
+    DWORD m_sessionType = 0;
+    WORD m_appId = 0;
+    WORD m_lastRecvSeqNum = 0;
+    ServerEndpoint m_server{};
+    std::atomic<bool> m_finished{false};
 };

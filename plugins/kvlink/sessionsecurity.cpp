@@ -1,8 +1,8 @@
-#include "kvlink/sessionsecurity.h"
+#include "sessionsecurity.h"
 
-#include "kvlink/sessionsecurityaesecb.h"
-#include "kvlink/sessionsecuritynone.h"
-#include "kvlink/sessionsecurityxor.h"
+#include "sessionsecurityaesecb.h"
+#include "sessionsecuritynone.h"
+#include "sessionsecurityxor.h"
 
 namespace {
 

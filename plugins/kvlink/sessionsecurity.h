@@ -2,9 +2,9 @@
 // the security kinds a session can agree on.
 #pragma once
 
+#include "isessionsecurity.h"
 #include "kvlink/isessionmanager.h"
-#include "kvlink/isessionsecurity.h"
-#include "kvlink/kvtrace.h"
+#include "kvtrace.h"
 #include "platform/wintypes.h"
 
 // Number of security kinds (0 none, 1 XOR, 2 AES-128 ECB).

@@ -1,9 +1,9 @@
-#include "kvlink/sessionsecurityaesecb.h"
+#include "sessionsecurityaesecb.h"
 
 #include <cstring>
 #include <limits>
 
-#include "kvlink/sessionsecurity.h"
+#include "sessionsecurity.h"
 
 CSessionSecurityAesEcb::CSessionSecurityAesEcb(const BYTE (&key)[kKeySize]) { SetKey(key); }
 

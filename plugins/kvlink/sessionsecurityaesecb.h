@@ -5,7 +5,7 @@
 
 #include <nettle/aes.h>
 
-#include "kvlink/isessionsecurity.h"
+#include "isessionsecurity.h"
 
 class CSessionSecurityAesEcb final : public ISessionSecurity {
 public:

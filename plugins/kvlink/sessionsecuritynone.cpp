@@ -1,8 +1,8 @@
-#include "kvlink/sessionsecuritynone.h"
+#include "sessionsecuritynone.h"
 
 #include <cstring>
 
-#include "kvlink/sessionsecurity.h"
+#include "sessionsecurity.h"
 
 BYTE CSessionSecurityNone::GetType() const { return SESSION_SECURITY_NONE; }
 

@@ -1,7 +1,7 @@
 // Security kind 0: the payload travels as it is.
 #pragma once
 
-#include "kvlink/isessionsecurity.h"
+#include "isessionsecurity.h"
 
 class CSessionSecurityNone final : public ISessionSecurity {
 public:

@@ -1,8 +1,8 @@
-#include "kvlink/sessionsecurityxor.h"
+#include "sessionsecurityxor.h"
 
 #include <cstring>
 
-#include "kvlink/sessionsecurity.h"
+#include "sessionsecurity.h"
 
 CSessionSecurityXor::CSessionSecurityXor(DWORD mask) : m_mask(0) { SetMask(mask); }
 

@@ -3,7 +3,7 @@
 // bytes pass unchanged. The transform is its own inverse.
 #pragma once
 
-#include "kvlink/isessionsecurity.h"
+#include "isessionsecurity.h"
 
 class CSessionSecurityXor final : public ISessionSecurity {
 public:

@@ -1,9 +1,9 @@
-#include "kvlink/tcppacketreader.h"
+#include "tcppacketreader.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "kvlink/kvtrace.h"
+#include "kvtrace.h"
 
 namespace {
 constexpr const char* kTraceSource = "sessionmanager/tcppacketreader";

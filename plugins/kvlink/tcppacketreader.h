@@ -8,11 +8,11 @@
 // lock.
 #pragma once
 
-#include "kvlink/itcppacketcallback.h"
-#include "kvlink/sessionpacket.h"
+#include "itcppacketcallback.h"
 #include "nexel32/imsgbuffer.h"
 #include "nexel32/iwnetwork.h"
 #include "platform/wintypes.h"
+#include "sessionpacket.h"
 
 class CTcpPacketReader {
 public:

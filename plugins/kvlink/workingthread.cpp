@@ -1,13 +1,13 @@
-#include "kvlink/workingthread.h"
+#include "workingthread.h"
 
 CWorkingThread::~CWorkingThread() { Stop(); }
 
 int CWorkingThread::Init(IWNetwork* network, INetworkMsgCallback* callback) {
     if (!network || !callback) return 0;
-    callback_ = callback;
-    network_ = network;
-    paused_ = 0;
-    pauseEvent_.Set();
+    m_callback = callback;
+    m_network = network;
+    m_paused = 0;
+    m_pauseEvent.Set();
     if (!StartThread(true, nullptr)) return 0;
     SetPriority(THREAD_PRIORITY_HIGHEST);  // may be refused without privileges; harmless
     return 1;
@@ -15,11 +15,11 @@ int CWorkingThread::Init(IWNetwork* network, INetworkMsgCallback* callback) {
 
 void CWorkingThread::Pause(bool on) {
     if (on) {
-        pauseEvent_.Reset();
-        paused_ = 1;
+        m_pauseEvent.Reset();
+        m_paused = 1;
     } else {
-        pauseEvent_.Set();
-        paused_ = 0;
+        m_pauseEvent.Set();
+        m_paused = 0;
     }
 }
 
@@ -45,24 +45,24 @@ unsigned CWorkingThread::ThreadProcEx() {
 void CWorkingThread::HandleMessage(const MSG& msg) {
     const DWORD socket = static_cast<DWORD>(msg.lParam);
     if (msg.message == KVLINK_MSG_TCP_READY) {
-        while (GRAIN_MSG* rec = network_->GetTcpMessage(socket)) {
+        while (GRAIN_MSG* rec = m_network->GetTcpMessage(socket)) {
             int release = 1;
-            const int mine = callback_->OnTcpRecvComplete(socket, rec, &release);
-            if (release) network_->ReleaseTcpMessage(socket, rec);
+            const int mine = m_callback->OnTcpRecvComplete(socket, rec, &release);
+            if (release) m_network->ReleaseTcpMessage(socket, rec);
             // The socket now reports to another thread: taking on here could
             // put its records out of order.
             if (mine == 0) return;
             // Paused: the socket's further records stay in the host until resumed.
-            while (paused_.load()) {
+            while (m_paused.load()) {
                 if (WaitForStop(0) == kStopped) return;
-                pauseEvent_.Wait(100);
+                m_pauseEvent.Wait(100);
             }
         }
     } else if (msg.message == KVLINK_MSG_UDP_READY) {
-        while (GRAIN_MSG* rec = network_->GetUdpMessage(socket)) {
+        while (GRAIN_MSG* rec = m_network->GetUdpMessage(socket)) {
             int release = 1;
-            callback_->OnUdpRecvComplete(socket, rec, &release);
-            if (release) network_->ReleaseUdpMessage(socket, rec);
+            m_callback->OnUdpRecvComplete(socket, rec, &release);
+            if (release) m_network->ReleaseUdpMessage(socket, rec);
         }
     }
 }

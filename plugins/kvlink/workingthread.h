@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "base/wthread.h"
-#include "kvlink/networkmsgcallback.h"
+#include "networkmsgcallback.h"
 #include "platform/threadmsg.h"
 
 class CWorkingThread : public GRAINLIB::WThread {
@@ -20,7 +20,7 @@ public:
     GRAIN_NOTIFY GetUdpNotify() const { return MakeThreadNotify(GetThreadID(), KVLINK_MSG_UDP_READY); }
     // Between two thread messages the thread waits while paused.
     void Pause(bool on);
-    bool IsPaused() const { return paused_.load(); }
+    bool IsPaused() const { return m_paused.load(); }
     void Stop();
 
 protected:
@@ -29,8 +29,8 @@ protected:
 private:
     void HandleMessage(const MSG& msg);
 
-    std::atomic<DWORD> paused_{0};
-    platform::Event pauseEvent_{true, true};
-    INetworkMsgCallback* callback_ = nullptr;
-    IWNetwork* network_ = nullptr;
+    std::atomic<DWORD> m_paused{0};
+    platform::Event m_pauseEvent{true, true};
+    INetworkMsgCallback* m_callback = nullptr;
+    IWNetwork* m_network = nullptr;
 };

@@ -1,7 +1,7 @@
-#include "kvlink/workingthreadmanager.h"
+#include "workingthreadmanager.h"
 
 int CWorkingThreadManager::Init(IWNetwork* network, INetworkMsgCallback* callback) {
-    if (!tcp_.Init(network, callback) || !udp_.Init(network, callback)) {
+    if (!m_tcp.Init(network, callback) || !m_udp.Init(network, callback)) {
         Stop();
         return 0;
     }
@@ -9,6 +9,6 @@ int CWorkingThreadManager::Init(IWNetwork* network, INetworkMsgCallback* callbac
 }
 
 void CWorkingThreadManager::Stop() {
-    tcp_.Stop();
-    udp_.Stop();
+    m_tcp.Stop();
+    m_udp.Stop();
 }

@@ -2,16 +2,16 @@
 // the second UDP sockets.
 #pragma once
 
-#include "kvlink/workingthread.h"
+#include "workingthread.h"
 
 class CWorkingThreadManager {
 public:
     int Init(IWNetwork* network, INetworkMsgCallback* callback);
     void Stop();
-    GRAIN_NOTIFY GetTcpNotify() const { return tcp_.GetTcpNotify(); }
-    GRAIN_NOTIFY GetUdpNotify() const { return udp_.GetUdpNotify(); }
+    GRAIN_NOTIFY GetTcpNotify() const { return m_tcp.GetTcpNotify(); }
+    GRAIN_NOTIFY GetUdpNotify() const { return m_udp.GetUdpNotify(); }
 
 private:
-    CWorkingThread tcp_;
-    CWorkingThread udp_;
+    CWorkingThread m_tcp;
+    CWorkingThread m_udp;
 };

@@ -1,16 +1,16 @@
-#include "kvlink/wsession.h"
+#include "wsession.h"
 
 #include <arpa/inet.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include "kvlink/kvtrace.h"
-#include "kvlink/networkmsgcallback.h"
-#include "kvlink/sessionconnector.h"
-#include "kvlink/sessionpacket.h"
-#include "kvlink/sessionreconnector.h"
-#include "kvlink/sessionsecurity.h"
+#include "kvtrace.h"
+#include "networkmsgcallback.h"
+#include "sessionconnector.h"
+#include "sessionpacket.h"
+#include "sessionreconnector.h"
+#include "sessionsecurity.h"
 
 namespace {
 
@@ -943,8 +943,10 @@ void CWSession::ProcessAck(WORD a) {
                         "\t\t\t\t\t%d.\n",
                         m_sessionId, a, start, static_cast<int>(count), static_cast<int>(m_unsentCount.load()));
             }
-            // Only packets that were handed to the network can have been
-            // received: an acknowledgement never removes an unsent one.
+            // Stop at the last packet actually sent: an unsent packet cannot
+            // have been received, and dropping it on a confused or forged
+            // acknowledgement would lose it for good, since only packets still
+            // in this buffer are ever resent.
             while (!m_ackBuffer.empty() && InRange(a, m_ackBuffer.front()->GetTag(), sentEnd)) {
                 IWMsgBuffer* p = m_ackBuffer.front();
                 m_bufferedBytes -= static_cast<LONG>(p->GetDataLength());

@@ -11,14 +11,14 @@
 
 #include "base/wlock.h"
 #include "base/wthread.h"
-#include "kvlink/globalconfig.h"
-#include "kvlink/iconnectornotify.h"
+#include "globalconfig.h"
+#include "iconnectornotify.h"
+#include "isessionsecurity.h"
+#include "kcp/kcpchannel.h"
 #include "kvlink/isessionmanager.h"
-#include "kvlink/isessionsecurity.h"
-#include "kvlink/kcp/kcpchannel.h"
 #include "kvlink/sessionevent.h"
-#include "kvlink/simplemsgqueue.h"
-#include "kvlink/tcppacketreader.h"
+#include "simplemsgqueue.h"
+#include "tcppacketreader.h"
 
 class CSessionConnector;
 class CSessionReconnector;

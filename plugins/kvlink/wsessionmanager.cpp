@@ -1,4 +1,4 @@
-#include "kvlink/wsessionmanager.h"
+#include "wsessionmanager.h"
 
 #include <arpa/inet.h>
 
@@ -6,11 +6,11 @@
 #include <cstring>
 #include <vector>
 
-#include "kvlink/addrtext.h"
-#include "kvlink/kvtrace.h"
-#include "kvlink/sessionconnector.h"
-#include "kvlink/sessionpacket.h"
+#include "addrtext.h"
+#include "kvtrace.h"
 #include "platform/threadmsg.h"
+#include "sessionconnector.h"
+#include "sessionpacket.h"
 
 namespace {
 

@@ -12,20 +12,20 @@
 #include <string>
 #include <unordered_map>
 
+#include "appmanager.h"
 #include "base/wlock.h"
 #include "base/wthread.h"
-#include "kvlink/appmanager.h"
-#include "kvlink/elementallocator.h"
-#include "kvlink/globalconfig.h"
+#include "elementallocator.h"
+#include "globalconfig.h"
 #include "kvlink/isessionmanager.h"
-#include "kvlink/listenmanager.h"
-#include "kvlink/networkmsgcallback.h"
-#include "kvlink/rawappmanager.h"
-#include "kvlink/sessionidtable.h"
-#include "kvlink/workingthreadmanager.h"
-#include "kvlink/wsession.h"
+#include "listenmanager.h"
+#include "networkmsgcallback.h"
 #include "nexel32/iwtimer.h"
+#include "rawappmanager.h"
 #include "sdk/frameunknown.h"
+#include "sessionidtable.h"
+#include "workingthreadmanager.h"
+#include "wsession.h"
 
 class CWSessionManager : public ISessionManager,
                          public ISessionManager2,

@@ -48,43 +48,43 @@ protected:
     void SetUp() override {
         char tmpl[] = "/tmp/pathhelpers-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
+        m_root = tmpl;
     }
-    void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }
-    std::string root_;
+    void TearDown() override { std::system(("rm -rf '" + m_root + "'").c_str()); }
+    std::string m_root;
 };
 
 TEST_F(PathTest, CreateDirectoryTreeFromTheTopDown) {
-    const std::string deep = root_ + "/a/b/c";
+    const std::string deep = m_root + "/a/b/c";
     EXPECT_EQ(CreateDirectoryTree(wide(deep).c_str()), 1);
     struct stat st;
     ASSERT_EQ(stat(deep.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(CreateDirectoryTree(wide(deep).c_str()), 1);  // exists already
-    EXPECT_EQ(CreateDirectoryTree(wide(root_ + "/x/y/").c_str()), 1);
-    EXPECT_TRUE(exists(root_ + "/x/y"));
+    EXPECT_EQ(CreateDirectoryTree(wide(m_root + "/x/y/").c_str()), 1);
+    EXPECT_TRUE(exists(m_root + "/x/y"));
     EXPECT_EQ(CreateDirectoryTree(nullptr), 0);
     // Below a file nothing can be created.
-    touch(root_ + "/file");
-    EXPECT_EQ(CreateDirectoryTree(wide(root_ + "/file/sub").c_str()), 0);
+    touch(m_root + "/file");
+    EXPECT_EQ(CreateDirectoryTree(wide(m_root + "/file/sub").c_str()), 0);
 }
 
 TEST_F(PathTest, DeleteDirectoryTree) {
-    CreateDirectoryTree(wide(root_ + "/t/sub/deeper").c_str());
-    touch(root_ + "/t/f1");
-    touch(root_ + "/t/sub/f2");
-    touch(root_ + "/outside");
-    ASSERT_EQ(symlink((root_ + "/outside").c_str(), (root_ + "/t/link").c_str()), 0);
-    EXPECT_EQ(DeleteDirectoryTree(wide(root_ + "/t").c_str()), 1);
-    EXPECT_FALSE(exists(root_ + "/t"));
-    EXPECT_TRUE(exists(root_ + "/outside"));  // links are removed, never followed
+    CreateDirectoryTree(wide(m_root + "/t/sub/deeper").c_str());
+    touch(m_root + "/t/f1");
+    touch(m_root + "/t/sub/f2");
+    touch(m_root + "/outside");
+    ASSERT_EQ(symlink((m_root + "/outside").c_str(), (m_root + "/t/link").c_str()), 0);
+    EXPECT_EQ(DeleteDirectoryTree(wide(m_root + "/t").c_str()), 1);
+    EXPECT_FALSE(exists(m_root + "/t"));
+    EXPECT_TRUE(exists(m_root + "/outside"));  // links are removed, never followed
 
     // A hidden sub-directory is left, and so the tree stays.
-    CreateDirectoryTree(wide(root_ + "/h/.keep").c_str());
-    touch(root_ + "/h/f");
-    EXPECT_EQ(DeleteDirectoryTree(wide(root_ + "/h").c_str()), 0);
-    EXPECT_TRUE(exists(root_ + "/h/.keep"));
-    EXPECT_FALSE(exists(root_ + "/h/f"));
+    CreateDirectoryTree(wide(m_root + "/h/.keep").c_str());
+    touch(m_root + "/h/f");
+    EXPECT_EQ(DeleteDirectoryTree(wide(m_root + "/h").c_str()), 0);
+    EXPECT_TRUE(exists(m_root + "/h/.keep"));
+    EXPECT_FALSE(exists(m_root + "/h/f"));
 
     EXPECT_EQ(DeleteDirectoryTree(nullptr), 1);
     EXPECT_EQ(DeleteDirectoryTree(u""), 1);
@@ -113,16 +113,16 @@ TEST_F(PathTest, DeleteOldFilesByWholeDaysOfAge) {
         {"last-year.log", 400 * day, false},
         {"future.log", -day, true},
     };
-    for (const auto& e : entries) touch(root_ + "/" + e.name, now - e.age);
-    CreateDirectoryTree(wide(root_ + "/olddir/inner").c_str());
-    touch(root_ + "/olddir/inner/f", now - 40 * day);
+    for (const auto& e : entries) touch(m_root + "/" + e.name, now - e.age);
+    CreateDirectoryTree(wide(m_root + "/olddir/inner").c_str());
+    touch(m_root + "/olddir/inner/f", now - 40 * day);
     struct timeval tv[2] = {{now - 40 * day, 0}, {now - 40 * day, 0}};
-    ASSERT_EQ(utimes((root_ + "/olddir").c_str(), tv), 0);
+    ASSERT_EQ(utimes((m_root + "/olddir").c_str(), tv), 0);
 
-    EXPECT_EQ(DeleteOldFiles(wide(root_).c_str(), 30, now), 1);
-    for (const auto& e : entries) EXPECT_EQ(exists(root_ + "/" + e.name), e.kept) << e.name;
-    EXPECT_FALSE(exists(root_ + "/olddir"));
-    EXPECT_TRUE(exists(root_));
+    EXPECT_EQ(DeleteOldFiles(wide(m_root).c_str(), 30, now), 1);
+    for (const auto& e : entries) EXPECT_EQ(exists(m_root + "/" + e.name), e.kept) << e.name;
+    EXPECT_FALSE(exists(m_root + "/olddir"));
+    EXPECT_TRUE(exists(m_root));
     EXPECT_EQ(DeleteOldFiles(u"/nonexistent-folder-xyz", 1, now), 1);
 }
 
@@ -166,18 +166,18 @@ TEST(ModulePathTest, ProgramDirectoryAndTitle) {
 
 TEST_F(PathTest, FindUsbDriveInTheMountTable) {
     // A fake sysfs: sda fixed, sdb removable with partition sdb1, sdc on USB.
-    const std::string sys = root_ + "/sys";
+    const std::string sys = m_root + "/sys";
     for (const char* d : {"/sys/sda", "/sys/sdb/sdb1", "/devices/usb1/sdc"}) {
-        CreateDirectoryTree(wide(root_ + d).c_str());
+        CreateDirectoryTree(wide(m_root + d).c_str());
     }
     std::ofstream(sys + "/sda/removable") << "0\n";
     std::ofstream(sys + "/sdb/removable") << "1\n";
     std::ofstream(sys + "/sdb/sdb1/partition") << "1\n";
-    std::ofstream(root_ + "/devices/usb1/sdc/removable") << "0\n";
+    std::ofstream(m_root + "/devices/usb1/sdc/removable") << "0\n";
     ASSERT_EQ(symlink((sys + "/sdb/sdb1").c_str(), (sys + "/sdb1").c_str()), 0);
-    ASSERT_EQ(symlink((root_ + "/devices/usb1/sdc").c_str(), (sys + "/sdc").c_str()), 0);
+    ASSERT_EQ(symlink((m_root + "/devices/usb1/sdc").c_str(), (sys + "/sdc").c_str()), 0);
 
-    const std::string mounts = root_ + "/mounts";
+    const std::string mounts = m_root + "/mounts";
     auto find = [&](const std::string& table, std::string* found) {
         std::ofstream(mounts) << table;
         char16_t out[MAX_PATH];

@@ -20,12 +20,12 @@ using GRAINLIB::WThread;
 template <class Body>
 class LambdaThread : public WThread {
 public:
-    explicit LambdaThread(Body body) : body_(body) {}
+    explicit LambdaThread(Body body) : m_body(body) {}
     ~LambdaThread() override { StopThread(); }
-    unsigned ThreadProcEx() override { return body_(*this); }
+    unsigned ThreadProcEx() override { return m_body(*this); }
 
 private:
-    Body body_;
+    Body m_body;
 };
 
 template <class Body>
@@ -149,12 +149,12 @@ TEST(WThreadTest, RestartAfterStopAndExitCode) {
 
 class SelfDeleting : public WThread {
 public:
-    explicit SelfDeleting(std::atomic<bool>* destroyed) : destroyed_(destroyed) {}
-    ~SelfDeleting() override { *destroyed_ = true; }
+    explicit SelfDeleting(std::atomic<bool>* destroyed) : m_destroyed(destroyed) {}
+    ~SelfDeleting() override { *m_destroyed = true; }
     unsigned ThreadProcEx() override { return 0; }
 
 private:
-    std::atomic<bool>* destroyed_;
+    std::atomic<bool>* m_destroyed;
 };
 
 TEST(WThreadTest, AutoDeleteFreesTheObjectOnItsThread) {

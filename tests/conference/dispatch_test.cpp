@@ -24,15 +24,15 @@ protected:
     };
 
     void SetUp() override {
-        ASSERT_EQ(1, processor.Init(&manager));
-        processor.SetClocks(FixedTick, FixedClock);
+        ASSERT_EQ(1, m_processor.Init(&m_manager));
+        m_processor.SetClocks(FixedTick, FixedClock);
     }
 
     std::vector<std::string> Read(const std::string& xml) {
-        callback.calls.clear();
+        m_callback.calls.clear();
         auto frame = PeerFrame(xml);
-        EXPECT_EQ(0, processor.ProcessMsg(frame.data(), static_cast<DWORD>(frame.size()), &callback));
-        return callback.calls;
+        EXPECT_EQ(0, m_processor.ProcessMsg(frame.data(), static_cast<DWORD>(frame.size()), &m_callback));
+        return m_callback.calls;
     }
 
     // Each message on its own.
@@ -40,9 +40,9 @@ protected:
         for (const Case& c : cases) EXPECT_EQ(c.calls, Read(c.xml)) << c.xml;
     }
 
-    FakeSessionManager manager;
-    CConfMsgProcessor processor;
-    RecordingCallback callback;
+    FakeSessionManager m_manager;
+    CConfMsgProcessor m_processor;
+    RecordingCallback m_callback;
 };
 
 const std::string kEmptyRoom =
@@ -369,7 +369,7 @@ class RelayTest : public DispatchTest {
 protected:
     void SetUp() override {
         DispatchTest::SetUp();
-        processor.SenderRights().SetUserRight(1, CConfSenderRights::kHostRight);
+        m_processor.SenderRights().SetUserRight(1, CConfSenderRights::kHostRight);
     }
     static std::string Relay(const std::string& envelope, const std::string& msg) {
         return "<cmd id=\"6700\">" + envelope + msg + "</cmd>";

@@ -15,30 +15,30 @@ namespace {
 class FramerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(1, processor.Init(&manager));
-        processor.SetSessionID(3);
+        ASSERT_EQ(1, m_processor.Init(&m_manager));
+        m_processor.SetSessionID(3);
     }
 
     void Feed(const std::vector<BYTE>& frame) {
-        processor.ProcessMsg(frame.empty() ? nullptr : frame.data(), static_cast<DWORD>(frame.size()), &callback);
+        m_processor.ProcessMsg(frame.empty() ? nullptr : frame.data(), static_cast<DWORD>(frame.size()), &m_callback);
     }
 
-    FakeSessionManager manager;
-    CConfMsgProcessor processor;
-    RecordingCallback callback;
+    FakeSessionManager m_manager;
+    CConfMsgProcessor m_processor;
+    RecordingCallback m_callback;
 };
 
 TEST_F(FramerTest, LogoutRequestIsTheNineteenBytesOfAnEmptyCmd) {
-    EXPECT_EQ(S_OK, processor.WriteFrontUserLogoutReq());
-    ASSERT_EQ(1u, manager.sent.size());
-    EXPECT_EQ(3, manager.sent[0].session);
+    EXPECT_EQ(S_OK, m_processor.WriteFrontUserLogoutReq());
+    ASSERT_EQ(1u, m_manager.sent.size());
+    EXPECT_EQ(3, m_manager.sent[0].session);
     const std::string expected("\0<cmd id=\"30010\" />", 19);
-    EXPECT_EQ(std::vector<BYTE>(expected.begin(), expected.end()), manager.sent[0].frame);
+    EXPECT_EQ(std::vector<BYTE>(expected.begin(), expected.end()), m_manager.sent[0].frame);
 }
 
 TEST_F(FramerTest, TextsAbove256BytesAreCompressed) {
     CConfMsgFramer framer;
-    ASSERT_EQ(1, framer.Init(&manager, 1));
+    ASSERT_EQ(1, framer.Init(&m_manager, 1));
     struct Case {
         unsigned length;
         int flag;
@@ -65,13 +65,13 @@ TEST_F(FramerTest, MessageTooLargeIsNotHandedToTheSession) {
     TiXmlElement cmd("cmd");
     cmd.SetAttribute("id", 6515);
     cmd.SetAttribute("pad", std::string(70000, 'x'));
-    EXPECT_EQ(E_FAIL, processor.Write(cmd));
-    EXPECT_EQ(0, manager.sendCalls);
+    EXPECT_EQ(E_FAIL, m_processor.Write(cmd));
+    EXPECT_EQ(0, m_manager.sendCalls);
 }
 
 TEST_F(FramerTest, UnpackRefusesWhatIsNotAFrameAndNeverOverrunsItsBuffer) {
     CConfMsgFramer framer;
-    ASSERT_EQ(1, framer.Init(&manager, 1));
+    ASSERT_EQ(1, framer.Init(&m_manager, 1));
     auto unpack = [&](const std::vector<BYTE>& frame, unsigned* length) {
         char* text = nullptr;
         int ok = framer.Unpack(reinterpret_cast<const char*>(frame.data()), static_cast<unsigned>(frame.size()), &text,
@@ -100,7 +100,7 @@ TEST_F(FramerTest, MessageInflatingToExactly65536BytesIsParsed) {
     std::string text = head + std::string(65536 - head.size() - tail.size(), 'q') + tail;
     ASSERT_EQ(65536u, text.size());
     Feed(ZlibFrame(text));
-    EXPECT_EQ(std::vector<std::string>{"OnSilentNotify()"}, callback.calls);
+    EXPECT_EQ(std::vector<std::string>{"OnSilentNotify()"}, m_callback.calls);
 }
 
 TEST_F(FramerTest, BrokenFramesProduceNoCallback) {
@@ -120,74 +120,74 @@ TEST_F(FramerTest, BrokenFramesProduceNoCallback) {
     };
     for (const auto& frame : frames) {
         Feed(frame);
-        EXPECT_EQ(0, processor.ProcessMsg(frame.data(), static_cast<DWORD>(frame.size()), &callback));
+        EXPECT_EQ(0, m_processor.ProcessMsg(frame.data(), static_cast<DWORD>(frame.size()), &m_callback));
     }
-    EXPECT_TRUE(callback.calls.empty());
+    EXPECT_TRUE(m_callback.calls.empty());
 }
 
 TEST_F(FramerTest, NullCallbackKeepsTheStoredOne) {
     Feed(PlainFrame("<cmd id=\"6614\" />"));
     auto frame = PlainFrame("<cmd id=\"6614\" />");
-    EXPECT_EQ(0, processor.ProcessMsg(frame.data(), static_cast<DWORD>(frame.size()), nullptr));
-    EXPECT_EQ(&callback, processor.GetCallback());
-    EXPECT_EQ(1u, callback.calls.size());
+    EXPECT_EQ(0, m_processor.ProcessMsg(frame.data(), static_cast<DWORD>(frame.size()), nullptr));
+    EXPECT_EQ(&m_callback, m_processor.GetCallback());
+    EXPECT_EQ(1u, m_callback.calls.size());
 }
 
 TEST_F(FramerTest, MessageNumbersAreReadModulo65536) {
     Feed(PlainFrame("<cmd id=\"72150\" />"));  // 65536 + 6614
-    EXPECT_EQ(std::vector<std::string>{"OnSilentNotify()"}, callback.calls);
+    EXPECT_EQ(std::vector<std::string>{"OnSilentNotify()"}, m_callback.calls);
 }
 
 TEST_F(FramerTest, WordsOfTwoToThe31AndAboveTravelNegative) {
-    processor.WriteAllowKnockNotify(0xFFFFFFFFu, 1);
-    processor.WriteAllowKnockNotify(0x80000000u, 0);
-    ASSERT_EQ(2u, manager.sent.size());
-    EXPECT_EQ("<cmd id=\"6504\"><UserID val=\"-1\" /><Allow val=\"1\" /></cmd>", FrameText(manager.sent[0].frame));
+    m_processor.WriteAllowKnockNotify(0xFFFFFFFFu, 1);
+    m_processor.WriteAllowKnockNotify(0x80000000u, 0);
+    ASSERT_EQ(2u, m_manager.sent.size());
+    EXPECT_EQ("<cmd id=\"6504\"><UserID val=\"-1\" /><Allow val=\"1\" /></cmd>", FrameText(m_manager.sent[0].frame));
     EXPECT_EQ("<cmd id=\"6504\"><UserID val=\"-2147483648\" /><Allow val=\"0\" /></cmd>",
-              FrameText(manager.sent[1].frame));
-    Feed(manager.sent[0].frame);
-    Feed(manager.sent[1].frame);
+              FrameText(m_manager.sent[1].frame));
+    Feed(m_manager.sent[0].frame);
+    Feed(m_manager.sent[1].frame);
     EXPECT_EQ(
         (std::vector<std::string>{"OnAllowKnockUserNotify(4294967295,1)", "OnAllowKnockUserNotify(2147483648,0)"}),
-        callback.calls);
+        m_callback.calls);
 }
 
 TEST_F(FramerTest, GuidsAreWrittenUpperCaseInBraces) {
     const GUID id = {0x0a1b2c3d, 0x4e5f, 0x6a7b, {0x8c, 0x9d, 0xae, 0xbf, 0xc0, 0xd1, 0xe2, 0xf3}};
-    processor.WriteAckQuickRollCall(1, 2, id);
+    m_processor.WriteAckQuickRollCall(1, 2, id);
     EXPECT_EQ(
         "<cmd id=\"6700\"><SrcUserID val=\"1\" /><DstUserID val=\"2\" /><msg id=\"6723\">"
         "<GUID val=\"{0A1B2C3D-4E5F-6A7B-8C9D-AEBFC0D1E2F3}\" /></msg></cmd>",
-        manager.LastText());
+        m_manager.LastText());
 }
 
 TEST_F(FramerTest, CloseGroupRoomGoesOnTheNamedSession) {
     std::list<DWORD> rooms = {11, 12};
-    processor.WriteCloseGroupRoom(rooms, 7);
-    ASSERT_EQ(1u, manager.sent.size());
-    EXPECT_EQ(7, manager.sent[0].session);
-    EXPECT_EQ(3, processor.GetSessionID());
-    EXPECT_EQ("<cmd id=\"6525\"><RoomID val=\"11\" /><RoomID val=\"12\" /></cmd>", manager.LastText());
+    m_processor.WriteCloseGroupRoom(rooms, 7);
+    ASSERT_EQ(1u, m_manager.sent.size());
+    EXPECT_EQ(7, m_manager.sent[0].session);
+    EXPECT_EQ(3, m_processor.GetSessionID());
+    EXPECT_EQ("<cmd id=\"6525\"><RoomID val=\"11\" /><RoomID val=\"12\" /></cmd>", m_manager.LastText());
 }
 
 TEST_F(FramerTest, RefusedSendIsReportedQueuedAndFlushedInOrder) {
-    manager.results = {E_PENDING};
-    EXPECT_EQ(E_PENDING, processor.WriteRoomLock(1));
-    EXPECT_EQ(E_PENDING, processor.WriteRoomMode(2));  // waits behind the first
-    EXPECT_EQ(1, manager.sendCalls);
-    EXPECT_EQ(2u, processor.Framer().PendingCount(3));
+    m_manager.results = {E_PENDING};
+    EXPECT_EQ(E_PENDING, m_processor.WriteRoomLock(1));
+    EXPECT_EQ(E_PENDING, m_processor.WriteRoomMode(2));  // waits behind the first
+    EXPECT_EQ(1, m_manager.sendCalls);
+    EXPECT_EQ(2u, m_processor.Framer().PendingCount(3));
 
-    processor.SetSessionID(4);  // other sessions are not held up
-    EXPECT_EQ(S_OK, processor.WriteRoomRecord(1));
+    m_processor.SetSessionID(4);  // other sessions are not held up
+    EXPECT_EQ(S_OK, m_processor.WriteRoomRecord(1));
 
-    manager.results = {S_OK, E_PENDING};
-    EXPECT_EQ(E_PENDING, processor.FlushPending(3));
-    EXPECT_EQ(1u, processor.Framer().PendingCount(3));
-    EXPECT_EQ(S_OK, processor.FlushPending(3));
-    EXPECT_EQ(0u, processor.Framer().PendingCount(3));
+    m_manager.results = {S_OK, E_PENDING};
+    EXPECT_EQ(E_PENDING, m_processor.FlushPending(3));
+    EXPECT_EQ(1u, m_processor.Framer().PendingCount(3));
+    EXPECT_EQ(S_OK, m_processor.FlushPending(3));
+    EXPECT_EQ(0u, m_processor.Framer().PendingCount(3));
 
     std::vector<std::string> texts;
-    for (const auto& sent : manager.sent) texts.push_back(std::to_string(sent.session) + FrameText(sent.frame));
+    for (const auto& sent : m_manager.sent) texts.push_back(std::to_string(sent.session) + FrameText(sent.frame));
     EXPECT_EQ((std::vector<std::string>{"4<cmd id=\"6510\"><EnableRecord val=\"1\" /></cmd>",
                                         "3<cmd id=\"6510\"><Lock val=\"1\" /></cmd>",
                                         "3<cmd id=\"6510\"><Mode val=\"2\" /></cmd>"}),
@@ -195,27 +195,27 @@ TEST_F(FramerTest, RefusedSendIsReportedQueuedAndFlushedInOrder) {
 }
 
 TEST_F(FramerTest, QueueIsDroppedWhenTheSessionFailsOrCloses) {
-    manager.results = {E_PENDING};
-    processor.WriteRoomLock(1);
-    processor.WriteRoomLock(0);
-    manager.results = {E_FAIL};
-    EXPECT_EQ(E_FAIL, processor.FlushPending(3));
-    EXPECT_EQ(0u, processor.Framer().PendingCount(3));
+    m_manager.results = {E_PENDING};
+    m_processor.WriteRoomLock(1);
+    m_processor.WriteRoomLock(0);
+    m_manager.results = {E_FAIL};
+    EXPECT_EQ(E_FAIL, m_processor.FlushPending(3));
+    EXPECT_EQ(0u, m_processor.Framer().PendingCount(3));
 
-    manager.results = {E_PENDING};
-    processor.WriteRoomLock(1);
-    processor.DiscardPending(3);
-    EXPECT_EQ(0u, processor.Framer().PendingCount(3));
-    EXPECT_EQ(S_OK, processor.FlushPending(3));
-    EXPECT_TRUE(manager.sent.empty());
+    m_manager.results = {E_PENDING};
+    m_processor.WriteRoomLock(1);
+    m_processor.DiscardPending(3);
+    EXPECT_EQ(0u, m_processor.Framer().PendingCount(3));
+    EXPECT_EQ(S_OK, m_processor.FlushPending(3));
+    EXPECT_TRUE(m_manager.sent.empty());
 }
 
 TEST_F(FramerTest, FullQueueRefusesFurtherFrames) {
-    manager.results = {E_PENDING};
-    processor.WriteCmdSilent();
-    for (size_t i = 1; i < CConfMsgFramer::kMaxPendingFrames; ++i) ASSERT_EQ(E_PENDING, processor.WriteCmdSilent());
-    EXPECT_EQ(E_OUTOFMEMORY, processor.WriteCmdSilent());
-    EXPECT_EQ(CConfMsgFramer::kMaxPendingFrames, processor.Framer().PendingCount(3));
+    m_manager.results = {E_PENDING};
+    m_processor.WriteCmdSilent();
+    for (size_t i = 1; i < CConfMsgFramer::kMaxPendingFrames; ++i) ASSERT_EQ(E_PENDING, m_processor.WriteCmdSilent());
+    EXPECT_EQ(E_OUTOFMEMORY, m_processor.WriteCmdSilent());
+    EXPECT_EQ(CConfMsgFramer::kMaxPendingFrames, m_processor.Framer().PendingCount(3));
 }
 
 TEST(FramerWithoutInit, WritesFailAndFramesAreDropped) {

@@ -22,7 +22,7 @@ struct LeaveCallback : IConfEventCallback {
 
 class ProcessorTraceTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(1, processor.Init(&manager)); }
+    void SetUp() override { ASSERT_EQ(1, m_processor.Init(&m_manager)); }
 
     void LoginAndTalk() {
         OldClientConfig config;
@@ -34,17 +34,17 @@ protected:
         login.UserLoginType = 4;
         login.LastUserName = u"张三";
         login.UserPwd = "s3cret-pw";
-        processor.WriteFrontRoomLoginReq2(123456, config, login);
-        processor.WriteUserPrivateTalkState(0xFFFFFFFEu, 8, 1);
+        m_processor.WriteFrontRoomLoginReq2(123456, config, login);
+        m_processor.WriteUserPrivateTalkState(0xFFFFFFFEu, 8, 1);
     }
 
     void Deliver(const std::string& xml, IConfMsgReadCallback& callback) {
         const std::vector<BYTE> frame = PeerFrame(xml);
-        processor.ProcessMsg(frame.data(), static_cast<DWORD>(frame.size()), &callback);
+        m_processor.ProcessMsg(frame.data(), static_cast<DWORD>(frame.size()), &callback);
     }
 
-    FakeSessionManager manager;
-    CConfMsgProcessor processor;
+    FakeSessionManager m_manager;
+    CConfMsgProcessor m_processor;
 };
 
 TEST_F(ProcessorTraceTest, RecordsReachTheCoreLogger) {
@@ -71,7 +71,7 @@ TEST_F(ProcessorTraceTest, RecordsReachTheCoreLogger) {
               records[1].text);
     EXPECT_EQ("CConfMsgProcessor::ProcessMsg recive userleave msg msgid=6605, userid=4294967293 \r\n", records[2].text);
     EXPECT_EQ(std::vector<size_t>{3}, callback.seen) << "the record comes before the call";
-    EXPECT_EQ(2u, manager.sent.size());
+    EXPECT_EQ(2u, m_manager.sent.size());
 }
 
 TEST_F(ProcessorTraceTest, NothingIsWrittenWithoutALogger) {
@@ -84,7 +84,7 @@ TEST_F(ProcessorTraceTest, NothingIsWrittenWithoutALogger) {
     Deliver("<cmd id=\"6605\"><UserID val=\"5\" /></cmd>", callback);
     EXPECT_EQ(std::vector<size_t>{0}, callback.seen);
     EXPECT_TRUE(factory.Records().empty()) << factory.AllText();
-    EXPECT_EQ(2u, manager.sent.size()) << "the messages go out all the same";
+    EXPECT_EQ(2u, m_manager.sent.size()) << "the messages go out all the same";
 }
 
 }  // namespace

@@ -295,14 +295,14 @@ protected:
         auto config = std::make_unique<CConfConfig>();
         config->SetDataFileFolder(DataFolder());
         if (GetParam()) {
-            xml_.push_back(std::make_unique<CXmlPersist>(configtest::U16((root_ / "config.xml").string())));
-            config->SetSettingsStore(xml_.back().get());
+            m_xml.push_back(std::make_unique<CXmlPersist>(configtest::U16((m_root / "config.xml").string())));
+            config->SetSettingsStore(m_xml.back().get());
         }
         config->LoadConfig(nullptr);
         return config;
     }
 
-    std::vector<std::unique_ptr<CXmlPersist>> xml_;
+    std::vector<std::unique_ptr<CXmlPersist>> m_xml;
 };
 
 struct RecordCase {
@@ -611,7 +611,7 @@ TEST_P(RoundTripTest, StoresBeforeLoadGoNowhereAndSaveConfigStoresAll) {
     }
     std::unique_ptr<CSettingsPersist> store;
     if (GetParam()) {
-        store = std::make_unique<CXmlPersist>(configtest::U16((root_ / "config.xml").string()));
+        store = std::make_unique<CXmlPersist>(configtest::U16((m_root / "config.xml").string()));
     } else {
         store = std::make_unique<CRegPersist>();
     }
@@ -736,7 +736,7 @@ TEST_F(LoginStoreTest, PasswordIsStoredOnlyWithConsentAndEnciphered) {
     EXPECT_EQ(login.UserPwd, "");
 
     // Neither the store's files nor the log hold the password.
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root_)) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_root)) {
         if (entry.is_regular_file()) {
             EXPECT_EQ(configtest::ReadFile(entry.path()).find(password), std::string::npos) << entry.path();
         }
@@ -857,7 +857,7 @@ TEST_F(LoginStoreTest, OnlyUIIsStoredOfTheMemoryRecords) {
     ASSERT_NE(key, nullptr);
     RegCloseKey(key);
     // Registration and meeting records have no section of their own.
-    const std::filesystem::path product = root_ / "registry/HKEY_CURRENT_USER/software/velmora/velmoradesktop";
+    const std::filesystem::path product = m_root / "registry/HKEY_CURRENT_USER/software/velmora/velmoradesktop";
     size_t sections = 0;
     for (const auto& entry : std::filesystem::directory_iterator(product)) sections += entry.is_directory() ? 1 : 0;
     EXPECT_EQ(sections, 1u);

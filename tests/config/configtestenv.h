@@ -65,41 +65,41 @@ protected:
     void SetUp() override {
         char pattern[] = "/tmp/velmora-config-test-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        std::filesystem::create_directories(root_ / "home");
-        std::filesystem::create_directories(root_ / "data");
-        setenv("HOME", (root_ / "home").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root_ / "home/.config").c_str(), 1);
+        m_root = pattern;
+        std::filesystem::create_directories(m_root / "home");
+        std::filesystem::create_directories(m_root / "data");
+        setenv("HOME", (m_root / "home").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (m_root / "home/.config").c_str(), 1);
         unsetenv("XDG_DOCUMENTS_DIR");
-        platform::SetRegistryRoot((root_ / "registry").string());
-        trace_ = std::make_unique<ScopedCoreTrace>();
-        ASSERT_EQ(trace_->Result(), S_OK);
+        platform::SetRegistryRoot((m_root / "registry").string());
+        m_trace = std::make_unique<ScopedCoreTrace>();
+        ASSERT_EQ(m_trace->Result(), S_OK);
     }
 
     void TearDown() override {
-        trace_.reset();
+        m_trace.reset();
         platform::SetRegistryRoot("");
         std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
+        std::filesystem::remove_all(m_root, ec);
     }
 
     // Enciphers `xml` with the test key into the data folder as `name`.
     void MakeDataFile(const std::string& name, const std::string& xml) {
-        const std::filesystem::path plain = root_ / (name + ".plain");
+        const std::filesystem::path plain = m_root / (name + ".plain");
         WriteFile(plain, xml);
         GRAINLIB::CFileEncrypt cipher(TestFileKey());
         const std::u16string source = U16(plain.string());
-        const std::u16string target = U16((root_ / "data" / name).string());
+        const std::u16string target = U16((m_root / "data" / name).string());
         ASSERT_TRUE(cipher.Encrypt(source.c_str(), target.c_str(), nullptr, 0));
         std::filesystem::remove(plain);
     }
 
-    std::u16string DataFolder() const { return U16((root_ / "data").string() + "/"); }
+    std::u16string DataFolder() const { return U16((m_root / "data").string() + "/"); }
 
     bool Logged(ConfigTraceLevel level, const std::string& part) {
         static const char* const kNames[] = {"", "info", "warning", "error"};
         const std::string prefix = std::string("config ") + kNames[static_cast<int>(level)] + ": ";
-        for (const auto& record : trace_->Factory().Records()) {
+        for (const auto& record : m_trace->Factory().Records()) {
             if (record.text.rfind(prefix, 0) == 0 && record.text.find(part, prefix.size()) != std::string::npos) {
                 return true;
             }
@@ -107,11 +107,11 @@ protected:
         return false;
     }
 
-    std::string AllLog() { return trace_->Factory().AllText(); }
-    void ClearLog() { trace_->Factory().Clear(); }
+    std::string AllLog() { return m_trace->Factory().AllText(); }
+    void ClearLog() { m_trace->Factory().Clear(); }
 
-    std::filesystem::path root_;
-    std::unique_ptr<ScopedCoreTrace> trace_;
+    std::filesystem::path m_root;
+    std::unique_ptr<ScopedCoreTrace> m_trace;
 };
 
 }  // namespace configtest

@@ -18,19 +18,19 @@ class DataFileTest : public ConfigTest {
 protected:
     void SetUp() override {
         ConfigTest::SetUp();
-        key_ = configtest::TestFileKey();
+        m_key = configtest::TestFileKey();
     }
 
     // A configuration that reads the data folder with the test key.
     std::unique_ptr<CConfConfig> Load() {
         auto config = std::make_unique<CConfConfig>();
         config->SetDataFileFolder(DataFolder());
-        config->SetDataFileKey(&key_);
+        config->SetDataFileKey(&m_key);
         config->LoadConfig(nullptr);
         return config;
     }
 
-    GRAINLIB::FileCipherKey key_;
+    GRAINLIB::FileCipherKey m_key;
 };
 
 const char kClientXml[] = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -323,7 +323,7 @@ TEST_F(DataFileTest, DamagedFilesAreRejectedWithTheDefaults) {
     for (const Damage& damage : damages) {
         SCOPED_TRACE(damage.name);
         MakeDataFile("config.data", good);
-        const std::filesystem::path file = root_ / "data" / "config.data";
+        const std::filesystem::path file = m_root / "data" / "config.data";
         std::string bytes = ReadFile(file);
         damage.apply(bytes);
         WriteFile(file, bytes);

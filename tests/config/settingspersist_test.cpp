@@ -14,12 +14,12 @@ class RegPersistTest : public ConfigTest {
 protected:
     void SetUp() override {
         ConfigTest::SetUp();
-        store_.Init(u"Velmora", u"VelmoraDesktop");
-        ASSERT_EQ(store_.CreateKey(u"Test"), 1);
+        m_store.Init(u"Velmora", u"VelmoraDesktop");
+        ASSERT_EQ(m_store.CreateKey(u"Test"), 1);
     }
 
     void TearDown() override {
-        store_.Release();
+        m_store.Release();
         ConfigTest::TearDown();
     }
 
@@ -33,21 +33,21 @@ protected:
         RegCloseKey(key);
     }
 
-    CRegPersist store_;
+    CRegPersist m_store;
 };
 
 TEST_F(RegPersistTest, NumbersAreFourByteDwords) {
-    store_.WriteNumberValue(u"Language", 0x10002);
+    m_store.WriteNumberValue(u"Language", 0x10002);
     DWORD value = 0;
-    ASSERT_EQ(store_.ReadNumberValue(u"Language", value), 1);
+    ASSERT_EQ(m_store.ReadNumberValue(u"Language", value), 1);
     EXPECT_EQ(static_cast<uint16_t>(value), 2);  // a 16-bit field keeps the low half
 
     Plant(u"AutoRun", REG_SZ, Utf16Bytes(u"1", 1));
     Plant(u"Wide", REG_QWORD, std::vector<BYTE>(8, 1));
     value = 77;
-    EXPECT_EQ(store_.ReadNumberValue(u"AutoRun", value), 0);
-    EXPECT_EQ(store_.ReadNumberValue(u"Wide", value), 0);
-    EXPECT_EQ(store_.ReadNumberValue(u"Missing", value), 0);
+    EXPECT_EQ(m_store.ReadNumberValue(u"AutoRun", value), 0);
+    EXPECT_EQ(m_store.ReadNumberValue(u"Wide", value), 0);
+    EXPECT_EQ(m_store.ReadNumberValue(u"Missing", value), 0);
     EXPECT_EQ(value, 77u);
 }
 
@@ -76,61 +76,61 @@ TEST_F(RegPersistTest, TextFormsAndLimits) {
         SCOPED_TRACE(c.what);
         Plant(u"V", c.type, c.data);
         std::u16string got = u"before";
-        EXPECT_EQ(store_.ReadStringValueW(u"V", got), c.ok ? 1 : 0);
+        EXPECT_EQ(m_store.ReadStringValueW(u"V", got), c.ok ? 1 : 0);
         EXPECT_EQ(got, c.ok ? c.text : u"before");
     }
 }
 
 TEST_F(RegPersistTest, EightBitTextsAreStoredAsUtf16) {
-    store_.WriteStringValueA(u"Proxy", "h\xC3\xB6st");  // UTF-8 "höst"
+    m_store.WriteStringValueA(u"Proxy", "h\xC3\xB6st");  // UTF-8 "höst"
     std::u16string wide;
-    ASSERT_EQ(store_.ReadStringValueW(u"Proxy", wide), 1);
+    ASSERT_EQ(m_store.ReadStringValueW(u"Proxy", wide), 1);
     EXPECT_EQ(wide, u"h\u00F6st");
     std::string narrow;
-    ASSERT_EQ(store_.ReadStringValueA(u"Proxy", narrow), 1);
+    ASSERT_EQ(m_store.ReadStringValueA(u"Proxy", narrow), 1);
     EXPECT_EQ(narrow, "h\xC3\xB6st");
     char small[4];
     DWORD length = sizeof(small);
-    EXPECT_EQ(store_.ReadStringValueA(u"Proxy", small, &length), 0);  // 4 characters do not fit 4 bytes
+    EXPECT_EQ(m_store.ReadStringValueA(u"Proxy", small, &length), 0);  // 4 characters do not fit 4 bytes
 }
 
 TEST_F(RegPersistTest, PasswordsAreEncipheredInBlocks) {
-    store_.WritePassword(u"Pwd", "nine-char");
+    m_store.WritePassword(u"Pwd", "nine-char");
     unsigned char raw[64];
     DWORD size = sizeof(raw);
-    ASSERT_EQ(store_.ReadBinaryValue(u"Pwd", raw, &size), 1);
+    ASSERT_EQ(m_store.ReadBinaryValue(u"Pwd", raw, &size), 1);
     EXPECT_EQ(size, 16u);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(raw), 9).find("nine"), std::string::npos);
     // The stored bytes are the password cipher's output with the built-in key.
     const std::vector<unsigned char> expected = CPasswordCipher().Encipher("nine-char");
     EXPECT_EQ(std::vector<unsigned char>(raw, raw + size), expected);
     std::string back;
-    ASSERT_EQ(store_.ReadPassword(u"Pwd", back), 1);
+    ASSERT_EQ(m_store.ReadPassword(u"Pwd", back), 1);
     EXPECT_EQ(back, "nine-char");
 
-    store_.WritePassword(u"Empty", "");
+    m_store.WritePassword(u"Empty", "");
     size = sizeof(raw);
-    ASSERT_EQ(store_.ReadBinaryValue(u"Empty", raw, &size), 1);
+    ASSERT_EQ(m_store.ReadBinaryValue(u"Empty", raw, &size), 1);
     EXPECT_EQ(size, 0u);
 
     // A text value under the name is not a password this store wrote.
-    store_.WriteStringValueW(u"Plain", u"secret");
-    EXPECT_EQ(store_.ReadPassword(u"Plain", back), 0);
+    m_store.WriteStringValueW(u"Plain", u"secret");
+    EXPECT_EQ(m_store.ReadPassword(u"Plain", back), 0);
     EXPECT_EQ(back, "nine-char");
 
     // Too long to fit: nothing readable is left behind.
-    store_.WritePassword(u"Pwd", std::string(300, 'p').c_str());
-    ASSERT_EQ(store_.ReadPassword(u"Pwd", back), 1);
+    m_store.WritePassword(u"Pwd", std::string(300, 'p').c_str());
+    ASSERT_EQ(m_store.ReadPassword(u"Pwd", back), 1);
     EXPECT_EQ(back, "");
 }
 
 TEST_F(RegPersistTest, AnotherPasswordKeyReadsOtherBytes) {
-    store_.WritePassword(u"Pwd", "secret");
+    m_store.WritePassword(u"Pwd", "secret");
     CRegPersist other;
     ASSERT_TRUE(other.SetPasswordKeyText("00112233445566778899AABBCCDDEEFF"));
     EXPECT_FALSE(other.SetPasswordKeyText("not-a-key"));
     other.Init(u"Velmora", u"VelmoraDesktop");
-    store_.CloseKey();
+    m_store.CloseKey();
     ASSERT_EQ(other.OpenKey(u"Test"), 1);
     std::string back;
     other.ReadPassword(u"Pwd", back);
@@ -158,7 +158,7 @@ TEST_F(RegPersistTest, KeysOpenOnlyWhenPresentAndCopiesTakeTheKey) {
 }
 
 TEST_F(ConfigTest, XmlStoreCreatesItsFileOnClose) {
-    const std::u16string path = configtest::U16((root_ / "config.xml").string());
+    const std::u16string path = configtest::U16((m_root / "config.xml").string());
     {
         CXmlPersist store(path);
         ASSERT_EQ(store.Init(nullptr, nullptr), 1);
@@ -168,7 +168,7 @@ TEST_F(ConfigTest, XmlStoreCreatesItsFileOnClose) {
         store.WritePassword(u"UserPwd", "pa<ss>");
         store.CloseKey();
     }
-    const std::string text = configtest::ReadFile(root_ / "config.xml");
+    const std::string text = configtest::ReadFile(m_root / "config.xml");
     EXPECT_NE(text.find("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>"), std::string::npos) << text;
     EXPECT_NE(text.find("<Root>"), std::string::npos);
     EXPECT_NE(text.find("<LastUserName>J\xC3\xBCrgen</LastUserName>"), std::string::npos) << text;
@@ -196,10 +196,10 @@ TEST_F(ConfigTest, XmlStoreCreatesItsFileOnClose) {
 }
 
 TEST_F(ConfigTest, XmlStoreReadsPlainPasswordsOfOlderFiles) {
-    configtest::WriteFile(root_ / "config.xml",
+    configtest::WriteFile(m_root / "config.xml",
                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Root><Login><UserPwd>old</UserPwd>"
                           "<Count>12x</Count></Login></Root>");
-    CXmlPersist store(configtest::U16((root_ / "config.xml").string()));
+    CXmlPersist store(configtest::U16((m_root / "config.xml").string()));
     ASSERT_EQ(store.Init(nullptr, nullptr), 1);
     ASSERT_EQ(store.OpenKey(u"Login"), 1);
     std::string pwd;

@@ -13,55 +13,55 @@
 class HeapMsgBuffer final : public IWMsgBuffer {
 public:
     HeapMsgBuffer(DWORD capacity, std::atomic<int>* live)
-        : bytes_(new BYTE[capacity == 0 ? 1 : capacity]), capacity_(capacity), live_(live) {
-        ++*live_;
+        : m_bytes(new BYTE[capacity == 0 ? 1 : capacity]), m_capacity(capacity), m_live(live) {
+        ++*m_live;
     }
 
     HRESULT QueryInterface(REFIID, void** out) override {
         if (out != nullptr) *out = nullptr;
         return E_NOINTERFACE;
     }
-    ULONG AddRef() override { return ++refs_; }
+    ULONG AddRef() override { return ++m_refs; }
     ULONG Release() override {
-        const ULONG left = --refs_;
+        const ULONG left = --m_refs;
         if (left == 0) {
-            --*live_;
+            --*m_live;
             delete this;
         }
         return left;
     }
-    WORD GetTag() override { return tag_; }
-    void SetTag(WORD tag) override { tag_ = tag; }
-    DWORD GetDataLength() override { return length_; }
+    WORD GetTag() override { return m_tag; }
+    void SetTag(WORD tag) override { m_tag = tag; }
+    DWORD GetDataLength() override { return m_length; }
     HRESULT SetDataLength(DWORD length) override {
-        if (length > capacity_) return E_INVALIDARG;
-        length_ = length;
+        if (length > m_capacity) return E_INVALIDARG;
+        m_length = length;
         return S_OK;
     }
-    DWORD GetCapacity() override { return capacity_; }
-    BYTE* GetData() override { return bytes_.get(); }
+    DWORD GetCapacity() override { return m_capacity; }
+    BYTE* GetData() override { return m_bytes.get(); }
     HRESULT Write(const void* data, DWORD length) override {
-        if (length > capacity_) return E_OUTOFMEMORY;
-        if (length > 0) std::memcpy(bytes_.get(), data, length);
-        length_ = length;
+        if (length > m_capacity) return E_OUTOFMEMORY;
+        if (length > 0) std::memcpy(m_bytes.get(), data, length);
+        m_length = length;
         return S_OK;
     }
     HRESULT Append(const void* data, DWORD length) override {
-        if (length > capacity_ - length_) return E_OUTOFMEMORY;
-        if (length > 0) std::memcpy(bytes_.get() + length_, data, length);
-        length_ += length;
+        if (length > m_capacity - m_length) return E_OUTOFMEMORY;
+        if (length > 0) std::memcpy(m_bytes.get() + m_length, data, length);
+        m_length += length;
         return S_OK;
     }
 
 private:
     ~HeapMsgBuffer() = default;
 
-    std::unique_ptr<BYTE[]> bytes_;
-    DWORD capacity_;
-    DWORD length_ = 0;
-    WORD tag_ = 0;
-    std::atomic<ULONG> refs_{1};
-    std::atomic<int>* live_;
+    std::unique_ptr<BYTE[]> m_bytes;
+    DWORD m_capacity;
+    DWORD m_length = 0;
+    WORD m_tag = 0;
+    std::atomic<ULONG> m_refs{1};
+    std::atomic<int>* m_live;
 };
 
 class HeapMsgBufferAllocator final : public IWMsgBufferAllocator {
@@ -74,19 +74,19 @@ public:
     ULONG Release() override { return 1; }
 
     IWMsgBuffer* AllocBuffer(DWORD capacity) override {
-        ++allocations_;
-        if (failAfter_ == 0) return nullptr;
-        if (failAfter_ > 0) --failAfter_;
-        return new HeapMsgBuffer(capacity, &live_);
+        ++m_allocations;
+        if (m_failAfter == 0) return nullptr;
+        if (m_failAfter > 0) --m_failAfter;
+        return new HeapMsgBuffer(capacity, &m_live);
     }
 
     // The next `count` allocations succeed, the ones after fail; -1 never fails.
-    void FailAfter(int count) { failAfter_ = count; }
-    int Live() const { return live_.load(); }
-    int Allocations() const { return allocations_; }
+    void FailAfter(int count) { m_failAfter = count; }
+    int Live() const { return m_live.load(); }
+    int Allocations() const { return m_allocations; }
 
 private:
-    std::atomic<int> live_{0};
-    int allocations_ = 0;
-    int failAfter_ = -1;
+    std::atomic<int> m_live{0};
+    int m_allocations = 0;
+    int m_failAfter = -1;
 };

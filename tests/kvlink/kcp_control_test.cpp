@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "kcp/ikcp.h"
+#include "kcp/kcpchannel.h"
+#include "kcp/kcpwire.h"
 #include "kcppending.h"
-#include "kvlink/kcp/ikcp.h"
-#include "kvlink/kcp/kcpchannel.h"
-#include "kvlink/kcp/kcpwire.h"
 
 namespace {
 
@@ -53,14 +53,14 @@ Bytes Pattern(size_t size, uint8_t seed) {
 class KcpPairTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(a.Create(&toB, ToOutbox));
-        ASSERT_TRUE(b.Create(&toA, ToOutbox));
+        ASSERT_TRUE(m_a.Create(&m_toB, ToOutbox));
+        ASSERT_TRUE(m_b.Create(&m_toA, ToOutbox));
     }
 
-    uint32_t now = 0;
-    Outbox toB, toA;
-    CKcpChannel a{[this] { return now; }};
-    CKcpChannel b{[this] { return now; }};
+    uint32_t m_now = 0;
+    Outbox m_toB, m_toA;
+    CKcpChannel m_a{[this] { return m_now; }};
+    CKcpChannel m_b{[this] { return m_now; }};
 };
 
 TEST(KcpControlTest, DefaultsAndSessionSettings) {
@@ -139,44 +139,44 @@ TEST(KcpControlTest, MessageSizeLimitIs255Fragments) {
 TEST_F(KcpPairTest, UnackedBytesFollowAcknowledgements) {
     const Bytes chunk = Pattern(60000, 1);
     for (int i = 0; i < 9; ++i) {
-        ASSERT_FALSE(a.IsBlocked(524288)) << i;
-        ASSERT_EQ(a.Send(chunk.data(), 60000), S_OK);
+        ASSERT_FALSE(m_a.IsBlocked(524288)) << i;
+        ASSERT_EQ(m_a.Send(chunk.data(), 60000), S_OK);
     }
-    EXPECT_EQ(a.UnackedBytes(), 540000u);
-    EXPECT_TRUE(a.IsBlocked(524288));
-    EXPECT_FALSE(a.IsBlocked(540000));
+    EXPECT_EQ(m_a.UnackedBytes(), 540000u);
+    EXPECT_TRUE(m_a.IsBlocked(524288));
+    EXPECT_FALSE(m_a.IsBlocked(540000));
 
     int received = 0;
     bool unblockedSeen = false;
-    for (int step = 0; step < 400 && a.UnackedBytes() > 0; ++step) {
-        now += 10;
-        a.Update();
-        for (const Bytes& d : toB.datagrams) {
-            b.Input(d.data(), d.size(), [&](const uint8_t* p, int n) {
+    for (int step = 0; step < 400 && m_a.UnackedBytes() > 0; ++step) {
+        m_now += 10;
+        m_a.Update();
+        for (const Bytes& d : m_toB.datagrams) {
+            m_b.Input(d.data(), d.size(), [&](const uint8_t* p, int n) {
                 EXPECT_EQ(Bytes(p, p + n), chunk);
                 ++received;
                 return true;
             });
         }
-        toB.datagrams.clear();
-        b.Update();
-        const uint32_t before = a.UnackedBytes();
-        for (const Bytes& d : toA.datagrams) {
-            a.Input(d.data(), d.size(), nullptr);
-            ASSERT_EQ(a.UnackedBytes(), PendingBytes(a.Kcp()));
+        m_toB.datagrams.clear();
+        m_b.Update();
+        const uint32_t before = m_a.UnackedBytes();
+        for (const Bytes& d : m_toA.datagrams) {
+            m_a.Input(d.data(), d.size(), nullptr);
+            ASSERT_EQ(m_a.UnackedBytes(), PendingBytes(m_a.Kcp()));
         }
-        toA.datagrams.clear();
-        EXPECT_LE(a.UnackedBytes(), before);
-        if (!a.IsBlocked(524288)) {
+        m_toA.datagrams.clear();
+        EXPECT_LE(m_a.UnackedBytes(), before);
+        if (!m_a.IsBlocked(524288)) {
             unblockedSeen = true;
         }
     }
     EXPECT_TRUE(unblockedSeen);
     EXPECT_EQ(received, 9);
-    EXPECT_EQ(a.UnackedBytes(), 0u);
+    EXPECT_EQ(m_a.UnackedBytes(), 0u);
 
-    a.Send(chunk.data(), 100);
-    EXPECT_EQ(a.UnackedBytes(), 100u);
+    m_a.Send(chunk.data(), 100);
+    EXPECT_EQ(m_a.UnackedBytes(), 100u);
     KcpPtr raw = ikcp_create(1, nullptr);
     ikcp_send(raw.get(), chunk.data(), 5000);
     ikcp_release(raw);
@@ -188,29 +188,29 @@ TEST_F(KcpPairTest, UnackedBytesFollowAcknowledgements) {
 TEST_F(KcpPairTest, UnaOfAReverseSegmentClearsUnackedBytes) {
     const Bytes m = Pattern(700, 3);
     for (int i = 0; i < 3; ++i) {
-        a.Send(m.data(), 700);
+        m_a.Send(m.data(), 700);
     }
-    now = 10;
-    a.Update();
+    m_now = 10;
+    m_a.Update();
     int got = 0;
-    for (const Bytes& d : toB.datagrams) {
-        got += b.Input(d.data(), d.size(), nullptr);
+    for (const Bytes& d : m_toB.datagrams) {
+        got += m_b.Input(d.data(), d.size(), nullptr);
     }
-    toB.datagrams.clear();
+    m_toB.datagrams.clear();
     EXPECT_EQ(got, 3);
-    b.Update();
-    ASSERT_FALSE(toA.datagrams.empty());
-    toA.datagrams.clear();  // every acknowledgement lost
-    toA.commands.clear();
+    m_b.Update();
+    ASSERT_FALSE(m_toA.datagrams.empty());
+    m_toA.datagrams.clear();  // every acknowledgement lost
+    m_toA.commands.clear();
 
-    b.Send(m.data(), 10);
-    now = 20;
-    b.Update();
-    ASSERT_EQ(toA.commands, std::vector<uint8_t>{kKcpCmdPush});
-    EXPECT_EQ(a.UnackedBytes(), 2100u);
-    Deliver(toA, a.Kcp());
-    EXPECT_EQ(a.UnackedBytes(), 0u);
-    EXPECT_EQ(ikcp_waitsnd(a.Kcp()), 0);
+    m_b.Send(m.data(), 10);
+    m_now = 20;
+    m_b.Update();
+    ASSERT_EQ(m_toA.commands, std::vector<uint8_t>{kKcpCmdPush});
+    EXPECT_EQ(m_a.UnackedBytes(), 2100u);
+    Deliver(m_toA, m_a.Kcp());
+    EXPECT_EQ(m_a.UnackedBytes(), 0u);
+    EXPECT_EQ(ikcp_waitsnd(m_a.Kcp()), 0);
 }
 
 TEST(KcpControlTest, StreamModeAppendsToTheLastQueuedSegment) {
@@ -267,45 +267,45 @@ TEST(KcpControlTest, UpdateReturnsWhenAResendFallsBetweenFlushes) {
 TEST_F(KcpPairTest, ClosedWindowIsProbedAndReopened) {
     for (uint32_t i = 0; i < 200; ++i) {
         const Bytes m = Pattern(100, static_cast<uint8_t>(i));
-        ASSERT_EQ(a.Send(m.data(), 100), S_OK);
+        ASSERT_EQ(m_a.Send(m.data(), 100), S_OK);
     }
     auto step = [&] {
-        now += 10;
-        a.Update();
-        Deliver(toB, b.Kcp());  // raw input: b's reader takes nothing
-        b.Update();
-        Deliver(toA, a.Kcp());
+        m_now += 10;
+        m_a.Update();
+        Deliver(m_toB, m_b.Kcp());  // raw input: b's reader takes nothing
+        m_b.Update();
+        Deliver(m_toA, m_a.Kcp());
     };
-    while (now < 20000) {
+    while (m_now < 20000) {
         step();
     }
-    EXPECT_EQ(b.Kcp()->rcv_queue.size(), 128u);
-    EXPECT_EQ(a.Kcp()->rmt_wnd, 0u);
-    EXPECT_EQ(ikcp_waitsnd(a.Kcp()), 72);
-    const auto probes = std::count(toB.commands.begin(), toB.commands.end(), kKcpCmdWask);
+    EXPECT_EQ(m_b.Kcp()->rcv_queue.size(), 128u);
+    EXPECT_EQ(m_a.Kcp()->rmt_wnd, 0u);
+    EXPECT_EQ(ikcp_waitsnd(m_a.Kcp()), 72);
+    const auto probes = std::count(m_toB.commands.begin(), m_toB.commands.end(), kKcpCmdWask);
     EXPECT_GE(probes, 1);
     EXPECT_LE(probes, 2);  // after 7000 ms, then 10500 ms later
-    ASSERT_GE(std::count(toA.commands.begin(), toA.commands.end(), kKcpCmdWins), probes);
-    toA.commands.clear();
-    toA.windows.clear();
+    ASSERT_GE(std::count(m_toA.commands.begin(), m_toA.commands.end(), kKcpCmdWins), probes);
+    m_toA.commands.clear();
+    m_toA.windows.clear();
 
     std::vector<Bytes> got;
     uint8_t buf[256];
-    for (int n; (n = ikcp_recv(b.Kcp(), buf, sizeof buf)) >= 0;) {
+    for (int n; (n = ikcp_recv(m_b.Kcp(), buf, sizeof buf)) >= 0;) {
         got.emplace_back(buf, buf + n);
     }
     EXPECT_EQ(got.size(), 128u);
-    const uint32_t resumeAt = now;
-    while (got.size() < 200 && now < resumeAt + 1000) {
+    const uint32_t resumeAt = m_now;
+    while (got.size() < 200 && m_now < resumeAt + 1000) {
         step();
-        for (int n; (n = ikcp_recv(b.Kcp(), buf, sizeof buf)) >= 0;) {
+        for (int n; (n = ikcp_recv(m_b.Kcp(), buf, sizeof buf)) >= 0;) {
             got.emplace_back(buf, buf + n);
         }
     }
     ASSERT_EQ(got.size(), 200u);
-    ASSERT_FALSE(toA.commands.empty());
-    EXPECT_EQ(toA.commands[0], kKcpCmdWins);
-    EXPECT_EQ(toA.windows[0], 128);
+    ASSERT_FALSE(m_toA.commands.empty());
+    EXPECT_EQ(m_toA.commands[0], kKcpCmdWins);
+    EXPECT_EQ(m_toA.windows[0], 128);
     for (uint32_t i = 0; i < 200; ++i) {
         EXPECT_EQ(got[i], Pattern(100, static_cast<uint8_t>(i))) << i;
     }
@@ -318,42 +318,42 @@ TEST_F(KcpPairTest, MessagesLongerThanTheWindowComplete) {
     const std::vector<Bytes> sent = {Pattern(200 * 1376, 1), Pattern(10, 2), Pattern(255 * 1376, 3),
                                      Pattern(129 * 1376 - 5, 4)};
     for (const Bytes& m : sent) {
-        ASSERT_EQ(a.Send(m.data(), static_cast<uint32_t>(m.size())), S_OK);
+        ASSERT_EQ(m_a.Send(m.data(), static_cast<uint32_t>(m.size())), S_OK);
     }
     std::vector<Bytes> got;
-    while (got.size() < sent.size() && now < 5000) {
-        now += 10;
-        a.Update();
-        for (const Bytes& d : toB.datagrams) {
-            b.Input(d.data(), d.size(), [&](const uint8_t* p, int n) {
+    while (got.size() < sent.size() && m_now < 5000) {
+        m_now += 10;
+        m_a.Update();
+        for (const Bytes& d : m_toB.datagrams) {
+            m_b.Input(d.data(), d.size(), [&](const uint8_t* p, int n) {
                 got.emplace_back(p, p + n);
                 return true;
             });
         }
-        toB.datagrams.clear();
-        b.Update();
-        Deliver(toA, a.Kcp());
+        m_toB.datagrams.clear();
+        m_b.Update();
+        Deliver(m_toA, m_a.Kcp());
     }
     ASSERT_EQ(got.size(), sent.size());
     for (size_t i = 0; i < sent.size(); ++i) {
         EXPECT_EQ(got[i], sent[i]) << i;
     }
-    EXPECT_TRUE(b.Kcp()->rcv_queue.empty());
+    EXPECT_TRUE(m_b.Kcp()->rcv_queue.empty());
 }
 
 // The message sink may stop taking messages; the rest wait for the next
 // datagram. Empty messages are consumed without ending the drain.
 TEST_F(KcpPairTest, InputHandsOverWholeMessagesInOrder) {
     const Bytes one = Pattern(3000, 1), two = Pattern(1, 2), three = Pattern(5, 3);
-    a.Send(one.data(), 3000);
-    a.Send(nullptr, 0);
-    a.Send(two.data(), 1);
-    a.Send(three.data(), 5);
-    now = 10;
-    a.Update();
+    m_a.Send(one.data(), 3000);
+    m_a.Send(nullptr, 0);
+    m_a.Send(two.data(), 1);
+    m_a.Send(three.data(), 5);
+    m_now = 10;
+    m_a.Update();
     // 3000 bytes fill two datagrams; the rest of it and the three small
     // messages share the third.
-    ASSERT_EQ(toB.datagrams.size(), 3u);
+    ASSERT_EQ(m_toB.datagrams.size(), 3u);
     std::vector<Bytes> got;
     auto takeOne = [&](const uint8_t* p, int n) {
         got.emplace_back(p, p + n);
@@ -361,24 +361,24 @@ TEST_F(KcpPairTest, InputHandsOverWholeMessagesInOrder) {
     };
     // The first two datagrams complete nothing; the last completes all four
     // messages, but the sink stops after one.
-    for (size_t i = 0; i + 1 < toB.datagrams.size(); ++i) {
-        EXPECT_EQ(b.Input(toB.datagrams[i].data(), toB.datagrams[i].size(), nullptr), 0);
+    for (size_t i = 0; i + 1 < m_toB.datagrams.size(); ++i) {
+        EXPECT_EQ(m_b.Input(m_toB.datagrams[i].data(), m_toB.datagrams[i].size(), nullptr), 0);
     }
-    EXPECT_EQ(b.Input(toB.datagrams.back().data(), toB.datagrams.back().size(), takeOne), 1);
+    EXPECT_EQ(m_b.Input(m_toB.datagrams.back().data(), m_toB.datagrams.back().size(), takeOne), 1);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0], one);
-    const Bytes dup = toB.datagrams.back();
-    EXPECT_EQ(b.Input(dup.data(), dup.size(),
-                      [&](const uint8_t* p, int n) {
-                          got.emplace_back(p, p + n);
-                          return true;
-                      }),
+    const Bytes dup = m_toB.datagrams.back();
+    EXPECT_EQ(m_b.Input(dup.data(), dup.size(),
+                        [&](const uint8_t* p, int n) {
+                            got.emplace_back(p, p + n);
+                            return true;
+                        }),
               2)
         << "a duplicate datagram still drains what waits";
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[1], two);
     EXPECT_EQ(got[2], three);
-    EXPECT_EQ(b.Input(nullptr, 10, nullptr), 0);
+    EXPECT_EQ(m_b.Input(nullptr, 10, nullptr), 0);
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 
 #include <vector>
 
+#include "kcp/kcpchannel.h"
 #include "kcp_simlink.h"
 #include "kcppending.h"
-#include "kvlink/kcp/kcpchannel.h"
 
 namespace {
 

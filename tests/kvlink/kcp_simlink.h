@@ -17,44 +17,44 @@ struct KcpLinkProfile {
 class KcpSimLink {
 public:
     KcpSimLink(const KcpLinkProfile& profile, uint32_t seed, const uint32_t* now)
-        : profile_(profile), rng_(seed), now_(now) {}
+        : m_profile(profile), m_rng(seed), m_now(now) {}
 
     void Send(const uint8_t* data, int len) {
-        ++sent_;
-        if (len > maxDatagram_) {
-            maxDatagram_ = len;
+        ++m_sent;
+        if (len > m_maxDatagram) {
+            m_maxDatagram = len;
         }
-        if (Chance(profile_.loss)) {
+        if (Chance(m_profile.loss)) {
             return;
         }
-        const int copies = Chance(profile_.duplicate) ? 2 : 1;
+        const int copies = Chance(m_profile.duplicate) ? 2 : 1;
         for (int i = 0; i < copies; ++i) {
-            std::uniform_int_distribution<uint32_t> delay(profile_.minDelay, profile_.maxDelay);
-            inFlight_.emplace(*now_ + delay(rng_), std::vector<uint8_t>(data, data + len));
+            std::uniform_int_distribution<uint32_t> delay(m_profile.minDelay, m_profile.maxDelay);
+            m_inFlight.emplace(*m_now + delay(m_rng), std::vector<uint8_t>(data, data + len));
         }
     }
 
     // Hands every datagram due by now to `deliver`, earliest first.
     template <typename F>
     void DeliverDue(F&& deliver) {
-        while (!inFlight_.empty() && static_cast<int32_t>(inFlight_.begin()->first - *now_) <= 0) {
-            std::vector<uint8_t> datagram = std::move(inFlight_.begin()->second);
-            inFlight_.erase(inFlight_.begin());
+        while (!m_inFlight.empty() && static_cast<int32_t>(m_inFlight.begin()->first - *m_now) <= 0) {
+            std::vector<uint8_t> datagram = std::move(m_inFlight.begin()->second);
+            m_inFlight.erase(m_inFlight.begin());
             deliver(datagram.data(), datagram.size());
         }
     }
 
-    void Clear() { inFlight_.clear(); }
-    int sent() const { return sent_; }
-    int maxDatagram() const { return maxDatagram_; }
+    void Clear() { m_inFlight.clear(); }
+    int sent() const { return m_sent; }
+    int maxDatagram() const { return m_maxDatagram; }
 
 private:
-    bool Chance(double p) { return p > 0 && std::uniform_real_distribution<double>(0, 1)(rng_) < p; }
+    bool Chance(double p) { return p > 0 && std::uniform_real_distribution<double>(0, 1)(m_rng) < p; }
 
-    KcpLinkProfile profile_;
-    std::mt19937 rng_;
-    const uint32_t* now_;
-    std::multimap<uint32_t, std::vector<uint8_t>> inFlight_;
-    int sent_ = 0;
-    int maxDatagram_ = 0;
+    KcpLinkProfile m_profile;
+    std::mt19937 m_rng;
+    const uint32_t* m_now;
+    std::multimap<uint32_t, std::vector<uint8_t>> m_inFlight;
+    int m_sent = 0;
+    int m_maxDatagram = 0;
 };

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "kvlink/kcp/ikcp.h"
-#include "kvlink/kcp/kcpchannel.h"
-#include "kvlink/kcp/kcpwire.h"
+#include "kcp/ikcp.h"
+#include "kcp/kcpchannel.h"
+#include "kcp/kcpwire.h"
 
 namespace {
 

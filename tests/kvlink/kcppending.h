@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "kvlink/kcp/ikcp.h"
+#include "kcp/ikcp.h"
 
 inline uint64_t PendingBytes(const ikcpcb* kcp) {
     uint64_t sum = 0;

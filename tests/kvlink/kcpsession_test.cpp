@@ -32,9 +32,9 @@ HRESULT OnAcceptEvent(const void*, DWORD, WPARAM kind, LPARAM sessionId, DWORD, 
 // The accepting side: application 7 on a UDP socket of 127.0.0.1.
 class UdpServer {
 public:
-    UdpServer(IUnknown* host, DWORD key) : side(host, nullptr), key_(key) {
-        notify_ = MakeCallbackNotify(&OnAcceptEvent, 1, key);
-        side.sm->RegisterApplication(7, &notify_, SESSION_SECURITY_NONE);
+    UdpServer(IUnknown* host, DWORD key) : side(host, nullptr), m_key(key) {
+        m_notify = MakeCallbackNotify(&OnAcceptEvent, 1, key);
+        side.sm->RegisterApplication(7, &m_notify, SESSION_SECURITY_NONE);
         side.sm->AddUdpListen(inet_addr("127.0.0.1"), 0, 1);
         char buf[512];
         DWORD length = sizeof(buf) - 1;
@@ -48,7 +48,7 @@ public:
     }
     std::vector<WORD> Accepted() {
         std::lock_guard<std::mutex> lk(g_acceptedMu);
-        return g_accepted[key_];
+        return g_accepted[m_key];
     }
     WORD WaitAccepted(size_t n) {
         WaitFor([&] { return Accepted().size() >= n; });
@@ -60,8 +60,8 @@ public:
     WORD port = 0;
 
 private:
-    DWORD key_;
-    GRAIN_NOTIFY notify_{};
+    DWORD m_key;
+    GRAIN_NOTIFY m_notify{};
 };
 
 std::string Message(int i, size_t size) {
@@ -73,108 +73,108 @@ std::string Message(int i, size_t size) {
 class KcpSessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        host_ = MakeHost();
-        ASSERT_NE(host_, nullptr);
+        m_host = MakeHost();
+        ASSERT_NE(m_host, nullptr);
         static DWORD key = 0;
-        server_ = std::make_unique<UdpServer>(host_, ++key);
-        ASSERT_NE(server_->port, 0);
-        client_ = std::make_unique<SessionClient>(host_, nullptr);
+        m_server = std::make_unique<UdpServer>(m_host, ++key);
+        ASSERT_NE(m_server->port, 0);
+        m_client = std::make_unique<SessionClient>(m_host, nullptr);
     }
     void TearDown() override {
-        client_.reset();
-        server_.reset();
-        if (host_) host_->Release();
+        m_client.reset();
+        m_server.reset();
+        if (m_host) m_host->Release();
     }
 
-    IComponentFactory* host_ = nullptr;
-    std::unique_ptr<UdpServer> server_;
-    std::unique_ptr<SessionClient> client_;
+    IComponentFactory* m_host = nullptr;
+    std::unique_ptr<UdpServer> m_server;
+    std::unique_ptr<SessionClient> m_client;
 };
 
 TEST_F(KcpSessionTest, CarriesMessagesBothWaysInOrderEachAsOneEvent) {
-    const WORD id = client_->Connect(server_->Link("KCP"), SESSION_TYPE_RELIABLE);
-    ASSERT_TRUE(client_->WaitEvent(id, SESSION_EVENT_CREATED));
-    const WORD peer = server_->WaitAccepted(1);
+    const WORD id = m_client->Connect(m_server->Link("KCP"), SESSION_TYPE_RELIABLE);
+    ASSERT_TRUE(m_client->WaitEvent(id, SESSION_EVENT_CREATED));
+    const WORD peer = m_server->WaitAccepted(1);
     ASSERT_NE(peer, 0);
-    ASSERT_NE(client_->Session(id)->Kcp(), nullptr);
-    ASSERT_NE(server_->side.Session(peer)->Kcp(), nullptr);
+    ASSERT_NE(m_client->Session(id)->Kcp(), nullptr);
+    ASSERT_NE(m_server->side.Session(peer)->Kcp(), nullptr);
     SESSION_INFO info{};
-    ASSERT_EQ(client_->sm->GetSessionInfo(id, &info), S_OK);
+    ASSERT_EQ(m_client->sm->GetSessionInfo(id, &info), S_OK);
     EXPECT_EQ(info.tcp, 0u);
 
     std::vector<std::string> up, down;
     for (int i = 0; i < 60; ++i) {
         up.push_back(Message(i, 1 + (i * 997) % 9000));  // up to 7 segments
-        ASSERT_EQ(client_->Send(id, up.back()), S_OK);
+        ASSERT_EQ(m_client->Send(id, up.back()), S_OK);
         down.push_back(Message(i, 1 + (i * 389) % 3000));
-        ASSERT_EQ(server_->side.Send(peer, down.back()), S_OK);
+        ASSERT_EQ(m_server->side.Send(peer, down.back()), S_OK);
     }
-    ASSERT_TRUE(server_->side.WaitUntil(peer, [&] { return server_->side.Data(peer).size() == up.size(); }));
-    EXPECT_EQ(server_->side.Data(peer), up);
-    ASSERT_TRUE(client_->WaitUntil(id, [&] { return client_->Data(id).size() == down.size(); }));
-    EXPECT_EQ(client_->Data(id), down);
+    ASSERT_TRUE(m_server->side.WaitUntil(peer, [&] { return m_server->side.Data(peer).size() == up.size(); }));
+    EXPECT_EQ(m_server->side.Data(peer), up);
+    ASSERT_TRUE(m_client->WaitUntil(id, [&] { return m_client->Data(id).size() == down.size(); }));
+    EXPECT_EQ(m_client->Data(id), down);
     EXPECT_TRUE(WaitFor([&] {
         uint32_t unacked = 1;
-        client_->mgr->InspectSessionForTest(id, [&](CWSession& s) { unacked = s.KcpUnackedBytes(); });
+        m_client->mgr->InspectSessionForTest(id, [&](CWSession& s) { unacked = s.KcpUnackedBytes(); });
         return unacked == 0;
     }));
 }
 
 TEST_F(KcpSessionTest, TwoSessionsOnOneServerSocketKeepTheirOwnData) {
-    SessionClient other(host_, nullptr);
-    const WORD a = client_->Connect(server_->Link("KCP"), SESSION_TYPE_KCP);
-    ASSERT_TRUE(client_->WaitEvent(a, SESSION_EVENT_CREATED));
-    const WORD peerA = server_->WaitAccepted(1);
-    const WORD b = other.Connect(server_->Link("KCP"), SESSION_TYPE_KCP);
+    SessionClient other(m_host, nullptr);
+    const WORD a = m_client->Connect(m_server->Link("KCP"), SESSION_TYPE_KCP);
+    ASSERT_TRUE(m_client->WaitEvent(a, SESSION_EVENT_CREATED));
+    const WORD peerA = m_server->WaitAccepted(1);
+    const WORD b = other.Connect(m_server->Link("KCP"), SESSION_TYPE_KCP);
     ASSERT_TRUE(other.WaitEvent(b, SESSION_EVENT_CREATED));
-    const WORD peerB = server_->WaitAccepted(2);
+    const WORD peerB = m_server->WaitAccepted(2);
     ASSERT_NE(peerB, 0);
     for (int i = 0; i < 20; ++i) {
-        ASSERT_EQ(client_->Send(a, "a" + std::to_string(i)), S_OK);
+        ASSERT_EQ(m_client->Send(a, "a" + std::to_string(i)), S_OK);
         ASSERT_EQ(other.Send(b, "b" + std::to_string(i)), S_OK);
-        ASSERT_EQ(server_->side.Send(peerA, "to a " + std::to_string(i)), S_OK);
-        ASSERT_EQ(server_->side.Send(peerB, "to b " + std::to_string(i)), S_OK);
+        ASSERT_EQ(m_server->side.Send(peerA, "to a " + std::to_string(i)), S_OK);
+        ASSERT_EQ(m_server->side.Send(peerB, "to b " + std::to_string(i)), S_OK);
     }
-    ASSERT_TRUE(server_->side.WaitUntil(peerA, [&] { return server_->side.Data(peerA).size() == 20; }));
-    ASSERT_TRUE(server_->side.WaitUntil(peerB, [&] { return server_->side.Data(peerB).size() == 20; }));
-    ASSERT_TRUE(client_->WaitUntil(a, [&] { return client_->Data(a).size() == 20; }));
+    ASSERT_TRUE(m_server->side.WaitUntil(peerA, [&] { return m_server->side.Data(peerA).size() == 20; }));
+    ASSERT_TRUE(m_server->side.WaitUntil(peerB, [&] { return m_server->side.Data(peerB).size() == 20; }));
+    ASSERT_TRUE(m_client->WaitUntil(a, [&] { return m_client->Data(a).size() == 20; }));
     ASSERT_TRUE(other.WaitUntil(b, [&] { return other.Data(b).size() == 20; }));
     for (int i = 0; i < 20; ++i) {
-        EXPECT_EQ(server_->side.Data(peerA)[i], "a" + std::to_string(i));
-        EXPECT_EQ(server_->side.Data(peerB)[i], "b" + std::to_string(i));
-        EXPECT_EQ(client_->Data(a)[i], "to a " + std::to_string(i));
+        EXPECT_EQ(m_server->side.Data(peerA)[i], "a" + std::to_string(i));
+        EXPECT_EQ(m_server->side.Data(peerB)[i], "b" + std::to_string(i));
+        EXPECT_EQ(m_client->Data(a)[i], "to a " + std::to_string(i));
         EXPECT_EQ(other.Data(b)[i], "to b " + std::to_string(i));
     }
 }
 
 TEST_F(KcpSessionTest, PlainUdpSessionHasNoControlBlock) {
-    const WORD id = client_->Connect(server_->Link("UDP"), SESSION_TYPE_PLAIN);
-    ASSERT_TRUE(client_->WaitEvent(id, SESSION_EVENT_CREATED));
-    const WORD peer = server_->WaitAccepted(1);
-    EXPECT_EQ(client_->Session(id)->Kcp(), nullptr);
-    ASSERT_EQ(client_->Send(id, "plain"), S_OK);
-    ASSERT_TRUE(server_->side.WaitUntil(peer, [&] { return server_->side.Data(peer).size() == 1; }));
-    EXPECT_EQ(server_->side.Session(peer)->Kcp(), nullptr);
+    const WORD id = m_client->Connect(m_server->Link("UDP"), SESSION_TYPE_PLAIN);
+    ASSERT_TRUE(m_client->WaitEvent(id, SESSION_EVENT_CREATED));
+    const WORD peer = m_server->WaitAccepted(1);
+    EXPECT_EQ(m_client->Session(id)->Kcp(), nullptr);
+    ASSERT_EQ(m_client->Send(id, "plain"), S_OK);
+    ASSERT_TRUE(m_server->side.WaitUntil(peer, [&] { return m_server->side.Data(peer).size() == 1; }));
+    EXPECT_EQ(m_server->side.Session(peer)->Kcp(), nullptr);
 }
 
 TEST_F(KcpSessionTest, SessionOnASharedListenerSocketLeavesTheSocketOpen) {
-    const DWORD listener = client_->sm->AddUdpListen(inet_addr("127.0.0.1"), 0, 1);
+    const DWORD listener = m_client->sm->AddUdpListen(inet_addr("127.0.0.1"), 0, 1);
     ASSERT_NE(listener, 0u);
-    const std::string link = server_->Link("UDP");
+    const std::string link = m_server->Link("UDP");
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
         // The response comes in on the listener's socket and is handed to
         // the connector by the session.
         const WORD id =
-            client_->sm->CreateSessionOnUdpListen(link.c_str(), SESSION_TYPE_PLAIN, 7, &client_->notify, listener);
+            m_client->sm->CreateSessionOnUdpListen(link.c_str(), SESSION_TYPE_PLAIN, 7, &m_client->notify, listener);
         ASSERT_NE(id, 0);
-        ASSERT_TRUE(client_->WaitEvent(id, SESSION_EVENT_CREATED));
-        const WORD peer = server_->WaitAccepted(static_cast<size_t>(round));
-        ASSERT_EQ(client_->Send(id, "over the listener"), S_OK);
-        ASSERT_TRUE(server_->side.WaitUntil(peer, [&] { return server_->side.Data(peer).size() == 1; }));
-        ASSERT_EQ(server_->side.Send(peer, "back"), S_OK);
-        ASSERT_TRUE(client_->WaitUntil(id, [&] { return client_->Data(id).size() == 1; }));
-        client_->sm->CloseSession(id);
+        ASSERT_TRUE(m_client->WaitEvent(id, SESSION_EVENT_CREATED));
+        const WORD peer = m_server->WaitAccepted(static_cast<size_t>(round));
+        ASSERT_EQ(m_client->Send(id, "over the listener"), S_OK);
+        ASSERT_TRUE(m_server->side.WaitUntil(peer, [&] { return m_server->side.Data(peer).size() == 1; }));
+        ASSERT_EQ(m_server->side.Send(peer, "back"), S_OK);
+        ASSERT_TRUE(m_client->WaitUntil(id, [&] { return m_client->Data(id).size() == 1; }));
+        m_client->sm->CloseSession(id);
     }
 }
 
@@ -185,13 +185,13 @@ TEST_F(KcpSessionTest, SenderIsHeldBackByUnacknowledgedBytesAndOversizedMessages
             return std::vector<scripted::Bytes>{scripted::Response(r.srcSessionId, 0, 0, 55)};
         },
         true);
-    const WORD id = client_->Connect(silent.Link("KCP"), SESSION_TYPE_RELIABLE);
-    ASSERT_TRUE(client_->WaitEvent(id, SESSION_EVENT_CREATED));
-    EXPECT_EQ(client_->Send(id, std::string(400000, 'x')), E_FAIL);  // more than 255 fragments
+    const WORD id = m_client->Connect(silent.Link("KCP"), SESSION_TYPE_RELIABLE);
+    ASSERT_TRUE(m_client->WaitEvent(id, SESSION_EVENT_CREATED));
+    EXPECT_EQ(m_client->Send(id, std::string(400000, 'x')), E_FAIL);  // more than 255 fragments
     const std::string block(60000, 'y');
-    for (int i = 0; i < 9; ++i) ASSERT_EQ(client_->Send(id, block), S_OK) << i;
-    EXPECT_EQ(client_->Session(id)->KcpUnackedBytes(), 540000u);
-    EXPECT_EQ(client_->Send(id, block), E_PENDING);
+    for (int i = 0; i < 9; ++i) ASSERT_EQ(m_client->Send(id, block), S_OK) << i;
+    EXPECT_EQ(m_client->Session(id)->KcpUnackedBytes(), 540000u);
+    EXPECT_EQ(m_client->Send(id, block), E_PENDING);
 }
 
 }  // namespace

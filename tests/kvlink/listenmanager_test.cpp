@@ -1,7 +1,7 @@
 // Local listeners: handles, socket options, failure and re-opening, and the
 // local address list built from the listeners, the host's list and the
 // machine's own addresses.
-#include "kvlink/listenmanager.h"
+#include "listenmanager.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -45,45 +45,45 @@ public:
 class ListenManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(manager_.Init(&net_, &host_));
-        manager_.SetPhysicalAddressSource([this](std::vector<std::string>* out) {
-            *out = physical_;
+        ASSERT_TRUE(m_manager.Init(&m_net, &m_host));
+        m_manager.SetPhysicalAddressSource([this](std::vector<std::string>* out) {
+            *out = m_physical;
             return true;
         });
-        notify_ = MakeThreadNotify(1, 1126);
+        m_notify = MakeThreadNotify(1, 1126);
     }
 
     std::string AddrLink(bool tcp, bool udp, DWORD capacity = 512) {
         std::vector<char> buf(capacity + 1, '#');
         DWORD length = capacity;
-        EXPECT_EQ(manager_.GetListenAddrLink(buf.data(), &length, tcp, udp), S_OK);
+        EXPECT_EQ(m_manager.GetListenAddrLink(buf.data(), &length, tcp, udp), S_OK);
         return std::string(buf.data(), length);
     }
 
-    PingNetwork net_;
-    IpListHost host_;
-    std::vector<std::string> physical_;
-    GRAIN_NOTIFY notify_{};
-    CListenManager manager_;
+    PingNetwork m_net;
+    IpListHost m_host;
+    std::vector<std::string> m_physical;
+    GRAIN_NOTIFY m_notify{};
+    CListenManager m_manager;
 };
 
 TEST_F(ListenManagerTest, HandlesStartAtTwoAgainAfterInit) {
-    EXPECT_EQ(manager_.AddTcpListen(0, 1089, &notify_, 1), 2u);
-    EXPECT_EQ(manager_.AddUdpListen(0, 1089, &notify_, 1), 3u);
-    manager_.RemoveAllListens();
-    ASSERT_TRUE(manager_.Init(&net_, &host_));
-    EXPECT_EQ(manager_.AddUdpListen(0, 1090, &notify_, 0), 2u);
-    EXPECT_FALSE(manager_.Init(nullptr, &host_));
-    EXPECT_FALSE(manager_.Init(&net_, nullptr));
+    EXPECT_EQ(m_manager.AddTcpListen(0, 1089, &m_notify, 1), 2u);
+    EXPECT_EQ(m_manager.AddUdpListen(0, 1089, &m_notify, 1), 3u);
+    m_manager.RemoveAllListens();
+    ASSERT_TRUE(m_manager.Init(&m_net, &m_host));
+    EXPECT_EQ(m_manager.AddUdpListen(0, 1090, &m_notify, 0), 2u);
+    EXPECT_FALSE(m_manager.Init(nullptr, &m_host));
+    EXPECT_FALSE(m_manager.Init(&m_net, nullptr));
 }
 
 TEST_F(ListenManagerTest, UdpSocketOptionsFollowTheFlag) {
-    const DWORD withFlag = manager_.AddUdpListen(0, 5000, &notify_, 1);
-    const DWORD withoutFlag = manager_.AddUdpListen(0, 5001, &notify_, 0);
-    const DWORD s1 = manager_.GetUdpListenSocket(withFlag, nullptr);
-    const DWORD s0 = manager_.GetUdpListenSocket(withoutFlag, nullptr);
+    const DWORD withFlag = m_manager.AddUdpListen(0, 5000, &m_notify, 1);
+    const DWORD withoutFlag = m_manager.AddUdpListen(0, 5001, &m_notify, 0);
+    const DWORD s1 = m_manager.GetUdpListenSocket(withFlag, nullptr);
+    const DWORD s0 = m_manager.GetUdpListenSocket(withoutFlag, nullptr);
     std::vector<DWORD> got1, got0;
-    for (const auto& o : net_.Options()) {
+    for (const auto& o : m_net.Options()) {
         if (o.socket == s1) got1.insert(got1.end(), {o.option, o.value});
         if (o.socket == s0) got0.insert(got0.end(), {o.option, o.value});
     }
@@ -92,49 +92,49 @@ TEST_F(ListenManagerTest, UdpSocketOptionsFollowTheFlag) {
 }
 
 TEST_F(ListenManagerTest, FailedListenerIsReopenedWithANewHandleWhenItsFlagIsSet) {
-    const DWORD reopening = manager_.AddTcpListen(0, 1089, &notify_, 1);
-    const DWORD oneShot = manager_.AddUdpListen(0, 1090, &notify_, 0);
+    const DWORD reopening = m_manager.AddTcpListen(0, 1089, &m_notify, 1);
+    const DWORD oneShot = m_manager.AddUdpListen(0, 1090, &m_notify, 0);
     ASSERT_EQ(reopening, 2u);
     ASSERT_EQ(oneShot, 3u);
-    const DWORD udpSock = manager_.GetUdpListenSocket(oneShot, nullptr);
+    const DWORD udpSock = m_manager.GetUdpListenSocket(oneShot, nullptr);
     DWORD flag = 7;
-    EXPECT_TRUE(manager_.OnUdpListenClosed(udpSock, &flag));
+    EXPECT_TRUE(m_manager.OnUdpListenClosed(udpSock, &flag));
     EXPECT_EQ(flag, 0u);
-    EXPECT_FALSE(manager_.OnUdpListenClosed(9999, &flag));
+    EXPECT_FALSE(m_manager.OnUdpListenClosed(9999, &flag));
     EXPECT_EQ(flag, 1u);
 
     // The TCP listener fails; its port is taken while the first refresh runs.
     const DWORD tcpSock = 101;  // the first socket the network handed out
-    ASSERT_TRUE(net_.IsOpen(tcpSock));
-    manager_.OnTcpListenFailed(tcpSock);
-    EXPECT_FALSE(net_.IsOpen(tcpSock));
-    net_.busyPorts.insert(1089);
-    manager_.RefreshListens();
-    net_.busyPorts.clear();
-    manager_.RefreshListens();
-    manager_.RefreshListens();                          // re-opened once only
-    EXPECT_EQ(manager_.RemoveTcpListen(reopening), 0);  // the old handle is gone
+    ASSERT_TRUE(m_net.IsOpen(tcpSock));
+    m_manager.OnTcpListenFailed(tcpSock);
+    EXPECT_FALSE(m_net.IsOpen(tcpSock));
+    m_net.busyPorts.insert(1089);
+    m_manager.RefreshListens();
+    m_net.busyPorts.clear();
+    m_manager.RefreshListens();
+    m_manager.RefreshListens();                          // re-opened once only
+    EXPECT_EQ(m_manager.RemoveTcpListen(reopening), 0);  // the old handle is gone
 
     // The re-opened listener has handle 4 and the UDP one stayed pending.
     DWORD length = 512;
     char buf[512];
-    host_.list = "10.1.2.3";
-    ASSERT_EQ(manager_.GetListenAddrLink(buf, &length, true, true), S_OK);
+    m_host.list = "10.1.2.3";
+    ASSERT_EQ(m_manager.GetListenAddrLink(buf, &length, true, true), S_OK);
     EXPECT_EQ(std::string(buf, length), "TCP:10.1.2.3:1089;");
-    EXPECT_EQ(manager_.RemoveTcpListen(4), 0);
+    EXPECT_EQ(m_manager.RemoveTcpListen(4), 0);
     length = 512;
-    manager_.GetListenAddrLink(buf, &length, true, true);
+    m_manager.GetListenAddrLink(buf, &length, true, true);
     EXPECT_EQ(std::string(buf, length), "TCP:10.1.2.3:0;UDP:10.1.2.3:0;KCP:10.1.2.3:0;");
 }
 
 TEST_F(ListenManagerTest, RemovingAnUnknownUdpListenerChangesNothing) {
-    const DWORD handle = manager_.AddUdpListen(Ip("10.1.2.3"), 5000, &notify_, 1);
-    EXPECT_EQ(manager_.RemoveUdpListen(handle + 1), E_INVALIDARG);
+    const DWORD handle = m_manager.AddUdpListen(Ip("10.1.2.3"), 5000, &m_notify, 1);
+    EXPECT_EQ(m_manager.RemoveUdpListen(handle + 1), E_INVALIDARG);
     DWORD flag = 0;
-    EXPECT_NE(manager_.GetUdpListenSocket(handle, &flag), 0u);
+    EXPECT_NE(m_manager.GetUdpListenSocket(handle, &flag), 0u);
     EXPECT_EQ(flag, 1u);
-    EXPECT_EQ(manager_.RemoveUdpListen(handle), 0);
-    EXPECT_EQ(manager_.GetUdpListenSocket(handle, nullptr), 0u);
+    EXPECT_EQ(m_manager.RemoveUdpListen(handle), 0);
+    EXPECT_EQ(m_manager.GetUdpListenSocket(handle, nullptr), 0u);
 }
 
 TEST_F(ListenManagerTest, BuildsTheLocalAddressList) {
@@ -179,31 +179,31 @@ TEST_F(ListenManagerTest, BuildsTheLocalAddressList) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        manager_.RemoveAllListens();
-        host_.available = c.hostList != nullptr;
-        host_.list = c.hostList ? c.hostList : "";
-        physical_ = c.physical;
+        m_manager.RemoveAllListens();
+        m_host.available = c.hostList != nullptr;
+        m_host.list = c.hostList ? c.hostList : "";
+        m_physical = c.physical;
         if (c.listeners) {
-            if (c.udp) manager_.AddUdpListen(0, 5000, &notify_, 1);
-            if (c.tcp) manager_.AddTcpListen(Ip("10.0.0.8"), 1089, &notify_, 1);
-            if (!c.tcp && !c.udp) manager_.AddUdpListen(0, 5000, &notify_, 1);
+            if (c.udp) m_manager.AddUdpListen(0, 5000, &m_notify, 1);
+            if (c.tcp) m_manager.AddTcpListen(Ip("10.0.0.8"), 1089, &m_notify, 1);
+            if (!c.tcp && !c.udp) m_manager.AddUdpListen(0, 5000, &m_notify, 1);
         }
         EXPECT_EQ(AddrLink(c.tcp, c.udp), c.expected);
-        EXPECT_EQ(host_.refs, 0);
+        EXPECT_EQ(m_host.refs, 0);
     }
 }
 
 TEST_F(ListenManagerTest, ListEndsAfterTheLastEntryThatFits) {
-    host_.list = "10.1.2.3";  // "TCP:10.1.2.3:0;" is 15 characters
+    m_host.list = "10.1.2.3";  // "TCP:10.1.2.3:0;" is 15 characters
     EXPECT_EQ(AddrLink(true, false, 15), "");
     EXPECT_EQ(AddrLink(true, false, 16), "TCP:10.1.2.3:0;");
     EXPECT_EQ(AddrLink(true, true, 40), "TCP:10.1.2.3:0;UDP:10.1.2.3:0;");
-    host_.list = "10.1.2.3:7";  // a first entry of exactly 10 characters in a capacity of 10
+    m_host.list = "10.1.2.3:7";  // a first entry of exactly 10 characters in a capacity of 10
     EXPECT_EQ(AddrLink(false, true, 10), "");
     DWORD length = 10;
-    EXPECT_EQ(manager_.GetListenAddrLink(nullptr, &length, true, true), E_POINTER);
+    EXPECT_EQ(m_manager.GetListenAddrLink(nullptr, &length, true, true), E_POINTER);
     char buf[4];
-    EXPECT_EQ(manager_.GetListenAddrLink(buf, nullptr, true, true), E_POINTER);
+    EXPECT_EQ(m_manager.GetListenAddrLink(buf, nullptr, true, true), E_POINTER);
 }
 
 }  // namespace

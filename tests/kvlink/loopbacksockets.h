@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "kvlink/isessionmanager.h"
-#include "kvlink/sessionpacket.h"
+#include "sessionpacket.h"
 
 namespace loopback {
 
@@ -33,41 +33,41 @@ inline sockaddr_in Addr(const char* ip, WORD port) {
 class TcpClient {
 public:
     explicit TcpClient(const char* bindIp = nullptr) {
-        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const int one = 1;
-        setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+        setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
         if (bindIp) {
             const sockaddr_in a = Addr(bindIp, 0);
-            bind(fd_, reinterpret_cast<const sockaddr*>(&a), sizeof(a));
+            bind(m_fd, reinterpret_cast<const sockaddr*>(&a), sizeof(a));
         }
     }
-    ~TcpClient() { close(fd_); }
+    ~TcpClient() { close(m_fd); }
     TcpClient(const TcpClient&) = delete;
     TcpClient& operator=(const TcpClient&) = delete;
 
     bool Connect(WORD port) {
         const sockaddr_in a = Addr("127.0.0.1", port);
-        return connect(fd_, reinterpret_cast<const sockaddr*>(&a), sizeof(a)) == 0;
+        return connect(m_fd, reinterpret_cast<const sockaddr*>(&a), sizeof(a)) == 0;
     }
     bool Write(const std::string& bytes) {
         size_t done = 0;
         while (done < bytes.size()) {
-            const ssize_t n = send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+            const ssize_t n = send(m_fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
             if (n <= 0) return false;
             done += static_cast<size_t>(n);
         }
         return true;
     }
-    void ShutdownWrite() { shutdown(fd_, SHUT_WR); }
+    void ShutdownWrite() { shutdown(m_fd, SHUT_WR); }
     // Reads up to n bytes, waiting at most `ms` for each; fewer when the
     // other side closes or goes quiet.
     std::string Read(size_t n, int ms = 5000) {
         std::string out;
         char buf[4096];
         while (out.size() < n) {
-            pollfd p{fd_, POLLIN, 0};
+            pollfd p{m_fd, POLLIN, 0};
             if (poll(&p, 1, ms) <= 0) break;
-            const ssize_t r = recv(fd_, buf, std::min(sizeof(buf), n - out.size()), 0);
+            const ssize_t r = recv(m_fd, buf, std::min(sizeof(buf), n - out.size()), 0);
             if (r <= 0) break;
             out.append(buf, static_cast<size_t>(r));
         }
@@ -78,46 +78,46 @@ public:
     bool WaitClosedByServer() {
         char buf[256];
         for (;;) {
-            pollfd p{fd_, POLLIN, 0};
+            pollfd p{m_fd, POLLIN, 0};
             if (poll(&p, 1, 5000) <= 0) return false;
-            const ssize_t r = recv(fd_, buf, sizeof(buf), 0);
+            const ssize_t r = recv(m_fd, buf, sizeof(buf), 0);
             if (r == 0) return true;
             if (r < 0) return errno == ECONNRESET;
         }
     }
 
 private:
-    int fd_ = -1;
+    int m_fd = -1;
 };
 
 class UdpPeer {
 public:
     explicit UdpPeer(const char* bindIp = "127.0.0.1") {
-        fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        m_fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         const sockaddr_in a = Addr(bindIp, 0);
-        bind(fd_, reinterpret_cast<const sockaddr*>(&a), sizeof(a));
+        bind(m_fd, reinterpret_cast<const sockaddr*>(&a), sizeof(a));
         sockaddr_in got{};
         socklen_t len = sizeof(got);
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&got), &len);
-        port_ = ntohs(got.sin_port);
-        ip_ = got.sin_addr.s_addr;
+        getsockname(m_fd, reinterpret_cast<sockaddr*>(&got), &len);
+        m_port = ntohs(got.sin_port);
+        m_ip = got.sin_addr.s_addr;
     }
-    ~UdpPeer() { close(fd_); }
+    ~UdpPeer() { close(m_fd); }
     UdpPeer(const UdpPeer&) = delete;
     UdpPeer& operator=(const UdpPeer&) = delete;
 
-    WORD Port() const { return port_; }
-    DWORD Ip() const { return ip_; }
+    WORD Port() const { return m_port; }
+    DWORD Ip() const { return m_ip; }
     void SendTo(WORD port, const std::string& bytes) {
         const sockaddr_in a = Addr("127.0.0.1", port);
-        sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&a), sizeof(a));
+        sendto(m_fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&a), sizeof(a));
     }
     // The next datagram, or an empty text after `ms`.
     std::string Receive(int ms = 5000) {
-        pollfd p{fd_, POLLIN, 0};
+        pollfd p{m_fd, POLLIN, 0};
         if (poll(&p, 1, ms) <= 0) return {};
         char buf[65536];
-        const ssize_t r = recv(fd_, buf, sizeof(buf), 0);
+        const ssize_t r = recv(m_fd, buf, sizeof(buf), 0);
         return r > 0 ? std::string(buf, static_cast<size_t>(r)) : std::string();
     }
     // The next datagram of the given packet type; others are skipped.
@@ -129,9 +129,9 @@ public:
     }
 
 private:
-    int fd_ = -1;
-    WORD port_ = 0;
-    DWORD ip_ = 0;
+    int m_fd = -1;
+    WORD m_port = 0;
+    DWORD m_ip = 0;
 };
 
 // ---- session packets as a peer writes them ----

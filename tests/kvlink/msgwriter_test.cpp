@@ -1,4 +1,4 @@
-#include "kvlink/msgwriter.h"
+#include "msgwriter.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 
 #include "fakenetwork.h"
 #include "heapmsgbuffer.h"
-#include "kvlink/kvtrace.h"
-#include "kvlink/sessionpacket.h"
-#include "kvlink/sessionsecurity.h"
+#include "kvtrace.h"
+#include "sessionpacket.h"
+#include "sessionsecurity.h"
 
 namespace {
 
@@ -25,16 +25,16 @@ Bytes Counting(size_t n) {
 
 class MsgWriterTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(writer.Init(&network, &allocator)); }
-    void TearDown() override { EXPECT_EQ(allocator.Live(), 0) << "a message buffer leaked"; }
+    void SetUp() override { ASSERT_TRUE(m_writer.Init(&m_network, &m_allocator)); }
+    void TearDown() override { EXPECT_EQ(m_allocator.Live(), 0) << "a message buffer leaked"; }
 
-    FakeNetwork network;
-    HeapMsgBufferAllocator allocator;
-    CMsgWriter writer;
+    FakeNetwork m_network;
+    HeapMsgBufferAllocator m_allocator;
+    CMsgWriter m_writer;
 };
 
 TEST_F(MsgWriterTest, SessionRequestKnownAnswer) {
-    IWMsgBuffer* b = writer.MakeSessionRequest(7, 12, 0);
+    IWMsgBuffer* b = m_writer.MakeSessionRequest(7, 12, 0);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(Contents(b), (Bytes{0x00, 0x0D, 0x00, 0x00, 0x12, 0x30, 0x00, 0x07, 0x00, 0x0C, 0x00, 0x01, 0x02}));
     EXPECT_EQ(b->GetCapacity(), 266u);
@@ -75,8 +75,8 @@ TEST_F(MsgWriterTest, DataPacketSizesAndHeads) {
         const Bytes payload = Counting(c.payload);
         ISessionSecurity* security =
             c.securityKind < 0 ? nullptr : GetSessionSecurity(static_cast<BYTE>(c.securityKind));
-        IWMsgBuffer* b = writer.MakeSessionData(0x1234, 0xBEEF, security, c.sessionType,
-                                                payload.empty() ? nullptr : payload.data(), c.payload);
+        IWMsgBuffer* b = m_writer.MakeSessionData(0x1234, 0xBEEF, security, c.sessionType,
+                                                  payload.empty() ? nullptr : payload.data(), c.payload);
         ASSERT_NE(b, nullptr);
         const Bytes bytes = Contents(b);
         ASSERT_EQ(bytes.size(), c.size);
@@ -111,7 +111,7 @@ TEST_F(MsgWriterTest, DataPacketSizesAndHeads) {
 
 TEST_F(MsgWriterTest, PlainDataPacketKnownAnswer) {
     const Bytes payload = Counting(10);
-    IWMsgBuffer* b = writer.MakeSessionData(3, 9, nullptr, 0, payload.data(), 10);
+    IWMsgBuffer* b = m_writer.MakeSessionData(3, 9, nullptr, 0, payload.data(), 10);
     ASSERT_NE(b, nullptr);
     Bytes expected = {0x00, 0x11, 0x00, 0x03, 0x02, 0x00, 0x09};
     expected.insert(expected.end(), payload.begin(), payload.end());
@@ -131,14 +131,14 @@ TEST_F(MsgWriterTest, DataPacketFailuresAreLoggedAndLeaveNothing) {
     kvlink::SetTraceSink([&](int, const char*, const std::string& text) { records.push_back(text); });
     const Bytes payload = Counting(10);
 
-    allocator.FailAfter(0);
-    EXPECT_EQ(writer.MakeSessionData(9, 0, nullptr, 0, payload.data(), 10), nullptr);
-    EXPECT_EQ(writer.MakeSessionRequest(7, 12, 0), nullptr);
-    EXPECT_EQ(writer.MakeReconnectRequest(1, 2, 3, 0, 0, 4), nullptr);
-    allocator.FailAfter(-1);
+    m_allocator.FailAfter(0);
+    EXPECT_EQ(m_writer.MakeSessionData(9, 0, nullptr, 0, payload.data(), 10), nullptr);
+    EXPECT_EQ(m_writer.MakeSessionRequest(7, 12, 0), nullptr);
+    EXPECT_EQ(m_writer.MakeReconnectRequest(1, 2, 3, 0, 0, 4), nullptr);
+    m_allocator.FailAfter(-1);
 
     FailingCipher failing;
-    EXPECT_EQ(writer.MakeSessionData(9, 0, &failing, 1, payload.data(), 10), nullptr);
+    EXPECT_EQ(m_writer.MakeSessionData(9, 0, &failing, 1, payload.data(), 10), nullptr);
     kvlink::SetTraceSink(nullptr);
 
     ASSERT_EQ(records.size(), 2u);
@@ -147,7 +147,7 @@ TEST_F(MsgWriterTest, DataPacketFailuresAreLoggedAndLeaveNothing) {
 }
 
 TEST_F(MsgWriterTest, ReconnectRequestLayout) {
-    IWMsgBuffer* b = writer.MakeReconnectRequest(0x0102, 7, 12, 0, 2, 0xFFFF);
+    IWMsgBuffer* b = m_writer.MakeReconnectRequest(0x0102, 7, 12, 0, 2, 0xFFFF);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(Contents(b), (Bytes{0x00, 0x0C, 0x01, 0x02, 0x42, 0x20, 0x00, 0x07, 0x00, 0x0C, 0xFF, 0xFF}));
     ReconnectRequestPacket r{};
@@ -196,33 +196,33 @@ TEST_F(MsgWriterTest, ControlPackets) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        network.sent.clear();
-        EXPECT_EQ(c.write(writer, sock, ip, port), S_OK);
-        ASSERT_EQ(network.sent.size(), 1u);
-        EXPECT_FALSE(network.sent[0].tcp);
-        EXPECT_EQ(network.sent[0].socket, sock);
-        EXPECT_EQ(network.sent[0].ip, ip);
-        EXPECT_EQ(network.sent[0].port, port);
-        EXPECT_EQ(network.sent[0].bytes, c.bytes);
+        m_network.sent.clear();
+        EXPECT_EQ(c.write(m_writer, sock, ip, port), S_OK);
+        ASSERT_EQ(m_network.sent.size(), 1u);
+        EXPECT_FALSE(m_network.sent[0].tcp);
+        EXPECT_EQ(m_network.sent[0].socket, sock);
+        EXPECT_EQ(m_network.sent[0].ip, ip);
+        EXPECT_EQ(m_network.sent[0].port, port);
+        EXPECT_EQ(m_network.sent[0].bytes, c.bytes);
     }
 }
 
 TEST_F(MsgWriterTest, PingRequestAndItsReplyCarryTheSameFields) {
-    writer.SetTickSource([]() -> DWORD { return 0xCAFEF00D; });
+    m_writer.SetTickSource([]() -> DWORD { return 0xCAFEF00D; });
     // 10.1.2.3 as a network-order value: the first octet is the lowest byte.
     const DWORD ip = 0x0302010A;
-    ASSERT_EQ(writer.WritePingRequest(77, ip, 3000), S_OK);
-    ASSERT_EQ(network.sent.size(), 1u);
-    const Bytes request = network.sent[0].bytes;
+    ASSERT_EQ(m_writer.WritePingRequest(77, ip, 3000), S_OK);
+    ASSERT_EQ(m_network.sent.size(), 1u);
+    const Bytes request = m_network.sent[0].bytes;
     EXPECT_EQ(request, (Bytes{0x00, 0x0D, 0x00, 0x00, 0x72, 0x03, 0x02, 0x01, 0x0A, 0xCA, 0xFE, 0xF0, 0x0D}));
-    EXPECT_EQ(network.sent[0].ip, ip);
-    EXPECT_EQ(network.sent[0].port, 3000);
+    EXPECT_EQ(m_network.sent[0].ip, ip);
+    EXPECT_EQ(m_network.sent[0].port, 3000);
 
     PingPacket ping{};
     ASSERT_TRUE(ParsePingPacket(request.data(), 13, &ping));
     EXPECT_EQ(ping.type, kPacketPingRequest);
-    ASSERT_EQ(writer.WritePingReply(78, ping.targetIp, ping.sendTick, 0x01010101, 4000), S_OK);
-    const Bytes reply = network.sent[1].bytes;
+    ASSERT_EQ(m_writer.WritePingReply(78, ping.targetIp, ping.sendTick, 0x01010101, 4000), S_OK);
+    const Bytes reply = m_network.sent[1].bytes;
     EXPECT_EQ(reply[4], 0x82);
     EXPECT_EQ(Bytes(reply.begin() + 5, reply.end()), Bytes(request.begin() + 5, request.end()));
 }
@@ -234,30 +234,30 @@ TEST_F(MsgWriterTest, SendResultsAndTransport) {
     };
     for (const Case& c : {Case{WNET_SEND_OK, S_OK}, Case{WNET_SEND_INVALID, E_INVALIDARG},
                           Case{WNET_SEND_WOULDBLOCK, E_PENDING}, Case{WNET_SEND_ERROR, E_FAIL}, Case{77, E_FAIL}}) {
-        network.sendResult = c.code;
-        EXPECT_EQ(writer.WriteSessionActive(1, 5, 1, 0, 0), c.hr) << c.code;
+        m_network.sendResult = c.code;
+        EXPECT_EQ(m_writer.WriteSessionActive(1, 5, 1, 0, 0), c.hr) << c.code;
     }
-    network.sendResult = WNET_SEND_OK;
-    network.sent.clear();
+    m_network.sendResult = WNET_SEND_OK;
+    m_network.sent.clear();
 
-    EXPECT_EQ(writer.WriteSessionBye(1, 5, 1, 0x01020304, 99), S_OK);
-    ASSERT_EQ(network.sent.size(), 1u);
-    EXPECT_TRUE(network.sent[0].tcp);
+    EXPECT_EQ(m_writer.WriteSessionBye(1, 5, 1, 0x01020304, 99), S_OK);
+    ASSERT_EQ(m_network.sent.size(), 1u);
+    EXPECT_TRUE(m_network.sent[0].tcp);
 
-    EXPECT_EQ(writer.WriteSessionActive(1, 0, 1, 0, 0), E_HANDLE);
-    EXPECT_EQ(writer.SendMsgBuffer(nullptr, 5, 1, 0, 0), E_POINTER);
+    EXPECT_EQ(m_writer.WriteSessionActive(1, 0, 1, 0, 0), E_HANDLE);
+    EXPECT_EQ(m_writer.SendMsgBuffer(nullptr, 5, 1, 0, 0), E_POINTER);
 
-    IWMsgBuffer* b = writer.MakeSessionRequest(1, 2, 1);
+    IWMsgBuffer* b = m_writer.MakeSessionRequest(1, 2, 1);
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(writer.SendMsgBuffer(b, 5, 0, 0x01020304, 99), S_OK);
-    EXPECT_EQ(network.sent.back().bytes, Contents(b));
+    EXPECT_EQ(m_writer.SendMsgBuffer(b, 5, 0, 0x01020304, 99), S_OK);
+    EXPECT_EQ(m_network.sent.back().bytes, Contents(b));
     b->Release();
 
-    writer.Uninit();
-    EXPECT_EQ(writer.WriteSessionActive(1, 5, 1, 0, 0), E_POINTER);
-    EXPECT_EQ(writer.MakeSessionRequest(1, 2, 1), nullptr);
-    EXPECT_FALSE(writer.Init(nullptr, &allocator));
-    EXPECT_FALSE(writer.Init(&network, nullptr));
+    m_writer.Uninit();
+    EXPECT_EQ(m_writer.WriteSessionActive(1, 5, 1, 0, 0), E_POINTER);
+    EXPECT_EQ(m_writer.MakeSessionRequest(1, 2, 1), nullptr);
+    EXPECT_FALSE(m_writer.Init(nullptr, &m_allocator));
+    EXPECT_FALSE(m_writer.Init(&m_network, nullptr));
 }
 
 // Every reader refuses inputs too short for its fields, of the wrong type, or

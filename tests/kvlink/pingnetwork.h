@@ -38,48 +38,48 @@ public:
     ULONG Release() override { return 1; }
 
     DWORD CreateUdp(DWORD ip, WORD port, DWORD, const GRAIN_NOTIFY* notify) override {
-        std::lock_guard<std::mutex> lk(mu_);
+        std::lock_guard<std::mutex> lk(m_mu);
         if (busyPorts.count(port)) return 0;
-        const DWORD s = ++next_;
-        udp_[s] = Socket{ip, port, notify ? *notify : GRAIN_NOTIFY{}, {}};
+        const DWORD s = ++m_next;
+        m_udp[s] = Socket{ip, port, notify ? *notify : GRAIN_NOTIFY{}, {}};
         return s;
     }
     HRESULT CloseUdp(DWORD socket) override {
-        std::lock_guard<std::mutex> lk(mu_);
-        closedUdp_.push_back(socket);
-        auto it = udp_.find(socket);
-        if (it != udp_.end()) {
+        std::lock_guard<std::mutex> lk(m_mu);
+        m_closedUdp.push_back(socket);
+        auto it = m_udp.find(socket);
+        if (it != m_udp.end()) {
             for (GRAIN_MSG* m : it->second.inbox) {
                 delete[] m->data;
                 delete m;
             }
-            udp_.erase(it);
+            m_udp.erase(it);
         }
         return S_OK;
     }
     DWORD TcpListen(DWORD ip, WORD port, const GRAIN_NOTIFY* notify) override {
-        std::lock_guard<std::mutex> lk(mu_);
+        std::lock_guard<std::mutex> lk(m_mu);
         if (busyPorts.count(port)) return 0;
-        const DWORD s = ++next_;
-        listens_[s] = Socket{ip, port, notify ? *notify : GRAIN_NOTIFY{}, {}};
+        const DWORD s = ++m_next;
+        m_listens[s] = Socket{ip, port, notify ? *notify : GRAIN_NOTIFY{}, {}};
         return s;
     }
     HRESULT CloseTcpListen(DWORD socket) override {
-        std::lock_guard<std::mutex> lk(mu_);
-        closedListens_.push_back(socket);
-        listens_.erase(socket);
+        std::lock_guard<std::mutex> lk(m_mu);
+        m_closedListens.push_back(socket);
+        m_listens.erase(socket);
         return S_OK;
     }
     DWORD UdpSend(DWORD socket, const void* data, DWORD length, DWORD ip, WORD port) override {
-        std::lock_guard<std::mutex> lk(mu_);
+        std::lock_guard<std::mutex> lk(m_mu);
         const BYTE* p = static_cast<const BYTE*>(data);
-        sent_.push_back(Sent{socket, std::vector<BYTE>(p, p + length), ip, port});
+        m_sent.push_back(Sent{socket, std::vector<BYTE>(p, p + length), ip, port});
         return WNET_SEND_OK;
     }
     GRAIN_MSG* GetUdpMessage(DWORD socket) override {
-        std::lock_guard<std::mutex> lk(mu_);
-        auto it = udp_.find(socket);
-        if (it == udp_.end() || it->second.inbox.empty()) return nullptr;
+        std::lock_guard<std::mutex> lk(m_mu);
+        auto it = m_udp.find(socket);
+        if (it == m_udp.end() || it->second.inbox.empty()) return nullptr;
         GRAIN_MSG* m = it->second.inbox.front();
         it->second.inbox.pop_front();
         return m;
@@ -89,27 +89,27 @@ public:
             delete[] msg->data;
             delete msg;
         }
-        std::lock_guard<std::mutex> lk(mu_);
-        ++released_;
+        std::lock_guard<std::mutex> lk(m_mu);
+        ++m_released;
         return S_OK;
     }
     HRESULT SetUdpOption(DWORD socket, DWORD option, const void* value, DWORD* length) override {
-        std::lock_guard<std::mutex> lk(mu_);
+        std::lock_guard<std::mutex> lk(m_mu);
         DWORD v = 0;
         if (value && length && *length == 4) std::memcpy(&v, value, 4);
-        options_.push_back(Option{socket, option, v});
+        m_options.push_back(Option{socket, option, v});
         return S_OK;
     }
     HRESULT StartPing(DWORD ip, const GRAIN_NOTIFY* notify) override {
-        std::lock_guard<std::mutex> lk(mu_);
-        pings_.push_back(ip);
-        if (notify) pingNotify_[ip] = *notify;
+        std::lock_guard<std::mutex> lk(m_mu);
+        m_pings.push_back(ip);
+        if (notify) m_pingNotify[ip] = *notify;
         return S_OK;
     }
     HRESULT GetPingResult(DWORD ip, DWORD*, DWORD*, DWORD* ms) override {
-        std::lock_guard<std::mutex> lk(mu_);
-        auto it = pingResults_.find(ip);
-        if (it == pingResults_.end()) {
+        std::lock_guard<std::mutex> lk(m_mu);
+        auto it = m_pingResults.find(ip);
+        if (it == m_pingResults.end()) {
             if (ms) *ms = 0xFFFFFFFF;
             return E_FAIL;
         }
@@ -117,8 +117,8 @@ public:
         return S_OK;
     }
     HRESULT StopPing(DWORD ip, const GRAIN_NOTIFY*) override {
-        std::lock_guard<std::mutex> lk(mu_);
-        pingNotify_.erase(ip);
+        std::lock_guard<std::mutex> lk(m_mu);
+        m_pingNotify.erase(ip);
         return S_OK;
     }
     HRESULT GetMode(DWORD* out) override {
@@ -130,10 +130,10 @@ public:
     void AnswerPing(DWORD ip, DWORD ms) {
         GRAIN_NOTIFY n{};
         {
-            std::lock_guard<std::mutex> lk(mu_);
-            pingResults_[ip] = ms;
-            auto it = pingNotify_.find(ip);
-            if (it == pingNotify_.end()) return;
+            std::lock_guard<std::mutex> lk(m_mu);
+            m_pingResults[ip] = ms;
+            auto it = m_pingNotify.find(ip);
+            if (it == m_pingNotify.end()) return;
             n = it->second;
         }
         GrainNotify(n, 0, ip);
@@ -142,9 +142,9 @@ public:
     void Deliver(DWORD socket, const std::vector<BYTE>& bytes, DWORD ip, WORD port) {
         GRAIN_NOTIFY n{};
         {
-            std::lock_guard<std::mutex> lk(mu_);
-            auto it = udp_.find(socket);
-            if (it == udp_.end()) return;
+            std::lock_guard<std::mutex> lk(m_mu);
+            auto it = m_udp.find(socket);
+            if (it == m_udp.end()) return;
             auto* m = new GRAIN_MSG{};
             m->kind = WNET_UDP_DATA;
             m->socket = socket;
@@ -161,29 +161,29 @@ public:
     }
 
     std::vector<DWORD> Pings() {
-        std::lock_guard<std::mutex> lk(mu_);
-        return pings_;
+        std::lock_guard<std::mutex> lk(m_mu);
+        return m_pings;
     }
     std::vector<Sent> SentDatagrams() {
-        std::lock_guard<std::mutex> lk(mu_);
-        return sent_;
+        std::lock_guard<std::mutex> lk(m_mu);
+        return m_sent;
     }
     std::vector<Option> Options() {
-        std::lock_guard<std::mutex> lk(mu_);
-        return options_;
+        std::lock_guard<std::mutex> lk(m_mu);
+        return m_options;
     }
     WORD UdpPort(DWORD socket) {
-        std::lock_guard<std::mutex> lk(mu_);
-        auto it = udp_.find(socket);
-        return it == udp_.end() ? 0 : it->second.port;
+        std::lock_guard<std::mutex> lk(m_mu);
+        auto it = m_udp.find(socket);
+        return it == m_udp.end() ? 0 : it->second.port;
     }
     bool IsOpen(DWORD socket) {
-        std::lock_guard<std::mutex> lk(mu_);
-        return udp_.count(socket) || listens_.count(socket);
+        std::lock_guard<std::mutex> lk(m_mu);
+        return m_udp.count(socket) || m_listens.count(socket);
     }
     size_t Released() {
-        std::lock_guard<std::mutex> lk(mu_);
-        return released_;
+        std::lock_guard<std::mutex> lk(m_mu);
+        return m_released;
     }
 
     // Not used by the selector or the listeners.
@@ -202,7 +202,7 @@ public:
     HRESULT GetUdpOption(DWORD, DWORD, void*, DWORD*) override { return E_NOTIMPL; }
 
     ~PingNetwork() {
-        for (auto& kv : udp_)
+        for (auto& kv : m_udp)
             for (GRAIN_MSG* m : kv.second.inbox) {
                 delete[] m->data;
                 delete m;
@@ -217,16 +217,16 @@ private:
         std::deque<GRAIN_MSG*> inbox;
     };
 
-    std::mutex mu_;
-    DWORD next_ = 100;
-    std::map<DWORD, Socket> udp_;
-    std::map<DWORD, Socket> listens_;
-    std::vector<DWORD> closedUdp_;
-    std::vector<DWORD> closedListens_;
-    std::vector<Sent> sent_;
-    std::vector<Option> options_;
-    std::vector<DWORD> pings_;
-    std::map<DWORD, GRAIN_NOTIFY> pingNotify_;
-    std::map<DWORD, DWORD> pingResults_;
-    size_t released_ = 0;
+    std::mutex m_mu;
+    DWORD m_next = 100;
+    std::map<DWORD, Socket> m_udp;
+    std::map<DWORD, Socket> m_listens;
+    std::vector<DWORD> m_closedUdp;
+    std::vector<DWORD> m_closedListens;
+    std::vector<Sent> m_sent;
+    std::vector<Option> m_options;
+    std::vector<DWORD> m_pings;
+    std::map<DWORD, GRAIN_NOTIFY> m_pingNotify;
+    std::map<DWORD, DWORD> m_pingResults;
+    size_t m_released = 0;
 };

@@ -2,7 +2,7 @@
 // listeners. A connection or datagram whose first bytes match a registered
 // signature is handed, record by record, to that raw application, whose
 // consumer pulls the host's records and hands them back.
-#include "kvlink/rawapplication.h"
+#include "rawapplication.h"
 
 #include <gtest/gtest.h>
 
@@ -46,20 +46,20 @@ struct Record {
 // closed on the host, as the owner of a claimed socket must.
 class RawConsumer {
 public:
-    RawConsumer(ISessionManager2* sm, IUnknown* host) : sm_(sm) {
-        host->QueryInterface(IID_IWNetwork, reinterpret_cast<void**>(&net_));
+    RawConsumer(ISessionManager2* sm, IUnknown* host) : m_sm(sm) {
+        host->QueryInterface(IID_IWNetwork, reinterpret_cast<void**>(&m_net));
         std::lock_guard<std::mutex> lk(RegistryMu());
-        key_ = ++NextKey();
-        Registry()[key_] = this;
-        notify = MakeCallbackNotify(&RawConsumer::OnNotify, kRawMessage, key_);
+        m_key = ++NextKey();
+        Registry()[m_key] = this;
+        notify = MakeCallbackNotify(&RawConsumer::OnNotify, kRawMessage, m_key);
     }
     ~RawConsumer() {
-        if (id) sm_->UnregisterRawApplication(id);
+        if (id) m_sm->UnregisterRawApplication(id);
         {
             std::lock_guard<std::mutex> lk(RegistryMu());
-            Registry().erase(key_);
+            Registry().erase(m_key);
         }
-        if (net_) net_->Release();
+        if (m_net) m_net->Release();
     }
 
     DWORD Register(const std::string& signature, DWORD exact, DWORD tcp, DWORD udp) {
@@ -69,18 +69,18 @@ public:
         info.exact = exact;
         info.tcp = tcp;
         info.udp = udp;
-        id = sm_->RegisterRawApplication(&info, &notify);
+        id = m_sm->RegisterRawApplication(&info, &notify);
         return id;
     }
 
     void Pull() {
-        while (GRAIN_MSG* m = sm_->GetRawMessage(id)) {
+        while (GRAIN_MSG* m = m_sm->GetRawMessage(id)) {
             Record r{m->kind, m->socket, std::string(reinterpret_cast<const char*>(m->data), m->data ? m->length : 0),
                      m->remotePort};
-            sm_->ReleaseRawMessage(id, m);
-            if (r.kind == WNET_TCP_CLOSED) net_->CloseTcp(r.socket);
-            std::lock_guard<std::mutex> lk(mu_);
-            records_.push_back(std::move(r));
+            m_sm->ReleaseRawMessage(id, m);
+            if (r.kind == WNET_TCP_CLOSED) m_net->CloseTcp(r.socket);
+            std::lock_guard<std::mutex> lk(m_mu);
+            m_records.push_back(std::move(r));
         }
     }
     bool WaitUntil(const std::function<bool()>& pred, DWORD ms = 5000) {
@@ -92,12 +92,12 @@ public:
             ms);
     }
     std::vector<Record> Records() {
-        std::lock_guard<std::mutex> lk(mu_);
-        return records_;
+        std::lock_guard<std::mutex> lk(m_mu);
+        return m_records;
     }
     std::vector<Notice> Notices() {
-        std::lock_guard<std::mutex> lk(mu_);
-        return notices_;
+        std::lock_guard<std::mutex> lk(m_mu);
+        return m_notices;
     }
     // The bytes of every data record of one socket, in order.
     std::string Stream(DWORD socket) {
@@ -114,15 +114,15 @@ public:
 
     // The next notification waits in the notifying thread until Open().
     void HoldNext() {
-        std::lock_guard<std::mutex> lk(mu_);
-        gate_.Reset();
-        holdNext_ = true;
+        std::lock_guard<std::mutex> lk(m_mu);
+        m_gate.Reset();
+        m_holdNext = true;
     }
-    void Open() { gate_.Set(); }
+    void Open() { m_gate.Set(); }
 
     GRAIN_NOTIFY notify{};
     DWORD id = 0;
-    IWNetwork* net_ = nullptr;
+    IWNetwork* m_net = nullptr;
     // Takes the records from within the notification.
     bool pullInNotification = false;
 
@@ -147,43 +147,43 @@ private:
             auto it = Registry().find(key);
             if (it == Registry().end()) return E_FAIL;
             self = it->second;
-            std::lock_guard<std::mutex> own(self->mu_);
-            self->notices_.push_back(Notice{platform::CurrentThreadId(), message, kind, socket});
-            hold = self->holdNext_;
-            self->holdNext_ = false;
+            std::lock_guard<std::mutex> own(self->m_mu);
+            self->m_notices.push_back(Notice{platform::CurrentThreadId(), message, kind, socket});
+            hold = self->m_holdNext;
+            self->m_holdNext = false;
         }
-        if (hold) self->gate_.Wait(5000);
+        if (hold) self->m_gate.Wait(5000);
         if (self->pullInNotification) self->Pull();
         return S_OK;
     }
 
-    ISessionManager2* sm_;
-    DWORD key_ = 0;
-    std::mutex mu_;
-    std::vector<Notice> notices_;
-    std::vector<Record> records_;
-    bool holdNext_ = false;
-    platform::Event gate_{true, true};
+    ISessionManager2* m_sm;
+    DWORD m_key = 0;
+    std::mutex m_mu;
+    std::vector<Notice> m_notices;
+    std::vector<Record> m_records;
+    bool m_holdNext = false;
+    platform::Event m_gate{true, true};
 };
 
 class RawApplicationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        host_ = MakeHost();
-        ASSERT_NE(host_, nullptr);
-        server_ = std::make_unique<SessionClient>(host_, &clock_);
-        ASSERT_NE(server_->sm->AddTcpListen(inet_addr("127.0.0.1"), 0, 1), 0u);
-        ASSERT_NE(server_->sm->AddUdpListen(inet_addr("127.0.0.1"), 0, 1), 0u);
-        const auto tcp = loopback::ListenPorts(server_->sm, "TCP");
-        const auto udp = loopback::ListenPorts(server_->sm, "UDP");
+        m_host = MakeHost();
+        ASSERT_NE(m_host, nullptr);
+        m_server = std::make_unique<SessionClient>(m_host, &m_clock);
+        ASSERT_NE(m_server->sm->AddTcpListen(inet_addr("127.0.0.1"), 0, 1), 0u);
+        ASSERT_NE(m_server->sm->AddUdpListen(inet_addr("127.0.0.1"), 0, 1), 0u);
+        const auto tcp = loopback::ListenPorts(m_server->sm, "TCP");
+        const auto udp = loopback::ListenPorts(m_server->sm, "UDP");
         ASSERT_FALSE(tcp.empty());
         ASSERT_FALSE(udp.empty());
-        tcpPort_ = tcp.front();
-        udpPort_ = udp.front();
+        m_tcpPort = tcp.front();
+        m_udpPort = udp.front();
     }
     void TearDown() override {
-        server_.reset();
-        if (host_) host_->Release();
+        m_server.reset();
+        if (m_host) m_host->Release();
     }
 
     // The socket (host handle) of the first record the consumer got from
@@ -198,45 +198,45 @@ protected:
         return socket;
     }
 
-    IComponentFactory* host_ = nullptr;
-    TestClock clock_;
-    std::unique_ptr<SessionClient> server_;
-    WORD tcpPort_ = 0;
-    WORD udpPort_ = 0;
+    IComponentFactory* m_host = nullptr;
+    TestClock m_clock;
+    std::unique_ptr<SessionClient> m_server;
+    WORD m_tcpPort = 0;
+    WORD m_udpPort = 0;
 };
 
 TEST_F(RawApplicationTest, IdsStartAt65536AndAreNeverReused) {
-    RawConsumer a(server_->sm, host_), b(server_->sm, host_), c(server_->sm, host_);
+    RawConsumer a(m_server->sm, m_host), b(m_server->sm, m_host), c(m_server->sm, m_host);
     EXPECT_EQ(a.Register("ABCD", 0, 1, 0), 65536u);
     EXPECT_EQ(b.Register("EFGH", 0, 0, 1), 65537u);
-    EXPECT_EQ(server_->sm->UnregisterRawApplication(a.id), S_OK);
+    EXPECT_EQ(m_server->sm->UnregisterRawApplication(a.id), S_OK);
     a.id = 0;
-    EXPECT_EQ(server_->sm->UnregisterRawApplication(a.id), S_OK);  // unknown: nothing to do
+    EXPECT_EQ(m_server->sm->UnregisterRawApplication(a.id), S_OK);  // unknown: nothing to do
     EXPECT_EQ(c.Register("IJKL", 1, 1, 1), 65538u);
 
     RAW_APPLICATION_INFO info{};
     info.signatureLen = 33;
     info.tcp = 1;
-    EXPECT_EQ(server_->sm->RegisterRawApplication(&info, &c.notify), 0u);
+    EXPECT_EQ(m_server->sm->RegisterRawApplication(&info, &c.notify), 0u);
     info.signatureLen = 32;
-    EXPECT_EQ(server_->sm->RegisterRawApplication(nullptr, &c.notify), 0u);
-    EXPECT_EQ(server_->sm->RegisterRawApplication(&info, nullptr), 0u);
+    EXPECT_EQ(m_server->sm->RegisterRawApplication(nullptr, &c.notify), 0u);
+    EXPECT_EQ(m_server->sm->RegisterRawApplication(&info, nullptr), 0u);
 
     // Stop removes every raw application but keeps counting.
-    ASSERT_EQ(server_->sm->Stop(), S_OK);
-    ASSERT_EQ(server_->sm->Start(0), S_OK);
-    EXPECT_EQ(server_->sm->GetRawMessage(b.id), nullptr);
+    ASSERT_EQ(m_server->sm->Stop(), S_OK);
+    ASSERT_EQ(m_server->sm->Start(0), S_OK);
+    EXPECT_EQ(m_server->sm->GetRawMessage(b.id), nullptr);
     b.id = c.id = 0;
-    RawConsumer d(server_->sm, host_);
+    RawConsumer d(m_server->sm, m_host);
     EXPECT_EQ(d.Register("MNOP", 0, 1, 0), 65539u);
 }
 
 TEST_F(RawApplicationTest, ClaimedConnectionDeliversEveryRecordInOrderOnTheApplicationsOwnThread) {
-    RawConsumer http(server_->sm, host_);
+    RawConsumer http(m_server->sm, m_host);
     ASSERT_NE(http.Register("HTTP", 0, 1, 0), 0u);
 
     TcpClient client;
-    ASSERT_TRUE(client.Connect(tcpPort_));
+    ASSERT_TRUE(client.Connect(m_tcpPort));
     std::string sent = "http/1.1 200 OK\r\n";  // text signatures ignore letter case
     ASSERT_TRUE(client.Write(sent));
     const DWORD socket = WaitClaim(http);
@@ -272,14 +272,14 @@ TEST_F(RawApplicationTest, RecordsRightBehindTheClaimingOneKeepTheirOrder) {
     // while more records wait: only one of the two may take them. The
     // consumer holds the claiming thread in its notification until they
     // have arrived.
-    RawConsumer http(server_->sm, host_);
+    RawConsumer http(m_server->sm, m_host);
     ASSERT_NE(http.Register("HTTP", 0, 1, 0), 0u);
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
         const size_t before = http.Notices().size();
         http.HoldNext();
         TcpClient client;
-        ASSERT_TRUE(client.Connect(tcpPort_));
+        ASSERT_TRUE(client.Connect(m_tcpPort));
         std::string sent = "HTTP/1.1 burst\n";
         ASSERT_TRUE(client.Write(sent));
         ASSERT_TRUE(WaitFor([&] { return http.Notices().size() > before; }));
@@ -299,11 +299,11 @@ TEST_F(RawApplicationTest, RecordsRightBehindTheClaimingOneKeepTheirOrder) {
 TEST_F(RawApplicationTest, ConsumerMayTakeRecordsFromWithinItsNotification) {
     // While the application's own thread is inside such a notification, the
     // manager's thread must still be able to hand it a new connection.
-    RawConsumer http(server_->sm, host_);
+    RawConsumer http(m_server->sm, m_host);
     http.pullInNotification = true;
     ASSERT_NE(http.Register("HTTP", 0, 1, 0), 0u);
     TcpClient first;
-    ASSERT_TRUE(first.Connect(tcpPort_));
+    ASSERT_TRUE(first.Connect(m_tcpPort));
     ASSERT_TRUE(first.Write("HTTP/1.1 one\n"));
     const DWORD socket = WaitClaim(http);
     ASSERT_NE(socket, 0u);
@@ -313,7 +313,7 @@ TEST_F(RawApplicationTest, ConsumerMayTakeRecordsFromWithinItsNotification) {
     ASSERT_TRUE(first.Write("more"));
     ASSERT_TRUE(WaitFor([&] { return http.Notices().size() > before; }));  // held in its notification
     TcpClient second;
-    ASSERT_TRUE(second.Connect(tcpPort_));
+    ASSERT_TRUE(second.Connect(m_tcpPort));
     ASSERT_TRUE(second.Write("HTTP/1.1 two\n"));
     DWORD other = 0;
     EXPECT_TRUE(WaitFor([&] {
@@ -328,12 +328,12 @@ TEST_F(RawApplicationTest, ConsumerMayTakeRecordsFromWithinItsNotification) {
 }
 
 TEST_F(RawApplicationTest, EachRawApplicationTakingTcpHasItsOwnThread) {
-    RawConsumer a(server_->sm, host_), b(server_->sm, host_);
+    RawConsumer a(m_server->sm, m_host), b(m_server->sm, m_host);
     ASSERT_NE(a.Register("AAAA", 1, 1, 0), 0u);
     ASSERT_NE(b.Register("BBBB", 1, 1, 0), 0u);
     TcpClient ca, cb;
-    ASSERT_TRUE(ca.Connect(tcpPort_));
-    ASSERT_TRUE(cb.Connect(tcpPort_));
+    ASSERT_TRUE(ca.Connect(m_tcpPort));
+    ASSERT_TRUE(cb.Connect(m_tcpPort));
     ASSERT_TRUE(ca.Write("AAAA first"));
     ASSERT_TRUE(cb.Write("BBBB first"));
     const DWORD sa = WaitClaim(a);
@@ -349,14 +349,14 @@ TEST_F(RawApplicationTest, EachRawApplicationTakingTcpHasItsOwnThread) {
 
 TEST_F(RawApplicationTest, FirstBytesDecideWhichApplicationClaimsAConnection) {
     // Tried in ascending id order; the first match wins.
-    RawConsumer text(server_->sm, host_), exact(server_->sm, host_), longer(server_->sm, host_),
-        udpOnly(server_->sm, host_);
+    RawConsumer text(m_server->sm, m_host), exact(m_server->sm, m_host), longer(m_server->sm, m_host),
+        udpOnly(m_server->sm, m_host);
     ASSERT_NE(text.Register("HTTP", 0, 1, 0), 0u);
     ASSERT_NE(exact.Register("Ab1", 1, 1, 0), 0u);
     ASSERT_NE(longer.Register("HTTP/1.1", 1, 1, 0), 0u);
     ASSERT_NE(udpOnly.Register("PING", 0, 0, 1), 0u);
     // Sessions keep working on the same listener.
-    ASSERT_EQ(server_->sm->RegisterApplication(7, &server_->notify, SESSION_SECURITY_NONE), S_OK);
+    ASSERT_EQ(m_server->sm->RegisterApplication(7, &m_server->notify, SESSION_SECURITY_NONE), S_OK);
 
     struct Case {
         const char* name;
@@ -377,7 +377,7 @@ TEST_F(RawApplicationTest, FirstBytesDecideWhichApplicationClaimsAConnection) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TcpClient client;
-        ASSERT_TRUE(client.Connect(tcpPort_));
+        ASSERT_TRUE(client.Connect(m_tcpPort));
         ASSERT_TRUE(client.Write(c.first));
         if (c.claimedBy) {
             RawConsumer& owner = *c.claimedBy;
@@ -404,12 +404,12 @@ TEST_F(RawApplicationTest, FirstBytesDecideWhichApplicationClaimsAConnection) {
     EXPECT_EQ(dataRecords(longer), 0u);
     EXPECT_EQ(dataRecords(udpOnly), 0u);
 
-    const WORD id = server_->Connect("TCP:127.0.0.1:" + std::to_string(tcpPort_));
-    EXPECT_TRUE(server_->WaitEvent(id, SESSION_EVENT_CREATED));
+    const WORD id = m_server->Connect("TCP:127.0.0.1:" + std::to_string(m_tcpPort));
+    EXPECT_TRUE(m_server->WaitEvent(id, SESSION_EVENT_CREATED));
 }
 
 TEST_F(RawApplicationTest, DatagramsGoToTheFirstMatchingApplicationThatTakesUdp) {
-    RawConsumer ping(server_->sm, host_), stun(server_->sm, host_), tcpOnly(server_->sm, host_);
+    RawConsumer ping(m_server->sm, m_host), stun(m_server->sm, m_host), tcpOnly(m_server->sm, m_host);
     ASSERT_NE(ping.Register("PING", 0, 0, 1), 0u);
     ASSERT_NE(stun.Register("STUN", 1, 0, 1), 0u);
     ASSERT_NE(tcpOnly.Register("TCPX", 0, 1, 0), 0u);
@@ -418,7 +418,7 @@ TEST_F(RawApplicationTest, DatagramsGoToTheFirstMatchingApplicationThatTakesUdp)
     // Processed in order: when a later datagram has arrived, every earlier
     // one was dispatched.
     for (const char* d : {"ping 1", "stun no", "TCPX no", "PING", "STUN yes", "xyz", "PiNg 2"})
-        peer.SendTo(udpPort_, d);
+        peer.SendTo(m_udpPort, d);
     ASSERT_TRUE(ping.WaitUntil([&] { return ping.Records().size() == 2; }));
     stun.Pull();
     tcpOnly.Pull();
@@ -436,37 +436,37 @@ TEST_F(RawApplicationTest, DatagramsGoToTheFirstMatchingApplicationThatTakesUdp)
     EXPECT_TRUE(tcpOnly.Records().empty());
 
     // The listener keeps serving sessions: its records still reach the manager.
-    peer.SendTo(udpPort_, loopback::PingRequest(0x01020304, 0x0A0B0C0D));
+    peer.SendTo(m_udpPort, loopback::PingRequest(0x01020304, 0x0A0B0C0D));
     const std::string reply = peer.ReceiveType(kPacketPingReply);
     ASSERT_EQ(reply.size(), kPingPacketSize);
     EXPECT_EQ(reply.substr(5), loopback::PingRequest(0x01020304, 0x0A0B0C0D).substr(5));
 }
 
 TEST_F(RawApplicationTest, UnregisteredOrStoppedApplicationsClaimNothing) {
-    RawConsumer http(server_->sm, host_);
+    RawConsumer http(m_server->sm, m_host);
     ASSERT_NE(http.Register("HTTP", 0, 1, 1), 0u);
     {
         TcpClient client;
-        ASSERT_TRUE(client.Connect(tcpPort_));
+        ASSERT_TRUE(client.Connect(m_tcpPort));
         ASSERT_TRUE(client.Write("HTTP/1.0 one"));
         ASSERT_NE(WaitClaim(http), 0u);
     }
     const DWORD id = http.id;
-    ASSERT_EQ(server_->sm->UnregisterRawApplication(id), S_OK);
+    ASSERT_EQ(m_server->sm->UnregisterRawApplication(id), S_OK);
     http.id = 0;
-    EXPECT_EQ(server_->sm->GetRawMessage(id), nullptr);
+    EXPECT_EQ(m_server->sm->GetRawMessage(id), nullptr);
     TcpClient again;
-    ASSERT_TRUE(again.Connect(tcpPort_));
+    ASSERT_TRUE(again.Connect(m_tcpPort));
     ASSERT_TRUE(again.Write("HTTP/1.0 two"));
     EXPECT_TRUE(again.WaitClosedByServer());
 
-    RawConsumer later(server_->sm, host_);
+    RawConsumer later(m_server->sm, m_host);
     ASSERT_NE(later.Register("HTTP", 0, 1, 0), 0u);
-    ASSERT_EQ(server_->sm->Stop(), S_OK);
-    ASSERT_EQ(server_->sm->Start(0), S_OK);
+    ASSERT_EQ(m_server->sm->Stop(), S_OK);
+    ASSERT_EQ(m_server->sm->Start(0), S_OK);
     later.id = 0;
-    ASSERT_NE(server_->sm->AddTcpListen(inet_addr("127.0.0.1"), 0, 1), 0u);
-    const auto ports = loopback::ListenPorts(server_->sm, "TCP");
+    ASSERT_NE(m_server->sm->AddTcpListen(inet_addr("127.0.0.1"), 0, 1), 0u);
+    const auto ports = loopback::ListenPorts(m_server->sm, "TCP");
     ASSERT_FALSE(ports.empty());
     TcpClient third;
     ASSERT_TRUE(third.Connect(ports.front()));
@@ -483,48 +483,48 @@ public:
     static constexpr DWORD kSocket = 9;
 
     ~QueuedRecords() {
-        for (GRAIN_MSG* m : inbox_) delete m;
+        for (GRAIN_MSG* m : m_inbox) delete m;
     }
     void Fill(int n) {
-        std::lock_guard<std::mutex> lk(mu_);
+        std::lock_guard<std::mutex> lk(m_mu);
         for (int i = 0; i < n; ++i) {
             auto* m = new GRAIN_MSG{};
             m->kind = WNET_TCP_DATA;
             m->socket = kSocket;
-            inbox_.push_back(m);
+            m_inbox.push_back(m);
         }
     }
     GRAIN_MSG* GetTcpMessage(DWORD) override {
-        std::lock_guard<std::mutex> lk(mu_);
-        if (inbox_.empty()) return nullptr;
-        GRAIN_MSG* m = inbox_.front();
-        inbox_.pop_front();
-        ++taken_;
+        std::lock_guard<std::mutex> lk(m_mu);
+        if (m_inbox.empty()) return nullptr;
+        GRAIN_MSG* m = m_inbox.front();
+        m_inbox.pop_front();
+        ++m_taken;
         return m;
     }
     HRESULT ReleaseTcpMessage(DWORD, GRAIN_MSG* m) override { return GiveBack(m); }
     HRESULT ReleaseUdpMessage(DWORD, GRAIN_MSG* m) override { return GiveBack(m); }
     size_t Taken() {
-        std::lock_guard<std::mutex> lk(mu_);
-        return taken_;
+        std::lock_guard<std::mutex> lk(m_mu);
+        return m_taken;
     }
     size_t HandedBack() {
-        std::lock_guard<std::mutex> lk(mu_);
-        return handedBack_;
+        std::lock_guard<std::mutex> lk(m_mu);
+        return m_handedBack;
     }
 
 private:
     HRESULT GiveBack(GRAIN_MSG* m) {
         delete m;
-        std::lock_guard<std::mutex> lk(mu_);
-        ++handedBack_;
+        std::lock_guard<std::mutex> lk(m_mu);
+        ++m_handedBack;
         return S_OK;
     }
 
-    std::mutex mu_;
-    std::deque<GRAIN_MSG*> inbox_;
-    size_t taken_ = 0;
-    size_t handedBack_ = 0;
+    std::mutex m_mu;
+    std::deque<GRAIN_MSG*> m_inbox;
+    size_t m_taken = 0;
+    size_t m_handedBack = 0;
 };
 
 class RawMessageListTest : public ::testing::Test {
@@ -532,8 +532,8 @@ protected:
     void SetUp() override {
         kvlink::SetTraceSink([this](int, const char*, const std::string& text) {
             if (text.find("Raw application") == std::string::npos) return;
-            std::lock_guard<std::mutex> lk(logMu_);
-            log_.push_back(text);
+            std::lock_guard<std::mutex> lk(m_logMu);
+            m_log.push_back(text);
         });
     }
     void TearDown() override { kvlink::SetTraceSink(nullptr); }
@@ -549,36 +549,36 @@ protected:
                 return S_OK;
             },
             kRawMessage, 0);
-        auto app = std::make_unique<RawApplication>(info, n, &net_);
+        auto app = std::make_unique<RawApplication>(info, n, &m_net);
         app->SetId(65536);
         EXPECT_TRUE(app->Start());
         return app;
     }
     std::vector<std::string> Log() {
-        std::lock_guard<std::mutex> lk(logMu_);
-        return log_;
+        std::lock_guard<std::mutex> lk(m_logMu);
+        return m_log;
     }
     void Take(RawApplication& app, size_t n) {
         for (size_t i = 0; i < n; ++i) {
             GRAIN_MSG* m = app.TakeMessage();
             ASSERT_NE(m, nullptr);
-            net_.ReleaseTcpMessage(m->socket, m);
+            m_net.ReleaseTcpMessage(m->socket, m);
         }
     }
 
-    QueuedRecords net_;
-    std::mutex logMu_;
-    std::vector<std::string> log_;
+    QueuedRecords m_net;
+    std::mutex m_logMu;
+    std::vector<std::string> m_log;
 };
 
 TEST_F(RawMessageListTest, FullListPausesTcpReadingUntilFewerThan2500Remain) {
     auto app = Make(1, 0);
-    net_.Fill(6000);
+    m_net.Fill(6000);
     ASSERT_TRUE(GrainNotify(app->TcpNotify(), 0, QueuedRecords::kSocket));
     // The 5001st record is still taken (TCP data is never dropped); then
     // the thread stops taking more.
     ASSERT_TRUE(WaitFor([&] { return app->QueuedCount() == 5001; }));
-    EXPECT_EQ(net_.Taken(), 5001u);
+    EXPECT_EQ(m_net.Taken(), 5001u);
     ASSERT_EQ(Log().size(), 1u);
     EXPECT_EQ(Log()[0], "Raw application 65536's event list is full,so pause working thread.\n");
 
@@ -587,18 +587,18 @@ TEST_F(RawMessageListTest, FullListPausesTcpReadingUntilFewerThan2500Remain) {
     Take(*app, 1);
     ASSERT_EQ(Log().size(), 2u);
     EXPECT_EQ(Log()[1], "Raw application 65536's event list is low,so resume working thread.\n");
-    ASSERT_TRUE(WaitFor([&] { return net_.Taken() == 6000; }));
+    ASSERT_TRUE(WaitFor([&] { return m_net.Taken() == 6000; }));
     ASSERT_TRUE(WaitFor([&] { return app->QueuedCount() == 2499 + 999; }));
 }
 
 TEST_F(RawMessageListTest, RemovingAPausedApplicationHandsEveryRecordBack) {
     auto app = Make(1, 0);
-    net_.Fill(5100);
+    m_net.Fill(5100);
     ASSERT_TRUE(GrainNotify(app->TcpNotify(), 0, QueuedRecords::kSocket));
     ASSERT_TRUE(WaitFor([&] { return app->QueuedCount() == 5001; }));
     app.reset();  // must not wait for the paused thread forever
-    EXPECT_GE(net_.Taken(), 5001u);
-    EXPECT_EQ(net_.HandedBack(), net_.Taken());
+    EXPECT_GE(m_net.Taken(), 5001u);
+    EXPECT_EQ(m_net.HandedBack(), m_net.Taken());
 }
 
 TEST_F(RawMessageListTest, DatagramsBeyond5000AreLeftToTheCaller) {
@@ -614,15 +614,15 @@ TEST_F(RawMessageListTest, DatagramsBeyond5000AreLeftToTheCaller) {
             ASSERT_EQ(release, 0) << i;
         } else {
             EXPECT_EQ(release, 1);  // not kept: the caller hands it back
-            net_.ReleaseUdpMessage(1, d);
+            m_net.ReleaseUdpMessage(1, d);
         }
     }
     EXPECT_EQ(app->QueuedCount(), 5000u);
     GRAIN_MSG* oldest = app->TakeMessage();
     EXPECT_EQ(oldest, first);
-    net_.ReleaseUdpMessage(1, oldest);
+    m_net.ReleaseUdpMessage(1, oldest);
     app.reset();  // the rest go back to the host
-    EXPECT_EQ(net_.HandedBack(), 5001u);
+    EXPECT_EQ(m_net.HandedBack(), 5001u);
     EXPECT_TRUE(Log().empty());
 }
 

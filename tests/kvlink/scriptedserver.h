@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "kvlink/sessionpacket.h"
+#include "sessionpacket.h"
 
 namespace scripted {
 
@@ -66,45 +66,45 @@ public:
     // The chunks to send back for one request.
     using Script = std::function<std::vector<Bytes>(const Request&)>;
 
-    Server(Script script, bool udp = false) : script_(std::move(script)), udp_(udp) {
-        fd_ = socket(AF_INET, udp ? SOCK_DGRAM : SOCK_STREAM, 0);
+    Server(Script script, bool udp = false) : m_script(std::move(script)), m_udp(udp) {
+        m_fd = socket(AF_INET, udp ? SOCK_DGRAM : SOCK_STREAM, 0);
         const int one = 1;
-        setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+        setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+        bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
         socklen_t len = sizeof(a);
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        if (!udp) listen(fd_, 16);
-        (void)!pipe(wake_);
-        thread_ = std::thread([this] { Loop(); });
+        getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
+        m_port = ntohs(a.sin_port);
+        if (!udp) listen(m_fd, 16);
+        (void)!pipe(m_wake);
+        m_thread = std::thread([this] { Loop(); });
     }
     ~Server() {
-        stop_ = true;
+        m_stop = true;
         const char c = 0;
-        (void)!write(wake_[1], &c, 1);
-        thread_.join();
-        for (auto& kv : conns_) close(kv.first);
-        close(fd_);
-        close(wake_[0]);
-        close(wake_[1]);
+        (void)!write(m_wake[1], &c, 1);
+        m_thread.join();
+        for (auto& kv : m_conns) close(kv.first);
+        close(m_fd);
+        close(m_wake[0]);
+        close(m_wake[1]);
     }
 
-    WORD Port() const { return port_; }
+    WORD Port() const { return m_port; }
     std::string Link(const char* protocol = "TCP") const {
-        return std::string(protocol) + ":127.0.0.1:" + std::to_string(port_);
+        return std::string(protocol) + ":127.0.0.1:" + std::to_string(m_port);
     }
     // Drops every accepted connection without a word.
     void CutAll() {
-        cut_ = true;
+        m_cut = true;
         const char c = 0;
-        (void)!write(wake_[1], &c, 1);
+        (void)!write(m_wake[1], &c, 1);
     }
     std::vector<Request> Requests() {
-        std::lock_guard<std::mutex> lk(mu_);
-        return requests_;
+        std::lock_guard<std::mutex> lk(m_mu);
+        return m_requests;
     }
 
 private:
@@ -114,40 +114,40 @@ private:
     };
 
     void Loop() {
-        while (!stop_) {
-            std::vector<pollfd> fds{{wake_[0], POLLIN, 0}, {fd_, POLLIN, 0}};
-            for (auto& kv : conns_) fds.push_back({kv.first, POLLIN, 0});
+        while (!m_stop) {
+            std::vector<pollfd> fds{{m_wake[0], POLLIN, 0}, {m_fd, POLLIN, 0}};
+            for (auto& kv : m_conns) fds.push_back({kv.first, POLLIN, 0});
             if (poll(fds.data(), fds.size(), 1000) <= 0) continue;
             if (fds[0].revents) {
                 char buf[16];
-                (void)!read(wake_[0], buf, sizeof(buf));
-                if (cut_.exchange(false)) {
-                    for (auto& kv : conns_) close(kv.first);
-                    conns_.clear();
+                (void)!read(m_wake[0], buf, sizeof(buf));
+                if (m_cut.exchange(false)) {
+                    for (auto& kv : m_conns) close(kv.first);
+                    m_conns.clear();
                     continue;
                 }
             }
-            if (fds[1].revents) udp_ ? OnDatagram() : OnAccept();
+            if (fds[1].revents) m_udp ? OnDatagram() : OnAccept();
             for (size_t i = 2; i < fds.size(); ++i)
                 if (fds[i].revents) OnReadable(fds[i].fd);
         }
     }
     void OnAccept() {
-        const int c = accept(fd_, nullptr, nullptr);
+        const int c = accept(m_fd, nullptr, nullptr);
         if (c < 0) return;
         const int one = 1;
         setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-        conns_[c] = Conn{};
+        m_conns[c] = Conn{};
     }
     void OnReadable(int c) {
         char buf[4096];
         const ssize_t n = read(c, buf, sizeof(buf));
         if (n <= 0) {
             close(c);
-            conns_.erase(c);
+            m_conns.erase(c);
             return;
         }
-        Conn& conn = conns_[c];
+        Conn& conn = m_conns[c];
         if (conn.answered) return;
         conn.in.append(buf, static_cast<size_t>(n));
         if (conn.in.size() < 5) return;
@@ -163,12 +163,12 @@ private:
         char buf[2048];
         sockaddr_in from{};
         socklen_t len = sizeof(from);
-        const ssize_t n = recvfrom(fd_, buf, sizeof(buf), 0, reinterpret_cast<sockaddr*>(&from), &len);
+        const ssize_t n = recvfrom(m_fd, buf, sizeof(buf), 0, reinterpret_cast<sockaddr*>(&from), &len);
         if (n < 5) return;
         const BYTE type = static_cast<BYTE>(buf[4]) >> 4;
         if (type != kPacketSessionRequest && type != kPacketReconnectRequest) return;
         for (const Bytes& chunk : Answer(std::string(buf, static_cast<size_t>(n))))
-            sendto(fd_, chunk.data(), chunk.size(), 0, reinterpret_cast<sockaddr*>(&from), len);
+            sendto(m_fd, chunk.data(), chunk.size(), 0, reinterpret_cast<sockaddr*>(&from), len);
     }
     std::vector<Bytes> Answer(const std::string& packet) {
         const auto* p = reinterpret_cast<const BYTE*>(packet.data());
@@ -178,24 +178,24 @@ private:
         r.securityKind = p[5] >> 4;
         r.srcSessionId = packet.size() >= 10 ? ReadU16BE(p + 8) : 0;
         {
-            std::lock_guard<std::mutex> lk(mu_);
-            r.connection = static_cast<int>(requests_.size());
-            requests_.push_back(r);
+            std::lock_guard<std::mutex> lk(m_mu);
+            r.connection = static_cast<int>(m_requests.size());
+            m_requests.push_back(r);
         }
-        return script_(r);
+        return m_script(r);
     }
 
-    Script script_;
-    bool udp_;
-    int fd_ = -1;
-    int wake_[2] = {-1, -1};
-    WORD port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> cut_{false};
-    std::map<int, Conn> conns_;
-    std::mutex mu_;
-    std::vector<Request> requests_;
-    std::thread thread_;
+    Script m_script;
+    bool m_udp;
+    int m_fd = -1;
+    int m_wake[2] = {-1, -1};
+    WORD m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_cut{false};
+    std::map<int, Conn> m_conns;
+    std::mutex m_mu;
+    std::vector<Request> m_requests;
+    std::thread m_thread;
 };
 
 // A loopback port on which nothing listens.

@@ -2,7 +2,7 @@
 // back to the defaults, and how a start applies them. Every test of this
 // program uses a store of its own in a temporary folder, so none reads the
 // settings of the user who runs it.
-#include "kvlink/securitysettings.h"
+#include "securitysettings.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "kvlink/sessionsecurity.h"
-#include "kvlink/sessionsecurityaesecb.h"
 #include "platform/registry.h"
 #include "scriptedserver.h"
 #include "sessionclient.h"
+#include "sessionsecurity.h"
+#include "sessionsecurityaesecb.h"
 
 namespace {
 
@@ -28,17 +28,17 @@ public:
     void SetUp() override {
         char pattern[] = "/tmp/velmora-kvlink-test-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        platform::SetRegistryRoot(root_.string());
+        m_root = pattern;
+        platform::SetRegistryRoot(m_root.string());
     }
     void TearDown() override {
         platform::SetRegistryRoot("");
         std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
+        std::filesystem::remove_all(m_root, ec);
     }
 
 private:
-    std::filesystem::path root_;
+    std::filesystem::path m_root;
 };
 
 [[maybe_unused]] ::testing::Environment* const g_registry = ::testing::AddGlobalTestEnvironment(new TemporaryRegistry);
@@ -65,7 +65,7 @@ Bytes Dword(DWORD v) {
 class SecuritySettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        kvlink::SetTraceSink([this](int, const char*, const std::string& text) { trace_ += text; });
+        kvlink::SetTraceSink([this](int, const char*, const std::string& text) { m_trace += text; });
         Clear();
     }
     void TearDown() override {
@@ -100,7 +100,7 @@ protected:
                {u"MinSessionSecurity", platform::REG_DWORD, Dword(minimum)}});
     }
 
-    std::string trace_;
+    std::string m_trace;
 };
 
 TEST_F(SecuritySettingsTest, StoredValuesReplaceTheDefaultsAndInvalidOnesAreIgnored) {
@@ -160,10 +160,10 @@ TEST_F(SecuritySettingsTest, StoredValuesReplaceTheDefaultsAndInvalidOnesAreIgno
         EXPECT_EQ(s.minSecurityKind, c.minimum) << c.what;
     }
     // Ignored values are named in the trace; no value is ever written there.
-    EXPECT_NE(trace_.find("SessionAesKey"), std::string::npos);
+    EXPECT_NE(m_trace.find("SessionAesKey"), std::string::npos);
     for (const char* secret : {"11223344", "287454020", "000102030405", "0x11"})
-        EXPECT_EQ(trace_.find(secret), std::string::npos) << secret;
-    EXPECT_EQ(trace_.find(std::string(reinterpret_cast<const char*>(kFipsKey + 1), 15)), std::string::npos);
+        EXPECT_EQ(m_trace.find(secret), std::string::npos) << secret;
+    EXPECT_EQ(m_trace.find(std::string(reinterpret_cast<const char*>(kFipsKey + 1), 15)), std::string::npos);
 }
 
 TEST_F(SecuritySettingsTest, StartConfiguresTheCiphersOnlyWhileNoOtherManagerRuns) {

@@ -3,7 +3,7 @@
 // 3049), the decision rule, the one-hour ping cache and a selection whose
 // selector thread is not running. The clock is the test's; real time is only
 // waited for the selector thread to take what the test hands it.
-#include "kvlink/serverselector.h"
+#include "serverselector.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "heapmsgbuffer.h"
-#include "kvlink/kvtrace.h"
-#include "kvlink/sessionpacket.h"
+#include "kvtrace.h"
 #include "pingnetwork.h"
 #include "sessionclient.h"
+#include "sessionpacket.h"
 
 namespace {
 
@@ -42,30 +42,30 @@ std::string Text(const std::vector<ServerEndpoint>& list) {
 class ServerSelectorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        writer_.Init(&net_, &alloc_);
-        selector_.SetClock([this] { return now_.load(); });
-        selector_.DomainCache().SetResolver([this](const char* name, DWORD* address) {
-            auto it = names_.find(name);
-            if (it == names_.end()) return false;
+        m_writer.Init(&m_net, &m_alloc);
+        m_selector.SetClock([this] { return m_now.load(); });
+        m_selector.DomainCache().SetResolver([this](const char* name, DWORD* address) {
+            auto it = m_names.find(name);
+            if (it == m_names.end()) return false;
             *address = it->second;
             return true;
         });
-        ASSERT_TRUE(selector_.Init(&net_, &writer_));
+        ASSERT_TRUE(m_selector.Init(&m_net, &m_writer));
     }
     void TearDown() override {
-        selector_.Stop();
+        m_selector.Stop();
         kvlink::SetTraceSink(nullptr);
     }
 
     std::future<std::vector<ServerEndpoint>> SelectAsync(const std::string& text, bool waitForAll) {
         return std::async(std::launch::async, [this, text, waitForAll] {
             std::vector<ServerEndpoint> out;
-            selector_.SelectServers(text.c_str(), &out, 15, waitForAll);
+            m_selector.SelectServers(text.c_str(), &out, 15, waitForAll);
             return out;
         });
     }
     bool WaitPings(size_t n) {
-        return WaitFor([&] { return net_.Pings().size() >= n; });
+        return WaitFor([&] { return m_net.Pings().size() >= n; });
     }
     static bool Ready(std::future<std::vector<ServerEndpoint>>& f, int ms = 3000) {
         return f.wait_for(std::chrono::milliseconds(ms)) == std::future_status::ready;
@@ -74,29 +74,29 @@ protected:
     void Prime(const std::map<std::string, DWORD>& values) {
         std::string text;
         for (const auto& kv : values) text += "UDP:" + kv.first + ":1;";
-        const DWORD savedMode = net_.mode;
-        net_.mode = WNET_MODE_DIRECT;  // resolve every name of the list
+        const DWORD savedMode = m_net.mode;
+        m_net.mode = WNET_MODE_DIRECT;  // resolve every name of the list
         auto f = SelectAsync(text, true);
         ASSERT_TRUE(WaitPings(values.size()));
         for (const auto& kv : values) {
-            const auto named = names_.find(kv.first);
-            net_.AnswerPing(named != names_.end() ? named->second : Ip(kv.first.c_str()), kv.second);
+            const auto named = m_names.find(kv.first);
+            m_net.AnswerPing(named != m_names.end() ? named->second : Ip(kv.first.c_str()), kv.second);
         }
         ASSERT_TRUE(Ready(f));
         ASSERT_EQ(f.get().size(), values.size());
-        net_.mode = savedMode;
+        m_net.mode = savedMode;
     }
 
-    PingNetwork net_;
-    HeapMsgBufferAllocator alloc_;
-    CMsgWriter writer_;
-    std::atomic<DWORD> now_{1000000};
-    std::map<std::string, DWORD> names_;
-    CServerSelector selector_;
+    PingNetwork m_net;
+    HeapMsgBufferAllocator m_alloc;
+    CMsgWriter m_writer;
+    std::atomic<DWORD> m_now{1000000};
+    std::map<std::string, DWORD> m_names;
+    CServerSelector m_selector;
 };
 
 TEST_F(ServerSelectorTest, ParsesTheAddressListGrammar) {
-    names_ = {{"front.example", Ip("10.9.9.9")}, {"room.example", Ip("10.8.8.8")}};
+    m_names = {{"front.example", Ip("10.9.9.9")}, {"room.example", Ip("10.8.8.8")}};
     struct Case {
         const char* text;
         DWORD mask;
@@ -119,9 +119,9 @@ TEST_F(ServerSelectorTest, ParsesTheAddressListGrammar) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        net_.mode = c.mode;
+        m_net.mode = c.mode;
         std::vector<ServerItem> items;
-        const bool any = selector_.ParseServerList(c.text, &items, c.mask);
+        const bool any = m_selector.ParseServerList(c.text, &items, c.mask);
         std::vector<ServerEndpoint> endpoints;
         for (const ServerItem& i : items) {
             endpoints.push_back(i.server);
@@ -132,25 +132,25 @@ TEST_F(ServerSelectorTest, ParsesTheAddressListGrammar) {
         EXPECT_EQ(any, !endpoints.empty());
     }
     std::vector<ServerItem> items;
-    EXPECT_FALSE(selector_.ParseServerList(nullptr, &items, 15));
+    EXPECT_FALSE(m_selector.ParseServerList(nullptr, &items, 15));
 }
 
 TEST_F(ServerSelectorTest, RepeatedEntryCombinesTheNameFlag) {
-    names_ = {{"front.example", Ip("10.9.9.9")}};
-    net_.mode = WNET_MODE_DIRECT;
+    m_names = {{"front.example", Ip("10.9.9.9")}};
+    m_net.mode = WNET_MODE_DIRECT;
     std::vector<ServerItem> items;
-    ASSERT_TRUE(selector_.ParseServerList("TCP:10.9.9.9:5;TCP:front.example:5;TCP:10.1.1.1:5", &items, 15));
+    ASSERT_TRUE(m_selector.ParseServerList("TCP:10.9.9.9:5;TCP:front.example:5;TCP:10.1.1.1:5", &items, 15));
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].fromName, 1u);
     EXPECT_EQ(items[1].fromName, 0u);
 }
 
 TEST_F(ServerSelectorTest, CachedServersAreOrderedWithoutProbing) {
-    ASSERT_TRUE(selector_.Start());
-    names_ = {{"named.example", Ip("10.0.0.9")}};
+    ASSERT_TRUE(m_selector.Start());
+    m_names = {{"named.example", Ip("10.0.0.9")}};
     Prime({{"10.0.0.1", 30}, {"10.0.0.2", 10}, {"10.0.0.4", 40}, {"10.0.0.5", 50}, {"named.example", 90}});
-    const size_t pings = net_.Pings().size();
-    const size_t datagrams = net_.SentDatagrams().size();
+    const size_t pings = m_net.Pings().size();
+    const size_t datagrams = m_net.SentDatagrams().size();
 
     struct Case {
         const char* name;
@@ -167,45 +167,45 @@ TEST_F(ServerSelectorTest, CachedServersAreOrderedWithoutProbing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<ServerEndpoint> out;
-        ASSERT_TRUE(selector_.SelectServers(c.text, &out, 15, false));
+        ASSERT_TRUE(m_selector.SelectServers(c.text, &out, 15, false));
         EXPECT_EQ(Text(out), c.expected);
     }
 
     // A preferred TCP server comes before a faster UDP server...
-    selector_.SetPreferAddr(Ip("10.0.0.1"));
+    m_selector.SetPreferAddr(Ip("10.0.0.1"));
     std::vector<ServerEndpoint> out;
-    selector_.SelectServers("UDP:10.0.0.2:1;TCP:10.0.0.1:1", &out, 15, false);
+    m_selector.SelectServers("UDP:10.0.0.2:1;TCP:10.0.0.1:1", &out, 15, false);
     EXPECT_EQ(Text(out), "TCP:10.0.0.1:1;UDP:10.0.0.2:1;");
-    selector_.SetPreferAddr(0);
+    m_selector.SetPreferAddr(0);
     // ...and a server that did not answer a connect comes after one that did.
-    selector_.UpdateAbleConnected(ServerEndpoint{Ip("10.0.0.2"), 1, ADDR_TYPE_UDP}, 0);
-    selector_.SelectServers("UDP:10.0.0.2:1;TCP:10.0.0.1:1", &out, 15, false);
+    m_selector.UpdateAbleConnected(ServerEndpoint{Ip("10.0.0.2"), 1, ADDR_TYPE_UDP}, 0);
+    m_selector.SelectServers("UDP:10.0.0.2:1;TCP:10.0.0.1:1", &out, 15, false);
     EXPECT_EQ(Text(out), "TCP:10.0.0.1:1;UDP:10.0.0.2:1;");
-    selector_.UpdateAbleConnected(ServerEndpoint{Ip("10.0.0.2"), 1, ADDR_TYPE_UDP}, 1);
-    selector_.SelectServers("UDP:10.0.0.2:1;TCP:10.0.0.1:1", &out, 15, false);
+    m_selector.UpdateAbleConnected(ServerEndpoint{Ip("10.0.0.2"), 1, ADDR_TYPE_UDP}, 1);
+    m_selector.SelectServers("UDP:10.0.0.2:1;TCP:10.0.0.1:1", &out, 15, false);
     EXPECT_EQ(Text(out), "UDP:10.0.0.2:1;TCP:10.0.0.1:1;");
 
-    EXPECT_EQ(net_.Pings().size(), pings);
-    EXPECT_EQ(net_.SentDatagrams().size(), datagrams);
+    EXPECT_EQ(m_net.Pings().size(), pings);
+    EXPECT_EQ(m_net.SentDatagrams().size(), datagrams);
 
     // Not in the cache: nothing changes.
-    const size_t cached = selector_.PingCacheSnapshot().size();
-    selector_.UpdateAbleConnected(ServerEndpoint{Ip("10.7.7.7"), 1, ADDR_TYPE_TCP}, 0);
-    EXPECT_EQ(selector_.PingCacheSnapshot().size(), cached);
+    const size_t cached = m_selector.PingCacheSnapshot().size();
+    m_selector.UpdateAbleConnected(ServerEndpoint{Ip("10.7.7.7"), 1, ADDR_TYPE_TCP}, 0);
+    EXPECT_EQ(m_selector.PingCacheSnapshot().size(), cached);
 }
 
 TEST_F(ServerSelectorTest, ProbesWithThreePingRequestsFromTheFirstFreePort) {
-    net_.busyPorts = {3000, 3001};
-    ASSERT_TRUE(selector_.Start());
-    const DWORD pingSocket = selector_.PingSocket();
+    m_net.busyPorts = {3000, 3001};
+    ASSERT_TRUE(m_selector.Start());
+    const DWORD pingSocket = m_selector.PingSocket();
     ASSERT_NE(pingSocket, 0u);
-    EXPECT_EQ(net_.UdpPort(pingSocket), 3002);
+    EXPECT_EQ(m_net.UdpPort(pingSocket), 3002);
 
     const DWORD server = Ip("10.0.0.7");
     auto f = SelectAsync("UDP:10.0.0.7:5000", false);
     ASSERT_TRUE(WaitPings(1));
-    EXPECT_EQ(net_.Pings()[0], server);
-    const auto sent = net_.SentDatagrams();
+    EXPECT_EQ(m_net.Pings()[0], server);
+    const auto sent = m_net.SentDatagrams();
     ASSERT_EQ(sent.size(), 3u);
     for (const auto& d : sent) {
         EXPECT_EQ(d.socket, pingSocket);
@@ -220,104 +220,104 @@ TEST_F(ServerSelectorTest, ProbesWithThreePingRequestsFromTheFirstFreePort) {
     std::vector<BYTE> reply = sent[0].bytes;
     reply[4] = 0x82;
     WriteU32BE(reply.data() + 9, platform::GetTickCount() - 7);
-    net_.Deliver(pingSocket, reply, server, 5000);
+    m_net.Deliver(pingSocket, reply, server, 5000);
     ASSERT_TRUE(Ready(f));
     EXPECT_EQ(Text(f.get()), "UDP:10.0.0.7:5000;");
-    const auto cache = selector_.PingCacheSnapshot();
+    const auto cache = m_selector.PingCacheSnapshot();
     ASSERT_EQ(cache.size(), 1u);
     EXPECT_GE(cache[0].pingValue, 7u);
     EXPECT_LT(cache[0].pingValue, CServerSelector::kProbeTimeoutMs);
-    EXPECT_EQ(cache[0].pingTime, now_.load());
-    EXPECT_TRUE(WaitFor([&] { return net_.Released() == 1; }));
+    EXPECT_EQ(cache[0].pingTime, m_now.load());
+    EXPECT_TRUE(WaitFor([&] { return m_net.Released() == 1; }));
 }
 
 TEST_F(ServerSelectorTest, WithoutAPingSocketOnlyTheAddressIsPinged) {
-    for (WORD p = CServerSelector::kFirstPingPort; p <= CServerSelector::kLastPingPort; ++p) net_.busyPorts.insert(p);
-    ASSERT_TRUE(selector_.Start());
-    EXPECT_EQ(selector_.PingSocket(), 0u);
+    for (WORD p = CServerSelector::kFirstPingPort; p <= CServerSelector::kLastPingPort; ++p) m_net.busyPorts.insert(p);
+    ASSERT_TRUE(m_selector.Start());
+    EXPECT_EQ(m_selector.PingSocket(), 0u);
     auto f = SelectAsync("TCP:10.0.0.7:1089", false);
     ASSERT_TRUE(WaitPings(1));
-    net_.AnswerPing(Ip("10.0.0.7"), 12);
+    m_net.AnswerPing(Ip("10.0.0.7"), 12);
     ASSERT_TRUE(Ready(f));
     EXPECT_EQ(Text(f.get()), "TCP:10.0.0.7:1089;");
-    EXPECT_TRUE(net_.SentDatagrams().empty());
+    EXPECT_TRUE(m_net.SentDatagrams().empty());
 }
 
 TEST_F(ServerSelectorTest, DecidesOnceNoOutstandingProbeCanBeatTheBestAnswer) {
-    ASSERT_TRUE(selector_.Start());
+    ASSERT_TRUE(m_selector.Start());
     auto f = SelectAsync("TCP:10.0.0.1:1;TCP:10.0.0.2:1", false);
     ASSERT_TRUE(WaitPings(2));
-    net_.AnswerPing(Ip("10.0.0.2"), 40);
+    m_net.AnswerPing(Ip("10.0.0.2"), 40);
     // The other probe has waited 0 ms: it could still answer faster.
     EXPECT_FALSE(Ready(f, 300));
-    now_ += 40;
+    m_now += 40;
     ASSERT_TRUE(Ready(f));
     EXPECT_EQ(Text(f.get()), "TCP:10.0.0.2:1;");  // no value: left out
 
     // The silent server gets the probe time-out as its value.
-    now_ += CServerSelector::kProbeTimeoutMs;
-    ASSERT_TRUE(WaitFor([&] { return selector_.PingCacheSnapshot().size() == 2; }));
-    EXPECT_EQ(selector_.PingCacheSnapshot()[1].pingValue, CServerSelector::kProbeTimeoutMs);
+    m_now += CServerSelector::kProbeTimeoutMs;
+    ASSERT_TRUE(WaitFor([&] { return m_selector.PingCacheSnapshot().size() == 2; }));
+    EXPECT_EQ(m_selector.PingCacheSnapshot()[1].pingValue, CServerSelector::kProbeTimeoutMs);
 }
 
 TEST_F(ServerSelectorTest, WaitForAllWaitsForEveryServer) {
-    ASSERT_TRUE(selector_.Start());
+    ASSERT_TRUE(m_selector.Start());
     auto f = SelectAsync("TCP:10.0.0.1:1;TCP:10.0.0.2:1", true);
     ASSERT_TRUE(WaitPings(2));
-    net_.AnswerPing(Ip("10.0.0.1"), 5);
-    now_ += 1000;
+    m_net.AnswerPing(Ip("10.0.0.1"), 5);
+    m_now += 1000;
     EXPECT_FALSE(Ready(f, 300));
-    net_.AnswerPing(Ip("10.0.0.2"), 3);
+    m_net.AnswerPing(Ip("10.0.0.2"), 3);
     ASSERT_TRUE(Ready(f));
     EXPECT_EQ(Text(f.get()), "TCP:10.0.0.2:1;TCP:10.0.0.1:1;");
 }
 
 TEST_F(ServerSelectorTest, SilentServerGetsTheProbeTimeoutAndStaysACandidate) {
-    ASSERT_TRUE(selector_.Start());
+    ASSERT_TRUE(m_selector.Start());
     auto f = SelectAsync("KCP:10.0.0.3:9000", false);
     ASSERT_TRUE(WaitPings(1));
-    now_ += CServerSelector::kProbeTimeoutMs;
+    m_now += CServerSelector::kProbeTimeoutMs;
     ASSERT_TRUE(Ready(f));
     EXPECT_EQ(Text(f.get()), "KCP:10.0.0.3:9000;");
-    EXPECT_EQ(selector_.PingCacheSnapshot().at(0).pingValue, CServerSelector::kProbeTimeoutMs);
+    EXPECT_EQ(m_selector.PingCacheSnapshot().at(0).pingValue, CServerSelector::kProbeTimeoutMs);
 }
 
 TEST_F(ServerSelectorTest, CacheEntriesExpireAfterOneHour) {
-    ASSERT_TRUE(selector_.Start());
+    ASSERT_TRUE(m_selector.Start());
     Prime({{"10.0.0.1", 30}});
     std::vector<std::string> records;
     kvlink::SetTraceSink([&](int, const char*, const std::string& text) {
         if (text.rfind("Ping cache value timeout", 0) == 0) records.push_back(text);
     });
-    now_ += CServerSelector::kCacheLifeMs - 1;
+    m_now += CServerSelector::kCacheLifeMs - 1;
     std::vector<ServerEndpoint> out;
-    selector_.SelectServers("UDP:10.0.0.1:1", &out, 15, false);  // still cached: no probe
-    EXPECT_EQ(net_.Pings().size(), 1u);
+    m_selector.SelectServers("UDP:10.0.0.1:1", &out, 15, false);  // still cached: no probe
+    EXPECT_EQ(m_net.Pings().size(), 1u);
     EXPECT_TRUE(records.empty());
 
-    now_ += 1;
+    m_now += 1;
     auto f = SelectAsync("UDP:10.0.0.1:1", false);
     ASSERT_TRUE(WaitPings(2));
-    net_.AnswerPing(Ip("10.0.0.1"), 25);
+    m_net.AnswerPing(Ip("10.0.0.1"), 25);
     ASSERT_TRUE(Ready(f));
     kvlink::SetTraceSink(nullptr);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_NE(records[0].find("IP 10.0.0.1,Port = 1,AddrType = 2,Value = 30"), std::string::npos);
-    EXPECT_EQ(selector_.PingCacheSnapshot().at(0).pingValue, 25u);
+    EXPECT_EQ(m_selector.PingCacheSnapshot().at(0).pingValue, 25u);
 }
 
 TEST_F(ServerSelectorTest, SelectionWithoutItsThreadDoesNotWait) {
     // Init done, thread never started: nothing can answer a probe.
     std::vector<ServerEndpoint> out;
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(selector_.SelectServers("TCP:10.0.0.1:1;UDP:10.0.0.2:2", &out, 15, true));
+    ASSERT_TRUE(m_selector.SelectServers("TCP:10.0.0.1:1;UDP:10.0.0.2:2", &out, 15, true));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
     EXPECT_EQ(Text(out), "UDP:10.0.0.2:2;TCP:10.0.0.1:1;");
 
     // Stopped: no network service, nothing is ordered.
-    selector_.Stop();
+    m_selector.Stop();
     out.clear();
-    EXPECT_TRUE(selector_.SelectServers("TCP:10.0.0.1:1", &out, 15, true));
+    EXPECT_TRUE(m_selector.SelectServers("TCP:10.0.0.1:1", &out, 15, true));
     EXPECT_TRUE(out.empty());
 }
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "kvlink/kvtrace.h"
-#include "kvlink/wsessionmanager.h"
+#include "kvtrace.h"
 #include "nexel32/host.h"
 #include "platform/threadmsg.h"
+#include "wsessionmanager.h"
 
 struct TestClock {
     std::atomic<DWORD> now{100000};
@@ -29,17 +29,17 @@ class SessionClient {
 public:
     SessionClient(IUnknown* host, TestClock* clock, DWORD notifyFirst = 0) {
         HRESULT hr = E_FAIL;
-        object_ = CWSessionManager::Create(nullptr, host, &hr);
-        object_->NonDelegatingAddRef();
-        mgr = static_cast<CWSessionManager*>(object_);
+        m_object = CWSessionManager::Create(nullptr, host, &hr);
+        m_object->NonDelegatingAddRef();
+        mgr = static_cast<CWSessionManager*>(m_object);
         sm = static_cast<ISessionManager2*>(mgr);
         if (clock) mgr->SetClock(clock->Fn());
         sm->Start(notifyFirst);
-        notify = MakeEventNotify(&event_);
+        notify = MakeEventNotify(&m_event);
     }
     ~SessionClient() {
         sm->Stop();
-        object_->NonDelegatingRelease();
+        m_object->NonDelegatingRelease();
     }
 
     WORD Connect(const std::string& link, DWORD type = 0, WORD app = 7) {
@@ -49,10 +49,10 @@ public:
     // Takes every waiting event of the session.
     void Drain(WORD id) {
         while (SESSION_EVENT* e = sm->GetSessionEvent(id)) {
-            std::lock_guard<std::mutex> lk(mu_);
-            kinds_[id].push_back(e->kind);
+            std::lock_guard<std::mutex> lk(m_mu);
+            m_kinds[id].push_back(e->kind);
             if (e->kind == SESSION_EVENT_DATA)
-                data_[id].emplace_back(reinterpret_cast<const char*>(e->data), e->length);
+                m_data[id].emplace_back(reinterpret_cast<const char*>(e->data), e->length);
             sm->ReleaseSessionEvent(id, e);
         }
     }
@@ -64,7 +64,7 @@ public:
             Drain(id);
             if (pred()) return true;
             if (std::chrono::steady_clock::now() >= deadline) return false;
-            event_.Wait(5);
+            m_event.Wait(5);
         }
     }
     bool WaitEvent(WORD id, DWORD kind, DWORD ms = 5000) {
@@ -72,18 +72,18 @@ public:
             id, [&] { return Count(id, kind) > 0; }, ms);
     }
     size_t Count(WORD id, DWORD kind) {
-        std::lock_guard<std::mutex> lk(mu_);
+        std::lock_guard<std::mutex> lk(m_mu);
         size_t n = 0;
-        for (DWORD k : kinds_[id]) n += k == kind;
+        for (DWORD k : m_kinds[id]) n += k == kind;
         return n;
     }
     std::vector<std::string> Data(WORD id) {
-        std::lock_guard<std::mutex> lk(mu_);
-        return data_[id];
+        std::lock_guard<std::mutex> lk(m_mu);
+        return m_data[id];
     }
     std::vector<DWORD> Kinds(WORD id) {
-        std::lock_guard<std::mutex> lk(mu_);
-        return kinds_[id];
+        std::lock_guard<std::mutex> lk(m_mu);
+        return m_kinds[id];
     }
     HRESULT Send(WORD id, const std::string& s) {
         return sm->SendData(id, reinterpret_cast<const BYTE*>(s.data()), static_cast<DWORD>(s.size()));
@@ -95,11 +95,11 @@ public:
     GRAIN_NOTIFY notify{};
 
 private:
-    FRAMEWORKSDK::INonDelegatingUnknown* object_ = nullptr;
-    platform::Event event_{false, false};
-    std::mutex mu_;
-    std::map<WORD, std::vector<DWORD>> kinds_;
-    std::map<WORD, std::vector<std::string>> data_;
+    FRAMEWORKSDK::INonDelegatingUnknown* m_object = nullptr;
+    platform::Event m_event{false, false};
+    std::mutex m_mu;
+    std::map<WORD, std::vector<DWORD>> m_kinds;
+    std::map<WORD, std::vector<std::string>> m_data;
 };
 
 // Waits in real time (for the network) until `pred` holds.

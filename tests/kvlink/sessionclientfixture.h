@@ -12,18 +12,18 @@
 class SessionClientFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        host_ = MakeHost();
-        ASSERT_NE(host_, nullptr);
-        client_ = std::make_unique<SessionClient>(host_, &clock_);
+        m_host = MakeHost();
+        ASSERT_NE(m_host, nullptr);
+        m_client = std::make_unique<SessionClient>(m_host, &m_clock);
     }
     void TearDown() override {
-        client_.reset();
-        peer_.reset();
-        if (host_) host_->Release();
+        m_client.reset();
+        m_peer.reset();
+        if (m_host) m_host->Release();
     }
 
-    IComponentFactory* host_ = nullptr;
-    TestClock clock_;
-    std::unique_ptr<SessionClient> client_;
-    std::unique_ptr<sessionpeer::SessionPeer> peer_;
+    IComponentFactory* m_host = nullptr;
+    TestClock m_clock;
+    std::unique_ptr<SessionClient> m_client;
+    std::unique_ptr<sessionpeer::SessionPeer> m_peer;
 };

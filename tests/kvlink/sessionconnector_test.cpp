@@ -2,7 +2,7 @@
 // tests/peer and scripted servers that answer the session request with bytes
 // chosen here. The client runs on a test clock; real time is only waited for
 // the network.
-#include "kvlink/sessionconnector.h"
+#include "sessionconnector.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "kvlink/sessionattempt.h"
 #include "scriptedserver.h"
+#include "sessionattempt.h"
 #include "sessionclientfixture.h"
 
 namespace {
@@ -22,7 +22,7 @@ class SessionConnectorTest : public SessionClientFixture {
 protected:
     WORD RemotePort(WORD id) {
         SESSION_INFO info{};
-        if (client_->sm->GetSessionInfo(id, &info) != S_OK) return 0;
+        if (m_client->sm->GetSessionInfo(id, &info) != S_OK) return 0;
         return static_cast<WORD>(info.remotePort);
     }
 
@@ -35,23 +35,23 @@ protected:
 };
 
 TEST_F(SessionConnectorTest, ConnectsToTheFirstReachableServerOfAListWithDeadEntries) {
-    peer_ = std::make_unique<sessionpeer::SessionPeer>(host_);
-    ASSERT_TRUE(peer_->Start(sessionpeer::Options{}));
+    m_peer = std::make_unique<sessionpeer::SessionPeer>(m_host);
+    ASSERT_TRUE(m_peer->Start(sessionpeer::Options{}));
     const std::string dead = "TCP:127.0.0.1:" + std::to_string(scripted::DeadTcpPort());
-    const std::string list = "UDP:127.0.0.1:9;" + dead + ";" + peer_->AddrLink() + ";";
-    const WORD id = client_->Connect(list);
+    const std::string list = "UDP:127.0.0.1:9;" + dead + ";" + m_peer->AddrLink() + ";";
+    const WORD id = m_client->Connect(list);
     ASSERT_NE(id, 0);
-    ASSERT_TRUE(client_->WaitEvent(id, SESSION_EVENT_CREATED));
-    EXPECT_EQ(client_->Kinds(id), std::vector<DWORD>{SESSION_EVENT_CREATED});
-    EXPECT_EQ(RemotePort(id), peer_->Port());
-    EXPECT_TRUE(peer_->WaitFor([&] { return peer_->Sessions().size() == 1; }, 5000));
+    ASSERT_TRUE(m_client->WaitEvent(id, SESSION_EVENT_CREATED));
+    EXPECT_EQ(m_client->Kinds(id), std::vector<DWORD>{SESSION_EVENT_CREATED});
+    EXPECT_EQ(RemotePort(id), m_peer->Port());
+    EXPECT_TRUE(m_peer->WaitFor([&] { return m_peer->Sessions().size() == 1; }, 5000));
 
     // The dead entry is now known as unreachable: it comes last.
     ServerEndpoint* order = nullptr;
-    const std::string both = dead + ";" + peer_->AddrLink();
-    ASSERT_EQ(client_->sm->SelectServers(both.c_str(), ADDR_TYPE_TCP, 0, nullptr, &order), 2u);
-    EXPECT_EQ(order[0].port, peer_->Port());
-    client_->sm->FreeServerList(order);
+    const std::string both = dead + ";" + m_peer->AddrLink();
+    ASSERT_EQ(m_client->sm->SelectServers(both.c_str(), ADDR_TYPE_TCP, 0, nullptr, &order), 2u);
+    EXPECT_EQ(order[0].port, m_peer->Port());
+    m_client->sm->FreeServerList(order);
 }
 
 TEST_F(SessionConnectorTest, ResponseSplitOverReadsAndFollowedByDataReachesTheSession) {
@@ -65,11 +65,11 @@ TEST_F(SessionConnectorTest, ResponseSplitOverReadsAndFollowedByDataReachesTheSe
             second.substr(15),
         };
     });
-    const WORD id = client_->Connect(server.Link());
-    ASSERT_TRUE(client_->WaitUntil(id, [&] { return client_->Data(id).size() == 2; }));
-    EXPECT_EQ(client_->Data(id), (std::vector<std::string>{"first", "second"}));
-    EXPECT_EQ(client_->Kinds(id).front(), SESSION_EVENT_CREATED);
-    EXPECT_EQ(client_->Session(id)->PeerSessionId(), 321);
+    const WORD id = m_client->Connect(server.Link());
+    ASSERT_TRUE(m_client->WaitUntil(id, [&] { return m_client->Data(id).size() == 2; }));
+    EXPECT_EQ(m_client->Data(id), (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(m_client->Kinds(id).front(), SESSION_EVENT_CREATED);
+    EXPECT_EQ(m_client->Session(id)->PeerSessionId(), 321);
 }
 
 TEST_F(SessionConnectorTest, CorruptBytesRightAfterTheResponseDropTheNewConnection) {
@@ -81,53 +81,53 @@ TEST_F(SessionConnectorTest, CorruptBytesRightAfterTheResponseDropTheNewConnecti
         return std::vector<scripted::Bytes>{Response(r.srcSessionId, 0, 0, 321) +
                                             scripted::Data(static_cast<WORD>(r.srcSessionId + 1), 0, "stray")};
     });
-    const WORD id = client_->Connect(server.Link());
-    ASSERT_TRUE(client_->WaitEvent(id, SESSION_EVENT_CLOSED));
-    EXPECT_EQ(client_->Kinds(id),
+    const WORD id = m_client->Connect(server.Link());
+    ASSERT_TRUE(m_client->WaitEvent(id, SESSION_EVENT_CLOSED));
+    EXPECT_EQ(m_client->Kinds(id),
               (std::vector<DWORD>{SESSION_EVENT_CREATED, SESSION_EVENT_RECONNECTING, SESSION_EVENT_CLOSED}));
 }
 
 TEST_F(SessionConnectorTest, ServerCannotForceAWeakerCipherThanTheConfiguredMinimum) {
-    client_->mgr->SetMinSecurityKind(SESSION_SECURITY_AES);
+    m_client->mgr->SetMinSecurityKind(SESSION_SECURITY_AES);
     auto none = Accepting(SESSION_SECURITY_NONE);
     auto xorKind = Accepting(SESSION_SECURITY_XOR);
     auto aes = Accepting(SESSION_SECURITY_AES);
-    const WORD id = client_->Connect(none->Link() + ";" + xorKind->Link() + ";" + aes->Link());
-    ASSERT_TRUE(client_->WaitEvent(id, SESSION_EVENT_CREATED));
+    const WORD id = m_client->Connect(none->Link() + ";" + xorKind->Link() + ";" + aes->Link());
+    ASSERT_TRUE(m_client->WaitEvent(id, SESSION_EVENT_CREATED));
     EXPECT_EQ(RemotePort(id), aes->Port());
     EXPECT_EQ(none->Requests().size(), 1u);
     EXPECT_EQ(xorKind->Requests().size(), 1u);
 
-    const WORD weakOnly = client_->Connect(none->Link());
-    ASSERT_TRUE(client_->WaitEvent(weakOnly, SESSION_EVENT_CREATE_FAILED));
-    EXPECT_EQ(client_->Kinds(weakOnly), std::vector<DWORD>{SESSION_EVENT_CREATE_FAILED});
+    const WORD weakOnly = m_client->Connect(none->Link());
+    ASSERT_TRUE(m_client->WaitEvent(weakOnly, SESSION_EVENT_CREATE_FAILED));
+    EXPECT_EQ(m_client->Kinds(weakOnly), std::vector<DWORD>{SESSION_EVENT_CREATE_FAILED});
 }
 
 TEST_F(SessionConnectorTest, RefusingOrInvalidResponsesMoveOnToTheNextServer) {
     auto refusing = Accepting(SESSION_SECURITY_NONE, 15);
     auto badKind = Accepting(3);
     auto good = Accepting(SESSION_SECURITY_XOR);
-    const WORD id = client_->Connect(refusing->Link() + ";" + badKind->Link() + ";" + good->Link());
-    ASSERT_TRUE(client_->WaitEvent(id, SESSION_EVENT_CREATED));
+    const WORD id = m_client->Connect(refusing->Link() + ";" + badKind->Link() + ";" + good->Link());
+    ASSERT_TRUE(m_client->WaitEvent(id, SESSION_EVENT_CREATED));
     EXPECT_EQ(RemotePort(id), good->Port());
 }
 
 TEST_F(SessionConnectorTest, SilentServerIsLeftAfter15000Ms) {
     scripted::Server silent([](const scripted::Request&) { return std::vector<scripted::Bytes>{}; });
     auto good = Accepting(SESSION_SECURITY_NONE);
-    const WORD id = client_->Connect(silent.Link() + ";" + good->Link());
+    const WORD id = m_client->Connect(silent.Link() + ";" + good->Link());
     ASSERT_TRUE(WaitFor([&] { return silent.Requests().size() == 1; }));
-    clock_.Advance(CSessionAttempt::kTimeoutMs);
-    ASSERT_TRUE(client_->WaitEvent(id, SESSION_EVENT_CREATED));
+    m_clock.Advance(CSessionAttempt::kTimeoutMs);
+    ASSERT_TRUE(m_client->WaitEvent(id, SESSION_EVENT_CREATED));
     EXPECT_EQ(RemotePort(id), good->Port());
 }
 
 TEST_F(SessionConnectorTest, ListWithoutUsableTransportFailsAtOnce) {
     // Sessions of type 0 connect over TCP and KCP only.
-    const WORD id = client_->Connect("UDP:127.0.0.1:9;HTTP:127.0.0.1:80");
+    const WORD id = m_client->Connect("UDP:127.0.0.1:9;HTTP:127.0.0.1:80");
     ASSERT_NE(id, 0);
-    ASSERT_TRUE(client_->WaitEvent(id, SESSION_EVENT_CREATE_FAILED));
-    EXPECT_EQ(client_->Kinds(id), std::vector<DWORD>{SESSION_EVENT_CREATE_FAILED});
+    ASSERT_TRUE(m_client->WaitEvent(id, SESSION_EVENT_CREATE_FAILED));
+    EXPECT_EQ(m_client->Kinds(id), std::vector<DWORD>{SESSION_EVENT_CREATE_FAILED});
     EXPECT_EQ(CSessionConnector::AddrTypeMask(0), 9u);
     EXPECT_EQ(CSessionConnector::AddrTypeMask(1), 11u);
     EXPECT_EQ(CSessionConnector::AddrTypeMask(2), 9u);

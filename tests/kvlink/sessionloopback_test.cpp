@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "kvlink/sessionpacket.h"
 #include "sessionclient.h"
+#include "sessionpacket.h"
 #include "sessionpeer.h"
 
 namespace {
@@ -23,35 +23,35 @@ namespace {
 class SessionLoopback : public ::testing::Test {
 protected:
     void SetUp() override {
-        host_ = MakeHost();
-        ASSERT_NE(host_, nullptr);
-        peer_ = std::make_unique<sessionpeer::SessionPeer>(host_);
+        m_host = MakeHost();
+        ASSERT_NE(m_host, nullptr);
+        m_peer = std::make_unique<sessionpeer::SessionPeer>(m_host);
         sessionpeer::Options options;
-        options.clock = peerClock_.Fn();
-        ASSERT_TRUE(peer_->Start(options));
-        client_ = std::make_unique<SessionClient>(host_, &clientClock_);
+        options.clock = m_peerClock.Fn();
+        ASSERT_TRUE(m_peer->Start(options));
+        m_client = std::make_unique<SessionClient>(m_host, &m_clientClock);
     }
     void TearDown() override {
-        client_.reset();
-        peer_.reset();
-        if (host_) host_->Release();
+        m_client.reset();
+        m_peer.reset();
+        if (m_host) m_host->Release();
     }
 
     // A created session and the peer's id of it.
     WORD Open(WORD* peerId) {
-        const WORD id = client_->Connect(peer_->AddrLink());
+        const WORD id = m_client->Connect(m_peer->AddrLink());
         EXPECT_NE(id, 0);
-        EXPECT_TRUE(client_->WaitEvent(id, SESSION_EVENT_CREATED));
-        EXPECT_TRUE(peer_->WaitFor([&] { return peer_->Sessions().size() == 1; }, 5000));
-        *peerId = peer_->Sessions().empty() ? 0 : peer_->Sessions().front();
+        EXPECT_TRUE(m_client->WaitEvent(id, SESSION_EVENT_CREATED));
+        EXPECT_TRUE(m_peer->WaitFor([&] { return m_peer->Sessions().size() == 1; }, 5000));
+        *peerId = m_peer->Sessions().empty() ? 0 : m_peer->Sessions().front();
         return id;
     }
 
-    IComponentFactory* host_ = nullptr;
-    TestClock peerClock_;
-    TestClock clientClock_;
-    std::unique_ptr<sessionpeer::SessionPeer> peer_;
-    std::unique_ptr<SessionClient> client_;
+    IComponentFactory* m_host = nullptr;
+    TestClock m_peerClock;
+    TestClock m_clientClock;
+    std::unique_ptr<sessionpeer::SessionPeer> m_peer;
+    std::unique_ptr<SessionClient> m_client;
 };
 
 std::string Payload(int i) {
@@ -64,44 +64,44 @@ TEST_F(SessionLoopback, CreatesSessionAndCarriesDataBothWaysInOrder) {
     WORD peerId = 0;
     const WORD id = Open(&peerId);
     ASSERT_NE(peerId, 0);
-    EXPECT_EQ(peer_->Events(peerId).front(), SESSION_EVENT_ACCEPTED);
+    EXPECT_EQ(m_peer->Events(peerId).front(), SESSION_EVENT_ACCEPTED);
 
     SESSION_INFO info{};
-    ASSERT_EQ(client_->sm->GetSessionInfo(id, &info), S_OK);
+    ASSERT_EQ(m_client->sm->GetSessionInfo(id, &info), S_OK);
     EXPECT_EQ(info.state, SESSION_STATE_CONNECTED);
     EXPECT_EQ(info.tcp, 1u);
 
     std::vector<std::string> sent;
     for (int i = 0; i < 300; ++i) {
         sent.push_back(Payload(i));
-        ASSERT_EQ(client_->Send(id, sent.back()), S_OK);
+        ASSERT_EQ(m_client->Send(id, sent.back()), S_OK);
     }
-    ASSERT_TRUE(client_->WaitUntil(id, [&] { return client_->Data(id).size() == sent.size(); }));
-    EXPECT_EQ(client_->Data(id), sent);
-    EXPECT_EQ(peer_->Received(peerId), sent);
+    ASSERT_TRUE(m_client->WaitUntil(id, [&] { return m_client->Data(id).size() == sent.size(); }));
+    EXPECT_EQ(m_client->Data(id), sent);
+    EXPECT_EQ(m_peer->Received(peerId), sent);
 }
 
 TEST_F(SessionLoopback, AcknowledgesEveryThirdPacketOrAfter2000Ms) {
     WORD peerId = 0;
     const WORD id = Open(&peerId);
-    peer_->SetMode(sessionpeer::Mode::Drop);
-    CWSession* s = client_->Session(id);
+    m_peer->SetMode(sessionpeer::Mode::Drop);
+    CWSession* s = m_client->Session(id);
 
-    ASSERT_EQ(client_->Send(id, "one"), S_OK);
-    ASSERT_TRUE(peer_->WaitFor([&] { return peer_->ReceivedCount() == 1; }, 5000));
+    ASSERT_EQ(m_client->Send(id, "one"), S_OK);
+    ASSERT_TRUE(m_peer->WaitFor([&] { return m_peer->ReceivedCount() == 1; }, 5000));
     EXPECT_EQ(s->AckBufferCount(), 1u);  // one packet: no acknowledgement yet
 
-    ASSERT_EQ(client_->Send(id, "two"), S_OK);
-    ASSERT_EQ(client_->Send(id, "three"), S_OK);
+    ASSERT_EQ(m_client->Send(id, "two"), S_OK);
+    ASSERT_EQ(m_client->Send(id, "three"), S_OK);
     EXPECT_TRUE(WaitFor([&] { return s->AckBufferCount() == 0; }));
 
-    ASSERT_EQ(client_->Send(id, "four"), S_OK);
-    ASSERT_TRUE(peer_->WaitFor([&] { return peer_->ReceivedCount() == 4; }, 5000));
-    peerClock_.Advance(1999);
-    peer_->Manager()->RunTimers();
+    ASSERT_EQ(m_client->Send(id, "four"), S_OK);
+    ASSERT_TRUE(m_peer->WaitFor([&] { return m_peer->ReceivedCount() == 4; }, 5000));
+    m_peerClock.Advance(1999);
+    m_peer->Manager()->RunTimers();
     EXPECT_EQ(s->AckBufferCount(), 1u);
-    peerClock_.Advance(5000);  // the periodic check comes after 2000 ms
-    peer_->Manager()->RunTimers();
+    m_peerClock.Advance(5000);  // the periodic check comes after 2000 ms
+    m_peer->Manager()->RunTimers();
     EXPECT_TRUE(WaitFor([&] { return s->AckBufferCount() == 0; }));
 }
 
@@ -110,160 +110,160 @@ TEST_F(SessionLoopback, ResendsWhatTheLostConnectionDidNotDeliver) {
     const WORD id = Open(&peerId);
     // The peer stops reading: what follows reaches its socket buffer only and
     // is lost with the connection.
-    peer_->Command(peerId, "pause");
+    m_peer->Command(peerId, "pause");
     std::vector<std::string> sent;
     for (int i = 0; i < 5; ++i) {
         sent.push_back("lost" + std::to_string(i));
-        ASSERT_EQ(client_->Send(id, sent.back()), S_OK);
+        ASSERT_EQ(m_client->Send(id, sent.back()), S_OK);
     }
-    EXPECT_EQ(client_->Session(id)->AckBufferCount(), 5u);
-    peer_->Command(peerId, "cut");
+    EXPECT_EQ(m_client->Session(id)->AckBufferCount(), 5u);
+    m_peer->Command(peerId, "cut");
 
-    ASSERT_TRUE(client_->WaitEvent(id, SESSION_EVENT_RECONNECTING));
+    ASSERT_TRUE(m_client->WaitEvent(id, SESSION_EVENT_RECONNECTING));
     // Sends while the session reconnects are kept and go after the resend.
     sent.push_back("while-away");
-    ASSERT_EQ(client_->Send(id, sent.back()), S_OK);
-    ASSERT_TRUE(client_->WaitEvent(id, SESSION_EVENT_RECONNECTED));
-    ASSERT_TRUE(client_->WaitUntil(id, [&] { return client_->Data(id).size() == sent.size(); }));
-    EXPECT_EQ(client_->Data(id), sent);
-    EXPECT_EQ(peer_->Received(peerId), sent);
-    EXPECT_EQ(peer_->Sessions().size(), 1u);  // the same session on both sides
+    ASSERT_EQ(m_client->Send(id, sent.back()), S_OK);
+    ASSERT_TRUE(m_client->WaitEvent(id, SESSION_EVENT_RECONNECTED));
+    ASSERT_TRUE(m_client->WaitUntil(id, [&] { return m_client->Data(id).size() == sent.size(); }));
+    EXPECT_EQ(m_client->Data(id), sent);
+    EXPECT_EQ(m_peer->Received(peerId), sent);
+    EXPECT_EQ(m_peer->Sessions().size(), 1u);  // the same session on both sides
 }
 
 TEST_F(SessionLoopback, TimesOutAfter60000MsOfSilenceAndReconnects) {
     WORD peerId = 0;
     const WORD id = Open(&peerId);
-    CWSession* s = client_->Session(id);
+    CWSession* s = m_client->Session(id);
     EXPECT_EQ(s->Timeout(), 60000u);
     // Only the client's time runs: the peer sends no keep-alive.
     for (int step = 0; step < 11; ++step) {
-        clientClock_.Advance(5000);
-        client_->mgr->RunTimers();
+        m_clientClock.Advance(5000);
+        m_client->mgr->RunTimers();
     }
-    client_->Drain(id);
-    EXPECT_EQ(client_->Count(id, SESSION_EVENT_RECONNECTING), 0u);  // 55000 ms
-    clientClock_.Advance(5000);
-    client_->mgr->RunTimers();
-    EXPECT_TRUE(client_->WaitEvent(id, SESSION_EVENT_RECONNECTING));
-    EXPECT_TRUE(client_->WaitEvent(id, SESSION_EVENT_RECONNECTED));
-    ASSERT_EQ(client_->Send(id, "after"), S_OK);
-    EXPECT_TRUE(client_->WaitUntil(id, [&] { return client_->Data(id).size() == 1; }));
+    m_client->Drain(id);
+    EXPECT_EQ(m_client->Count(id, SESSION_EVENT_RECONNECTING), 0u);  // 55000 ms
+    m_clientClock.Advance(5000);
+    m_client->mgr->RunTimers();
+    EXPECT_TRUE(m_client->WaitEvent(id, SESSION_EVENT_RECONNECTING));
+    EXPECT_TRUE(m_client->WaitEvent(id, SESSION_EVENT_RECONNECTED));
+    ASSERT_EQ(m_client->Send(id, "after"), S_OK);
+    EXPECT_TRUE(m_client->WaitUntil(id, [&] { return m_client->Data(id).size() == 1; }));
 }
 
 TEST_F(SessionLoopback, KeepAlivesHoldAnIdleSessionOpen) {
     WORD peerId = 0;
     const WORD id = Open(&peerId);
-    CWSession* s = client_->Session(id);
+    CWSession* s = m_client->Session(id);
     // An accepted session that never gets data closes after the time-out.
-    ASSERT_EQ(client_->Send(id, "first"), S_OK);
-    ASSERT_TRUE(client_->WaitUntil(id, [&] { return client_->Data(id).size() == 1; }));
+    ASSERT_EQ(m_client->Send(id, "first"), S_OK);
+    ASSERT_TRUE(m_client->WaitUntil(id, [&] { return m_client->Data(id).size() == 1; }));
     for (int step = 1; step <= 18; ++step) {  // 90000 ms
-        clientClock_.Advance(5000);
-        peerClock_.Advance(5000);
-        peer_->Manager()->RunTimers();
+        m_clientClock.Advance(5000);
+        m_peerClock.Advance(5000);
+        m_peer->Manager()->RunTimers();
         // From 15000 ms of quiet on, every check sends an active packet.
         if (step >= 3) {
-            ASSERT_TRUE(WaitFor([&] { return s->LastRecvTime() == clientClock_.now.load(); }));
+            ASSERT_TRUE(WaitFor([&] { return s->LastRecvTime() == m_clientClock.now.load(); }));
         }
-        client_->mgr->RunTimers();
+        m_client->mgr->RunTimers();
     }
-    client_->Drain(id);
-    EXPECT_EQ(client_->Count(id, SESSION_EVENT_RECONNECTING), 0u);
+    m_client->Drain(id);
+    EXPECT_EQ(m_client->Count(id, SESSION_EVENT_RECONNECTING), 0u);
     EXPECT_EQ(s->State(), SESSION_STATE_CONNECTED);
 }
 
 TEST_F(SessionLoopback, ByeClosesTheOtherSide) {
     WORD peerId = 0;
     const WORD id = Open(&peerId);
-    peer_->Command(peerId, "bye");
-    EXPECT_TRUE(client_->WaitEvent(id, SESSION_EVENT_CLOSED));
-    EXPECT_EQ(client_->Send(id, "late"), E_FAIL);
+    m_peer->Command(peerId, "bye");
+    EXPECT_TRUE(m_client->WaitEvent(id, SESSION_EVENT_CLOSED));
+    EXPECT_EQ(m_client->Send(id, "late"), E_FAIL);
 
-    const WORD id2 = client_->Connect(peer_->AddrLink());
-    ASSERT_TRUE(client_->WaitEvent(id2, SESSION_EVENT_CREATED));
-    ASSERT_TRUE(peer_->WaitFor([&] { return peer_->Sessions().size() == 1; }, 5000));
-    const WORD peerId2 = peer_->Sessions().front();
-    client_->sm->CloseSession(id2);
-    EXPECT_TRUE(peer_->WaitFor(
+    const WORD id2 = m_client->Connect(m_peer->AddrLink());
+    ASSERT_TRUE(m_client->WaitEvent(id2, SESSION_EVENT_CREATED));
+    ASSERT_TRUE(m_peer->WaitFor([&] { return m_peer->Sessions().size() == 1; }, 5000));
+    const WORD peerId2 = m_peer->Sessions().front();
+    m_client->sm->CloseSession(id2);
+    EXPECT_TRUE(m_peer->WaitFor(
         [&] {
-            const auto ev = peer_->Events(peerId2);
+            const auto ev = m_peer->Events(peerId2);
             return !ev.empty() && ev.back() == SESSION_EVENT_CLOSED;
         },
         5000));
-    EXPECT_EQ(client_->sm->GetSessionEvent(id2), nullptr);
+    EXPECT_EQ(m_client->sm->GetSessionEvent(id2), nullptr);
 }
 
 TEST_F(SessionLoopback, FullAcknowledgementBufferRefusesWithPendingThenSignalsWritable) {
     WORD peerId = 0;
     const WORD id = Open(&peerId);
     const LONG limit = 1000;
-    ASSERT_EQ(client_->sm->SetSessionOption(id, SESSION_OPT_ACKBUF_LIMIT, &limit, 4), S_OK);
-    peer_->SetMode(sessionpeer::Mode::Drop);
-    peer_->Command(peerId, "pause");
+    ASSERT_EQ(m_client->sm->SetSessionOption(id, SESSION_OPT_ACKBUF_LIMIT, &limit, 4), S_OK);
+    m_peer->SetMode(sessionpeer::Mode::Drop);
+    m_peer->Command(peerId, "pause");
     const std::string block(200, 'x');
-    for (int i = 0; i < 7; ++i) ASSERT_EQ(client_->Send(id, block), S_OK) << i;
-    EXPECT_EQ(client_->Send(id, block), E_PENDING);
-    EXPECT_EQ(client_->Count(id, SESSION_EVENT_WRITABLE), 0u);
-    peer_->Command(peerId, "resume");
-    EXPECT_TRUE(client_->WaitEvent(id, SESSION_EVENT_WRITABLE));
-    EXPECT_EQ(client_->Count(id, SESSION_EVENT_WRITABLE), 1u);
-    EXPECT_EQ(client_->Send(id, block), S_OK);
+    for (int i = 0; i < 7; ++i) ASSERT_EQ(m_client->Send(id, block), S_OK) << i;
+    EXPECT_EQ(m_client->Send(id, block), E_PENDING);
+    EXPECT_EQ(m_client->Count(id, SESSION_EVENT_WRITABLE), 0u);
+    m_peer->Command(peerId, "resume");
+    EXPECT_TRUE(m_client->WaitEvent(id, SESSION_EVENT_WRITABLE));
+    EXPECT_EQ(m_client->Count(id, SESSION_EVENT_WRITABLE), 1u);
+    EXPECT_EQ(m_client->Send(id, block), S_OK);
 }
 
 TEST_F(SessionLoopback, FullEventQueueKeepsAcknowledgedData) {
     WORD peerId = 0;
     const WORD id = Open(&peerId);
-    peer_->SetMode(sessionpeer::Mode::Drop);
-    peer_->Command(peerId, "stall");
+    m_peer->SetMode(sessionpeer::Mode::Drop);
+    m_peer->Command(peerId, "stall");
     std::vector<std::string> sent;
     for (int i = 0; i < 2500; ++i) {
         char buf[16];
         std::snprintf(buf, sizeof(buf), "m%05d", i);
         sent.emplace_back(buf);
-        ASSERT_EQ(client_->Send(id, sent.back()), S_OK);
+        ASSERT_EQ(m_client->Send(id, sent.back()), S_OK);
     }
     // The consumer takes nothing: its queue fills past the point where
     // reading pauses, and no packet is dropped on the way.
-    CWSession* ps = peer_->Manager()->FindSessionForTest(peerId);
+    CWSession* ps = m_peer->Manager()->FindSessionForTest(peerId);
     ASSERT_TRUE(WaitFor([&] { return ps->Queue()->Count() >= 600; }));
-    peer_->Command(peerId, "drain");
-    ASSERT_TRUE(peer_->WaitFor([&] { return peer_->Received(peerId).size() == sent.size(); }, 10000));
-    EXPECT_EQ(peer_->Received(peerId), sent);
+    m_peer->Command(peerId, "drain");
+    ASSERT_TRUE(m_peer->WaitFor([&] { return m_peer->Received(peerId).size() == sent.size(); }, 10000));
+    EXPECT_EQ(m_peer->Received(peerId), sent);
 }
 
 // A raw TCP client for the accepting side's checks.
 class RawClient {
 public:
     explicit RawClient(const char* bindIp = nullptr) {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        m_fd = socket(AF_INET, SOCK_STREAM, 0);
         int one = 1;
-        setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+        setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
         if (bindIp) {
             sockaddr_in a{};
             a.sin_family = AF_INET;
             inet_pton(AF_INET, bindIp, &a.sin_addr);
-            bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+            bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
         }
     }
-    ~RawClient() { close(fd_); }
+    ~RawClient() { close(m_fd); }
     bool Connect(WORD port) {
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(port);
         inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-        return connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
+        return connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
     }
     void Write(const std::vector<BYTE>& b) {
-        ASSERT_EQ(send(fd_, b.data(), b.size(), 0), static_cast<ssize_t>(b.size()));
+        ASSERT_EQ(send(m_fd, b.data(), b.size(), 0), static_cast<ssize_t>(b.size()));
     }
     // Reads exactly n bytes (5 s at most); fewer when the peer closes.
     std::vector<BYTE> Read(size_t n) {
         timeval tv{5, 0};
-        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+        setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
         std::vector<BYTE> out(n);
         size_t got = 0;
         while (got < n) {
-            const ssize_t r = recv(fd_, out.data() + got, n - got, 0);
+            const ssize_t r = recv(m_fd, out.data() + got, n - got, 0);
             if (r <= 0) break;
             got += static_cast<size_t>(r);
         }
@@ -272,7 +272,7 @@ public:
     }
 
 private:
-    int fd_ = -1;
+    int m_fd = -1;
 };
 
 std::vector<BYTE> SessionRequest(WORD app, WORD src) {
@@ -306,8 +306,8 @@ std::vector<BYTE> DataPacket(WORD dst, WORD seq, const std::string& payload) {
 
 TEST_F(SessionLoopback, SessionRequestSplitOverReadsAndFollowedByDataIsAccepted) {
     RawClient raw;
-    ASSERT_TRUE(raw.Connect(peer_->Port()));
-    const WORD expectedId = peer_->Manager()->PeekNextSessionId();
+    ASSERT_TRUE(raw.Connect(m_peer->Port()));
+    const WORD expectedId = m_peer->Manager()->PeekNextSessionId();
     const std::vector<BYTE> req = SessionRequest(7, 321);
     // The head split over three reads, then the rest with a whole data packet.
     raw.Write({req[0], req[1]});
@@ -325,8 +325,8 @@ TEST_F(SessionLoopback, SessionRequestSplitOverReadsAndFollowedByDataIsAccepted)
     EXPECT_EQ(r.result, kSessionResultAccepted);
     EXPECT_EQ(r.dstSessionId, 321);
     EXPECT_EQ(r.srcSessionId, expectedId);
-    ASSERT_TRUE(peer_->WaitFor([&] { return peer_->Received(expectedId).size() == 1; }, 5000));
-    EXPECT_EQ(peer_->Received(expectedId).front(), "hello");
+    ASSERT_TRUE(m_peer->WaitFor([&] { return m_peer->Received(expectedId).size() == 1; }, 5000));
+    EXPECT_EQ(m_peer->Received(expectedId).front(), "hello");
 }
 
 TEST_F(SessionLoopback, MalformedFirstPacketsCloseTheConnection) {
@@ -342,7 +342,7 @@ TEST_F(SessionLoopback, MalformedFirstPacketsCloseTheConnection) {
     };
     for (const Case& c : cases) {
         RawClient raw;
-        ASSERT_TRUE(raw.Connect(peer_->Port())) << c.name;
+        ASSERT_TRUE(raw.Connect(m_peer->Port())) << c.name;
         raw.Write(c.bytes);
         const std::vector<BYTE> got = raw.Read(64);  // ends when the peer closes
         if (!got.empty()) {
@@ -350,7 +350,7 @@ TEST_F(SessionLoopback, MalformedFirstPacketsCloseTheConnection) {
             ASSERT_TRUE(ParseSessionResponse(got.data(), static_cast<DWORD>(got.size()), &r)) << c.name;
             EXPECT_EQ(r.result, kSessionResultRefused) << c.name;
         }
-        EXPECT_TRUE(peer_->Sessions().empty()) << c.name;
+        EXPECT_TRUE(m_peer->Sessions().empty()) << c.name;
     }
 }
 
@@ -385,7 +385,7 @@ TEST_F(SessionLoopback, ReconnectRequestThatOnlyGuessesTheIdsCannotTakeTheSessio
     };
     for (const Case& c : cases) {
         RawClient raw(c.fromIp);
-        ASSERT_TRUE(raw.Connect(peer_->Port())) << c.name;
+        ASSERT_TRUE(raw.Connect(m_peer->Port())) << c.name;
         raw.Write(ReconnectRequest(peerId, 7, c.src, 0));
         const std::vector<BYTE> resp = raw.Read(10);
         ASSERT_EQ(resp.size(), 10u) << c.name;
@@ -394,24 +394,24 @@ TEST_F(SessionLoopback, ReconnectRequestThatOnlyGuessesTheIdsCannotTakeTheSessio
         EXPECT_EQ(r.result, kSessionResultRefused) << c.name;
     }
     // The session is untouched and still carries data.
-    ASSERT_EQ(client_->Send(id, "still mine"), S_OK);
-    ASSERT_TRUE(client_->WaitUntil(id, [&] { return client_->Data(id).size() == 1; }));
-    const auto ev = peer_->Events(peerId);
+    ASSERT_EQ(m_client->Send(id, "still mine"), S_OK);
+    ASSERT_TRUE(m_client->WaitUntil(id, [&] { return m_client->Data(id).size() == 1; }));
+    const auto ev = m_peer->Events(peerId);
     EXPECT_EQ(std::count(ev.begin(), ev.end(), SESSION_EVENT_RECONNECTING), 0);
 }
 
 TEST_F(SessionLoopback, AcknowledgementNeverRemovesUnsentPackets) {
     WORD peerId = 0;
     const WORD id = Open(&peerId);
-    peer_->Command(peerId, "pause");
-    for (int i = 0; i < 2; ++i) ASSERT_EQ(client_->Send(id, "sent"), S_OK);
+    m_peer->Command(peerId, "pause");
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(m_client->Send(id, "sent"), S_OK);
     // The server stops listening and drops the connection: the session
     // reconnects in vain and keeps what is sent meanwhile unsent.
-    peer_->StopListening();
-    peer_->Command(peerId, "cut");
-    ASSERT_TRUE(client_->WaitEvent(id, SESSION_EVENT_RECONNECTING));
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(client_->Send(id, "unsent"), S_OK);
-    CWSession* s = client_->Session(id);
+    m_peer->StopListening();
+    m_peer->Command(peerId, "cut");
+    ASSERT_TRUE(m_client->WaitEvent(id, SESSION_EVENT_RECONNECTING));
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(m_client->Send(id, "unsent"), S_OK);
+    CWSession* s = m_client->Session(id);
     ASSERT_EQ(s->AckBufferCount(), 5u);
     ASSERT_EQ(s->UnsentCount(), 3);
 
@@ -425,7 +425,7 @@ TEST_F(SessionLoopback, AcknowledgementNeverRemovesUnsentPackets) {
 }
 
 TEST_F(SessionLoopback, NotifyFirstAnnouncesOnlyTheFirstQueuedEvent) {
-    SessionClient quiet(host_, &clientClock_, 1);
+    SessionClient quiet(m_host, &m_clientClock, 1);
     static std::atomic<int> notifications{0};
     notifications = 0;
     GRAIN_NOTIFY n = MakeCallbackNotify(
@@ -434,13 +434,13 @@ TEST_F(SessionLoopback, NotifyFirstAnnouncesOnlyTheFirstQueuedEvent) {
             return S_OK;
         },
         1124, 0);
-    const WORD id = quiet.sm->CreateSession(peer_->AddrLink().c_str(), 0, 7, &n);
+    const WORD id = quiet.sm->CreateSession(m_peer->AddrLink().c_str(), 0, 7, &n);
     ASSERT_NE(id, 0);
     ASSERT_TRUE(WaitFor([&] { return quiet.Session(id)->State() == SESSION_STATE_CONNECTED; }));
-    peer_->SetMode(sessionpeer::Mode::Hold);
+    m_peer->SetMode(sessionpeer::Mode::Hold);
     for (int i = 0; i < 3; ++i) ASSERT_EQ(quiet.Send(id, "x"), S_OK);
-    ASSERT_TRUE(peer_->WaitFor([&] { return peer_->ReceivedCount() == 3; }, 5000));
-    peer_->Release();
+    ASSERT_TRUE(m_peer->WaitFor([&] { return m_peer->ReceivedCount() == 3; }, 5000));
+    m_peer->Release();
     ASSERT_TRUE(WaitFor([&] { return quiet.Session(id)->Queue()->Count() == 4; }));  // created + 3 data
     EXPECT_EQ(notifications.load(), 1);
 }

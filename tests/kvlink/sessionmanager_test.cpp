@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "kvlink/elementallocator.h"
-#include "kvlink/sessionidtable.h"
-#include "kvlink/simplemsgqueue.h"
+#include "elementallocator.h"
 #include "sessionclient.h"
+#include "sessionidtable.h"
 #include "sessionpeer.h"
+#include "simplemsgqueue.h"
 
 namespace {
 
@@ -41,14 +41,14 @@ TEST(SessionManagerPlugin, NullHostIsRefused) {
 
 class SessionManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { host_ = MakeHost(); }
-    void TearDown() override { host_->Release(); }
-    IComponentFactory* host_ = nullptr;
-    TestClock clock_;
+    void SetUp() override { m_host = MakeHost(); }
+    void TearDown() override { m_host->Release(); }
+    IComponentFactory* m_host = nullptr;
+    TestClock m_clock;
 };
 
 TEST_F(SessionManagerTest, IdentifiersStartAfterTheTickAndAtOneAfterRestart) {
-    SessionClient c(host_, &clock_);
+    SessionClient c(m_host, &m_clock);
     const WORD first = c.mgr->PeekNextSessionId();
     EXPECT_GE(first, 2);
     c.sm->Stop();
@@ -105,25 +105,25 @@ TEST(ElementAllocator, GrowsInBlocksOfTenAndRecycles) {
 class SessionSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        host_ = MakeHost();
-        peer_ = std::make_unique<sessionpeer::SessionPeer>(host_);
+        m_host = MakeHost();
+        m_peer = std::make_unique<sessionpeer::SessionPeer>(m_host);
         sessionpeer::Options o;
-        o.clock = clock_.Fn();
-        ASSERT_TRUE(peer_->Start(o));
-        client_ = std::make_unique<SessionClient>(host_, &clock_);
-        id_ = client_->Connect(peer_->AddrLink());
-        ASSERT_TRUE(client_->WaitEvent(id_, SESSION_EVENT_CREATED));
+        o.clock = m_clock.Fn();
+        ASSERT_TRUE(m_peer->Start(o));
+        m_client = std::make_unique<SessionClient>(m_host, &m_clock);
+        m_id = m_client->Connect(m_peer->AddrLink());
+        ASSERT_TRUE(m_client->WaitEvent(m_id, SESSION_EVENT_CREATED));
     }
     void TearDown() override {
-        client_.reset();
-        peer_.reset();
-        host_->Release();
+        m_client.reset();
+        m_peer.reset();
+        m_host->Release();
     }
-    IComponentFactory* host_ = nullptr;
-    TestClock clock_;
-    std::unique_ptr<sessionpeer::SessionPeer> peer_;
-    std::unique_ptr<SessionClient> client_;
-    WORD id_ = 0;
+    IComponentFactory* m_host = nullptr;
+    TestClock m_clock;
+    std::unique_ptr<sessionpeer::SessionPeer> m_peer;
+    std::unique_ptr<SessionClient> m_client;
+    WORD m_id = 0;
 };
 
 TEST_F(SessionSettingsTest, TimeoutSetsTheKeepAliveInterval) {
@@ -132,55 +132,55 @@ TEST_F(SessionSettingsTest, TimeoutSetsTheKeepAliveInterval) {
         DWORD keepAlive;
     };
     for (const Case& c : {Case{100000, 15000}, Case{20000, 5000}, Case{60000, 15000}}) {
-        ASSERT_EQ(client_->sm->SetSessionTimeout(id_, c.timeout), S_OK);
-        EXPECT_EQ(client_->Session(id_)->KeepAliveInterval(), c.keepAlive) << c.timeout;
+        ASSERT_EQ(m_client->sm->SetSessionTimeout(m_id, c.timeout), S_OK);
+        EXPECT_EQ(m_client->Session(m_id)->KeepAliveInterval(), c.keepAlive) << c.timeout;
         DWORD got = 0, len = 4;
-        ASSERT_EQ(client_->sm->GetSessionOption(id_, SESSION_OPT_TIMEOUT, &got, &len), S_OK);
+        ASSERT_EQ(m_client->sm->GetSessionOption(m_id, SESSION_OPT_TIMEOUT, &got, &len), S_OK);
         EXPECT_EQ(got, c.timeout);
     }
-    EXPECT_EQ(client_->sm->SetSessionTimeout(999, 1000), E_FAIL);
+    EXPECT_EQ(m_client->sm->SetSessionTimeout(999, 1000), E_FAIL);
 }
 
 TEST_F(SessionSettingsTest, OptionsCheckTheirArguments) {
     DWORD len = 0;
-    EXPECT_EQ(client_->sm->GetSessionOption(id_, SESSION_OPT_TIMEOUT, nullptr, &len), E_INVALIDARG);
+    EXPECT_EQ(m_client->sm->GetSessionOption(m_id, SESSION_OPT_TIMEOUT, nullptr, &len), E_INVALIDARG);
     EXPECT_EQ(len, 4u);
     DWORD v = 77;
-    EXPECT_EQ(client_->sm->GetSessionOption(id_, SESSION_OPT_TIMEOUT, &v, nullptr), E_INVALIDARG);
-    EXPECT_EQ(client_->sm->SetSessionOption(id_, SESSION_OPT_TIMEOUT, nullptr, 4), E_INVALIDARG);
+    EXPECT_EQ(m_client->sm->GetSessionOption(m_id, SESSION_OPT_TIMEOUT, &v, nullptr), E_INVALIDARG);
+    EXPECT_EQ(m_client->sm->SetSessionOption(m_id, SESSION_OPT_TIMEOUT, nullptr, 4), E_INVALIDARG);
     len = 2;
-    EXPECT_EQ(client_->sm->GetSessionOption(id_, SESSION_OPT_TIMEOUT, &v, &len), S_OK);
+    EXPECT_EQ(m_client->sm->GetSessionOption(m_id, SESSION_OPT_TIMEOUT, &v, &len), S_OK);
     EXPECT_EQ(v, 77u);  // a length other than 4 reads nothing
     const LONG limit = 4096;
-    EXPECT_EQ(client_->sm->SetSessionOption(id_, SESSION_OPT_ACKBUF_LIMIT, &limit, 4), S_OK);
-    EXPECT_EQ(client_->Session(id_)->BufferLimit(), 4096);
-    EXPECT_EQ(client_->sm->SetSessionOption(id_, 1234, &limit, 4), S_OK);
-    EXPECT_EQ(client_->sm->GetSessionInfo(id_, nullptr), E_POINTER);
+    EXPECT_EQ(m_client->sm->SetSessionOption(m_id, SESSION_OPT_ACKBUF_LIMIT, &limit, 4), S_OK);
+    EXPECT_EQ(m_client->Session(m_id)->BufferLimit(), 4096);
+    EXPECT_EQ(m_client->sm->SetSessionOption(m_id, 1234, &limit, 4), S_OK);
+    EXPECT_EQ(m_client->sm->GetSessionInfo(m_id, nullptr), E_POINTER);
 }
 
 TEST_F(SessionSettingsTest, UserWordsTravelWithEveryEvent) {
-    ASSERT_EQ(client_->sm->SetSessionUserData(id_, 11, 22), S_OK);
-    ASSERT_EQ(client_->Send(id_, "ping"), S_OK);
+    ASSERT_EQ(m_client->sm->SetSessionUserData(m_id, 11, 22), S_OK);
+    ASSERT_EQ(m_client->Send(m_id, "ping"), S_OK);
     SESSION_EVENT* e = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (e = client_->sm->GetSessionEvent(id_)) != nullptr; }));
+    ASSERT_TRUE(WaitFor([&] { return (e = m_client->sm->GetSessionEvent(m_id)) != nullptr; }));
     EXPECT_EQ(e->userData1, 11u);
     EXPECT_EQ(e->userData2, 22u);
-    client_->sm->ReleaseSessionEvent(id_, e);
+    m_client->sm->ReleaseSessionEvent(m_id, e);
 }
 
 TEST_F(SessionSettingsTest, EventsAfterCloseAreGoneButBorrowedOnesStayValid) {
-    ASSERT_EQ(client_->Send(id_, "payload"), S_OK);
+    ASSERT_EQ(m_client->Send(m_id, "payload"), S_OK);
     SESSION_EVENT* e = nullptr;
     ASSERT_TRUE(WaitFor([&] {
-        if (e) client_->sm->ReleaseSessionEvent(id_, e);
-        e = client_->sm->GetSessionEvent(id_);
+        if (e) m_client->sm->ReleaseSessionEvent(m_id, e);
+        e = m_client->sm->GetSessionEvent(m_id);
         return e && e->kind == SESSION_EVENT_DATA;
     }));
-    client_->sm->CloseSession(id_);
+    m_client->sm->CloseSession(m_id);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(e->data), e->length), "payload");
-    EXPECT_EQ(client_->sm->ReleaseSessionEvent(id_, e), S_OK);
-    EXPECT_EQ(client_->sm->GetSessionEvent(id_), nullptr);
-    EXPECT_EQ(client_->Send(id_, "x"), E_FAIL);
+    EXPECT_EQ(m_client->sm->ReleaseSessionEvent(m_id, e), S_OK);
+    EXPECT_EQ(m_client->sm->GetSessionEvent(m_id), nullptr);
+    EXPECT_EQ(m_client->Send(m_id, "x"), E_FAIL);
 }
 
 }  // namespace

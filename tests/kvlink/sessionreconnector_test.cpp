@@ -3,7 +3,7 @@
 // with 4099 when the server refuses or after three times the session's
 // time-out. Servers are the test server of tests/peer and scripted ones; the
 // client's clock is the test's.
-#include "kvlink/sessionreconnector.h"
+#include "sessionreconnector.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "kvlink/kvtrace.h"
+#include "kvtrace.h"
 #include "scriptedserver.h"
 #include "sessionclientfixture.h"
 
@@ -28,10 +28,10 @@ protected:
     void SetUp() override {
         kvlink::SetTraceSink([this](int, const char* source, const std::string& text) {
             if (std::string(source) != "sessionmanager/sessionreconnector") return;
-            if (text.rfind("Failed to reconnect server item", 0) == 0) ++failedAttempts_;
+            if (text.rfind("Failed to reconnect server item", 0) == 0) ++m_failedAttempts;
             if (text.rfind("Start Session Reconnector", 0) == 0) {
-                std::lock_guard<std::mutex> lk(mu_);
-                startRecord_ = text;
+                std::lock_guard<std::mutex> lk(m_mu);
+                m_startRecord = text;
             }
         });
         SessionClientFixture::SetUp();
@@ -52,52 +52,52 @@ protected:
         });
     }
 
-    std::atomic<int> failedAttempts_{0};
-    std::mutex mu_;
-    std::string startRecord_;
+    std::atomic<int> m_failedAttempts{0};
+    std::mutex m_mu;
+    std::string m_startRecord;
 };
 
 TEST_F(SessionReconnectorTest, ReconnectsAfterTheServerDropsTheConnection) {
-    peer_ = std::make_unique<sessionpeer::SessionPeer>(host_);
-    ASSERT_TRUE(peer_->Start(sessionpeer::Options{}));
-    const WORD id = client_->Connect(peer_->AddrLink());
-    ASSERT_TRUE(client_->WaitEvent(id, SESSION_EVENT_CREATED));
-    ASSERT_TRUE(peer_->WaitFor([&] { return peer_->Sessions().size() == 1; }, 5000));
-    const WORD peerId = peer_->Sessions().front();
+    m_peer = std::make_unique<sessionpeer::SessionPeer>(m_host);
+    ASSERT_TRUE(m_peer->Start(sessionpeer::Options{}));
+    const WORD id = m_client->Connect(m_peer->AddrLink());
+    ASSERT_TRUE(m_client->WaitEvent(id, SESSION_EVENT_CREATED));
+    ASSERT_TRUE(m_peer->WaitFor([&] { return m_peer->Sessions().size() == 1; }, 5000));
+    const WORD peerId = m_peer->Sessions().front();
 
-    peer_->Command(peerId, "cut");
-    ASSERT_TRUE(client_->WaitEvent(id, SESSION_EVENT_RECONNECTED));
-    EXPECT_EQ(client_->Kinds(id),
+    m_peer->Command(peerId, "cut");
+    ASSERT_TRUE(m_client->WaitEvent(id, SESSION_EVENT_RECONNECTED));
+    EXPECT_EQ(m_client->Kinds(id),
               (std::vector<DWORD>{SESSION_EVENT_CREATED, SESSION_EVENT_RECONNECTING, SESSION_EVENT_RECONNECTED}));
-    ASSERT_EQ(client_->Send(id, "after the break"), S_OK);
+    ASSERT_EQ(m_client->Send(id, "after the break"), S_OK);
     EXPECT_TRUE(
-        peer_->WaitFor([&] { return peer_->Received(peerId) == std::vector<std::string>{"after the break"}; }, 5000));
+        m_peer->WaitFor([&] { return m_peer->Received(peerId) == std::vector<std::string>{"after the break"}; }, 5000));
 }
 
 TEST_F(SessionReconnectorTest, GivesUpAfterThreeTimesTheSessionTimeout) {
     // The server answers no reconnect request and is soon gone altogether.
     auto server = Server([](const scripted::Request&) { return std::vector<scripted::Bytes>{}; });
-    const WORD id = client_->Connect(server->Link());
-    ASSERT_TRUE(client_->WaitEvent(id, SESSION_EVENT_CREATED));
-    ASSERT_EQ(client_->sm->SetSessionTimeout(id, 20000), S_OK);  // reconnecting may take 60000 ms
+    const WORD id = m_client->Connect(server->Link());
+    ASSERT_TRUE(m_client->WaitEvent(id, SESSION_EVENT_CREATED));
+    ASSERT_EQ(m_client->sm->SetSessionTimeout(id, 20000), S_OK);  // reconnecting may take 60000 ms
     server->CutAll();
-    ASSERT_TRUE(client_->WaitEvent(id, SESSION_EVENT_RECONNECTING));
+    ASSERT_TRUE(m_client->WaitEvent(id, SESSION_EVENT_RECONNECTING));
     server.reset();
 
-    ASSERT_TRUE(WaitFor([&] { return failedAttempts_ == 1; }));
-    clock_.Advance(CSessionReconnector::kRetryPauseMs);
-    ASSERT_TRUE(WaitFor([&] { return failedAttempts_ == 2; }));
-    clock_.Advance(59999 - CSessionReconnector::kRetryPauseMs);
-    ASSERT_TRUE(WaitFor([&] { return failedAttempts_ == 3; }));
-    EXPECT_EQ(client_->Count(id, SESSION_EVENT_CLOSED), 0u);
+    ASSERT_TRUE(WaitFor([&] { return m_failedAttempts == 1; }));
+    m_clock.Advance(CSessionReconnector::kRetryPauseMs);
+    ASSERT_TRUE(WaitFor([&] { return m_failedAttempts == 2; }));
+    m_clock.Advance(59999 - CSessionReconnector::kRetryPauseMs);
+    ASSERT_TRUE(WaitFor([&] { return m_failedAttempts == 3; }));
+    EXPECT_EQ(m_client->Count(id, SESSION_EVENT_CLOSED), 0u);
 
-    clock_.Advance(1 + CSessionReconnector::kRetryPauseMs);
-    ASSERT_TRUE(client_->WaitEvent(id, SESSION_EVENT_CLOSED));
-    EXPECT_EQ(failedAttempts_, 3);
-    EXPECT_EQ(client_->Count(id, SESSION_EVENT_CLOSED), 1u);
-    EXPECT_NE(startRecord_.find("TimeoutValue = 60000."), std::string::npos) << startRecord_;
+    m_clock.Advance(1 + CSessionReconnector::kRetryPauseMs);
+    ASSERT_TRUE(m_client->WaitEvent(id, SESSION_EVENT_CLOSED));
+    EXPECT_EQ(m_failedAttempts, 3);
+    EXPECT_EQ(m_client->Count(id, SESSION_EVENT_CLOSED), 1u);
+    EXPECT_NE(m_startRecord.find("TimeoutValue = 60000."), std::string::npos) << m_startRecord;
     SESSION_INFO info{};
-    ASSERT_EQ(client_->sm->GetSessionInfo(id, &info), S_OK);
+    ASSERT_EQ(m_client->sm->GetSessionInfo(id, &info), S_OK);
     EXPECT_EQ(info.state, SESSION_STATE_CLOSED);
 }
 
@@ -105,11 +105,11 @@ TEST_F(SessionReconnectorTest, RefusalEndsReconnectingAtOnce) {
     auto server = Server([](const scripted::Request& r) {
         return std::vector<scripted::Bytes>{Response(r.srcSessionId, 15, 0, kServerId)};
     });
-    const WORD id = client_->Connect(server->Link());
-    ASSERT_TRUE(client_->WaitEvent(id, SESSION_EVENT_CREATED));
+    const WORD id = m_client->Connect(server->Link());
+    ASSERT_TRUE(m_client->WaitEvent(id, SESSION_EVENT_CREATED));
     server->CutAll();
-    ASSERT_TRUE(client_->WaitEvent(id, SESSION_EVENT_CLOSED));
-    EXPECT_EQ(client_->Kinds(id),
+    ASSERT_TRUE(m_client->WaitEvent(id, SESSION_EVENT_CLOSED));
+    EXPECT_EQ(m_client->Kinds(id),
               (std::vector<DWORD>{SESSION_EVENT_CREATED, SESSION_EVENT_RECONNECTING, SESSION_EVENT_CLOSED}));
     const auto requests = server->Requests();
     ASSERT_EQ(requests.size(), 2u);
@@ -127,13 +127,13 @@ TEST_F(SessionReconnectorTest, TakesOnlyTheAnswerOfItsPeerWithItsCipherAndTheDat
             Response(me, 0, 0, kServerId) + scripted::Data(me, 0, "resumed"),
         };
     });
-    const WORD id = client_->Connect(server->Link());
-    ASSERT_TRUE(client_->WaitEvent(id, SESSION_EVENT_CREATED));
+    const WORD id = m_client->Connect(server->Link());
+    ASSERT_TRUE(m_client->WaitEvent(id, SESSION_EVENT_CREATED));
     server->CutAll();
-    ASSERT_TRUE(client_->WaitUntil(id, [&] { return client_->Data(id).size() == 1; }));
-    EXPECT_EQ(client_->Data(id), std::vector<std::string>{"resumed"});
-    EXPECT_EQ(client_->Kinds(id), (std::vector<DWORD>{SESSION_EVENT_CREATED, SESSION_EVENT_RECONNECTING,
-                                                      SESSION_EVENT_RECONNECTED, SESSION_EVENT_DATA}));
+    ASSERT_TRUE(m_client->WaitUntil(id, [&] { return m_client->Data(id).size() == 1; }));
+    EXPECT_EQ(m_client->Data(id), std::vector<std::string>{"resumed"});
+    EXPECT_EQ(m_client->Kinds(id), (std::vector<DWORD>{SESSION_EVENT_CREATED, SESSION_EVENT_RECONNECTING,
+                                                       SESSION_EVENT_RECONNECTED, SESSION_EVENT_DATA}));
 }
 
 }  // namespace

@@ -1,14 +1,14 @@
-#include "kvlink/sessionsecurity.h"
+#include "sessionsecurity.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "kvlink/kvtrace.h"
-#include "kvlink/sessionsecurityaesecb.h"
-#include "kvlink/sessionsecuritynone.h"
-#include "kvlink/sessionsecurityxor.h"
+#include "kvtrace.h"
+#include "sessionsecurityaesecb.h"
+#include "sessionsecuritynone.h"
+#include "sessionsecurityxor.h"
 
 namespace {
 

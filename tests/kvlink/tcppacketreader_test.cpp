@@ -1,4 +1,4 @@
-#include "kvlink/tcppacketreader.h"
+#include "tcppacketreader.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "heapmsgbuffer.h"
-#include "kvlink/kvtrace.h"
-#include "kvlink/sessionpacket.h"
+#include "kvtrace.h"
+#include "sessionpacket.h"
 
 namespace {
 
@@ -49,10 +49,10 @@ public:
 
 class TcpPacketReaderTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(reader.Init(&allocator, &callback)); }
+    void SetUp() override { ASSERT_TRUE(m_reader.Init(&m_allocator, &m_callback)); }
     void TearDown() override {
-        reader.Reset();
-        EXPECT_EQ(allocator.Live(), 0) << "a packet buffer leaked";
+        m_reader.Reset();
+        EXPECT_EQ(m_allocator.Live(), 0) << "a packet buffer leaked";
     }
 
     // Feeds `bytes` as one receive record of `socket`.
@@ -64,13 +64,13 @@ protected:
         record.socket = socket;
         record.data = copy.empty() ? nullptr : copy.data();
         record.length = static_cast<DWORD>(n);
-        return reader.ProcessTcpPacket(&record, kOwnId);
+        return m_reader.ProcessTcpPacket(&record, kOwnId);
     }
     int Feed(const Bytes& b, DWORD socket = kSocket) { return Feed(b.data(), b.size(), socket); }
 
-    HeapMsgBufferAllocator allocator;
-    RecordingCallback callback;
-    CTcpPacketReader reader;
+    HeapMsgBufferAllocator m_allocator;
+    RecordingCallback m_callback;
+    CTcpPacketReader m_reader;
 };
 
 // A stream of packets of every size class: head only, short, and long.
@@ -107,26 +107,26 @@ TEST_F(TcpPacketReaderTest, AnySplitGivesTheSamePackets) {
 
     // All at once.
     EXPECT_EQ(Feed(stream), 1);
-    ExpectSamePackets(callback.packets, packets);
+    ExpectSamePackets(m_callback.packets, packets);
 
     // One byte at a time.
-    callback.packets.clear();
+    m_callback.packets.clear();
     for (size_t i = 0; i < stream.size(); ++i) ASSERT_NE(Feed(&stream[i], 1), 0) << i;
-    ExpectSamePackets(callback.packets, packets);
+    ExpectSamePackets(m_callback.packets, packets);
 
     // Random cuts, mostly small so that heads are split often.
     std::mt19937 rng(20240613);
     std::uniform_int_distribution<int> small(1, 9);
     std::uniform_int_distribution<int> large(1, 70000);
     for (int round = 0; round < 60; ++round) {
-        callback.packets.clear();
+        m_callback.packets.clear();
         size_t at = 0;
         while (at < stream.size()) {
             const size_t n = std::min<size_t>(stream.size() - at, (round % 3 == 0) ? large(rng) : small(rng));
             ASSERT_NE(Feed(&stream[at], n), 0) << "round " << round << " at " << at;
             at += n;
         }
-        ExpectSamePackets(callback.packets, packets);
+        ExpectSamePackets(m_callback.packets, packets);
     }
 }
 
@@ -134,34 +134,34 @@ TEST_F(TcpPacketReaderTest, HeadSplitAcrossRecords) {
     const Bytes p = MakePacket(kPacketData, 20, kOwnId, 1);
     EXPECT_EQ(Feed(p.data(), 3), 1);
     EXPECT_EQ(Feed(p.data() + 3, 2), 1);
-    EXPECT_TRUE(callback.packets.empty());
-    EXPECT_EQ(allocator.Allocations(), 1);  // head complete: buffer taken
+    EXPECT_TRUE(m_callback.packets.empty());
+    EXPECT_EQ(m_allocator.Allocations(), 1);  // head complete: buffer taken
     EXPECT_EQ(Feed(p.data() + 5, 15), 1);
-    ExpectSamePackets(callback.packets, {p});
+    ExpectSamePackets(m_callback.packets, {p});
 
     // Two whole packets and two bytes of a third head; the head finishes later.
-    callback.packets.clear();
+    m_callback.packets.clear();
     const Bytes a = MakePacket(kPacketAck, 8), b = MakePacket(kPacketActive, 5), c = MakePacket(kPacketData, 9);
     Bytes first = a;
     first.insert(first.end(), b.begin(), b.end());
     first.insert(first.end(), c.begin(), c.begin() + 2);
-    const int allocationsBefore = allocator.Allocations();
+    const int allocationsBefore = m_allocator.Allocations();
     EXPECT_EQ(Feed(first), 1);
-    EXPECT_EQ(callback.packets.size(), 2u);
-    EXPECT_EQ(allocator.Allocations(), allocationsBefore + 2);  // the partial head costs nothing
+    EXPECT_EQ(m_callback.packets.size(), 2u);
+    EXPECT_EQ(m_allocator.Allocations(), allocationsBefore + 2);  // the partial head costs nothing
     EXPECT_EQ(Feed(c.data() + 2, c.size() - 2), 1);
-    ExpectSamePackets(callback.packets, {a, b, c});
+    ExpectSamePackets(m_callback.packets, {a, b, c});
 }
 
 TEST_F(TcpPacketReaderTest, ReturnsTheLastCallbackResult) {
     const std::vector<Bytes> three = {MakePacket(kPacketData, 9), MakePacket(kPacketData, 10),
                                       MakePacket(kPacketData, 11)};
-    callback.results = {1, 0, 7};
+    m_callback.results = {1, 0, 7};
     EXPECT_EQ(Feed(Concat(three)), 7);  // a refused packet does not stop the loop
-    EXPECT_EQ(callback.packets.size(), 3u);
+    EXPECT_EQ(m_callback.packets.size(), 3u);
 
-    callback.packets.clear();
-    callback.results = {1, 0};
+    m_callback.packets.clear();
+    m_callback.results = {1, 0};
     EXPECT_EQ(Feed(Concat({three[0], three[1]})), 0);
     EXPECT_EQ(Feed(nullptr, 0), 1);  // an empty record changes nothing
 }
@@ -194,20 +194,20 @@ TEST_F(TcpPacketReaderTest, BadHeadsCloseTheStreamWithoutAllocating) {
         std::vector<std::string> records;
         kvlink::SetTraceSink([&](int, const char*, const std::string& text) { records.push_back(text); });
         CTcpPacketReader fresh;
-        ASSERT_TRUE(fresh.Init(&allocator, &callback));
+        ASSERT_TRUE(fresh.Init(&m_allocator, &m_callback));
         std::vector<BYTE> copy(c.head.begin(), c.head.end());
         GRAIN_MSG record{};
         record.socket = kSocket;
         record.data = copy.data();
         record.length = static_cast<DWORD>(copy.size());
-        const int allocationsBefore = allocator.Allocations();
+        const int allocationsBefore = m_allocator.Allocations();
         EXPECT_EQ(fresh.ProcessTcpPacket(&record, kOwnId), 0);
         kvlink::SetTraceSink(nullptr);
-        EXPECT_EQ(allocator.Allocations(), allocationsBefore);
+        EXPECT_EQ(m_allocator.Allocations(), allocationsBefore);
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(records[0], c.record);
     }
-    EXPECT_TRUE(callback.packets.empty());
+    EXPECT_TRUE(m_callback.packets.empty());
 
     // Good packets before a bad head are still delivered.
     const Bytes good = MakePacket(kPacketActive, 5);
@@ -215,35 +215,35 @@ TEST_F(TcpPacketReaderTest, BadHeadsCloseTheStreamWithoutAllocating) {
     const Bytes bad = MakePacket(kPacketData, 3);
     stream.insert(stream.end(), bad.begin(), bad.end());
     EXPECT_EQ(Feed(stream), 0);
-    ExpectSamePackets(callback.packets, {good});
+    ExpectSamePackets(m_callback.packets, {good});
 }
 
 TEST_F(TcpPacketReaderTest, NewSocketDropsThePartialPacket) {
     const Bytes p = MakePacket(kPacketData, 30, kOwnId, 3);
     EXPECT_EQ(Feed(p.data(), 12), 1);
-    EXPECT_EQ(allocator.Live(), 1);
+    EXPECT_EQ(m_allocator.Live(), 1);
     const Bytes q = MakePacket(kPacketData, 10, kOwnId, 9);
     EXPECT_EQ(Feed(q, kSocket + 1), 1);
-    EXPECT_EQ(allocator.Live(), 0);
-    ExpectSamePackets(callback.packets, {q});
+    EXPECT_EQ(m_allocator.Live(), 0);
+    ExpectSamePackets(m_callback.packets, {q});
 
     // So does Reset, also in the middle of a head.
-    callback.packets.clear();
+    m_callback.packets.clear();
     EXPECT_EQ(Feed(p.data(), 3, kSocket + 1), 1);
-    reader.Reset();
+    m_reader.Reset();
     EXPECT_EQ(Feed(q, kSocket + 1), 1);
-    ExpectSamePackets(callback.packets, {q});
+    ExpectSamePackets(m_callback.packets, {q});
 }
 
 TEST_F(TcpPacketReaderTest, OutOfMemoryAndUninitialised) {
     std::vector<std::string> records;
     kvlink::SetTraceSink([&](int, const char*, const std::string& text) { records.push_back(text); });
-    allocator.FailAfter(0);
+    m_allocator.FailAfter(0);
     EXPECT_EQ(Feed(MakePacket(kPacketData, 12)), 0);
     kvlink::SetTraceSink(nullptr);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0], "Process TcpPacket error,out of memory,wPacketSize = 12, DstSessionID = 519.\n");
-    allocator.FailAfter(-1);
+    m_allocator.FailAfter(-1);
 
     CTcpPacketReader idle;
     GRAIN_MSG record{};
@@ -251,17 +251,17 @@ TEST_F(TcpPacketReaderTest, OutOfMemoryAndUninitialised) {
     record.data = &byte;
     record.length = 1;
     EXPECT_EQ(idle.ProcessTcpPacket(&record, kOwnId), 0);
-    EXPECT_FALSE(idle.Init(nullptr, &callback));
-    EXPECT_FALSE(idle.Init(&allocator, nullptr));
-    EXPECT_EQ(reader.ProcessTcpPacket(nullptr, kOwnId), 0);
+    EXPECT_FALSE(idle.Init(nullptr, &m_callback));
+    EXPECT_FALSE(idle.Init(&m_allocator, nullptr));
+    EXPECT_EQ(m_reader.ProcessTcpPacket(nullptr, kOwnId), 0);
 }
 
 TEST_F(TcpPacketReaderTest, CallbackMayResetTheReader) {
-    callback.resetOnPacket = &reader;
+    m_callback.resetOnPacket = &m_reader;
     const std::vector<Bytes> packets = {MakePacket(kPacketData, 9), MakePacket(kPacketBye, 5),
                                         MakePacket(kPacketData, 40)};
     EXPECT_EQ(Feed(Concat(packets)), 1);
-    ExpectSamePackets(callback.packets, packets);
+    ExpectSamePackets(m_callback.packets, packets);
 }
 
 }  // namespace

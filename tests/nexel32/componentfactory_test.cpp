@@ -90,30 +90,30 @@ class HostModuleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string path = std::string(VELMORA_BIN_DIR) + "/" + NEXEL32_FILE_NAME;
-        module_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(nullptr, module_) << dlerror();
-        entry_ = reinterpret_cast<NEXEL32_ENTRY_PROC>(dlsym(module_, NEXEL32_ENTRY_NAME));
-        ASSERT_NE(nullptr, entry_);
+        m_module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(nullptr, m_module) << dlerror();
+        m_entry = reinterpret_cast<NEXEL32_ENTRY_PROC>(dlsym(m_module, NEXEL32_ENTRY_NAME));
+        ASSERT_NE(nullptr, m_entry);
     }
     void TearDown() override {
-        if (module_ != nullptr) dlclose(module_);
+        if (m_module != nullptr) dlclose(m_module);
     }
-    void* module_ = nullptr;
-    NEXEL32_ENTRY_PROC entry_ = nullptr;
+    void* m_module = nullptr;
+    NEXEL32_ENTRY_PROC m_entry = nullptr;
 };
 
 TEST_F(HostModuleTest, EntryInitStartUninit) {
-    EXPECT_EQ(E_POINTER, entry_(nullptr));
+    EXPECT_EQ(E_POINTER, m_entry(nullptr));
     KvDllRecord record;
     std::memset(&record, 0x5A, sizeof record);
     record.cbSize = 32;  // the 32-bit layout
     KvDllRecord before = record;
-    EXPECT_EQ(E_FAIL, entry_(&record));
+    EXPECT_EQ(E_FAIL, m_entry(&record));
     EXPECT_EQ(0, std::memcmp(&before, &record, sizeof record));
 
     std::memset(&record, 0, sizeof record);
     record.cbSize = sizeof record;
-    ASSERT_EQ(S_OK, entry_(&record));
+    ASSERT_EQ(S_OK, m_entry(&record));
     ASSERT_NE(nullptr, record.init);
     ASSERT_NE(nullptr, record.uninit);
     ASSERT_NE(nullptr, record.start);

@@ -27,12 +27,12 @@ class NetPump {
 public:
     static constexpr DWORD kMsg = 1125;
 
-    explicit NetPump(IWNetwork* net) : net_(net) {
+    explicit NetPump(IWNetwork* net) : m_net(net) {
         platform::EnsureThreadQueue();
-        notify_ = MakeThreadNotify(platform::CurrentThreadId(), kMsg);
+        m_notify = MakeThreadNotify(platform::CurrentThreadId(), kMsg);
     }
 
-    const GRAIN_NOTIFY* notify() const { return &notify_; }
+    const GRAIN_NOTIFY* notify() const { return &m_notify; }
 
     // Handles announcements until done() holds or ms pass; false on time-out.
     // done() is also tried every few milliseconds, for states that are not
@@ -42,7 +42,7 @@ public:
         while (!done()) {
             DWORD spent = platform::GetTickCount() - start;
             if (spent >= ms) return false;
-            platform::MsgWaitForEvent(never_, std::min<DWORD>(ms - spent, 10));
+            platform::MsgWaitForEvent(m_never, std::min<DWORD>(ms - spent, 10));
             Pump();
         }
         return true;
@@ -53,7 +53,7 @@ public:
         DWORD start = platform::GetTickCount();
         while (!done()) {
             if (platform::GetTickCount() - start >= ms) return false;
-            never_.Wait(2);
+            m_never.Wait(2);
         }
         return true;
     }
@@ -64,7 +64,7 @@ public:
         while (!platform::PeekMessage(out, true, id, id)) {
             DWORD spent = platform::GetTickCount() - start;
             if (spent >= ms) return false;
-            platform::MsgWaitForEvent(never_, std::min<DWORD>(ms - spent, 10));
+            platform::MsgWaitForEvent(m_never, std::min<DWORD>(ms - spent, 10));
         }
         return true;
     }
@@ -75,9 +75,9 @@ public:
         while (platform::PeekMessage(&m, true, kMsg, kMsg)) {
             ++posts;
             DWORD s = static_cast<DWORD>(m.lParam);
-            while (GRAIN_MSG* g = net_->GetTcpMessage(s)) {
+            while (GRAIN_MSG* g = m_net->GetTcpMessage(s)) {
                 records.push_back(Copy(*g));
-                net_->ReleaseTcpMessage(s, g);
+                m_net->ReleaseTcpMessage(s, g);
             }
         }
     }
@@ -118,9 +118,9 @@ public:
     int posts = 0;
 
 private:
-    IWNetwork* net_;
-    GRAIN_NOTIFY notify_{};
-    platform::Event never_;
+    IWNetwork* m_net;
+    GRAIN_NOTIFY m_notify{};
+    platform::Event m_never;
 };
 
 inline DWORD Loopback() { return inet_addr("127.0.0.1"); }

@@ -14,20 +14,20 @@ public:
         nexel32::HostOptions options;
         options.pluginFolders = std::move(pluginFolders);
         options.logSink = [this](const nexel32::LogLine& line) {
-            std::lock_guard<std::mutex> lock(mu_);
-            lines_.push_back(line);
+            std::lock_guard<std::mutex> lock(m_mu);
+            m_lines.push_back(line);
         };
-        nexel32::CreateComponentFactory(options, &factory_);
+        nexel32::CreateComponentFactory(options, &m_factory);
     }
-    ~TestHost() { factory_->Release(); }
+    ~TestHost() { m_factory->Release(); }
     TestHost(const TestHost&) = delete;
     TestHost& operator=(const TestHost&) = delete;
 
-    IComponentFactory* factory() const { return factory_; }
+    IComponentFactory* factory() const { return m_factory; }
 
     std::vector<nexel32::LogLine> Lines() {
-        std::lock_guard<std::mutex> lock(mu_);
-        return lines_;
+        std::lock_guard<std::mutex> lock(m_mu);
+        return m_lines;
     }
     // Records whose text holds the given piece.
     std::vector<nexel32::LogLine> Find(const std::string& piece) {
@@ -38,20 +38,20 @@ public:
         return out;
     }
     void Clear() {
-        std::lock_guard<std::mutex> lock(mu_);
-        lines_.clear();
+        std::lock_guard<std::mutex> lock(m_mu);
+        m_lines.clear();
     }
 
     template <typename T>
     T* Query(REFIID iid) {
         void* p = nullptr;
-        return SUCCEEDED(factory_->QueryInterface(iid, &p)) ? static_cast<T*>(p) : nullptr;
+        return SUCCEEDED(m_factory->QueryInterface(iid, &p)) ? static_cast<T*>(p) : nullptr;
     }
 
 private:
-    IComponentFactory* factory_ = nullptr;
-    std::mutex mu_;
-    std::vector<nexel32::LogLine> lines_;
+    IComponentFactory* m_factory = nullptr;
+    std::mutex m_mu;
+    std::vector<nexel32::LogLine> m_lines;
 };
 
 inline std::string TestPluginFolder() { return std::string(VELMORA_BIN_DIR) + "/testplugins"; }

@@ -18,12 +18,12 @@ protected:
     void SetUp() override {
         char pattern[] = "/tmp/velmora-registry-test-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        SetRegistryRoot(root_.string());
+        m_root = pattern;
+        SetRegistryRoot(m_root.string());
     }
     void TearDown() override {
         SetRegistryRoot("");
-        std::filesystem::remove_all(root_);
+        std::filesystem::remove_all(m_root);
     }
 
     HKEY Create(const char16_t* path, REGSAM access = KEY_ALL_ACCESS) {
@@ -36,7 +36,7 @@ protected:
         ASSERT_EQ(RegSetValueExW(key, name, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4), ERROR_SUCCESS);
     }
 
-    std::filesystem::path root_;
+    std::filesystem::path m_root;
 };
 
 TEST_F(RegistryTest, ValuesSurviveClosingAndKeepTheirTypes) {
@@ -130,13 +130,13 @@ TEST_F(RegistryTest, KeyNamesCannotLeaveTheStore) {
     }
     // Everything stayed below the store's own folder, and no key name took
     // the form of a hidden or parent folder.
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root_)) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_root)) {
         const std::string name = entry.path().filename().string();
         if (entry.is_directory()) {
             EXPECT_NE(name[0], '.') << entry.path();
         }
     }
-    EXPECT_FALSE(std::filesystem::exists(root_.parent_path() / "etc"));
+    EXPECT_FALSE(std::filesystem::exists(m_root.parent_path() / "etc"));
     HKEY key = nullptr;
     EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\\\x", KEY_ALL_ACCESS, &key, nullptr),
               ERROR_INVALID_PARAMETER);
@@ -148,7 +148,7 @@ TEST_F(RegistryTest, WritesReplaceTheValuesFileWhole) {
     HKEY key = Create(u"SOFTWARE\\G\\P\\S");
     SetDword(key, u"A", 1);
     ASSERT_EQ(RegFlushKey(key), ERROR_SUCCESS);
-    const std::filesystem::path folder = root_ / "HKEY_CURRENT_USER/software/g/p/s";
+    const std::filesystem::path folder = m_root / "HKEY_CURRENT_USER/software/g/p/s";
     ASSERT_TRUE(std::filesystem::exists(folder / ".values"));
     EXPECT_EQ(std::filesystem::status(folder / ".values").permissions() & std::filesystem::perms::group_read,
               std::filesystem::perms::none);
@@ -166,7 +166,7 @@ TEST_F(RegistryTest, DamagedLinesOfTheValuesFileArePassedOver) {
     HKEY key = Create(u"SOFTWARE\\G\\P\\S");
     SetDword(key, u"Good", 7);
     RegCloseKey(key);
-    const std::filesystem::path file = root_ / "HKEY_CURRENT_USER/software/g/p/s/.values";
+    const std::filesystem::path file = m_root / "HKEY_CURRENT_USER/software/g/p/s/.values";
     std::ofstream(file, std::ios::app) << "Bad\tx\t00\nOdd\t4\t0\nNoTabs\n\t4\tzz\n";
     key = Create(u"SOFTWARE\\G\\P\\S");
     DWORD value = 0;

@@ -18,10 +18,10 @@ int g_destroyed = 0;
 class CPart : public IPart, public FRAMEWORKSDK::CFrameUnknown {
 public:
     CPart(IUnknown* outer, bool touchSelfInDestructor)
-        : CFrameUnknown(u"Part", outer, nullptr), touchSelf_(touchSelfInDestructor) {}
+        : CFrameUnknown(u"Part", outer, nullptr), m_touchSelf(touchSelfInDestructor) {}
     ~CPart() override {
         ++g_destroyed;
-        if (touchSelf_) {
+        if (m_touchSelf) {
             // Components may take and give back references to themselves while
             // they are torn down.
             IUnknown* self = nullptr;
@@ -39,7 +39,7 @@ public:
     int Id() override { return 7; }
 
 private:
-    bool touchSelf_;
+    bool m_touchSelf;
 };
 
 // An outer object that aggregates a CPart.
@@ -47,8 +47,8 @@ class Outer final : public IUnknown {
 public:
     Outer() {
         auto* part = new CPart(this, false);
-        inner_ = part->GetNonDelegatingUnknown();
-        inner_->AddRef();
+        m_inner = part->GetNonDelegatingUnknown();
+        m_inner->AddRef();
     }
     HRESULT QueryInterface(REFIID iid, void** out) override {
         if (iid == IID_IUnknown) {
@@ -56,23 +56,23 @@ public:
             AddRef();
             return S_OK;
         }
-        return inner_->QueryInterface(iid, out);
+        return m_inner->QueryInterface(iid, out);
     }
-    ULONG AddRef() override { return ++ref_; }
+    ULONG AddRef() override { return ++m_ref; }
     ULONG Release() override {
-        ULONG n = --ref_;
+        ULONG n = --m_ref;
         if (n == 0) {
-            inner_->Release();
+            m_inner->Release();
             delete this;
         }
         return n;
     }
-    ULONG refs() const { return ref_; }
+    ULONG refs() const { return m_ref; }
 
 private:
     ~Outer() = default;
-    ULONG ref_ = 1;
-    IUnknown* inner_ = nullptr;
+    ULONG m_ref = 1;
+    IUnknown* m_inner = nullptr;
 };
 
 TEST(FrameUnknownTest, CountsAndQueries) {

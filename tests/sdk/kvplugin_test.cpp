@@ -72,14 +72,14 @@ protected:
         e.cbSize = sizeof e;
         ASSERT_EQ(S_OK, FRAMEWORKSDK::KvDll(&e, &kModule));
         FRAMEWORKSDK::UnbindTraceLogger();
-        baseline_ = FRAMEWORKSDK::LiveObjectCount();
+        m_baseline = FRAMEWORKSDK::LiveObjectCount();
     }
     void TearDown() override {
-        EXPECT_EQ(baseline_, FRAMEWORKSDK::LiveObjectCount());
+        EXPECT_EQ(m_baseline, FRAMEWORKSDK::LiveObjectCount());
         FRAMEWORKSDK::UnbindTraceLogger();
     }
-    LONG baseline_ = 0;
-    TestHost host_;
+    LONG m_baseline = 0;
+    TestHost m_host;
 };
 
 TEST_F(EntryTest, KvDllChecksTheRecord) {
@@ -121,7 +121,7 @@ TEST_F(EntryTest, VersionAndClassTable) {
 }
 
 TEST_F(EntryTest, CreateInstanceResults) {
-    IUnknown* host = host_.factory();
+    IUnknown* host = m_host.factory();
     struct Case {
         const char* name;
         const CLSID* clsid;
@@ -142,24 +142,24 @@ TEST_F(EntryTest, CreateInstanceResults) {
         void* out = reinterpret_cast<void*>(1);
         HRESULT hr = FRAMEWORKSDK::CreateInstance(c.clsid, c.iid, nullptr, c.host, c.nullOut ? nullptr : &out);
         EXPECT_EQ(c.expected, hr) << c.name;
-        EXPECT_EQ(baseline_, FRAMEWORKSDK::LiveObjectCount()) << c.name;
+        EXPECT_EQ(m_baseline, FRAMEWORKSDK::LiveObjectCount()) << c.name;
     }
 
     void* out = nullptr;
     ASSERT_EQ(S_OK, FRAMEWORKSDK::CreateInstance(&CLSID_Widget, &IID_IWidget, nullptr, host, &out));
     auto* widget = static_cast<IWidget*>(out);
     EXPECT_EQ(42, widget->Answer());
-    EXPECT_EQ(baseline_ + 1, FRAMEWORKSDK::LiveObjectCount());
+    EXPECT_EQ(m_baseline + 1, FRAMEWORKSDK::LiveObjectCount());
     // The query's reference is the only one.
     EXPECT_EQ(0u, widget->Release());
 }
 
 TEST_F(EntryTest, CreationRecordIsWrittenBeforeTheLookup) {
-    IUnknown* host = host_.factory();
+    IUnknown* host = m_host.factory();
     void* out = nullptr;
     FRAMEWORKSDK::CreateInstance(&CLSID_Unknown, &IID_IWidget, nullptr, host, &out);
     FRAMEWORKSDK::CreateInstance(&CLSID_Widget, &IID_IWidget, nullptr, host, nullptr);
-    auto lines = host_.Find(kCreateLine);
+    auto lines = m_host.Find(kCreateLine);
     ASSERT_EQ(2u, lines.size());
     EXPECT_EQ(2, lines[0].level);
     EXPECT_EQ("sessionmanager/sessionmanager", lines[0].source);
@@ -167,16 +167,16 @@ TEST_F(EntryTest, CreationRecordIsWrittenBeforeTheLookup) {
     EXPECT_EQ("test_sdk", lines[0].module);
 
     // A module level above 2 silences it.
-    ILogService* log = host_.Query<ILogService>(IID_ILogService);
+    ILogService* log = m_host.Query<ILogService>(IID_ILogService);
     ASSERT_NE(nullptr, log);
     log->SetModuleLevel("test_sdk", 3);
     FRAMEWORKSDK::CreateInstance(&CLSID_Unknown, &IID_IWidget, nullptr, host, &out);
-    EXPECT_EQ(2u, host_.Find(kCreateLine).size());
+    EXPECT_EQ(2u, m_host.Find(kCreateLine).size());
     log->Release();
 }
 
 TEST_F(EntryTest, CanUnloadNowFollowsLiveObjectsAndDropsTheBinding) {
-    IUnknown* host = host_.factory();
+    IUnknown* host = m_host.factory();
     void* out = nullptr;
     ASSERT_EQ(S_OK, FRAMEWORKSDK::CreateInstance(&CLSID_Widget, &IID_IWidget, nullptr, host, &out));
     EXPECT_TRUE(FRAMEWORKSDK::IsTraceLoggerBound());
@@ -188,10 +188,10 @@ TEST_F(EntryTest, CanUnloadNowFollowsLiveObjectsAndDropsTheBinding) {
     EXPECT_FALSE(FRAMEWORKSDK::IsTraceLoggerBound());
 
     // The next creation binds again and writes its record.
-    host_.Clear();
+    m_host.Clear();
     ASSERT_EQ(S_OK, FRAMEWORKSDK::CreateInstance(&CLSID_Widget, &IID_IWidget, nullptr, host, &out));
     EXPECT_TRUE(FRAMEWORKSDK::IsTraceLoggerBound());
-    EXPECT_EQ(1u, host_.Find(kCreateLine).size());
+    EXPECT_EQ(1u, m_host.Find(kCreateLine).size());
     static_cast<IWidget*>(out)->Release();
 }
 

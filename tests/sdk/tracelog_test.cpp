@@ -27,7 +27,7 @@ protected:
         FRAMEWORKSDK::UnbindTraceLogger();
         FRAMEWORKSDK::ReleaseTraceLogger();
     }
-    TestHost host_;
+    TestHost m_host;
 };
 
 TEST_F(TraceBindingTest, BindResults) {
@@ -39,26 +39,26 @@ TEST_F(TraceBindingTest, BindResults) {
         HRESULT expected;
     } cases[] = {
         {"null host", nullptr, "Kvlink32", E_FAIL},
-        {"null name", host_.factory(), nullptr, E_FAIL},
+        {"null name", m_host.factory(), nullptr, E_FAIL},
         {"no logging service", &bare, "Kvlink32", E_NOINTERFACE},
-        {"name refused", host_.factory(), "", E_INVALIDARG},
+        {"name refused", m_host.factory(), "", E_INVALIDARG},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.expected, FRAMEWORKSDK::BindTraceLogger(c.host, c.name, 1)) << c.what;
         EXPECT_FALSE(FRAMEWORKSDK::IsTraceLoggerBound()) << c.what;
     }
-    EXPECT_EQ(S_OK, FRAMEWORKSDK::BindTraceLogger(host_.factory(), "Kvlink32", 1));
-    EXPECT_EQ(E_FAIL, FRAMEWORKSDK::BindTraceLogger(host_.factory(), "Other", 1));
+    EXPECT_EQ(S_OK, FRAMEWORKSDK::BindTraceLogger(m_host.factory(), "Kvlink32", 1));
+    EXPECT_EQ(E_FAIL, FRAMEWORKSDK::BindTraceLogger(m_host.factory(), "Other", 1));
     EXPECT_EQ(0, FRAMEWORKSDK::UnbindTraceLogger());
     EXPECT_EQ(0, FRAMEWORKSDK::UnbindTraceLogger());
 }
 
 TEST_F(TraceBindingTest, RecordsFollowTheModuleLevel) {
     KV_TRACE(2, "sessionmanager/wsession", "unbound %d\n", 1);
-    EXPECT_TRUE(host_.Lines().empty());
+    EXPECT_TRUE(m_host.Lines().empty());
 
-    ASSERT_EQ(S_OK, FRAMEWORKSDK::BindTraceLogger(host_.factory(), "Kvlink32", 1));
-    ILogService* log = host_.Query<ILogService>(IID_ILogService);
+    ASSERT_EQ(S_OK, FRAMEWORKSDK::BindTraceLogger(m_host.factory(), "Kvlink32", 1));
+    ILogService* log = m_host.Query<ILogService>(IID_ILogService);
     ASSERT_NE(nullptr, log);
     log->SetModuleLevel("Kvlink32", 3);
     EXPECT_FALSE(FRAMEWORKSDK::TraceEnabled(2));
@@ -66,7 +66,7 @@ TEST_F(TraceBindingTest, RecordsFollowTheModuleLevel) {
     for (int level : {2, 3, 4}) {
         FRAMEWORKSDK::TraceWrite(level, "sessionmanager/security", 10 + level, "AES-ECB: dwOutLen = %u.\n", 16u);
     }
-    auto lines = host_.Lines();
+    auto lines = m_host.Lines();
     ASSERT_EQ(2u, lines.size());
     EXPECT_EQ(3, lines[0].level);
     EXPECT_EQ(4, lines[1].level);
@@ -77,7 +77,7 @@ TEST_F(TraceBindingTest, RecordsFollowTheModuleLevel) {
 
     FRAMEWORKSDK::UnbindTraceLogger();
     FRAMEWORKSDK::TraceWrite(4, "sessionmanager/security", 1, "after\n");
-    EXPECT_EQ(2u, host_.Lines().size());
+    EXPECT_EQ(2u, m_host.Lines().size());
     log->Release();
 }
 
@@ -87,15 +87,15 @@ TEST_F(TraceBindingTest, NamedTraceLoggerIsMadeOncePerModule) {
     BareHost bare;
     EXPECT_EQ(E_NOINTERFACE, FRAMEWORKSDK::CreateTraceLogger(&bare, u"VavirudAvov", 3, 2));
 
-    ASSERT_EQ(S_OK, FRAMEWORKSDK::CreateTraceLogger(host_.factory(), u"VavirudAvov", 3, 2));
+    ASSERT_EQ(S_OK, FRAMEWORKSDK::CreateTraceLogger(m_host.factory(), u"VavirudAvov", 3, 2));
     ITraceLogger* first = FRAMEWORKSDK::GetTraceLogger();
     ASSERT_NE(nullptr, first);
-    EXPECT_EQ(0, FRAMEWORKSDK::CreateTraceLogger(host_.factory(), u"Other", 3, 2));
+    EXPECT_EQ(0, FRAMEWORKSDK::CreateTraceLogger(m_host.factory(), u"Other", 3, 2));
     EXPECT_EQ(first, FRAMEWORKSDK::GetTraceLogger());
 
     FRAMEWORKSDK::TraceLog(u"Session Created,SessionID = %d,%s.\n", 7, u"\u4f1a\u8bae");
     FRAMEWORKSDK::TraceLog("%s recive userleave msg msgid=%d\n", "CConfMsgProcessor::ProcessMsg", 6605);
-    auto lines = host_.Lines();
+    auto lines = m_host.Lines();
     ASSERT_EQ(2u, lines.size());
     EXPECT_EQ("VavirudAvov", lines[0].module);
     EXPECT_EQ(3, lines[0].level);
@@ -105,7 +105,7 @@ TEST_F(TraceBindingTest, NamedTraceLoggerIsMadeOncePerModule) {
     EXPECT_EQ(0, FRAMEWORKSDK::ReleaseTraceLogger());
     EXPECT_EQ(nullptr, FRAMEWORKSDK::GetTraceLogger());
     FRAMEWORKSDK::TraceLog("gone\n");
-    EXPECT_EQ(2u, host_.Lines().size());
+    EXPECT_EQ(2u, m_host.Lines().size());
 }
 
 }  // namespace

@@ -3,12 +3,12 @@
 // PeekMessage, GetMessage, MsgWaitForMultipleObjects and Win32 events.
 #pragma once
 
-#include "platform/wintypes.h"
-
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include "platform/wintypes.h"
 
 namespace platform {
 
@@ -61,11 +61,11 @@ private:
     void addWaiter(const std::shared_ptr<Waiter>& w);
     void removeWaiter(const std::shared_ptr<Waiter>& w);
 
-    mutable std::mutex mu_;
-    std::condition_variable cv_;
-    bool manual_;
-    bool state_;
-    std::vector<std::weak_ptr<Waiter>> waiters_;
+    mutable std::mutex m_mu;
+    std::condition_variable m_cv;
+    bool m_manual;
+    bool m_state;
+    std::vector<std::weak_ptr<Waiter>> m_waiters;
 };
 
 // Milliseconds since an arbitrary start, wrapping at 2^32 like GetTickCount.

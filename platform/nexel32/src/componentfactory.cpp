@@ -21,27 +21,27 @@ HRESULT CreateComponentFactory(const HostOptions& options, IComponentFactory** o
 }
 
 CComponentFactory::CComponentFactory(const HostOptions& options)
-    : log_(new CLogService(options.logFile, options.logSink, options.defaultLevel)),
-      allocator_(static_cast<IWMsgBufferAllocator*>(new CMsgBufferAllocator())),
-      ipConfig_(static_cast<IIPConfig*>(new CIPConfig())),
-      timer_(static_cast<IWTimerService*>(new CTimerService())),
-      traceManager_(static_cast<ITraceLoggerManager*>(new CTraceLoggerManager(log_.Get()))) {
-    logModule_ = log_->GetLogger()->RegisterModule("Nexel32");
-    loader_ = std::make_shared<CPluginLoader>(options.pluginFolders, log_.Get(), logModule_);
+    : m_log(new CLogService(options.logFile, options.logSink, options.defaultLevel)),
+      m_allocator(static_cast<IWMsgBufferAllocator*>(new CMsgBufferAllocator())),
+      m_ipConfig(static_cast<IIPConfig*>(new CIPConfig())),
+      m_timer(static_cast<IWTimerService*>(new CTimerService())),
+      m_traceManager(static_cast<ITraceLoggerManager*>(new CTraceLoggerManager(m_log.Get()))) {
+    m_logModule = m_log->GetLogger()->RegisterModule("Nexel32");
+    m_loader = std::make_shared<CPluginLoader>(options.pluginFolders, m_log.Get(), m_logModule);
 }
 
 CComponentFactory::~CComponentFactory() {
     Shutdown();
-    if (log_) log_->GetLogger()->UnregisterModule(logModule_);
+    if (m_log) m_log->GetLogger()->UnregisterModule(m_logModule);
 }
 
 void CComponentFactory::Log(const char* format, ...) {
-    if (!log_ || log_->GetLogger()->GetLevel(logModule_) > LOG_LEVEL_INFO) return;
+    if (!m_log || m_log->GetLogger()->GetLevel(m_logModule) > LOG_LEVEL_INFO) return;
     va_list args;
     va_start(args, format);
     std::string text = FormatNarrowV(format, args);
     va_end(args);
-    log_->Emit(logModule_, LOG_LEVEL_INFO, "nexel32/componentfactory", 0, text);
+    m_log->Emit(m_logModule, LOG_LEVEL_INFO, "nexel32/componentfactory", 0, text);
 }
 
 HRESULT CComponentFactory::QueryInterface(REFIID iid, void** out) {
@@ -52,28 +52,28 @@ HRESULT CComponentFactory::QueryInterface(REFIID iid, void** out) {
         AddRef();
         return S_OK;
     }
-    std::lock_guard<std::mutex> lock(mu_);
+    std::lock_guard<std::mutex> lock(m_mu);
     if (iid == IID_IWNetwork) {
-        if (shutDown_) return E_UNEXPECTED;
-        if (!network_) {
-            network_ = ComPtr<IWNetwork>(CWNetwork::Create());
-            if (!network_) return E_OUTOFMEMORY;
+        if (m_shutDown) return E_UNEXPECTED;
+        if (!m_network) {
+            m_network = ComPtr<IWNetwork>(CWNetwork::Create());
+            if (!m_network) return E_OUTOFMEMORY;
         }
-        *out = network_.AddRefGet();
+        *out = m_network.AddRefGet();
         return S_OK;
     }
-    if (iid == IID_ILogService) return log_->QueryInterface(iid, out);
-    if (iid == IID_IWMsgBufferAllocator) return allocator_->QueryInterface(iid, out);
-    if (iid == IID_IIPConfig) return ipConfig_->QueryInterface(iid, out);
-    if (iid == IID_IWTimerService) return timer_->QueryInterface(iid, out);
-    if (iid == IID_ITraceLoggerManager) return traceManager_->QueryInterface(iid, out);
+    if (iid == IID_ILogService) return m_log->QueryInterface(iid, out);
+    if (iid == IID_IWMsgBufferAllocator) return m_allocator->QueryInterface(iid, out);
+    if (iid == IID_IIPConfig) return m_ipConfig->QueryInterface(iid, out);
+    if (iid == IID_IWTimerService) return m_timer->QueryInterface(iid, out);
+    if (iid == IID_ITraceLoggerManager) return m_traceManager->QueryInterface(iid, out);
     return E_NOINTERFACE;
 }
 
-ULONG CComponentFactory::AddRef() { return ++ref_; }
+ULONG CComponentFactory::AddRef() { return ++m_ref; }
 
 ULONG CComponentFactory::Release() {
-    ULONG n = --ref_;
+    ULONG n = --m_ref;
     if (n == 0) delete this;
     return n;
 }
@@ -83,8 +83,8 @@ HRESULT CComponentFactory::CreateComponent(REFCLSID clsid, REFIID iid, IUnknown*
     *out = nullptr;
     std::shared_ptr<CPluginLoader> loader;
     {
-        std::lock_guard<std::mutex> lock(mu_);
-        loader = loader_;
+        std::lock_guard<std::mutex> lock(m_mu);
+        loader = m_loader;
     }
     if (!loader) return E_UNEXPECTED;
     HRESULT hr = loader->CreateInstance(clsid, iid, outer, static_cast<IComponentFactory*>(this), out);
@@ -99,10 +99,10 @@ void CComponentFactory::Shutdown() {
     std::shared_ptr<CPluginLoader> loader;
     ComPtr<IWNetwork> network;
     {
-        std::lock_guard<std::mutex> lock(mu_);
-        shutDown_ = true;
-        loader = std::move(loader_);
-        network = std::move(network_);
+        std::lock_guard<std::mutex> lock(m_mu);
+        m_shutDown = true;
+        loader = std::move(m_loader);
+        network = std::move(m_network);
     }
     // The loader unloads what it can when its last user lets go; plug-ins
     // still in use stay loaded.

@@ -37,18 +37,18 @@ private:
     ~CComponentFactory();
     void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-    std::atomic<ULONG> ref_{1};
-    std::mutex mu_;
-    ComPtr<CLogService> log_;
-    DWORD logModule_ = 0;
-    ComPtr<IUnknown> allocator_;
-    ComPtr<IUnknown> ipConfig_;
-    ComPtr<IUnknown> timer_;
-    ComPtr<IUnknown> traceManager_;
+    std::atomic<ULONG> m_ref{1};
+    std::mutex m_mu;
+    ComPtr<CLogService> m_log;
+    DWORD m_logModule = 0;
+    ComPtr<IUnknown> m_allocator;
+    ComPtr<IUnknown> m_ipConfig;
+    ComPtr<IUnknown> m_timer;
+    ComPtr<IUnknown> m_traceManager;
     // Made on first use: it runs a thread.
-    ComPtr<IWNetwork> network_;
-    std::shared_ptr<CPluginLoader> loader_;
-    bool shutDown_ = false;
+    ComPtr<IWNetwork> m_network;
+    std::shared_ptr<CPluginLoader> m_loader;
+    bool m_shutDown = false;
 };
 
 }  // namespace nexel32

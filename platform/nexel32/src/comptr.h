@@ -10,31 +10,31 @@ class ComPtr {
 public:
     ComPtr() = default;
     // Takes over a reference the caller owns.
-    explicit ComPtr(T* p) : p_(p) {}
-    ComPtr(const ComPtr& o) : p_(o.p_) {
-        if (p_ != nullptr) p_->AddRef();
+    explicit ComPtr(T* p) : m_p(p) {}
+    ComPtr(const ComPtr& o) : m_p(o.m_p) {
+        if (m_p != nullptr) m_p->AddRef();
     }
-    ComPtr(ComPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+    ComPtr(ComPtr&& o) noexcept : m_p(std::exchange(o.m_p, nullptr)) {}
     ComPtr& operator=(ComPtr o) noexcept {
-        std::swap(p_, o.p_);
+        std::swap(m_p, o.m_p);
         return *this;
     }
     ~ComPtr() { Reset(); }
 
     void Reset() {
-        if (p_ != nullptr) std::exchange(p_, nullptr)->Release();
+        if (m_p != nullptr) std::exchange(m_p, nullptr)->Release();
     }
-    T* Get() const { return p_; }
-    T* operator->() const { return p_; }
-    explicit operator bool() const { return p_ != nullptr; }
+    T* Get() const { return m_p; }
+    T* operator->() const { return m_p; }
+    explicit operator bool() const { return m_p != nullptr; }
     // A new reference for the caller.
     T* AddRefGet() const {
-        if (p_ != nullptr) p_->AddRef();
-        return p_;
+        if (m_p != nullptr) m_p->AddRef();
+        return m_p;
     }
 
 private:
-    T* p_ = nullptr;
+    T* m_p = nullptr;
 };
 
 }  // namespace nexel32

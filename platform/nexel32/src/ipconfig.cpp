@@ -22,10 +22,10 @@ HRESULT CIPConfig::QueryInterface(REFIID iid, void** out) {
     return E_NOINTERFACE;
 }
 
-ULONG CIPConfig::AddRef() { return ++ref_; }
+ULONG CIPConfig::AddRef() { return ++m_ref; }
 
 ULONG CIPConfig::Release() {
-    ULONG n = --ref_;
+    ULONG n = --m_ref;
     if (n == 0) delete this;
     return n;
 }

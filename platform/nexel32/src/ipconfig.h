@@ -23,7 +23,7 @@ public:
 private:
     ~CIPConfig() = default;
 
-    std::atomic<ULONG> ref_{1};
+    std::atomic<ULONG> m_ref{1};
 };
 
 }  // namespace nexel32

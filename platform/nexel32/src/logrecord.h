@@ -18,12 +18,12 @@ public:
     void Finish() override;
 
 private:
-    CLogService* service_;
-    DWORD moduleId_;
-    int level_;
-    std::string source_;
-    int line_;
-    std::string text_;
+    CLogService* m_service;
+    DWORD m_moduleId;
+    int m_level;
+    std::string m_source;
+    int m_line;
+    std::string m_text;
 };
 
 }  // namespace nexel32

@@ -28,12 +28,12 @@ std::string OneLine(const std::string& text) {
 }  // namespace
 
 CLogService::CLogService(const std::string& logFile, LogSink sink, int defaultLevel)
-    : defaultLevel_(defaultLevel), sink_(std::move(sink)) {
-    if (!logFile.empty()) file_ = std::fopen(logFile.c_str(), "ae");
+    : m_defaultLevel(defaultLevel), m_sink(std::move(sink)) {
+    if (!logFile.empty()) m_file = std::fopen(logFile.c_str(), "ae");
 }
 
 CLogService::~CLogService() {
-    if (file_ != nullptr) std::fclose(file_);
+    if (m_file != nullptr) std::fclose(m_file);
 }
 
 HRESULT CLogService::QueryInterface(REFIID iid, void** out) {
@@ -47,56 +47,56 @@ HRESULT CLogService::QueryInterface(REFIID iid, void** out) {
     return E_NOINTERFACE;
 }
 
-ULONG CLogService::AddRef() { return ++ref_; }
+ULONG CLogService::AddRef() { return ++m_ref; }
 
 ULONG CLogService::Release() {
-    ULONG n = --ref_;
+    ULONG n = --m_ref;
     if (n == 0) delete this;
     return n;
 }
 
 int CLogService::LevelOfLocked(const std::string& name) const {
-    auto it = levels_.find(name);
-    return it != levels_.end() ? it->second : defaultLevel_;
+    auto it = m_levels.find(name);
+    return it != m_levels.end() ? it->second : m_defaultLevel;
 }
 
 HRESULT CLogService::SetModuleLevel(const char* moduleName, int level) {
     if (moduleName == nullptr || *moduleName == '\0' || level < 0 || level > LOG_LEVEL_OFF) return E_INVALIDARG;
-    std::lock_guard<std::mutex> lock(mu_);
-    levels_[moduleName] = level;
+    std::lock_guard<std::mutex> lock(m_mu);
+    m_levels[moduleName] = level;
     return S_OK;
 }
 
 int CLogService::GetModuleLevel(const char* moduleName) {
     if (moduleName == nullptr) return LOG_LEVEL_OFF;
-    std::lock_guard<std::mutex> lock(mu_);
+    std::lock_guard<std::mutex> lock(m_mu);
     return LevelOfLocked(moduleName);
 }
 
 void CLogService::SetLevelIfUnset(const std::string& moduleName, int level) {
     if (moduleName.empty() || level < 0 || level > LOG_LEVEL_OFF) return;
-    std::lock_guard<std::mutex> lock(mu_);
-    levels_.emplace(moduleName, level);
+    std::lock_guard<std::mutex> lock(m_mu);
+    m_levels.emplace(moduleName, level);
 }
 
 DWORD CLogService::RegisterModule(const char* name) {
     if (name == nullptr || *name == '\0') return 0;
-    std::lock_guard<std::mutex> lock(mu_);
-    DWORD id = nextId_++;
-    if (nextId_ == 0) nextId_ = 1;
-    modules_[id] = name;
+    std::lock_guard<std::mutex> lock(m_mu);
+    DWORD id = m_nextId++;
+    if (m_nextId == 0) m_nextId = 1;
+    m_modules[id] = name;
     return id;
 }
 
 void CLogService::UnregisterModule(DWORD moduleId) {
-    std::lock_guard<std::mutex> lock(mu_);
-    modules_.erase(moduleId);
+    std::lock_guard<std::mutex> lock(m_mu);
+    m_modules.erase(moduleId);
 }
 
 int CLogService::GetLevel(DWORD moduleId) {
-    std::lock_guard<std::mutex> lock(mu_);
-    auto it = modules_.find(moduleId);
-    return it != modules_.end() ? LevelOfLocked(it->second) : LOG_LEVEL_OFF;
+    std::lock_guard<std::mutex> lock(m_mu);
+    auto it = m_modules.find(moduleId);
+    return it != m_modules.end() ? LevelOfLocked(it->second) : LOG_LEVEL_OFF;
 }
 
 ILogRecord* CLogService::CreateRecord(DWORD moduleId, int level, const char* source, int line) {
@@ -111,11 +111,11 @@ void CLogService::Emit(DWORD moduleId, int level, const std::string& source, int
     record.line = line;
     record.text = OneLine(text);
     {
-        std::lock_guard<std::mutex> lock(mu_);
-        auto it = modules_.find(moduleId);
-        if (it == modules_.end()) return;
+        std::lock_guard<std::mutex> lock(m_mu);
+        auto it = m_modules.find(moduleId);
+        if (it == m_modules.end()) return;
         record.module = it->second;
-        if (file_ != nullptr) {
+        if (m_file != nullptr) {
             auto now = std::chrono::system_clock::now();
             std::time_t secs = std::chrono::system_clock::to_time_t(now);
             long ms = static_cast<long>(
@@ -124,12 +124,12 @@ void CLogService::Emit(DWORD moduleId, int level, const std::string& source, int
             localtime_r(&secs, &tm);
             char stamp[32];
             std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
-            std::fprintf(file_, "%s.%03ld %ld L%d %s %s:%d %s\n", stamp, ms, static_cast<long>(syscall(SYS_gettid)),
+            std::fprintf(m_file, "%s.%03ld %ld L%d %s %s:%d %s\n", stamp, ms, static_cast<long>(syscall(SYS_gettid)),
                          level, record.module.c_str(), source.c_str(), line, record.text.c_str());
-            std::fflush(file_);
+            std::fflush(m_file);
         }
     }
-    if (sink_) sink_(record);
+    if (m_sink) m_sink(record);
 }
 
 }  // namespace nexel32

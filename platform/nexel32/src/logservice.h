@@ -43,14 +43,14 @@ private:
     ~CLogService();
     int LevelOfLocked(const std::string& name) const;
 
-    std::atomic<ULONG> ref_{1};
-    mutable std::mutex mu_;
-    std::map<DWORD, std::string> modules_;
-    std::map<std::string, int> levels_;
-    int defaultLevel_;
-    DWORD nextId_ = 1;
-    FILE* file_ = nullptr;
-    LogSink sink_;
+    std::atomic<ULONG> m_ref{1};
+    mutable std::mutex m_mu;
+    std::map<DWORD, std::string> m_modules;
+    std::map<std::string, int> m_levels;
+    int m_defaultLevel;
+    DWORD m_nextId = 1;
+    FILE* m_file = nullptr;
+    LogSink m_sink;
 };
 
 }  // namespace nexel32

@@ -20,10 +20,10 @@ CMsgBuffer* CMsgBuffer::Create(DWORD capacity, std::shared_ptr<CMsgBufferPool> p
 
 CMsgBuffer::CMsgBuffer(std::unique_ptr<BYTE[]> data, size_t storageSize, DWORD capacity,
                        std::shared_ptr<CMsgBufferPool> pool)
-    : pool_(std::move(pool)), data_(std::move(data)), storageSize_(storageSize), capacity_(capacity) {}
+    : m_pool(std::move(pool)), m_data(std::move(data)), m_storageSize(storageSize), m_capacity(capacity) {}
 
 CMsgBuffer::~CMsgBuffer() {
-    if (pool_) pool_->Put(std::move(data_), storageSize_);
+    if (m_pool) m_pool->Put(std::move(m_data), m_storageSize);
 }
 
 HRESULT CMsgBuffer::QueryInterface(REFIID iid, void** out) {
@@ -37,33 +37,33 @@ HRESULT CMsgBuffer::QueryInterface(REFIID iid, void** out) {
     return E_NOINTERFACE;
 }
 
-ULONG CMsgBuffer::AddRef() { return ++ref_; }
+ULONG CMsgBuffer::AddRef() { return ++m_ref; }
 
 ULONG CMsgBuffer::Release() {
-    ULONG n = --ref_;
+    ULONG n = --m_ref;
     if (n == 0) delete this;
     return n;
 }
 
 HRESULT CMsgBuffer::SetDataLength(DWORD length) {
-    if (length > capacity_) return E_INVALIDARG;
-    length_ = length;
+    if (length > m_capacity) return E_INVALIDARG;
+    m_length = length;
     return S_OK;
 }
 
 HRESULT CMsgBuffer::Write(const void* data, DWORD length) {
-    if (length > capacity_) return E_OUTOFMEMORY;
+    if (length > m_capacity) return E_OUTOFMEMORY;
     if (length > 0 && data == nullptr) return E_POINTER;
-    if (length > 0) std::memmove(data_.get(), data, length);
-    length_ = length;
+    if (length > 0) std::memmove(m_data.get(), data, length);
+    m_length = length;
     return S_OK;
 }
 
 HRESULT CMsgBuffer::Append(const void* data, DWORD length) {
-    if (length > capacity_ - length_) return E_OUTOFMEMORY;
+    if (length > m_capacity - m_length) return E_OUTOFMEMORY;
     if (length > 0 && data == nullptr) return E_POINTER;
-    if (length > 0) std::memmove(data_.get() + length_, data, length);
-    length_ += length;
+    if (length > 0) std::memmove(m_data.get() + m_length, data, length);
+    m_length += length;
     return S_OK;
 }
 

@@ -21,12 +21,12 @@ public:
     ULONG AddRef() override;
     ULONG Release() override;
 
-    WORD GetTag() override { return tag_; }
-    void SetTag(WORD tag) override { tag_ = tag; }
-    DWORD GetDataLength() override { return length_; }
+    WORD GetTag() override { return m_tag; }
+    void SetTag(WORD tag) override { m_tag = tag; }
+    DWORD GetDataLength() override { return m_length; }
     HRESULT SetDataLength(DWORD length) override;
-    DWORD GetCapacity() override { return capacity_; }
-    BYTE* GetData() override { return data_.get(); }
+    DWORD GetCapacity() override { return m_capacity; }
+    BYTE* GetData() override { return m_data.get(); }
     HRESULT Write(const void* data, DWORD length) override;
     HRESULT Append(const void* data, DWORD length) override;
 
@@ -34,13 +34,13 @@ private:
     CMsgBuffer(std::unique_ptr<BYTE[]> data, size_t storageSize, DWORD capacity, std::shared_ptr<CMsgBufferPool> pool);
     ~CMsgBuffer();
 
-    std::atomic<ULONG> ref_{1};
-    std::shared_ptr<CMsgBufferPool> pool_;
-    std::unique_ptr<BYTE[]> data_;
-    size_t storageSize_;
-    DWORD capacity_;
-    DWORD length_ = 0;
-    WORD tag_ = 0;
+    std::atomic<ULONG> m_ref{1};
+    std::shared_ptr<CMsgBufferPool> m_pool;
+    std::unique_ptr<BYTE[]> m_data;
+    size_t m_storageSize;
+    DWORD m_capacity;
+    DWORD m_length = 0;
+    WORD m_tag = 0;
 };
 
 }  // namespace nexel32

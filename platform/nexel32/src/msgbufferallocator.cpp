@@ -15,14 +15,14 @@ HRESULT CMsgBufferAllocator::QueryInterface(REFIID iid, void** out) {
     return E_NOINTERFACE;
 }
 
-ULONG CMsgBufferAllocator::AddRef() { return ++ref_; }
+ULONG CMsgBufferAllocator::AddRef() { return ++m_ref; }
 
 ULONG CMsgBufferAllocator::Release() {
-    ULONG n = --ref_;
+    ULONG n = --m_ref;
     if (n == 0) delete this;
     return n;
 }
 
-IWMsgBuffer* CMsgBufferAllocator::AllocBuffer(DWORD capacity) { return CMsgBuffer::Create(capacity, pool_); }
+IWMsgBuffer* CMsgBufferAllocator::AllocBuffer(DWORD capacity) { return CMsgBuffer::Create(capacity, m_pool); }
 
 }  // namespace nexel32

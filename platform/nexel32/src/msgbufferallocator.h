@@ -11,7 +11,7 @@ namespace nexel32 {
 
 class CMsgBufferAllocator final : public IWMsgBufferAllocator {
 public:
-    CMsgBufferAllocator() : pool_(std::make_shared<CMsgBufferPool>()) {}
+    CMsgBufferAllocator() : m_pool(std::make_shared<CMsgBufferPool>()) {}
     CMsgBufferAllocator(const CMsgBufferAllocator&) = delete;
     CMsgBufferAllocator& operator=(const CMsgBufferAllocator&) = delete;
 
@@ -24,9 +24,9 @@ public:
 private:
     ~CMsgBufferAllocator() = default;
 
-    std::atomic<ULONG> ref_{1};
+    std::atomic<ULONG> m_ref{1};
     // Shared with every buffer, which may outlive the allocator.
-    std::shared_ptr<CMsgBufferPool> pool_;
+    std::shared_ptr<CMsgBufferPool> m_pool;
 };
 
 }  // namespace nexel32

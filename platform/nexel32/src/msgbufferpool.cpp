@@ -19,7 +19,7 @@ std::unique_ptr<BYTE[]> CMsgBufferPool::Get(DWORD capacity, size_t* size) {
     }
     *size = size_t{1} << (kMinShift + static_cast<size_t>(c));
     {
-        SizeClass& sc = classes_[c];
+        SizeClass& sc = m_classes[c];
         std::lock_guard<std::mutex> lock(sc.mu);
         if (!sc.free.empty()) {
             std::unique_ptr<BYTE[]> p = std::move(sc.free.back());
@@ -34,7 +34,7 @@ void CMsgBufferPool::Put(std::unique_ptr<BYTE[]> storage, size_t size) {
     if (!storage) return;
     const int c = ClassOf(size);
     if (c < 0 || (size_t{1} << (kMinShift + static_cast<size_t>(c))) != size) return;
-    SizeClass& sc = classes_[c];
+    SizeClass& sc = m_classes[c];
     std::lock_guard<std::mutex> lock(sc.mu);
     if ((sc.free.size() + 1) * size <= kKeepBytes) sc.free.push_back(std::move(storage));
 }

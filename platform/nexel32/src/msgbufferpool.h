@@ -34,7 +34,7 @@ private:
     };
     static int ClassOf(size_t size);
 
-    SizeClass classes_[kClasses];
+    SizeClass m_classes[kClasses];
 };
 
 }  // namespace nexel32

@@ -26,22 +26,22 @@ bool LooksLikePlugin(const std::string& name) {
 }  // namespace
 
 CPluginLoader::CPluginLoader(std::vector<std::string> folders, CLogService* log, DWORD logModule)
-    : folders_(std::move(folders)), log_(log), logModule_(logModule) {}
+    : m_folders(std::move(folders)), m_log(log), m_logModule(logModule) {}
 
 CPluginLoader::~CPluginLoader() { UnloadUnused(); }
 
 void CPluginLoader::Log(const char* format, ...) {
-    if (log_ == nullptr || log_->GetLogger()->GetLevel(logModule_) > LOG_LEVEL_INFO) return;
+    if (m_log == nullptr || m_log->GetLogger()->GetLevel(m_logModule) > LOG_LEVEL_INFO) return;
     va_list args;
     va_start(args, format);
     std::string text = FormatNarrowV(format, args);
     va_end(args);
-    log_->Emit(logModule_, LOG_LEVEL_INFO, "nexel32/pluginloader", 0, text);
+    m_log->Emit(m_logModule, LOG_LEVEL_INFO, "nexel32/pluginloader", 0, text);
 }
 
 void CPluginLoader::ScanLocked() {
-    scanned_ = true;
-    for (std::string folder : folders_) {
+    m_scanned = true;
+    for (std::string folder : m_folders) {
         while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
         if (folder.empty()) continue;
         DIR* dir = opendir(folder.c_str());
@@ -62,7 +62,7 @@ void CPluginLoader::ScanLocked() {
 }
 
 void CPluginLoader::LoadLocked(const std::string& path) {
-    for (const auto& p : plugins_) {
+    for (const auto& p : m_plugins) {
         if (p->path == path) return;
     }
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -96,10 +96,10 @@ void CPluginLoader::LoadLocked(const std::string& path) {
     for (DWORD i = 0; table != nullptr && i < count; ++i) {
         if (table[i].clsid == nullptr) continue;
         // The first plug-in that offers a class keeps it.
-        if (classes_.emplace(*table[i].clsid, plugin.get()).second) ++added;
+        if (m_classes.emplace(*table[i].clsid, plugin.get()).second) ++added;
     }
     Log("Loaded plug-in %s,version = %08x,revision = %u,classes = %d.\n", path.c_str(), version, revision, added);
-    plugins_.push_back(std::move(plugin));
+    m_plugins.push_back(std::move(plugin));
 }
 
 HRESULT CPluginLoader::CreateInstance(REFCLSID clsid, REFIID iid, IUnknown* outer, IUnknown* host, void** out) {
@@ -107,10 +107,10 @@ HRESULT CPluginLoader::CreateInstance(REFCLSID clsid, REFIID iid, IUnknown* oute
     *out = nullptr;
     KV_CREATEINSTANCE_PROC create = nullptr;
     {
-        std::lock_guard<std::mutex> lock(mu_);
-        if (!scanned_) ScanLocked();
-        auto it = classes_.find(clsid);
-        if (it == classes_.end()) return REGDB_E_CLASSNOTREG;
+        std::lock_guard<std::mutex> lock(m_mu);
+        if (!m_scanned) ScanLocked();
+        auto it = m_classes.find(clsid);
+        if (it == m_classes.end()) return REGDB_E_CLASSNOTREG;
         create = it->second->entry.CreateInstance;
     }
     // Outside the lock: a component may create further components while it is
@@ -119,25 +119,25 @@ HRESULT CPluginLoader::CreateInstance(REFCLSID clsid, REFIID iid, IUnknown* oute
 }
 
 void CPluginLoader::UnloadUnused() {
-    std::lock_guard<std::mutex> lock(mu_);
-    for (auto it = plugins_.begin(); it != plugins_.end();) {
+    std::lock_guard<std::mutex> lock(m_mu);
+    for (auto it = m_plugins.begin(); it != m_plugins.end();) {
         Plugin* p = it->get();
         if (p->entry.CanUnloadNow() != S_OK) {
             ++it;
             continue;
         }
-        for (auto c = classes_.begin(); c != classes_.end();) {
-            c = c->second == p ? classes_.erase(c) : std::next(c);
+        for (auto c = m_classes.begin(); c != m_classes.end();) {
+            c = c->second == p ? m_classes.erase(c) : std::next(c);
         }
         dlclose(p->handle);
-        it = plugins_.erase(it);
+        it = m_plugins.erase(it);
     }
 }
 
 std::vector<std::string> CPluginLoader::LoadedPlugins() {
-    std::lock_guard<std::mutex> lock(mu_);
+    std::lock_guard<std::mutex> lock(m_mu);
     std::vector<std::string> paths;
-    for (const auto& p : plugins_) paths.push_back(p->path);
+    for (const auto& p : m_plugins) paths.push_back(p->path);
     return paths;
 }
 

@@ -42,13 +42,13 @@ private:
     void LoadLocked(const std::string& path);
     void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-    std::mutex mu_;
-    std::vector<std::string> folders_;
-    CLogService* log_;
-    DWORD logModule_;
-    bool scanned_ = false;
-    std::vector<std::unique_ptr<Plugin>> plugins_;
-    std::map<CLSID, Plugin*> classes_;
+    std::mutex m_mu;
+    std::vector<std::string> m_folders;
+    CLogService* m_log;
+    DWORD m_logModule;
+    bool m_scanned = false;
+    std::vector<std::unique_ptr<Plugin>> m_plugins;
+    std::map<CLSID, Plugin*> m_classes;
 };
 
 }  // namespace nexel32

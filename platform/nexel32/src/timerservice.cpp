@@ -13,10 +13,10 @@ HRESULT CTimerService::QueryInterface(REFIID iid, void** out) {
     return E_NOINTERFACE;
 }
 
-ULONG CTimerService::AddRef() { return ++ref_; }
+ULONG CTimerService::AddRef() { return ++m_ref; }
 
 ULONG CTimerService::Release() {
-    ULONG n = --ref_;
+    ULONG n = --m_ref;
     if (n == 0) delete this;
     return n;
 }

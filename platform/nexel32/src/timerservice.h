@@ -20,7 +20,7 @@ public:
 private:
     ~CTimerService() = default;
 
-    std::atomic<ULONG> ref_{1};
+    std::atomic<ULONG> m_ref{1};
 };
 
 }  // namespace nexel32

@@ -5,13 +5,13 @@
 namespace nexel32 {
 
 CTraceLogger::CTraceLogger(CLogService* service, const std::string& name, int recordLevel)
-    : service_(service), moduleId_(0), recordLevel_(recordLevel) {
+    : m_service(service), m_moduleId(0), m_recordLevel(recordLevel) {
     service->AddRef();
-    moduleId_ = service->GetLogger()->RegisterModule(name.c_str());
+    m_moduleId = service->GetLogger()->RegisterModule(name.c_str());
 }
 
 CTraceLogger::~CTraceLogger() {
-    if (moduleId_ != 0) service_->GetLogger()->UnregisterModule(moduleId_);
+    if (m_moduleId != 0) m_service->GetLogger()->UnregisterModule(m_moduleId);
 }
 
 HRESULT CTraceLogger::QueryInterface(REFIID iid, void** out) {
@@ -25,16 +25,16 @@ HRESULT CTraceLogger::QueryInterface(REFIID iid, void** out) {
     return E_NOINTERFACE;
 }
 
-ULONG CTraceLogger::AddRef() { return ++ref_; }
+ULONG CTraceLogger::AddRef() { return ++m_ref; }
 
 ULONG CTraceLogger::Release() {
-    ULONG n = --ref_;
+    ULONG n = --m_ref;
     if (n == 0) delete this;
     return n;
 }
 
 bool CTraceLogger::Admits() const {
-    return moduleId_ != 0 && service_->GetLogger()->GetLevel(moduleId_) <= recordLevel_;
+    return m_moduleId != 0 && m_service->GetLogger()->GetLevel(m_moduleId) <= m_recordLevel;
 }
 
 void CTraceLogger::Write(const char* format, ...) {
@@ -46,7 +46,7 @@ void CTraceLogger::Write(const char* format, ...) {
 
 void CTraceLogger::WriteV(const char* format, va_list args) {
     if (format == nullptr || !Admits()) return;
-    service_->Emit(moduleId_, recordLevel_, std::string(), 0, FormatNarrowV(format, args));
+    m_service->Emit(m_moduleId, m_recordLevel, std::string(), 0, FormatNarrowV(format, args));
 }
 
 void CTraceLogger::Write(const char16_t* format, ...) {
@@ -58,7 +58,7 @@ void CTraceLogger::Write(const char16_t* format, ...) {
 
 void CTraceLogger::WriteV(const char16_t* format, va_list args) {
     if (format == nullptr || !Admits()) return;
-    service_->Emit(moduleId_, recordLevel_, std::string(), 0, FormatWideV(format, args));
+    m_service->Emit(m_moduleId, m_recordLevel, std::string(), 0, FormatWideV(format, args));
 }
 
 }  // namespace nexel32

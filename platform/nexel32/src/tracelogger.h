@@ -15,7 +15,7 @@ public:
     CTraceLogger(CLogService* service, const std::string& name, int recordLevel);
     CTraceLogger(const CTraceLogger&) = delete;
     CTraceLogger& operator=(const CTraceLogger&) = delete;
-    bool IsValid() const { return moduleId_ != 0; }
+    bool IsValid() const { return m_moduleId != 0; }
 
     HRESULT QueryInterface(REFIID iid, void** out) override;
     ULONG AddRef() override;
@@ -30,10 +30,10 @@ private:
     ~CTraceLogger();
     bool Admits() const;
 
-    std::atomic<ULONG> ref_{1};
-    ComPtr<CLogService> service_;
-    DWORD moduleId_;
-    int recordLevel_;
+    std::atomic<ULONG> m_ref{1};
+    ComPtr<CLogService> m_service;
+    DWORD m_moduleId;
+    int m_recordLevel;
 };
 
 }  // namespace nexel32

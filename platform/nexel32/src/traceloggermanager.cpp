@@ -7,7 +7,7 @@
 
 namespace nexel32 {
 
-CTraceLoggerManager::CTraceLoggerManager(CLogService* service) : service_(service) { service->AddRef(); }
+CTraceLoggerManager::CTraceLoggerManager(CLogService* service) : m_service(service) { service->AddRef(); }
 
 HRESULT CTraceLoggerManager::QueryInterface(REFIID iid, void** out) {
     if (out == nullptr) return E_POINTER;
@@ -20,10 +20,10 @@ HRESULT CTraceLoggerManager::QueryInterface(REFIID iid, void** out) {
     return E_NOINTERFACE;
 }
 
-ULONG CTraceLoggerManager::AddRef() { return ++ref_; }
+ULONG CTraceLoggerManager::AddRef() { return ++m_ref; }
 
 ULONG CTraceLoggerManager::Release() {
-    ULONG n = --ref_;
+    ULONG n = --m_ref;
     if (n == 0) delete this;
     return n;
 }
@@ -33,8 +33,8 @@ HRESULT CTraceLoggerManager::CreateLogger(const char16_t* name, int recordLevel,
     *out = nullptr;
     std::string module = Utf16ToUtf8(name);
     if (module.empty()) return E_INVALIDARG;
-    service_->SetLevelIfUnset(module, moduleLevel);
-    CTraceLogger* logger = new (std::nothrow) CTraceLogger(service_.Get(), module, recordLevel);
+    m_service->SetLevelIfUnset(module, moduleLevel);
+    CTraceLogger* logger = new (std::nothrow) CTraceLogger(m_service.Get(), module, recordLevel);
     if (logger == nullptr) return E_OUTOFMEMORY;
     if (!logger->IsValid()) {
         logger->Release();

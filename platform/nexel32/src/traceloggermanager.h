@@ -26,8 +26,8 @@ public:
 private:
     ~CTraceLoggerManager() = default;
 
-    std::atomic<ULONG> ref_{1};
-    ComPtr<CLogService> service_;
+    std::atomic<ULONG> m_ref{1};
+    ComPtr<CLogService> m_service;
 };
 
 }  // namespace nexel32

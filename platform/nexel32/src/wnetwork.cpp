@@ -128,15 +128,15 @@ CWNetwork* CWNetwork::Create() {
 CWNetwork::CWNetwork() = default;
 
 bool CWNetwork::Start() {
-    epfd_ = epoll_create1(EPOLL_CLOEXEC);
-    wakefd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (epfd_ < 0 || wakefd_ < 0) return false;
+    m_epfd = epoll_create1(EPOLL_CLOEXEC);
+    m_wakefd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (m_epfd < 0 || m_wakefd < 0) return false;
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.u64 = 0;
-    if (epoll_ctl(epfd_, EPOLL_CTL_ADD, wakefd_, &ev) != 0) return false;
+    if (epoll_ctl(m_epfd, EPOLL_CTL_ADD, m_wakefd, &ev) != 0) return false;
     try {
-        loop_ = std::thread([this] { Loop(); });
+        m_loop = std::thread([this] { Loop(); });
     } catch (...) {
         return false;
     }
@@ -144,14 +144,14 @@ bool CWNetwork::Start() {
 }
 
 CWNetwork::~CWNetwork() {
-    stop_ = true;
-    if (loop_.joinable()) {
+    m_stop = true;
+    if (m_loop.joinable()) {
         Wake();
-        loop_.join();
+        m_loop.join();
     }
-    socks_.clear();
-    if (wakefd_ >= 0) close(wakefd_);
-    if (epfd_ >= 0) close(epfd_);
+    m_socks.clear();
+    if (m_wakefd >= 0) close(m_wakefd);
+    if (m_epfd >= 0) close(m_epfd);
 }
 
 HRESULT CWNetwork::QueryInterface(REFIID iid, void** out) {
@@ -165,10 +165,10 @@ HRESULT CWNetwork::QueryInterface(REFIID iid, void** out) {
     return E_NOINTERFACE;
 }
 
-ULONG CWNetwork::AddRef() { return ++ref_; }
+ULONG CWNetwork::AddRef() { return ++m_ref; }
 
 ULONG CWNetwork::Release() {
-    ULONG n = --ref_;
+    ULONG n = --m_ref;
     if (n == 0) delete this;
     return n;
 }
@@ -176,29 +176,29 @@ ULONG CWNetwork::Release() {
 // ---- table, deadlines, delivery ----
 
 std::shared_ptr<CWNetwork::Sock> CWNetwork::Find(DWORD handle) {
-    std::lock_guard<std::mutex> lock(tableMu_);
-    auto it = socks_.find(handle);
-    return it != socks_.end() ? it->second : nullptr;
+    std::lock_guard<std::mutex> lock(m_tableMu);
+    auto it = m_socks.find(handle);
+    return it != m_socks.end() ? it->second : nullptr;
 }
 
 DWORD CWNetwork::Insert(const std::shared_ptr<Sock>& sock) {
-    std::lock_guard<std::mutex> lock(tableMu_);
-    DWORD h = nextHandle_;
-    while (h == 0 || socks_.count(h) != 0) ++h;
-    nextHandle_ = h + 1;
+    std::lock_guard<std::mutex> lock(m_tableMu);
+    DWORD h = m_nextHandle;
+    while (h == 0 || m_socks.count(h) != 0) ++h;
+    m_nextHandle = h + 1;
     sock->handle = h;
-    socks_[h] = sock;
+    m_socks[h] = sock;
     return h;
 }
 
 HRESULT CWNetwork::CloseSock(DWORD handle) {
     std::shared_ptr<Sock> s;
     {
-        std::lock_guard<std::mutex> lock(tableMu_);
-        auto it = socks_.find(handle);
-        if (it == socks_.end()) return E_INVALIDARG;
+        std::lock_guard<std::mutex> lock(m_tableMu);
+        auto it = m_socks.find(handle);
+        if (it == m_socks.end()) return E_INVALIDARG;
         s = it->second;
-        socks_.erase(it);
+        m_socks.erase(it);
     }
     std::deque<std::unique_ptr<Message>> dropped;
     {
@@ -206,7 +206,7 @@ HRESULT CWNetwork::CloseSock(DWORD handle) {
         std::lock_guard<std::mutex> recvLock(s->recvMu);
         std::lock_guard<std::mutex> lock(s->mu);
         s->closed = true;
-        if (s->registered) epoll_ctl(epfd_, EPOLL_CTL_DEL, s->fd, nullptr);
+        if (s->registered) epoll_ctl(m_epfd, EPOLL_CTL_DEL, s->fd, nullptr);
         s->registered = false;
         if (s->fd >= 0) close(s->fd);
         s->fd = -1;
@@ -221,7 +221,7 @@ HRESULT CWNetwork::CloseSock(DWORD handle) {
 
 void CWNetwork::Wake() {
     uint64_t one = 1;
-    ssize_t n = write(wakefd_, &one, sizeof one);
+    ssize_t n = write(m_wakefd, &one, sizeof one);
     (void)n;
 }
 
@@ -230,8 +230,8 @@ void CWNetwork::Defer(Pending& pending) {
     pending.closes.clear();
     if (pending.notes.empty()) return;
     {
-        std::lock_guard<std::mutex> lock(deferMu_);
-        deferred_.insert(deferred_.end(), pending.notes.begin(), pending.notes.end());
+        std::lock_guard<std::mutex> lock(m_deferMu);
+        m_deferred.insert(m_deferred.end(), pending.notes.begin(), pending.notes.end());
     }
     pending.notes.clear();
     Wake();
@@ -241,10 +241,10 @@ void CWNetwork::Defer(Pending& pending) {
 void CWNetwork::Finish(Pending& pending) {
     for (DWORD h : pending.closes) CloseSock(h);
     if (!pending.probes.empty()) {
-        std::lock_guard<std::mutex> lock(pingMu_);
+        std::lock_guard<std::mutex> lock(m_pingMu);
         for (const ProbeDone& p : pending.probes) {
-            auto it = pings_.find(p.ip);
-            if (it == pings_.end() || it->second.probe != p.socket) continue;
+            auto it = m_pings.find(p.ip);
+            if (it == m_pings.end() || it->second.probe != p.socket) continue;
             PingEntry& e = it->second;
             e.probe = 0;
             if (!p.answered) continue;
@@ -255,9 +255,9 @@ void CWNetwork::Finish(Pending& pending) {
         }
     }
     {
-        std::lock_guard<std::mutex> lock(deferMu_);
-        pending.notes.insert(pending.notes.begin(), deferred_.begin(), deferred_.end());
-        deferred_.clear();
+        std::lock_guard<std::mutex> lock(m_deferMu);
+        pending.notes.insert(pending.notes.begin(), m_deferred.begin(), m_deferred.end());
+        m_deferred.clear();
     }
     for (const Note& n : pending.notes) {
         if (GrainNotify(n.notify, 0, n.lParam) || n.socket == 0) continue;
@@ -272,29 +272,29 @@ void CWNetwork::Finish(Pending& pending) {
 void CWNetwork::AddDeadline(DWORD handle, uint64_t when) {
     bool earliest;
     {
-        std::lock_guard<std::mutex> lock(timerMu_);
-        earliest = deadlines_.empty() || when < deadlines_.begin()->first;
-        deadlines_.emplace(when, handle);
+        std::lock_guard<std::mutex> lock(m_timerMu);
+        earliest = m_deadlines.empty() || when < m_deadlines.begin()->first;
+        m_deadlines.emplace(when, handle);
     }
     if (earliest) Wake();
 }
 
 int CWNetwork::NextTimeout() {
-    std::lock_guard<std::mutex> lock(timerMu_);
-    if (deadlines_.empty()) return -1;
+    std::lock_guard<std::mutex> lock(m_timerMu);
+    if (m_deadlines.empty()) return -1;
     uint64_t now = NowMs();
-    uint64_t first = deadlines_.begin()->first;
+    uint64_t first = m_deadlines.begin()->first;
     return first <= now ? 0 : static_cast<int>(std::min<uint64_t>(first - now, 60000));
 }
 
 void CWNetwork::ExpireDeadlines(Pending& pending) {
     std::vector<DWORD> due;
     {
-        std::lock_guard<std::mutex> lock(timerMu_);
+        std::lock_guard<std::mutex> lock(m_timerMu);
         uint64_t now = NowMs();
-        while (!deadlines_.empty() && deadlines_.begin()->first <= now) {
-            due.push_back(deadlines_.begin()->second);
-            deadlines_.erase(deadlines_.begin());
+        while (!m_deadlines.empty() && m_deadlines.begin()->first <= now) {
+            due.push_back(m_deadlines.begin()->second);
+            m_deadlines.erase(m_deadlines.begin());
         }
     }
     for (DWORD h : due) {
@@ -320,10 +320,10 @@ void CWNetwork::ExpireDeadlines(Pending& pending) {
 
 std::unique_ptr<CWNetwork::Message> CWNetwork::NewReadMessage() {
     {
-        std::lock_guard<std::mutex> lock(poolMu_);
-        if (!pool_.empty()) {
-            std::unique_ptr<Message> m = std::move(pool_.back());
-            pool_.pop_back();
+        std::lock_guard<std::mutex> lock(m_poolMu);
+        if (!m_pool.empty()) {
+            std::unique_ptr<Message> m = std::move(m_pool.back());
+            m_pool.pop_back();
             return m;
         }
     }
@@ -356,8 +356,8 @@ std::unique_ptr<CWNetwork::Message> CWNetwork::Keep(std::unique_ptr<Message> m, 
 void CWNetwork::Recycle(std::unique_ptr<Message> m) {
     if (!m || m->capacity != kReadChunk) return;
     m->rec = GRAIN_MSG{};
-    std::lock_guard<std::mutex> lock(poolMu_);
-    if (pool_.size() < kPoolLimit) pool_.push_back(std::move(m));
+    std::lock_guard<std::mutex> lock(m_poolMu);
+    if (m_pool.size() < kPoolLimit) m_pool.push_back(std::move(m));
 }
 
 // ---- per-socket work (state lock held unless said otherwise) ----
@@ -414,7 +414,7 @@ void CWNetwork::UpdateInterest(Sock& s) {
         }
     }
     if (want == 0) {
-        if (s.registered && s.fd >= 0) epoll_ctl(epfd_, EPOLL_CTL_DEL, s.fd, nullptr);
+        if (s.registered && s.fd >= 0) epoll_ctl(m_epfd, EPOLL_CTL_DEL, s.fd, nullptr);
         s.registered = false;
         s.events = 0;
         return;
@@ -423,7 +423,7 @@ void CWNetwork::UpdateInterest(Sock& s) {
     epoll_event ev{};
     ev.events = want;
     ev.data.u64 = s.handle;
-    if (epoll_ctl(epfd_, s.registered ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, s.fd, &ev) == 0) {
+    if (epoll_ctl(m_epfd, s.registered ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, s.fd, &ev) == 0) {
         s.registered = true;
         s.events = want;
     }
@@ -718,14 +718,14 @@ void CWNetwork::HandleEvent(DWORD handle, uint32_t events, Pending& pending) {
 
 void CWNetwork::Loop() {
     epoll_event evs[64];
-    while (!stop_) {
-        int n = epoll_wait(epfd_, evs, 64, NextTimeout());
-        if (stop_) break;
+    while (!m_stop) {
+        int n = epoll_wait(m_epfd, evs, 64, NextTimeout());
+        if (m_stop) break;
         Pending pending;
         for (int i = 0; i < n; ++i) {
             if (evs[i].data.u64 == 0) {
                 uint64_t v;
-                while (read(wakefd_, &v, sizeof v) > 0) {
+                while (read(m_wakefd, &v, sizeof v) > 0) {
                 }
                 continue;
             }
@@ -740,13 +740,13 @@ void CWNetwork::Loop() {
 
 HRESULT CWNetwork::SetProxy(const WNET_PROXY_PARAM* proxy) {
     if (proxy == nullptr) return E_POINTER;
-    mode_ = proxy->proxyType;
+    m_mode = proxy->proxyType;
     return S_OK;
 }
 
 HRESULT CWNetwork::GetMode(DWORD* mode) {
     if (mode == nullptr) return E_POINTER;
-    *mode = mode_;
+    *mode = m_mode;
     return S_OK;
 }
 
@@ -935,8 +935,8 @@ GRAIN_MSG* CWNetwork::Take(DWORD handle) {
         UpdateInterest(*s);
     }
     GRAIN_MSG* rec = &m->rec;
-    std::lock_guard<std::mutex> lock(lentMu_);
-    lent_.emplace(rec, std::move(m));
+    std::lock_guard<std::mutex> lock(m_lentMu);
+    m_lent.emplace(rec, std::move(m));
     return rec;
 }
 
@@ -944,11 +944,11 @@ HRESULT CWNetwork::GiveBack(GRAIN_MSG* msg) {
     if (msg == nullptr) return E_POINTER;
     std::unique_ptr<Message> m;
     {
-        std::lock_guard<std::mutex> lock(lentMu_);
-        auto it = lent_.find(msg);
-        if (it == lent_.end()) return E_INVALIDARG;
+        std::lock_guard<std::mutex> lock(m_lentMu);
+        auto it = m_lent.find(msg);
+        if (it == m_lent.end()) return E_INVALIDARG;
         m = std::move(it->second);
-        lent_.erase(it);
+        m_lent.erase(it);
     }
     Recycle(std::move(m));
     return S_OK;
@@ -1089,8 +1089,8 @@ HRESULT CWNetwork::StartPing(DWORD ip, const GRAIN_NOTIFY* notify) {
     HRESULT hr = S_OK;
     DWORD probe = 0;
     {
-        std::lock_guard<std::mutex> lock(pingMu_);
-        PingEntry& e = pings_[ip];
+        std::lock_guard<std::mutex> lock(m_pingMu);
+        PingEntry& e = m_pings[ip];
         if (notify != nullptr) {
             bool known = false;
             for (const GRAIN_NOTIFY& n : e.notifies) known = known || SameTarget(n, *notify);
@@ -1130,13 +1130,13 @@ HRESULT CWNetwork::StartPing(DWORD ip, const GRAIN_NOTIFY* notify) {
 }
 
 HRESULT CWNetwork::GetPingResult(DWORD ip, DWORD* sent, DWORD* answered, DWORD* ms) {
-    std::lock_guard<std::mutex> lock(pingMu_);
-    auto it = pings_.find(ip);
-    if (sent != nullptr) *sent = it != pings_.end() ? it->second.sent : 0;
-    if (answered != nullptr) *answered = it != pings_.end() ? it->second.answered : 0;
-    if (it == pings_.end() || !it->second.hasResult) {
+    std::lock_guard<std::mutex> lock(m_pingMu);
+    auto it = m_pings.find(ip);
+    if (sent != nullptr) *sent = it != m_pings.end() ? it->second.sent : 0;
+    if (answered != nullptr) *answered = it != m_pings.end() ? it->second.answered : 0;
+    if (it == m_pings.end() || !it->second.hasResult) {
         if (ms != nullptr) *ms = 0xFFFFFFFFu;
-        return it != pings_.end() && it->second.probe != 0 ? E_PENDING : E_FAIL;
+        return it != m_pings.end() && it->second.probe != 0 ? E_PENDING : E_FAIL;
     }
     if (ms != nullptr) *ms = it->second.ms;
     return S_OK;
@@ -1145,16 +1145,16 @@ HRESULT CWNetwork::GetPingResult(DWORD ip, DWORD* sent, DWORD* answered, DWORD* 
 HRESULT CWNetwork::StopPing(DWORD ip, const GRAIN_NOTIFY* notify) {
     DWORD probe = 0;
     {
-        std::lock_guard<std::mutex> lock(pingMu_);
-        auto it = pings_.find(ip);
-        if (it == pings_.end()) return S_FALSE;
+        std::lock_guard<std::mutex> lock(m_pingMu);
+        auto it = m_pings.find(ip);
+        if (it == m_pings.end()) return S_FALSE;
         auto& list = it->second.notifies;
         for (auto n = list.begin(); n != list.end();) {
             n = (notify == nullptr || SameTarget(*n, *notify)) ? list.erase(n) : std::next(n);
         }
         if (!list.empty()) return S_OK;
         probe = it->second.probe;
-        pings_.erase(it);
+        m_pings.erase(it);
     }
     if (probe != 0) CloseSock(probe);
     return S_OK;

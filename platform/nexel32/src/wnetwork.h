@@ -141,32 +141,32 @@ private:
     HRESULT SetOption(DWORD handle, DWORD option, const void* value, DWORD* length);
     HRESULT GetOption(DWORD handle, DWORD option, void* value, DWORD* length);
 
-    std::atomic<ULONG> ref_{1};
-    int epfd_ = -1;
-    int wakefd_ = -1;
-    std::atomic<bool> stop_{false};
-    std::thread loop_;
+    std::atomic<ULONG> m_ref{1};
+    int m_epfd = -1;
+    int m_wakefd = -1;
+    std::atomic<bool> m_stop{false};
+    std::thread m_loop;
 
-    std::mutex poolMu_;
-    std::vector<std::unique_ptr<Message>> pool_;
+    std::mutex m_poolMu;
+    std::vector<std::unique_ptr<Message>> m_pool;
 
-    std::mutex tableMu_;
-    std::unordered_map<DWORD, std::shared_ptr<Sock>> socks_;
-    DWORD nextHandle_ = 1;
+    std::mutex m_tableMu;
+    std::unordered_map<DWORD, std::shared_ptr<Sock>> m_socks;
+    DWORD m_nextHandle = 1;
 
-    std::mutex lentMu_;
-    std::unordered_map<GRAIN_MSG*, std::unique_ptr<Message>> lent_;
+    std::mutex m_lentMu;
+    std::unordered_map<GRAIN_MSG*, std::unique_ptr<Message>> m_lent;
 
-    std::mutex timerMu_;
-    std::multimap<uint64_t, DWORD> deadlines_;
+    std::mutex m_timerMu;
+    std::multimap<uint64_t, DWORD> m_deadlines;
 
-    std::mutex deferMu_;
-    std::vector<Note> deferred_;
+    std::mutex m_deferMu;
+    std::vector<Note> m_deferred;
 
-    std::mutex pingMu_;
-    std::map<DWORD, PingEntry> pings_;
+    std::mutex m_pingMu;
+    std::map<DWORD, PingEntry> m_pings;
 
-    std::atomic<DWORD> mode_{0};
+    std::atomic<DWORD> m_mode{0};
 };
 
 }  // namespace nexel32

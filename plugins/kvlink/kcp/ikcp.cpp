@@ -1,9 +1,9 @@
-#include "kvlink/kcp/ikcp.h"
+#include "kcp/ikcp.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "kvlink/kcp/kcpwire.h"
+#include "kcp/kcpwire.h"
 
 namespace {
 
@@ -145,34 +145,34 @@ void ParseData(ikcpcb* kcp, KcpSegment&& seg) {
 // Collects segments into datagrams of at most one MTU.
 class DatagramWriter {
 public:
-    explicit DatagramWriter(ikcpcb* kcp) : kcp_(kcp) {}
+    explicit DatagramWriter(ikcpcb* kcp) : m_kcp(kcp) {}
     ~DatagramWriter() { Emit(); }
 
     void Put(const KcpSegmentHead& head, const std::vector<uint8_t>* payload) {
         const size_t need = kKcpOverhead + (payload ? payload->size() : 0);
-        if (used_ + need > kcp_->mtu) {
+        if (m_used + need > m_kcp->mtu) {
             Emit();
         }
-        if (kcp_->buffer.size() < used_ + need) {
-            kcp_->buffer.resize(used_ + need);
+        if (m_kcp->buffer.size() < m_used + need) {
+            m_kcp->buffer.resize(m_used + need);
         }
-        uint8_t* p = EncodeKcpHead(head, kcp_->buffer.data() + used_);
+        uint8_t* p = EncodeKcpHead(head, m_kcp->buffer.data() + m_used);
         if (payload && !payload->empty()) {
             std::memcpy(p, payload->data(), payload->size());
         }
-        used_ += need;
+        m_used += need;
     }
 
     void Emit() {
-        if (used_ > 0 && kcp_->output) {
-            kcp_->output(kcp_->buffer.data(), static_cast<int>(used_), kcp_, kcp_->user);
+        if (m_used > 0 && m_kcp->output) {
+            m_kcp->output(m_kcp->buffer.data(), static_cast<int>(m_used), m_kcp, m_kcp->user);
         }
-        used_ = 0;
+        m_used = 0;
     }
 
 private:
-    ikcpcb* kcp_;
-    size_t used_ = 0;
+    ikcpcb* m_kcp;
+    size_t m_used = 0;
 };
 
 KcpSegmentHead HeadOf(const KcpSegment& seg) {

@@ -7,9 +7,9 @@
 #include <functional>
 #include <vector>
 
-#include "kvlink/kcp/ikcp.h"
-#include "kvlink/tickclock.h"
+#include "kcp/ikcp.h"
 #include "platform/wintypes.h"
+#include "tickclock.h"
 
 class CKcpChannel {
 public:
@@ -35,14 +35,14 @@ public:
     // runs the first update; false when one exists already.
     bool Create(void* user, KcpOutputFn output);
     void Release();
-    bool IsCreated() const { return kcp_ != nullptr; }
-    ikcpcb* Kcp() const { return kcp_.get(); }
+    bool IsCreated() const { return m_kcp != nullptr; }
+    ikcpcb* Kcp() const { return m_kcp.get(); }
 
     // The periodic tick: updates until nothing is due any more and keeps the
     // time of the next due update. A resend due before the block's next flush
     // time waits for it (the update would flush nothing earlier).
     void Update();
-    uint32_t NextUpdate() const { return nextUpdate_; }
+    uint32_t NextUpdate() const { return m_nextUpdate; }
 
     // S_OK when queued (it leaves at the next update), E_FAIL when refused or
     // without a control block.
@@ -60,8 +60,8 @@ public:
 private:
     uint32_t Now() const;
 
-    Clock clock_;
-    KcpPtr kcp_;
-    uint32_t nextUpdate_ = 0;
-    std::vector<uint8_t> scratch_;
+    Clock m_clock;
+    KcpPtr m_kcp;
+    uint32_t m_nextUpdate = 0;
+    std::vector<uint8_t> m_scratch;
 };

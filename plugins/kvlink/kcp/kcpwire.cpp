@@ -1,4 +1,4 @@
-#include "kvlink/kcp/kcpwire.h"
+#include "kcp/kcpwire.h"
 
 namespace {
 

@@ -18,73 +18,73 @@ DWORD g_nextKey = 1;
 
 }  // namespace
 
-SessionPeer::SessionPeer(IUnknown* host) : host_(host) {
-    if (host_) host_->AddRef();
+SessionPeer::SessionPeer(IUnknown* host) : m_host(host) {
+    if (m_host) m_host->AddRef();
 }
 
 SessionPeer::~SessionPeer() {
     Stop();
-    if (host_) host_->Release();
+    if (m_host) m_host->Release();
 }
 
-std::string SessionPeer::AddrLink() const { return "TCP:127.0.0.1:" + std::to_string(port_); }
+std::string SessionPeer::AddrLink() const { return "TCP:127.0.0.1:" + std::to_string(m_port); }
 
 bool SessionPeer::Start(const Options& options) {
-    if (!host_ || manager_) return false;
+    if (!m_host || m_manager) return false;
     HRESULT hr = E_FAIL;
-    object_ = CWSessionManager::Create(nullptr, host_, &hr);
-    if (!object_) return false;
-    object_->NonDelegatingAddRef();
-    manager_ = static_cast<CWSessionManager*>(object_);
-    sm_ = static_cast<ISessionManager2*>(manager_);
-    if (options.clock) manager_->SetClock(options.clock);
-    if (FAILED(host_->QueryInterface(IID_IWNetwork, reinterpret_cast<void**>(&network_)))) return false;
-    if (FAILED(sm_->Start(0))) return false;
+    m_object = CWSessionManager::Create(nullptr, m_host, &hr);
+    if (!m_object) return false;
+    m_object->NonDelegatingAddRef();
+    m_manager = static_cast<CWSessionManager*>(m_object);
+    m_sm = static_cast<ISessionManager2*>(m_manager);
+    if (options.clock) m_manager->SetClock(options.clock);
+    if (FAILED(m_host->QueryInterface(IID_IWNetwork, reinterpret_cast<void**>(&m_network)))) return false;
+    if (FAILED(m_sm->Start(0))) return false;
     DWORD key;
     {
         std::lock_guard<std::mutex> lk(g_peersMu);
         key = g_nextKey++;
         g_peers[key] = this;
     }
-    key_ = key;
+    m_key = key;
     const GRAIN_NOTIFY notify = MakeCallbackNotify(&SessionPeer::OnNotify, kPeerNotifyMessage, key);
-    if (FAILED(sm_->RegisterApplication(options.appId, &notify, options.securityType))) return false;
-    listenHandle_ = sm_->AddTcpListen(options.listenIp, options.port, 1);
-    if (listenHandle_ == 0) return false;
+    if (FAILED(m_sm->RegisterApplication(options.appId, &notify, options.securityType))) return false;
+    m_listenHandle = m_sm->AddTcpListen(options.listenIp, options.port, 1);
+    if (m_listenHandle == 0) return false;
     // The port the host bound (port 0 asks for a free one).
     char link[512];
     DWORD len = sizeof(link);
-    port_ = options.port;
-    if (port_ == 0) {
-        if (SUCCEEDED(sm_->GetListenAddrLink(link, &len, 1, 0))) {
+    m_port = options.port;
+    if (m_port == 0) {
+        if (SUCCEEDED(m_sm->GetListenAddrLink(link, &len, 1, 0))) {
             const std::string text(link, len);
             const size_t p = text.find("127.0.0.1:");
-            if (p != std::string::npos) port_ = static_cast<WORD>(std::stoi(text.substr(p + 10)));
+            if (p != std::string::npos) m_port = static_cast<WORD>(std::stoi(text.substr(p + 10)));
         }
     }
-    if (port_ == 0) return false;
-    thread_ = std::thread([this] { Loop(); });
+    if (m_port == 0) return false;
+    m_thread = std::thread([this] { Loop(); });
     return true;
 }
 
 void SessionPeer::Stop() {
     {
-        std::lock_guard<std::mutex> lk(mu_);
-        stop_ = true;
+        std::lock_guard<std::mutex> lk(m_mu);
+        m_stop = true;
     }
-    cv_.notify_all();
-    if (thread_.joinable()) thread_.join();
+    m_cv.notify_all();
+    if (m_thread.joinable()) m_thread.join();
     {
         std::lock_guard<std::mutex> lk(g_peersMu);
-        g_peers.erase(key_);
+        g_peers.erase(m_key);
     }
-    if (sm_) sm_->Stop();
-    if (object_) object_->NonDelegatingRelease();
-    object_ = nullptr;
-    manager_ = nullptr;
-    sm_ = nullptr;
-    if (network_) network_->Release();
-    network_ = nullptr;
+    if (m_sm) m_sm->Stop();
+    if (m_object) m_object->NonDelegatingRelease();
+    m_object = nullptr;
+    m_manager = nullptr;
+    m_sm = nullptr;
+    if (m_network) m_network->Release();
+    m_network = nullptr;
 }
 
 HRESULT SessionPeer::OnNotify(const void*, DWORD, WPARAM, LPARAM lParam, DWORD, DWORD userData) {
@@ -93,22 +93,23 @@ HRESULT SessionPeer::OnNotify(const void*, DWORD, WPARAM, LPARAM lParam, DWORD, 
     if (it == g_peers.end()) return E_FAIL;
     SessionPeer* self = it->second;
     {
-        std::lock_guard<std::mutex> lk2(self->mu_);
-        self->notified_.insert(static_cast<WORD>(lParam));
+        std::lock_guard<std::mutex> lk2(self->m_mu);
+        self->m_notified.insert(static_cast<WORD>(lParam));
     }
-    self->cv_.notify_all();
+    self->m_cv.notify_all();
     return S_OK;
 }
 
 void SessionPeer::Loop() {
-    std::unique_lock<std::mutex> lk(mu_);
-    while (!stop_) {
-        cv_.wait_for(lk, std::chrono::milliseconds(20), [this] { return stop_ || (!notified_.empty() && !stalled_); });
-        if (stop_) break;
-        if (stalled_) continue;
+    std::unique_lock<std::mutex> lk(m_mu);
+    while (!m_stop) {
+        m_cv.wait_for(lk, std::chrono::milliseconds(20),
+                      [this] { return m_stop || (!m_notified.empty() && !m_stalled); });
+        if (m_stop) break;
+        if (m_stalled) continue;
         std::set<WORD> ids;
-        ids.swap(notified_);
-        for (WORD id : sessions_) ids.insert(id);
+        ids.swap(m_notified);
+        for (WORD id : m_sessions) ids.insert(id);
         lk.unlock();
         for (WORD id : ids) Drain(id);
         lk.lock();
@@ -118,44 +119,44 @@ void SessionPeer::Loop() {
 void SessionPeer::Drain(WORD id) {
     for (;;) {
         {
-            std::lock_guard<std::mutex> lk(mu_);
-            if (stalled_ || stop_) return;
+            std::lock_guard<std::mutex> lk(m_mu);
+            if (m_stalled || m_stop) return;
         }
-        SESSION_EVENT* e = sm_->GetSessionEvent(id);
+        SESSION_EVENT* e = m_sm->GetSessionEvent(id);
         if (!e) return;
         const DWORD kind = e->kind;
         std::string data;
         if (kind == SESSION_EVENT_DATA) {
-            std::unique_lock<std::mutex> lk(mu_);
-            if (mode_ == Mode::Count) {
+            std::unique_lock<std::mutex> lk(m_mu);
+            if (m_mode == Mode::Count) {
                 // Load runs: count without copying.
-                ++receivedCount_;
-                receivedBytes_ += e->length;
+                ++m_receivedCount;
+                m_receivedBytes += e->length;
                 lk.unlock();
-                sm_->ReleaseSessionEvent(id, e);
-                cv_.notify_all();
+                m_sm->ReleaseSessionEvent(id, e);
+                m_cv.notify_all();
                 continue;
             }
         }
         if (kind == SESSION_EVENT_DATA && e->data) data.assign(reinterpret_cast<const char*>(e->data), e->length);
-        sm_->ReleaseSessionEvent(id, e);
+        m_sm->ReleaseSessionEvent(id, e);
         {
-            std::lock_guard<std::mutex> lk(mu_);
-            events_[id].push_back(kind);
-            if (kind == SESSION_EVENT_ACCEPTED) sessions_.insert(id);
+            std::lock_guard<std::mutex> lk(m_mu);
+            m_events[id].push_back(kind);
+            if (kind == SESSION_EVENT_ACCEPTED) m_sessions.insert(id);
         }
         if (kind == SESSION_EVENT_DATA) {
             HandleData(id, data);
         } else if (kind == SESSION_EVENT_WRITABLE) {
             Flush(id);
         } else if (kind == SESSION_EVENT_CLOSED) {
-            sm_->CloseSession(id);
-            std::lock_guard<std::mutex> lk(mu_);
-            sessions_.erase(id);
-            cv_.notify_all();
+            m_sm->CloseSession(id);
+            std::lock_guard<std::mutex> lk(m_mu);
+            m_sessions.erase(id);
+            m_cv.notify_all();
             return;
         }
-        cv_.notify_all();
+        m_cv.notify_all();
     }
 }
 
@@ -166,19 +167,19 @@ void SessionPeer::HandleData(WORD id, const std::string& data) {
     }
     Mode mode;
     {
-        std::lock_guard<std::mutex> lk(mu_);
-        if (mode_ == Mode::Count) {
-            ++receivedCount_;
-            receivedBytes_ += data.size();
-            cv_.notify_all();
+        std::lock_guard<std::mutex> lk(m_mu);
+        if (m_mode == Mode::Count) {
+            ++m_receivedCount;
+            m_receivedBytes += data.size();
+            m_cv.notify_all();
             return;
         }
-        received_[id].push_back(data);
-        ++receivedCount_;
-        mode = mode_;
-        if (mode == Mode::Hold) held_.emplace_back(id, data);
+        m_received[id].push_back(data);
+        ++m_receivedCount;
+        mode = m_mode;
+        if (mode == Mode::Hold) m_held.emplace_back(id, data);
     }
-    cv_.notify_all();
+    m_cv.notify_all();
     if (mode == Mode::Echo) SendOrQueue(id, data);
 }
 
@@ -192,109 +193,109 @@ void SessionPeer::Command(WORD id, const std::string& command) {
     } else if (command == "release") {
         Release();
     } else if (command == "stall") {
-        std::lock_guard<std::mutex> lk(mu_);
-        stalled_ = true;
+        std::lock_guard<std::mutex> lk(m_mu);
+        m_stalled = true;
     } else if (command == "drain") {
         {
-            std::lock_guard<std::mutex> lk(mu_);
-            stalled_ = false;
-            notified_.insert(id);
+            std::lock_guard<std::mutex> lk(m_mu);
+            m_stalled = false;
+            m_notified.insert(id);
         }
-        cv_.notify_all();
+        m_cv.notify_all();
     } else if (command == "pause" || command == "resume" || command == "cut") {
-        CWSession* s = manager_->FindSessionForTest(id);
+        CWSession* s = m_manager->FindSessionForTest(id);
         const DWORD sock = s ? s->Socket() : 0;
         if (sock == 0) return;
         if (command == "pause")
-            network_->PauseRead(sock, 1);
+            m_network->PauseRead(sock, 1);
         else if (command == "resume")
-            network_->PauseRead(sock, 0);
+            m_network->PauseRead(sock, 0);
         else
-            network_->CloseTcp(sock);
+            m_network->CloseTcp(sock);
     } else if (command == "bye") {
-        sm_->CloseSession(id);
-        std::lock_guard<std::mutex> lk(mu_);
-        sessions_.erase(id);
+        m_sm->CloseSession(id);
+        std::lock_guard<std::mutex> lk(m_mu);
+        m_sessions.erase(id);
     }
 }
 
-// The manager calls the notify callback (which takes mu_) with its own locks
-// held, so calls into the manager are made under outMu_ only.
+// The manager calls the notify callback (which takes m_mu) with its own locks
+// held, so calls into the manager are made under m_outMu only.
 void SessionPeer::SendOrQueue(WORD id, const std::string& data) {
-    std::lock_guard<std::mutex> lk(outMu_);
-    auto& q = outbound_[id];
+    std::lock_guard<std::mutex> lk(m_outMu);
+    auto& q = m_outbound[id];
     if (q.empty()) {
         const HRESULT hr =
-            sm_->SendData(id, reinterpret_cast<const BYTE*>(data.data()), static_cast<DWORD>(data.size()));
+            m_sm->SendData(id, reinterpret_cast<const BYTE*>(data.data()), static_cast<DWORD>(data.size()));
         if (hr != E_PENDING) return;
     }
     q.push_back(data);
 }
 
 void SessionPeer::Flush(WORD id) {
-    std::lock_guard<std::mutex> lk(outMu_);
-    auto& q = outbound_[id];
+    std::lock_guard<std::mutex> lk(m_outMu);
+    auto& q = m_outbound[id];
     while (!q.empty()) {
         const std::string& d = q.front();
-        if (sm_->SendData(id, reinterpret_cast<const BYTE*>(d.data()), static_cast<DWORD>(d.size())) == E_PENDING)
+        if (m_sm->SendData(id, reinterpret_cast<const BYTE*>(d.data()), static_cast<DWORD>(d.size())) == E_PENDING)
             return;
         q.pop_front();
     }
 }
 
 void SessionPeer::StopListening() {
-    if (sm_ && listenHandle_) sm_->RemoveTcpListen(listenHandle_);
-    listenHandle_ = 0;
+    if (m_sm && m_listenHandle) m_sm->RemoveTcpListen(m_listenHandle);
+    m_listenHandle = 0;
 }
 
 void SessionPeer::SetMode(Mode mode) {
-    std::lock_guard<std::mutex> lk(mu_);
-    mode_ = mode;
+    std::lock_guard<std::mutex> lk(m_mu);
+    m_mode = mode;
 }
 
 void SessionPeer::Release() {
     std::vector<std::pair<WORD, std::string>> held;
     {
-        std::lock_guard<std::mutex> lk(mu_);
-        held.swap(held_);
+        std::lock_guard<std::mutex> lk(m_mu);
+        held.swap(m_held);
     }
     for (auto& [id, data] : held) SendOrQueue(id, data);
 }
 
 std::vector<WORD> SessionPeer::Sessions() {
-    std::lock_guard<std::mutex> lk(mu_);
-    return std::vector<WORD>(sessions_.begin(), sessions_.end());
+    std::lock_guard<std::mutex> lk(m_mu);
+    return std::vector<WORD>(m_sessions.begin(), m_sessions.end());
 }
 
 std::vector<std::string> SessionPeer::Received(WORD id) {
-    std::lock_guard<std::mutex> lk(mu_);
-    return received_[id];
+    std::lock_guard<std::mutex> lk(m_mu);
+    return m_received[id];
 }
 
 uint64_t SessionPeer::ReceivedBytes() {
-    std::lock_guard<std::mutex> lk(mu_);
-    return receivedBytes_;
+    std::lock_guard<std::mutex> lk(m_mu);
+    return m_receivedBytes;
 }
 
 size_t SessionPeer::ReceivedCount() {
-    std::lock_guard<std::mutex> lk(mu_);
-    return receivedCount_;
+    std::lock_guard<std::mutex> lk(m_mu);
+    return m_receivedCount;
 }
 
 std::vector<DWORD> SessionPeer::Events(WORD id) {
-    std::lock_guard<std::mutex> lk(mu_);
-    return events_[id];
+    std::lock_guard<std::mutex> lk(m_mu);
+    return m_events[id];
 }
 
 bool SessionPeer::WaitFor(const std::function<bool()>& pred, DWORD ms) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    std::unique_lock<std::mutex> lk(mu_);
+    std::unique_lock<std::mutex> lk(m_mu);
     for (;;) {
         lk.unlock();
         if (pred()) return true;
         lk.lock();
         if (std::chrono::steady_clock::now() >= deadline) return false;
-        cv_.wait_for(lk, std::chrono::milliseconds(5));
+        m_cv.wait_for(lk, std::chrono::milliseconds(5));
     }
 }
 

@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "kvlink/isessionmanager.h"
-#include "kvlink/wsessionmanager.h"
 #include "nexel32/iwnetwork.h"
+#include "wsessionmanager.h"
 
 namespace sessionpeer {
 
@@ -53,10 +53,10 @@ public:
 
     bool Start(const Options& options);
     void Stop();
-    WORD Port() const { return port_; }
+    WORD Port() const { return m_port; }
     // "TCP:127.0.0.1:<port>"
     std::string AddrLink() const;
-    CWSessionManager* Manager() const { return manager_; }
+    CWSessionManager* Manager() const { return m_manager; }
 
     // Closes the listener: new connections (and reconnects) are refused.
     void StopListening();
@@ -84,30 +84,30 @@ private:
     void SendOrQueue(WORD sessionId, const std::string& data);
     void Flush(WORD sessionId);
 
-    IUnknown* host_ = nullptr;
-    IWNetwork* network_ = nullptr;
-    CWSessionManager* manager_ = nullptr;
-    ISessionManager2* sm_ = nullptr;
-    FRAMEWORKSDK::INonDelegatingUnknown* object_ = nullptr;
-    WORD port_ = 0;
-    DWORD listenHandle_ = 0;
-    DWORD key_ = 0;
+    IUnknown* m_host = nullptr;
+    IWNetwork* m_network = nullptr;
+    CWSessionManager* m_manager = nullptr;
+    ISessionManager2* m_sm = nullptr;
+    FRAMEWORKSDK::INonDelegatingUnknown* m_object = nullptr;
+    WORD m_port = 0;
+    DWORD m_listenHandle = 0;
+    DWORD m_key = 0;
 
-    std::mutex mu_;
-    std::condition_variable cv_;
-    std::set<WORD> notified_;
-    bool stop_ = false;
-    bool stalled_ = false;
-    Mode mode_ = Mode::Echo;
-    std::set<WORD> sessions_;
-    std::map<WORD, std::vector<std::string>> received_;
-    std::map<WORD, std::vector<DWORD>> events_;
-    std::mutex outMu_;
-    std::map<WORD, std::deque<std::string>> outbound_;  // waiting for 4103
-    std::vector<std::pair<WORD, std::string>> held_;
-    size_t receivedCount_ = 0;
-    uint64_t receivedBytes_ = 0;
-    std::thread thread_;
+    std::mutex m_mu;
+    std::condition_variable m_cv;
+    std::set<WORD> m_notified;
+    bool m_stop = false;
+    bool m_stalled = false;
+    Mode m_mode = Mode::Echo;
+    std::set<WORD> m_sessions;
+    std::map<WORD, std::vector<std::string>> m_received;
+    std::map<WORD, std::vector<DWORD>> m_events;
+    std::mutex m_outMu;
+    std::map<WORD, std::deque<std::string>> m_outbound;  // waiting for 4103
+    std::vector<std::pair<WORD, std::string>> m_held;
+    size_t m_receivedCount = 0;
+    uint64_t m_receivedBytes = 0;
+    std::thread m_thread;
 };
 
 }  // namespace sessionpeer

@@ -23,11 +23,11 @@ public:
         return CFrameUnknown::NonDelegatingQueryInterface(iid, out);
     }
 
-    LONG Increment() override { return ++value_; }
+    LONG Increment() override { return ++m_value; }
     LONG ModuleLiveObjects() override { return FRAMEWORKSDK::LiveObjectCount(); }
 
 private:
-    LONG value_ = 0;
+    LONG m_value = 0;
 };
 
 FRAMEWORKSDK::INonDelegatingUnknown* CreateCounter(IUnknown* outer, IUnknown* host, HRESULT* hr) {

@@ -28,7 +28,7 @@ protected:
     virtual int64_t currentTime() const;
 
 private:
-    int64_t lastUseTime_;
-    int32_t deleteTime_;
-    std::atomic<bool> needDelete_;
+    int64_t m_lastUseTime;
+    int32_t m_deleteTime;
+    std::atomic<bool> m_needDelete;
 };

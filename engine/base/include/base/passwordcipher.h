@@ -21,6 +21,10 @@ public:
     // Keyed with the built-in default.
     CPasswordCipher();
     explicit CPasswordCipher(const unsigned char key[kKeySize]);
+    CPasswordCipher(const CPasswordCipher&) = default;
+    CPasswordCipher& operator=(const CPasswordCipher&) = default;
+    // The key schedule is a secret: wiped so it does not linger in freed memory.
+    ~CPasswordCipher();
 
     // A key's text form: exactly 32 hexadecimal digits; false for anything
     // else (`key` may then hold part of it and is to be wiped).

@@ -73,15 +73,15 @@ private:
     struct Launch;
     static void* ThreadEntry(void* arg);
 
-    std::atomic<int> autoDelete_{0};
-    std::atomic<unsigned> exitCode_{0};
-    std::atomic<int> stop_{0};
-    std::atomic<DWORD> threadId_{0};
-    std::atomic<bool> hasHandle_{false};
-    pthread_t handle_{};
-    std::atomic<pid_t> kernelId_{0};
-    std::atomic<bool> finished_{false};
-    platform::Event stopEvent_{true, false};
+    std::atomic<int> m_autoDelete{0};
+    std::atomic<unsigned> m_exitCode{0};
+    std::atomic<int> m_stop{0};
+    std::atomic<DWORD> m_threadId{0};
+    std::atomic<bool> m_hasHandle{false};
+    pthread_t m_handle{};
+    std::atomic<pid_t> m_kernelId{0};
+    std::atomic<bool> m_finished{false};
+    platform::Event m_stopEvent{true, false};
 };
 
 }  // namespace GRAINLIB

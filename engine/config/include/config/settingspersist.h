@@ -20,7 +20,7 @@ public:
     CSettingsPersist();
     CSettingsPersist(const CSettingsPersist&) = default;
     CSettingsPersist& operator=(const CSettingsPersist&) = default;
-    virtual ~CSettingsPersist() = default;
+    virtual ~CSettingsPersist();
 
     virtual int Init(const char16_t* group, const char16_t* product) = 0;
     // Opens the section, creating it when missing; closes the section open before.

@@ -23,10 +23,10 @@ public:
     DWORD Wait(DWORD ms);
 
 private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    long count_;
-    long maximum_;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    long m_count;
+    long m_maximum;
 };
 
 }  // namespace GRAINLIB

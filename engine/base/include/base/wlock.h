@@ -18,7 +18,7 @@ public:
     bool TryLock();
 
 private:
-    std::recursive_mutex mutex_;
+    std::recursive_mutex m_mutex;
 };
 
 // Holds the lock for its scope; a null lock is ignored.
@@ -30,7 +30,7 @@ public:
     WAutoLock& operator=(const WAutoLock&) = delete;
 
 private:
-    WLock* lock_;
+    WLock* m_lock;
 };
 
 }  // namespace GRAINLIB

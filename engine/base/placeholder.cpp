@@ -1,1 +1,0 @@
-// Keeps the library buildable before its first source lands.
