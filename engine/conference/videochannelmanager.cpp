@@ -1,5 +1,8 @@
 #include "conference/videochannelmanager.h"
 
+#include "conference/confmsgwriter.h"
+#include "conference/iconfdatacontainer.h"
+
 CVideoChannelManager::~CVideoChannelManager() { m_channels.clear(); }
 
 int CVideoChannelManager::IsRecvVideo() const {
@@ -19,6 +22,16 @@ void CVideoChannelManager::AddChannel(const VideoChannel& channel) { m_channels[
 void CVideoChannelManager::RemoveChannel(BYTE mediaId) { m_channels.erase(mediaId); }
 
 void CVideoChannelManager::Clear() { m_channels.clear(); }
+
+void CVideoChannelManager::ClearStateDone(DWORD userId, IConfDataContainer* container) const {
+    if (container == nullptr) return;
+    for (const auto& entry : m_channels) {
+        if (entry.second.State != 2) continue;
+        IConfMsgWriter* writer = container->GetMsgWriter();
+        if (writer == nullptr) return;
+        writer->WriteUserVideoState(userId, static_cast<BYTE>(entry.first), 0);
+    }
+}
 
 int CVideoChannelManager::ModifyChannel(BYTE mediaId, const VideoChannel& channel) {
     auto it = m_channels.find(mediaId);

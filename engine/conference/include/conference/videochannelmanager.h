@@ -5,6 +5,8 @@
 
 #include "conference/mediachannels.h"
 
+class IConfDataContainer;
+
 class CVideoChannelManager {
 public:
     using ChannelMap = std::map<DWORD, VideoChannel>;
@@ -19,6 +21,10 @@ public:
     virtual void AddChannel(const VideoChannel& channel);
     virtual void RemoveChannel(BYTE mediaId);
     virtual void Clear();
+    // Tells the room that every open (state 2) channel is closed, in ascending
+    // media id, through the container's message writer; nothing without a
+    // container. The table is not changed.
+    virtual void ClearStateDone(DWORD userId, IConfDataContainer* container) const;
     virtual int ModifyChannel(BYTE mediaId, const VideoChannel& channel);
     virtual int GetChannel(BYTE mediaId, VideoChannel& out) const;
     // 255 when there is no such channel.

@@ -1,0 +1,3 @@
+#include "conference/confobject.h"
+
+CConfObject::~CConfObject() = default;

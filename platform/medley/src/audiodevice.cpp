@@ -1,0 +1,130 @@
+#include "audiodevice.h"
+
+#include <string>
+
+namespace medley {
+
+namespace {
+constexpr DWORD kCaptureStream = 1;
+
+std::u16string Numbered(const char16_t* base, int index) {
+    std::u16string name(base);
+    for (char c : std::to_string(index + 1)) name += static_cast<char16_t>(c);
+    return name;
+}
+}  // namespace
+
+CAudioDevice::CAudioDevice(IUnknown* outer, IUnknown* host)
+    : CMedleyComponent(u"AudioDevice", outer, host), m_captureCount(MicrophoneCount()), m_playCount(SpeakerCount()) {}
+
+HRESULT CAudioDevice::NonDelegatingQueryInterface(REFIID iid, void** out) {
+    if (out && iid == IID_IAudioDevice) return GetInterface(static_cast<IAudioDevice*>(this), out);
+    return QueryCommon(iid, out);
+}
+
+DWORD CAudioDevice::GetCaptureStreamID() { return m_capture >= 0 ? kCaptureStream : 0; }
+DWORD CAudioDevice::GetPlayStreamID(DWORD stream) { return m_streams.count(stream) ? stream : 0; }
+int CAudioDevice::GetCaptureDevCount() { return m_captureCount; }
+int CAudioDevice::GetPlayDevCount() { return m_playCount; }
+
+BOOL CAudioDevice::GetCaptureDevName(int index, char16_t* name) {
+    if (!name || index < 0 || index >= m_captureCount) return FALSE;
+    CopyName(Numbered(u"Test Microphone ", index), name);
+    return TRUE;
+}
+
+BOOL CAudioDevice::GetPlayDevName(int index, char16_t* name) {
+    if (!name || index < 0 || index >= m_playCount) return FALSE;
+    CopyName(Numbered(u"Test Speaker ", index), name);
+    return TRUE;
+}
+
+HRESULT CAudioDevice::OpenCaptureDev(int index) {
+    Log("OpenCaptureDev(%d)", index);
+    if (index < 0 || index >= m_captureCount) return E_INVALIDARG;
+    m_capture = index;
+    return S_OK;
+}
+
+HRESULT CAudioDevice::CloseCaptureDev() {
+    Log("CloseCaptureDev()");
+    m_capture = -1;
+    return S_OK;
+}
+
+HRESULT CAudioDevice::OpenPlayDev(int index) {
+    Log("OpenPlayDev(%d)", index);
+    if (index < 0 || index >= m_playCount) return E_INVALIDARG;
+    m_play = index;
+    return S_OK;
+}
+
+HRESULT CAudioDevice::ClosePlayDev() {
+    Log("ClosePlayDev()");
+    m_play = -1;
+    return S_OK;
+}
+
+HRESULT CAudioDevice::SetProperty(DWORD id, const void* value, DWORD length) {
+    if (!value || length != 4) return E_INVALIDARG;
+    DWORD v = 0;
+    std::memcpy(&v, value, 4);
+    Log("SetProperty(%u,%u)", id, v);
+    return S_OK;
+}
+
+DWORD CAudioDevice::OpenPlayStream(DWORD flags, DWORD reserved) {
+    if (m_playCount == 0) return 0;
+    const DWORD id = m_nextStream++;
+    m_streams.insert(id);
+    Log("OpenPlayStream(%u,%u)=%u", flags, reserved, id);
+    return id;
+}
+
+HRESULT CAudioDevice::ClosePlayStream(DWORD stream) {
+    Log("ClosePlayStream(%u)", stream);
+    return m_streams.erase(stream) ? S_OK : E_INVALIDARG;
+}
+
+HRESULT CAudioDevice::SetCaptureVolume(DWORD volume) {
+    Log("SetCaptureVolume(%u)", volume);
+    return S_OK;
+}
+HRESULT CAudioDevice::SetPlayVolume(DWORD volume) {
+    Log("SetPlayVolume(%u)", volume);
+    return S_OK;
+}
+HRESULT CAudioDevice::SetOption1(DWORD value) {
+    Log("SetOption1(%u)", value);
+    return S_OK;
+}
+HRESULT CAudioDevice::SetOption2(DWORD value) {
+    Log("SetOption2(%u)", value);
+    return S_OK;
+}
+HRESULT CAudioDevice::SetAudioInput(DWORD input) {
+    Log("SetAudioInput(%u)", input);
+    return S_OK;
+}
+HRESULT CAudioDevice::SetAudioEngine(DWORD engine) {
+    Log("SetAudioEngine(%u)", engine);
+    return S_OK;
+}
+
+HRESULT CAudioDevice::OpenDevices(int captureIndex, int playIndex) {
+    Log("OpenDevices(%d,%d)", captureIndex, playIndex);
+    if (captureIndex < 0 || captureIndex >= m_captureCount || playIndex < 0 || playIndex >= m_playCount)
+        return E_INVALIDARG;
+    m_capture = captureIndex;
+    m_play = playIndex;
+    return S_OK;
+}
+
+HRESULT CAudioDevice::CloseAllDevices() {
+    Log("CloseAllDevices()");
+    m_capture = -1;
+    m_play = -1;
+    return S_OK;
+}
+
+}  // namespace medley

@@ -1,0 +1,50 @@
+// Stand-in audio device: lists medley::MicrophoneCount() microphones and
+// medley::SpeakerCount() speakers ("Test Microphone 1", "Test Speaker 1", ...)
+// and records what it is asked to open and set.
+#pragma once
+
+#include <set>
+
+#include "medley/mediainterfaces.h"
+#include "medleycomponent.h"
+
+namespace medley {
+
+class CAudioDevice : public IAudioDevice, public CMedleyComponent {
+public:
+    CAudioDevice(IUnknown* outer, IUnknown* host);
+    MEDLEY_DECLARE_IUNKNOWN
+    HRESULT NonDelegatingQueryInterface(REFIID iid, void** out) override;
+
+    DWORD GetCaptureStreamID() override;
+    DWORD GetPlayStreamID(DWORD stream) override;
+    int GetCaptureDevCount() override;
+    BOOL GetCaptureDevName(int index, char16_t* name) override;
+    int GetPlayDevCount() override;
+    BOOL GetPlayDevName(int index, char16_t* name) override;
+    HRESULT OpenCaptureDev(int index) override;
+    HRESULT CloseCaptureDev() override;
+    HRESULT OpenPlayDev(int index) override;
+    HRESULT ClosePlayDev() override;
+    HRESULT SetProperty(DWORD id, const void* value, DWORD length) override;
+    DWORD OpenPlayStream(DWORD flags, DWORD reserved) override;
+    HRESULT ClosePlayStream(DWORD stream) override;
+    HRESULT SetCaptureVolume(DWORD volume) override;
+    HRESULT SetPlayVolume(DWORD volume) override;
+    HRESULT SetOption1(DWORD value) override;
+    HRESULT SetOption2(DWORD value) override;
+    HRESULT SetAudioInput(DWORD input) override;
+    HRESULT SetAudioEngine(DWORD engine) override;
+    HRESULT OpenDevices(int captureIndex, int playIndex) override;
+    HRESULT CloseAllDevices() override;
+
+private:
+    const int m_captureCount;
+    const int m_playCount;
+    int m_capture = -1;
+    int m_play = -1;
+    DWORD m_nextStream = 2;
+    std::set<DWORD> m_streams;
+};
+
+}  // namespace medley
