@@ -1,0 +1,20 @@
+// Feeds arbitrary bytes to the local servers' configuration reader.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "conferencepeerconfig.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    conferencepeer::ConferencePeerConfig config;
+    std::string error;
+    if (config.Parse(std::string(reinterpret_cast<const char*>(data), size), &error)) {
+        for (const auto& room : config.rooms) {
+            if (config.FindRoomById(room.id) == nullptr || config.FindRoomByNumber(room.number) == nullptr)
+                __builtin_trap();
+            for (const std::string& h : room.hosts)
+                if (config.FindAccount(h) == nullptr) __builtin_trap();
+        }
+    }
+    return 0;
+}

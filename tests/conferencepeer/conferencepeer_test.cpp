@@ -1,0 +1,376 @@
+// The local conference server against scripted clients made of the real
+// session manager and message processor, on loopback.
+#include "conferencepeer.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "participant.h"
+
+namespace {
+
+using conferencepeer::ConferencePeer;
+using conferencepeer::ConferencePeerConfig;
+
+const char kConfig[] = R"({
+  "accounts": [
+    { "id": 1001, "name": "alice", "password": "a-pass", "displayName": "Alice", "email": "alice@example.test" },
+    { "id": 1002, "name": "bob", "password": "b-pass", "displayName": "Bob" },
+    { "id": 1003, "name": "carol", "password": "c-pass", "displayName": "Carol" }
+  ],
+  "rooms": [
+    { "id": 5001, "number": 880001, "name": "Open", "description": "open room", "hosts": [ "alice" ] },
+    { "id": 5002, "number": 880002, "name": "Locked", "password": "secret" },
+    { "id": 5003, "number": 880003, "name": "ByNumber", "verifyMode": 2 },
+    { "id": 5004, "number": 880004, "name": "Small", "maxUsers": 1 }
+  ],
+  "conference": { "nodeId": "node-t", "roomServerNodeId": "room-t" }
+})";
+
+class ConferencePeerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host_ = MakeHost();
+        ASSERT_NE(host_, nullptr);
+        ConferencePeerConfig config;
+        std::string error;
+        ASSERT_TRUE(config.Parse(kConfig, &error)) << error;
+        peer_ = std::make_unique<ConferencePeer>(host_, config);
+        conferencepeer::Options options;
+        options.log = [this](const std::string& line) {
+            std::lock_guard<std::mutex> lk(logMu_);
+            log_.push_back(line);
+        };
+        options.clock = [] { return int64_t{1700000000}; };
+        ASSERT_TRUE(peer_->Start(options));
+        ASSERT_NE(0, peer_->Port());
+    }
+    void TearDown() override {
+        people_.clear();
+        peer_.reset();
+        if (host_) host_->Release();
+    }
+
+    Participant& Connect(WORD app = 20) {
+        people_.push_back(std::make_unique<Participant>(host_));
+        EXPECT_TRUE(people_.back()->Connect(peer_->AddrLink(), app));
+        return *people_.back();
+    }
+    // Grant and room login; true when the room answered with 0.
+    bool Join(Participant& p, const std::string& name, const std::string& password, int number,
+              const std::string& roomPassword = "") {
+        const RoomInfo room = p.Grant(name, password, false, number);
+        p.Take();
+        if (room.RoomID == 0 || room.Servers.empty()) return false;
+        p.EnterRoom(room, roomPassword);
+        if (!p.WaitCalls(1)) return false;
+        return p.TakeOne().rfind("OnEnterRoomRep(0,", 0) == 0;
+    }
+    std::string Log() {
+        std::lock_guard<std::mutex> lk(logMu_);
+        std::string all;
+        for (const std::string& l : log_) all += l + "\n";
+        return all;
+    }
+
+    IComponentFactory* host_ = nullptr;
+    std::unique_ptr<ConferencePeer> peer_;
+    std::vector<std::unique_ptr<Participant>> people_;
+    std::mutex logMu_;
+    std::vector<std::string> log_;
+};
+
+TEST_F(ConferencePeerTest, FrontServerUserLoginAnswersByAccount) {
+    struct Case {
+        const char* name;
+        const char* password;
+        int unregistered;
+        const char* expected;
+    } cases[] = {
+        {"alice", "a-pass", 0, "OnFrontUserLoginRep(0,{1001 'node-t'})"},
+        {"alice", "wrong", 0, "OnFrontUserLoginRep(8449,{0 ''})"},
+        {"alice", "", 0, "OnFrontUserLoginRep(8449,{0 ''})"},
+        {"nobody", "x", 0, "OnFrontUserLoginRep(4101,{0 ''})"},
+        {"Guest Gina", "", 1, "OnFrontUserLoginRep(0,{100000 'node-t'})"},
+    };
+    for (const Case& c : cases) {
+        Participant& p = Connect();
+        OldClientConfig config;
+        LoginParam login;
+        login.LastUserName = std::u16string(c.name, c.name + std::char_traits<char>::length(c.name));
+        login.UserPwd = c.password;
+        login.UnRegister = static_cast<uint32_t>(c.unregistered);
+        p.Writer().WriteFrontUserLoginReq(config, login);
+        ASSERT_TRUE(p.WaitCalls(1)) << c.name;
+        EXPECT_EQ(std::vector<std::string>{c.expected}, p.Take()) << c.name << "/" << c.password;
+    }
+    EXPECT_EQ(std::string::npos, Log().find("a-pass"));
+}
+
+TEST_F(ConferencePeerTest, RoomListAndNumberLookupNeedALogin) {
+    Participant& p = Connect();
+    p.Writer().WriteTransferRoomIDReq(880001);
+    p.Writer().WriteFrontRoomListReq(MCUROOMLISTTYPE(0));
+    ASSERT_TRUE(p.WaitCalls(2));
+    EXPECT_EQ((std::vector<std::string>{"OnTransferRoomIDRep(4103,4294967295)", "OnFrontRoomListRep(4103,[])"}),
+              p.Take());
+
+    OldClientConfig config;
+    LoginParam login;
+    login.LastUserName = u"bob";
+    login.UserPwd = "b-pass";
+    p.Writer().WriteFrontUserLoginReq(config, login);
+    p.Writer().WriteTransferRoomIDReq(880003);
+    p.Writer().WriteTransferRoomIDReq(999);
+    p.Writer().WriteFrontRoomListReq(MCUROOMLISTTYPE(1));
+    ASSERT_TRUE(p.WaitCalls(4));
+    const std::vector<std::string> calls = p.Take();
+    EXPECT_EQ("OnTransferRoomIDRep(0,5003)", calls[1]);
+    EXPECT_EQ("OnTransferRoomIDRep(8469,4294967295)", calls[2]);
+    EXPECT_EQ(0u, calls[3].find("OnFrontRoomListRep(0,[{id=5001 app=11 uid=0 chair=0 max=300 cur=0 name='Open'"));
+    EXPECT_NE(std::string::npos, calls[3].find("{id=5004 app=11 uid=0 chair=0 max=1 cur=0 name='Small'"));
+}
+
+TEST_F(ConferencePeerTest, RoomGrantNamesThisServerAndAToken) {
+    Participant& p = Connect();
+    const RoomInfo room = p.Grant("alice", "a-pass", false, 880001);
+    EXPECT_EQ(5001u, room.RoomID);
+    EXPECT_EQ(1001u, room.RoomUserID);
+    EXPECT_EQ(3, room.UserRight);
+    EXPECT_EQ("room-t", room.RoomSrvNodeID);
+    EXPECT_EQ("node-t", room.RoomNodeID);
+    EXPECT_EQ("open room", room.RoomDesc);
+    EXPECT_EQ(32u, room.Token.size());
+    ASSERT_EQ(1u, room.Servers.size());
+    EXPECT_EQ(peer_->AddrLink(), room.Servers.front().SrvAddr);
+
+    struct Case {
+        const char* name;
+        const char* password;
+        int number;
+        int result;
+    } refused[] = {{"alice", "a-pass", 42, 8469}, {"alice", "nope", 880001, 8449}, {"zed", "", 880001, 4101}};
+    for (const Case& c : refused) {
+        p.Take();
+        p.Grant(c.name, c.password, false, c.number);
+        EXPECT_EQ("OnFrontRoomLoginRep(" + std::to_string(c.result) + ",", p.Take().front().substr(0, 25)) << c.name;
+    }
+}
+
+TEST_F(ConferencePeerTest, ParticipantsSeeEachOtherEnterChatAndLeave) {
+    Participant& alice = Connect();
+    ASSERT_TRUE(Join(alice, "alice", "a-pass", 880001));
+    Participant& bob = Connect();
+    const RoomInfo grant = bob.Grant("bob", "b-pass", false, 880001);
+    bob.Take();
+    bob.EnterRoom(grant, "");
+    ASSERT_TRUE(bob.WaitCalls(2));
+    std::vector<std::string> calls = bob.Take();
+    EXPECT_EQ(0u, calls[0].find("OnEnterRoomRep(0,[],[],{id=0 app=0 uid=0 chair=0 max=0 cur=0 name='Open'"));
+    EXPECT_NE(std::string::npos, calls[0].find("{111111 vote=1 11000 wnd=0 brd=16/16 rcv=16/16 720x576"));
+    EXPECT_NE(std::string::npos, calls[0].find("'Bob'"));
+    EXPECT_EQ(0u, calls[1].find("OnUserEnter([{uid=1001"));
+    EXPECT_NE(std::string::npos, calls[1].find("'Alice'"));
+
+    ASSERT_TRUE(alice.WaitCalls(1));
+    calls = alice.Take();
+    ASSERT_EQ(1u, calls.size());
+    EXPECT_EQ(0u, calls[0].find("OnUserEnter([{uid=1002"));
+
+    // Channels and states of Bob reach Alice and later joiners.
+    AudioChannel audio;
+    audio.HasAudio = 1;
+    audio.Operation = 1;
+    audio.MediaID = 0;
+    audio.Name = u"mic";
+    std::map<DWORD, VideoChannel> videos;
+    videos[0].Operation = 1;
+    videos[0].Name = u"cam";
+    bob.Writer().WriteUserAvInfo(1002, audio, videos);
+    bob.Writer().WriteUserDataState(1002, 2);
+    LOGFONTW font = {};
+    bob.Writer().WriteChatMsg(1002, 0, 255, u"hello all", font, 10);
+    ASSERT_TRUE(alice.WaitCalls(3));
+    calls = alice.Take();
+    EXPECT_EQ(0u, calls[0].find("OnUserAVInfoState(1002,1,1,"));
+    EXPECT_EQ("OnUserDataState(1002,2)", calls[1]);
+    EXPECT_EQ(0u, calls[2].find("OnChatMsg(1002,0,255,'hello all',"));
+
+    Participant& carol = Connect();
+    ASSERT_TRUE(Join(carol, "carol", "c-pass", 880001)) << Log();
+    calls = carol.Sync();
+    ASSERT_EQ(1u, calls.size());
+    EXPECT_NE(std::string::npos, calls[0].find("'mic'")) << calls[0];
+    EXPECT_NE(std::string::npos, calls[0].find("'cam'"));
+    EXPECT_EQ((std::vector<DWORD>{1001, 1002, 1003}), peer_->RoomMembers(5001));
+
+    bob.Writer().WriteLogoutReq(1002, 5001, "room-t");
+    ASSERT_TRUE(alice.WaitCalls(2));  // Carol's entry, then Bob's leave
+    EXPECT_EQ("OnUserLeave(1002)", alice.Take().back());
+    ASSERT_TRUE(carol.WaitCalls(1));
+    EXPECT_EQ((std::vector<std::string>{"OnUserLeave(1002)"}), carol.Take());
+
+    // A closed session leaves the room as well.
+    people_[2].reset();
+    ASSERT_TRUE(alice.WaitCalls(1, 20000));
+    EXPECT_EQ((std::vector<std::string>{"OnUserLeave(1003)"}), alice.Take());
+}
+
+TEST_F(ConferencePeerTest, RoomPasswordIsChecked) {
+    struct Case {
+        int number;
+        const char* password;
+        const char* expected;
+    } cases[] = {
+        {880002, "", "OnEnterRoomRep(8457,"},    {880002, "Secret", "OnEnterRoomRep(8457,"},
+        {880002, "secret", "OnEnterRoomRep(0,"}, {880003, "", "OnEnterRoomRep(8457,"},
+        {880003, "880003", "OnEnterRoomRep(0,"}, {880001, "anything", "OnEnterRoomRep(0,"},
+    };
+    for (const Case& c : cases) {
+        Participant& p = Connect();
+        const RoomInfo room = p.Grant("bob", "b-pass", false, c.number);
+        p.Take();
+        p.EnterRoom(room, c.password);
+        ASSERT_TRUE(p.WaitCalls(1));
+        EXPECT_EQ(0u, p.Take().front().find(c.expected)) << c.number << "/" << c.password;
+    }
+}
+
+TEST_F(ConferencePeerTest, RoomLoginWithoutAMatchingGrantIsRefused) {
+    Participant& p = Connect(11);
+    RoomInfo room = p.Grant("bob", "b-pass", false, 880001);
+    p.Take();
+    struct Case {
+        DWORD roomId;
+        DWORD userId;
+        std::string token;
+        const char* expected;
+    } cases[] = {
+        {5001, 1002, "0000", "OnEnterRoomRep(4103,"},
+        {5001, 1001, room.Token, "OnEnterRoomRep(4103,"},  // another user's id
+        {5002, 1002, room.Token, "OnEnterRoomRep(4103,"},  // another room
+        {77, 1002, room.Token, "OnEnterRoomRep(8450,"},
+    };
+    for (const Case& c : cases) {
+        RoomInfo forged = room;
+        forged.RoomID = c.roomId;
+        forged.RoomUserID = c.userId;
+        forged.Token = c.token;
+        p.EnterRoom(forged, "");
+        ASSERT_TRUE(p.WaitCalls(1));
+        EXPECT_EQ(0u, p.Take().front().find(c.expected)) << c.roomId << "/" << c.userId;
+    }
+    EXPECT_TRUE(peer_->RoomMembers(5001).empty());
+}
+
+TEST_F(ConferencePeerTest, AFullRoomRefusesTheNextUser) {
+    Participant& a = Connect();
+    ASSERT_TRUE(Join(a, "alice", "a-pass", 880004));
+    Participant& b = Connect();
+    const RoomInfo room = b.Grant("bob", "b-pass", false, 880004);
+    b.Take();
+    b.EnterRoom(room, "");
+    ASSERT_TRUE(b.WaitCalls(1));
+    EXPECT_EQ(0u, b.Take().front().find("OnEnterRoomRep(8451,"));
+}
+
+// The server names the sender of every chat and relay: a participant cannot
+// speak as the host, and the client's relay check acts on the true sender.
+TEST_F(ConferencePeerTest, RelayedMessagesCarryTheSenderTheServerKnows) {
+    Participant& alice = Connect();  // host of the room
+    ASSERT_TRUE(Join(alice, "alice", "a-pass", 880001));
+    Participant& bob = Connect();
+    ASSERT_TRUE(Join(bob, "bob", "b-pass", 880001));
+    Participant& carol = Connect();
+    ASSERT_TRUE(Join(carol, "carol", "c-pass", 880001));
+    carol.Sync();
+    alice.Sync();
+
+    LOGFONTW font = {};
+    bob.Writer().WriteChatMsg(1001, 0, 1, u"I am the host", font, 12);  // claims Alice's id
+    bob.Writer().WriteControlCamera(1001, 1003, 1, 0);                  // likewise, to Carol
+    bob.Sync();                                                         // forwarded before Alice speaks
+    alice.Writer().WriteControlCamera(1001, 1003, 2, 0);                // the real host
+    ASSERT_TRUE(carol.WaitCalls(2));
+    const std::vector<std::string> calls = carol.Take();
+    EXPECT_EQ(0u, calls[0].find("OnChatMsg(1002,0,1,'I am the host',")) << calls[0];
+    // Bob's camera control is read as Bob's and dropped by the relay check.
+    EXPECT_EQ("OnControlCamera(1001,1003,2,0)", calls[1]);
+    EXPECT_EQ(2u, calls.size());
+    ASSERT_TRUE(alice.WaitCalls(1));
+    EXPECT_EQ(0u, alice.Take().front().find("OnChatMsg(1002,"));
+}
+
+TEST_F(ConferencePeerTest, OnlyTheHostChangesRoomStateOrOtherUsers) {
+    Participant& alice = Connect();
+    ASSERT_TRUE(Join(alice, "alice", "a-pass", 880001));
+    Participant& bob = Connect();
+    ASSERT_TRUE(Join(bob, "bob", "b-pass", 880001));
+    alice.Sync();
+    bob.Sync();
+
+    const uint64_t refusedBefore = peer_->Refused();
+    bob.Writer().WriteRoomLock(1);                 // not the host
+    bob.Writer().WriteUserAudioState(1001, 0, 0);  // another user
+    bob.Writer().WriteUserVideoState(1002, 0, 2);  // himself: fine
+    ASSERT_TRUE(alice.WaitCalls(1));
+    EXPECT_TRUE(peer_->WaitFor([&] { return peer_->Refused() == refusedBefore + 2; }, 5000));
+    EXPECT_EQ(0u, alice.Take().front().find("OnUserVideoState(1002,"));
+
+    alice.Writer().WriteRoomLock(1);
+    alice.Writer().WriteUserAudioState(1002, 0, 0);
+    RoomWndState layout;
+    layout.Mode = 3;
+    alice.Writer().WriteWndState(layout, {}, 1);
+    ASSERT_TRUE(bob.WaitCalls(3));
+    const std::vector<std::string> got = bob.Take();
+    ASSERT_EQ(3u, got.size());
+    EXPECT_EQ("OnSetRoomLock(1)", got[0]);
+    EXPECT_EQ("OnUserAudioState(1002,0,0)", got[1]);
+    EXPECT_EQ(0u, got[2].find("OnWndState(")) << got[2];
+}
+
+TEST_F(ConferencePeerTest, BadInputIsRefusedOrClosedAndTheServerGoesOn) {
+    struct Case {
+        const char* what;
+        std::string frame;
+        bool closes;
+    } cases[] = {
+        {"malformed XML", std::string("\0<cmd id=\"30000\"><UserName", 26), true},
+        {"not a cmd", std::string("\0<msg id=\"30000\" />", 19), true},
+        {"unknown flag", std::string("\2<cmd id=\"30000\" />", 19), true},
+        {"bad zlib", std::string("\1garbage", 8), true},
+        {"unknown number", std::string("\0<cmd id=\"6621\" />", 18), false},
+        {"room message before login", std::string("\0<cmd id=\"6512\" />", 18), false},
+    };
+    for (const Case& c : cases) {
+        Participant& p = Connect();
+        const uint64_t refused = peer_->Refused();
+        ASSERT_EQ(S_OK, p.Client().Send(p.Id(), c.frame));
+        EXPECT_TRUE(peer_->WaitFor([&] { return peer_->Refused() > refused; }, 5000)) << c.what;
+        if (c.closes) {
+            EXPECT_TRUE(p.Client().WaitUntil(p.Id(), [&] { return p.Closed(); })) << c.what;
+        }
+    }
+    // An oversized text: inflates beyond one frame.
+    Participant& big = Connect();
+    const std::string text(70000, 'a');
+    std::vector<BYTE> z(compressBound(text.size()) + 1);
+    uLongf zlen = z.size() - 1;
+    ASSERT_EQ(Z_OK, compress(z.data() + 1, &zlen, reinterpret_cast<const Bytef*>(text.data()), text.size()));
+    z[0] = 1;
+    ASSERT_EQ(S_OK, big.Client().Send(big.Id(), std::string(z.begin(), z.begin() + zlen + 1)));
+    EXPECT_TRUE(big.Client().WaitUntil(big.Id(), [&] { return big.Closed(); }));
+
+    Participant& ok = Connect();
+    EXPECT_TRUE(Join(ok, "alice", "a-pass", 880001));
+    EXPECT_NE(std::string::npos, Log().find("refused: message 6621 is not handled"));
+}
+
+}  // namespace

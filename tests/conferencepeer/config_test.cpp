@@ -1,0 +1,78 @@
+// The shared demo configuration and the checks on what a file may hold.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "conferencepeerconfig.h"
+
+namespace {
+
+using conferencepeer::ConferencePeerConfig;
+
+TEST(ConferencePeerConfig, TheDemoFileHoldsADemoRoomAndAccounts) {
+    ConferencePeerConfig config;
+    std::string error;
+    ASSERT_TRUE(config.Load(VELMORA_DEMO_CONFIG, &error)) << error;
+    ASSERT_NE(nullptr, config.FindAccount("alice"));
+    const conferencepeer::Room* room = config.FindRoomByNumber(880001);
+    ASSERT_NE(nullptr, room);
+    EXPECT_TRUE(room->password.empty());
+    EXPECT_EQ(room, config.FindRoomById(room->id));
+    EXPECT_EQ(20, config.frontAppId);
+    EXPECT_EQ(11, config.roomAppId);
+}
+
+TEST(ConferencePeerConfig, ReadsTheFieldsItKnowsAndIgnoresOthers) {
+    ConferencePeerConfig config;
+    std::string error;
+    ASSERT_TRUE(config.Parse(R"({"rest": {"x": 1},
+        "accounts": [{"id": 7, "name": "n", "password": "p", "extra": true}],
+        "rooms": [{"id": 9, "number": 99, "name": "R", "verifyMode": 2, "maxUsers": 3, "hosts": ["n"]}],
+        "conference": {"nodeId": "a", "frontAppId": 30, "roomAppId": 31, "securityType": 2}})",
+                             &error))
+        << error;
+    EXPECT_EQ("n", config.accounts.at(0).displayName);  // the name when none is given
+    EXPECT_EQ(2, config.rooms.at(0).verifyMode);
+    EXPECT_EQ(3, config.rooms.at(0).maxUsers);
+    EXPECT_EQ("a", config.nodeId);
+    EXPECT_EQ(30, config.frontAppId);
+    EXPECT_EQ(31, config.roomAppId);
+    EXPECT_EQ(2, config.securityType);
+}
+
+TEST(ConferencePeerConfig, RefusesWhatItCannotUse) {
+    struct Case {
+        const char* json;
+        const char* error;
+    } cases[] = {
+        {"", "not JSON"},
+        {"[]", "the top level is not an object"},
+        {R"({"accounts": {}})", "\"accounts\" is not a list"},
+        {R"({"accounts": [{"name": "a"}]})", "missing \"id\""},
+        {R"({"accounts": [{"id": 100000, "name": "a"}]})", "\"id\" is out of range"},
+        {R"({"accounts": [{"id": 1.5, "name": "a"}]})", "\"id\" is not an integer"},
+        {R"({"accounts": [{"id": 1, "name": ""}]})", "an account has an empty name"},
+        {R"({"accounts": [{"id": 1, "name": "a"}, {"id": 2, "name": "a"}]})", "account \"a\" is listed twice"},
+        {R"({"accounts": [{"id": 1, "name": "a"}, {"id": 1, "name": "b"}]})", "account id 1 is listed twice"},
+        {R"({"rooms": [{"id": 1, "number": 2}]})", "missing \"name\""},
+        {R"({"rooms": [{"id": 1, "number": 2, "name": "r", "maxUsers": 0}]})", "\"maxUsers\" is out of range"},
+        {R"({"rooms": [{"id": 1, "number": 2, "name": "r", "hosts": ["x"]}]})", "host \"x\" is no account"},
+        {R"({"rooms": [{"id": 1, "number": 2, "name": "r"}, {"id": 3, "number": 2, "name": "s"}]})",
+         "room number 2 is listed twice"},
+        {R"({"conference": {"securityType": 3}})", "\"securityType\" is out of range"},
+        {R"({"conference": {"nodeId": 5}})", "\"nodeId\" is not a string"},
+    };
+    for (const Case& c : cases) {
+        ConferencePeerConfig config;
+        std::string error;
+        EXPECT_FALSE(config.Parse(c.json, &error)) << c.json;
+        EXPECT_EQ(0u, error.find(c.error)) << c.json << " gave " << error;
+    }
+    ConferencePeerConfig config;
+    std::string error;
+    const std::string longName(256, 'x');
+    EXPECT_FALSE(config.Parse(R"({"accounts": [{"id": 1, "name": ")" + longName + R"("}]})", &error));
+    EXPECT_EQ("\"name\" is too long", error);
+}
+
+}  // namespace

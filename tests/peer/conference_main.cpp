@@ -1,0 +1,76 @@
+// The local conference server as a program, for `make run` and for tests that
+// want it in a process of its own:
+//   peer_conference [--port N] [--config FILE] [--seconds N]
+// Without --config it reads the shared demo configuration. Prints "PORT n"
+// once it listens, then its records on standard error; ends on end of input
+// (or after the given number of seconds).
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "conferencepeer.h"
+#include "nexel32/host.h"
+
+#ifndef CONFERENCEPEER_DEMO_CONFIG
+#define CONFERENCEPEER_DEMO_CONFIG ""
+#endif
+
+int main(int argc, char** argv) {
+    conferencepeer::Options options;
+    std::string configPath = CONFERENCEPEER_DEMO_CONFIG;
+    long seconds = 0;
+    for (int i = 1; i < argc; ++i) {
+        const bool hasValue = i + 1 < argc;
+        if (!std::strcmp(argv[i], "--port") && hasValue) {
+            const long port = std::strtol(argv[++i], nullptr, 10);
+            if (port < 0 || port > 65535) {
+                std::fprintf(stderr, "--port takes 0 to 65535\n");
+                return 2;
+            }
+            options.port = static_cast<WORD>(port);
+        } else if (!std::strcmp(argv[i], "--config") && hasValue) {
+            configPath = argv[++i];
+        } else if (!std::strcmp(argv[i], "--seconds") && hasValue) {
+            seconds = std::strtol(argv[++i], nullptr, 10);
+        } else {
+            std::fprintf(stderr, "usage: %s [--port N] [--config FILE] [--seconds N]\n", argv[0]);
+            return 2;
+        }
+    }
+    conferencepeer::ConferencePeerConfig config;
+    std::string error;
+    if (configPath.empty() || !config.Load(configPath, &error)) {
+        std::fprintf(stderr, "configuration: %s\n", configPath.empty() ? "no file given" : error.c_str());
+        return 1;
+    }
+    options.log = [](const std::string& line) { std::fprintf(stderr, "peer_conference: %s\n", line.c_str()); };
+
+    nexel32::HostOptions hostOptions;
+    IComponentFactory* host = nullptr;
+    if (FAILED(nexel32::CreateComponentFactory(hostOptions, &host))) return 1;
+    int rc = 0;
+    {
+        conferencepeer::ConferencePeer peer(host, config);
+        if (peer.Start(options)) {
+            std::printf("PORT %u\n", static_cast<unsigned>(peer.Port()));
+            std::fflush(stdout);
+            if (seconds > 0) {
+                sleep(static_cast<unsigned>(seconds));
+            } else {
+                std::string line;
+                while (std::getline(std::cin, line)) {
+                }
+            }
+        } else {
+            std::fprintf(stderr, "cannot listen\n");
+            rc = 1;
+        }
+        peer.Stop();
+    }
+    host->Release();
+    return rc;
+}

@@ -1,0 +1,905 @@
+#include "conferencepeer.h"
+
+#include <tinyxml.h>
+
+#include <QString>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <random>
+
+#include "base/xmlhelpers.h"
+#include "conferencepeerwriter.h"
+#include "nexel32/grainnotify.h"
+
+namespace conferencepeer {
+
+namespace {
+
+constexpr UINT kNotifyMessage = 1124;
+constexpr BYTE kHostRight = 3;
+constexpr BYTE kAttendeeRight = 2;
+constexpr size_t kUsersPerMessage = 50;  // keeps a users list well inside one frame
+constexpr size_t kMaxGrants = 100000;
+
+// The notify record's user word is 32 bits: servers are found by a key.
+std::mutex g_peersMu;
+std::map<DWORD, ConferencePeer*> g_peers;
+DWORD g_nextKey = 1;
+
+bool GetInt(const TiXmlElement* e, const char* name, int& out) { return e && XmlGetValueInt(e, name, &out); }
+
+const char* GetText(const TiXmlElement* e, const char* name) { return e ? XmlGetValue(e, name, nullptr, 0) : nullptr; }
+
+std::u16string Wide(const std::string& utf8) { return QString::fromUtf8(utf8.c_str()).toStdU16String(); }
+
+// Compares secrets in a time that does not depend on where they differ.
+bool SameSecret(const std::string& a, const std::string& b) {
+    unsigned char diff = a.size() == b.size() ? 0 : 1;
+    for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i % (b.size() ? b.size() : 1)]);
+    return diff == 0;
+}
+
+std::string NewToken() {
+    static std::random_device device;
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string token;
+    for (int i = 0; i < 8; ++i) {
+        const unsigned v = device();
+        for (int j = 0; j < 4; ++j) token += kHex[(v >> (j * 4)) & 15];
+    }
+    return token;
+}
+
+// The room capabilities as a client takes them when the server says nothing.
+RoomConfig DefaultRoomConfig() {
+    RoomConfig c;
+    c.EnableWB = c.EnableWeb = c.EnableApp = c.EnableMedia = c.EnableChat = c.EnableFile = 1;
+    c.EnableVote = 1;
+    c.EnableAudio = c.EnableVideo = 1;
+    c.AudioBrdCount = c.VideoBrdCount = c.VideoRcvCountChair = c.VideoRcvCountAttender = 16;
+    c.VideoWidth = 720;
+    c.VideoHeight = 576;
+    c.VideoBitrate = c.MediaBitrate = 1000;
+    c.VideoFrameRate = 30;
+    return c;
+}
+
+bool IsRelayedNumber(int n) {
+    return n == 6701 || n == 6702 || (n >= 6705 && n <= 6710) || (n >= 6718 && n <= 6723) || n == 6735 ||
+           (n >= 6737 && n <= 6743);
+}
+
+}  // namespace
+
+struct ConferencePeer::Grant {
+    DWORD userId = 0;
+    DWORD roomId = 0;
+    std::string name;
+    std::string displayName;
+    std::string email;
+    BYTE userType = 0;
+    BYTE right = 0;
+};
+
+struct ConferencePeer::Member {
+    WORD session = 0;
+    RoomUserInfo info;
+};
+
+struct ConferencePeer::RoomState {
+    const Room* room = nullptr;
+    RoomInfo info;
+    int64_t startTime = 0;
+    std::map<DWORD, Member> members;  // by user id
+    std::unique_ptr<TiXmlElement> layout;
+};
+
+struct ConferencePeer::Session {
+    bool loggedIn = false;
+    DWORD userId = 0;
+    std::string name;
+    std::string displayName;
+    std::string email;
+    BYTE userType = 0;
+    bool registered = false;
+    DWORD roomId = 0;  // while in a room
+    DWORD roomUserId = 0;
+    std::deque<std::string> out;  // frames waiting for the session
+};
+
+ConferencePeer::ConferencePeer(IUnknown* host, ConferencePeerConfig config)
+    : m_host(host), m_config(std::move(config)) {
+    if (m_host) m_host->AddRef();
+}
+
+ConferencePeer::~ConferencePeer() {
+    Stop();
+    if (m_host) m_host->Release();
+}
+
+std::string ConferencePeer::AddrLink() const { return "TCP:127.0.0.1:" + std::to_string(m_port); }
+
+int64_t ConferencePeer::Now() const {
+    return m_options.clock ? m_options.clock() : static_cast<int64_t>(std::time(nullptr));
+}
+
+void ConferencePeer::Log(const std::string& text) {
+    if (m_options.log) m_options.log(text);
+}
+
+bool ConferencePeer::Start(const Options& options) {
+    if (!m_host || m_manager) return false;
+    m_options = options;
+    HRESULT hr = E_FAIL;
+    m_object = CWSessionManager::Create(nullptr, m_host, &hr);
+    if (!m_object) return false;
+    m_object->NonDelegatingAddRef();
+    m_manager = static_cast<CWSessionManager*>(m_object);
+    m_sm = static_cast<ISessionManager2*>(m_manager);
+    if (FAILED(m_sm->Start(0))) return false;
+    if (!m_framer.Init(m_sm, 1)) return false;
+    {
+        std::lock_guard<std::mutex> lk(g_peersMu);
+        m_key = g_nextKey++;
+        g_peers[m_key] = this;
+    }
+    for (const Room& r : m_config.rooms) {
+        auto state = std::make_unique<RoomState>();
+        state->room = &r;
+        state->info.RoomID = r.id;
+        state->info.RoomAppID = m_config.roomAppId;
+        state->info.Name = Wide(r.name);
+        state->info.RoomDesc = r.description;
+        state->info.EnableChat = state->info.EnableP2PChat = state->info.EnablePubChat = 1;
+        state->info.EnableSendFile = 1;
+        state->info.MaxUserCount = r.maxUsers;
+        state->startTime = Now();
+        m_rooms[r.id] = std::move(state);
+    }
+    // One port serves both roles: the front server's and the room server's
+    // application ids are both accepted.
+    const GRAIN_NOTIFY notify = MakeCallbackNotify(&ConferencePeer::OnNotify, kNotifyMessage, m_key);
+    if (FAILED(m_sm->RegisterApplication(m_config.frontAppId, &notify, m_config.securityType))) return false;
+    if (m_config.roomAppId != m_config.frontAppId &&
+        FAILED(m_sm->RegisterApplication(m_config.roomAppId, &notify, m_config.securityType)))
+        return false;
+    if (m_sm->AddTcpListen(options.listenIp, options.port, 1) == 0) return false;
+    m_port = options.port;
+    if (m_port == 0) {
+        char link[512];
+        DWORD len = sizeof(link);
+        if (SUCCEEDED(m_sm->GetListenAddrLink(link, &len, 1, 0))) {
+            const std::string text(link, std::min<DWORD>(len, sizeof(link)));
+            const size_t p = text.find("127.0.0.1:");
+            if (p != std::string::npos) m_port = static_cast<WORD>(std::atoi(text.c_str() + p + 10));
+        }
+    }
+    if (m_port == 0) return false;
+    m_thread = std::thread([this] { Loop(); });
+    Log("conference server listening on " + AddrLink());
+    return true;
+}
+
+void ConferencePeer::Stop() {
+    {
+        std::lock_guard<std::mutex> lk(m_notifyMu);
+        m_stop = true;
+    }
+    m_notifyCv.notify_all();
+    if (m_thread.joinable()) m_thread.join();
+    {
+        std::lock_guard<std::mutex> lk(g_peersMu);
+        g_peers.erase(m_key);
+    }
+    if (m_sm) m_sm->Stop();
+    m_framer.FreeBuffers();
+    if (m_object) m_object->NonDelegatingRelease();
+    m_object = nullptr;
+    m_manager = nullptr;
+    m_sm = nullptr;
+}
+
+HRESULT ConferencePeer::OnNotify(const void*, DWORD, WPARAM, LPARAM lParam, DWORD, DWORD userData) {
+    std::lock_guard<std::mutex> lk(g_peersMu);
+    auto it = g_peers.find(userData);
+    if (it == g_peers.end()) return E_FAIL;
+    ConferencePeer* self = it->second;
+    {
+        std::lock_guard<std::mutex> lk2(self->m_notifyMu);
+        self->m_notified.insert(static_cast<WORD>(lParam));
+    }
+    self->m_notifyCv.notify_all();
+    return S_OK;
+}
+
+void ConferencePeer::Loop() {
+    std::unique_lock<std::mutex> lk(m_notifyMu);
+    while (!m_stop) {
+        m_notifyCv.wait_for(lk, std::chrono::milliseconds(50), [this] { return m_stop || !m_notified.empty(); });
+        if (m_stop) break;
+        std::set<WORD> ids;
+        ids.swap(m_notified);
+        lk.unlock();
+        for (WORD id : ids) Drain(id);
+        lk.lock();
+    }
+}
+
+void ConferencePeer::Drain(WORD id) {
+    while (SESSION_EVENT* e = m_sm->GetSessionEvent(id)) {
+        {
+            std::lock_guard<std::mutex> lk(m_stateMu);
+            switch (e->kind) {
+                case SESSION_EVENT_ACCEPTED:
+                    m_sessions[id] = std::make_unique<Session>();
+                    break;
+                case SESSION_EVENT_DATA:
+                    if (!m_sessions.count(id)) m_sessions[id] = std::make_unique<Session>();
+                    HandleFrame(id, e->data, e->length);
+                    break;
+                case SESSION_EVENT_WRITABLE:
+                    Flush(id);
+                    break;
+                case SESSION_EVENT_CLOSED:
+                    CloseLater(id, std::string());
+                    break;
+                default:
+                    break;
+            }
+            CloseWaiting();
+        }
+        m_sm->ReleaseSessionEvent(id, e);
+        m_stateCv.notify_all();
+    }
+}
+
+void ConferencePeer::Refuse(WORD sessionId, const std::string& why) {
+    ++m_refused;
+    Log("session " + std::to_string(sessionId) + ": refused: " + why);
+}
+
+void ConferencePeer::HandleFrame(WORD sid, const BYTE* data, DWORD length) {
+    TiXmlElement cmd("cmd");
+    WORD id = 0;
+    if (!data || !m_framer.Receive(reinterpret_cast<const char*>(data), length, cmd) || !XmlGetCmdId(&cmd, &id)) {
+        ++m_refused;
+        CloseLater(sid, "a frame that is no conference message");
+        return;
+    }
+    switch (id) {
+        case 30000:
+            OnFrontUserLogin(sid, cmd);
+            break;
+        case 30002:
+            OnFrontRoomList(sid);
+            break;
+        case 30004: {
+            int roomId = 0;
+            GetInt(&cmd, "RoomID", roomId);
+            OnFrontRoomLogin(sid, 30005, m_config.FindRoomById(static_cast<DWORD>(roomId)));
+            break;
+        }
+        case 30008:
+            Send(sid, ConferencePeerWriter::ResultOnly(30009, kOk));
+            break;
+        case 30010:
+            m_sessions[sid]->loggedIn = false;
+            Send(sid, ConferencePeerWriter::ResultOnly(30011, kOk));
+            break;
+        case 30012:
+            OnTransferRoomId(sid, cmd);
+            break;
+        case 30014:
+            OnFrontRoomLogin2(sid, cmd);
+            break;
+        case 6501:
+            OnRoomLogin(sid, cmd);
+            break;
+        case 6505:
+            OnRoomLogout(sid, cmd);
+            break;
+        case 6506:
+            OnKick(sid, cmd);
+            break;
+        case 6507:
+            OnCloseRoom(sid, cmd);
+            break;
+        case 6508:
+            OnUserAvInfo(sid, cmd);
+            break;
+        case 6509:
+            OnUserState(sid, cmd);
+            break;
+        case 6510:
+            OnRoomState(sid, cmd);
+            break;
+        case 6511: {
+            int right = 0;
+            GetInt(&cmd, "ChairRight", right);
+            Send(sid, ConferencePeerWriter::ChairRightRet(static_cast<BYTE>(right), kChairNotAllowed));
+            break;
+        }
+        case 6512:
+            OnChat(sid, cmd);
+            break;
+        case 6513:
+            OnWndState(sid, cmd);
+            break;
+        case 6514:
+        case 6515:
+        case 6527:
+        case 6528:
+            OnHostNotice(sid, cmd, static_cast<WORD>(id + 100));
+            break;
+        case 6517:
+            OnInitComplete(sid);
+            break;
+        case 6519:
+            if (RoomState* room = RoomOf(*m_sessions[sid]))
+                FanOut(*room, ConferencePeerWriter::Reissue(cmd, 6619, {"DataItem"}), m_sessions[sid]->roomUserId);
+            else
+                Refuse(sid, "6519 outside a room");
+            break;
+        case 6529: {
+            Session& s = *m_sessions[sid];
+            int vote = 0;
+            if (RoomState* room = RoomOf(s); room && GetInt(&cmd, "VoteID", vote))
+                FanOut(*room, ConferencePeerWriter::MeetingVoting(static_cast<DWORD>(vote), s.roomUserId),
+                       s.roomUserId);
+            else
+                Refuse(sid, "6529 outside a room or without a vote");
+            break;
+        }
+        case 6700:
+            OnRelay(sid, cmd);
+            break;
+        default:
+            Refuse(sid, "message " + std::to_string(id) + " is not handled");
+            break;
+    }
+}
+
+// ---- Front server ------------------------------------------------------
+
+bool ConferencePeer::LogInUser(Session& s, const TiXmlElement& cmd, int& result) {
+    int userType = 1;
+    GetInt(&cmd, "UserType", userType);
+    const char* name = GetText(&cmd, "UserName");
+    if (!name || !*name || std::strlen(name) > 255) {
+        result = kUserNotFound;
+        return false;
+    }
+    if (userType == 0) {
+        // A guest: known by the name given, with an id of its own.
+        if (!s.loggedIn || s.registered || s.name != name) {
+            s.userId = m_nextGuestId++;
+            if (m_nextGuestId >= 0x7FFFFFFF) m_nextGuestId = ConferencePeerConfig::kFirstGuestId;
+        }
+        s.name = s.displayName = name;
+        s.email.clear();
+        s.registered = false;
+    } else {
+        const Account* account = m_config.FindAccount(name);
+        if (!account) {
+            result = kUserNotFound;
+            return false;
+        }
+        const char* password = GetText(&cmd, "UserPassword");
+        if (!SameSecret(password ? password : "", account->password)) {
+            result = kWrongUserPassword;
+            return false;
+        }
+        s.userId = account->id;
+        s.name = account->name;
+        s.displayName = account->displayName;
+        s.email = account->email;
+        s.registered = true;
+    }
+    s.userType = s.registered ? 1 : 0;
+    s.loggedIn = true;
+    result = kOk;
+    return true;
+}
+
+void ConferencePeer::OnFrontUserLogin(WORD sid, const TiXmlElement& cmd) {
+    Session& s = *m_sessions[sid];
+    int result = kOk;
+    const bool ok = LogInUser(s, cmd, result);
+    Log("session " + std::to_string(sid) + ": user login " + (ok ? "as " + std::to_string(s.userId) : "refused") +
+        " (" + std::to_string(result) + ")");
+    Send(sid, ConferencePeerWriter::FrontUserLoginRep(result, m_config.nodeId, s.userId));
+}
+
+void ConferencePeer::OnFrontRoomList(WORD sid) {
+    if (!m_sessions[sid]->loggedIn) {
+        Send(sid, ConferencePeerWriter::FrontRoomListRep(kAccessDenied, std::string(), {}));
+        return;
+    }
+    std::list<RoomInfo> rooms;
+    for (const auto& entry : m_rooms) {
+        RoomInfo r = entry.second->info;
+        r.CurUserCount = static_cast<int>(entry.second->members.size());
+        rooms.push_back(r);
+    }
+    Send(sid, ConferencePeerWriter::FrontRoomListRep(kOk, m_config.nodeId, rooms));
+}
+
+void ConferencePeer::OnFrontRoomLogin(WORD sid, WORD replyId, const Room* room) {
+    Session& s = *m_sessions[sid];
+    RoomGrant grant;
+    int result = kOk;
+    if (!s.loggedIn)
+        result = kAccessDenied;
+    else if (!room)
+        result = replyId == 30015 ? kNoSuchRoomNumber : kInvalidRoom;
+    if (result != kOk) {
+        Log("session " + std::to_string(sid) + ": room login refused (" + std::to_string(result) + ")");
+        Send(sid, ConferencePeerWriter::FrontRoomLoginRep(replyId, result, grant));
+        return;
+    }
+    auto g = std::make_unique<Grant>();
+    g->userId = s.userId;
+    g->roomId = room->id;
+    g->name = s.name;
+    g->displayName = s.displayName;
+    g->email = s.email;
+    g->userType = s.userType;
+    g->right = kAttendeeRight;
+    if (s.registered)
+        for (const std::string& h : room->hosts)
+            if (h == s.name) g->right = kHostRight;
+
+    grant.roomId = room->id;
+    grant.roomNodeId = m_config.nodeId;
+    grant.userRight = g->right;
+    grant.verifyMode = room->verifyMode;
+    grant.roomUserId = s.userId;
+    grant.roomSrvNodeId = m_config.roomServerNodeId;
+    grant.token = NewToken();
+    grant.description = room->description;
+    grant.servers.push_back({AddrLink(), u"Local room server"});
+    if (m_grants.size() >= kMaxGrants) m_grants.clear();
+    m_grants[grant.token] = std::move(g);
+    Log("session " + std::to_string(sid) + ": user " + std::to_string(s.userId) + " may enter room " +
+        std::to_string(room->id));
+    Send(sid, ConferencePeerWriter::FrontRoomLoginRep(replyId, kOk, grant));
+}
+
+void ConferencePeer::OnTransferRoomId(WORD sid, const TiXmlElement& cmd) {
+    int number = 0;
+    GetInt(&cmd, "LoginRoomId", number);
+    const Room* room = m_config.FindRoomByNumber(number);
+    int result = !m_sessions[sid]->loggedIn ? kAccessDenied : room ? kOk : kNoSuchRoomNumber;
+    Send(sid, ConferencePeerWriter::TransferRoomIDRep(result, room ? room->id : 0));
+}
+
+void ConferencePeer::OnFrontRoomLogin2(WORD sid, const TiXmlElement& cmd) {
+    Session& s = *m_sessions[sid];
+    int result = kOk;
+    if (!LogInUser(s, cmd, result)) {
+        Log("session " + std::to_string(sid) + ": user login refused (" + std::to_string(result) + ")");
+        Send(sid, ConferencePeerWriter::FrontRoomLoginRep(30015, result, RoomGrant()));
+        return;
+    }
+    int number = 0;
+    GetInt(&cmd, "LoginRoomId", number);
+    OnFrontRoomLogin(sid, 30015, m_config.FindRoomByNumber(number));
+}
+
+// ---- Room server ---------------------------------------------------------
+
+ConferencePeer::RoomState* ConferencePeer::RoomOf(const Session& s) {
+    if (!s.roomId) return nullptr;
+    auto it = m_rooms.find(s.roomId);
+    return it == m_rooms.end() ? nullptr : it->second.get();
+}
+
+ConferencePeer::Member* ConferencePeer::MemberOf(const Session& s) {
+    RoomState* room = RoomOf(s);
+    if (!room) return nullptr;
+    auto it = room->members.find(s.roomUserId);
+    return it == room->members.end() ? nullptr : &it->second;
+}
+
+bool ConferencePeer::IsHost(const Session& s) {
+    const Member* m = MemberOf(s);
+    return m && m->info.Right == kHostRight;
+}
+
+void ConferencePeer::OnRoomLogin(WORD sid, const TiXmlElement& cmd) {
+    int roomId = -1;
+    int userId = -1;
+    int terminalType = 1;
+    GetInt(&cmd, "RoomID", roomId);
+    GetInt(&cmd, "UserID", userId);
+    GetInt(&cmd, "TerminalType", terminalType);
+    const char* token = GetText(&cmd, "Token");
+    const char* password = GetText(&cmd, "RoomPassword");
+
+    auto refuse = [&](int result) {
+        Log("session " + std::to_string(sid) + ": room login refused (" + std::to_string(result) + ")");
+        Send(sid, ConferencePeerWriter::LoginRep(result, RoomInfo(), RoomConfig(), RoomUserInfo(), 0, 0));
+    };
+    auto roomIt = m_rooms.find(static_cast<DWORD>(roomId));
+    if (roomIt == m_rooms.end()) return refuse(kInvalidRoom);
+    RoomState& room = *roomIt->second;
+    auto grantIt = token ? m_grants.find(token) : m_grants.end();
+    if (grantIt == m_grants.end() || grantIt->second->roomId != static_cast<DWORD>(roomId) ||
+        grantIt->second->userId != static_cast<DWORD>(userId))
+        return refuse(kAccessDenied);
+    const Grant& grant = *grantIt->second;
+    const std::string expected = (room.room->verifyMode == 2 || room.room->verifyMode == 3)
+                                     ? std::to_string(room.room->number)
+                                     : room.room->password;
+    if (!expected.empty() && !SameSecret(password ? password : "", expected)) return refuse(kWrongRoomPassword);
+
+    // A new login of this session, or of this user elsewhere, replaces the old.
+    if (m_sessions[sid]->roomId) Leave(sid, true);
+    auto old = room.members.find(grant.userId);
+    if (old != room.members.end()) {
+        const WORD oldSession = old->second.session;
+        Leave(oldSession, true);
+        CloseLater(oldSession, "the user entered again on another session");
+    }
+    if (room.members.size() >= static_cast<size_t>(room.room->maxUsers)) return refuse(kRoomFull);
+
+    Member m;
+    m.session = sid;
+    RoomUserInfo& u = m.info;
+    u.UserID = grant.userId;
+    u.Right = grant.right;
+    u.UserType = grant.userType;
+    u.TerminalType = terminalType;
+    u.EnableChat = 1;
+    u.Name = Wide(grant.name);
+    u.DisplayName = Wide(grant.displayName);
+    u.EMail = Wide(grant.email);
+
+    Session& s = *m_sessions[sid];
+    s.roomId = room.room->id;
+    s.roomUserId = grant.userId;
+    Send(sid, ConferencePeerWriter::LoginRep(kOk, room.info, DefaultRoomConfig(), u, room.startTime, Now()));
+    std::vector<RoomUserInfo> present;
+    for (const auto& entry : room.members) {
+        present.push_back(entry.second.info);
+        if (present.size() == kUsersPerMessage) {
+            Send(sid, ConferencePeerWriter::UsersEntered(present));
+            present.clear();
+        }
+    }
+    if (!present.empty()) Send(sid, ConferencePeerWriter::UsersEntered(present));
+    FanOut(room, ConferencePeerWriter::UsersEntered({u}), 0);
+    room.members[grant.userId] = std::move(m);
+    Log("session " + std::to_string(sid) + ": user " + std::to_string(grant.userId) + " entered room " +
+        std::to_string(room.room->id));
+}
+
+void ConferencePeer::Leave(WORD sid, bool announce) {
+    auto it = m_sessions.find(sid);
+    if (it == m_sessions.end()) return;
+    Session& s = *it->second;
+    RoomState* room = RoomOf(s);
+    const DWORD userId = s.roomUserId;
+    s.roomId = 0;
+    s.roomUserId = 0;
+    if (!room) return;
+    auto m = room->members.find(userId);
+    if (m == room->members.end() || m->second.session != sid) return;
+    room->members.erase(m);
+    Log("session " + std::to_string(sid) + ": user " + std::to_string(userId) + " left room " +
+        std::to_string(room->room->id));
+    if (announce) FanOut(*room, ConferencePeerWriter::UserLeave(userId), 0);
+}
+
+void ConferencePeer::OnRoomLogout(WORD sid, const TiXmlElement& cmd) {
+    Session& s = *m_sessions[sid];
+    int userId = 0;
+    if (!MemberOf(s) || (GetInt(&cmd, "UserID", userId) && static_cast<DWORD>(userId) != s.roomUserId))
+        return Refuse(sid, "6505 for a user that is not the session's");
+    Leave(sid, true);
+}
+
+void ConferencePeer::OnInitComplete(WORD sid) {
+    RoomState* room = RoomOf(*m_sessions[sid]);
+    if (!room) return Refuse(sid, "6517 outside a room");
+    if (room->layout) Send(sid, ConferencePeerWriter::Reissue(*room->layout, 6613));
+}
+
+void ConferencePeer::OnUserAvInfo(WORD sid, const TiXmlElement& cmd) {
+    Session& s = *m_sessions[sid];
+    Member* m = MemberOf(s);
+    int userId = -1;
+    if (!m || !GetInt(&cmd, "UserID", userId) || static_cast<DWORD>(userId) != s.roomUserId)
+        return Refuse(sid, "6508 for a user that is not the session's");
+    RoomUserInfo& u = m->info;
+    int v = 0;
+    if (const TiXmlElement* a = cmd.FirstChildElement("Audio"); a && GetInt(a, "ID", v)) {
+        u.Audio.MediaID = static_cast<BYTE>(v);
+        u.Audio.Operation = GetInt(a, "Operation", v) ? v : 1;
+        const char* name = GetText(a, "Name");
+        u.Audio.Name = Wide(name ? name : "");
+        u.Audio.HasAudio = 1;
+    }
+    for (const TiXmlElement* e = cmd.FirstChildElement("Video"); e; e = e->NextSiblingElement("Video")) {
+        if (!GetInt(e, "ID", v)) continue;
+        VideoChannel c;
+        c.MediaID = static_cast<BYTE>(v);
+        c.Operation = GetInt(e, "Operation", v) ? v : 1;
+        const char* name = GetText(e, "Name");
+        c.Name = Wide(name ? name : "");
+        VideoChannel old;
+        if (u.VideoChannels.GetChannel(c.MediaID, old)) c.State = old.State;
+        u.VideoChannels.AddChannel(c);
+    }
+    FanOut(*RoomOf(s), ConferencePeerWriter::Reissue(cmd, 6608, {"UserID", "Audio", "Video"}), s.roomUserId);
+}
+
+void ConferencePeer::OnUserState(WORD sid, const TiXmlElement& cmd) {
+    Session& s = *m_sessions[sid];
+    RoomState* room = RoomOf(s);
+    int userId = -1;
+    if (!room || !GetInt(&cmd, "UserID", userId)) return Refuse(sid, "6509 outside a room or without a user");
+    auto target = room->members.find(static_cast<DWORD>(userId));
+    if (target == room->members.end()) return Refuse(sid, "6509 for a user not in the room");
+    if (target->first != s.roomUserId && !IsHost(s)) return Refuse(sid, "6509 for another user from a non-host");
+
+    RoomUserInfo& u = target->second.info;
+    int v = 0;
+    if (GetInt(&cmd, "DataState", v)) u.DataState = static_cast<BYTE>(v);
+    if (GetInt(&cmd, "VNCState", v)) u.VNCState = static_cast<BYTE>(v);
+    if (GetInt(&cmd, "WBMarkState", v)) u.WBMarkState = static_cast<BYTE>(v);
+    if (GetInt(&cmd, "AudioShareID", v)) u.AudioShareID = static_cast<BYTE>(v);
+    if (GetInt(&cmd, "VideoShareID", v)) u.VideoShareID = static_cast<BYTE>(v);
+    if (GetInt(&cmd, "AudioOutMute", v)) u.AudioOutMute = static_cast<BYTE>(v);
+    if (GetInt(&cmd, "EnableChat", v)) u.EnableChat = v;
+    if (GetInt(&cmd, "GroupState", v)) u.GroupState = static_cast<BYTE>(v);
+    int id = 0;
+    if (const TiXmlElement* a = cmd.FirstChildElement("Audio"); a && GetInt(a, "ID", id) && GetInt(a, "State", v))
+        if (u.Audio.HasAudio && u.Audio.MediaID == id) u.Audio.State = static_cast<BYTE>(v);
+    for (const TiXmlElement* e = cmd.FirstChildElement("Video"); e; e = e->NextSiblingElement("Video"))
+        if (GetInt(e, "ID", id) && GetInt(e, "State", v))
+            u.VideoChannels.SetChannelState(static_cast<BYTE>(id), static_cast<BYTE>(v));
+    const TiXmlElement* talk = cmd.FirstChildElement("PrivateTalk");
+    if (talk && GetInt(talk, "DstUserID", id) && GetInt(talk, "State", v)) {
+        u.PrivateTalkPeer = static_cast<DWORD>(id);
+        u.PrivateTalkState = static_cast<BYTE>(v);
+    }
+    if (const TiXmlElement* info = cmd.FirstChildElement("Info")) {
+        if (GetInt(info, "Sex", v)) u.Sex = static_cast<BYTE>(v);
+        if (const char* t = GetText(info, "DisplayName")) u.DisplayName = Wide(t);
+        if (const char* t = GetText(info, "Tel")) u.Tel = Wide(t);
+        if (const char* t = GetText(info, "Mobile")) u.Mobile = Wide(t);
+        if (const char* t = GetText(info, "EMail")) u.EMail = Wide(t);
+    }
+
+    TiXmlElement notice = ConferencePeerWriter::Reissue(
+        cmd, 6609,
+        {"UserID", "Audio", "Video", "DataState", "VNCState", "WBMarkState", "PrivateTalk", "AudioShareID",
+         "VideoShareID", "AudioOutMute", "EnableChat", "GroupState", "Info"});
+    // The server names who changed a private talk.
+    if (TiXmlElement* t = notice.FirstChildElement("PrivateTalk")) {
+        XmlAddValueInt(t, "OptUserID", static_cast<int>(s.roomUserId));
+    }
+    FanOut(*room, notice, s.roomUserId);
+}
+
+void ConferencePeer::OnRoomState(WORD sid, const TiXmlElement& cmd) {
+    Session& s = *m_sessions[sid];
+    RoomState* room = RoomOf(s);
+    if (!room || !IsHost(s)) return Refuse(sid, "6510 from a non-host");
+    RoomInfo& r = room->info;
+    int v = 0;
+    if (GetInt(&cmd, "Mode", v)) r.Mode = static_cast<BYTE>(v);
+    if (GetInt(&cmd, "Lock", v)) r.Lock = static_cast<BYTE>(v);
+    if (GetInt(&cmd, "EnableRecord", v)) r.EnableRecord = v;
+    if (GetInt(&cmd, "EnableChat", v)) r.EnableChat = v;
+    if (GetInt(&cmd, "EnableP2PChat", v)) r.EnableP2PChat = v;
+    if (GetInt(&cmd, "EnablePubChat", v)) r.EnablePubChat = v;
+    if (GetInt(&cmd, "EnableSendFile", v)) r.EnableSendFile = v;
+    FanOut(*room,
+           ConferencePeerWriter::Reissue(
+               cmd, 6610,
+               {"Mode", "Lock", "EnableRecord", "EnableChat", "EnableP2PChat", "EnablePubChat", "EnableSendFile"}),
+           s.roomUserId);
+}
+
+void ConferencePeer::OnChat(WORD sid, const TiXmlElement& cmd) {
+    Session& s = *m_sessions[sid];
+    RoomState* room = RoomOf(s);
+    int dst = 0;
+    if (!room || !GetInt(&cmd, "DstUserID", dst) || !GetText(&cmd, "Text"))
+        return Refuse(sid, "6512 outside a room or without destination or text");
+    const bool host = IsHost(s);
+    const Member* me = MemberOf(s);
+    const bool allowed = room->info.EnableChat && me->info.EnableChat &&
+                         (dst == 0 ? room->info.EnablePubChat != 0 : room->info.EnableP2PChat != 0);
+    if (!host && !allowed) return Refuse(sid, "chat is switched off");
+    const TiXmlElement chat = ConferencePeerWriter::Chat(cmd, s.roomUserId);
+    if (dst == 0) return FanOut(*room, chat, s.roomUserId);
+    auto target = room->members.find(static_cast<DWORD>(dst));
+    if (target == room->members.end()) return Refuse(sid, "chat to a user not in the room");
+    Send(target->second.session, chat);
+}
+
+void ConferencePeer::OnWndState(WORD sid, const TiXmlElement& cmd) {
+    Session& s = *m_sessions[sid];
+    RoomState* room = RoomOf(s);
+    if (!room || !IsHost(s)) return Refuse(sid, "6513 from a non-host");
+    room->layout = std::make_unique<TiXmlElement>(ConferencePeerWriter::Reissue(cmd, 6513));
+    FanOut(*room, ConferencePeerWriter::Reissue(cmd, 6613), s.roomUserId);
+}
+
+void ConferencePeer::OnHostNotice(WORD sid, const TiXmlElement& cmd, WORD notifyId) {
+    Session& s = *m_sessions[sid];
+    RoomState* room = RoomOf(s);
+    if (!room || !IsHost(s)) return Refuse(sid, "message " + std::to_string(notifyId - 100) + " from a non-host");
+    FanOut(*room, ConferencePeerWriter::Reissue(cmd, notifyId), s.roomUserId);
+}
+
+void ConferencePeer::OnKick(WORD sid, const TiXmlElement& cmd) {
+    Session& s = *m_sessions[sid];
+    RoomState* room = RoomOf(s);
+    int userId = 0;
+    if (!room || !IsHost(s) || !GetInt(&cmd, "UserID", userId)) return Refuse(sid, "6506 from a non-host");
+    auto target = room->members.find(static_cast<DWORD>(userId));
+    if (target == room->members.end() || target->first == s.roomUserId)
+        return Refuse(sid, "6506 for a user not in the room");
+    FanOut(*room, ConferencePeerWriter::UserKicked(s.roomUserId, target->first), 0);
+    Leave(target->second.session, false);
+}
+
+void ConferencePeer::OnCloseRoom(WORD sid, const TiXmlElement& cmd) {
+    Session& s = *m_sessions[sid];
+    RoomState* room = RoomOf(s);
+    if (!room || !IsHost(s)) return Refuse(sid, "6507 from a non-host");
+    int reason = 0;
+    GetInt(&cmd, "Reason", reason);
+    FanOut(*room, ConferencePeerWriter::CloseRoom(reason), s.roomUserId);
+    std::vector<WORD> sessions;
+    for (const auto& entry : room->members) sessions.push_back(entry.second.session);
+    for (WORD member : sessions) Leave(member, false);
+    room->layout.reset();
+    Log("room " + std::to_string(room->room->id) + " closed by user " + std::to_string(s.userId));
+}
+
+void ConferencePeer::OnRelay(WORD sid, const TiXmlElement& cmd) {
+    Session& s = *m_sessions[sid];
+    RoomState* room = RoomOf(s);
+    if (!room) return Refuse(sid, "6700 outside a room");
+    const TiXmlElement* msg = cmd.FirstChildElement("msg");
+    int sub = 0;
+    if (!msg || msg->QueryIntAttribute("id", &sub) != TIXML_SUCCESS || !IsRelayedNumber(sub))
+        return Refuse(sid, "6700 without a known sub-number");
+    std::vector<WORD> targets;
+    if (const TiXmlElement* list = cmd.FirstChildElement("DstUserList")) {
+        for (const TiXmlElement* e = list->FirstChildElement("UserID"); e; e = e->NextSiblingElement("UserID")) {
+            int id = 0;
+            if (e->QueryIntAttribute("val", &id) != TIXML_SUCCESS) continue;
+            auto m = room->members.find(static_cast<DWORD>(id));
+            if (m != room->members.end() && m->first != s.roomUserId) targets.push_back(m->second.session);
+        }
+    } else {
+        int dst = 0;
+        if (!GetInt(&cmd, "DstUserID", dst)) return Refuse(sid, "6700 without a destination");
+        if (dst == 0) {
+            for (const auto& m : room->members)
+                if (m.first != s.roomUserId) targets.push_back(m.second.session);
+        } else {
+            auto m = room->members.find(static_cast<DWORD>(dst));
+            if (m == room->members.end()) return Refuse(sid, "6700 to a user not in the room");
+            targets.push_back(m->second.session);
+        }
+    }
+    const std::string frame = Encode(ConferencePeerWriter::Relay(cmd, s.roomUserId));
+    if (frame.empty()) return;
+    for (WORD t : targets) SendFrame(t, frame);
+}
+
+// ---- Sending -------------------------------------------------------------
+
+std::string ConferencePeer::Encode(const TiXmlElement& message) {
+    char* frame = nullptr;
+    int length = 0;
+    if (!m_framer.Encode(message, &frame, &length) || !frame || length <= 0) {
+        Log("a message too long for one frame was not sent");
+        return std::string();
+    }
+    return std::string(frame, static_cast<size_t>(length));
+}
+
+void ConferencePeer::Send(WORD sid, const TiXmlElement& message) {
+    const std::string frame = Encode(message);
+    if (!frame.empty()) SendFrame(sid, frame);
+}
+
+void ConferencePeer::FanOut(RoomState& room, const TiXmlElement& message, DWORD exceptUser) {
+    if (room.members.empty() || (room.members.size() == 1 && room.members.count(exceptUser))) return;
+    const std::string frame = Encode(message);
+    if (frame.empty()) return;
+    for (const auto& m : room.members)
+        if (m.first != exceptUser) SendFrame(m.second.session, frame);
+}
+
+void ConferencePeer::SendFrame(WORD sid, const std::string& frame) {
+    auto it = m_sessions.find(sid);
+    if (it == m_sessions.end() || m_toClose.count(sid)) return;
+    std::deque<std::string>& out = it->second->out;
+    if (out.empty()) {
+        const HRESULT hr =
+            m_sm->SendData(sid, reinterpret_cast<const BYTE*>(frame.data()), static_cast<DWORD>(frame.size()));
+        if (hr == S_OK) {
+            ++m_framesSent;
+            return;
+        }
+        if (hr != E_PENDING) return;  // the session is going; its close event follows
+    }
+    if (out.size() >= m_options.maxQueuedFrames) return CloseLater(sid, "the session falls behind");
+    out.push_back(frame);
+}
+
+void ConferencePeer::Flush(WORD sid) {
+    auto it = m_sessions.find(sid);
+    if (it == m_sessions.end()) return;
+    std::deque<std::string>& out = it->second->out;
+    while (!out.empty()) {
+        const std::string& f = out.front();
+        if (m_sm->SendData(sid, reinterpret_cast<const BYTE*>(f.data()), static_cast<DWORD>(f.size())) == E_PENDING)
+            return;
+        ++m_framesSent;
+        out.pop_front();
+    }
+}
+
+void ConferencePeer::CloseLater(WORD sid, const std::string& why) {
+    if (!why.empty()) Log("session " + std::to_string(sid) + ": closing: " + why);
+    m_toClose.insert(sid);
+}
+
+void ConferencePeer::CloseWaiting() {
+    while (!m_toClose.empty()) {
+        const WORD sid = *m_toClose.begin();
+        Leave(sid, true);  // may add nothing: a leave only sends
+        m_toClose.erase(sid);
+        m_sm->CloseSession(sid);
+        m_sessions.erase(sid);
+    }
+}
+
+// ---- Observations ----------------------------------------------------------
+
+std::vector<DWORD> ConferencePeer::RoomMembers(DWORD roomId) {
+    std::lock_guard<std::mutex> lk(m_stateMu);
+    std::vector<DWORD> ids;
+    auto it = m_rooms.find(roomId);
+    if (it != m_rooms.end())
+        for (const auto& m : it->second->members) ids.push_back(m.first);
+    return ids;
+}
+
+uint64_t ConferencePeer::FramesSent() {
+    std::lock_guard<std::mutex> lk(m_stateMu);
+    return m_framesSent;
+}
+
+uint64_t ConferencePeer::Refused() {
+    std::lock_guard<std::mutex> lk(m_stateMu);
+    return m_refused;
+}
+
+size_t ConferencePeer::SessionCount() {
+    std::lock_guard<std::mutex> lk(m_stateMu);
+    return m_sessions.size();
+}
+
+bool ConferencePeer::WaitFor(const std::function<bool()>& pred, DWORD ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        if (pred()) return true;
+        std::unique_lock<std::mutex> lk(m_stateMu);
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        m_stateCv.wait_for(lk, std::chrono::milliseconds(5));
+    }
+}
+
+}  // namespace conferencepeer

@@ -1,0 +1,166 @@
+// A local conference server for tests and `make run`: a session manager in
+// accepting mode on a loopback TCP port that plays both the front server
+// (user and room logins, room list, meeting number to room) and the room
+// server (room login, participants, their channels and states, chat, layout,
+// room switches and relayed messages). Accounts and rooms come from a
+// ConferencePeerConfig. The server names the sender of everything it
+// forwards; a client never does.
+//
+// Threads: one worker thread owns every session and room; the public
+// operations may be called from any thread.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "conference/confmsgframer.h"
+#include "conference/confrecords.h"
+#include "conferencepeerconfig.h"
+#include "kvlink/isessionmanager.h"
+#include "kvlink/wsessionmanager.h"
+
+class TiXmlElement;
+
+namespace conferencepeer {
+
+// Result codes of the protocol that this server answers with.
+enum Result : int {
+    kOk = 0,
+    kUserNotFound = 4101,
+    kAccessDenied = 4103,
+    kWrongUserPassword = 8449,
+    kInvalidRoom = 8450,
+    kRoomFull = 8451,
+    kWrongRoomPassword = 8457,
+    kChairNotAllowed = 8471,
+    kNoSuchRoomNumber = 8469,
+};
+
+struct Options {
+    DWORD listenIp = 0x0100007F;  // 127.0.0.1, network order
+    WORD port = 0;                // 0: a free port
+    // Where the server's records go (never a password or token); empty: none.
+    std::function<void(const std::string&)> log;
+    // Seconds since 1970 for the rooms' start times; empty: the system clock.
+    std::function<int64_t()> clock;
+    // Frames kept for a session that cannot take more; beyond it the session
+    // is closed as too slow.
+    size_t maxQueuedFrames = 20000;
+};
+
+class ConferencePeer {
+public:
+    // `host` is a host object (component factory); one reference is kept.
+    ConferencePeer(IUnknown* host, ConferencePeerConfig config);
+    ~ConferencePeer();
+    ConferencePeer(const ConferencePeer&) = delete;
+    ConferencePeer& operator=(const ConferencePeer&) = delete;
+
+    bool Start(const Options& options);
+    void Stop();
+    WORD Port() const { return m_port; }
+    // "TCP:127.0.0.1:<port>", the address the front server hands out.
+    std::string AddrLink() const;
+
+    // Observations, for tests and benchmarks.
+    std::vector<DWORD> RoomMembers(DWORD roomId);
+    uint64_t FramesSent();
+    // Inputs refused: frames that are no message, unknown numbers, requests
+    // naming what does not exist or is not the sender's to change.
+    uint64_t Refused();
+    size_t SessionCount();
+    // Waits (at most `ms` of real time) until `pred` holds.
+    bool WaitFor(const std::function<bool()>& pred, DWORD ms);
+
+private:
+    struct Grant;
+    struct Member;
+    struct RoomState;
+    struct Session;
+
+    static HRESULT OnNotify(const void* sender, DWORD message, WPARAM wParam, LPARAM lParam, DWORD reserved,
+                            DWORD userData);
+    void Loop();
+    void Drain(WORD sessionId);
+    void HandleFrame(WORD sessionId, const BYTE* data, DWORD length);
+    void Log(const std::string& text);
+    void Refuse(WORD sessionId, const std::string& why);
+
+    // Front server.
+    bool LogInUser(Session& s, const TiXmlElement& cmd, int& result);
+    void OnFrontUserLogin(WORD sessionId, const TiXmlElement& cmd);
+    void OnFrontRoomList(WORD sessionId);
+    void OnFrontRoomLogin(WORD sessionId, WORD replyId, const Room* room);
+    void OnTransferRoomId(WORD sessionId, const TiXmlElement& cmd);
+    void OnFrontRoomLogin2(WORD sessionId, const TiXmlElement& cmd);
+
+    // Room server.
+    void OnRoomLogin(WORD sessionId, const TiXmlElement& cmd);
+    void OnRoomLogout(WORD sessionId, const TiXmlElement& cmd);
+    void OnInitComplete(WORD sessionId);
+    void OnUserAvInfo(WORD sessionId, const TiXmlElement& cmd);
+    void OnUserState(WORD sessionId, const TiXmlElement& cmd);
+    void OnRoomState(WORD sessionId, const TiXmlElement& cmd);
+    void OnChat(WORD sessionId, const TiXmlElement& cmd);
+    void OnWndState(WORD sessionId, const TiXmlElement& cmd);
+    void OnHostNotice(WORD sessionId, const TiXmlElement& cmd, WORD notifyId);
+    void OnKick(WORD sessionId, const TiXmlElement& cmd);
+    void OnCloseRoom(WORD sessionId, const TiXmlElement& cmd);
+    void OnRelay(WORD sessionId, const TiXmlElement& cmd);
+
+    // The room and member of a session in a room; null when it is in none.
+    RoomState* RoomOf(const Session& s);
+    Member* MemberOf(const Session& s);
+    bool IsHost(const Session& s);
+    void Leave(WORD sessionId, bool announce);
+
+    std::string Encode(const TiXmlElement& message);
+    void Send(WORD sessionId, const TiXmlElement& message);
+    void SendFrame(WORD sessionId, const std::string& frame);
+    // To every member of the room but `except` (0: to all).
+    void FanOut(RoomState& room, const TiXmlElement& message, DWORD exceptUser);
+    void Flush(WORD sessionId);
+    void CloseLater(WORD sessionId, const std::string& why);
+    void CloseWaiting();
+    int64_t Now() const;
+
+    IUnknown* m_host = nullptr;
+    ConferencePeerConfig m_config;
+    Options m_options;
+    CWSessionManager* m_manager = nullptr;
+    ISessionManager2* m_sm = nullptr;
+    FRAMEWORKSDK::INonDelegatingUnknown* m_object = nullptr;
+    WORD m_port = 0;
+    DWORD m_key = 0;
+    CConfMsgFramer m_framer;
+
+    // Notified sessions; taken by the notify callback, which the manager calls
+    // with its own locks held, so the worker never calls it holding this.
+    std::mutex m_notifyMu;
+    std::condition_variable m_notifyCv;
+    std::set<WORD> m_notified;
+    bool m_stop = false;
+    std::thread m_thread;
+
+    // Everything below belongs to the worker; m_stateMu lets observers read.
+    std::mutex m_stateMu;
+    std::condition_variable m_stateCv;
+    std::map<WORD, std::unique_ptr<Session>> m_sessions;
+    std::map<std::string, std::unique_ptr<Grant>> m_grants;  // by token
+    std::map<DWORD, std::unique_ptr<RoomState>> m_rooms;     // by room id
+    std::set<WORD> m_toClose;
+    DWORD m_nextGuestId = ConferencePeerConfig::kFirstGuestId;
+    uint64_t m_framesSent = 0;
+    uint64_t m_refused = 0;
+};
+
+}  // namespace conferencepeer

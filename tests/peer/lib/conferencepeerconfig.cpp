@@ -1,0 +1,174 @@
+#include "conferencepeerconfig.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <set>
+
+namespace conferencepeer {
+
+namespace {
+
+constexpr int kMaxText = 255;
+constexpr int kMaxConfigBytes = 1 << 20;
+
+bool Fail(std::string* error, const std::string& text) {
+    if (error) *error = text;
+    return false;
+}
+
+// A string member: absent gives `fallback`; anything but a short string fails.
+bool Text(const QJsonObject& o, const char* key, std::string& out, std::string* error, bool required = false) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isUndefined()) return required ? Fail(error, std::string("missing \"") + key + "\"") : true;
+    if (!v.isString()) return Fail(error, std::string("\"") + key + "\" is not a string");
+    const QByteArray utf8 = v.toString().toUtf8();
+    if (utf8.size() > kMaxText) return Fail(error, std::string("\"") + key + "\" is too long");
+    out = utf8.toStdString();
+    return true;
+}
+
+// An integer member within [low, high].
+bool Int(const QJsonObject& o, const char* key, long long low, long long high, long long& out, std::string* error,
+         bool required = false) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isUndefined()) return required ? Fail(error, std::string("missing \"") + key + "\"") : true;
+    const double d = v.toDouble(-1.0e300);
+    if (!v.isDouble() || d != static_cast<double>(static_cast<long long>(d)))
+        return Fail(error, std::string("\"") + key + "\" is not an integer");
+    const long long n = static_cast<long long>(d);
+    if (n < low || n > high) return Fail(error, std::string("\"") + key + "\" is out of range");
+    out = n;
+    return true;
+}
+
+bool ReadAccount(const QJsonObject& o, Account& a, std::string* error) {
+    long long id = 0;
+    if (!Int(o, "id", 1, ConferencePeerConfig::kFirstGuestId - 1, id, error, true)) return false;
+    a.id = static_cast<DWORD>(id);
+    if (!Text(o, "name", a.name, error, true) || !Text(o, "password", a.password, error) ||
+        !Text(o, "displayName", a.displayName, error) || !Text(o, "email", a.email, error))
+        return false;
+    if (a.name.empty()) return Fail(error, "an account has an empty name");
+    if (a.displayName.empty()) a.displayName = a.name;
+    return true;
+}
+
+bool ReadRoom(const QJsonObject& o, Room& r, std::string* error) {
+    long long n = 0;
+    if (!Int(o, "id", 1, 0x7FFFFFFF, n, error, true)) return false;
+    r.id = static_cast<DWORD>(n);
+    if (!Int(o, "number", 1, 0x7FFFFFFF, n, error, true)) return false;
+    r.number = static_cast<int>(n);
+    n = r.verifyMode;
+    if (!Int(o, "verifyMode", 0, 3, n, error)) return false;
+    r.verifyMode = static_cast<int>(n);
+    n = r.maxUsers;
+    if (!Int(o, "maxUsers", 1, ConferencePeerConfig::kMaxUsersLimit, n, error)) return false;
+    r.maxUsers = static_cast<int>(n);
+    if (!Text(o, "name", r.name, error, true) || !Text(o, "password", r.password, error) ||
+        !Text(o, "description", r.description, error))
+        return false;
+    const QJsonValue hosts = o.value(QLatin1String("hosts"));
+    if (!hosts.isUndefined()) {
+        if (!hosts.isArray()) return Fail(error, "\"hosts\" is not a list");
+        for (const QJsonValue& h : hosts.toArray()) {
+            if (!h.isString()) return Fail(error, "a host is not a string");
+            r.hosts.push_back(h.toString().toStdString());
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ConferencePeerConfig::Parse(const std::string& json, std::string* error) {
+    if (json.size() > static_cast<size_t>(kMaxConfigBytes)) return Fail(error, "the file is too large");
+    QJsonParseError parseError{};
+    const QJsonDocument doc =
+        QJsonDocument::fromJson(QByteArray(json.data(), static_cast<int>(json.size())), &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return Fail(error, "not JSON: " + parseError.errorString().toStdString());
+    if (!doc.isObject()) return Fail(error, "the top level is not an object");
+    const QJsonObject root = doc.object();
+
+    ConferencePeerConfig parsed;
+    const QJsonValue conf = root.value(QLatin1String("conference"));
+    if (!conf.isUndefined()) {
+        if (!conf.isObject()) return Fail(error, "\"conference\" is not an object");
+        const QJsonObject c = conf.toObject();
+        long long n = parsed.frontAppId;
+        if (!Text(c, "nodeId", parsed.nodeId, error) || !Text(c, "roomServerNodeId", parsed.roomServerNodeId, error))
+            return false;
+        if (!Int(c, "frontAppId", 1, 0xFFFF, n, error)) return false;
+        parsed.frontAppId = static_cast<WORD>(n);
+        n = parsed.roomAppId;
+        if (!Int(c, "roomAppId", 1, 0xFFFF, n, error)) return false;
+        parsed.roomAppId = static_cast<WORD>(n);
+        n = parsed.securityType;
+        if (!Int(c, "securityType", 0, 2, n, error)) return false;
+        parsed.securityType = static_cast<BYTE>(n);
+    }
+
+    std::set<std::string> names;
+    std::set<DWORD> ids;
+    const QJsonValue accounts = root.value(QLatin1String("accounts"));
+    if (!accounts.isUndefined() && !accounts.isArray()) return Fail(error, "\"accounts\" is not a list");
+    for (const QJsonValue& v : accounts.toArray()) {
+        if (!v.isObject()) return Fail(error, "an account is not an object");
+        Account a;
+        if (!ReadAccount(v.toObject(), a, error)) return false;
+        if (!names.insert(a.name).second) return Fail(error, "account \"" + a.name + "\" is listed twice");
+        if (!ids.insert(a.id).second) return Fail(error, "account id " + std::to_string(a.id) + " is listed twice");
+        parsed.accounts.push_back(a);
+    }
+
+    std::set<DWORD> roomIds;
+    std::set<int> numbers;
+    const QJsonValue rooms = root.value(QLatin1String("rooms"));
+    if (!rooms.isUndefined() && !rooms.isArray()) return Fail(error, "\"rooms\" is not a list");
+    for (const QJsonValue& v : rooms.toArray()) {
+        if (!v.isObject()) return Fail(error, "a room is not an object");
+        Room r;
+        if (!ReadRoom(v.toObject(), r, error)) return false;
+        if (!roomIds.insert(r.id).second) return Fail(error, "room id " + std::to_string(r.id) + " is listed twice");
+        if (!numbers.insert(r.number).second)
+            return Fail(error, "room number " + std::to_string(r.number) + " is listed twice");
+        for (const std::string& h : r.hosts)
+            if (!names.count(h)) return Fail(error, "host \"" + h + "\" is no account");
+        parsed.rooms.push_back(r);
+    }
+    *this = std::move(parsed);
+    return true;
+}
+
+bool ConferencePeerConfig::Load(const std::string& path, std::string* error) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) return Fail(error, "cannot read " + path);
+    if (file.size() > kMaxConfigBytes) return Fail(error, "the file is too large");
+    const QByteArray bytes = file.readAll();
+    return Parse(bytes.toStdString(), error);
+}
+
+const Account* ConferencePeerConfig::FindAccount(const std::string& name) const {
+    for (const Account& a : accounts)
+        if (a.name == name) return &a;
+    return nullptr;
+}
+
+const Room* ConferencePeerConfig::FindRoomById(DWORD id) const {
+    for (const Room& r : rooms)
+        if (r.id == id) return &r;
+    return nullptr;
+}
+
+const Room* ConferencePeerConfig::FindRoomByNumber(int number) const {
+    for (const Room& r : rooms)
+        if (r.number == number) return &r;
+    return nullptr;
+}
+
+}  // namespace conferencepeer

@@ -1,0 +1,66 @@
+// The conference server's part of the local servers' shared configuration: a
+// JSON document (read with Qt Core) whose top level holds the lists that
+// every local server reads ("accounts", "rooms") and one object per server
+// ("conference" here). Other servers add their own objects and ignore this
+// one. Unknown keys are ignored so that one file serves them all.
+//
+//   {
+//     "accounts": [ { "id": 1001, "name": "alice", "password": "...",
+//                     "displayName": "Alice", "email": "alice@example.test" } ],
+//     "rooms": [ { "id": 5001, "number": 880001, "name": "Demo room",
+//                  "password": "", "verifyMode": 1, "description": "...",
+//                  "maxUsers": 300, "hosts": [ "alice" ] } ],
+//     "conference": { "nodeId": "...", "roomServerNodeId": "...",
+//                     "frontAppId": 20, "roomAppId": 11, "securityType": 0 }
+//   }
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/wintypes.h"
+
+namespace conferencepeer {
+
+struct Account {
+    DWORD id = 0;  // 1 to 99999; guests get ids from 100000 on
+    std::string name;
+    std::string password;
+    std::string displayName;  // UTF-8
+    std::string email;
+};
+
+struct Room {
+    DWORD id = 0;
+    int number = 0;  // the meeting number users dial
+    std::string name;
+    std::string password;  // empty: none asked
+    int verifyMode = 1;    // 2: the room number is the password
+    std::string description;
+    int maxUsers = 300;
+    std::vector<std::string> hosts;  // account names that enter as host
+};
+
+class ConferencePeerConfig {
+public:
+    static constexpr DWORD kFirstGuestId = 100000;
+    static constexpr int kMaxUsersLimit = 5000;
+
+    std::string nodeId = "velmora-local";
+    std::string roomServerNodeId = "velmora-local-room";
+    WORD frontAppId = 20;
+    WORD roomAppId = 11;
+    BYTE securityType = 0;
+    std::vector<Account> accounts;
+    std::vector<Room> rooms;
+
+    // Parses a document; false with a reason in `error` when it is not valid.
+    bool Parse(const std::string& json, std::string* error);
+    bool Load(const std::string& path, std::string* error);
+
+    const Account* FindAccount(const std::string& name) const;
+    const Room* FindRoomById(DWORD id) const;
+    const Room* FindRoomByNumber(int number) const;
+};
+
+}  // namespace conferencepeer
