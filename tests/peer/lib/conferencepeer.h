@@ -26,7 +26,7 @@
 #include "conference/confrecords.h"
 #include "conferencepeerconfig.h"
 #include "kvlink/isessionmanager.h"
-#include "kvlink/wsessionmanager.h"
+#include "wsessionmanager.h"
 
 class TiXmlElement;
 
