@@ -1,6 +1,35 @@
 # Small helpers so that each module's tests, benchmarks and fuzz targets are
 # declared the same way. Sources are globbed per folder: adding a file to a
 # module's test folder needs no edit elsewhere.
+#
+# Every test has a time-out (a hang fails) and runs with a private home and
+# XDG folders under <build>/testenv/<program>/, emptied before the program's
+# cases run (fixture <program>_env).
+
+# Sanitizer builds run several times slower.
+if(VELMORA_SANITIZE)
+  set(_velmora_timeout 300)
+else()
+  set(_velmora_timeout 120)
+endif()
+set(VELMORA_TEST_TIMEOUT ${_velmora_timeout} CACHE STRING "Seconds after which one test case counts as hung and fails")
+
+# _velmora_test_env(<program> <out-var>)
+# Registers the fixture that empties the program's folder and returns in
+# <out-var> the environment its tests run with.
+function(_velmora_test_env program out)
+  set(_dir ${CMAKE_BINARY_DIR}/testenv/${program})
+  add_test(NAME ${program}_env
+    COMMAND ${CMAKE_COMMAND} -DVELMORA_TEST_ENV_DIR=${_dir} -P ${CMAKE_SOURCE_DIR}/cmake/VelmoraTestEnv.cmake)
+  set_tests_properties(${program}_env PROPERTIES FIXTURES_SETUP ${program}_env LABELS testenv TIMEOUT 60)
+  set(${out}
+    "HOME=${_dir}/home"
+    "XDG_CONFIG_HOME=${_dir}/config"
+    "XDG_DATA_HOME=${_dir}/data"
+    "XDG_CACHE_HOME=${_dir}/cache"
+    "XDG_RUNTIME_DIR=${_dir}/runtime"
+    PARENT_SCOPE)
+endfunction()
 
 # velmora_test_module(<module> LIBS <targets...> [QT])
 # Builds tests/<module>/*.cpp into test_<module> and registers every case with
@@ -18,9 +47,20 @@ function(velmora_test_module module)
   target_compile_definitions(test_${_name} PRIVATE
     VELMORA_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
     VELMORA_BIN_DIR="${VELMORA_BIN_DIR}")
+  # Names carry the case's name, never a dump of the parameter's bytes.
   gtest_discover_tests(test_${_name}
-    PROPERTIES LABELS ${module}
+    NO_PRETTY_VALUES
+    PROPERTIES LABELS ${module} TIMEOUT ${VELMORA_TEST_TIMEOUT} FIXTURES_REQUIRED test_${_name}_env
     DISCOVERY_TIMEOUT 60)
+  # A list does not survive gtest_discover_tests' PROPERTIES: the environment
+  # is set on the discovered cases by a script CTest reads after theirs.
+  _velmora_test_env(test_${_name} _env)
+  set(_script ${CMAKE_CURRENT_BINARY_DIR}/test_${_name}_env.cmake)
+  file(WRITE ${_script}
+    "if(test_${_name}_TESTS)\n"
+    "  set_tests_properties(\${test_${_name}_TESTS} PROPERTIES ENVIRONMENT \"${_env}\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_script})
 endfunction()
 
 # velmora_bench_module(<module> LIBS <targets...>)
@@ -57,8 +97,13 @@ function(velmora_fuzz_module module)
     else()
       add_executable(${_t} ${_src} ${CMAKE_CURRENT_SOURCE_DIR}/replay_main.cpp)
       if(VELMORA_TESTS)
+        _velmora_test_env(${_t} _env)
         add_test(NAME ${_t}_corpus COMMAND ${_t} ${_corpus})
-        set_tests_properties(${_t}_corpus PROPERTIES LABELS fuzz)
+        set_tests_properties(${_t}_corpus PROPERTIES
+          LABELS fuzz
+          TIMEOUT ${VELMORA_TEST_TIMEOUT}
+          FIXTURES_REQUIRED ${_t}_env
+          ENVIRONMENT "${_env}")
       endif()
     endif()
     target_link_libraries(${_t} PRIVATE ${ARG_LIBS})

@@ -261,6 +261,11 @@ std::vector<ServerItem> CServerSelector::PingCacheSnapshot() {
     return pingCache_;
 }
 
+bool CServerSelector::AwaitingDecision() {
+    GRAINLIB::WAutoLock lk(&pingLock_);
+    return waiting_ != 0;
+}
+
 void CServerSelector::ExpirePingCache(DWORD now) {
     for (auto it = pingCache_.begin(); it != pingCache_.end();) {
         if (now - it->pingTime >= kCacheLifeMs) {
@@ -444,6 +449,7 @@ void CServerSelector::PeriodicCheck() {
         waiting_ = 0;
         decision_->Release(1);
     }
+    ++m_periodicChecks;
 }
 
 bool CServerSelector::DecisionRule(DWORD now) {

@@ -182,7 +182,11 @@ TEST_F(NetworkTest, PausedSocketIsNotReadUntilResumed) {
     pump_->Pump();
     ASSERT_EQ(S_OK, net_->PauseRead(server, 1));
     ASSERT_EQ(WNET_SEND_OK, net_->TcpSend(client, "held", 4));
-    EXPECT_FALSE(pump_->WaitFor([&] { return !pump_->DataOf(server).empty(); }, 150));
+    // The answer is the barrier: the one network loop that reads it has also
+    // been through the paused socket, which was readable before.
+    ASSERT_EQ(WNET_SEND_OK, net_->TcpSend(server, "ack", 3));
+    ASSERT_TRUE(pump_->WaitFor([&] { return pump_->DataOf(client) == "ack"; }));
+    EXPECT_TRUE(pump_->DataOf(server).empty());
     ASSERT_EQ(S_OK, net_->PauseRead(server, 0));
     ASSERT_TRUE(pump_->WaitFor([&] { return pump_->DataOf(server) == "held"; }));
     EXPECT_EQ(E_INVALIDARG, net_->PauseRead(0x7FFFFFFF, 1));
