@@ -3,10 +3,15 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
-FUZZ_SECONDS ?= 5
+# `make test` runs each fuzz target for FUZZ_RUNS inputs from seed FUZZ_SEED:
+# the same inputs on every run. `make fuzz` fuzzes FUZZ_SECONDS per target
+# with a random seed.
+FUZZ_RUNS    ?= 2000
+FUZZ_SEED    ?= 1
+FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test test-asan bench fuzz fuzz-run run clean
+.PHONY: all deps configure build test test-asan bench fuzz-build fuzz-ci fuzz fuzz-run run clean format format-check
 
 all: build
 
@@ -19,7 +24,7 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-test: build fuzz-run
+test: format-check build fuzz-ci
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 test-asan: deps
@@ -31,14 +36,28 @@ bench: build
 	@cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	@for b in $(BUILD)/bin/bench_*; do echo "== $$b"; "$$b" || exit 1; done
 
-fuzz: deps
+fuzz-build: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DVELMORA_FUZZ=ON -DVELMORA_WERROR=OFF -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF -DVELMORA_SANITIZE=ON $(CMAKE_FLAGS)
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 
-# Runs every fuzz target for a few seconds on a scratch copy of its corpus.
+# A fixed number of runs from a fixed seed; a finding is kept in fuzz/artifacts/.
+fuzz-ci: fuzz-build
+	@bash scripts/fuzz-run.sh $(FUZZ_BUILD)/bin --runs $(FUZZ_RUNS) --seed $(FUZZ_SEED)
+
+# Longer random fuzzing, FUZZ_SECONDS per target; not part of `make test`.
+fuzz: fuzz-build
+	@bash scripts/fuzz-run.sh $(FUZZ_BUILD)/bin --seconds $(FUZZ_SECONDS)
+
 fuzz-run: fuzz
-	@bash scripts/fuzz-run.sh $(FUZZ_BUILD)/bin $(FUZZ_SECONDS)
+
+# The tree's C++ style is .clang-format; members follow .clang-tidy's naming rule.
+format-check: deps
+	@git ls-files -co --exclude-standard '*.h' '*.cpp' | xargs clang-format --dry-run -Werror
+	@echo "format-check: clean"
+
+format: deps
+	@git ls-files -co --exclude-standard '*.h' '*.cpp' | xargs clang-format -i
 
 run: build
 	@bash scripts/run-client.sh $(BUILD)/bin

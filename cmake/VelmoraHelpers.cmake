@@ -1,26 +1,80 @@
 # Small helpers so that each module's tests, benchmarks and fuzz targets are
 # declared the same way. Sources are globbed per folder: adding a file to a
 # module's test folder needs no edit elsewhere.
+#
+# Every test has a time-out (a hang fails) and runs with a private home and
+# XDG folders under <build>/testenv/<program>/, emptied before the program's
+# cases run (fixture <program>_env).
 
-# velmora_test_module(<module> LIBS <targets...> [QT])
+# Sanitizer builds run several times slower.
+if(VELMORA_SANITIZE)
+  set(_velmora_timeout 300)
+else()
+  set(_velmora_timeout 120)
+endif()
+set(VELMORA_TEST_TIMEOUT ${_velmora_timeout} CACHE STRING "Seconds after which one test case counts as hung and fails")
+
+# _velmora_test_env(<program> <out-var>)
+# Registers the fixture that empties the program's folder and returns in
+# <out-var> the environment its tests run with.
+function(_velmora_test_env program out)
+  set(_dir ${CMAKE_BINARY_DIR}/testenv/${program})
+  add_test(NAME ${program}_env
+    COMMAND ${CMAKE_COMMAND} -DVELMORA_TEST_ENV_DIR=${_dir} -P ${CMAKE_SOURCE_DIR}/cmake/VelmoraTestEnv.cmake)
+  set_tests_properties(${program}_env PROPERTIES FIXTURES_SETUP ${program}_env LABELS testenv TIMEOUT 60)
+  set(${out}
+    "HOME=${_dir}/home"
+    "XDG_CONFIG_HOME=${_dir}/config"
+    "XDG_DATA_HOME=${_dir}/data"
+    "XDG_CACHE_HOME=${_dir}/cache"
+    "XDG_RUNTIME_DIR=${_dir}/runtime"
+    PARENT_SCOPE)
+endfunction()
+
+# velmora_register_tests(<target> <label>)
+# Registers every case of a GoogleTest program with CTest: stable names, the
+# default time-out and the program's private environment.
+function(velmora_register_tests target label)
+  # Names carry the case's name, never a dump of the parameter's bytes.
+  gtest_discover_tests(${target}
+    NO_PRETTY_VALUES
+    PROPERTIES LABELS ${label} TIMEOUT ${VELMORA_TEST_TIMEOUT} FIXTURES_REQUIRED ${target}_env
+    DISCOVERY_TIMEOUT 60)
+  # A list does not survive gtest_discover_tests' PROPERTIES: the environment
+  # is set on the discovered cases by a script CTest reads after theirs.
+  _velmora_test_env(${target} _env)
+  set(_script ${CMAKE_CURRENT_BINARY_DIR}/${target}_env.cmake)
+  file(WRITE ${_script}
+    "if(${target}_TESTS)\n"
+    "  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT \"${_env};VELMORA_PRIVATE_HOME=1;QT_QPA_PLATFORM=offscreen\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_script})
+endfunction()
+
+# velmora_test_module(<module> LIBS <targets...> [OWN_MAIN] [LABEL <label>])
 # Builds tests/<module>/*.cpp into test_<module> and registers every case with
-# CTest under the label <module>.
+# CTest under the label <module> (or LABEL). OWN_MAIN: the module brings its
+# own main (a Qt application object), so gtest_main is not linked.
 function(velmora_test_module module)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "LABEL" "LIBS" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${module}/*.cpp)
   if(NOT _srcs)
     return()
   endif()
   string(REPLACE "/" "_" _name ${module})
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL ${module})
+  endif()
   add_executable(test_${_name} ${_srcs})
-  target_link_libraries(test_${_name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_link_libraries(test_${_name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock Threads::Threads)
+  if(NOT ARG_OWN_MAIN)
+    target_link_libraries(test_${_name} PRIVATE GTest::gtest_main)
+  endif()
   target_include_directories(test_${_name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(test_${_name} PRIVATE
     VELMORA_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
     VELMORA_BIN_DIR="${VELMORA_BIN_DIR}")
-  gtest_discover_tests(test_${_name}
-    PROPERTIES LABELS ${module}
-    DISCOVERY_TIMEOUT 60)
+  velmora_register_tests(test_${_name} ${ARG_LABEL})
 endfunction()
 
 # velmora_bench_module(<module> LIBS <targets...>)
@@ -57,8 +111,13 @@ function(velmora_fuzz_module module)
     else()
       add_executable(${_t} ${_src} ${CMAKE_CURRENT_SOURCE_DIR}/replay_main.cpp)
       if(VELMORA_TESTS)
+        _velmora_test_env(${_t} _env)
         add_test(NAME ${_t}_corpus COMMAND ${_t} ${_corpus})
-        set_tests_properties(${_t}_corpus PROPERTIES LABELS fuzz)
+        set_tests_properties(${_t}_corpus PROPERTIES
+          LABELS fuzz
+          TIMEOUT ${VELMORA_TEST_TIMEOUT}
+          FIXTURES_REQUIRED ${_t}_env
+          ENVIRONMENT "${_env}")
       endif()
     endif()
     target_link_libraries(${_t} PRIVATE ${ARG_LIBS})

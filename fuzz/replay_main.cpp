@@ -34,8 +34,16 @@ int main(int argc, char** argv) {
         } else if (fs::is_regular_file(p)) {
             runFile(p);
             ++count;
+        } else {
+            std::fprintf(stderr, "no such corpus file or folder: %s\n", argv[i]);
+            return 1;
         }
     }
     std::printf("replayed %zu inputs\n", count);
+    // A moved or emptied corpus must not pass as a clean replay.
+    if (count == 0) {
+        std::fprintf(stderr, "no input replayed\n");
+        return 1;
+    }
     return 0;
 }

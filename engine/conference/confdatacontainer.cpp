@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -1371,27 +1372,34 @@ void CConfDataContainer::MoveFileW(const GUID& fileId, const GUID& newParent) {
 void CConfDataContainer::BuildTree(std::list<WFILELISTITEM>& out, const std::list<WFILELISTITEM>& source,
                                    const GUID& parent) {
     // Iterative depth-first walk with a taken set: a parent cycle or a GUID
-    // sent twice cannot make it loop or recurse without end.
+    // sent twice cannot make it loop or recurse without end. Children are
+    // indexed once, in their list order, so a deep tree costs n log n.
+    std::map<GUID, std::vector<const WFILELISTITEM*>> children;
+    for (const WFILELISTITEM& item : source) children[item.GuidParent].push_back(&item);
     std::set<GUID> taken;
     struct Frame {
-        GUID parent;
-        std::list<WFILELISTITEM>::const_iterator next;
+        const std::vector<const WFILELISTITEM*>* items;
+        size_t next;
     };
-    std::vector<Frame> stack{{parent, source.begin()}};
+    std::vector<Frame> stack;
+    const auto push = [&](const GUID& guid) {
+        const auto it = children.find(guid);
+        if (it != children.end()) stack.push_back({&it->second, 0});
+    };
+    push(parent);
     while (!stack.empty()) {
         Frame& frame = stack.back();
-        if (frame.next == source.end()) {
+        if (frame.next == frame.items->size()) {
             stack.pop_back();
             continue;
         }
-        const WFILELISTITEM& item = *frame.next++;
-        if (item.GuidParent != frame.parent) continue;
+        const WFILELISTITEM& item = *(*frame.items)[frame.next++];
         if (!taken.insert(item.Guid).second || item.Guid == parent) {
             CTRACE("BuildTree: entry repeated or in a cycle, dropped.\n");
             continue;
         }
         out.push_back(item);
-        if (IsFileListContainerType(item.FileType)) stack.push_back({item.Guid, source.begin()});
+        if (IsFileListContainerType(item.FileType)) push(item.Guid);
     }
 }
 

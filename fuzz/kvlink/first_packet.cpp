@@ -134,8 +134,10 @@ public:
 };
 
 // A manager in accepting mode: application 7 without a cipher, application 8
-// with AES. Its time stands still. Every input gets a freshly started one, so
-// that the first session id is always 1.
+// with AES. Its time stands still. It is started once and kept across inputs
+// (a start and stop costs far more than an input); an input that used a
+// session id gets it restarted, so that every input sees the first session id
+// 1 and a finding replays alone as it ran.
 struct Side {
     Host host;
     FRAMEWORKSDK::INonDelegatingUnknown* object = nullptr;
@@ -151,13 +153,23 @@ struct Side {
         manager->SetClock([] { return DWORD{100000}; });
         // A new manager's first id follows the tick count; after a stop, ids start at 1.
         if (FAILED(manager->Start(0)) || FAILED(manager->Stop())) abort();
+        Start();
     }
-    ~Side() { object->NonDelegatingRelease(); }
+    ~Side() {
+        manager->Stop();
+        object->NonDelegatingRelease();
+    }
     void Start() {
         if (FAILED(manager->Start(0))) abort();
         const GRAIN_NOTIFY notify = MakeEventNotify(&event);
         manager->RegisterApplication(7, &notify, 0);
         manager->RegisterApplication(8, &notify, 2);
+    }
+    // Back to the state of a fresh start when the last input changed it.
+    void Reset() {
+        if (manager->PeekNextSessionId() == 1 && manager->SessionCount() == 0) return;
+        if (FAILED(manager->Stop())) abort();
+        Start();
     }
 };
 
@@ -225,13 +237,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const CutInput in = SplitCutInput(data, size);
     const std::vector<BYTE>& stream = in.stream;
     const DWORD socket = nextSocket++;
-    whole.Start();
-    cut.Start();
     const Outcome a =
         Feed(whole, socket, stream.empty() ? std::vector<std::vector<BYTE>>{} : std::vector<std::vector<BYTE>>{stream});
     const Outcome b = Feed(cut, socket, in.pieces);
-    whole.manager->Stop();
-    cut.manager->Stop();
+    whole.Reset();
+    cut.Reset();
     if (!(a == b)) {
         // Say what differed before stopping, so a finding can be read.
         std::fprintf(stderr, "whole: sent %zu closed %d events %zu data %zu\n", a.sent.size(), a.closedByManager,

@@ -261,6 +261,11 @@ std::vector<ServerItem> CServerSelector::PingCacheSnapshot() {
     return m_pingCache;
 }
 
+bool CServerSelector::AwaitingDecision() {
+    GRAINLIB::WAutoLock lk(&m_pingLock);
+    return m_waiting != 0;
+}
+
 void CServerSelector::ExpirePingCache(DWORD now) {
     for (auto it = m_pingCache.begin(); it != m_pingCache.end();) {
         if (now - it->pingTime >= kCacheLifeMs) {
@@ -444,6 +449,7 @@ void CServerSelector::PeriodicCheck() {
         m_waiting = 0;
         m_decision->Release(1);
     }
+    ++m_periodicChecks;
 }
 
 bool CServerSelector::DecisionRule(DWORD now) {

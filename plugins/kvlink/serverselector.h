@@ -88,6 +88,11 @@ public:
     // For tests.
     std::vector<ServerItem> PingCacheSnapshot();
     DWORD PingSocket() const { return m_pingSocket.load(); }
+    // True while a selection waits for its decision.
+    bool AwaitingDecision();
+    // Passes of the thread's periodic check (each follows the messages taken
+    // before it), so that a test can wait for one instead of for time.
+    unsigned PeriodicChecks() const { return m_periodicChecks.load(); }
 
 protected:
     unsigned ThreadProcEx() override;
@@ -129,4 +134,5 @@ private:
     Clock m_clock;
     // The thread takes probe results; without it nothing can answer.
     std::atomic<bool> m_threadActive{false};
+    std::atomic<unsigned> m_periodicChecks{0};
 };

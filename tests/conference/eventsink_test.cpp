@@ -31,9 +31,9 @@ public:
     }
     SESSION_EVENT* GetSessionEvent(WORD id) override {
         if (queued.empty() || queued.front().sessionId != id) return nullptr;
-        lent_ = queued.front();
+        m_lent = queued.front();
         queued.pop_front();
-        return &lent_;
+        return &m_lent;
     }
     HRESULT ReleaseSessionEvent(WORD, SESSION_EVENT* e) override {
         released.push_back(e->kind);
@@ -41,7 +41,7 @@ public:
     }
 
 private:
-    SESSION_EVENT lent_{};
+    SESSION_EVENT m_lent{};
 };
 
 class SinkContainer : public ContainerStub {
@@ -67,66 +67,66 @@ class EventSinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // The reads parse; the sends go to a second fake that tests script.
-        ASSERT_EQ(1, writer_.Init(&sent_));
-        container_.sessions = &sessions_;
-        container_.writer = &writer_;
-        sink_.SetContainer(&container_);
-        sink_.SetEventCallback(&callback_);
+        ASSERT_EQ(1, m_writer.Init(&m_sent));
+        m_container.sessions = &m_sessions;
+        m_container.writer = &m_writer;
+        m_sink.SetContainer(&m_container);
+        m_sink.SetEventCallback(&m_callback);
     }
-    int Notify(WORD id) { return sink_.OnMessage(WM_CONF_SESSION, 0, id); }
+    int Notify(WORD id) { return m_sink.OnMessage(WM_CONF_SESSION, 0, id); }
 
-    ScriptedSessions sessions_;
-    FakeSessionManager sent_;
-    CConfMsgProcessor writer_;
-    SinkContainer container_;
-    CConfEventSink sink_;  // no window: messages are handed to OnMessage directly
-    Recorder callback_;
+    ScriptedSessions m_sessions;
+    FakeSessionManager m_sent;
+    CConfMsgProcessor m_writer;
+    SinkContainer m_container;
+    CConfEventSink m_sink;  // no window: messages are handed to OnMessage directly
+    Recorder m_callback;
 };
 
 TEST_F(EventSinkTest, QueuedEventsAreHandledInOrderAndAllGivenBack) {
-    sessions_.Queue(SESSION_EVENT_CREATED, 4);
-    sessions_.Queue(SESSION_EVENT_DATA, 4, PlainFrame("<cmd id=\"6605\"><UserID val=\"9\" /></cmd>"));
-    sessions_.Queue(SESSION_EVENT_RECONNECTING, 4);
-    sessions_.Queue(4200, 4);  // unknown kind: given back, nothing called
+    m_sessions.Queue(SESSION_EVENT_CREATED, 4);
+    m_sessions.Queue(SESSION_EVENT_DATA, 4, PlainFrame("<cmd id=\"6605\"><UserID val=\"9\" /></cmd>"));
+    m_sessions.Queue(SESSION_EVENT_RECONNECTING, 4);
+    m_sessions.Queue(4200, 4);  // unknown kind: given back, nothing called
     EXPECT_EQ(1, Notify(4));
-    EXPECT_EQ((std::vector<std::string>{"Created 4", "UserLeave 9", "Reconnecting 4"}), callback_.calls);
-    EXPECT_EQ((std::vector<DWORD>{4097, 4100, 4101, 4200}), sessions_.released);
+    EXPECT_EQ((std::vector<std::string>{"Created 4", "UserLeave 9", "Reconnecting 4"}), m_callback.calls);
+    EXPECT_EQ((std::vector<DWORD>{4097, 4100, 4101, 4200}), m_sessions.released);
 }
 
 TEST_F(EventSinkTest, WithoutACallbackEventsWaitInTheManager) {
-    sink_.SetEventCallback(nullptr);
-    sessions_.Queue(SESSION_EVENT_CREATED, 4);
+    m_sink.SetEventCallback(nullptr);
+    m_sessions.Queue(SESSION_EVENT_CREATED, 4);
     EXPECT_EQ(1, Notify(4));
-    EXPECT_EQ(1u, sessions_.queued.size());
+    EXPECT_EQ(1u, m_sessions.queued.size());
 }
 
 TEST_F(EventSinkTest, MainRoomDataWithoutItsCallbackIsGivenBackUnread) {
-    container_.mainRoomSession = 6;
-    sessions_.Queue(SESSION_EVENT_DATA, 6, PlainFrame("<cmd id=\"6605\"><UserID val=\"9\" /></cmd>"));
+    m_container.mainRoomSession = 6;
+    m_sessions.Queue(SESSION_EVENT_DATA, 6, PlainFrame("<cmd id=\"6605\"><UserID val=\"9\" /></cmd>"));
     Notify(6);
-    EXPECT_TRUE(callback_.calls.empty());
-    EXPECT_EQ((std::vector<DWORD>{4100}), sessions_.released);
+    EXPECT_TRUE(m_callback.calls.empty());
+    EXPECT_EQ((std::vector<DWORD>{4100}), m_sessions.released);
 }
 
 TEST_F(EventSinkTest, RefusedSendsGoOutOnCanSendAgainAndAreDroppedOnClose) {
-    writer_.SetSessionID(5);
-    sent_.results = {E_PENDING};
-    EXPECT_EQ(E_PENDING, writer_.WriteRoomLock(1));
-    EXPECT_EQ(E_PENDING, writer_.WriteRoomLock(0));  // waits behind the first
-    ASSERT_EQ(2u, writer_.Framer().PendingCount(5));
-    sessions_.Queue(SESSION_EVENT_WRITABLE, 5);
+    m_writer.SetSessionID(5);
+    m_sent.results = {E_PENDING};
+    EXPECT_EQ(E_PENDING, m_writer.WriteRoomLock(1));
+    EXPECT_EQ(E_PENDING, m_writer.WriteRoomLock(0));  // waits behind the first
+    ASSERT_EQ(2u, m_writer.Framer().PendingCount(5));
+    m_sessions.Queue(SESSION_EVENT_WRITABLE, 5);
     Notify(5);
-    EXPECT_EQ(0u, writer_.Framer().PendingCount(5));
-    ASSERT_EQ(2u, sent_.sent.size());
-    EXPECT_EQ(5, sent_.sent[0].session);
+    EXPECT_EQ(0u, m_writer.Framer().PendingCount(5));
+    ASSERT_EQ(2u, m_sent.sent.size());
+    EXPECT_EQ(5, m_sent.sent[0].session);
 
-    sent_.results = {E_PENDING};
-    EXPECT_EQ(E_PENDING, writer_.WriteRoomLock(1));
-    sessions_.Queue(SESSION_EVENT_CLOSED, 5);
+    m_sent.results = {E_PENDING};
+    EXPECT_EQ(E_PENDING, m_writer.WriteRoomLock(1));
+    m_sessions.Queue(SESSION_EVENT_CLOSED, 5);
     Notify(5);
-    EXPECT_EQ(0u, writer_.Framer().PendingCount(5));
-    EXPECT_EQ(2u, sent_.sent.size());
-    EXPECT_EQ((std::vector<std::string>{"Closed 5"}), callback_.calls);
+    EXPECT_EQ(0u, m_writer.Framer().PendingCount(5));
+    EXPECT_EQ(2u, m_sent.sent.size());
+    EXPECT_EQ((std::vector<std::string>{"Closed 5"}), m_callback.calls);
 }
 
 TEST_F(EventSinkTest, FileListChangesKeepTheContainerAndTellTheCallback) {
@@ -138,15 +138,15 @@ TEST_F(EventSinkTest, FileListChangesKeepTheContainerAndTellTheCallback) {
         void RenameRoomFile(const GUID&, const char16_t*) override { edits.push_back("rename"); }
         void MoveFileW(const GUID&, const GUID&) override { edits.push_back("move"); }
     } files;
-    sink_.SetContainer(&files);
+    m_sink.SetContainer(&files);
     WFILELISTITEM item{};
-    sink_.OnAddFile(&item);
-    sink_.OnAddDir(&item);
-    sink_.OnDelDir(&item.Guid);
-    sink_.OnRenameRep(item.Guid, u"x", 3);  // refused rename: list unchanged
-    sink_.OnRenameRep(item.Guid, u"x", 0);
-    sink_.OnMoveFileRep(item.Guid, item.Guid, 1);
-    sink_.OnAddFile(nullptr);
+    m_sink.OnAddFile(&item);
+    m_sink.OnAddDir(&item);
+    m_sink.OnDelDir(&item.Guid);
+    m_sink.OnRenameRep(item.Guid, u"x", 3);  // refused rename: list unchanged
+    m_sink.OnRenameRep(item.Guid, u"x", 0);
+    m_sink.OnMoveFileRep(item.Guid, item.Guid, 1);
+    m_sink.OnAddFile(nullptr);
     EXPECT_EQ((std::vector<std::string>{"add", "add", "del", "rename"}), files.edits);
     // Device changes before a container is set are taken and do nothing.
     CConfEventSink bare;

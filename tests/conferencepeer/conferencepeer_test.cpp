@@ -36,31 +36,31 @@ const char kConfig[] = R"({
 class ConferencePeerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        host_ = MakeHost();
-        ASSERT_NE(host_, nullptr);
+        m_host = MakeHost();
+        ASSERT_NE(m_host, nullptr);
         ConferencePeerConfig config;
         std::string error;
         ASSERT_TRUE(config.Parse(kConfig, &error)) << error;
-        peer_ = std::make_unique<ConferencePeer>(host_, config);
+        m_peer = std::make_unique<ConferencePeer>(m_host, config);
         conferencepeer::Options options;
         options.log = [this](const std::string& line) {
-            std::lock_guard<std::mutex> lk(logMu_);
-            log_.push_back(line);
+            std::lock_guard<std::mutex> lk(m_logMu);
+            m_log.push_back(line);
         };
         options.clock = [] { return int64_t{1700000000}; };
-        ASSERT_TRUE(peer_->Start(options));
-        ASSERT_NE(0, peer_->Port());
+        ASSERT_TRUE(m_peer->Start(options));
+        ASSERT_NE(0, m_peer->Port());
     }
     void TearDown() override {
-        people_.clear();
-        peer_.reset();
-        if (host_) host_->Release();
+        m_people.clear();
+        m_peer.reset();
+        if (m_host) m_host->Release();
     }
 
     Participant& Connect(WORD app = 20) {
-        people_.push_back(std::make_unique<Participant>(host_));
-        EXPECT_TRUE(people_.back()->Connect(peer_->AddrLink(), app));
-        return *people_.back();
+        m_people.push_back(std::make_unique<Participant>(m_host));
+        EXPECT_TRUE(m_people.back()->Connect(m_peer->AddrLink(), app));
+        return *m_people.back();
     }
     // Grant and room login; true when the room answered with 0.
     bool Join(Participant& p, const std::string& name, const std::string& password, int number,
@@ -73,17 +73,17 @@ protected:
         return p.TakeOne().rfind("OnEnterRoomRep(0,", 0) == 0;
     }
     std::string Log() {
-        std::lock_guard<std::mutex> lk(logMu_);
+        std::lock_guard<std::mutex> lk(m_logMu);
         std::string all;
-        for (const std::string& l : log_) all += l + "\n";
+        for (const std::string& l : m_log) all += l + "\n";
         return all;
     }
 
-    IComponentFactory* host_ = nullptr;
-    std::unique_ptr<ConferencePeer> peer_;
-    std::vector<std::unique_ptr<Participant>> people_;
-    std::mutex logMu_;
-    std::vector<std::string> log_;
+    IComponentFactory* m_host = nullptr;
+    std::unique_ptr<ConferencePeer> m_peer;
+    std::vector<std::unique_ptr<Participant>> m_people;
+    std::mutex m_logMu;
+    std::vector<std::string> m_log;
 };
 
 TEST_F(ConferencePeerTest, FrontServerUserLoginAnswersByAccount) {
@@ -148,7 +148,7 @@ TEST_F(ConferencePeerTest, RoomGrantNamesThisServerAndAToken) {
     EXPECT_EQ("open room", room.RoomDesc);
     EXPECT_EQ(32u, room.Token.size());
     ASSERT_EQ(1u, room.Servers.size());
-    EXPECT_EQ(peer_->AddrLink(), room.Servers.front().SrvAddr);
+    EXPECT_EQ(m_peer->AddrLink(), room.Servers.front().SrvAddr);
 
     struct Case {
         const char* name;
@@ -208,7 +208,7 @@ TEST_F(ConferencePeerTest, ParticipantsSeeEachOtherEnterChatAndLeave) {
     ASSERT_EQ(1u, calls.size());
     EXPECT_NE(std::string::npos, calls[0].find("'mic'")) << calls[0];
     EXPECT_NE(std::string::npos, calls[0].find("'cam'"));
-    EXPECT_EQ((std::vector<DWORD>{1001, 1002, 1003}), peer_->RoomMembers(5001));
+    EXPECT_EQ((std::vector<DWORD>{1001, 1002, 1003}), m_peer->RoomMembers(5001));
 
     bob.Writer().WriteLogoutReq(1002, 5001, "room-t");
     ASSERT_TRUE(alice.WaitCalls(2));  // Carol's entry, then Bob's leave
@@ -217,7 +217,7 @@ TEST_F(ConferencePeerTest, ParticipantsSeeEachOtherEnterChatAndLeave) {
     EXPECT_EQ((std::vector<std::string>{"OnUserLeave(1002)"}), carol.Take());
 
     // A closed session leaves the room as well.
-    people_[2].reset();
+    m_people[2].reset();
     ASSERT_TRUE(alice.WaitCalls(1, 20000));
     EXPECT_EQ((std::vector<std::string>{"OnUserLeave(1003)"}), alice.Take());
 }
@@ -266,7 +266,7 @@ TEST_F(ConferencePeerTest, RoomLoginWithoutAMatchingGrantIsRefused) {
         ASSERT_TRUE(p.WaitCalls(1));
         EXPECT_EQ(0u, p.Take().front().find(c.expected)) << c.roomId << "/" << c.userId;
     }
-    EXPECT_TRUE(peer_->RoomMembers(5001).empty());
+    EXPECT_TRUE(m_peer->RoomMembers(5001).empty());
 }
 
 TEST_F(ConferencePeerTest, AFullRoomRefusesTheNextUser) {
@@ -315,12 +315,12 @@ TEST_F(ConferencePeerTest, OnlyTheHostChangesRoomStateOrOtherUsers) {
     alice.Sync();
     bob.Sync();
 
-    const uint64_t refusedBefore = peer_->Refused();
+    const uint64_t refusedBefore = m_peer->Refused();
     bob.Writer().WriteRoomLock(1);                 // not the host
     bob.Writer().WriteUserAudioState(1001, 0, 0);  // another user
     bob.Writer().WriteUserVideoState(1002, 0, 2);  // himself: fine
     ASSERT_TRUE(alice.WaitCalls(1));
-    EXPECT_TRUE(peer_->WaitFor([&] { return peer_->Refused() == refusedBefore + 2; }, 5000));
+    EXPECT_TRUE(m_peer->WaitFor([&] { return m_peer->Refused() == refusedBefore + 2; }, 5000));
     EXPECT_EQ(0u, alice.Take().front().find("OnUserVideoState(1002,"));
 
     alice.Writer().WriteRoomLock(1);
@@ -351,9 +351,9 @@ TEST_F(ConferencePeerTest, BadInputIsRefusedOrClosedAndTheServerGoesOn) {
     };
     for (const Case& c : cases) {
         Participant& p = Connect();
-        const uint64_t refused = peer_->Refused();
+        const uint64_t refused = m_peer->Refused();
         ASSERT_EQ(S_OK, p.Client().Send(p.Id(), c.frame));
-        EXPECT_TRUE(peer_->WaitFor([&] { return peer_->Refused() > refused; }, 5000)) << c.what;
+        EXPECT_TRUE(m_peer->WaitFor([&] { return m_peer->Refused() > refused; }, 5000)) << c.what;
         if (c.closes) {
             EXPECT_TRUE(p.Client().WaitUntil(p.Id(), [&] { return p.Closed(); })) << c.what;
         }

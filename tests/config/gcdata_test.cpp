@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -95,7 +96,13 @@ TEST_P(TimeStampTest, ReadAsUtcWhateverTheZone) {
 
 INSTANTIATE_TEST_SUITE_P(Zones, TimeStampTest,
                          ::testing::Values("UTC", "Asia/Tokyo", "America/New_York", "Europe/Berlin",
-                                           "NZST-12NZDT,M9.5.0,M4.1.0/3"));
+                                           "NZST-12NZDT,M9.5.0,M4.1.0/3"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name;
+                             for (const char* c = info.param; *c; ++c)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
 
 TEST(ParseTimeStampTest, DateOnlyIsMidnight) {
     // Only the date: midnight.

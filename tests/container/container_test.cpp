@@ -52,10 +52,10 @@ protected:
         medley::ResetDevices();
         nexel32::HostOptions options;
         options.pluginFolders = {VELMORA_BIN_DIR};
-        ASSERT_EQ(S_OK, nexel32::CreateComponentFactory(options, &host_));
-        config_.InitConfig();
+        ASSERT_EQ(S_OK, nexel32::CreateComponentFactory(options, &m_host));
+        m_config.InitConfig();
         OldClientConfig cfg;
-        config_.ReadClientConfig(cfg);
+        m_config.ReadClientConfig(cfg);
         cfg.EnableAudio = 1;
         cfg.EnableVideo = 1;
         cfg.EnableWB = 1;
@@ -65,82 +65,82 @@ protected:
         cfg.MaxVideoHeight = 720;
         cfg.MaxFrameRate = 30;
         cfg.MaxVideoBitrate = 1024;
-        config_.WriteClientConfig(cfg);
-        ASSERT_EQ(1, sink_.CreateNotifyWnd(nullptr, u"VideoDeviceNotifyWnd"));
-        sink_.SetContainer(&container_);
-        sink_.SetEventCallback(&callback_);
-        ASSERT_EQ(1, container_.Init(host_, &sink_, &config_, nullptr, nullptr, &PostToUi));
+        m_config.WriteClientConfig(cfg);
+        ASSERT_EQ(1, m_sink.CreateNotifyWnd(nullptr, u"VideoDeviceNotifyWnd"));
+        m_sink.SetContainer(&m_container);
+        m_sink.SetEventCallback(&m_callback);
+        ASSERT_EQ(1, m_container.Init(m_host, &m_sink, &m_config, nullptr, nullptr, &PostToUi));
     }
 
     void TearDown() override {
-        sink_.SetEventCallback(nullptr);
-        container_.Release();
-        sink_.DestroyNotifyWnd();
-        peer_.reset();
-        if (host_) host_->Release();
+        m_sink.SetEventCallback(nullptr);
+        m_container.Release();
+        m_sink.DestroyNotifyWnd();
+        m_peer.reset();
+        if (m_host) m_host->Release();
     }
 
     // A session from the container's session manager to the test server,
     // announced through the sink.
     WORD OpenSession() {
-        peer_ = std::make_unique<sessionpeer::SessionPeer>(host_);
-        if (!peer_->Start(sessionpeer::Options())) return 0;
+        m_peer = std::make_unique<sessionpeer::SessionPeer>(m_host);
+        if (!m_peer->Start(sessionpeer::Options())) return 0;
         GRAIN_NOTIFY notify{};
-        sink_.GetSessionNotify(notify);
-        const WORD id = container_.GetSessionManager()->CreateSession(peer_->AddrLink().c_str(), 0, 7, &notify);
-        if (id == 0 || !WaitUntil([&] { return callback_.Has("Created " + std::to_string(id)); })) return 0;
+        m_sink.GetSessionNotify(notify);
+        const WORD id = m_container.GetSessionManager()->CreateSession(m_peer->AddrLink().c_str(), 0, 7, &notify);
+        if (id == 0 || !WaitUntil([&] { return m_callback.Has("Created " + std::to_string(id)); })) return 0;
         return id;
     }
 
-    IComponentFactory* host_ = nullptr;
-    CConfConfig config_;
-    CConfEventSink sink_;
-    TestContainer container_;
-    UiCallback callback_;
-    std::unique_ptr<sessionpeer::SessionPeer> peer_;
+    IComponentFactory* m_host = nullptr;
+    CConfConfig m_config;
+    CConfEventSink m_sink;
+    TestContainer m_container;
+    UiCallback m_callback;
+    std::unique_ptr<sessionpeer::SessionPeer> m_peer;
 };
 
 TEST_F(ContainerTest, SessionEventsAndMessagesReachTheActionOnTheUiThread) {
     const WORD id = OpenSession();
     ASSERT_NE(0, id);
-    container_.SetMainSessionID(id);
-    IConfMsgWriter* writer = container_.GetMsgWriter();
+    m_container.SetMainSessionID(id);
+    IConfMsgWriter* writer = m_container.GetMsgWriter();
     writer->SetSessionID(id);
     ASSERT_EQ(S_OK, writer->WriteAllowKnockNotify(5, 1));  // the server sends it back
-    ASSERT_TRUE(WaitUntil([&] { return callback_.Has("AllowKnock 5 1"); }));
+    ASSERT_TRUE(WaitUntil([&] { return m_callback.Has("AllowKnock 5 1"); }));
 
     // A frame that is not a conference message is dropped; the next one still arrives.
-    ASSERT_EQ(S_OK, container_.GetSessionManager()->SendData(id, reinterpret_cast<const BYTE*>("\x07garbage"), 8));
+    ASSERT_EQ(S_OK, m_container.GetSessionManager()->SendData(id, reinterpret_cast<const BYTE*>("\x07garbage"), 8));
     ASSERT_EQ(S_OK, writer->WriteAllowKnockNotify(6, 0));
-    ASSERT_TRUE(WaitUntil([&] { return callback_.Has("AllowKnock 6 0"); }));
+    ASSERT_TRUE(WaitUntil([&] { return m_callback.Has("AllowKnock 6 0"); }));
 
-    ASSERT_TRUE(peer_->WaitFor([&] { return peer_->Sessions().size() == 1; }, 5000));
-    peer_->Command(peer_->Sessions().front(), "bye");
-    ASSERT_TRUE(WaitUntil([&] { return callback_.Has("Closed " + std::to_string(id)); }));
-    EXPECT_EQ(0, callback_.offThread);
+    ASSERT_TRUE(m_peer->WaitFor([&] { return m_peer->Sessions().size() == 1; }, 5000));
+    m_peer->Command(m_peer->Sessions().front(), "bye");
+    ASSERT_TRUE(WaitUntil([&] { return m_callback.Has("Closed " + std::to_string(id)); }));
+    EXPECT_EQ(0, m_callback.offThread);
 }
 
 TEST_F(ContainerTest, MainRoomSessionDataGoesToTheMainRoomCallbackOnly) {
     const WORD id = OpenSession();
     ASSERT_NE(0, id);
-    container_.SetMainRoomSessionID(id);
-    container_.GetMsgWriter()->SetSessionID(id);
+    m_container.SetMainRoomSessionID(id);
+    m_container.GetMsgWriter()->SetSessionID(id);
     UiCallback mainRoom;
-    sink_.SetMainRoomEventCallback(&mainRoom);
-    ASSERT_EQ(S_OK, container_.GetMsgWriter()->WriteAllowKnockNotify(2, 1));
+    m_sink.SetMainRoomEventCallback(&mainRoom);
+    ASSERT_EQ(S_OK, m_container.GetMsgWriter()->WriteAllowKnockNotify(2, 1));
     ASSERT_TRUE(WaitUntil([&] { return mainRoom.Has("AllowKnock 2 1"); }));
 
     // Without a main-room callback the data is taken and dropped; the close
     // that follows it on the session shows it has been read.
-    sink_.SetMainRoomEventCallback(nullptr);
-    ASSERT_EQ(S_OK, container_.GetMsgWriter()->WriteAllowKnockNotify(1, 1));
-    ASSERT_TRUE(peer_->WaitFor([&] { return peer_->Received(peer_->Sessions().front()).size() == 2; }, 5000));
-    peer_->Command(peer_->Sessions().front(), "bye");
-    ASSERT_TRUE(WaitUntil([&] { return callback_.Has("Closed " + std::to_string(id)); }));
+    m_sink.SetMainRoomEventCallback(nullptr);
+    ASSERT_EQ(S_OK, m_container.GetMsgWriter()->WriteAllowKnockNotify(1, 1));
+    ASSERT_TRUE(m_peer->WaitFor([&] { return m_peer->Received(m_peer->Sessions().front()).size() == 2; }, 5000));
+    m_peer->Command(m_peer->Sessions().front(), "bye");
+    ASSERT_TRUE(WaitUntil([&] { return m_callback.Has("Closed " + std::to_string(id)); }));
     EXPECT_FALSE(mainRoom.Has("AllowKnock 1 1"));
-    EXPECT_FALSE(callback_.Has("AllowKnock 1 1"));
-    EXPECT_FALSE(callback_.Has("AllowKnock 2 1"));
-    container_.SetMainRoomSessionID(0);
+    EXPECT_FALSE(m_callback.Has("AllowKnock 1 1"));
+    EXPECT_FALSE(m_callback.Has("AllowKnock 2 1"));
+    m_container.SetMainRoomSessionID(0);
 }
 
 struct DeviceCase {
@@ -155,23 +155,23 @@ TEST_P(ContainerDevices, InitRoomCreatesTheComponentsForTheCameras) {
     const DeviceCase c = GetParam();
     medley::SetCameraCount(c.cameras);
     OldClientConfig cfg;
-    config_.ReadClientConfig(cfg);
+    m_config.ReadClientConfig(cfg);
     cfg.SupportMultiVideoChannel = static_cast<uint8_t>(c.multiChannel);
-    config_.WriteClientConfig(cfg);
-    container_.GetRoomSrvInfo()->AVAddr = "TCP:127.0.0.1:1";
+    m_config.WriteClientConfig(cfg);
+    m_container.GetRoomSrvInfo()->AVAddr = "TCP:127.0.0.1:1";
 
-    ASSERT_EQ(1, container_.InitRoom());
-    EXPECT_EQ(c.expectedCount, container_.GetVideoDevCount());
-    EXPECT_NE(nullptr, container_.GetAudioDevice());
-    EXPECT_NE(nullptr, container_.GetRemoteRenderManager());
-    ASSERT_NE(nullptr, container_.GetMultiAVMP());
+    ASSERT_EQ(1, m_container.InitRoom());
+    EXPECT_EQ(c.expectedCount, m_container.GetVideoDevCount());
+    EXPECT_NE(nullptr, m_container.GetAudioDevice());
+    EXPECT_NE(nullptr, m_container.GetRemoteRenderManager());
+    ASSERT_NE(nullptr, m_container.GetMultiAVMP());
     if (c.expectedCount == 0) {
-        EXPECT_EQ(nullptr, container_.GetVideoDevice(0));
+        EXPECT_EQ(nullptr, m_container.GetVideoDevice(0));
     }
     // Indexes at or beyond the count answer for index 0.
-    EXPECT_EQ(container_.GetVideoDevice(0), container_.GetVideoDevice(c.expectedCount));
+    EXPECT_EQ(m_container.GetVideoDevice(0), m_container.GetVideoDevice(c.expectedCount));
 
-    const std::vector<std::string> log = CallLog(container_.GetMultiAVMP());
+    const std::vector<std::string> log = CallLog(m_container.GetMultiAVMP());
     for (int i = 0; i < c.expectedCount; ++i) {
         EXPECT_TRUE(Contains(log, "AddStreamSource(2," + std::to_string(i) + ")")) << i;
         EXPECT_TRUE(Contains(log, "SetVideoLimits(" + std::to_string(i) + ",1280,720,30,1024000)")) << i;
@@ -180,27 +180,27 @@ TEST_P(ContainerDevices, InitRoomCreatesTheComponentsForTheCameras) {
     EXPECT_TRUE(Contains(log, "AddStreamSource(1,0)"));
 
     // The media component logged in and said so through the sink, on the UI thread.
-    ASSERT_TRUE(WaitUntil([&] { return callback_.Has("AVMPLogin 0"); }));
+    ASSERT_TRUE(WaitUntil([&] { return m_callback.Has("AVMPLogin 0"); }));
     // No Sketchpad or Kvdocstore in this build: left out, the meeting goes on.
-    EXPECT_EQ(nullptr, container_.GetWhiteBoard());
-    EXPECT_NE(nullptr, container_.GetExplorer());
-    EXPECT_EQ(0, container_.InitFileManagerComponent());
-    EXPECT_EQ(0, container_.LoginFileServer(1));
-    EXPECT_TRUE(sink_.IsTimerRunning(CConfDataContainer::kClockTimerId));
-    EXPECT_EQ(1, container_.InitRoom());  // a second run starts no second timer
+    EXPECT_EQ(nullptr, m_container.GetWhiteBoard());
+    EXPECT_NE(nullptr, m_container.GetExplorer());
+    EXPECT_EQ(0, m_container.InitFileManagerComponent());
+    EXPECT_EQ(0, m_container.LoginFileServer(1));
+    EXPECT_TRUE(m_sink.IsTimerRunning(CConfDataContainer::kClockTimerId));
+    EXPECT_EQ(1, m_container.InitRoom());  // a second run starts no second timer
 
     if (c.expectedCount > 0) {
-        EXPECT_EQ(1, container_.StartVideoDevices(0));
-        const std::vector<std::string> video = CallLog(container_.GetVideoDevice(0));
+        EXPECT_EQ(1, m_container.StartVideoDevices(0));
+        const std::vector<std::string> video = CallLog(m_container.GetVideoDevice(0));
         ASSERT_FALSE(video.empty());
         EXPECT_EQ(0u, video.back().find("StartCapture(0,")) << video.back();
     }
-    container_.ExitRoom();
-    EXPECT_EQ(nullptr, container_.GetMultiAVMP());
-    EXPECT_FALSE(sink_.IsTimerRunning(CConfDataContainer::kClockTimerId));
+    m_container.ExitRoom();
+    EXPECT_EQ(nullptr, m_container.GetMultiAVMP());
+    EXPECT_FALSE(m_sink.IsTimerRunning(CConfDataContainer::kClockTimerId));
     // Devices outlive the room.
-    EXPECT_NE(nullptr, container_.GetAudioDevice());
-    EXPECT_EQ(0, callback_.offThread);
+    EXPECT_NE(nullptr, m_container.GetAudioDevice());
+    EXPECT_EQ(0, m_callback.offThread);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cameras, ContainerDevices,
@@ -213,13 +213,13 @@ INSTANTIATE_TEST_SUITE_P(Cameras, ContainerDevices,
 
 TEST_F(ContainerTest, WithoutAudioAndVideoNoMediaComponentIsMade) {
     OldClientConfig cfg;
-    config_.ReadClientConfig(cfg);
+    m_config.ReadClientConfig(cfg);
     cfg.EnableAudio = 0;
     cfg.EnableVideo = 0;
-    config_.WriteClientConfig(cfg);
-    EXPECT_EQ(1, container_.CreateComponent());
-    EXPECT_EQ(nullptr, container_.GetMultiAVMP());
-    EXPECT_EQ(nullptr, container_.GetAVDevManager());
+    m_config.WriteClientConfig(cfg);
+    EXPECT_EQ(1, m_container.CreateComponent());
+    EXPECT_EQ(nullptr, m_container.GetMultiAVMP());
+    EXPECT_EQ(nullptr, m_container.GetAVDevManager());
 }
 
 // ---- group rooms ----
@@ -237,56 +237,56 @@ GroupRoomInfo Group(DWORD id, const std::string& node, const std::string& addr) 
 TEST_F(ContainerTest, SwitchingIntoAGroupRoomAndBack) {
     const WORD id = OpenSession();
     ASSERT_NE(0, id);
-    container_.SetMainSessionID(id);
+    m_container.SetMainSessionID(id);
     RoomInfo room;
     room.RoomID = 100;
     room.RoomUserID = 7;
     room.Name = u"Main";
-    container_.SetCurrentRoom(room);
+    m_container.SetCurrentRoom(room);
     RoomUserInfo me;
     me.UserID = 7;
-    container_.GetUserManager()->SetLocalUserID(7);
-    container_.GetUserManager()->AddUser(me);
-    container_.AddGroupRoom(
+    m_container.GetUserManager()->SetLocalUserID(7);
+    m_container.GetUserManager()->AddUser(me);
+    m_container.AddGroupRoom(
         {Group(200, "node-2", "TCP:127.0.0.1:9"), Group(201, "", "TCP:127.0.0.1:9"), Group(202, "node-3", "")});
 
     // Refused without change: unknown, incomplete, switch before ready.
-    EXPECT_EQ(0, container_.ReadySwitchGroupRoom(999));
-    EXPECT_EQ(0, container_.ReadySwitchGroupRoom(201));
-    EXPECT_EQ(0, container_.ReadySwitchGroupRoom(202));
-    EXPECT_EQ(0, container_.SwitchGroupRoom());
-    EXPECT_EQ(100u, container_.GetCurrentRoomInfo()->RoomID);
+    EXPECT_EQ(0, m_container.ReadySwitchGroupRoom(999));
+    EXPECT_EQ(0, m_container.ReadySwitchGroupRoom(201));
+    EXPECT_EQ(0, m_container.ReadySwitchGroupRoom(202));
+    EXPECT_EQ(0, m_container.SwitchGroupRoom());
+    EXPECT_EQ(100u, m_container.GetCurrentRoomInfo()->RoomID);
 
-    ASSERT_EQ(1, container_.ReadySwitchGroupRoom(200));
-    EXPECT_EQ(0, container_.ReadySwitchGroupRoom(200));  // already in a group room
-    EXPECT_EQ(1, container_.IsGroupRoomMode());
-    EXPECT_EQ(0, container_.GetMainSessionID());
-    EXPECT_EQ(id, container_.GetMainRoomSessionID());
-    EXPECT_EQ(200u, container_.GetCurrentRoomInfo()->RoomID);
-    EXPECT_EQ(u"Breakout", container_.GetCurrentRoomInfo()->Name);
-    ASSERT_EQ(1u, container_.GetCurrentRoomInfo()->Servers.size());
-    EXPECT_EQ("TCP:127.0.0.1:9", container_.GetCurrentRoomInfo()->Servers.front().SrvAddr);
-    EXPECT_EQ(100u, container_.GetMainRoomInfo()->RoomID);
-    EXPECT_EQ(0u, container_.GetUserManager()->GetUserCount());
-    EXPECT_EQ(1u, container_.GetMainRoomUserManager()->GetUserCount());
+    ASSERT_EQ(1, m_container.ReadySwitchGroupRoom(200));
+    EXPECT_EQ(0, m_container.ReadySwitchGroupRoom(200));  // already in a group room
+    EXPECT_EQ(1, m_container.IsGroupRoomMode());
+    EXPECT_EQ(0, m_container.GetMainSessionID());
+    EXPECT_EQ(id, m_container.GetMainRoomSessionID());
+    EXPECT_EQ(200u, m_container.GetCurrentRoomInfo()->RoomID);
+    EXPECT_EQ(u"Breakout", m_container.GetCurrentRoomInfo()->Name);
+    ASSERT_EQ(1u, m_container.GetCurrentRoomInfo()->Servers.size());
+    EXPECT_EQ("TCP:127.0.0.1:9", m_container.GetCurrentRoomInfo()->Servers.front().SrvAddr);
+    EXPECT_EQ(100u, m_container.GetMainRoomInfo()->RoomID);
+    EXPECT_EQ(0u, m_container.GetUserManager()->GetUserCount());
+    EXPECT_EQ(1u, m_container.GetMainRoomUserManager()->GetUserCount());
     // The main room heard that the local user left for a group room.
-    ASSERT_TRUE(peer_->WaitFor(
+    ASSERT_TRUE(m_peer->WaitFor(
         [&] {
-            for (WORD s : peer_->Sessions())
-                for (const std::string& m : peer_->Received(s))
+            for (WORD s : m_peer->Sessions())
+                for (const std::string& m : m_peer->Received(s))
                     if (m.find("GroupState") != std::string::npos) return true;
             return false;
         },
         5000));
 
-    EXPECT_EQ(0, container_.SwitchMainRoom());
-    EXPECT_EQ(1, container_.SwitchGroupRoom());
-    ASSERT_EQ(1, container_.ReadySwitchMainRoom());
-    EXPECT_EQ(0, container_.IsGroupRoomMode());
-    EXPECT_EQ(100u, container_.GetCurrentRoomInfo()->RoomID);
-    EXPECT_EQ(1, container_.SwitchMainRoom());
+    EXPECT_EQ(0, m_container.SwitchMainRoom());
+    EXPECT_EQ(1, m_container.SwitchGroupRoom());
+    ASSERT_EQ(1, m_container.ReadySwitchMainRoom());
+    EXPECT_EQ(0, m_container.IsGroupRoomMode());
+    EXPECT_EQ(100u, m_container.GetCurrentRoomInfo()->RoomID);
+    EXPECT_EQ(1, m_container.SwitchMainRoom());
     // The main room's session stays for the actions to return to.
-    EXPECT_EQ(id, container_.GetMainRoomSessionID());
+    EXPECT_EQ(id, m_container.GetMainRoomSessionID());
 }
 
 // ---- bad input from the server ----
@@ -323,74 +323,74 @@ TEST_F(ContainerTest, FileTreesFromTheServerAreSortedOrDropped) {
         {"cycle below the root", {Item(1, 0, 0), Item(2, 1, 0), Item(3, 2, 0), Item(2, 3, 0)}, {1, 2, 3}},
     };
     for (const TreeCase& c : cases) {
-        container_.ClearRoomFile();
-        for (const WFILELISTITEM& item : c.items) container_.AddRoomFile(&item);
-        container_.SortRoomFileList();
+        m_container.ClearRoomFile();
+        for (const WFILELISTITEM& item : c.items) m_container.AddRoomFile(&item);
+        m_container.SortRoomFileList();
         std::vector<uint32_t> got;
-        for (const WFILELISTITEM& item : *container_.GetRoomFileList()) got.push_back(item.Guid.Data1);
+        for (const WFILELISTITEM& item : *m_container.GetRoomFileList()) got.push_back(item.Guid.Data1);
         EXPECT_EQ(c.expected, got) << c.name;
     }
 
     // A deep chain does not exhaust the stack.
-    container_.ClearRoomFile();
+    m_container.ClearRoomFile();
     for (uint32_t i = 1; i <= 20000; ++i) {
         const WFILELISTITEM item = Item(i, i - 1, 0);
-        container_.AddRoomFile(&item);
+        m_container.AddRoomFile(&item);
     }
-    container_.SortRoomFileList();
-    EXPECT_EQ(20000u, container_.GetRoomFileList()->size());
+    m_container.SortRoomFileList();
+    EXPECT_EQ(20000u, m_container.GetRoomFileList()->size());
 }
 
 TEST_F(ContainerTest, BadEditsFromTheServerLeaveTheStateConsistent) {
     const WFILELISTITEM item = Item(1, 0);
-    container_.AddRoomFile(&item);
+    m_container.AddRoomFile(&item);
 
     // A name longer than the field is cut to it, terminated.
     const std::u16string longName(500, u'x');
-    container_.RenameRoomFile(G(1), longName.c_str());
-    const WFILELISTITEM& stored = container_.GetRoomFileList()->front();
+    m_container.RenameRoomFile(G(1), longName.c_str());
+    const WFILELISTITEM& stored = m_container.GetRoomFileList()->front();
     EXPECT_EQ(std::u16string(63, u'x'), std::u16string(stored.FileDisplayName));
-    container_.RenameRoomFile(G(1), nullptr);
-    container_.RenameRoomFile(G(9), u"other");  // unknown file
-    container_.MoveFileW(G(9), G(1));
-    container_.DelRoomFile(&item.Guid);
-    container_.DelRoomFile(&item.Guid);
-    container_.DelRoomFile(nullptr);
-    container_.AddRoomFile(nullptr);
-    EXPECT_TRUE(container_.GetRoomFileList()->empty());
+    m_container.RenameRoomFile(G(1), nullptr);
+    m_container.RenameRoomFile(G(9), u"other");  // unknown file
+    m_container.MoveFileW(G(9), G(1));
+    m_container.DelRoomFile(&item.Guid);
+    m_container.DelRoomFile(&item.Guid);
+    m_container.DelRoomFile(nullptr);
+    m_container.AddRoomFile(nullptr);
+    EXPECT_TRUE(m_container.GetRoomFileList()->empty());
 
     // Group rooms: closing an unknown one does nothing; an update of an
     // unknown one adds it; of a known one changes only its three strings.
     std::list<DWORD> unknown = {77};
-    container_.DelGroupRoom(unknown);
+    m_container.DelGroupRoom(unknown);
     GroupRoomInfo g = Group(5, "n", "a");
-    container_.UpdateGroupRoomInfo(g);
+    m_container.UpdateGroupRoomInfo(g);
     g.Theme = u"changed";
     g.Token = "t2";
-    container_.UpdateGroupRoomInfo(g);
-    ASSERT_EQ(1u, container_.GetGroupRoomList()->size());
-    EXPECT_EQ(u"Breakout", container_.GetGroupRoomList()->front().Theme);
-    EXPECT_EQ("t2", container_.GetGroupRoomList()->front().Token);
+    m_container.UpdateGroupRoomInfo(g);
+    ASSERT_EQ(1u, m_container.GetGroupRoomList()->size());
+    EXPECT_EQ(u"Breakout", m_container.GetGroupRoomList()->front().Theme);
+    EXPECT_EQ("t2", m_container.GetGroupRoomList()->front().Token);
 
     // Participant ids that do not exist: nothing is received or opened.
-    ASSERT_EQ(1, container_.InitRoom());
-    container_.StartRecvUserAudio(4242);
-    container_.StopRecvUserAudio(4242);
-    container_.StopRecvVideo(4242, 3);
-    for (const std::string& line : CallLog(container_.GetAudioDevice()))
+    ASSERT_EQ(1, m_container.InitRoom());
+    m_container.StartRecvUserAudio(4242);
+    m_container.StopRecvUserAudio(4242);
+    m_container.StopRecvVideo(4242, 3);
+    for (const std::string& line : CallLog(m_container.GetAudioDevice()))
         EXPECT_EQ(std::string::npos, line.find("OpenPlayStream")) << line;
-    EXPECT_FALSE(Contains(CallLog(container_.GetMultiAVMP()), "StartRecv(4242,1,0,0)"));
+    EXPECT_FALSE(Contains(CallLog(m_container.GetMultiAVMP()), "StartRecv(4242,1,0,0)"));
 
     // A known participant gets one playback stream, given back on stop.
     RoomUserInfo user;
     user.UserID = 12;
-    container_.GetUserManager()->AddUser(user);
-    container_.StartRecvUserAudio(12);
-    container_.StopRecvUserAudio(12);
-    const std::vector<std::string> audio = CallLog(container_.GetAudioDevice());
+    m_container.GetUserManager()->AddUser(user);
+    m_container.StartRecvUserAudio(12);
+    m_container.StopRecvUserAudio(12);
+    const std::vector<std::string> audio = CallLog(m_container.GetAudioDevice());
     EXPECT_TRUE(Contains(audio, "OpenPlayStream(1,0)=2"));
     EXPECT_TRUE(Contains(audio, "ClosePlayStream(2)"));
-    EXPECT_TRUE(container_.Recorder().ReceivedStreams().empty());
+    EXPECT_TRUE(m_container.Recorder().ReceivedStreams().empty());
 }
 
 // ---- the sink and its window ----
@@ -398,38 +398,38 @@ TEST_F(ContainerTest, BadEditsFromTheServerLeaveTheStateConsistent) {
 TEST_F(ContainerTest, FileListReportsFromAnotherThreadAreAppliedOnTheUiThread) {
     const WFILELISTITEM item = Item(3, 0);
     std::thread component([&] {
-        sink_.OnAddFile(&item);
-        sink_.OnRenameRep(G(3), u"renamed", 5);  // refused: passed on, list unchanged
-        sink_.OnLoginResult(1, 2, 1, 0);
+        m_sink.OnAddFile(&item);
+        m_sink.OnRenameRep(G(3), u"renamed", 5);  // refused: passed on, list unchanged
+        m_sink.OnLoginResult(1, 2, 1, 0);
     });
     component.join();
-    EXPECT_TRUE(container_.GetRoomFileList()->empty());  // not yet: it waits for the UI thread
-    ASSERT_TRUE(WaitUntil([&] { return callback_.Has("FileLogin 0"); }));
-    ASSERT_EQ(1u, container_.GetRoomFileList()->size());
-    EXPECT_EQ(u"", std::u16string(container_.GetRoomFileList()->front().FileDisplayName));
-    EXPECT_TRUE(callback_.Has("AddFile"));
-    EXPECT_TRUE(callback_.Has("Rename 5"));
-    EXPECT_EQ(0, callback_.offThread);
+    EXPECT_TRUE(m_container.GetRoomFileList()->empty());  // not yet: it waits for the UI thread
+    ASSERT_TRUE(WaitUntil([&] { return m_callback.Has("FileLogin 0"); }));
+    ASSERT_EQ(1u, m_container.GetRoomFileList()->size());
+    EXPECT_EQ(u"", std::u16string(m_container.GetRoomFileList()->front().FileDisplayName));
+    EXPECT_TRUE(m_callback.Has("AddFile"));
+    EXPECT_TRUE(m_callback.Has("Rename 5"));
+    EXPECT_EQ(0, m_callback.offThread);
 }
 
 TEST_F(ContainerTest, UpdateResultsGoToRegisteredCallbacksOnly) {
     UiCallback other;
-    EXPECT_EQ(1, sink_.OnMessage(WM_CONF_UPDATE, 3, 0));
-    EXPECT_TRUE(callback_.calls.empty());
-    sink_.RegEventCallback(WM_CONF_UPDATE, &other);
-    sink_.RegEventCallback(WM_CONF_UPDATE, &other);
+    EXPECT_EQ(1, m_sink.OnMessage(WM_CONF_UPDATE, 3, 0));
+    EXPECT_TRUE(m_callback.calls.empty());
+    m_sink.RegEventCallback(WM_CONF_UPDATE, &other);
+    m_sink.RegEventCallback(WM_CONF_UPDATE, &other);
     GRAIN_NOTIFY notify{};
-    sink_.GetUpdateNotify(notify);
+    m_sink.GetUpdateNotify(notify);
     ASSERT_TRUE(GrainNotify(notify, 4, 0));
     ASSERT_TRUE(WaitUntil([&] { return other.calls.size() == 2; }));
-    sink_.UnRegEventCallback(WM_CONF_UPDATE, &other);
-    sink_.OnMessage(WM_CONF_UPDATE, 5, 0);
+    m_sink.UnRegEventCallback(WM_CONF_UPDATE, &other);
+    m_sink.OnMessage(WM_CONF_UPDATE, 5, 0);
     EXPECT_EQ(3u, other.calls.size());
-    sink_.UnRegEventCallback(WM_CONF_UPDATE, &other);
+    m_sink.UnRegEventCallback(WM_CONF_UPDATE, &other);
     // Screen-sharing reports are not handled.
-    EXPECT_EQ(0, sink_.OnMessage(WM_CONF_VNCHOST, 1, 0));
-    EXPECT_EQ(0, sink_.OnMessage(WM_CONF_VNCVIEW, 1, 0));
-    EXPECT_TRUE(callback_.calls.empty());
+    EXPECT_EQ(0, m_sink.OnMessage(WM_CONF_VNCHOST, 1, 0));
+    EXPECT_EQ(0, m_sink.OnMessage(WM_CONF_VNCVIEW, 1, 0));
+    EXPECT_TRUE(m_callback.calls.empty());
 }
 
 TEST(NotifyWindow, PostingAfterTheSinkIsGoneIsRefused) {

@@ -1,21 +1,24 @@
 // A loopback server that answers session and reconnect requests with bytes
 // chosen by the test: a TCP listener (each accepted connection gets the
-// script's chunks for its first packet, written one by one with a short gap
-// so that they arrive as separate reads) or a UDP socket (each chunk one
-// datagram back to the sender). Whatever else a client sends is read and
+// script's chunks for its first packet, each written once the client has read
+// the one before, so that they arrive as separate reads) or a UDP socket (each
+// chunk one datagram back to the sender). Whatever else a client sends is read and
 // dropped.
 #pragma once
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -154,9 +157,53 @@ private:
         const WORD size = ReadU16BE(reinterpret_cast<const BYTE*>(conn.in.data()));
         if (conn.in.size() < size) return;
         conn.answered = true;
-        for (const Bytes& chunk : Answer(conn.in)) {
-            (void)!write(c, chunk.data(), chunk.size());
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        const std::vector<Bytes> chunks = Answer(conn.in);
+        for (size_t i = 0; i < chunks.size(); ++i) {
+            if (i > 0) WaitUntilRead(c);
+            (void)!write(c, chunks[i].data(), chunks[i].size());
+        }
+    }
+    // The client is in this process: its end of the connection is the socket
+    // whose own address is the peer address of `c` and the other way round.
+    static int ClientEnd(int c) {
+        sockaddr_in local{}, peer{};
+        socklen_t len = sizeof(local);
+        if (getsockname(c, reinterpret_cast<sockaddr*>(&local), &len) != 0) return -1;
+        len = sizeof(peer);
+        if (getpeername(c, reinterpret_cast<sockaddr*>(&peer), &len) != 0) return -1;
+        int found = -1;
+        DIR* dir = opendir("/proc/self/fd");
+        if (dir == nullptr) return -1;
+        while (dirent* e = readdir(dir)) {
+            const int fd = std::atoi(e->d_name);
+            if (fd <= 0 || fd == c || fd == dirfd(dir)) continue;
+            sockaddr_in a{}, b{};
+            socklen_t la = sizeof(a), lb = sizeof(b);
+            if (getsockname(fd, reinterpret_cast<sockaddr*>(&a), &la) != 0 || a.sin_family != AF_INET) continue;
+            if (getpeername(fd, reinterpret_cast<sockaddr*>(&b), &lb) != 0) continue;
+            if (a.sin_port == peer.sin_port && a.sin_addr.s_addr == peer.sin_addr.s_addr &&
+                b.sin_port == local.sin_port && b.sin_addr.s_addr == local.sin_addr.s_addr) {
+                found = fd;
+                break;
+            }
+        }
+        closedir(dir);
+        return found;
+    }
+    // Returns once everything written on `c` has reached the client and the
+    // client has read it, or the client's end is gone; gives up after 10 s.
+    static void WaitUntilRead(int c) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            int unacked = 0;
+            if (ioctl(c, TIOCOUTQ, &unacked) != 0) return;
+            const int client = ClientEnd(c);
+            if (client < 0) return;
+            int unread = 0;
+            if (ioctl(client, FIONREAD, &unread) != 0) return;
+            if (unacked == 0 && unread == 0) return;
+            // Polls a condition; the time taken does not matter.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
     void OnDatagram() {

@@ -1,7 +1,7 @@
 // Session cipher settings from the per-user store: what is read, what falls
-// back to the defaults, and how a start applies them. Every test of this
-// program uses a store of its own in a temporary folder, so none reads the
-// settings of the user who runs it.
+// back to the defaults, and how a start applies them. These cases write the
+// store, so each process gets one of its own in a temporary folder: cases
+// that run side by side do not see each other's values.
 #include "securitysettings.h"
 
 #include <gtest/gtest.h>

@@ -70,6 +70,20 @@ protected:
     static bool Ready(std::future<std::vector<ServerEndpoint>>& f, int ms = 3000) {
         return f.wait_for(std::chrono::milliseconds(ms)) == std::future_status::ready;
     }
+    // Once the selector thread has taken the answer for `address` and run a
+    // full check after it: whether that check left the selection waiting.
+    bool StillWaitingAfterAnswer(const char* address) {
+        const DWORD ip = Ip(address);
+        const bool taken = WaitFor([&] {
+            for (const ServerItem& i : m_selector.PingCacheSnapshot())
+                if (i.server.address == ip) return true;
+            return false;
+        });
+        if (!taken) return false;
+        const unsigned checks = m_selector.PeriodicChecks();
+        if (!WaitFor([&] { return m_selector.PeriodicChecks() > checks; })) return false;
+        return m_selector.AwaitingDecision();
+    }
     // Gives each address its ping value through one selection that waits for all.
     void Prime(const std::map<std::string, DWORD>& values) {
         std::string text;
@@ -249,7 +263,7 @@ TEST_F(ServerSelectorTest, DecidesOnceNoOutstandingProbeCanBeatTheBestAnswer) {
     ASSERT_TRUE(WaitPings(2));
     m_net.AnswerPing(Ip("10.0.0.2"), 40);
     // The other probe has waited 0 ms: it could still answer faster.
-    EXPECT_FALSE(Ready(f, 300));
+    EXPECT_TRUE(StillWaitingAfterAnswer("10.0.0.2"));
     m_now += 40;
     ASSERT_TRUE(Ready(f));
     EXPECT_EQ(Text(f.get()), "TCP:10.0.0.2:1;");  // no value: left out
@@ -264,9 +278,9 @@ TEST_F(ServerSelectorTest, WaitForAllWaitsForEveryServer) {
     ASSERT_TRUE(m_selector.Start());
     auto f = SelectAsync("TCP:10.0.0.1:1;TCP:10.0.0.2:1", true);
     ASSERT_TRUE(WaitPings(2));
-    m_net.AnswerPing(Ip("10.0.0.1"), 5);
     m_now += 1000;
-    EXPECT_FALSE(Ready(f, 300));
+    m_net.AnswerPing(Ip("10.0.0.1"), 5);
+    EXPECT_TRUE(StillWaitingAfterAnswer("10.0.0.1"));
     m_net.AnswerPing(Ip("10.0.0.2"), 3);
     ASSERT_TRUE(Ready(f));
     EXPECT_EQ(Text(f.get()), "TCP:10.0.0.2:1;TCP:10.0.0.1:1;");

@@ -182,7 +182,11 @@ TEST_F(NetworkTest, PausedSocketIsNotReadUntilResumed) {
     m_pump->Pump();
     ASSERT_EQ(S_OK, m_net->PauseRead(server, 1));
     ASSERT_EQ(WNET_SEND_OK, m_net->TcpSend(client, "held", 4));
-    EXPECT_FALSE(m_pump->WaitFor([&] { return !m_pump->DataOf(server).empty(); }, 150));
+    // The answer is the barrier: the one network loop that reads it has also
+    // been through the paused socket, which was readable before.
+    ASSERT_EQ(WNET_SEND_OK, m_net->TcpSend(server, "ack", 3));
+    ASSERT_TRUE(m_pump->WaitFor([&] { return m_pump->DataOf(client) == "ack"; }));
+    EXPECT_TRUE(m_pump->DataOf(server).empty());
     ASSERT_EQ(S_OK, m_net->PauseRead(server, 0));
     ASSERT_TRUE(m_pump->WaitFor([&] { return m_pump->DataOf(server) == "held"; }));
     EXPECT_EQ(E_INVALIDARG, m_net->PauseRead(0x7FFFFFFF, 1));
