@@ -70,7 +70,10 @@ protected:
         if (room.RoomID == 0 || room.Servers.empty()) return false;
         p.EnterRoom(room, roomPassword);
         if (!p.WaitCalls(1)) return false;
-        return p.TakeOne().rfind("OnEnterRoomRep(0,", 0) == 0;
+        if (p.TakeOne().rfind("OnEnterRoomRep(0,", 0) != 0) return false;
+        // Started up: ready for room messages, those present among them.
+        p.Writer().WriteInitComplete();
+        return true;
     }
     std::string Log() {
         std::lock_guard<std::mutex> lk(m_logMu);
@@ -170,6 +173,9 @@ TEST_F(ConferencePeerTest, ParticipantsSeeEachOtherEnterChatAndLeave) {
     const RoomInfo grant = bob.Grant("bob", "b-pass", false, 880001);
     bob.Take();
     bob.EnterRoom(grant, "");
+    ASSERT_TRUE(bob.WaitCalls(1));
+    // Those present follow once the client is ready for room messages.
+    bob.Writer().WriteInitComplete();
     ASSERT_TRUE(bob.WaitCalls(2));
     std::vector<std::string> calls = bob.Take();
     EXPECT_EQ(0u, calls[0].find("OnEnterRoomRep(0,[],[],{id=0 app=0 uid=0 chair=0 max=0 cur=0 name='Open'"));

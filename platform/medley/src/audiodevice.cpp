@@ -127,4 +127,19 @@ HRESULT CAudioDevice::CloseAllDevices() {
     return S_OK;
 }
 
+HRESULT CAudioDevice::SetMicMute(DWORD mute) {
+    Log("SetMicMute(%u)", mute);
+    return S_OK;
+}
+
+HRESULT CAudioDevice::SetPlayMute(DWORD mute) {
+    Log("SetPlayMute(%u)", mute);
+    return S_OK;
+}
+
+HRESULT CAudioDevice::SetSendMute(DWORD mute) {
+    Log("SetSendMute(%u)", mute);
+    return S_OK;
+}
+
 }  // namespace medley

@@ -37,6 +37,9 @@ public:
     HRESULT SetAudioEngine(DWORD engine) override;
     HRESULT OpenDevices(int captureIndex, int playIndex) override;
     HRESULT CloseAllDevices() override;
+    HRESULT SetMicMute(DWORD mute) override;
+    HRESULT SetPlayMute(DWORD mute) override;
+    HRESULT SetSendMute(DWORD mute) override;
 
 private:
     const int m_captureCount;

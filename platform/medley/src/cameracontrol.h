@@ -35,6 +35,10 @@ public:
         Log("SetAddrCode(%u)", code);
         return S_OK;
     }
+    HRESULT Command(DWORD command) override {
+        Log("Command(%u)", command);
+        return S_OK;
+    }
 };
 
 }  // namespace medley

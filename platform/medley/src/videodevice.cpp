@@ -25,6 +25,7 @@ HRESULT CVideoDevice::StartCapture(const Video_CapEnc_Param* param) {
         param->CaptureFrameRate, param->Bitrate);
     if (!ValidParam(param)) return E_INVALIDARG;
     m_running = true;
+    m_param = *param;
     return S_OK;
 }
 
@@ -39,7 +40,9 @@ HRESULT CVideoDevice::ChangeCaptureParam(const Video_CapEnc_Param* param) {
     Log("ChangeCaptureParam(%u,%ux%u,%u fps,%u bit/s)", param->CaptureIndex, param->Width, param->Height,
         param->CaptureFrameRate, param->Bitrate);
     if (!m_running) return E_UNEXPECTED;
-    return ValidParam(param) ? S_OK : E_INVALIDARG;
+    if (!ValidParam(param)) return E_INVALIDARG;
+    m_param = *param;
+    return S_OK;
 }
 
 int CVideoDevice::GetSubDevCount(int captureIndex) { return captureIndex >= 0 && captureIndex < m_count ? 1 : 0; }
@@ -60,6 +63,20 @@ BOOL CVideoDevice::GetCaptureDevName(int index, char16_t* name) {
     if (!name || index < 0 || index >= m_count) return FALSE;
     std::u16string text = u"Test Pattern Camera ";
     for (char c : std::to_string(index + 1)) text += static_cast<char16_t>(c);
+    CopyName(text, name);
+    return TRUE;
+}
+
+HRESULT CVideoDevice::GetCaptureParam(Video_CapEnc_Param* param) {
+    if (!param) return E_POINTER;
+    *param = m_param;
+    return S_OK;
+}
+
+BOOL CVideoDevice::GetSubDevName(int captureIndex, int input, char16_t* name) {
+    if (!name || input < 0 || input >= GetSubDevCount(captureIndex)) return FALSE;
+    std::u16string text = u"Input ";
+    for (char c : std::to_string(input + 1)) text += static_cast<char16_t>(c);
     CopyName(text, name);
     return TRUE;
 }

@@ -23,6 +23,8 @@ public:
                        int vAnchor) override;
     HRESULT EnableCapture(BOOL enable) override;
     BOOL GetCaptureDevName(int index, char16_t* name) override;
+    HRESULT GetCaptureParam(Video_CapEnc_Param* param) override;
+    BOOL GetSubDevName(int captureIndex, int input, char16_t* name) override;
     DWORD GetRenderedCount() override;
 
 private:
@@ -30,6 +32,7 @@ private:
 
     const int m_count;
     bool m_running = false;
+    Video_CapEnc_Param m_param = Video_CapEnc_Param();
 };
 
 }  // namespace medley

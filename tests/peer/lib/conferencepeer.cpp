@@ -260,6 +260,7 @@ void ConferencePeer::Refuse(WORD sessionId, const std::string& why) {
 }
 
 void ConferencePeer::HandleFrame(WORD sid, const BYTE* data, DWORD length) {
+    ++m_framesReceived;
     TiXmlElement cmd("cmd");
     WORD id = 0;
     if (!data || !m_framer.Receive(reinterpret_cast<const char*>(data), length, cmd) || !XmlGetCmdId(&cmd, &id)) {
@@ -559,16 +560,12 @@ void ConferencePeer::OnRoomLogin(WORD sid, const TiXmlElement& cmd) {
     Session& s = *m_sessions[sid];
     s.roomId = room.room->id;
     s.roomUserId = grant.userId;
-    Send(sid, ConferencePeerWriter::LoginRep(kOk, room.info, DefaultRoomConfig(), u, room.startTime, Now()));
-    std::vector<RoomUserInfo> present;
-    for (const auto& entry : room.members) {
-        present.push_back(entry.second.info);
-        if (present.size() == kUsersPerMessage) {
-            Send(sid, ConferencePeerWriter::UsersEntered(present));
-            present.clear();
-        }
-    }
-    if (!present.empty()) Send(sid, ConferencePeerWriter::UsersEntered(present));
+    // This server stands in for the room's media server too: the address is
+    // what a media component logs in to.
+    RoomSrvInfo servers;
+    servers.AVAppID = m_config.roomAppId;
+    servers.AVAddr = AddrLink();
+    Send(sid, ConferencePeerWriter::LoginRep(kOk, room.info, DefaultRoomConfig(), u, room.startTime, Now(), &servers));
     FanOut(room, ConferencePeerWriter::UsersEntered({u}), 0);
     room.members[grant.userId] = std::move(m);
     Log("session " + std::to_string(sid) + ": user " + std::to_string(grant.userId) + " entered room " +
@@ -603,6 +600,20 @@ void ConferencePeer::OnRoomLogout(WORD sid, const TiXmlElement& cmd) {
 void ConferencePeer::OnInitComplete(WORD sid) {
     RoomState* room = RoomOf(*m_sessions[sid]);
     if (!room) return Refuse(sid, "6517 outside a room");
+    // The participants already present go out once the client says it is
+    // ready for room messages: until then a client is still starting up and
+    // takes only the replies of its start-up.
+    const DWORD self = m_sessions[sid]->roomUserId;
+    std::vector<RoomUserInfo> present;
+    for (const auto& entry : room->members) {
+        if (entry.first == self) continue;
+        present.push_back(entry.second.info);
+        if (present.size() == kUsersPerMessage) {
+            Send(sid, ConferencePeerWriter::UsersEntered(present));
+            present.clear();
+        }
+    }
+    if (!present.empty()) Send(sid, ConferencePeerWriter::UsersEntered(present));
     if (room->layout) Send(sid, ConferencePeerWriter::Reissue(*room->layout, 6613));
 }
 
@@ -809,6 +820,13 @@ std::string ConferencePeer::Encode(const TiXmlElement& message) {
 }
 
 void ConferencePeer::Send(WORD sid, const TiXmlElement& message) {
+    if (m_options.replyFilter) {
+        TiXmlElement reply(message);
+        if (!m_options.replyFilter(reply)) return CloseLater(sid, "the reply filter closes it");
+        const std::string frame = Encode(reply);
+        if (!frame.empty()) SendFrame(sid, frame);
+        return;
+    }
     const std::string frame = Encode(message);
     if (!frame.empty()) SendFrame(sid, frame);
 }
@@ -880,6 +898,11 @@ std::vector<DWORD> ConferencePeer::RoomMembers(DWORD roomId) {
 uint64_t ConferencePeer::FramesSent() {
     std::lock_guard<std::mutex> lk(m_stateMu);
     return m_framesSent;
+}
+
+uint64_t ConferencePeer::FramesReceived() {
+    std::lock_guard<std::mutex> lk(m_stateMu);
+    return m_framesReceived;
 }
 
 uint64_t ConferencePeer::Refused() {

@@ -55,6 +55,10 @@ struct Options {
     // Frames kept for a session that cannot take more; beyond it the session
     // is closed as too slow.
     size_t maxQueuedFrames = 20000;
+    // For tests of a client's error handling: sees each reply to a request
+    // before it goes out and may change it in place; false closes the
+    // session instead of answering. Runs on the worker thread.
+    std::function<bool(TiXmlElement& reply)> replyFilter;
 };
 
 class ConferencePeer {
@@ -74,6 +78,7 @@ public:
     // Observations, for tests and benchmarks.
     std::vector<DWORD> RoomMembers(DWORD roomId);
     uint64_t FramesSent();
+    uint64_t FramesReceived();
     // Inputs refused: frames that are no message, unknown numbers, requests
     // naming what does not exist or is not the sender's to change.
     uint64_t Refused();
@@ -160,6 +165,7 @@ private:
     std::set<WORD> m_toClose;
     DWORD m_nextGuestId = ConferencePeerConfig::kFirstGuestId;
     uint64_t m_framesSent = 0;
+    uint64_t m_framesReceived = 0;
     uint64_t m_refused = 0;
 };
 

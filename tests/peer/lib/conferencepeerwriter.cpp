@@ -106,7 +106,8 @@ TiXmlElement ConferencePeerWriter::ResultOnly(WORD id, int result) {
 }
 
 TiXmlElement ConferencePeerWriter::LoginRep(int result, const RoomInfo& room, const RoomConfig& config,
-                                            const RoomUserInfo& user, int64_t startTime, int64_t now) {
+                                            const RoomUserInfo& user, int64_t startTime, int64_t now,
+                                            const RoomSrvInfo* servers) {
     TiXmlElement cmd = Cmd(6601, true);
     Int(&cmd, "Result", result);
     if (result != 0) return cmd;
@@ -161,6 +162,12 @@ TiXmlElement ConferencePeerWriter::LoginRep(int result, const RoomInfo& room, co
     Int(u, "UserLevel", user.UserLevel);
     Int(u, "SeatList", user.SeatList);
     AddUserContact(u, user);
+    if (servers && !servers->AVAddr.empty()) {
+        TiXmlElement* av = Group(&cmd, "AVServer");
+        Int(av, "AppID", servers->AVAppID);
+        Int(av, "CheckCode", servers->AVCheckCode);
+        Text(av, "Addr", servers->AVAddr);
+    }
     return cmd;
 }
 

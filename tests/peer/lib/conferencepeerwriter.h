@@ -39,9 +39,9 @@ public:
     static TiXmlElement ResultOnly(WORD id, int result);
 
     // 6601. `startTime` and `now` are seconds since 1970; a failure carries
-    // the result alone.
+    // the result alone. `servers` adds the media server ("AVServer").
     static TiXmlElement LoginRep(int result, const RoomInfo& room, const RoomConfig& config, const RoomUserInfo& user,
-                                 int64_t startTime, int64_t now);
+                                 int64_t startTime, int64_t now, const RoomSrvInfo* servers = nullptr);
     static TiXmlElement UsersEntered(const std::vector<RoomUserInfo>& users);  // 6602
     static TiXmlElement UserLeave(DWORD userId);                               // 6605
     static TiXmlElement UserKicked(DWORD kickId, DWORD userId);                // 6606

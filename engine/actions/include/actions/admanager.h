@@ -21,9 +21,12 @@ public:
     void ReleaseForNoWait();
 
     std::string GetLocalListPath() const override { return m_listPath; }
+    void SetEventCallback(IConfEventCallback* callback) override { m_pEventCallback = callback; }
+    IConfEventCallback* GetEventCallback() const { return m_pEventCallback; }
 
 private:
     std::string m_folder;
     std::string m_listPath;
     std::list<std::string> m_items;
+    IConfEventCallback* m_pEventCallback = nullptr;
 };

@@ -1,36 +1,40 @@
-// CVirtualVideoDevConfig: one (capture device, sub-device) pair per sub-device
-// of every capture device of the video device, each with the default capture
-// parameter (640 x 480, 15 fps, 256000 bit/s). UI thread.
+// CVirtualVideoDevConfig: one virtual video device per (capture device, input)
+// pair of the video device component, in device then input order. Embedded
+// in the container, which initialises it after creating the video device
+// component and releases it with its components. UI thread.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "actions/ivirtualvideodevconfig.h"
-#include "medley/videocapencparam.h"
 
 class IConfDataContainer;
 struct IVideoDevice;
 
 class CVirtualVideoDevConfig : public IVirtualVideoDevConfig {
 public:
-    struct Pair {
-        int captureIndex = 0;
-        int subDevice = 0;
-        Video_CapEnc_Param param = Video_CapEnc_Param();
-    };
-
     CVirtualVideoDevConfig() = default;
     virtual ~CVirtualVideoDevConfig();
+    CVirtualVideoDevConfig(const CVirtualVideoDevConfig&) = delete;
+    CVirtualVideoDevConfig& operator=(const CVirtualVideoDevConfig&) = delete;
 
-    // 0 when either is null.
+    // Probes every capture device for its inputs (at least one each): 0 when
+    // either argument is null. Both are borrowed until Release.
     int Init(IConfDataContainer* container, IVideoDevice* device);
     void Release();
 
-    int GetPairCount() const override { return static_cast<int>(m_pairs.size()); }
-    const std::vector<Pair>& Pairs() const { return m_pairs; }
+    int ParseVirualDevName(const char16_t* name, int& index) override;
+    void GetVirtualDevName(char16_t* buffer, UINT size) override;
+    int GetCurrentVirtualDev() override;
+    int SetCurrentVirtualDev(int index) override;
+    int GetVirtualDevCount() override { return static_cast<int>(m_pairs.size()); }
+
+    // (capture device index, input index) of each virtual device.
+    const std::vector<std::pair<int, int>>& Pairs() const { return m_pairs; }
 
 private:
+    IVideoDevice* m_pDevice = nullptr;
     IConfDataContainer* m_pContainer = nullptr;
-    IVideoDevice* m_pDevice = nullptr;  // borrowed
-    std::vector<Pair> m_pairs;
+    std::vector<std::pair<int, int>> m_pairs;
 };

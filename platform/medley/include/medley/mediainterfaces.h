@@ -102,6 +102,12 @@ struct IAudioDevice : public IUnknown {
     virtual HRESULT SetAudioEngine(DWORD engine) = 0;
     virtual HRESULT OpenDevices(int captureIndex, int playIndex) = 0;
     virtual HRESULT CloseAllDevices() = 0;
+    // 1 mutes, 0 unmutes the microphone.
+    virtual HRESULT SetMicMute(DWORD mute) = 0;
+    // 1 mutes, 0 unmutes the playback.
+    virtual HRESULT SetPlayMute(DWORD mute) = 0;
+    // 1 stops sending the captured audio at all (a telephone speaks for the user).
+    virtual HRESULT SetSendMute(DWORD mute) = 0;
 
 protected:
     ~IAudioDevice() = default;
@@ -119,6 +125,10 @@ struct IVideoDevice : public IUnknown {
     virtual HRESULT EnableCapture(BOOL enable) = 0;
     // name: AV_DEVICE_NAME_CHARS units. FALSE for an unknown index.
     virtual BOOL GetCaptureDevName(int index, char16_t* name) = 0;
+    // The capture parameter in use (the last one started or changed).
+    virtual HRESULT GetCaptureParam(Video_CapEnc_Param* param) = 0;
+    // name: AV_DEVICE_NAME_CHARS units. FALSE for an unknown device or input.
+    virtual BOOL GetSubDevName(int captureIndex, int input, char16_t* name) = 0;
 
 protected:
     ~IVideoDevice() = default;
@@ -247,6 +257,8 @@ struct IWCameraControl : public IUnknown {
     virtual HRESULT SetControlPort(DWORD port) = 0;
     virtual HRESULT SetBaudRate(DWORD rate) = 0;
     virtual HRESULT SetAddrCode(DWORD code) = 0;
+    // One pan, tilt or zoom command as a remote participant sent it.
+    virtual HRESULT Command(DWORD command) = 0;
 
 protected:
     ~IWCameraControl() = default;

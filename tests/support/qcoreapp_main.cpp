@@ -1,15 +1,18 @@
-// GoogleTest on a Qt event loop: the container's window needs one. The
-// environment is made private before anything reads it.
+// GoogleTest on a Qt event loop, for test programs whose code posts to a
+// QObject (the event sink's window, timers). The environment is made private
+// before anything reads it.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <cstdlib>
 
 int main(int argc, char** argv) {
     if (!std::getenv("VELMORA_PRIVATE_HOME")) {
         // Run outside CTest: still keep away from the user's own folders.
-        const QByteArray home = QDir::temp().filePath("velmora-container-test").toLocal8Bit();
+        const QString name = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
+        const QByteArray home = QDir::temp().filePath("velmora-" + name).toLocal8Bit();
         QDir().mkpath(QString::fromLocal8Bit(home));
         setenv("HOME", home.constData(), 1);
         setenv("XDG_CONFIG_HOME", (home + "/.config").constData(), 1);

@@ -1,0 +1,193 @@
+// One engine instance as the main program holds it - configuration, event
+// sink and container made through the host, with the real Kvlink32 and the
+// media stand-ins - plus a start-up action and a notification that records
+// what it hears. Several instances may share one host in a process: each has
+// its own session manager, sink window and container. UI thread only.
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMetaObject>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "actions/startuproomaction.h"
+#include "conference/confdatacontainer.h"
+#include "conference/confeventsink.h"
+#include "config/confconfig.h"
+#include "nexel32/host.h"
+
+namespace joinengine {
+
+inline void PostToUi(MsgHandler handler, void* param) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [handler, param] { handler(param); }, Qt::QueuedConnection);
+}
+
+// Runs the event loop until pred holds or ms pass; no sleeping.
+inline bool WaitUntil(const std::function<bool()>& pred, int ms = 5000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred()) {
+        if (timer.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// A host that finds Kvlink32 and the media stand-ins in the program folder.
+inline IComponentFactory* MakePluginHost(const char* binDir) {
+    nexel32::HostOptions options;
+    options.pluginFolders = {binDir};
+    IComponentFactory* host = nullptr;
+    if (FAILED(nexel32::CreateComponentFactory(options, &host))) return nullptr;
+    return host;
+}
+
+class StartupRecorder : public IStartupRoomNotify {
+public:
+    std::vector<std::string> calls;
+    std::vector<std::chrono::steady_clock::time_point> times;  // when each call came
+    std::deque<std::string> answers;                           // passwords given at the prompts, in order; then cancel
+    int prompts = 0;
+
+    void Note(std::string call) {
+        calls.push_back(std::move(call));
+        times.push_back(std::chrono::steady_clock::now());
+    }
+    void OnActionResult(int result, int kind) override {
+        Note("Result " + std::to_string(result) + " " + std::to_string(kind));
+    }
+    void OnUserCancel() override { Note("UserCancel"); }
+    void OnSessionClosed() override { Note("SessionClosed"); }
+    void OnSessionCreateFailed() override { Note("CreateFailed"); }
+    void OnState(int state) override { Note("State " + std::to_string(state)); }
+    int OnRequestRoomPassword(std::string& password) override {
+        ++prompts;
+        if (answers.empty()) return 0;
+        password = answers.front();
+        answers.pop_front();
+        return 1;
+    }
+
+    int Count(const std::string& call) const {
+        int n = 0;
+        for (const std::string& c : calls) n += c == call ? 1 : 0;
+        return n;
+    }
+    // When `call` first came; the epoch when it did not.
+    std::chrono::steady_clock::time_point TimeOf(const std::string& call) const {
+        for (size_t i = 0; i < calls.size(); ++i)
+            if (calls[i] == call) return times[i];
+        return {};
+    }
+    // The start-up's last word: a result, a cancel or a session report.
+    std::string Ending() const {
+        for (const std::string& c : calls)
+            if (c.rfind("Result", 0) == 0 || c == "UserCancel" || c == "SessionClosed" || c == "CreateFailed") return c;
+        return std::string();
+    }
+};
+
+// The start-up action with test hooks: a barrier (the reply to a chair-right
+// request shows that everything before it was handled) and a switch that
+// takes the login session's creation for its reconnection, so the road of a
+// reconnected login session (30000 first) runs against the server.
+class TestStartupAction : public CStartupRoomAction {
+public:
+    int barriers = 0;
+    bool loginCreatedIsReconnect = false;
+
+    void OnReqChairRightRet(BYTE, int) override { ++barriers; }
+    void OnSessionCreated(WORD id) override {
+        if (loginCreatedIsReconnect && m_pContainer && id == m_pContainer->GetLoginSessionID())
+            return OnSessionReconnected(id);
+        CStartupRoomAction::OnSessionCreated(id);
+    }
+};
+
+class JoinEngine {
+public:
+    CConfConfig config;
+    CConfEventSink sink;
+    CConfDataContainer container;
+    StartupRecorder notify;
+    std::unique_ptr<TestStartupAction> action;
+
+    JoinEngine() = default;
+    JoinEngine(const JoinEngine&) = delete;
+    JoinEngine& operator=(const JoinEngine&) = delete;
+    ~JoinEngine() {
+        if (action) action->Done();
+        sink.SetEventCallback(nullptr);
+        container.Release();
+        sink.DestroyNotifyWnd();
+    }
+
+    // A guest named `name` that joins through the front server at `link`.
+    bool Init(IComponentFactory* host, const std::string& link, const std::u16string& name) {
+        config.InitConfig();
+        OldClientConfig client;
+        config.ReadClientConfig(client);
+        client.EnableAudio = 1;
+        client.EnableVideo = 1;
+        client.FrontSrvAppID = 20;
+        client.RoomAppID = 11;
+        config.WriteClientConfig(client);
+        LoginParam login;
+        config.ReadLoginParam(login);
+        login.ServerAddrLink = link;
+        login.LastUserName = name;
+        login.UnRegister = 1;
+        login.RoomPassword.clear();
+        config.WriteLoginParam(login);
+        if (sink.CreateNotifyWnd(nullptr, u"VelmoraJoinNotifyWnd") != 1) return false;
+        sink.SetContainer(&container);
+        return container.Init(host, &sink, &config, nullptr, nullptr, &PostToUi) == 1;
+    }
+
+    // A fresh start-up of the meeting with this number; Excute's result.
+    int StartJoin(int number, const std::function<void(TestStartupAction&)>& setup = {}) {
+        if (action) action->Done();
+        notify = StartupRecorder();
+        action = std::make_unique<TestStartupAction>();
+        action->SetContainer(&container);
+        action->SetConfEventSink(&sink);
+        action->SetNotify(&notify);
+        action->SetRunCmdMode(1);
+        action->SetLoginFlag(0);
+        action->SetLoginParam(false, false, true);
+        container.GetCurrentRoomInfo()->LoginRoomNo = number;
+        if (setup) setup(*action);
+        return action->Excute();
+    }
+    bool WaitEnded(int ms = 5000) {
+        return WaitUntil([&] { return !notify.Ending().empty(); }, ms);
+    }
+    // Joined: success reported and the room session open.
+    bool Join(int number, int ms = 5000) {
+        return StartJoin(number) && WaitEnded(ms) && notify.Ending() == "Result 0 4" &&
+               container.GetMainSessionID() != 0;
+    }
+    // Every reply the server sent before it answers a request made now has
+    // been handled by the start-up action.
+    bool Barrier(int ms = 5000) {
+        const WORD main = container.GetMainSessionID();
+        if (!action || main == 0) return false;
+        const int before = action->barriers;
+        container.GetMsgWriter()->SetSessionID(main);
+        container.GetMsgWriter()->WriteReqChairRight(0, u"");
+        return WaitUntil([&] { return action->barriers > before; }, ms);
+    }
+    // Nothing of a start-up is left: no session, no participant, no media.
+    bool NothingLeft() {
+        return container.GetLoginSessionID() == 0 && container.GetMainSessionID() == 0 &&
+               container.GetUserManager()->GetUserCount() == 0 && container.GetMultiAVMP() == nullptr;
+    }
+};
+
+}  // namespace joinengine
