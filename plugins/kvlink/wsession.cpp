@@ -2,30 +2,22 @@
 
 #include <arpa/inet.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include "kvtrace.h"
-#include "networkmsgcallback.h"
 #include "sessionconnector.h"
 #include "sessionpacket.h"
 #include "sessionreconnector.h"
 #include "sessionsecurity.h"
 
+// The session's state machine: establishing, losing and resuming the
+// connection, closing, periodic checks, events and settings. The transports'
+// paths live in wsession_tcp.cpp, wsession_udp.cpp and wsession_kcp.cpp, the
+// sending shared by them in wsession_send.cpp.
+
 namespace {
 
-constexpr const char* kSrc = "sessionmanager/wsession";
-
-// x in [p, q) over 16-bit sequence numbers.
-bool InRange(WORD x, WORD p, WORD q) {
-    if (p <= q) return p <= x && x < q;
-    return x >= p || x < q;
-}
-
-constexpr DWORD kRepeatWindow = 15536;
-constexpr DWORD kBlockedLogInterval = 60000;
 constexpr DWORD kStatsWindow = 5000;
-constexpr DWORD kUdpSendBufferMax = 0x40000;
 
 }  // namespace
 
@@ -316,10 +308,10 @@ void CWSession::Resume() {
     ResetReader();
     m_config->Writer().WriteSessionActive(m_peerSessionId, m_socket, m_tcp, m_remoteIp, m_remotePort);
     if (m_tcp && m_sessionType == SESSION_TYPE_RELIABLE) {
-        GRAINLIB::WAutoLock lk(&m_lock);
+        GRAINLIB::WAutoLock lk(m_ackBuffer.Lock());
         // Everything the old connection sent and the peer did not get goes again.
         ProcessAck(m_peerAckedSeqNum);
-        m_unsentCount = static_cast<LONG>(m_ackBuffer.size());
+        m_ackBuffer.MarkAllUnsent();
         ResendPackets();
     }
     m_state = SESSION_STATE_CONNECTED;
@@ -329,7 +321,7 @@ void CWSession::Resume() {
     KVTRACE(kSrc,
             "Session reconnected,sessionid= %d,send failed = %d,LocalIP = %s,LocalPort = %d,RemoteIP = %s,RemotePort "
             "= %d,\t\t sock = %d.\n",
-            m_sessionId, static_cast<int>(m_unsentCount.load()), IpText(m_localIp, l), m_localPort,
+            m_sessionId, static_cast<int>(m_ackBuffer.Unsent()), IpText(m_localIp, l), m_localPort,
             IpText(m_remoteIp, r), m_remotePort, m_socket);
 }
 
@@ -346,7 +338,7 @@ bool CWSession::CloseSession() {
     m_appClosed = true;
     m_queue = nullptr;
     if (!m_tcp || m_sessionType != SESSION_TYPE_RELIABLE || m_state == SESSION_STATE_CLOSED ||
-        m_unsentCount.load() <= 0) {
+        m_ackBuffer.Unsent() <= 0) {
         SendByeAndClose();
         return true;
     }
@@ -356,7 +348,7 @@ bool CWSession::CloseSession() {
     m_closedReported = 1;
     m_notify = GRAIN_NOTIFY{};
     KVTRACE(kSrc, "Pre close reliable session, sessionid = %d, sock = %d, ackbuffer size = %d.\n", m_sessionId,
-            m_socket, static_cast<int>(m_bufferedBytes.load()));
+            m_socket, static_cast<int>(m_ackBuffer.Bytes()));
     return false;
 }
 
@@ -449,10 +441,8 @@ void CWSession::Reset() {
     m_sendBlocked = 0;
     m_writablePending = 0;
     m_blockedCount = 0;
-    m_bufferedBytes = 0;
     m_bufferLimit = kDefaultBufferLimit;
     m_nextSendSeqNum = 0;
-    m_unsentCount = 0;
     m_sessionId = 0;
     m_peerSessionId = 0;
     m_accepted = 0;
@@ -493,12 +483,12 @@ bool CWSession::CheckSessionTimeout() {
     SendAckIfDue();
     const DWORD now = Now();
     if (m_closing) {
-        if (m_state == SESSION_STATE_CLOSED || m_bufferedBytes.load() == 0 || now - m_closingTime >= m_timeout / 2) {
+        if (m_state == SESSION_STATE_CLOSED || m_ackBuffer.Bytes() == 0 || now - m_closingTime >= m_timeout / 2) {
             SendByeAndClose();
             KVTRACE(kSrc,
                     "CheckSessionTimeout, close applayerclosed session, sessionid = %d, session state = %d ackbuffer "
                     "size = %d.\n",
-                    m_sessionId, m_state.load(), static_cast<int>(m_bufferedBytes.load()));
+                    m_sessionId, m_state.load(), static_cast<int>(m_ackBuffer.Bytes()));
             return false;
         }
     }
@@ -535,69 +525,6 @@ bool CWSession::CheckSessionTimeout() {
         }
     }
     return result;
-}
-
-void CWSession::OnTick() { UpdateKcp(); }
-
-void CWSession::UpdateKcp() { m_kcp.Update(); }
-
-int CWSession::OnKcpOutput(const uint8_t* datagram, int length, ikcpcb* /*kcp*/, void* session) {
-    auto* self = static_cast<CWSession*>(session);
-    if (self && self->m_socket != 0 && length > 0) self->SendPacket(datagram, static_cast<DWORD>(length));
-    return 0;
-}
-
-void CWSession::ReceiveKcpDatagram(DWORD socket, const GRAIN_MSG* record, DWORD headSize) {
-    const BYTE* payload = record->data + headSize;
-    DWORD length = record->length - headSize;
-    IWMsgBuffer* plain = nullptr;
-    if (m_securityKind != SESSION_SECURITY_NONE && m_security) {
-        plain = m_config->Allocator()->AllocBuffer(record->length);
-        if (!plain) {
-            KVTRACE(kSrc,
-                    "Process udp data packet failed,alloc decrypt buffer failed,sessionid = %d,sock = %d,\t\t\t\t\t\t "
-                    "datalen = %d.\n",
-                    m_sessionId, socket, record->length);
-            return;
-        }
-        DWORD used = 0;
-        if (!m_security->Decrypt(payload, length, nullptr, plain->GetData(), plain->GetCapacity(), &used)) {
-            plain->Release();
-            return;
-        }
-        payload = plain->GetData();
-        length = used;
-    }
-    m_kcp.Input(payload, length, [&](const uint8_t* data, int size) {
-        IWMsgBuffer* buffer = m_config->Allocator()->AllocBuffer(static_cast<DWORD>(size));
-        if (!buffer) {
-            KVTRACE(kSrc,
-                    "Process udp data packet failed,alloc real buffer failed,sessionid = %d,sock = %d,\t\t\t\t\t\t\t "
-                    "datalen = %d.\n",
-                    m_sessionId, socket, size);
-            return false;
-        }
-        buffer->Write(data, static_cast<DWORD>(size));
-        SESSION_EVENT2* e = m_config->GetEvent();
-        if (!e) {
-            buffer->Release();
-            return false;
-        }
-        e->socket = socket;
-        e->tcp = 0;
-        e->buffer = buffer;
-        e->event.kind = SESSION_EVENT_DATA;
-        e->event.sessionId = m_sessionId;
-        e->event.data = buffer->GetData();
-        e->event.length = static_cast<DWORD>(size);
-        e->event.userData1 = m_userData1;
-        e->event.userData2 = m_userData2;
-        PushEvent(e, false);
-        return true;
-    });
-    if (plain) plain->Release();
-    m_firstDataReceived = 1;
-    CheckWritable();
 }
 
 void CWSession::UpdateStatistics(DWORD now) {
@@ -792,482 +719,4 @@ HRESULT CWSession::GetSessionOption(DWORD option, void* value, DWORD* length) {
         std::memcpy(value, &m_timeout, 4);
     }
     return S_OK;
-}
-
-// ---- sending ----
-
-size_t CWSession::AckBufferCount() {
-    GRAINLIB::WAutoLock lk(&m_lock);
-    return m_ackBuffer.size();
-}
-
-bool CWSession::IsBlocked() {
-    if (m_kcp.IsCreated()) return m_kcp.IsBlocked(m_bufferLimit);
-    GRAINLIB::WAutoLock lk(&m_lock);
-    const size_t count = m_ackBuffer.size();
-    return (m_bufferedBytes.load() > m_bufferLimit && count > kBlockedMinPackets) || count >= kBlockedPackets;
-}
-
-HRESULT CWSession::SendData(const BYTE* data, DWORD length) {
-    if (m_closing) return E_FAIL;
-    if (m_state != SESSION_STATE_CONNECTED && m_state != SESSION_STATE_WAITING && m_state != SESSION_STATE_RECONNECTING)
-        return E_FAIL;
-    if (m_sessionType == SESSION_TYPE_RELIABLE) {
-        const bool blocked = IsBlocked();
-        m_writablePending = blocked ? 1 : 0;
-        if (blocked) {
-            ++m_blockedCount;
-            const DWORD now = Now();
-            if (now - m_blockedLogTime > kBlockedLogInterval) {
-                KVTRACE(kSrc, "AckBuffer blocked %d times,sessionid = %d,ack buffer len = %d,count = %d.\n",
-                        m_blockedCount, m_sessionId, static_cast<int>(m_bufferedBytes.load()),
-                        static_cast<int>(AckBufferCount()));
-                m_blockedCount = 0;
-                m_blockedLogTime = now;
-            }
-            return E_PENDING;
-        }
-    }
-    if (m_kcp.IsCreated()) return m_kcp.Send(data, length);
-    return SendPacket(data, length);
-}
-
-HRESULT CWSession::SendBuffer(IWMsgBuffer* packet) {
-    return m_config->Writer().SendMsgBuffer(packet, m_socket, m_tcp, m_remoteIp, m_remotePort);
-}
-
-HRESULT CWSession::SendPacket(const BYTE* data, DWORD length) {
-    IWMsgBuffer* packet =
-        m_config->Writer().MakeSessionData(m_peerSessionId, m_nextSendSeqNum, m_security, m_sessionType, data, length);
-    if (!packet) {
-        KVTRACE(kSrc, "Send data failed,out of memory,sessionid = %d,datalen = %d.\n", m_sessionId, length);
-        return E_OUTOFMEMORY;
-    }
-    const DWORD size = packet->GetDataLength();
-    if (size > kMaxSessionPacketSize) {
-        KVTRACE(kSrc, "Max data packet,datalen = %d,session = %d.\n", length, m_sessionId);
-        packet->Release();
-        return E_INVALIDARG;
-    }
-    HRESULT hr;
-    if (m_sessionType == SESSION_TYPE_RELIABLE && m_tcp) {
-        SendAckIfDue();
-        bool sent = false;
-        {
-            GRAINLIB::WAutoLock lk(&m_lock);
-            if (m_unsentCount.load() > 0) {
-                ++m_unsentCount;
-            } else if (SendBuffer(packet) == S_OK) {
-                sent = true;
-            } else {
-                ++m_unsentCount;
-            }
-            packet->SetTag(m_nextSendSeqNum);
-            packet->AddRef();
-            m_ackBuffer.push_back(packet);
-            m_bufferedBytes += static_cast<LONG>(size);
-            ++m_nextSendSeqNum;
-        }
-        packet->Release();
-        if (sent) {
-            ++m_sentPackets;
-            m_sentBytes += length;
-            m_lastSendTime = Now();
-        }
-        return S_OK;
-    }
-    hr = SendBuffer(packet);
-    m_sendBlocked = hr == E_PENDING ? 1 : 0;
-    packet->Release();
-    if (hr == E_PENDING) {
-        if (!m_tcp && m_socket != 0) {
-            DWORD cur = 0, len = 4;
-            m_config->Network()->GetUdpOption(m_socket, WNET_OPT_SNDBUF, &cur, &len);
-            if (cur < kUdpSendBufferMax) {
-                KVTRACE(kSrc,
-                        "Adjust session sock send buffer,sessionid = %d,sock = %d,old size = %d,current size = %d.\n",
-                        m_sessionId, m_socket, cur, cur * 2);
-                DWORD nv = cur * 2;
-                len = 4;
-                m_config->Network()->SetUdpOption(m_socket, WNET_OPT_SNDBUF, &nv, &len);
-            }
-        }
-        return hr;
-    }
-    if (hr == S_OK) {
-        ++m_sentPackets;
-        m_sentBytes += length;
-        m_lastSendTime = Now();
-    }
-    return hr;
-}
-
-void CWSession::OnTcpSendReady() {
-    if (m_unsentCount.load() > 0) ResendPackets();
-    if (m_sendBlocked) PostEvent(SESSION_EVENT_WRITABLE);
-}
-
-void CWSession::SendAckIfDue() {
-    const LONG pending = m_unackedRecv.load();
-    if (pending <= 0 || m_socket == 0 || !m_tcp || m_sessionType != SESSION_TYPE_RELIABLE) return;
-    const DWORD now = Now();
-    if (pending < static_cast<LONG>(kAckEveryPackets) && now - m_lastAckTime < kAckIntervalMs) return;
-    const HRESULT hr = m_config->Writer().WriteSessionAck(m_peerSessionId, m_lastRecvSeqNum, m_socket, m_tcp,
-                                                          m_remoteIp, m_remotePort);
-    if (SUCCEEDED(hr)) {
-        m_lastAckTime = now;
-        m_unackedRecv = 0;
-    }
-}
-
-void CWSession::ProcessAck(WORD a) {
-    {
-        GRAINLIB::WAutoLock lk(&m_lock);
-        if (!m_ackBuffer.empty()) {
-            const WORD start = m_ackBuffer.front()->GetTag();
-            const size_t count = m_ackBuffer.size();
-            if (m_unsentCount.load() > static_cast<LONG>(count)) {
-                KVTRACE(kSrc, "Program exception:  session : %d AckBuffserSize : %d, SendFailed : %d.\n", m_sessionId,
-                        static_cast<int>(count), static_cast<int>(m_unsentCount.load()));
-                m_unsentCount = static_cast<LONG>(count);
-            }
-            const WORD sentEnd = static_cast<WORD>(start + count - m_unsentCount.load());
-            if (InRange(a, static_cast<WORD>(start - kRepeatWindow), start)) {
-                KVTRACE(kSrc,
-                        "session : %d receive repeat ack seq num : %d, start seq num : %d,  AckBuffserSize : %d, "
-                        "\t\t\t\tSendFailed : %d.\n",
-                        m_sessionId, a, start, static_cast<int>(count), static_cast<int>(m_unsentCount.load()));
-            } else if (!InRange(a, start, sentEnd)) {
-                KVTRACE(kSrc,
-                        "session : %d Invalid ack seq num : %d, start seq num : %d,  AckBuffserSize : %d, SendFailed : "
-                        "\t\t\t\t\t%d.\n",
-                        m_sessionId, a, start, static_cast<int>(count), static_cast<int>(m_unsentCount.load()));
-            }
-            // Stop at the last packet actually sent: an unsent packet cannot
-            // have been received, and dropping it on a confused or forged
-            // acknowledgement would lose it for good, since only packets still
-            // in this buffer are ever resent.
-            while (!m_ackBuffer.empty() && InRange(a, m_ackBuffer.front()->GetTag(), sentEnd)) {
-                IWMsgBuffer* p = m_ackBuffer.front();
-                m_bufferedBytes -= static_cast<LONG>(p->GetDataLength());
-                p->Release();
-                m_ackBuffer.erase(m_ackBuffer.begin());
-            }
-        }
-    }
-    CheckWritable();
-    if (m_closing && m_bufferedBytes.load() == 0) {
-        KVTRACE(kSrc, "Session recv last data ack packet, so close connection, sessionid = %d.\n", m_sessionId);
-        SendByeAndClose();
-    }
-}
-
-void CWSession::CheckWritable() {
-    if (m_writablePending && !IsBlocked()) {
-        m_writablePending = 0;
-        if (!PostEvent(SESSION_EVENT_WRITABLE)) m_writablePending = 1;
-    }
-}
-
-void CWSession::ResendPackets() {
-    if (m_unsentCount.load() <= 0) return;
-    SendAckIfDue();
-    GRAINLIB::WAutoLock lk(&m_lock);
-    const LONG count = static_cast<LONG>(m_ackBuffer.size());
-    if (m_unsentCount.load() > count) {
-        KVTRACE(kSrc, "Program exception,sendfailed value too big,sendfailed = %d,ackbuffersize = %d.\n",
-                static_cast<int>(m_unsentCount.load()), static_cast<int>(count));
-        m_unsentCount = count;
-    }
-    while (m_unsentCount.load() > 0) {
-        IWMsgBuffer* p = m_ackBuffer[static_cast<size_t>(count - m_unsentCount.load())];
-        if (FAILED(SendBuffer(p))) break;
-        m_lastSendTime = Now();
-        --m_unsentCount;
-    }
-}
-
-void CWSession::ClearAckBuffer() {
-    GRAINLIB::WAutoLock lk(&m_lock);
-    for (IWMsgBuffer* p : m_ackBuffer) p->Release();
-    m_ackBuffer.clear();
-    m_bufferedBytes = 0;
-    m_unsentCount = 0;
-}
-
-// ---- receiving ----
-
-void CWSession::OnTcpRecvComplete(DWORD socket, GRAIN_MSG* record, int* release) {
-    *release = 1;
-    if (m_state == SESSION_STATE_CLOSED) {
-        KVTRACE(kSrc, "OnTcpRecvComplete failed,session is closed,sessionid = %d,sock = %d.\n", m_sessionId, socket);
-        return;
-    }
-    if (!(m_tcp && socket == m_socket)) {
-        // The socket whose reconnect request this session accepted carries the
-        // peer from its first byte on: switch before reading it.
-        if (socket == m_pendingSocket && m_state == SESSION_STATE_WAITING && m_accepted)
-            SwitchSocket(socket, record, 1);
-    }
-    if (m_tcp && socket == m_socket) {
-        m_localIp = record->localIp;
-        m_localPort = record->localPort;
-        m_inReader = true;
-        const int r = m_reader.ProcessTcpPacket(record, m_sessionId);
-        m_inReader = false;
-        if (m_readerResetPending) {
-            m_readerResetPending = false;
-            m_reader.Reset();
-        }
-        if (r == 0) {
-            KVTRACE(kSrc, "Process tcp packet failed,sessionid = %d,sock = %d.\n", m_sessionId, socket);
-            Disconnect();
-            // A broken stream ends its connection in every state; a session
-            // still waiting for its peer would otherwise keep the socket open.
-            CloseSocket();
-        }
-        return;
-    }
-    KVTRACE(kSrc, "OnTcpRecvComplete failed,invalid sock,sessionid = %d,sock = %d,tcp = %d,param sock = %d.\n",
-            m_sessionId, m_socket, m_tcp, socket);
-}
-
-int CWSession::OnTcpPacket(WORD /*dstSessionId*/, GRAIN_MSG* record, IWMsgBuffer* packet, WORD /*expected*/) {
-    const BYTE* p = packet->GetData();
-    const DWORD len = packet->GetDataLength();
-    SessionPacketHead head{};
-    if (!ParsePacketHead(p, len, &head) || head.size != len) {
-        KVTRACE(kSrc,
-                "Process tcp packet failed,invalid packet size,sessionid = %d,sock = %d,packet size = %d,datalen = "
-                "%d.\n",
-                m_sessionId, record ? record->socket : 0, head.size, len);
-        return 0;
-    }
-    m_lastRecvTime = Now();
-    switch (head.type) {
-        case kPacketData:
-            ProcessTcpDataPacket(packet);
-            break;
-        case kPacketBye:
-            KVTRACE(kSrc, "Receive Session Bye,sessionid = %d,dstsessionid = %d.\n", m_sessionId, m_peerSessionId);
-            CloseLocal();
-            // Nothing more may come over a connection the peer said bye on.
-            CloseSocket();
-            break;
-        case kPacketAck: {
-            AckPacket ack{};
-            if (ParseAckPacket(p, len, &ack)) {
-                m_peerAckedSeqNum = ack.ackSeqNum;
-                ProcessAck(ack.ackSeqNum);
-            }
-            break;
-        }
-        default:
-            break;
-    }
-    ++m_recvPackets;
-    m_recvBytes += head.size;
-    return 1;
-}
-
-void CWSession::ProcessTcpDataPacket(IWMsgBuffer* packet) {
-    if (m_state != SESSION_STATE_CONNECTED) {
-        KVTRACE(kSrc, "Process tcp data packet failed,session isn't created,sessionid = %d,sock = %d.\n", m_sessionId,
-                m_socket);
-        return;
-    }
-    const BYTE* p = packet->GetData();
-    const DWORD size = packet->GetDataLength();
-    SESSION_EVENT2* e = nullptr;
-    if (!m_closing) {
-        e = m_config->GetEvent();
-        if (!e) {
-            KVTRACE(kSrc, "Process tcp data packet failed,alloca event failed,sessionid = %d,sock = %d.\n", m_sessionId,
-                    m_socket);
-            // Not delivered and not acknowledged: drop the connection so the
-            // peer sends it again after the reconnect.
-            if (m_sessionType == SESSION_TYPE_RELIABLE) Disconnect();
-            return;
-        }
-    }
-    DWORD h = kSessionHeadSize;
-    if (m_sessionType == SESSION_TYPE_RELIABLE) {
-        h = kSessionSeqHeadSize;
-        if (size < h) {
-            if (e) m_config->PutEvent(e);
-            return;
-        }
-        const WORD seq = ReadU16BE(p + 5);
-        if (m_firstDataReceived && seq != static_cast<WORD>(m_lastRecvSeqNum + 1))
-            KVTRACE(kSrc, "Lost packet,sessionid = %d,last recvseqnum = %d,current seqnum = %d.\n", m_sessionId,
-                    m_lastRecvSeqNum, seq);
-        m_lastRecvSeqNum = seq;
-        ++m_unackedRecv;
-        SendAckIfDue();
-    }
-    if (m_closing || !e) return;
-    e->socket = m_socket;
-    e->tcp = 1;
-    e->event.sessionId = m_sessionId;
-    if (m_securityKind != SESSION_SECURITY_NONE && m_security) {
-        IWMsgBuffer* plain = m_config->Allocator()->AllocBuffer(size);
-        if (!plain) {
-            KVTRACE(kSrc,
-                    "Process tcp data packet failed,alloc decrypt buffer failed,sessionid = %d,sock = %d,datalen = "
-                    "%d.\n",
-                    m_sessionId, m_socket, size);
-            m_config->PutEvent(e);
-            return;
-        }
-        DWORD used = 0;
-        if (!m_security->Decrypt(p + h, size - h, nullptr, plain->GetData(), plain->GetCapacity(), &used)) {
-            KVTRACE(kSrc, "Process tcp data packet failed,decrypt data failed,sessionid = %d,sock = %d,datalen = %d.\n",
-                    m_sessionId, m_socket, size);
-            plain->Release();
-            m_config->PutEvent(e);
-            return;
-        }
-        plain->SetDataLength(used);
-        e->buffer = plain;
-        e->event.data = plain->GetData();
-        e->event.length = used;
-    } else {
-        packet->AddRef();
-        e->buffer = packet;
-        e->event.data = p + h;
-        e->event.length = size - h;
-    }
-    e->event.kind = SESSION_EVENT_DATA;
-    e->event.userData1 = m_userData1;
-    e->event.userData2 = m_userData2;
-    // Data the peer already counts as delivered is never dropped for a full
-    // queue: reading pauses instead (below), which bounds the overshoot.
-    if (!PushEvent(e, true)) return;
-    ReadFlowControl();
-    if (!m_firstDataReceived) {
-        KVTRACE(kSrc, "Received first data packet,sessionid = %d,sock = %d.\n", m_sessionId, m_socket);
-        m_firstDataReceived = 1;
-    }
-}
-
-void CWSession::ReadFlowControl() {
-    SessionEventQueue* q = m_queue;
-    if (!q || m_socket == 0 || !m_tcp) return;
-    const size_t count = q->Count();
-    const size_t cap = q->Capacity();
-    if (count >= cap * 6 / 10 && !q->IsPaused()) {
-        m_config->Network()->PauseRead(m_socket, 1);
-        q->SetPaused(true);
-        KVTRACE(kSrc, "Pause sock read,sock = %d,sessionid = %d.\n", m_socket, m_sessionId);
-    } else if (count < cap * 2 / 10 && q->IsPaused()) {
-        m_config->Network()->PauseRead(m_socket, 0);
-        q->SetPaused(false);
-        KVTRACE(kSrc, "Restore sock read,sock = %d,sessionid = %d.\n", m_socket, m_sessionId);
-    }
-}
-
-void CWSession::ResumeReadIfDrained() {
-    SessionEventQueue* q = m_queue;
-    if (!q || !q->IsPaused() || m_socket == 0 || !m_config) return;
-    if (q->Count() >= q->Capacity() / 5) return;
-    m_config->Network()->PauseRead(m_socket, 0);
-    q->SetPaused(false);
-    KVTRACE(kSrc, "Restore sock read,sock = %d,sessionid = %d.\n", m_socket, m_sessionId);
-}
-
-void CWSession::OnUdpRecvComplete(DWORD socket, GRAIN_MSG* record, int* release) {
-    *release = 1;
-    if (m_state == SESSION_STATE_CLOSED || !record) return;
-    // A record read in place goes to the consumer with its event and may be
-    // handed back before this returns: only this copy is used after the push.
-    const DWORD recordLength = record->length;
-    SessionPacketHead head{};
-    if (!ParsePacketHead(record->data, record->length, &head)) return;
-    if (head.type == kPacketSessionResponse) {
-        // Responses for a connect or reconnect on a shared socket go to that
-        // worker's thread.
-        if (m_state == SESSION_STATE_CONNECTING && m_connector) {
-            if (m_connector->PostThreadMsg(KVLINK_MSG_SESSION_RESPONSE, reinterpret_cast<WPARAM>(record), 0))
-                *release = 0;
-        } else if (m_state == SESSION_STATE_RECONNECTING && m_reconnector) {
-            if (m_reconnector->PostThreadMsg(KVLINK_MSG_SESSION_RESPONSE, reinterpret_cast<WPARAM>(record), 0))
-                *release = 0;
-        }
-        return;
-    }
-    if (head.type == kPacketReconnectRequest) OnReconnectRequest(socket, record, 0);
-    if (m_state == SESSION_STATE_WAITING && m_accepted && (head.type == kPacketData || head.type == kPacketActive) &&
-        PeerAddressAllowed(record->remoteIp))
-        SwitchSocket(socket, record, 0);
-    if (m_tcp || socket != m_socket) return;
-    if (record->remoteIp != m_remoteIp || record->remotePort != m_remotePort) {
-        char a[16], b[16];
-        KVTRACE(kSrc, "Session Remote Addr Changed,sessionid = %d,Old IP = %s,Port = %d,New IP = %s,Port = %d.\n",
-                m_sessionId, IpText(m_remoteIp, a), m_remotePort, IpText(record->remoteIp, b), record->remotePort);
-        if (m_accepted) {
-            // Only the same host may move to a new port (a NAT rebinding).
-            if (!PeerAddressAllowed(record->remoteIp)) return;
-            m_remoteIp = record->remoteIp;
-            m_remotePort = record->remotePort;
-        }
-    }
-    m_localIp = record->localIp;
-    m_localPort = record->localPort;
-    if (head.type == kPacketData && m_state == SESSION_STATE_CONNECTED) {
-        const DWORD h = SessionDataHeadSize(m_sessionType);
-        if (record->length < h) return;
-        if (m_kcp.IsCreated()) {
-            ReceiveKcpDatagram(socket, record, h);
-            ++m_recvPackets;
-            m_lastRecvTime = Now();
-            m_recvBytes += record->length;
-            return;
-        }
-        SESSION_EVENT2* e = m_config->GetEvent();
-        if (!e) return;
-        e->socket = socket;
-        e->tcp = 0;
-        if (m_securityKind != SESSION_SECURITY_NONE && m_security) {
-            IWMsgBuffer* plain = m_config->Allocator()->AllocBuffer(record->length);
-            if (!plain) {
-                KVTRACE(kSrc,
-                        "Process udp data packet failed,alloc decrypt buffer failed,sessionid = %d,sock = "
-                        "%d,\t\t\t\t\t\t datalen = %d.\n",
-                        m_sessionId, socket, record->length);
-                m_config->PutEvent(e);
-                return;
-            }
-            DWORD used = 0;
-            if (!m_security->Decrypt(record->data + h, record->length - h, nullptr, plain->GetData(),
-                                     plain->GetCapacity(), &used)) {
-                plain->Release();
-                m_config->PutEvent(e);
-                return;
-            }
-            plain->SetDataLength(used);
-            e->buffer = plain;
-            e->event.data = plain->GetData();
-            e->event.length = used;
-        } else {
-            // Read in place: the event hands the record back when released
-            // (also when the push fails).
-            e->hostMsg = record;
-            e->event.data = record->data + h;
-            e->event.length = record->length - h;
-            *release = 0;
-        }
-        e->event.kind = SESSION_EVENT_DATA;
-        e->event.sessionId = m_sessionId;
-        e->event.userData1 = m_userData1;
-        e->event.userData2 = m_userData2;
-        PushEvent(e, false);
-        m_firstDataReceived = 1;
-    } else if (head.type == kPacketBye) {
-        KVTRACE(kSrc, "Receive Session Bye,sessionid = %d,dstsessionid = %d.\n", m_sessionId, m_peerSessionId);
-        CloseLocal();
-        CloseSocket();
-    }
-    ++m_recvPackets;
-    m_lastRecvTime = Now();
-    m_recvBytes += recordLength;
 }

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "base/wlock.h"
+#include "ackbuffer.h"
 #include "base/wthread.h"
 #include "globalconfig.h"
 #include "iconnectornotify.h"
@@ -114,8 +114,8 @@ public:
     DWORD Timeout() const { return m_timeout; }
     LONG BufferLimit() const { return m_bufferLimit; }
     size_t AckBufferCount();
-    LONG BufferedBytes() const { return m_bufferedBytes.load(); }
-    LONG UnsentCount() const { return m_unsentCount.load(); }
+    LONG BufferedBytes() const { return m_ackBuffer.Bytes(); }
+    LONG UnsentCount() const { return m_ackBuffer.Unsent(); }
     // KCP sessions: the control block (null otherwise) and its bytes sent
     // but not yet acknowledged.
     ikcpcb* Kcp() const { return m_kcp.Kcp(); }
@@ -129,6 +129,10 @@ public:
     void ProcessAck(WORD ackSeqNum);
 
 private:
+    // The record source of every trace line of the session.
+    static constexpr char kSrc[] = "sessionmanager/wsession";
+
+    // The state machine (wsession.cpp).
     void SetConnected();
     void Disconnect();
     void CloseLocal();
@@ -144,25 +148,36 @@ private:
     bool PostEvent(DWORD kind);
     bool PushEvent(SESSION_EVENT2* e, bool keepOverCapacity);
     bool Deliver(DWORD kind);
-
-    HRESULT SendPacket(const BYTE* data, DWORD length);
-    // KCP's output: one datagram as the payload of one data packet.
-    static int OnKcpOutput(const uint8_t* datagram, int length, ikcpcb* kcp, void* session);
-    void ReceiveKcpDatagram(DWORD socket, const GRAIN_MSG* record, DWORD headSize);
-    HRESULT SendBuffer(IWMsgBuffer* packet);
-    bool IsBlocked();
-    void SendAckIfDue();
-    void CheckWritable();
-    void ResendPackets();
-    void ClearAckBuffer();
-    void ProcessTcpDataPacket(IWMsgBuffer* packet);
     void UpdateStatistics(DWORD now);
-    void ReadFlowControl();
     bool PeerAddressAllowed(DWORD ip) const;
     HRESULT SetSockOption(DWORD hostOption, const void* value, DWORD length);
     HRESULT GetSockOption(DWORD hostOption, void* value, DWORD* length);
     DWORD Now() const { return m_config ? m_config->Now() : 0; }
     const char* IpText(DWORD ip, char (&buf)[16]) const;
+
+    // Sending shared by every transport (wsession_send.cpp).
+    HRESULT SendPacket(const BYTE* data, DWORD length);
+    HRESULT SendBuffer(IWMsgBuffer* packet);
+    bool IsBlocked();
+    void CheckWritable();
+
+    // TCP (wsession_tcp.cpp): reliable sending with acknowledgements and
+    // resends, and the packets read from the stream.
+    HRESULT SendReliable(IWMsgBuffer* packet, DWORD length);
+    void SendAckIfDue();
+    void ResendPackets();
+    void ClearAckBuffer();
+    void ProcessTcpDataPacket(IWMsgBuffer* packet);
+    void ReadFlowControl();
+
+    // UDP (wsession_udp.cpp): more room in the socket's send buffer after a
+    // send would block.
+    void GrowUdpSendBuffer();
+
+    // KCP (wsession_kcp.cpp). KCP's output: one datagram as the payload of
+    // one data packet.
+    static int OnKcpOutput(const uint8_t* datagram, int length, ikcpcb* kcp, void* session);
+    void ReceiveKcpDatagram(DWORD socket, const GRAIN_MSG* record, DWORD headSize);
 
     DWORD m_retireTime = 0;
     GRAIN_NOTIFY m_notify{};
@@ -180,16 +195,15 @@ private:
     SessionEventQueue* m_queue = nullptr;
     std::vector<ServerEndpoint> m_serverList;
     ServerEndpoint m_server{};
-    GRAINLIB::WLock m_lock;  // acknowledgement buffer and sequence state
     DWORD m_sendBlocked = 0;
     DWORD m_writablePending = 0;
     DWORD m_blockedLogTime = 0;
     DWORD m_blockedCount = 0;
-    std::vector<IWMsgBuffer*> m_ackBuffer;
-    std::atomic<LONG> m_bufferedBytes{0};
+    // Reliable TCP sessions: what the peer has not acknowledged yet. Its lock
+    // also guards the send sequence number.
+    CAckBuffer m_ackBuffer;
     LONG m_bufferLimit = kDefaultBufferLimit;
     WORD m_nextSendSeqNum = 0;
-    std::atomic<LONG> m_unsentCount{0};
     WORD m_sessionId = 0;
     WORD m_peerSessionId = 0;
     DWORD m_accepted = 0;
