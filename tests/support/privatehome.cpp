@@ -1,5 +1,6 @@
-// Every test of this module runs with a private HOME and XDG folders: the
-// session plug-in reads its cipher settings from the per-user store.
+// Linked into test programs whose cases write the per-user settings store:
+// each process (one case under CTest) gets HOME and XDG folders of its own,
+// so cases running in parallel never see each other's values.
 #include <stdlib.h>
 
 #include <filesystem>
@@ -10,7 +11,7 @@ namespace {
 struct PrivateHome {
     std::string root;
     PrivateHome() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "conferencepeer-test-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-test-XXXXXX").string();
         if (!mkdtemp(pattern.data())) abort();
         root = pattern;
         std::filesystem::create_directories(root + "/config");
