@@ -37,6 +37,10 @@ public:
     HRESULT SetAudioEngine(DWORD engine) override;
     HRESULT OpenDevices(int captureIndex, int playIndex) override;
     HRESULT CloseAllDevices() override;
+    // 16 kHz mono 16-bit.
+    HRESULT GetWaveFormat(WAVEFORMATEX* format) override;
+    HRESULT AddDataSink(IAudioDataSink* sink, uintptr_t userData) override;
+    HRESULT RemoveDataSink(IAudioDataSink* sink) override;
 
 private:
     const int m_captureCount;
@@ -45,6 +49,7 @@ private:
     int m_play = -1;
     DWORD m_nextStream = 2;
     std::set<DWORD> m_streams;
+    std::set<IAudioDataSink*> m_sinks;
 };
 
 }  // namespace medley
