@@ -142,4 +142,21 @@ HRESULT CAudioDevice::SetSendMute(DWORD mute) {
     return S_OK;
 }
 
+HRESULT CAudioDevice::GetWaveFormat(WAVEFORMATEX* format) {
+    if (!format) return E_POINTER;
+    *format = WAVEFORMATEX{WAVE_FORMAT_PCM, 1, 16000, 32000, 2, 16, 0};
+    return S_OK;
+}
+
+HRESULT CAudioDevice::AddDataSink(IAudioDataSink* sink, uintptr_t) {
+    Log("AddDataSink()");
+    if (!sink) return E_POINTER;
+    m_sinks.insert(sink);
+    return S_OK;
+}
+
+HRESULT CAudioDevice::RemoveDataSink(IAudioDataSink* sink) {
+    Log("RemoveDataSink()");
+    return m_sinks.erase(sink) ? S_OK : S_FALSE;
+}
 }  // namespace medley

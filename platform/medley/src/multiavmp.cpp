@@ -100,4 +100,9 @@ HRESULT CMultiAVMP::SetReusePort(DWORD reuse) {
     return S_OK;
 }
 
+HRESULT CMultiAVMP::SetMediaDataSink(DWORD userId, DWORD param, BYTE mediaType, BYTE mediaId, IMediaDataSink* sink) {
+    Log("SetMediaDataSink(%u,%u,%u,%u,%s)", userId, param, mediaType, mediaId, sink ? "sink" : "null");
+    return S_OK;
+}
+
 }  // namespace medley
