@@ -9,6 +9,7 @@ PACKAGES=(
   libtinyxml-dev zlib1g-dev nettle-dev libgmp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  xvfb xauth libunwind-dev
 )
 
 missing=()
