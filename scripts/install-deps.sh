@@ -53,7 +53,7 @@ PACKAGES=(
   libtinyxml-dev zlib1g-dev nettle-dev libgmp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format clang-tidy
-  locales xvfb xauth
+  locales xvfb xauth libunwind-dev
 )
 
 missing=()

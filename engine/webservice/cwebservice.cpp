@@ -1,0 +1,17 @@
+#include "webservice/cwebservice.h"
+
+int CWebService::Init(const std::string& address) {
+    size_t hostStart = 0;
+    if (address.rfind("http://", 0) == 0) {
+        hostStart = 7;
+    } else if (address.rfind("https://", 0) == 0) {
+        hostStart = 8;
+    } else {
+        return 0;
+    }
+    if (hostStart >= address.size() || address[hostStart] == '/' || address[hostStart] == ':') return 0;
+    m_address = address;
+    return 1;
+}
+
+unsigned int CWebService::AsyncRequest(CCMDBase* /*command*/, IWebServiceCallback* /*callback*/) { return 0; }
