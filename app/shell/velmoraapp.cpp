@@ -36,7 +36,7 @@
 #include "shell/vlsignaler.h"
 #include "upgrade/conversationspage.h"
 #include "upgrade/singletonreciver.h"
-#include "webservice/cwebservice.h"
+#include "webservice/webservice.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "shell/velmoraapp.h"
 #include "shell/vlsignaler.h"
 #include "upgrade/conversationspage.h"
-#include "webservice/cwebservice.h"
+#include "webservice/webservice.h"
 
 Q_DECLARE_METATYPE(MsgHandler)
 

@@ -1,4 +1,4 @@
-#include "webservice/cwebservice.h"
+#include "webservice/webservice.h"
 
 int CWebService::Init(const std::string& address) {
     size_t hostStart = 0;
@@ -14,4 +14,4 @@ int CWebService::Init(const std::string& address) {
     return 1;
 }
 
-unsigned int CWebService::AsyncRequest(CCMDBase* /*command*/, IWebServiceCallback* /*callback*/) { return 0; }
+int CWebService::AsyncRequest(std::shared_ptr<CCMDBase>, IWebServiceCallback*) { return 0; }
