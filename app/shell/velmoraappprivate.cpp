@@ -18,8 +18,11 @@
 #include "login/welcomecontainer.h"
 #include "nexel32/iwnetwork.h"
 #include "qmlpanels/fsuint32.h"
-#include "rest/chttpapiaction.h"
-#include "rest/cthreadpool.h"
+#include "rest/basehttprequest.h"
+#include "rest/httpapiaction.h"
+#include "rest/threadpool.h"
+#include "rest/uchttpapikeymgr.h"
+#include "rest/userloginbosshttpapiaction.h"
 #include "shell/frameworkhostloader.h"
 #include "shell/velmoraapp.h"
 #include "shell/vlsignaler.h"
@@ -131,6 +134,12 @@ bool VelmoraAppPrivate::initFrameWork() {
         if (cfg->MakeLoginAddrLink(login, net)) cfg->WriteLoginParam(login);
     }
 
+    // The REST client: key positions, vendor signature and transport limits
+    // come from the configuration, then the pool and the two roots.
+    UcHttpApiKeyMgr::setCryptoAuthPositions(client.CryptoAuthPos1, client.CryptoAuthPos2);
+    UserLoginBossHttpApiAction::SetVendorSign(QString::fromStdString(client.VendorSign));
+    CBaseHttpRequest::SetTransportSettings(QString::fromStdString(login.RestCaFile),
+                                           static_cast<qint64>(client.RestMaxReplyBytes));
     threadPool = new CThreadPool(4);
     CHttpApiAction::InitRootUrl(login.HttpApiRootUrl, login.LocalRootUrl);
     initWebService();

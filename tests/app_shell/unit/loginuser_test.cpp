@@ -74,7 +74,9 @@ TEST(LoginUser, SecretsAreNotQmlProperties) {
 TEST(LoginUserMgr, LoginLogoutAndTheSixtyFourBitRule) {
     LoginUserMgr* mgr = LoginUserMgr::createInstance();
     ImDatabase::createInstance();
-    UcHttpApiKeyMgr::createInstance()->set(5, "k", "u", "p");
+    UcHttpApiKeyMgr* keys = UcHttpApiKeyMgr::createInstance();
+    keys->setUserId(5);
+    keys->setKeyPair("k", "p");
     EXPECT_FALSE(mgr->isLogin());
     LoginUser noId = MakeUser(0);
     mgr->setLoginUser(noId);
@@ -94,7 +96,7 @@ TEST(LoginUserMgr, LoginLogoutAndTheSixtyFourBitRule) {
     EXPECT_EQ(0u, ImDatabase::getInstance()->openUser());
     EXPECT_FALSE(ChatsDataMgr::isLoaded());
     EXPECT_EQ(0u, UcHttpApiKeyMgr::getInstance()->userId());
-    EXPECT_TRUE(UcHttpApiKeyMgr::getInstance()->keyCode().empty());
+    EXPECT_TRUE(UcHttpApiKeyMgr::getInstance()->keyCode().isEmpty());
     LoginUserMgr::destroyInstance();
     LoginUserMgr::destroyInstance();  // nothing when absent
     EXPECT_EQ(nullptr, LoginUserMgr::getInstance());
