@@ -51,6 +51,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite
   libtinyxml-dev zlib1g-dev nettle-dev libgmp-dev
+  libprotobuf-dev protobuf-compiler
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format clang-tidy
   locales xvfb xauth
