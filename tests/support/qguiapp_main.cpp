@@ -3,10 +3,10 @@
 // anything reads it.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <cstdlib>
+
+#include "privateenv.h"
 
 // Qt's offscreen platform plug-in never frees the screen it creates; full
 // stacks let the leak checker tell those allocations from ours.
@@ -16,15 +16,7 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 int main(int argc, char** argv) {
-    if (!std::getenv("VELMORA_PRIVATE_HOME")) {
-        // Run outside CTest: still keep away from the user's own folders.
-        const QString name = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
-        const QByteArray home = QDir::temp().filePath("velmora-" + name).toLocal8Bit();
-        QDir().mkpath(QString::fromLocal8Bit(home));
-        setenv("HOME", home.constData(), 1);
-        setenv("XDG_CONFIG_HOME", (home + "/.config").constData(), 1);
-        setenv("XDG_DATA_HOME", (home + "/.local/share").constData(), 1);
-    }
+    UsePrivateHomeOutsideCTest(argv[0]);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -33,8 +33,7 @@ HRESULT CRecordFileWriter::SetOutputFileName(const char16_t* path) {
     std::lock_guard<std::mutex> lock(m_lock);
     if (m_file) return E_UNEXPECTED;
     m_path = Narrow(path);
-    Log("SetOutputFileName(%s)", m_path.c_str());
-    return S_OK;
+    return LogOk("SetOutputFileName(%s)", m_path.c_str());
 }
 
 HRESULT CRecordFileWriter::Record(BYTE type, const std::string& payload) {
@@ -79,8 +78,7 @@ HRESULT CRecordFileWriter::BeginWriting() {
     }
     std::fflush(file);
     m_file = file;
-    Log("BeginWriting()");
-    return S_OK;
+    return LogOk("BeginWriting()");
 }
 
 HRESULT CRecordFileWriter::EndWriting() {
@@ -89,8 +87,7 @@ HRESULT CRecordFileWriter::EndWriting() {
     std::fclose(m_file);
     m_file = nullptr;
     m_header.clear();
-    Log("EndWriting()");
-    return S_OK;
+    return LogOk("EndWriting()");
 }
 
 HRESULT CRecordFileWriter::WriteAudio(uint64_t time, DWORD user, BYTE channel, const BYTE* data, DWORD length) {

@@ -1,7 +1,5 @@
 #include "httppeer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -30,36 +28,7 @@ bool PlainName(const std::string& name) {
 
 HttpPeer::~HttpPeer() { Stop(); }
 
-bool HttpPeer::Start(unsigned short port) {
-    m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_listen < 0) return false;
-    const int one = 1;
-    ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(m_listen, 16) != 0 ||
-        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-        ::close(m_listen);
-        m_listen = -1;
-        return false;
-    }
-    m_port = ntohs(addr.sin_port);
-    m_stop = false;
-    m_thread = std::thread([this] { Run(); });
-    return true;
-}
-
-void HttpPeer::Stop() {
-    m_stop = true;
-    if (m_thread.joinable()) m_thread.join();
-    if (m_listen >= 0) ::close(m_listen);
-    m_listen = -1;
-}
-
-std::string HttpPeer::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+std::string HttpPeer::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(Port()); }
 
 void HttpPeer::SetRoute(const std::string& path, const Route& route) {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -81,21 +50,10 @@ std::vector<std::string> HttpPeer::Heads() {
     return m_heads;
 }
 
-void HttpPeer::Run() {
-    while (!m_stop) {
-        pollfd p{m_listen, POLLIN, 0};
-        if (::poll(&p, 1, 50) <= 0) continue;
-        const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
-        Serve(fd);
-        ::close(fd);
-    }
-}
-
 void HttpPeer::Serve(int fd) {
     std::string head;
     char buffer[4096];
-    while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536 && !m_stop) {
+    while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536 && !Stopping()) {
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 50) <= 0) continue;
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);

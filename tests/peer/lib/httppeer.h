@@ -4,12 +4,12 @@
 // own thread; every method may be called from any thread.
 #pragma once
 
-#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "tcplistenpeer.h"
 
 namespace httppeer {
 
@@ -21,17 +21,11 @@ struct Route {
     long sendBytes = -1;
 };
 
-class HttpPeer {
+class HttpPeer : public peerlib::TcpListenPeer {
 public:
     HttpPeer() = default;
-    ~HttpPeer();
-    HttpPeer(const HttpPeer&) = delete;
-    HttpPeer& operator=(const HttpPeer&) = delete;
+    ~HttpPeer() override;
 
-    // Listens on 127.0.0.1:port (0: any free port); false when it cannot.
-    bool Start(unsigned short port = 0);
-    void Stop();
-    unsigned short Port() const { return m_port; }
     std::string BaseUrl() const;
 
     void SetRoute(const std::string& path, const Route& route);
@@ -43,13 +37,8 @@ public:
     std::vector<std::string> Heads();
 
 private:
-    void Run();
-    void Serve(int fd);
+    void Serve(int fd) override;
 
-    int m_listen = -1;
-    unsigned short m_port = 0;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
     std::mutex m_lock;
     std::map<std::string, Route> m_routes;
     std::string m_root;

@@ -1,6 +1,5 @@
 #include "updtpeer.h"
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -8,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 
 namespace updtpeer {
 
@@ -29,35 +29,6 @@ std::string ReplyXml(const std::string& newVersion, const std::string& minVersio
 
 UpdtPeer::~UpdtPeer() { Stop(); }
 
-bool UpdtPeer::Start(unsigned short port) {
-    m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_listen < 0) return false;
-    const int one = 1;
-    ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(m_listen, 16) != 0 ||
-        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-        ::close(m_listen);
-        m_listen = -1;
-        return false;
-    }
-    m_port = ntohs(addr.sin_port);
-    m_stop = false;
-    m_thread = std::thread([this] { Run(); });
-    return true;
-}
-
-void UpdtPeer::Stop() {
-    m_stop = true;
-    if (m_thread.joinable()) m_thread.join();
-    if (m_listen >= 0) ::close(m_listen);
-    m_listen = -1;
-}
-
 void UpdtPeer::SetReply(const std::vector<std::string>& chunks) {
     std::lock_guard<std::mutex> lock(m_lock);
     m_reply = chunks;
@@ -68,24 +39,13 @@ std::vector<std::string> UpdtPeer::Requests() {
     return m_requests;
 }
 
-void UpdtPeer::Run() {
-    while (!m_stop) {
-        pollfd p{m_listen, POLLIN, 0};
-        if (::poll(&p, 1, 50) <= 0) continue;
-        const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
-        Serve(fd);
-        ::close(fd);
-    }
-}
-
 void UpdtPeer::Serve(int fd) {
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     std::string in;
     char buffer[4096];
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!m_stop && std::chrono::steady_clock::now() < deadline) {
+    while (!Stopping() && std::chrono::steady_clock::now() < deadline) {
         if (in.size() >= 8) {
             const uint32_t total = static_cast<uint8_t>(in[4]) | static_cast<uint8_t>(in[5]) << 8 |
                                    static_cast<uint8_t>(in[6]) << 16 |

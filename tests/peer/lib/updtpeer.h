@@ -4,11 +4,11 @@
 // Serves from its own thread; every method may be called from any thread.
 #pragma once
 
-#include <atomic>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "tcplistenpeer.h"
 
 namespace updtpeer {
 
@@ -18,16 +18,10 @@ std::string Frame(const std::string& xml);
 std::string ReplyXml(const std::string& newVersion, const std::string& minVersion,
                      const std::vector<std::string>& downloadUrls, const std::vector<std::string>& webServiceUrls);
 
-class UpdtPeer {
+class UpdtPeer : public peerlib::TcpListenPeer {
 public:
     UpdtPeer() = default;
-    ~UpdtPeer();
-    UpdtPeer(const UpdtPeer&) = delete;
-    UpdtPeer& operator=(const UpdtPeer&) = delete;
-
-    bool Start(unsigned short port = 0);
-    void Stop();
-    unsigned short Port() const { return m_port; }
+    ~UpdtPeer() override;
 
     // The answer to every request; no chunks means closing without an answer.
     void SetReply(const std::vector<std::string>& chunks);
@@ -35,13 +29,8 @@ public:
     std::vector<std::string> Requests();
 
 private:
-    void Run();
-    void Serve(int fd);
+    void Serve(int fd) override;
 
-    int m_listen = -1;
-    unsigned short m_port = 0;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
     std::mutex m_lock;
     std::vector<std::string> m_reply;
     std::vector<std::string> m_requests;
