@@ -33,8 +33,12 @@ bool CVLLanguage::parseLine(const QByteArray& rawLine, QString* key, QString* te
     // stands for "never translated".
     if (keyPart.size() < 3 || !keyPart.startsWith('"') || !keyPart.endsWith('"')) return false;
     if (textPart.size() < 3 || !textPart.startsWith('"') || !textPart.endsWith("\";")) return false;
-    *key = QString::fromUtf8(keyPart.mid(1, keyPart.size() - 2));
-    *text = QString::fromUtf8(textPart.mid(1, textPart.size() - 3));
+    // The sized forms read every byte: the QByteArray form stops at a NUL,
+    // which could turn a key into the empty one.
+    const QString parsedKey = QString::fromUtf8(keyPart.constData() + 1, keyPart.size() - 2);
+    if (parsedKey.isEmpty()) return false;
+    *key = parsedKey;
+    *text = QString::fromUtf8(textPart.constData() + 1, textPart.size() - 3);
     return true;
 }
 

@@ -60,6 +60,18 @@ TEST(StringsFile, LineGrammar) {
     }
 }
 
+// Found by fuzzing: a key of NUL bytes read as text ending at the first NUL
+// became the empty key, which stands for "never translated".
+TEST(StringsFile, KeyWithNulBytesIsReadWholeNeverMadeEmpty) {
+    QString key;
+    QString text;
+    ASSERT_TRUE(CVLLanguage::parseLine(QByteArray("\"\0\0\" = \"x\";", 11), &key, &text));
+    EXPECT_EQ(2, key.size());
+    ASSERT_TRUE(CVLLanguage::parseLine(QByteArray("\"a\0b\" = \"x\0y\";", 14), &key, &text));
+    EXPECT_EQ(3, key.size());
+    EXPECT_EQ(3, text.size());
+}
+
 TEST(StringsFile, FileReadsOnAfterBadAndLongLines) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("t.strings"));
