@@ -52,6 +52,7 @@ PACKAGES=(
   qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite
   libtinyxml-dev zlib1g-dev nettle-dev libgmp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  gsoap libgsoap-dev openssl
   clang clang-format clang-tidy
   locales xvfb xauth
 )

@@ -77,6 +77,9 @@ struct OldClientConfig {
     std::string LocalRootUrl;
     IntercomConfig Intercom;
     int32_t ClientLimit = 0;
+    // The vendor constant that web-service requests carry: 32 upper-case
+    // hexadecimal characters.
+    std::string VendorSign = "00000000000000000000000000000000";
 };
 
 // The login state of the user (section "Login" except the memory-only fields).
