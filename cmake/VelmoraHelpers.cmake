@@ -31,10 +31,11 @@ function(_velmora_test_env program out)
     PARENT_SCOPE)
 endfunction()
 
-# velmora_register_tests(<target> <label>)
+# velmora_register_tests(<target> <label> [ENV <VAR=value>...])
 # Registers every case of a GoogleTest program with CTest: stable names, the
-# default time-out and the program's private environment.
+# default time-out and the program's private environment (plus ENV).
 function(velmora_register_tests target label)
+  cmake_parse_arguments(ARG "" "" "ENV" ${ARGN})
   # Names carry the case's name, never a dump of the parameter's bytes.
   gtest_discover_tests(${target}
     NO_PRETTY_VALUES
@@ -43,10 +44,14 @@ function(velmora_register_tests target label)
   # A list does not survive gtest_discover_tests' PROPERTIES: the environment
   # is set on the discovered cases by a script CTest reads after theirs.
   _velmora_test_env(${target} _env)
+  set(_extra)
+  foreach(_e ${ARG_ENV})
+    string(APPEND _extra ";${_e}")
+  endforeach()
   set(_script ${CMAKE_CURRENT_BINARY_DIR}/${target}_env.cmake)
   file(WRITE ${_script}
     "if(${target}_TESTS)\n"
-    "  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT \"${_env};VELMORA_PRIVATE_HOME=1;QT_QPA_PLATFORM=offscreen\")\n"
+    "  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT \"${_env};VELMORA_PRIVATE_HOME=1;QT_QPA_PLATFORM=offscreen${_extra}\")\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_script})
 endfunction()

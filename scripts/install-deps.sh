@@ -51,10 +51,12 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite
   libtinyxml-dev zlib1g-dev nettle-dev libgmp-dev
+  rapidjson-dev libcpp-httplib-dev libssl-dev
+  libprotobuf-dev protobuf-compiler
   libgtest-dev libgmock-dev libbenchmark-dev
   gsoap libgsoap-dev openssl
   clang clang-format clang-tidy
-  locales xvfb xauth
+  locales xvfb xauth libunwind-dev
 )
 
 missing=()

@@ -1,9 +1,9 @@
 // Encoding and reading a 6602 (users entered) with 300 participants, against
 // parsing the same XML with TinyXML alone.
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <tinyxml.h>
 
-#include <chrono>
 #include <string>
 
 #include "base/xmlhelpers.h"
@@ -74,28 +74,36 @@ void BM_Encode6602(benchmark::State& state) {
 }
 BENCHMARK(BM_Encode6602)->Unit(benchmark::kMicrosecond);
 
+// Processor time of this thread in microseconds: on a loaded machine wall
+// time measures the other processes as well, and both sides of the ratio are
+// measured at different moments.
+double ThreadMicros() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+}
+
 double TinyXmlOnceMicros(const std::string& text, int rounds) {
-    auto start = std::chrono::steady_clock::now();
+    const double start = ThreadMicros();
     for (int i = 0; i < rounds; ++i) {
         TiXmlDocument doc;
         doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
         benchmark::DoNotOptimize(doc.FirstChildElement());
     }
-    std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
-    return spent.count() / rounds;
+    return (ThreadMicros() - start) / rounds;
 }
 
 // Inflate, parse and read every participant into records, as ProcessMsg does.
 void BM_ProcessMsg6602(benchmark::State& state) {
     Fixture& f = Shared();
     CountUsers callback;
-    auto start = std::chrono::steady_clock::now();
+    const double start = ThreadMicros();
     for (auto _ : state) {
         f.processor.ProcessMsg(f.frame.data(), static_cast<DWORD>(f.frame.size()), &callback);
     }
-    std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
+    const double spent = ThreadMicros() - start;
     if (callback.users != static_cast<size_t>(kUsers) * state.iterations()) state.SkipWithError("users lost");
-    double ours = spent.count() / static_cast<double>(state.iterations());
+    double ours = spent / static_cast<double>(state.iterations());
     double baseline = TinyXmlOnceMicros(f.text, 200);
     state.counters["tinyxml_us"] = baseline;
     state.counters["processmsg_us"] = ours;

@@ -327,6 +327,20 @@ void CStartupRoomAction::OnFrontRoomLoginRep(int result, RoomInfo& reply) {
 
 void CStartupRoomAction::EnterRoom() {
     IConfConfig* config = m_pContainer->GetConfig();
+    LoginParam login;
+    if (config) config->ReadLoginParam(login);
+    RoomInfo* room = m_pContainer->GetCurrentRoomInfo();
+    if (room->VerifyMode == 2 || room->VerifyMode == 3) {
+        // The room number is the password.
+        room->VerifyMode = 2;
+        login.RoomPassword = std::to_string(room->LoginRoomNo);
+        if (config) config->WriteLoginParam(login);
+    }
+    WriteRoomLogin();
+}
+
+void CStartupRoomAction::WriteRoomLogin() {
+    IConfConfig* config = m_pContainer->GetConfig();
     OldClientConfig client;
     LoginParam login;
     SysParam sys;
@@ -335,13 +349,7 @@ void CStartupRoomAction::EnterRoom() {
         config->ReadLoginParam(login);
         config->ReadSysParam(sys);
     }
-    RoomInfo* room = m_pContainer->GetCurrentRoomInfo();
-    if (room->VerifyMode == 2 || room->VerifyMode == 3) {
-        // The room number is the password.
-        room->VerifyMode = 2;
-        login.RoomPassword = std::to_string(room->LoginRoomNo);
-        if (config) config->WriteLoginParam(login);
-    }
+    const RoomInfo* room = m_pContainer->GetCurrentRoomInfo();
     const std::string productId = Utf8(client.ProductID);
     const std::string version = Utf8(client.Version);
     ClientCapability capability;
@@ -392,30 +400,8 @@ void CStartupRoomAction::OnEnterRoomRep(int result, std::list<DeptNodeInfo>& nod
     if (config) config->AdjustByRoomConfig(*m_pContainer->GetRoomConfig());
 
     OldClientConfig client;
-    LoginParam login;
-    if (config) {
-        config->ReadClientConfig(client);
-        config->ReadLoginParam(login);
-    }
-    RoomUserInfo local;
-    local.UserID = room->RoomUserID;
-    local.AccessID = user.AccessID;
-    local.Right = user.Right;
-    local.UserLevel = user.UserLevel;
-    local.SeatList = user.SeatList;
-    local.DisplayName = user.DisplayName;
-    local.Sex = user.Sex;
-    local.Tel = user.Tel;
-    local.Mobile = user.Mobile;
-    local.EMail = user.EMail;
-    local.UserNodeID = user.UserNodeID;
-    local.DeptID = user.DeptID;
-    local.Name = login.LastUserName;
-    local.UserType = login.UnRegister == 0 ? 1 : 0;
-    local.TerminalType = client.TerminalType;
-    local.EnableChat = 1;
-    local.Offline = 0;
-
+    if (config) config->ReadClientConfig(client);
+    RoomUserInfo local = MakeLocalUser(user);
     IUserManager* users = m_pContainer->GetUserManager();
     users->SetNodeList(nodes);
     users->SetDeptList(departments);
@@ -453,29 +439,7 @@ void CStartupRoomAction::OnEnterRoomRep(int result, std::list<DeptNodeInfo>& nod
     }
     if (client.EnableVideo) {
         m_pNotify->OnState(kStateVideo);
-        if (IVideoDevice* device0 = m_pContainer->GetVideoDevice(0)) {
-            const int count = m_pContainer->GetVideoDevCount();
-            IVirtualVideoDevConfig* virtualDevices =
-                client.EnableVirtualVideoDev ? m_pContainer->GetVirtualVideoDevConfig() : nullptr;
-            for (int i = 0; i < count; ++i) {
-                VideoChannel channel;
-                channel.Operation = 1;
-                channel.MediaID = static_cast<BYTE>(i);
-                channel.DevIndex = static_cast<DWORD>(i);
-                channel.State = 0;
-                char16_t name[kDeviceNameChars] = {};
-                if (virtualDevices) {
-                    virtualDevices->GetVirtualDevName(name, kDeviceNameChars);
-                } else {
-                    IVideoDevice* device = m_pContainer->GetVideoDevice(i);
-                    (device ? device : device0)->GetCaptureDevName(i, name);
-                }
-                name[kDeviceNameChars - 1] = 0;
-                channel.Name = name;
-                channel.Present = static_cast<BYTE>(m_pContainer->SetVideoDeviceParam(static_cast<BYTE>(i)));
-                local.VideoChannels.AddChannel(channel);
-            }
-        }
+        AddLocalVideoChannels(local, client, true);
     }
     m_pNotify->OnState(kStateInitRoom);
     if (audio || local.VideoChannels.GetChannelCount() > 0) users->ModifyUser(local.UserID, local);
@@ -522,6 +486,62 @@ void CStartupRoomAction::OnEnterRoomFailed(int result) {
     CloseFrontLoginSession();
     StopRoom();
     ReportResult(result);
+}
+
+RoomUserInfo CStartupRoomAction::MakeLocalUser(const RoomUserInfo& user) {
+    OldClientConfig client;
+    LoginParam login;
+    if (IConfConfig* config = m_pContainer->GetConfig()) {
+        config->ReadClientConfig(client);
+        config->ReadLoginParam(login);
+    }
+    RoomUserInfo local;
+    local.UserID = m_pContainer->GetCurrentRoomInfo()->RoomUserID;
+    local.AccessID = user.AccessID;
+    local.Right = user.Right;
+    local.UserLevel = user.UserLevel;
+    local.SeatList = user.SeatList;
+    local.DisplayName = user.DisplayName;
+    local.Sex = user.Sex;
+    local.Tel = user.Tel;
+    local.Mobile = user.Mobile;
+    local.EMail = user.EMail;
+    local.UserNodeID = user.UserNodeID;
+    local.DeptID = user.DeptID;
+    local.Name = login.LastUserName;
+    local.UserType = login.UnRegister == 0 ? 1 : 0;
+    local.TerminalType = client.TerminalType;
+    local.EnableChat = 1;
+    local.Offline = 0;
+    return local;
+}
+
+void CStartupRoomAction::AddLocalVideoChannels(RoomUserInfo& local, const OldClientConfig& client,
+                                               bool applyDeviceParams) {
+    IVideoDevice* device0 = m_pContainer->GetVideoDevice(0);
+    if (!device0) return;
+    const int count = m_pContainer->GetVideoDevCount();
+    IVirtualVideoDevConfig* virtualDevices =
+        client.EnableVirtualVideoDev ? m_pContainer->GetVirtualVideoDevConfig() : nullptr;
+    for (int i = 0; i < count; ++i) {
+        VideoChannel channel;
+        channel.Operation = 1;
+        channel.MediaID = static_cast<BYTE>(i);
+        channel.DevIndex = static_cast<DWORD>(i);
+        channel.State = 0;
+        char16_t name[kDeviceNameChars] = {};
+        if (virtualDevices) {
+            virtualDevices->GetVirtualDevName(name, kDeviceNameChars);
+        } else {
+            IVideoDevice* device = m_pContainer->GetVideoDevice(i);
+            (device ? device : device0)->GetCaptureDevName(i, name);
+        }
+        name[kDeviceNameChars - 1] = 0;
+        channel.Name = name;
+        channel.Present =
+            applyDeviceParams ? static_cast<BYTE>(m_pContainer->SetVideoDeviceParam(static_cast<BYTE>(i))) : 1;
+        local.VideoChannels.AddChannel(channel);
+    }
 }
 
 // ---- Server logins after the entry ----

@@ -36,6 +36,17 @@ std::u16string DeviceName(bool capture, IAudioDevice* audio, int index) {
     return buffer;
 }
 
+// Creates a component through the factory; on failure leaves it null and
+// traces `failure`.
+template <class T>
+bool CreateFromFactory(IComponentFactory* factory, REFCLSID clsid, REFIID iid, T*& component, const char* failure) {
+    const HRESULT hr = factory->CreateComponent(clsid, iid, nullptr, reinterpret_cast<void**>(&component));
+    if (SUCCEEDED(hr) && component) return true;
+    component = nullptr;
+    CTRACE("%s", failure);
+    return false;
+}
+
 }  // namespace
 
 CConfDataContainer::CConfDataContainer() { std::memset(&m_wbRoot, 0, sizeof m_wbRoot); }
@@ -137,12 +148,8 @@ int CConfDataContainer::CreateComponent() {
 
     CTRACE("Initializing multiavmp component.\n");
     if ((cfg.EnableAudio || cfg.EnableVideo) && !m_pMultiAVMP) {
-        HRESULT hr = m_pFactory->CreateComponent(CLSID_MultiAVMP, IID_IMultiAVMP, nullptr,
-                                                 reinterpret_cast<void**>(&m_pMultiAVMP));
-        if (FAILED(hr) || !m_pMultiAVMP) {
-            m_pMultiAVMP = nullptr;
-            CTRACE("Create videomp component failed.\n");
-        } else {
+        if (CreateFromFactory(m_pFactory, CLSID_MultiAVMP, IID_IMultiAVMP, m_pMultiAVMP,
+                              "Create videomp component failed.\n")) {
             if (FAILED(m_pMultiAVMP->Init(m_pAudioDevice, m_pRemoteRender, m_pSessionManager)))
                 CTRACE("Initialize videomp failed.\n");
             if (cfg.EnableVideo) {
@@ -171,12 +178,8 @@ int CConfDataContainer::CreateComponent() {
 
     CTRACE("Initializing whiteboard component.\n");
     if (cfg.EnableWB && !m_pWhiteBoard) {
-        HRESULT hr = m_pFactory->CreateComponent(CLSID_WSketchpad, IID_IWSketchpad, nullptr,
-                                                 reinterpret_cast<void**>(&m_pWhiteBoard));
-        if (FAILED(hr) || !m_pWhiteBoard) {
-            m_pWhiteBoard = nullptr;
-            CTRACE("Create Sketchpad Component Failed.\n");
-        } else {
+        if (CreateFromFactory(m_pFactory, CLSID_WSketchpad, IID_IWSketchpad, m_pWhiteBoard,
+                              "Create Sketchpad Component Failed.\n")) {
             GRAIN_NOTIFY notify{};
             if (m_pSink) m_pSink->GetWBNotify(notify);
             if (FAILED(m_pWhiteBoard->Init(m_pSessionManager, m_pFileManager, &notify, m_marshal))) {
@@ -199,12 +202,8 @@ int CConfDataContainer::CreateComponent() {
 
     CTRACE("Initializing web component.\n");
     if (cfg.EnableWEB && !m_pExplorer) {
-        HRESULT hr = m_pFactory->CreateComponent(CLSID_WExplorer, IID_IWExplorer, nullptr,
-                                                 reinterpret_cast<void**>(&m_pExplorer));
-        if (FAILED(hr) || !m_pExplorer) {
-            m_pExplorer = nullptr;
-            CTRACE("Create WExplorer Component Failed.\n");
-        } else {
+        if (CreateFromFactory(m_pFactory, CLSID_WExplorer, IID_IWExplorer, m_pExplorer,
+                              "Create WExplorer Component Failed.\n")) {
             GRAIN_NOTIFY notify{};
             if (m_pSink) m_pSink->GetWebNotify(notify);
             if (FAILED(m_pExplorer->Init(m_pSessionManager, m_pFileManager, &notify)))
@@ -230,13 +229,9 @@ int CConfDataContainer::CreateAudioDeviceCom() {
     CTRACE("Creating audio device.\n");
     if (m_pAudioDevice) return 1;
     if (!m_pFactory) return 0;
-    HRESULT hr = m_pFactory->CreateComponent(CLSID_AudioDevice, IID_IAudioDevice, nullptr,
-                                             reinterpret_cast<void**>(&m_pAudioDevice));
-    if (FAILED(hr) || !m_pAudioDevice) {
-        m_pAudioDevice = nullptr;
-        CTRACE("Create Audio Device Component Failed.\n");
+    if (!CreateFromFactory(m_pFactory, CLSID_AudioDevice, IID_IAudioDevice, m_pAudioDevice,
+                           "Create Audio Device Component Failed.\n"))
         return 0;
-    }
     return 1;
 }
 
@@ -254,13 +249,9 @@ int CConfDataContainer::CreateVideoDeviceCom() {
     if (m_pConfig) m_pConfig->ReadClientConfig(cfg);
     if (!m_pFactory) return 0;
     for (int i = 0; i < kMaxVideoDevices; ++i) {
-        HRESULT hr = m_pFactory->CreateComponent(CLSID_VideoDevice, IID_IVideoDevice, nullptr,
-                                                 reinterpret_cast<void**>(&m_pVideoDevices[i]));
-        if (FAILED(hr) || !m_pVideoDevices[i]) {
-            m_pVideoDevices[i] = nullptr;
-            CTRACE("Create Video Device Component Failed.\n");
+        if (!CreateFromFactory(m_pFactory, CLSID_VideoDevice, IID_IVideoDevice, m_pVideoDevices[i],
+                               "Create Video Device Component Failed.\n"))
             return 0;
-        }
         if (m_videoDevCount == 0) {
             const int n = m_pVideoDevices[0]->GetCaptureDevCount();
             if (n <= 0) {
@@ -269,7 +260,8 @@ int CConfDataContainer::CreateVideoDeviceCom() {
             }
             m_videoDevCount = cfg.SupportMultiVideoChannel ? std::min(n, kMaxVideoDevices) : 1;
         }
-        hr = m_pVideoDevices[i]->QueryInterface(IID_IVideoRenderManager, reinterpret_cast<void**>(&m_pLocalRenders[i]));
+        const HRESULT hr =
+            m_pVideoDevices[i]->QueryInterface(IID_IVideoRenderManager, reinterpret_cast<void**>(&m_pLocalRenders[i]));
         if (FAILED(hr) || !m_pLocalRenders[i]) {
             m_pLocalRenders[i] = nullptr;
             CTRACE("Query Local VideoRenderManager Interface Failed.\n");
@@ -278,13 +270,9 @@ int CConfDataContainer::CreateVideoDeviceCom() {
         if (!m_pVideoDevices[0] || i + 1 >= m_videoDevCount) break;
     }
     if (cfg.EnableVirtualVideoDev) m_virtualVideoDevConfig.Init(this, m_pVideoDevices[0]);
-    HRESULT hr = m_pFactory->CreateComponent(CLSID_RemoteVideoRenderManager, IID_IVideoRenderManager, nullptr,
-                                             reinterpret_cast<void**>(&m_pRemoteRender));
-    if (FAILED(hr) || !m_pRemoteRender) {
-        m_pRemoteRender = nullptr;
-        CTRACE("Create Remote VideoRenderManager Failed.\n");
+    if (!CreateFromFactory(m_pFactory, CLSID_RemoteVideoRenderManager, IID_IVideoRenderManager, m_pRemoteRender,
+                           "Create Remote VideoRenderManager Failed.\n"))
         return 0;
-    }
     return 1;
 }
 
@@ -306,13 +294,9 @@ int CConfDataContainer::CreateAVDeviceManagerCom() {
     CTRACE("Createing AVDevManager.\n");
     if (!(cfg.EnableAudio || cfg.EnableVideo) || m_pAVDevManager) return 1;
     if (!m_pFactory) return 0;
-    HRESULT hr = m_pFactory->CreateComponent(CLSID_AVDevManager, IID_IAVDevManager, nullptr,
-                                             reinterpret_cast<void**>(&m_pAVDevManager));
-    if (FAILED(hr) || !m_pAVDevManager) {
-        m_pAVDevManager = nullptr;
-        CTRACE("Create AVDevManager Component Failed.\n");
+    if (!CreateFromFactory(m_pFactory, CLSID_AVDevManager, IID_IAVDevManager, m_pAVDevManager,
+                           "Create AVDevManager Component Failed.\n"))
         return 0;
-    }
     return 1;
 }
 
@@ -322,13 +306,9 @@ int CConfDataContainer::InitFileManagerComponent() {
     if (m_pFileManager) return 1;
     CTRACE("Initializing file manager component.\n");
     if (!m_pFactory) return 0;
-    HRESULT hr = m_pFactory->CreateComponent(CLSID_FileManager, IID_IFileManager, nullptr,
-                                             reinterpret_cast<void**>(&m_pFileManager));
-    if (FAILED(hr) || !m_pFileManager) {
-        m_pFileManager = nullptr;
-        CTRACE("Create FileManager Component failed.\n");
+    if (!CreateFromFactory(m_pFactory, CLSID_FileManager, IID_IFileManager, m_pFileManager,
+                           "Create FileManager Component failed.\n"))
         return 0;
-    }
     if (FAILED(m_pFileManager->Init(m_pSessionManager))) {
         CTRACE("Initialize FileManager failed.\n");
         ReleaseComponent(m_pFileManager);
@@ -858,13 +838,9 @@ void CConfDataContainer::StopRecvUserAudio(DWORD userId) {
 IMediaGraber* CConfDataContainer::StartMediaShare(char16_t* file, WMEDIAINFO* info) {
     StopMediaShare();
     if (!m_pFactory || !file || !info) return nullptr;
-    HRESULT hr = m_pFactory->CreateComponent(CLSID_MediaGraber, IID_IMediaGraber, nullptr,
-                                             reinterpret_cast<void**>(&m_pMediaGraber));
-    if (FAILED(hr) || !m_pMediaGraber) {
-        m_pMediaGraber = nullptr;
-        CTRACE("Create MediaGraber Component Failed.\n");
+    if (!CreateFromFactory(m_pFactory, CLSID_MediaGraber, IID_IMediaGraber, m_pMediaGraber,
+                           "Create MediaGraber Component Failed.\n"))
         return nullptr;
-    }
     if (FAILED(m_pMediaGraber->OpenFile(file, info)) || (!info->HasVideo && !info->HasAudio)) {
         StopMediaShare();
         return nullptr;
@@ -995,13 +971,9 @@ int CConfDataContainer::ApplyMediaShareParam(MediaShareParam& param) {
 IVncHostMP* CConfDataContainer::StartVncHost(VNCHostConfig& config) {
     StopVncHost();
     if (!m_pFactory) return nullptr;
-    HRESULT hr =
-        m_pFactory->CreateComponent(CLSID_VncHostMP, IID_IVncHostMP, nullptr, reinterpret_cast<void**>(&m_pVncHost));
-    if (FAILED(hr) || !m_pVncHost) {
-        m_pVncHost = nullptr;
-        CTRACE("Create VncHostMP Component Failed.\n");
+    if (!CreateFromFactory(m_pFactory, CLSID_VncHostMP, IID_IVncHostMP, m_pVncHost,
+                           "Create VncHostMP Component Failed.\n"))
         return nullptr;
-    }
     GRAIN_NOTIFY notify{};
     if (m_pSink) m_pSink->GetVNCHostNotify(notify);
     m_pVncHost->Init(m_pSessionManager, &notify, m_pMultiAVMP, m_pAudioDevice);
@@ -1012,12 +984,8 @@ IVncHostMP* CConfDataContainer::StartVncHost(VNCHostConfig& config) {
         AVParam av;
         if (m_pConfig) m_pConfig->ReadAVParam(av);
         if (av.VNCShareStopVideoBrd) AssuranceDataQuality();
-        hr = m_pFactory->CreateComponent(CLSID_ScreenPaint, IID_IScreenPaint, nullptr,
-                                         reinterpret_cast<void**>(&m_pScreenPaint));
-        if (FAILED(hr) || !m_pScreenPaint) {
-            m_pScreenPaint = nullptr;
-            CTRACE("Create ScreenPaint Component Failed.\n");
-        } else {
+        if (CreateFromFactory(m_pFactory, CLSID_ScreenPaint, IID_IScreenPaint, m_pScreenPaint,
+                              "Create ScreenPaint Component Failed.\n")) {
             BYTE zeros[16] = {};
             m_pScreenPaint->Start(zeros);
             m_pScreenPaint->SetPosition(0, -1);
@@ -1047,13 +1015,9 @@ void CConfDataContainer::StopVncHost() {
 IVncViewMP* CConfDataContainer::StartVncView(DWORD userId, VNCViewConfig& config) {
     StopVncView();
     if (!m_pFactory) return nullptr;
-    HRESULT hr =
-        m_pFactory->CreateComponent(CLSID_VncViewMP, IID_IVncViewMP, nullptr, reinterpret_cast<void**>(&m_pVncView));
-    if (FAILED(hr) || !m_pVncView) {
-        m_pVncView = nullptr;
-        CTRACE("Create VncViewMP Component Failed.\n");
+    if (!CreateFromFactory(m_pFactory, CLSID_VncViewMP, IID_IVncViewMP, m_pVncView,
+                           "Create VncViewMP Component Failed.\n"))
         return nullptr;
-    }
     GRAIN_NOTIFY notify{};
     if (m_pSink) m_pSink->GetVNCViewNotify(notify);
     m_pVncView->Init(m_pSessionManager, &notify);

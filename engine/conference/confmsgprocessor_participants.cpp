@@ -431,6 +431,7 @@ bool ReadOfflineUser(const TiXmlElement* e, RoomUserInfo& user) {
 
 void CConfMsgProcessor::ParseUserEnter(const TiXmlElement& cmd) {
     std::vector<RoomUserInfo> users;
+    users.reserve(CountChildren(&cmd, "User"));
     for (const TiXmlElement* e = Child(&cmd, "User"); e; e = Next(e, "User")) {
         RoomUserInfo user;
         if (!ReadEnteredUser(e, user)) break;
@@ -443,6 +444,7 @@ void CConfMsgProcessor::ParseUserEnter(const TiXmlElement& cmd) {
 
 void CConfMsgProcessor::ParseUserOutLine(const TiXmlElement& cmd) {
     std::vector<RoomUserInfo> users;
+    users.reserve(CountChildren(&cmd, "User"));
     for (const TiXmlElement* e = Child(&cmd, "User"); e; e = Next(e, "User")) {
         RoomUserInfo user;
         if (!ReadOfflineUser(e, user)) break;

@@ -118,6 +118,12 @@ inline const TiXmlElement* Next(const TiXmlElement* element, const char* name) {
     return element->NextSiblingElement(name);
 }
 
+inline size_t CountChildren(const TiXmlElement* parent, const char* name) {
+    size_t n = 0;
+    for (const TiXmlElement* e = Child(parent, name); e; e = Next(e, name)) ++n;
+    return n;
+}
+
 inline BYTE Byte(int value) { return static_cast<BYTE>(value); }
 
 // An integer attribute of an element (not a "val" child), or the preset.

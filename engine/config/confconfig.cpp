@@ -436,6 +436,10 @@ int CConfConfig::InitConfig() {
     c.HttpApiRootUrl.clear();
     c.LocalRootUrl.clear();
     c.Intercom = IntercomConfig();
+    c.VendorSign = kDefaultVendorSign;
+    c.CryptoAuthPos1 = kDefaultCryptoAuthPos1;
+    c.CryptoAuthPos2 = kDefaultCryptoAuthPos2;
+    c.RestMaxReplyBytes = kDefaultRestMaxReplyBytes;
 
     LoginParam& l = m_loginParam;
     l.SetServerAddr = 0;
@@ -463,6 +467,7 @@ int CConfConfig::InitConfig() {
     l.ImServiceAddr.clear();
     l.HttpApiRootUrl.clear();
     l.LocalRootUrl.clear();
+    l.RestCaFile.clear();
 
     GetDefaultNetParam(m_netParam);
 
@@ -720,7 +725,8 @@ void CConfConfig::LoadLoginParam() {
         if (store.ReadStringValueW(name, text) && !text.empty()) *field = text;
     }
     for (auto [name, field] :
-         {std::make_pair(u"HttpApiRootUrl", &l.HttpApiRootUrl), std::make_pair(u"LocalRootUrl", &l.LocalRootUrl)}) {
+         {std::make_pair(u"HttpApiRootUrl", &l.HttpApiRootUrl), std::make_pair(u"LocalRootUrl", &l.LocalRootUrl),
+          std::make_pair(u"RestCaFile", &l.RestCaFile)}) {
         std::u16string text;
         char buffer[1024];
         if (store.ReadStringValueW(name, text) && !text.empty() &&
@@ -747,6 +753,7 @@ void CConfConfig::SaveLoginParam() {
     store.WriteStringValueW(u"ImServiceAddr", l.ImServiceAddr.c_str());
     store.WriteStringValueA(u"HttpApiRootUrl", l.HttpApiRootUrl.c_str());
     store.WriteStringValueA(u"LocalRootUrl", l.LocalRootUrl.c_str());
+    store.WriteStringValueA(u"RestCaFile", l.RestCaFile.c_str());
     store.CloseKey();
 }
 

@@ -176,6 +176,47 @@ bool ReadDataFile(const std::u16string& path, const GRAINLIB::FileCipherKey* key
     return true;
 }
 
+namespace {
+
+bool IsUpperHex32(const std::string& text) {
+    if (text.size() != 32) return false;
+    for (char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+    }
+    return true;
+}
+
+// The REST sign-in settings; a value out of its range keeps the default.
+void ApplyRestSettings(const TiXmlElement* root, OldClientConfig& client) {
+    std::string sign;
+    if (ChildText(root, "VendorSign", sign)) {
+        if (IsUpperHex32(sign))
+            client.VendorSign = sign;
+        else
+            ConfigTrace(ConfigTraceLevel::Warning, "VendorSign is not 32 upper-case hexadecimal digits; default kept");
+    }
+    int32_t pos1 = client.CryptoAuthPos1;
+    int32_t pos2 = client.CryptoAuthPos2;
+    ChildInt(root, "CryptoAuthPos1", pos1);
+    ChildInt(root, "CryptoAuthPos2", pos2);
+    if (pos1 >= 0 && pos1 < pos2 && pos2 <= 40) {
+        client.CryptoAuthPos1 = pos1;
+        client.CryptoAuthPos2 = pos2;
+    } else {
+        ConfigTrace(ConfigTraceLevel::Warning, "CryptoAuthPos1/CryptoAuthPos2 out of range (%d, %d); defaults kept",
+                    pos1, pos2);
+    }
+    int maxReply = 0;
+    if (XmlGetTextInt(root, "RestMaxReplyBytes", &maxReply) != nullptr) {
+        if (maxReply >= 1024)
+            client.RestMaxReplyBytes = static_cast<uint32_t>(maxReply);
+        else
+            ConfigTrace(ConfigTraceLevel::Warning, "RestMaxReplyBytes %d too small; default kept", maxReply);
+    }
+}
+
+}  // namespace
+
 int ApplyClientConfig(const TiXmlElement* root, OldClientConfig& client, LoginParam& login,
                       std::string* passwordKeyText) {
     if (root == nullptr) return 0;
@@ -264,6 +305,8 @@ int ApplyClientConfig(const TiXmlElement* root, OldClientConfig& client, LoginPa
         ChildInt(intercom, "Width", client.Intercom.Width);
         ChildInt(intercom, "Height", client.Intercom.Height);
     }
+
+    ApplyRestSettings(root, client);
 
     if (passwordKeyText != nullptr) ChildText(root, "PasswordKey", *passwordKeyText);
     return 1;

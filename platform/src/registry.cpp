@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/filesave.h"
+#include "platform/utf16.h"
 
 namespace platform {
 
@@ -60,37 +61,6 @@ bool SameName(const std::u16string& a, const std::u16string& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-    }
-    return true;
-}
-
-// UTF-16 to UTF-8; false for unpaired surrogates.
-bool ToUtf8(const std::u16string& in, std::string& out) {
-    out.clear();
-    for (size_t i = 0; i < in.size(); ++i) {
-        uint32_t c = in[i];
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            if (i + 1 >= in.size() || in[i + 1] < 0xDC00 || in[i + 1] > 0xDFFF) return false;
-            c = 0x10000 + ((c - 0xD800) << 10) + (in[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xDC00 && c <= 0xDFFF) {
-            return false;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
     }
     return true;
 }
@@ -157,7 +127,7 @@ bool KeyFolderName(const std::u16string& name, std::string& out) {
     std::u16string folded;
     for (char16_t c : name) folded += FoldAscii(c);
     std::string utf8;
-    if (!ToUtf8(folded, utf8)) return false;
+    if (!Utf16ToUtf8(folded, utf8)) return false;
     out.clear();
     for (unsigned char b : utf8) {
         if ((b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '_' || b == '-') {
@@ -315,7 +285,7 @@ LONG SaveValues(const std::string& folder, KeyData& key) {
     text += '\n';
     for (const auto& v : key.values) {
         std::string nameUtf8;
-        if (!ToUtf8(v.name, nameUtf8)) continue;
+        if (!Utf16ToUtf8(v.name, nameUtf8)) continue;
         text += EncodeValueName(nameUtf8);
         text += '\t';
         text += std::to_string(v.type);
@@ -465,7 +435,7 @@ LONG RegSetValueExW(HKEY key, const char16_t* name, DWORD type, const BYTE* data
     const std::u16string valueName = name != nullptr ? std::u16string(name) : std::u16string();
     if (valueName.size() > kMaxValueNameChars) return ERROR_INVALID_PARAMETER;
     std::string probe;
-    if (!ToUtf8(valueName, probe)) return ERROR_INVALID_PARAMETER;
+    if (!Utf16ToUtf8(valueName, probe)) return ERROR_INVALID_PARAMETER;
     std::lock_guard<std::mutex> lock(g_mutex);
     Handle* h = FindHandle(key);
     if (h == nullptr) return ERROR_INVALID_HANDLE;

@@ -38,8 +38,9 @@ public:
     }
 
     // Ignores the capacity: for data that the peer already holds as delivered
-    // (acknowledged), which must not be dropped. The caller pauses reading so
-    // the overshoot stays bounded by what the host had read already.
+    // (acknowledged), which must not be dropped, and for state changes, which
+    // the consumer waits for. The caller pauses reading so the overshoot stays
+    // bounded by what the host had read already.
     bool PushOverCapacity(T* e) {
         std::lock_guard<std::mutex> lk(m_mu);
         if (m_closed) return false;

@@ -576,7 +576,10 @@ bool CWSession::PostEvent(DWORD kind) {
     e->event.sessionId = m_sessionId;
     e->event.userData1 = m_userData1;
     e->event.userData2 = m_userData2;
-    return PushEvent(e, false);
+    // A state change is never dropped for a full queue: a consumer waiting
+    // for 4103 or pairing 4101 with 4102 would wait for good. There are few
+    // of them, so the overshoot stays small.
+    return PushEvent(e, true);
 }
 
 bool CWSession::PushEvent(SESSION_EVENT2* e, bool keepOverCapacity) {
@@ -594,7 +597,10 @@ bool CWSession::PushEvent(SESSION_EVENT2* e, bool keepOverCapacity) {
         m_config->ReleaseEvent(e);
         return false;
     }
-    if (m_queue->Count() == 1 || m_config->NotifyFirst() == 0) return Deliver(kind);
+    // A failed notification leaves the event queued: the consumer finds it
+    // with its next GetSessionEvent, so it counts as posted (posting it again
+    // would deliver it twice).
+    if (m_queue->Count() == 1 || m_config->NotifyFirst() == 0) Deliver(kind);
     return true;
 }
 

@@ -178,6 +178,8 @@ private:
     // one data packet.
     static int OnKcpOutput(const uint8_t* datagram, int length, ikcpcb* kcp, void* session);
     void ReceiveKcpDatagram(DWORD socket, const GRAIN_MSG* record, DWORD headSize);
+    bool DeliverKcpMessage(DWORD socket, const uint8_t* data, int size);
+    size_t KcpRoom() const;
 
     DWORD m_retireTime = 0;
     GRAIN_NOTIFY m_notify{};

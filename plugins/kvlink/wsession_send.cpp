@@ -38,7 +38,15 @@ HRESULT CWSession::SendData(const BYTE* data, DWORD length) {
             return E_PENDING;
         }
     }
-    if (m_kcp.IsCreated()) return m_kcp.Send(data, length);
+    if (m_kcp.IsCreated()) {
+        // The peer takes each message into a buffer of this size: a longer one
+        // would be sent but never received, and would stall every later one.
+        if (length > CKcpChannel::kMaxMessage) {
+            KVTRACE(kSrc, "Max data packet,datalen = %d,session = %d.\n", length, m_sessionId);
+            return E_INVALIDARG;
+        }
+        return m_kcp.Send(data, length);
+    }
     return SendPacket(data, length);
 }
 

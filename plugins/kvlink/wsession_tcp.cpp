@@ -87,6 +87,11 @@ void CWSession::OnTcpRecvComplete(DWORD socket, GRAIN_MSG* record, int* release)
             m_readerResetPending = false;
             m_reader.Reset();
         }
+        // One cumulative acknowledgement for all the data packets of this
+        // read rather than one every third packet: a read carries many small
+        // packets, and each acknowledgement costs both sides a send, a wake-up
+        // and a receive.
+        if (r != 0) SendAckIfDue();
         if (r == 0) {
             KVTRACE(kSrc, "Process tcp packet failed,sessionid = %d,sock = %d.\n", m_sessionId, socket);
             Disconnect();
@@ -171,7 +176,8 @@ void CWSession::ProcessTcpDataPacket(IWMsgBuffer* packet) {
                     m_lastRecvSeqNum, seq);
         m_lastRecvSeqNum = seq;
         ++m_unackedRecv;
-        SendAckIfDue();
+        // Inside a read the acknowledgement waits for the read's last packet.
+        if (!m_inReader) SendAckIfDue();
     }
     if (m_closing || !e) return;
     e->socket = m_socket;

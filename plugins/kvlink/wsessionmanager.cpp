@@ -499,6 +499,25 @@ bool CWSessionManager::InspectSessionForTest(WORD sessionId, const std::function
     return s != nullptr;
 }
 
+size_t CWSessionManager::FillEventQueueForTest(WORD sessionId) {
+    GRAINLIB::WAutoLock lk(&m_sessionLock);
+    CWSession* s = FindSession(sessionId);
+    SessionEventQueue* q = s ? s->Queue() : nullptr;
+    size_t added = 0;
+    while (q && q->Count() < q->Capacity()) {
+        SESSION_EVENT2* e = m_config.GetEvent();
+        if (!e) break;
+        e->event.kind = SESSION_EVENT_DATA;
+        e->event.sessionId = sessionId;
+        if (!q->Push(e)) {
+            m_config.ReleaseEvent(e);
+            break;
+        }
+        ++added;
+    }
+    return added;
+}
+
 // ---- receive dispatch ----
 
 void CWSessionManager::CloseSessionOtherSocket(DWORD socket, DWORD tcp) {

@@ -107,6 +107,9 @@ public:
     // Calls `fn` with the session under the session-table lock, as the
     // working threads see it; false when there is no such session.
     bool InspectSessionForTest(WORD sessionId, const std::function<void(CWSession&)>& fn);
+    // Queues empty data events on the session until its event queue is at
+    // capacity; returns how many were added.
+    size_t FillEventQueueForTest(WORD sessionId);
     WORD PeekNextSessionId() const { return static_cast<WORD>(m_ids.Cursor() + 1); }
 
 protected:

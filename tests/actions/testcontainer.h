@@ -47,6 +47,9 @@ public:
     HRESULT SetMicMute(DWORD m) override { return Log("audio.SetMicMute " + std::to_string(m)); }
     HRESULT SetPlayMute(DWORD m) override { return Log("audio.SetPlayMute " + std::to_string(m)); }
     HRESULT SetSendMute(DWORD m) override { return Log("audio.SetSendMute " + std::to_string(m)); }
+    HRESULT GetWaveFormat(WAVEFORMATEX*) override { return E_NOTIMPL; }
+    HRESULT AddDataSink(IAudioDataSink*, uintptr_t) override { return S_OK; }
+    HRESULT RemoveDataSink(IAudioDataSink*) override { return S_OK; }
 
 private:
     HRESULT Log(const std::string& line) {
@@ -82,13 +85,22 @@ public:
     HRESULT StopRecv(DWORD, DWORD, DWORD) override { return S_OK; }
     HRESULT GetUnknownAudioUser(DWORD*) override { return E_FAIL; }
     HRESULT SetReusePort(DWORD) override { return S_OK; }
+    HRESULT SetMediaDataSink(DWORD, DWORD, BYTE, BYTE, IMediaDataSink*) override { return S_OK; }
 };
 
 class FakeRecorder : public IConfRecorder {
 public:
     explicit FakeRecorder(Timeline& log) : m_log(log) {}
+    int StartRecord() override { return 0; }
     void StopRecord() override { m_log.push_back("recorder.StopRecord"); }
-    void OnRecvMedia(DWORD user, int kind, int index, int start, int reserved) override {
+    void PauseRecord() override {}
+    void RestoreRecord() override {}
+    int GetRecordState() override { return 0; }
+    void OnWndStateChanged() override {}
+    void OnChatMsg(DWORD, DWORD, DWORD, const char16_t*) override {}
+    const char16_t* GetRecordFilePath() override { return u""; }
+    DWORD GetRecordSeconds() override { return 0; }
+    void OnRecvMedia(DWORD user, BYTE kind, BYTE index, BOOL start, DWORD reserved) override {
         m_log.push_back("recorder.OnRecvMedia " + std::to_string(user) + " " + std::to_string(kind) + " " +
                         std::to_string(index) + " " + std::to_string(start) + " " + std::to_string(reserved));
     }

@@ -1,6 +1,7 @@
-// An in-meeting notification that records the calls the join road cares
-// about (entries, departures, chat, session trouble) as lines and ignores
-// the rest. UI thread.
+// An in-meeting notification that records the calls the join road and the
+// breakout rooms care about (entries, departures, chat, session trouble,
+// breakout rooms and the main room seen from one) as lines and ignores the
+// rest. UI thread.
 #pragma once
 
 #include <QString>
@@ -96,14 +97,31 @@ public:
     void OnDelDir(const GUID*) override {}
     void OnRenameRep(const GUID&, const char16_t*, WORD) override {}
     void OnMoveFileRep(const GUID&, const GUID&, WORD) override {}
-    void OnCreateGroupRoomMsg(const std::list<GroupRoomInfo>&) override {}
-    void OnUserGroupStateMsg(DWORD, BYTE) override {}
-    void OnUserEnterGroupRoomRep(DWORD, const GroupRoomInfo&, BYTE) override {}
-    void OnUserEnterMainRoomRep(DWORD) override {}
-    void OnCloseGroupRoomMsg(const std::list<DWORD>&) override {}
-    void OnMainRoomUserChanged(const RoomUserInfo&) override {}
-    void OnMainRoomUserEnter(const RoomUserInfo&) override {}
-    void OnMainRoomUserLeave(const RoomUserInfo&) override {}
+    void OnCreateGroupRoomMsg(const std::list<GroupRoomInfo>& rooms) override {
+        for (const GroupRoomInfo& r : rooms)
+            calls.push_back("GroupCreated " + std::to_string(r.RoomID) + " " +
+                            QString::fromStdU16String(r.Theme).toStdString());
+    }
+    void OnUserGroupStateMsg(DWORD user, BYTE state) override {
+        calls.push_back("GroupState " + std::to_string(user) + " " + std::to_string(state));
+    }
+    void OnUserEnterGroupRoomRep(DWORD src, const GroupRoomInfo& room, BYTE right) override {
+        calls.push_back("EnterGroup " + std::to_string(src) + " " + std::to_string(room.RoomID) + " " +
+                        std::to_string(right));
+    }
+    void OnUserEnterMainRoomRep(DWORD src) override { calls.push_back("EnterMain " + std::to_string(src)); }
+    void OnCloseGroupRoomMsg(const std::list<DWORD>& ids) override {
+        for (DWORD id : ids) calls.push_back("GroupClosed " + std::to_string(id));
+    }
+    void OnMainRoomUserChanged(const RoomUserInfo& user) override {
+        calls.push_back("MainChanged " + std::to_string(user.UserID));
+    }
+    void OnMainRoomUserEnter(const RoomUserInfo& user) override {
+        calls.push_back("MainEnter " + std::to_string(user.UserID));
+    }
+    void OnMainRoomUserLeave(const RoomUserInfo& user) override {
+        calls.push_back("MainLeave " + std::to_string(user.UserID));
+    }
     void OnMainRoomUserAVInfoState(DWORD) override {}
     void OnMainRoomUserAudioState(DWORD, BYTE, BYTE) override {}
     void OnMainRoomUserDataState(DWORD, BYTE) override {}
@@ -112,11 +130,16 @@ public:
     void OnMainRoomUserPrivateTalkState(DWORD, DWORD, DWORD, BYTE, BYTE) override {}
     void OnMainRoomUserRight(DWORD, BYTE) override {}
     void OnMainRoomUserEnableChat(DWORD, int) override {}
-    void OnMainRoomUserGroupStateMsg(DWORD, BYTE) override {}
+    void OnMainRoomUserGroupStateMsg(DWORD user, BYTE state) override {
+        calls.push_back("MainGroupState " + std::to_string(user) + " " + std::to_string(state));
+    }
     void OnMainRoomUserUpdateInfo(const RoomUserInfo&) override {}
     void OnMainRoomUserKicked(DWORD) override {}
     void OnMainRoomCloseRoom(int) override {}
-    void OnMainRoomChatMsg(DWORD, DWORD, COLORREF, const char16_t*, const LOGFONTW*, int) override {}
+    void OnMainRoomChatMsg(DWORD src, DWORD dst, COLORREF, const char16_t* text, const LOGFONTW*, int) override {
+        calls.push_back("MainChat " + std::to_string(src) + " " + std::to_string(dst) + " " +
+                        QString::fromUtf16(text ? text : u"").toStdString());
+    }
     void OnMainRoomSysMsg(int, const char16_t*) override {}
     void OnModifyMeetingName(const char*) override {}
     void OnModifyMeetingDesc(const char*) override {}

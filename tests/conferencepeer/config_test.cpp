@@ -27,13 +27,15 @@ TEST(ConferencePeerConfig, ReadsTheFieldsItKnowsAndIgnoresOthers) {
     std::string error;
     ASSERT_TRUE(config.Parse(R"({"rest": {"x": 1},
         "accounts": [{"id": 7, "name": "n", "password": "p", "extra": true}],
-        "rooms": [{"id": 9, "number": 99, "name": "R", "verifyMode": 2, "maxUsers": 3, "hosts": ["n"]}],
+        "rooms": [{"id": 9, "number": 99, "name": "R", "verifyMode": 2, "maxUsers": 3, "hosts": ["n"],
+                    "groups": ["A", "B"]}],
         "conference": {"nodeId": "a", "frontAppId": 30, "roomAppId": 31, "securityType": 2}})",
                              &error))
         << error;
     EXPECT_EQ("n", config.accounts.at(0).displayName);  // the name when none is given
     EXPECT_EQ(2, config.rooms.at(0).verifyMode);
     EXPECT_EQ(3, config.rooms.at(0).maxUsers);
+    EXPECT_EQ((std::vector<std::string>{"A", "B"}), config.rooms.at(0).groups);
     EXPECT_EQ("a", config.nodeId);
     EXPECT_EQ(30, config.frontAppId);
     EXPECT_EQ(31, config.roomAppId);
@@ -61,6 +63,11 @@ TEST(ConferencePeerConfig, RefusesWhatItCannotUse) {
          "room number 2 is listed twice"},
         {R"({"conference": {"securityType": 3}})", "\"securityType\" is out of range"},
         {R"({"conference": {"nodeId": 5}})", "\"nodeId\" is not a string"},
+        {R"({"rooms": [{"id": 1, "number": 2, "name": "r", "groups": "A"}]})", "\"groups\" is not a list"},
+        {R"({"rooms": [{"id": 1, "number": 2, "name": "r", "groups": [""]}]})",
+         "a breakout room's theme is not a text of 1 to 255 bytes"},
+        {R"({"rooms": [{"id": 1, "number": 2, "name": "r", "groups": [3]}]})",
+         "a breakout room's theme is not a text of 1 to 255 bytes"},
     };
     for (const Case& c : cases) {
         ConferencePeerConfig config;

@@ -187,11 +187,93 @@ TEST_F(KcpSessionTest, SenderIsHeldBackByUnacknowledgedBytesAndOversizedMessages
         true);
     const WORD id = m_client->Connect(silent.Link("KCP"), SESSION_TYPE_RELIABLE);
     ASSERT_TRUE(m_client->WaitEvent(id, SESSION_EVENT_CREATED));
-    EXPECT_EQ(m_client->Send(id, std::string(400000, 'x')), E_FAIL);  // more than 255 fragments
+    // Longer than a peer can receive (and than 255 fragments): refused before KCP.
+    EXPECT_EQ(m_client->Send(id, std::string(400000, 'x')), E_INVALIDARG);
     const std::string block(60000, 'y');
     for (int i = 0; i < 9; ++i) ASSERT_EQ(m_client->Send(id, block), S_OK) << i;
     EXPECT_EQ(m_client->Session(id)->KcpUnackedBytes(), 540000u);
     EXPECT_EQ(m_client->Send(id, block), E_PENDING);
+}
+
+// A message longer than the peer's 65536-byte receive buffer would be sent
+// and never received, stalling every later message: it is refused, and the
+// session goes on.
+TEST_F(KcpSessionTest, MessageLongerThanThePeerCanReceiveIsRefused) {
+    const WORD id = m_client->Connect(m_server->Link("KCP"), SESSION_TYPE_RELIABLE);
+    ASSERT_TRUE(m_client->WaitEvent(id, SESSION_EVENT_CREATED));
+    const WORD peer = m_server->WaitAccepted(1);
+    const std::string largest = Message(1, CKcpChannel::kMaxMessage);
+    EXPECT_EQ(m_client->Send(id, Message(0, CKcpChannel::kMaxMessage + 1)), E_INVALIDARG);
+    EXPECT_EQ(m_client->Session(id)->KcpUnackedBytes(), 0u);
+    ASSERT_EQ(m_client->Send(id, largest), S_OK);
+    ASSERT_EQ(m_client->Send(id, "next"), S_OK);
+    ASSERT_TRUE(m_server->side.WaitUntil(peer, [&] { return m_server->side.Data(peer).size() == 2; }));
+    EXPECT_EQ(m_server->side.Data(peer), (std::vector<std::string>{largest, "next"}));
+}
+
+// KCP has acknowledged what it took in, so messages are never dropped for a
+// full queue: they wait in KCP until the consumer makes room.
+TEST_F(KcpSessionTest, FullEventQueueKeepsReceivedMessages) {
+    const WORD id = m_client->Connect(m_server->Link("KCP"), SESSION_TYPE_RELIABLE);
+    ASSERT_TRUE(m_client->WaitEvent(id, SESSION_EVENT_CREATED));
+    const WORD peer = m_server->WaitAccepted(1);
+    m_server->side.Drain(peer);
+    ASSERT_EQ(m_server->side.mgr->FillEventQueueForTest(peer), SessionEventQueue::kDefaultCapacity);
+    std::vector<std::string> sent;
+    for (int i = 0; i < 5; ++i) {
+        sent.push_back(Message(i, 100 + i));
+        ASSERT_EQ(m_client->Send(id, sent.back()), S_OK);
+    }
+    ASSERT_TRUE(WaitFor([&] {
+        uint32_t unacked = 1;
+        m_client->mgr->InspectSessionForTest(id, [&](CWSession& s) { unacked = s.KcpUnackedBytes(); });
+        return unacked == 0;
+    }));
+    const size_t total = SessionEventQueue::kDefaultCapacity + sent.size();
+    ASSERT_TRUE(m_server->side.WaitUntil(peer, [&] { return m_server->side.Data(peer).size() == total; }));
+    const auto got = m_server->side.Data(peer);
+    EXPECT_EQ(std::vector<std::string>(got.end() - static_cast<long>(sent.size()), got.end()), sent);
+}
+
+// A peer that falls silent (the link drops everything after the session is
+// made) is caught by the session's own time-out, as on TCP; the reconnect
+// finds nobody and the session closes. Nothing waits for KCP's dead link.
+TEST(KcpSilentPeerTest, SessionTimeoutReconnectsAndThenCloses) {
+    IComponentFactory* host = MakeHost();
+    ASSERT_NE(host, nullptr);
+    {
+        TestClock clock;
+        scripted::Server silent(
+            [](const scripted::Request& r) {
+                if (r.type != 1) return std::vector<scripted::Bytes>{};  // reconnects go unanswered
+                return std::vector<scripted::Bytes>{scripted::Response(r.srcSessionId, 0, 0, 55)};
+            },
+            true);
+        SessionClient client(host, &clock);
+        const WORD id = client.Connect(silent.Link("KCP"), SESSION_TYPE_RELIABLE);
+        ASSERT_TRUE(client.WaitEvent(id, SESSION_EVENT_CREATED));
+        ASSERT_EQ(client.sm->SetSessionTimeout(id, 20000), S_OK);
+        ASSERT_EQ(client.Send(id, "into the void"), S_OK);
+        for (int step = 0; step < 3; ++step) {
+            clock.Advance(5000);
+            client.mgr->RunTimers();
+        }
+        client.Drain(id);
+        EXPECT_EQ(client.Count(id, SESSION_EVENT_RECONNECTING), 0u);  // 15000 ms
+        clock.Advance(5000);
+        client.mgr->RunTimers();
+        ASSERT_TRUE(client.WaitEvent(id, SESSION_EVENT_RECONNECTING));
+        // Reconnecting gives up after three times the time-out.
+        for (int step = 0; step < 40 && client.Count(id, SESSION_EVENT_CLOSED) == 0; ++step) {
+            clock.Advance(5000);
+            client.mgr->RunTimers();
+            client.WaitEvent(id, SESSION_EVENT_CLOSED, 100);
+        }
+        EXPECT_EQ(client.Count(id, SESSION_EVENT_CLOSED), 1u);
+        EXPECT_EQ(client.Count(id, SESSION_EVENT_RECONNECTED), 0u);
+        EXPECT_EQ(client.Send(id, "late"), E_FAIL);
+    }
+    host->Release();
 }
 
 }  // namespace

@@ -231,6 +231,43 @@ TEST_F(SessionLoopback, FullEventQueueKeepsAcknowledgedData) {
     EXPECT_EQ(m_peer->Received(peerId), sent);
 }
 
+// State changes reach a consumer whose queue is full, behind everything
+// already queued: 4101 and 4102 come paired, and 4103 comes after E_PENDING.
+TEST_F(SessionLoopback, ReconnectEventsAreQueuedPastAFullQueue) {
+    WORD peerId = 0;
+    const WORD id = Open(&peerId);
+    const size_t before = m_client->Kinds(id).size();
+    ASSERT_EQ(m_client->mgr->FillEventQueueForTest(id), SessionEventQueue::kDefaultCapacity);
+    // Silence for the whole time-out: the session reconnects.
+    for (int step = 0; step < 12; ++step) {
+        m_clientClock.Advance(5000);
+        m_client->mgr->RunTimers();
+    }
+    ASSERT_TRUE(m_client->WaitEvent(id, SESSION_EVENT_RECONNECTED));
+    const std::vector<DWORD> kinds = m_client->Kinds(id);
+    ASSERT_EQ(kinds.size(), before + SessionEventQueue::kDefaultCapacity + 2);
+    EXPECT_EQ(kinds[kinds.size() - 2], static_cast<DWORD>(SESSION_EVENT_RECONNECTING));
+    EXPECT_EQ(kinds.back(), static_cast<DWORD>(SESSION_EVENT_RECONNECTED));
+}
+
+TEST_F(SessionLoopback, WritableEventIsQueuedPastAFullQueue) {
+    WORD peerId = 0;
+    const WORD id = Open(&peerId);
+    const LONG limit = 1000;
+    ASSERT_EQ(m_client->sm->SetSessionOption(id, SESSION_OPT_ACKBUF_LIMIT, &limit, 4), S_OK);
+    m_peer->SetMode(sessionpeer::Mode::Drop);
+    m_peer->Command(peerId, "pause");
+    const std::string block(200, 'x');
+    for (int i = 0; i < 7; ++i) ASSERT_EQ(m_client->Send(id, block), S_OK) << i;
+    ASSERT_EQ(m_client->Send(id, block), E_PENDING);
+    ASSERT_EQ(m_client->mgr->FillEventQueueForTest(id), SessionEventQueue::kDefaultCapacity);
+    m_peer->Command(peerId, "resume");
+    ASSERT_TRUE(m_client->WaitEvent(id, SESSION_EVENT_WRITABLE));
+    EXPECT_EQ(m_client->Kinds(id).back(), static_cast<DWORD>(SESSION_EVENT_WRITABLE));
+    EXPECT_EQ(m_client->Count(id, SESSION_EVENT_WRITABLE), 1u);
+    EXPECT_EQ(m_client->Send(id, block), S_OK);
+}
+
 // A raw TCP client for the accepting side's checks.
 class RawClient {
 public:

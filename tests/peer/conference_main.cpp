@@ -4,16 +4,14 @@
 // Without --config it reads the shared demo configuration. Prints "PORT n"
 // once it listens, then its records on standard error; ends on end of input
 // (or after the given number of seconds).
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <string>
 
 #include "conferencepeer.h"
 #include "nexel32/host.h"
+#include "peermain.h"
 
 #ifndef CONFERENCEPEER_DEMO_CONFIG
 #define CONFERENCEPEER_DEMO_CONFIG ""
@@ -56,15 +54,8 @@ int main(int argc, char** argv) {
     {
         conferencepeer::ConferencePeer peer(host, config);
         if (peer.Start(options)) {
-            std::printf("PORT %u\n", static_cast<unsigned>(peer.Port()));
-            std::fflush(stdout);
-            if (seconds > 0) {
-                sleep(static_cast<unsigned>(seconds));
-            } else {
-                std::string line;
-                while (std::getline(std::cin, line)) {
-                }
-            }
+            peermain::AnnouncePort(peer.Port());
+            peermain::WaitForEndOfInput(seconds);
         } else {
             std::fprintf(stderr, "cannot listen\n");
             rc = 1;

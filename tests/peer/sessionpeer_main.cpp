@@ -2,15 +2,12 @@
 // on a loopback port and echoes (or drops, holds, ...) their data as the
 // clients command in-band. Prints "port N" once it listens; ends on end of
 // input or after the given number of seconds.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
-#include <string>
 
 #include "nexel32/host.h"
+#include "peermain.h"
 #include "sessionpeer.h"
 
 int main(int argc, char** argv) {
@@ -34,13 +31,7 @@ int main(int argc, char** argv) {
         }
         std::printf("port %u\n", static_cast<unsigned>(peer.Port()));
         std::fflush(stdout);
-        if (seconds > 0) {
-            sleep(static_cast<unsigned>(seconds));
-        } else {
-            std::string line;
-            while (std::getline(std::cin, line)) {
-            }
-        }
+        peermain::WaitForEndOfInput(seconds);
         peer.Stop();
     }
     host->Release();

@@ -4,20 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <cstdlib>
 
+#include "privateenv.h"
+
 int main(int argc, char** argv) {
-    if (!std::getenv("VELMORA_PRIVATE_HOME")) {
-        // Run outside CTest: still keep away from the user's own folders.
-        const QString name = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
-        const QByteArray home = QDir::temp().filePath("velmora-" + name).toLocal8Bit();
-        QDir().mkpath(QString::fromLocal8Bit(home));
-        setenv("HOME", home.constData(), 1);
-        setenv("XDG_CONFIG_HOME", (home + "/.config").constData(), 1);
-        setenv("XDG_DATA_HOME", (home + "/.local/share").constData(), 1);
-    }
+    UsePrivateHomeOutsideCTest(argv[0]);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,10 +1,13 @@
 // Module entry of the media stand-ins: one class per outside component.
 #include "audiodevice.h"
+#include "audiogroup.h"
 #include "avdevmanager.h"
 #include "cameracontrol.h"
 #include "mediagraber.h"
 #include "multiavmp.h"
+#include "recordfilewriter.h"
 #include "remoterender.h"
+#include "screenrecorder.h"
 #include "sdk/kvplugin.h"
 #include "videodevice.h"
 #include "vnchost.h"
@@ -26,6 +29,9 @@ const KvClassEntry kClasses[] = {
     {u"VncViewMP", &CLSID_VncViewMP, nullptr, &Create<medley::CVncView>},
     {u"WExplorer", &CLSID_WExplorer, nullptr, &Create<medley::CWExplorer>},
     {u"WCameraControl", &CLSID_WCameraControl, nullptr, &Create<medley::CCameraControl>},
+    {u"ScreenRecorder", &CLSID_ScreenRecorder, nullptr, &Create<medley::CScreenRecorder>},
+    {u"AudioGroup", &CLSID_AudioGroup, nullptr, &Create<medley::CAudioGroup>},
+    {u"RecordFileWriter", &CLSID_RecordFileWriter, nullptr, &Create<medley::CRecordFileWriter>},
 };
 
 const FRAMEWORKSDK::KvModuleInfo kModule = {kClasses,        sizeof kClasses / sizeof kClasses[0],      "Medley",

@@ -69,8 +69,7 @@ HRESULT CAudioDevice::SetProperty(DWORD id, const void* value, DWORD length) {
     if (!value || length != 4) return E_INVALIDARG;
     DWORD v = 0;
     std::memcpy(&v, value, 4);
-    Log("SetProperty(%u,%u)", id, v);
-    return S_OK;
+    return LogOk("SetProperty(%u,%u)", id, v);
 }
 
 DWORD CAudioDevice::OpenPlayStream(DWORD flags, DWORD reserved) {
@@ -86,30 +85,12 @@ HRESULT CAudioDevice::ClosePlayStream(DWORD stream) {
     return m_streams.erase(stream) ? S_OK : E_INVALIDARG;
 }
 
-HRESULT CAudioDevice::SetCaptureVolume(DWORD volume) {
-    Log("SetCaptureVolume(%u)", volume);
-    return S_OK;
-}
-HRESULT CAudioDevice::SetPlayVolume(DWORD volume) {
-    Log("SetPlayVolume(%u)", volume);
-    return S_OK;
-}
-HRESULT CAudioDevice::SetOption1(DWORD value) {
-    Log("SetOption1(%u)", value);
-    return S_OK;
-}
-HRESULT CAudioDevice::SetOption2(DWORD value) {
-    Log("SetOption2(%u)", value);
-    return S_OK;
-}
-HRESULT CAudioDevice::SetAudioInput(DWORD input) {
-    Log("SetAudioInput(%u)", input);
-    return S_OK;
-}
-HRESULT CAudioDevice::SetAudioEngine(DWORD engine) {
-    Log("SetAudioEngine(%u)", engine);
-    return S_OK;
-}
+HRESULT CAudioDevice::SetCaptureVolume(DWORD volume) { return LogOk("SetCaptureVolume(%u)", volume); }
+HRESULT CAudioDevice::SetPlayVolume(DWORD volume) { return LogOk("SetPlayVolume(%u)", volume); }
+HRESULT CAudioDevice::SetOption1(DWORD value) { return LogOk("SetOption1(%u)", value); }
+HRESULT CAudioDevice::SetOption2(DWORD value) { return LogOk("SetOption2(%u)", value); }
+HRESULT CAudioDevice::SetAudioInput(DWORD input) { return LogOk("SetAudioInput(%u)", input); }
+HRESULT CAudioDevice::SetAudioEngine(DWORD engine) { return LogOk("SetAudioEngine(%u)", engine); }
 
 HRESULT CAudioDevice::OpenDevices(int captureIndex, int playIndex) {
     Log("OpenDevices(%d,%d)", captureIndex, playIndex);
@@ -127,19 +108,27 @@ HRESULT CAudioDevice::CloseAllDevices() {
     return S_OK;
 }
 
-HRESULT CAudioDevice::SetMicMute(DWORD mute) {
-    Log("SetMicMute(%u)", mute);
+HRESULT CAudioDevice::SetMicMute(DWORD mute) { return LogOk("SetMicMute(%u)", mute); }
+
+HRESULT CAudioDevice::SetPlayMute(DWORD mute) { return LogOk("SetPlayMute(%u)", mute); }
+
+HRESULT CAudioDevice::SetSendMute(DWORD mute) { return LogOk("SetSendMute(%u)", mute); }
+
+HRESULT CAudioDevice::GetWaveFormat(WAVEFORMATEX* format) {
+    if (!format) return E_POINTER;
+    *format = WAVEFORMATEX{WAVE_FORMAT_PCM, 1, 16000, 32000, 2, 16, 0};
     return S_OK;
 }
 
-HRESULT CAudioDevice::SetPlayMute(DWORD mute) {
-    Log("SetPlayMute(%u)", mute);
+HRESULT CAudioDevice::AddDataSink(IAudioDataSink* sink, uintptr_t) {
+    Log("AddDataSink()");
+    if (!sink) return E_POINTER;
+    m_sinks.insert(sink);
     return S_OK;
 }
 
-HRESULT CAudioDevice::SetSendMute(DWORD mute) {
-    Log("SetSendMute(%u)", mute);
-    return S_OK;
+HRESULT CAudioDevice::RemoveDataSink(IAudioDataSink* sink) {
+    Log("RemoveDataSink()");
+    return m_sinks.erase(sink) ? S_OK : S_FALSE;
 }
-
 }  // namespace medley

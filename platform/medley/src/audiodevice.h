@@ -40,6 +40,10 @@ public:
     HRESULT SetMicMute(DWORD mute) override;
     HRESULT SetPlayMute(DWORD mute) override;
     HRESULT SetSendMute(DWORD mute) override;
+    // 16 kHz mono 16-bit.
+    HRESULT GetWaveFormat(WAVEFORMATEX* format) override;
+    HRESULT AddDataSink(IAudioDataSink* sink, uintptr_t userData) override;
+    HRESULT RemoveDataSink(IAudioDataSink* sink) override;
 
 private:
     const int m_captureCount;
@@ -48,6 +52,7 @@ private:
     int m_play = -1;
     DWORD m_nextStream = 2;
     std::set<DWORD> m_streams;
+    std::set<IAudioDataSink*> m_sinks;
 };
 
 }  // namespace medley

@@ -19,26 +19,11 @@ public:
         Log("Open(%u,%u)", cameraType, captureIndex);
         return captureIndex < static_cast<DWORD>(CameraCount()) ? S_OK : E_INVALIDARG;
     }
-    HRESULT Close() override {
-        Log("Close()");
-        return S_OK;
-    }
-    HRESULT SetControlPort(DWORD port) override {
-        Log("SetControlPort(%u)", port);
-        return S_OK;
-    }
-    HRESULT SetBaudRate(DWORD rate) override {
-        Log("SetBaudRate(%u)", rate);
-        return S_OK;
-    }
-    HRESULT SetAddrCode(DWORD code) override {
-        Log("SetAddrCode(%u)", code);
-        return S_OK;
-    }
-    HRESULT Command(DWORD command) override {
-        Log("Command(%u)", command);
-        return S_OK;
-    }
+    HRESULT Close() override { return LogOk("Close()"); }
+    HRESULT SetControlPort(DWORD port) override { return LogOk("SetControlPort(%u)", port); }
+    HRESULT SetBaudRate(DWORD rate) override { return LogOk("SetBaudRate(%u)", rate); }
+    HRESULT SetAddrCode(DWORD code) override { return LogOk("SetAddrCode(%u)", code); }
+    HRESULT Command(DWORD command) override { return LogOk("Command(%u)", command); }
 };
 
 }  // namespace medley

@@ -55,17 +55,13 @@ HRESULT CMediaGraber::CloseFile() {
     return S_OK;
 }
 
-HRESULT CMediaGraber::Enable(BOOL enable) {
-    Log("Enable(%d)", enable);
-    return S_OK;
-}
+HRESULT CMediaGraber::Enable(BOOL enable) { return LogOk("Enable(%d)", enable); }
 
 HRESULT CMediaGraber::SetProperty(DWORD id, const void* value, DWORD length) {
     if (!value || length != 4) return E_INVALIDARG;
     DWORD v = 0;
     std::memcpy(&v, value, 4);
-    Log("SetProperty(%u,%u)", id, v);
-    return S_OK;
+    return LogOk("SetProperty(%u,%u)", id, v);
 }
 
 HRESULT CMediaGraber::GetParam(Video_CapEnc_Param* param) {

@@ -24,10 +24,14 @@ public:
 
 protected:
     void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Logs the call and answers S_OK, for calls the stand-in only records.
+    HRESULT LogOk(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // Answers IID_IMedleyInspect, then the base.
     HRESULT QueryCommon(REFIID iid, void** out);
 
 private:
+    void LogV(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
+
     std::mutex m_logLock;
     std::vector<std::string> m_log;
 };

@@ -35,10 +35,7 @@ HRESULT CMultiAVMP::SetMediaServer(const GUID& server, DWORD userId, DWORD check
     return loggedIn ? S_OK : E_INVALIDARG;
 }
 
-HRESULT CMultiAVMP::Stop() {
-    Log("Stop()");
-    return S_OK;
-}
+HRESULT CMultiAVMP::Stop() { return LogOk("Stop()"); }
 
 HRESULT CMultiAVMP::AddStreamSource(DWORD kind, DWORD index, IUnknown* device) {
     Log("AddStreamSource(%u,%u)", kind, index);
@@ -70,14 +67,12 @@ HRESULT CMultiAVMP::Shutdown() {
 }
 
 HRESULT CMultiAVMP::SetAutoAdjust(DWORD kind, DWORD index, DWORD value) {
-    Log("SetAutoAdjust(%u,%u,%u)", kind, index, value);
-    return S_OK;
+    return LogOk("SetAutoAdjust(%u,%u,%u)", kind, index, value);
 }
 
 HRESULT CMultiAVMP::SetVideoLimits(DWORD index, const DWORD* limits) {
     if (!limits) return E_POINTER;
-    Log("SetVideoLimits(%u,%u,%u,%u,%u)", index, limits[0], limits[1], limits[2], limits[3]);
-    return S_OK;
+    return LogOk("SetVideoLimits(%u,%u,%u,%u,%u)", index, limits[0], limits[1], limits[2], limits[3]);
 }
 
 HRESULT CMultiAVMP::StartRecv(DWORD userId, DWORD kind, DWORD index, DWORD stream) {
@@ -86,8 +81,7 @@ HRESULT CMultiAVMP::StartRecv(DWORD userId, DWORD kind, DWORD index, DWORD strea
 }
 
 HRESULT CMultiAVMP::StopRecv(DWORD userId, DWORD kind, DWORD index) {
-    Log("StopRecv(%u,%u,%u)", userId, kind, index);
-    return S_OK;
+    return LogOk("StopRecv(%u,%u,%u)", userId, kind, index);
 }
 
 HRESULT CMultiAVMP::GetUnknownAudioUser(DWORD* record) {
@@ -95,9 +89,10 @@ HRESULT CMultiAVMP::GetUnknownAudioUser(DWORD* record) {
     return E_FAIL;  // nothing arrives here
 }
 
-HRESULT CMultiAVMP::SetReusePort(DWORD reuse) {
-    Log("SetReusePort(%u)", reuse);
-    return S_OK;
+HRESULT CMultiAVMP::SetReusePort(DWORD reuse) { return LogOk("SetReusePort(%u)", reuse); }
+
+HRESULT CMultiAVMP::SetMediaDataSink(DWORD userId, DWORD param, BYTE mediaType, BYTE mediaId, IMediaDataSink* sink) {
+    return LogOk("SetMediaDataSink(%u,%u,%u,%u,%s)", userId, param, mediaType, mediaId, sink ? "sink" : "null");
 }
 
 }  // namespace medley

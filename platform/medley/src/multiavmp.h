@@ -31,6 +31,7 @@ public:
     HRESULT StopRecv(DWORD userId, DWORD kind, DWORD index) override;
     HRESULT GetUnknownAudioUser(DWORD* record) override;
     HRESULT SetReusePort(DWORD reuse) override;
+    HRESULT SetMediaDataSink(DWORD userId, DWORD param, BYTE mediaType, BYTE mediaId, IMediaDataSink* sink) override;
 
 private:
     void DropSources();

@@ -54,10 +54,7 @@ HRESULT CVideoDevice::SetOverlay(int kind, const char16_t* text, DWORD color, DW
     return S_OK;
 }
 
-HRESULT CVideoDevice::EnableCapture(BOOL enable) {
-    Log("EnableCapture(%d)", enable);
-    return S_OK;
-}
+HRESULT CVideoDevice::EnableCapture(BOOL enable) { return LogOk("EnableCapture(%d)", enable); }
 
 BOOL CVideoDevice::GetCaptureDevName(int index, char16_t* name) {
     if (!name || index < 0 || index >= m_count) return FALSE;

@@ -23,14 +23,8 @@ public:
         Log("Start(%u,%u,'%s')", userId, appId, addr ? addr : "");
         return m_init && addr && *addr ? S_OK : E_FAIL;
     }
-    HRESULT ShowSelf(BOOL show) override {
-        Log("ShowSelf(%d)", show);
-        return S_OK;
-    }
-    HRESULT Stop() override {
-        Log("Stop()");
-        return S_OK;
-    }
+    HRESULT ShowSelf(BOOL show) override { return LogOk("ShowSelf(%d)", show); }
+    HRESULT Stop() override { return LogOk("Stop()"); }
 
 private:
     bool m_init = false;

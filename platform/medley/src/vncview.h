@@ -24,10 +24,7 @@ public:
         Log("Start(%u,%u,%u,'%s')", userId, remoteUserId, appId, addr ? addr : "");
         return m_init && addr && *addr ? S_OK : E_FAIL;
     }
-    HRESULT Stop() override {
-        Log("Stop()");
-        return S_OK;
-    }
+    HRESULT Stop() override { return LogOk("Stop()"); }
 
 private:
     bool m_init = false;

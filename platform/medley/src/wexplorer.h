@@ -20,22 +20,13 @@ public:
         m_init = true;
         return S_OK;
     }
-    HRESULT Close() override {
-        Log("Close()");
-        return S_OK;
-    }
+    HRESULT Close() override { return LogOk("Close()"); }
     HRESULT Login(HWND parent, int mode, const GUID&, DWORD userId, DWORD, WORD appId, const char* addr) override {
         Log("Login(%d,%u,%u,'%s')", mode, userId, appId, addr ? addr : "");
         return m_init && parent ? S_OK : E_FAIL;
     }
-    HRESULT SetOption(DWORD value) override {
-        Log("SetOption(%u)", value);
-        return S_OK;
-    }
-    HRESULT SetRight(DWORD right) override {
-        Log("SetRight(%u)", right);
-        return S_OK;
-    }
+    HRESULT SetOption(DWORD value) override { return LogOk("SetOption(%u)", value); }
+    HRESULT SetRight(DWORD right) override { return LogOk("SetRight(%u)", right); }
 
 private:
     bool m_init = false;

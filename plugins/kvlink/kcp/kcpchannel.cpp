@@ -59,16 +59,23 @@ HRESULT CKcpChannel::Send(const uint8_t* data, uint32_t length) {
     return ikcp_send(m_kcp.get(), data, static_cast<int>(length)) < 0 ? E_FAIL : S_OK;
 }
 
-int CKcpChannel::Input(const uint8_t* data, size_t length, const MessageSink& sink) {
+int CKcpChannel::Input(const uint8_t* data, size_t length, const MessageSink& sink, size_t limit) {
     if (!m_kcp || data == nullptr || length == 0 || length > 0x7FFFFFFF) {
         return 0;
     }
     ikcp_input(m_kcp.get(), data, static_cast<long>(length));
+    return Receive(sink, limit);
+}
+
+int CKcpChannel::Receive(const MessageSink& sink, size_t limit) {
+    if (!m_kcp || limit == 0) {
+        return 0;
+    }
     if (m_scratch.size() < kReceiveScratch) {
         m_scratch.resize(kReceiveScratch);
     }
     int delivered = 0;
-    for (;;) {
+    while (static_cast<size_t>(delivered) < limit) {
         const int size = ikcp_peeksize(m_kcp.get());
         if (size < 0) {
             break;

@@ -3,6 +3,7 @@
 // messages taken out of each received datagram.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -20,6 +21,8 @@ public:
     static constexpr int kMinRto = 10;
     static constexpr int kFastResend = 1;
     static constexpr size_t kReceiveScratch = 65536;
+    // The longest message a peer can receive (its ikcp_recv buffer).
+    static constexpr uint32_t kMaxMessage = 65536;
 
     using Clock = TickClock;
     // One whole received message; false stops taking further messages for now.
@@ -49,8 +52,12 @@ public:
     HRESULT Send(const uint8_t* data, uint32_t length);
 
     // Gives one received datagram to KCP and hands every message now complete
-    // to `sink`, in order. Returns the number of messages handed over.
-    int Input(const uint8_t* data, size_t length, const MessageSink& sink);
+    // to `sink`, in order, at most `limit` of them (the rest wait in KCP, whose
+    // window then holds the sender back). Returns the number handed over.
+    int Input(const uint8_t* data, size_t length, const MessageSink& sink, size_t limit = SIZE_MAX);
+    // Hands over complete messages that an earlier Input left waiting.
+    int Receive(const MessageSink& sink, size_t limit);
+    bool HasMessage() const { return m_kcp && ikcp_peeksize(m_kcp.get()) >= 0; }
 
     // Bytes accepted by Send that the peer has not acknowledged.
     uint32_t UnackedBytes() const;

@@ -32,6 +32,9 @@ bool GetInt(const TiXmlElement* e, const char* name, int& out) { return e && Xml
 const char* GetText(const TiXmlElement* e, const char* name) { return e ? XmlGetValue(e, name, nullptr, 0) : nullptr; }
 
 std::u16string Wide(const std::string& utf8) { return QString::fromUtf8(utf8.c_str()).toStdU16String(); }
+std::string Utf8(const std::u16string& text) { return QString::fromStdU16String(text).toStdString(); }
+
+constexpr size_t kMaxThemeChars = 255;
 
 // Compares secrets in a time that does not depend on where they differ.
 bool SameSecret(const std::string& a, const std::string& b) {
@@ -93,6 +96,12 @@ struct ConferencePeer::RoomState {
     int64_t startTime = 0;
     std::map<DWORD, Member> members;  // by user id
     std::unique_ptr<TiXmlElement> layout;
+    // A breakout room keeps its own record and names its main room.
+    std::unique_ptr<Room> own;
+    DWORD parentId = 0;
+    DWORD creator = 0;
+    BYTE enableJoin = 1;
+    BYTE enableLeave = 1;
 };
 
 struct ConferencePeer::Session {
@@ -157,6 +166,8 @@ bool ConferencePeer::Start(const Options& options) {
         state->startTime = Now();
         m_rooms[r.id] = std::move(state);
     }
+    for (const Room& r : m_config.rooms)
+        for (const std::string& theme : r.groups) OpenGroupRoom(*m_rooms[r.id], theme, 0, r.maxUsers, 1, 1);
     // One port serves both roles: the front server's and the room server's
     // application ids are both accepted.
     const GRAIN_NOTIFY notify = MakeCallbackNotify(&ConferencePeer::OnNotify, kNotifyMessage, m_key);
@@ -352,6 +363,18 @@ void ConferencePeer::HandleFrame(WORD sid, const BYTE* data, DWORD length) {
                 Refuse(sid, "6529 outside a room or without a vote");
             break;
         }
+        case 6523:
+            OnCreateGroupRooms(sid, cmd);
+            break;
+        case 6524:
+            OnEnterGroupRoom(sid, cmd);
+            break;
+        case 6525:
+            OnCloseGroupRooms(sid, cmd);
+            break;
+        case 6526:
+            OnEnterMainRoom(sid, cmd);
+            break;
         case 6700:
             OnRelay(sid, cmd);
             break;
@@ -419,6 +442,7 @@ void ConferencePeer::OnFrontRoomList(WORD sid) {
     }
     std::list<RoomInfo> rooms;
     for (const auto& entry : m_rooms) {
+        if (entry.second->parentId) continue;  // breakout rooms are entered from their room only
         RoomInfo r = entry.second->info;
         r.CurUserCount = static_cast<int>(entry.second->members.size());
         rooms.push_back(r);
@@ -615,6 +639,10 @@ void ConferencePeer::OnInitComplete(WORD sid) {
     }
     if (!present.empty()) Send(sid, ConferencePeerWriter::UsersEntered(present));
     if (room->layout) Send(sid, ConferencePeerWriter::Reissue(*room->layout, 6613));
+    std::list<GroupRoomInfo> groups;
+    for (const auto& entry : m_rooms)
+        if (entry.second->parentId == room->room->id) groups.push_back(GroupInfo(*entry.second));
+    if (!groups.empty()) Send(sid, ConferencePeerWriter::GroupRoomsCreated(groups));
 }
 
 void ConferencePeer::OnUserAvInfo(WORD sid, const TiXmlElement& cmd) {
@@ -807,6 +835,189 @@ void ConferencePeer::OnRelay(WORD sid, const TiXmlElement& cmd) {
     for (WORD t : targets) SendFrame(t, frame);
 }
 
+// ---- Breakout rooms ------------------------------------------------------
+
+ConferencePeer::RoomState& ConferencePeer::OpenGroupRoom(RoomState& parent, const std::string& theme, DWORD creator,
+                                                         int maxUsers, BYTE enableJoin, BYTE enableLeave) {
+    while (m_rooms.count(m_nextGroupId)) ++m_nextGroupId;
+    const DWORD id = m_nextGroupId++;
+    auto g = std::make_unique<RoomState>();
+    g->own = std::make_unique<Room>();
+    g->own->id = id;
+    g->own->name = theme;
+    g->own->maxUsers = maxUsers;
+    g->room = g->own.get();
+    g->info = parent.info;  // the main room's switches
+    g->info.RoomID = id;
+    g->info.Name = Wide(theme);
+    g->info.MaxUserCount = maxUsers;
+    g->info.Lock = 0;
+    g->startTime = Now();
+    g->parentId = parent.room->id;
+    g->creator = creator;
+    g->enableJoin = enableJoin;
+    g->enableLeave = enableLeave;
+    RoomState& ref = *g;
+    m_rooms[id] = std::move(g);
+    Log("breakout room " + std::to_string(id) + " of room " + std::to_string(parent.room->id) + " opened");
+    return ref;
+}
+
+GroupRoomInfo ConferencePeer::GroupInfo(const RoomState& group) {
+    GroupRoomInfo info;
+    info.RoomID = group.room->id;
+    info.Theme = group.info.Name;
+    info.Creator = group.creator;
+    info.MaxUserCount = group.room->maxUsers;
+    info.EnableJoin = group.enableJoin;
+    info.EnableLeave = group.enableLeave;
+    return info;
+}
+
+ConferencePeer::RoomState* ConferencePeer::MainRoomOf(const Session& s, Member** member) {
+    RoomState* room = RoomOf(s);
+    if (room && room->parentId) {
+        auto it = m_rooms.find(room->parentId);
+        room = it == m_rooms.end() ? nullptr : it->second.get();
+    }
+    if (!room) return nullptr;
+    auto m = room->members.find(s.roomUserId);
+    if (m == room->members.end()) return nullptr;  // out of the main room: no say in it
+    *member = &m->second;
+    return room;
+}
+
+ConferencePeer::RoomState* ConferencePeer::GroupRoomOf(const RoomState& main, DWORD groupId) {
+    auto it = m_rooms.find(groupId);
+    if (it == m_rooms.end() || it->second->parentId != main.room->id) return nullptr;
+    return it->second.get();
+}
+
+void ConferencePeer::OnCreateGroupRooms(WORD sid, const TiXmlElement& cmd) {
+    Member* me = nullptr;
+    RoomState* main = MainRoomOf(*m_sessions[sid], &me);
+    if (!main || me->info.Right != kHostRight) return Refuse(sid, "6523 from a non-host");
+    struct Wanted {
+        std::string theme;
+        int maxUsers;
+        BYTE join;
+        BYTE leave;
+    };
+    std::vector<Wanted> wanted;
+    for (const TiXmlElement* e = cmd.FirstChildElement("RoomInfo"); e; e = e->NextSiblingElement("RoomInfo")) {
+        const char* theme = GetText(e, "Theme");
+        if (!theme || !*theme || Wide(theme).size() > kMaxThemeChars) return Refuse(sid, "6523 with a bad theme");
+        int maxUsers = main->room->maxUsers;
+        int v = 0;
+        if (GetInt(e, "MaxUserCount", v) && v >= 1 && v < maxUsers) maxUsers = v;
+        const BYTE join = GetInt(e, "EnableJoin", v) && v == 0 ? 0 : 1;
+        const BYTE leave = GetInt(e, "EnableLeave", v) && v == 0 ? 0 : 1;
+        wanted.push_back({theme, maxUsers, join, leave});
+    }
+    size_t open = 0;
+    for (const auto& entry : m_rooms) open += entry.second->parentId == main->room->id ? 1 : 0;
+    if (wanted.empty() || open + wanted.size() > static_cast<size_t>(ConferencePeerConfig::kMaxGroupRooms))
+        return Refuse(sid, "6523 without rooms or beyond the limit");
+    std::list<GroupRoomInfo> created;
+    for (const Wanted& w : wanted)
+        created.push_back(GroupInfo(OpenGroupRoom(*main, w.theme, me->info.UserID, w.maxUsers, w.join, w.leave)));
+    FanOut(*main, ConferencePeerWriter::GroupRoomsCreated(created), 0);
+}
+
+void ConferencePeer::OnEnterGroupRoom(WORD sid, const TiXmlElement& cmd) {
+    Member* me = nullptr;
+    RoomState* main = MainRoomOf(*m_sessions[sid], &me);
+    int groupId = -1;
+    if (!main || !GetInt(&cmd, "RoomID", groupId)) return Refuse(sid, "6524 outside a room or without a room");
+    RoomState* group = GroupRoomOf(*main, static_cast<DWORD>(groupId));
+    if (!group) return Refuse(sid, "6524 for a room that is no breakout room of the sender's");
+    const bool host = me->info.Right == kHostRight;
+    std::set<DWORD> targets;
+    for (const TiXmlElement* e = cmd.FirstChildElement("User"); e; e = e->NextSiblingElement("User")) {
+        int id = 0;
+        if (GetInt(e, "ID", id)) targets.insert(static_cast<DWORD>(id));
+    }
+    if (targets.empty()) targets.insert(me->info.UserID);
+    for (DWORD t : targets) {
+        if (!main->members.count(t)) return Refuse(sid, "6524 for a user not in the room");
+        if (!host && (t != me->info.UserID || !group->enableJoin))
+            return Refuse(sid, "6524 that only the host may ask for");
+    }
+    for (DWORD t : targets) {
+        const Member& m = main->members[t];
+        auto g = std::make_unique<Grant>();
+        g->userId = t;
+        g->roomId = group->room->id;
+        g->name = Utf8(m.info.Name);
+        g->displayName = Utf8(m.info.DisplayName);
+        g->email = Utf8(m.info.EMail);
+        g->userType = static_cast<BYTE>(m.info.UserType);
+        g->right = m.info.Right;  // the host keeps the room control inside
+        GroupRoomInfo info = GroupInfo(*group);
+        info.RoomSrvNodeID = m_config.roomServerNodeId;
+        info.Token = NewToken();
+        info.SrvAddr = AddrLink();
+        if (m_grants.size() >= kMaxGrants) m_grants.clear();
+        m_grants[info.Token] = std::move(g);
+        Send(m.session, ConferencePeerWriter::EnterGroupRoom(me->info.UserID, info, m.info.Right));
+        Log("user " + std::to_string(t) + " may enter breakout room " + std::to_string(groupId));
+    }
+}
+
+void ConferencePeer::OnCloseGroupRooms(WORD sid, const TiXmlElement& cmd) {
+    Member* me = nullptr;
+    RoomState* main = MainRoomOf(*m_sessions[sid], &me);
+    if (!main || me->info.Right != kHostRight) return Refuse(sid, "6525 from a non-host");
+    std::list<DWORD> ids;
+    for (const TiXmlElement* e = cmd.FirstChildElement("RoomID"); e; e = e->NextSiblingElement("RoomID")) {
+        int id = 0;
+        if (e->QueryIntAttribute("val", &id) != TIXML_SUCCESS || !GroupRoomOf(*main, static_cast<DWORD>(id)))
+            return Refuse(sid, "6525 for a room that is no breakout room of the sender's");
+        ids.push_back(static_cast<DWORD>(id));
+    }
+    if (ids.empty()) return Refuse(sid, "6525 without rooms");
+    ids.sort();
+    ids.unique();
+    const DWORD host = me->info.UserID;
+    for (DWORD id : ids) {
+        RoomState* group = GroupRoomOf(*main, id);
+        std::vector<WORD> inside;
+        for (const auto& m : group->members) {
+            inside.push_back(m.second.session);
+            auto back = main->members.find(m.first);
+            if (back != main->members.end()) Send(back->second.session, ConferencePeerWriter::EnterMainRoom(host));
+        }
+        for (WORD member : inside) Leave(member, false);
+        for (auto g = m_grants.begin(); g != m_grants.end();)
+            g = g->second->roomId == id ? m_grants.erase(g) : std::next(g);
+        m_rooms.erase(id);
+    }
+    FanOut(*main, ConferencePeerWriter::GroupRoomsClosed(ids), 0);
+}
+
+void ConferencePeer::OnEnterMainRoom(WORD sid, const TiXmlElement& cmd) {
+    Member* me = nullptr;
+    RoomState* main = MainRoomOf(*m_sessions[sid], &me);
+    if (!main) return Refuse(sid, "6526 outside a room");
+    const bool host = me->info.Right == kHostRight;
+    std::set<DWORD> targets;
+    for (const TiXmlElement* e = cmd.FirstChildElement("UserID"); e; e = e->NextSiblingElement("UserID")) {
+        int id = 0;
+        if (e->QueryIntAttribute("val", &id) == TIXML_SUCCESS) targets.insert(static_cast<DWORD>(id));
+    }
+    if (targets.empty()) targets.insert(me->info.UserID);
+    for (DWORD t : targets) {
+        if (!main->members.count(t)) return Refuse(sid, "6526 for a user not in the room");
+        if (host) continue;
+        if (t != me->info.UserID) return Refuse(sid, "6526 for another user from a non-host");
+        for (const auto& entry : m_rooms)
+            if (entry.second->parentId == main->room->id && entry.second->members.count(t) &&
+                !entry.second->enableLeave)
+                return Refuse(sid, "6526 from a breakout room that may not be left");
+    }
+    for (DWORD t : targets) Send(main->members[t].session, ConferencePeerWriter::EnterMainRoom(me->info.UserID));
+}
+
 // ---- Sending -------------------------------------------------------------
 
 std::string ConferencePeer::Encode(const TiXmlElement& message) {
@@ -892,6 +1103,14 @@ std::vector<DWORD> ConferencePeer::RoomMembers(DWORD roomId) {
     auto it = m_rooms.find(roomId);
     if (it != m_rooms.end())
         for (const auto& m : it->second->members) ids.push_back(m.first);
+    return ids;
+}
+
+std::vector<DWORD> ConferencePeer::GroupRooms(DWORD roomId) {
+    std::lock_guard<std::mutex> lk(m_stateMu);
+    std::vector<DWORD> ids;
+    for (const auto& entry : m_rooms)
+        if (entry.second->parentId == roomId) ids.push_back(entry.first);
     return ids;
 }
 

@@ -2,7 +2,9 @@
 // accepting mode on a loopback TCP port that plays both the front server
 // (user and room logins, room list, meeting number to room) and the room
 // server (room login, participants, their channels and states, chat, layout,
-// room switches and relayed messages). Accounts and rooms come from a
+// room switches, relayed messages and breakout rooms: the host opens, fills
+// and closes them; a participant enters one with a grant of its own while
+// its first session stays in the main room). Accounts and rooms come from a
 // ConferencePeerConfig. The server names the sender of everything it
 // forwards; a client never does.
 //
@@ -63,6 +65,10 @@ struct Options {
 
 class ConferencePeer {
 public:
+    // Breakout rooms take ids from here on (ids the configuration uses are
+    // skipped).
+    static constexpr DWORD kFirstGroupRoomId = 900000;
+
     // `host` is a host object (component factory); one reference is kept.
     ConferencePeer(IUnknown* host, ConferencePeerConfig config);
     ~ConferencePeer();
@@ -77,6 +83,8 @@ public:
 
     // Observations, for tests and benchmarks.
     std::vector<DWORD> RoomMembers(DWORD roomId);
+    // Ids of the open breakout rooms of a room, ascending.
+    std::vector<DWORD> GroupRooms(DWORD roomId);
     uint64_t FramesSent();
     uint64_t FramesReceived();
     // Inputs refused: frames that are no message, unknown numbers, requests
@@ -122,6 +130,19 @@ private:
     void OnCloseRoom(WORD sessionId, const TiXmlElement& cmd);
     void OnRelay(WORD sessionId, const TiXmlElement& cmd);
 
+    // Breakout rooms.
+    RoomState& OpenGroupRoom(RoomState& parent, const std::string& theme, DWORD creator, int maxUsers, BYTE enableJoin,
+                             BYTE enableLeave);
+    static GroupRoomInfo GroupInfo(const RoomState& group);
+    // The main room of a session in a room or one of its breakout rooms, and
+    // the session's participant there.
+    RoomState* MainRoomOf(const Session& s, Member** member);
+    RoomState* GroupRoomOf(const RoomState& main, DWORD groupId);
+    void OnCreateGroupRooms(WORD sessionId, const TiXmlElement& cmd);
+    void OnEnterGroupRoom(WORD sessionId, const TiXmlElement& cmd);
+    void OnCloseGroupRooms(WORD sessionId, const TiXmlElement& cmd);
+    void OnEnterMainRoom(WORD sessionId, const TiXmlElement& cmd);
+
     // The room and member of a session in a room; null when it is in none.
     RoomState* RoomOf(const Session& s);
     Member* MemberOf(const Session& s);
@@ -164,6 +185,7 @@ private:
     std::map<DWORD, std::unique_ptr<RoomState>> m_rooms;     // by room id
     std::set<WORD> m_toClose;
     DWORD m_nextGuestId = ConferencePeerConfig::kFirstGuestId;
+    DWORD m_nextGroupId = kFirstGroupRoomId;
     uint64_t m_framesSent = 0;
     uint64_t m_framesReceived = 0;
     uint64_t m_refused = 0;

@@ -80,6 +80,18 @@ bool ReadRoom(const QJsonObject& o, Room& r, std::string* error) {
             r.hosts.push_back(h.toString().toStdString());
         }
     }
+    const QJsonValue groups = o.value(QLatin1String("groups"));
+    if (!groups.isUndefined()) {
+        if (!groups.isArray()) return Fail(error, "\"groups\" is not a list");
+        for (const QJsonValue& g : groups.toArray()) {
+            const std::string theme = g.toString().toStdString();
+            if (!g.isString() || theme.empty() || theme.size() > 255)
+                return Fail(error, "a breakout room's theme is not a text of 1 to 255 bytes");
+            r.groups.push_back(theme);
+        }
+        if (r.groups.size() > static_cast<size_t>(ConferencePeerConfig::kMaxGroupRooms))
+            return Fail(error, "too many breakout rooms");
+    }
     return true;
 }
 

@@ -9,7 +9,8 @@
 //                     "displayName": "Alice", "email": "alice@example.test" } ],
 //     "rooms": [ { "id": 5001, "number": 880001, "name": "Demo room",
 //                  "password": "", "verifyMode": 1, "description": "...",
-//                  "maxUsers": 300, "hosts": [ "alice" ] } ],
+//                  "maxUsers": 300, "hosts": [ "alice" ],
+//                  "groups": [ "Breakout A" ] } ],
 //     "conference": { "nodeId": "...", "roomServerNodeId": "...",
 //                     "frontAppId": 20, "roomAppId": 11, "securityType": 0 }
 //   }
@@ -38,13 +39,15 @@ struct Room {
     int verifyMode = 1;    // 2: the room number is the password
     std::string description;
     int maxUsers = 300;
-    std::vector<std::string> hosts;  // account names that enter as host
+    std::vector<std::string> hosts;   // account names that enter as host
+    std::vector<std::string> groups;  // themes of breakout rooms open from the start
 };
 
 class ConferencePeerConfig {
 public:
     static constexpr DWORD kFirstGuestId = 100000;
     static constexpr int kMaxUsersLimit = 5000;
+    static constexpr int kMaxGroupRooms = 100;  // breakout rooms of one room
 
     std::string nodeId = "velmora-local";
     std::string roomServerNodeId = "velmora-local-room";

@@ -291,4 +291,44 @@ TiXmlElement ConferencePeerWriter::Relay(const TiXmlElement& request, DWORD send
     return cmd;
 }
 
+TiXmlElement ConferencePeerWriter::GroupRoomsCreated(const std::list<GroupRoomInfo>& rooms) {
+    TiXmlElement cmd = Cmd(6623);
+    for (const GroupRoomInfo& r : rooms) {
+        TiXmlElement* g = Group(&cmd, "RoomInfo");
+        Int(g, "RoomID", r.RoomID);
+        Wide(g, "Theme", r.Theme);
+        Int(g, "Creator", r.Creator);
+        Int(g, "Duration", r.Duration);
+        Int(g, "EnableJoin", r.EnableJoin);
+        Int(g, "EnableLeave", r.EnableLeave);
+        Int(g, "MaxUserCount", r.MaxUserCount);
+    }
+    return cmd;
+}
+
+TiXmlElement ConferencePeerWriter::EnterGroupRoom(DWORD src, const GroupRoomInfo& room, BYTE right) {
+    TiXmlElement cmd = Cmd(6624);
+    Int(&cmd, "RoomID", room.RoomID);
+    Int(&cmd, "SrcUserID", src);
+    Wide(&cmd, "Theme", room.Theme);
+    Int(&cmd, "Creator", room.Creator);
+    Text(&cmd, "RoomSrvNodeID", room.RoomSrvNodeID);
+    Int(&cmd, "Right", right);
+    Text(&cmd, "Token", room.Token);
+    Text(&cmd, "SrvAddr", room.SrvAddr);
+    return cmd;
+}
+
+TiXmlElement ConferencePeerWriter::GroupRoomsClosed(const std::list<DWORD>& roomIds) {
+    TiXmlElement cmd = Cmd(6625);
+    for (DWORD id : roomIds) Int(&cmd, "RoomID", id);
+    return cmd;
+}
+
+TiXmlElement ConferencePeerWriter::EnterMainRoom(DWORD src) {
+    TiXmlElement cmd = Cmd(6626);
+    Int(&cmd, "SrcUserID", src);
+    return cmd;
+}
+
 }  // namespace conferencepeer

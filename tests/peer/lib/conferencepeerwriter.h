@@ -52,6 +52,15 @@ public:
     static TiXmlElement SysMsg(int id, int type, const std::string& text);           // 6618
     static TiXmlElement MeetingVoting(DWORD voteId, DWORD userId);                   // 6629
 
+    // Breakout rooms. 6623: the rooms that exist (id, theme, creator,
+    // limits); 6624: the grant that lets one user in (room id, theme,
+    // creator, room server node, token, address); 6625: rooms closed; 6626:
+    // back to the main room, as asked by `src`.
+    static TiXmlElement GroupRoomsCreated(const std::list<GroupRoomInfo>& rooms);
+    static TiXmlElement EnterGroupRoom(DWORD src, const GroupRoomInfo& room, BYTE right);
+    static TiXmlElement GroupRoomsClosed(const std::list<DWORD>& roomIds);
+    static TiXmlElement EnterMainRoom(DWORD src);
+
     // A notification that repeats a request's fields under another number
     // (6510 -> 6610, 6513 -> 6613, 6509 -> 6609 and the like): the children
     // named in `keep`, in the request's order; an empty `keep` takes all.

@@ -96,6 +96,13 @@ protected:
     void FrontRoomLogin2(WORD sessionId);
     void CreateMainSession();
     void EnterRoom();
+    // Sends the room login (6501) for the current room on the main session.
+    void WriteRoomLogin();
+    // The local participant as the room login reply describes it.
+    RoomUserInfo MakeLocalUser(const RoomUserInfo& replyUser);
+    // One channel per video device; with applyDeviceParams the devices take
+    // their parameters and say whether they run, else each counts as present.
+    void AddLocalVideoChannels(RoomUserInfo& local, const OldClientConfig& client, bool applyDeviceParams);
     void CloseFrontLoginSession();
     void CloseMainSession();
 

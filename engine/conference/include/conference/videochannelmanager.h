@@ -14,6 +14,10 @@ public:
     CVideoChannelManager() = default;
     CVideoChannelManager(const CVideoChannelManager& other) = default;
     CVideoChannelManager& operator=(const CVideoChannelManager& other) = default;
+    // Records holding a table move without copying it (a vector of them grows
+    // by moving only when this cannot throw).
+    CVideoChannelManager(CVideoChannelManager&& other) noexcept = default;
+    CVideoChannelManager& operator=(CVideoChannelManager&& other) noexcept = default;
     virtual ~CVideoChannelManager();
 
     virtual int IsRecvVideo() const;

@@ -21,6 +21,12 @@ struct IntercomConfig {
     int32_t Height = 0;
 };
 
+// Defaults of the REST client's settings in "config.data".
+inline constexpr char kDefaultVendorSign[] = "00000000000000000000000000000000";
+inline constexpr int32_t kDefaultCryptoAuthPos1 = 10;
+inline constexpr int32_t kDefaultCryptoAuthPos2 = 20;
+inline constexpr uint32_t kDefaultRestMaxReplyBytes = 16u * 1024u * 1024u;
+
 // The client's identity, capabilities and servers, from "config.data"; never saved.
 struct OldClientConfig {
     std::u16string BuildNum;
@@ -77,9 +83,15 @@ struct OldClientConfig {
     std::string LocalRootUrl;
     IntercomConfig Intercom;
     int32_t ClientLimit = 0;
-    // The vendor constant that web-service requests carry: 32 upper-case
-    // hexadecimal characters.
-    std::string VendorSign = "00000000000000000000000000000000";
+    // The vendor signature of the sign-in requests (REST "venderSign" and the
+    // web service's vendor constant): 32 upper-case hexadecimal digits.
+    std::string VendorSign = kDefaultVendorSign;
+    // Where the PrivateAuth digest takes the user digest (P1) and the time key
+    // (P2) inside the key code digest: 0 <= P1 < P2 <= 40.
+    int32_t CryptoAuthPos1 = kDefaultCryptoAuthPos1;
+    int32_t CryptoAuthPos2 = kDefaultCryptoAuthPos2;
+    // Largest REST reply body taken, in bytes.
+    uint32_t RestMaxReplyBytes = kDefaultRestMaxReplyBytes;
 };
 
 // The login state of the user (section "Login" except the memory-only fields).
@@ -109,6 +121,9 @@ struct LoginParam {
     std::u16string ImServiceAddr;
     std::string HttpApiRootUrl;
     std::string LocalRootUrl;
+    // PEM file of further certificate authorities that the REST client trusts
+    // beside the system's; empty: the system's only.
+    std::string RestCaFile;
 };
 
 struct SysParam {

@@ -36,7 +36,7 @@ public:
     static constexpr size_t kMaxEndpoint = 1023;
 
     CWebService();
-    ~CWebService();
+    virtual ~CWebService();
     CWebService(const CWebService&) = delete;
     CWebService& operator=(const CWebService&) = delete;
 
@@ -53,7 +53,8 @@ public:
     int SyncRequest(CCMDBase* cmd);
     void SetAsyncCallback(WebServiceAsyncHook hook) { m_pfnAsyncCallback = hook; }
     // Queues a clone; the task id (1..2049), or 0 when nothing was queued.
-    uint32_t AsyncRequest(CCMDBase* cmd, IWebServiceCallback* callback);
+    // Virtual so that a test can answer in place of the service.
+    virtual uint32_t AsyncRequest(CCMDBase* cmd, IWebServiceCallback* callback);
     void StartAsyncThread();
     // Stops the worker: a call in progress is cut and its task dropped
     // unreported; queued tasks stay for the next start.
@@ -70,6 +71,12 @@ public:
     const char* GetEndpoint() const { return m_szEndpoint; }
 
     uint32_t m_dwRetryCount = 0;
+
+    // How the shell asks for results (2: through the worker); kept for it.
+    void SetRequestMode(int mode) { m_requestMode = mode; }
+    int GetRequestMode() const { return m_requestMode; }
+    // True once StopAsyncThread has run and no start followed.
+    bool IsStopped() const { return m_bStop.load(); }
 
 protected:
     static uint32_t AllocateTaskId();
@@ -97,6 +104,7 @@ private:
     IWebServiceCallback* m_pRunningCallback = nullptr;  // guarded by m_csTask
     std::atomic<bool> m_bStop{false};
     bool m_bInited = false;
+    int m_requestMode = 2;
     char m_szEndpoint[kMaxEndpoint + 1] = {};
     std::string m_caFile;
 

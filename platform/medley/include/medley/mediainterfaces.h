@@ -78,6 +78,38 @@ constexpr int VIDEO_OVERLAY_CLOCK = 1;
 
 constexpr DWORD AV_DEVICE_NAME_CHARS = 260;
 
+// Wave format of PCM audio (WAVEFORMATEX, native layout).
+#pragma pack(push, 1)
+struct WAVEFORMATEX {
+    WORD wFormatTag;
+    WORD nChannels;
+    DWORD nSamplesPerSec;
+    DWORD nAvgBytesPerSec;
+    WORD nBlockAlign;
+    WORD wBitsPerSample;
+    WORD cbSize;
+};
+#pragma pack(pop)
+constexpr WORD WAVE_FORMAT_PCM = 1;
+
+// Receives the blocks of 16-bit PCM that the audio device captures; called on
+// the device's own thread.
+struct IAudioDataSink {
+    virtual long OnAudioData(BYTE* data, DWORD length, uintptr_t userData) = 0;
+
+protected:
+    ~IAudioDataSink() = default;
+};
+
+// Receives the data of one received stream (media type 1 audio, 2 video);
+// called on the media component's threads.
+struct IMediaDataSink {
+    virtual long OnMediaData(BYTE mediaType, BYTE mediaId, BYTE* data, DWORD length, DWORD userId, DWORD userData) = 0;
+
+protected:
+    ~IMediaDataSink() = default;
+};
+
 struct IAudioDevice : public IUnknown {
     virtual DWORD GetCaptureStreamID() = 0;
     virtual DWORD GetPlayStreamID(DWORD stream) = 0;
@@ -108,6 +140,10 @@ struct IAudioDevice : public IUnknown {
     virtual HRESULT SetPlayMute(DWORD mute) = 0;
     // 1 stops sending the captured audio at all (a telephone speaks for the user).
     virtual HRESULT SetSendMute(DWORD mute) = 0;
+    virtual HRESULT GetWaveFormat(WAVEFORMATEX* format) = 0;
+    // The sink receives every captured block with the user word.
+    virtual HRESULT AddDataSink(IAudioDataSink* sink, uintptr_t userData) = 0;
+    virtual HRESULT RemoveDataSink(IAudioDataSink* sink) = 0;
 
 protected:
     ~IAudioDevice() = default;
@@ -167,6 +203,9 @@ struct IMultiAVMP : public IUnknown {
     // The user whose audio arrives without a participant record: record[0].
     virtual HRESULT GetUnknownAudioUser(DWORD* record) = 0;
     virtual HRESULT SetReusePort(DWORD reuse) = 0;
+    // Delivers the data of one received stream to sink; a null sink ends that
+    // delivery, and all five values 0 end the delivery of every stream.
+    virtual HRESULT SetMediaDataSink(DWORD userId, DWORD param, BYTE mediaType, BYTE mediaId, IMediaDataSink* sink) = 0;
 
 protected:
     ~IMultiAVMP() = default;

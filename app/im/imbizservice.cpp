@@ -1,0 +1,6 @@
+#include "im/imbizservice.h"
+
+ImBizService* ImBizService::getInstance() {
+    static ImBizService instance;
+    return &instance;
+}

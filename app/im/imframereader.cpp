@@ -1,0 +1,73 @@
+#include "im/imframereader.h"
+
+#include <cstring>
+
+#include "im/impkgheadercodec.h"
+
+static_assert(ImPkgHeaderCodec::kHeaderSize == 38, "header buffer size");
+
+ImFrameReader::ImFrameReader(quint32 maxBodyLength) : m_maxBodyLength(maxBodyLength) {}
+
+qint64 ImFrameReader::wanted() const {
+    switch (m_state) {
+        case State::Header:
+            return ImPkgHeaderCodec::kHeaderSize - m_headerHave;
+        case State::Body:
+            return static_cast<qint64>(m_header.length) - m_bodyHave;
+        default:
+            return 0;
+    }
+}
+
+qint64 ImFrameReader::feed(const char* data, qint64 size) {
+    qint64 taken = 0;
+    while (taken < size && (m_state == State::Header || m_state == State::Body)) {
+        const qint64 n = qMin(size - taken, wanted());
+        if (m_state == State::Header) {
+            std::memcpy(m_headerBytes + m_headerHave, data + taken, static_cast<size_t>(n));
+            m_headerHave += n;
+            taken += n;
+            if (m_headerHave < ImPkgHeaderCodec::kHeaderSize) break;
+            ImPkgHeaderCodec::readHeader(m_headerBytes, m_headerHave, &m_header);
+            if (m_header.length > m_maxBodyLength) {
+                m_rejectedLength = m_header.length;
+                m_state = State::Failed;
+                break;
+            }
+            m_body = QByteArray();
+            m_bodyHave = 0;
+            if (m_header.length == 0) {
+                m_state = State::Complete;
+                break;
+            }
+            m_body.resize(static_cast<int>(m_header.length));
+            m_state = State::Body;
+        } else {
+            std::memcpy(m_body.data() + m_bodyHave, data + taken, static_cast<size_t>(n));
+            m_bodyHave += n;
+            taken += n;
+            if (m_bodyHave == static_cast<qint64>(m_header.length)) m_state = State::Complete;
+        }
+    }
+    return taken;
+}
+
+ImFrameReader::Frame ImFrameReader::takeFrame() {
+    Frame frame;
+    if (m_state != State::Complete) return frame;
+    frame.header = m_header;
+    frame.body = std::move(m_body);
+    m_body = QByteArray();
+    m_headerHave = 0;
+    m_bodyHave = 0;
+    m_state = State::Header;
+    return frame;
+}
+
+void ImFrameReader::reset() {
+    m_state = State::Header;
+    m_headerHave = 0;
+    m_body = QByteArray();
+    m_bodyHave = 0;
+    m_rejectedLength = 0;
+}

@@ -1,0 +1,70 @@
+#include "im/impkgheadercodec.h"
+
+#include <type_traits>
+
+namespace {
+
+template <typename T>
+void putLe(char*& p, T value) {
+    using U = std::make_unsigned_t<T>;
+    U v = static_cast<U>(value);
+    for (size_t i = 0; i < sizeof(T); ++i) {
+        *p++ = static_cast<char>(v & 0xFF);
+        v = static_cast<U>(v >> 8);
+    }
+}
+
+template <typename T>
+T getLe(const unsigned char*& p) {
+    using U = std::make_unsigned_t<T>;
+    U v = 0;
+    for (size_t i = 0; i < sizeof(T); ++i) {
+        v = static_cast<U>(v | (static_cast<U>(p[i]) << (8 * i)));
+    }
+    p += sizeof(T);
+    return static_cast<T>(v);
+}
+
+}  // namespace
+
+Im::ImPkgHeader ImPkgHeaderCodec::makeHeader(quint32 packageId, quint16 commandId, quint32 bodyLength, quint64 userId,
+                                             quint64 destUserId) {
+    Im::ImPkgHeader h;
+    h.version = kVersion;
+    h.commandId = commandId;
+    h.packageId = packageId;
+    h.length = bodyLength;
+    h.userId = userId;
+    h.destUserId = destUserId;
+    return h;
+}
+
+void ImPkgHeaderCodec::writeHeader(const Im::ImPkgHeader& header, QByteArray* out) {
+    char bytes[kHeaderSize];
+    char* p = bytes;
+    putLe(p, header.version);
+    putLe(p, header.commandId);
+    putLe(p, header.packageId);
+    putLe(p, header.length);
+    putLe(p, header.userId);
+    putLe(p, header.destUserId);
+    putLe(p, header.reserved1);
+    putLe(p, header.reserved2);
+    putLe(p, header.status);
+    out->append(bytes, kHeaderSize);
+}
+
+bool ImPkgHeaderCodec::readHeader(const char* data, qint64 size, Im::ImPkgHeader* header) {
+    if (!data || size < kHeaderSize) return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    header->version = getLe<qint16>(p);
+    header->commandId = getLe<quint16>(p);
+    header->packageId = getLe<quint32>(p);
+    header->length = getLe<quint32>(p);
+    header->userId = getLe<quint64>(p);
+    header->destUserId = getLe<quint64>(p);
+    header->reserved1 = getLe<quint32>(p);
+    header->reserved2 = getLe<quint32>(p);
+    header->status = getLe<qint16>(p);
+    return true;
+}

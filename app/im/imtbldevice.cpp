@@ -1,0 +1,6 @@
+#include "im/imtbldevice.h"
+
+ImTblDevice* ImTblDevice::getInstance() {
+    static ImTblDevice instance;
+    return &instance;
+}

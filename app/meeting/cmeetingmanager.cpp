@@ -1,0 +1,3 @@
+#include "meeting/cmeetingmanager.h"
+
+CMeetingManager::CMeetingManager(QObject* parent) : QObject(parent) {}

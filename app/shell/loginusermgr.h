@@ -1,0 +1,31 @@
+// LoginUserMgr: owner of the signed-in account (LoginUser); QML reaches it
+// as "O_LoginUserMgr".
+//
+// Thread: the UI thread.
+#pragma once
+
+#include <QObject>
+
+#include "shell/loginuser.h"
+
+class LoginUserMgr : public QObject {
+    Q_OBJECT
+public:
+    static LoginUserMgr* createInstance();
+    static LoginUserMgr* getInstance();
+    static void destroyInstance();
+
+    Q_INVOKABLE LoginUser* loginUser() const { return m_pLoginUser; }
+    // A non-zero 64-bit user id.
+    bool isLogin() const;
+    // Takes over the account, opens its chat database and loads its chats.
+    void setLoginUser(const LoginUser& user);
+    void logout();
+
+signals:
+    void sigUserLogout();
+
+private:
+    LoginUserMgr();
+    LoginUser* m_pLoginUser;
+};

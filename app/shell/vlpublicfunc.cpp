@@ -1,0 +1,55 @@
+#include "shell/vlpublicfunc.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QNetworkInterface>
+
+VLPublicFunc* VLPublicFunc::getInstance() {
+    static VLPublicFunc instance;
+    return &instance;
+}
+
+VLPublicFunc::VLPublicFunc() {
+    QList<InterfaceEntry> entries;
+    int number = 1;
+    for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
+        qDebug() << number++ << iface.name() << iface.hardwareAddress() << iface.humanReadableName();
+        entries.append({iface.name(), iface.hardwareAddress(), iface.flags().testFlag(QNetworkInterface::IsLoopBack)});
+    }
+    m_localMacAddress = pickMacAddress(entries);
+    qDebug().noquote() << "VLPublicFunc::VLPublicFunc() m_localMacAddress: " + m_localMacAddress;
+}
+
+QString VLPublicFunc::pickMacAddress(const QList<InterfaceEntry>& interfaces) {
+    for (const InterfaceEntry& entry : interfaces) {
+        if (entry.loopback || entry.hardwareAddress.isEmpty()) continue;
+        // Loopback and some virtual devices report all zeros: not an address.
+        QString digits = entry.hardwareAddress;
+        digits.remove(QLatin1Char(':'));
+        if (digits.count(QLatin1Char('0')) == digits.size()) continue;
+        return entry.hardwareAddress;
+    }
+    return QString();
+}
+
+QString VLPublicFunc::localMacAddress() const { return m_localMacAddress; }
+
+void VLPublicFunc::delay(int milliseconds) {
+    // A monotonic deadline: the wait neither ends early at midnight nor
+    // stretches when the wall clock is set back.
+    const QDeadlineTimer deadline(qMax(0, milliseconds));
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents,
+                                        static_cast<int>(qMin<qint64>(100, deadline.remainingTime())));
+    }
+}
+
+qint64 VLPublicFunc::busyWait(int milliseconds) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() <= milliseconds) {
+    }
+    return timer.elapsed();
+}

@@ -1,0 +1,6 @@
+#include "shell/vlsignaler.h"
+
+VLSignaler* VLSignaler::getInstance() {
+    static VLSignaler instance;
+    return &instance;
+}

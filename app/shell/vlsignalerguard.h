@@ -1,0 +1,29 @@
+// VLSignalerGuard: connections to the signal hub that end with their owner.
+// Each connection's handle is kept, so the guard removes exactly the
+// connection it made, also when the sender or the receiver is gone already.
+//
+// Thread: the owner's thread.
+#pragma once
+
+#include <QMetaObject>
+#include <QObject>
+#include <vector>
+
+class VLSignalerGuard {
+public:
+    VLSignalerGuard() = default;
+    virtual ~VLSignalerGuard();
+    VLSignalerGuard(const VLSignalerGuard&) = delete;
+    VLSignalerGuard& operator=(const VLSignalerGuard&) = delete;
+
+    // String-based signatures, as QObject::connect takes them. Returns
+    // whether the connection was made (a failed one is not recorded).
+    bool connect(QObject* sender, const char* signal, QObject* receiver, const char* method,
+                 Qt::ConnectionType type = Qt::AutoConnection);
+    // Removes every recorded connection now.
+    void disconnectAll();
+    size_t count() const { return m_connections.size(); }
+
+private:
+    std::vector<QMetaObject::Connection> m_connections;
+};

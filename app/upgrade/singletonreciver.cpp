@@ -1,0 +1,6 @@
+#include "upgrade/singletonreciver.h"
+
+singletonReciver* singletonReciver::getInstance() {
+    static singletonReciver instance;
+    return &instance;
+}

@@ -1,0 +1,97 @@
+// IM receive path: 10,000 chat packages of about 100 bytes through
+// reassembly, dispatch and parse (in one buffer and in 1 KiB pieces) against
+// bare ParseFromArray of the same bodies; and the longest time the receive
+// path holds the event loop for a 1 MiB body arriving in 1 KiB pieces.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include "im/immicroservice.h"
+#include "im/impkgheadercodec.h"
+
+namespace {
+
+constexpr int kPackages = 10000;
+
+QCoreApplication* app() {
+    static int argc = 1;
+    static char name[] = "bench_im";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* a = new QCoreApplication(argc, argv);
+    return a;
+}
+
+QByteArray body(int i, int contentSize) {
+    Im::User::IMMsgData msg;
+    msg.set_msg_type(0);
+    msg.set_msg_id(static_cast<quint64>(i));
+    msg.set_src_user_id(1001);
+    msg.set_dest_user_id(1002);
+    msg.set_msg_content(std::string(static_cast<size_t>(contentSize), 'x'));
+    return QByteArray::fromStdString(msg.SerializeAsString());
+}
+
+QByteArray stream(std::vector<QByteArray>* bodies) {
+    QByteArray out;
+    for (int i = 0; i < kPackages; ++i) {
+        QByteArray b = body(i, 80);
+        ImPkgHeaderCodec::writeHeader(ImPkgHeaderCodec::makeHeader(0, 0x402, b.size(), 1002, 0), &out);
+        out += b;
+        if (bodies) bodies->push_back(b);
+    }
+    return out;
+}
+
+void BM_BareParse(benchmark::State& state) {
+    std::vector<QByteArray> bodies;
+    stream(&bodies);
+    for (auto _ : state) {
+        for (const QByteArray& b : bodies) {
+            Im::User::IMMsgData msg;
+            benchmark::DoNotOptimize(msg.ParseFromArray(b.constData(), b.size()));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kPackages);
+}
+BENCHMARK(BM_BareParse);
+
+void BM_ReceivePath(benchmark::State& state) {
+    app();
+    const QByteArray bytes = stream(nullptr);
+    const int piece = static_cast<int>(state.range(0));
+    ImMicroservice service(ImServiceContext{});
+    qint64 got = 0;
+    QObject::connect(&service, &ImMicroservice::sgl_reciveChatMsg,
+                     [&](bool, const Im::User::IMMsgData&, quint16) { ++got; });
+    for (auto _ : state) {
+        for (int at = 0; at < bytes.size(); at += piece) {
+            service.receiveBytes(bytes.constData() + at, qMin(piece, bytes.size() - at));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kPackages);
+    state.counters["delivered"] = static_cast<double>(got) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ReceivePath)->Arg(1 << 30)->Arg(1024)->ArgNames({"piece"});
+
+void BM_BigBodyStall(benchmark::State& state) {
+    app();
+    QByteArray bytes;
+    const QByteArray b = body(1, 1024 * 1024);
+    ImPkgHeaderCodec::writeHeader(ImPkgHeaderCodec::makeHeader(0, 0x402, b.size(), 1002, 0), &bytes);
+    bytes += b;
+    ImMicroservice service(ImServiceContext{});
+    double worstUs = 0;
+    for (auto _ : state) {
+        for (int at = 0; at < bytes.size(); at += 1024) {
+            QElapsedTimer t;
+            t.start();
+            service.receiveBytes(bytes.constData() + at, qMin(1024, bytes.size() - at));
+            worstUs = qMax(worstUs, t.nsecsElapsed() / 1000.0);
+        }
+    }
+    state.counters["longest_stall_us"] = worstUs;
+}
+BENCHMARK(BM_BigBodyStall);
+
+}  // namespace

@@ -1,0 +1,3 @@
+#include "actions/confrecorderinstance.h"
+
+CConfRecorderInstance::~CConfRecorderInstance() = default;

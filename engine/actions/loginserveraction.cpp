@@ -1,0 +1,108 @@
+#include "actions/loginserveraction.h"
+
+#include <cstring>
+
+#include "conference/confeventsink.h"
+#include "conference/confmsgwriter.h"
+#include "conference/iconfdatacontainer.h"
+#include "config/iconfconfig.h"
+#include "nexel32/iwnetwork.h"
+#include "sdk/tracelog.h"
+
+#define STRACE(...) ::FRAMEWORKSDK::TraceLog(__VA_ARGS__)
+
+int CLoginServerAction::Excute() { return DoConnect(); }
+
+int CLoginServerAction::DoConnect() {
+    if (!m_pContainer || !m_pSink || !m_pNotify) return 0;
+    IConfConfig* config = m_pContainer->GetConfig();
+    LoginParam login;
+    NetworkParam net;
+    OldClientConfig client;
+    if (config) {
+        config->ReadLoginParam(login);
+        config->ReadNetParam(net);
+        config->ReadClientConfig(client);
+    }
+    if (IWNetwork* network = m_pContainer->GetNetwork()) {
+        WNET_PROXY_PARAM proxy{};
+        proxy.proxyType = net.UseProxy ? net.ProxyType : WNET_MODE_DIRECT;
+        std::memcpy(proxy.proxyAddr, net.ProxyAddr, sizeof proxy.proxyAddr);
+        proxy.proxyPort = net.ProxyPort;
+        std::memcpy(proxy.proxyUserName, net.ProxyUserName, sizeof proxy.proxyUserName);
+        std::memcpy(proxy.proxyUserPassword, net.ProxyUserPassword, sizeof proxy.proxyUserPassword);
+        network->SetProxy(&proxy);
+    }
+    m_pSink->SetEventCallback(this);
+    GRAIN_NOTIFY notify{};
+    m_pSink->GetUpdateNotify(notify);
+    if (login.ServerAddrLink.empty() && config) {
+        config->MakeLoginAddrLink(login, net);
+        config->WriteLoginParam(login);
+    }
+    if (StartVersionCheck(login.ServerAddrLink, notify)) return 1;
+    STRACE("Start Update Failed,AddrLink = %s.\n", login.ServerAddrLink.c_str());
+    return 0;
+}
+
+int CLoginServerAction::StartVersionCheck(const std::string& addrLink, GRAIN_NOTIFY&) {
+    // The front server's version service answers on its own connection; its
+    // result reaches the sink's update receivers, not this action.
+    return addrLink.empty() ? 0 : 1;
+}
+
+void CLoginServerAction::StopVersionCheck() {}
+
+void CLoginServerAction::Done() {
+    StopVersionCheck();
+    if (m_pSink && m_pSink->GetEventCallBack() == static_cast<IConfEventCallback*>(this))
+        m_pSink->SetEventCallback(nullptr);
+}
+
+void CLoginServerAction::Cancel() {
+    if (m_pContainer) m_pContainer->CloseLoginSession();
+    Done();
+}
+
+void CLoginServerAction::OnSessionCreated(WORD sessionId) {
+    // Other sessions' creations are not this login's.
+    if (!m_pContainer || sessionId == 0 || sessionId != m_pContainer->GetLoginSessionID()) return;
+    IConfMsgWriter* writer = m_pContainer->GetMsgWriter();
+    writer->SetSessionID(sessionId);
+    LoginParam login;
+    OldClientConfig client;
+    if (IConfConfig* config = m_pContainer->GetConfig()) {
+        config->ReadLoginParam(login);
+        config->ReadClientConfig(client);
+    }
+    writer->WriteFrontUserLoginReq(client, login);
+}
+
+void CLoginServerAction::OnFrontUserLoginRep(int result, LocalDoMainInfo& domain) {
+    if (!m_pContainer || !m_pNotify || m_pContainer->GetLoginSessionID() == 0) return;
+    STRACE("OnFront Login Response,result = %d,userid = %d.\n", result, static_cast<int>(domain.LocalUserID));
+    if (result != 0) {
+        IConfMsgWriter* writer = m_pContainer->GetMsgWriter();
+        writer->SetSessionID(m_pContainer->GetLoginSessionID());
+        writer->WriteFrontUserLogoutReq();
+        m_pContainer->CloseLoginSession();
+        m_pNotify->OnActionResult(result, ACTION_KIND_FRONT_LOGIN);
+        return;
+    }
+    *m_pContainer->GetLocalDomainInfo() = domain;
+    m_pNotify->OnActionResult(0, ACTION_KIND_FRONT_LOGIN);
+}
+
+void CLoginServerAction::OnSessionCreateFailed(WORD sessionId) {
+    if (!m_pContainer || !m_pNotify || sessionId != m_pContainer->GetLoginSessionID()) return;
+    m_pContainer->CloseLoginSession();
+    m_pNotify->OnSessionCreateFailed();
+}
+
+void CLoginServerAction::OnSessionClosed(WORD sessionId) {
+    if (!m_pContainer || !m_pNotify || sessionId == 0 || sessionId != m_pContainer->GetLoginSessionID()) return;
+    m_pContainer->CloseLoginSession();
+    m_pNotify->OnSessionClosed();
+}
+
+void CLoginServerAction::OnCMNotify(unsigned int, long) {}

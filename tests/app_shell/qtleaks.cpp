@@ -1,0 +1,12 @@
+// Under LeakSanitizer: Qt's platform plug-in keeps its screens, cursor and
+// event dispatcher to the end of the process, and the X platform's D-Bus and
+// font caches do the same; those are Qt's and the system's, not ours.
+// Full stacks are needed for the suppressions to match inside Qt.
+extern "C" const char* __lsan_default_options() { return "fast_unwind_on_malloc=0"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:QGuiApplicationPrivate::createPlatformIntegration\n"
+           "leak:QGuiApplicationPrivate::createEventDispatcher\n"
+           "leak:libdbus-1.so\n"
+           "leak:libQt5DBus.so\n"
+           "leak:libfontconfig.so\n";
+}

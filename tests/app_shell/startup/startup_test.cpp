@@ -1,0 +1,399 @@
+// The application object started in this process against the real host and
+// plug-ins, with a fresh home and a profile whose web service is 127.0.0.1:
+// the start-up gate, the user-interface states and the services.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QThread>
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include "conference/iconfdatacontainer.h"
+#include "config/confconfig.h"
+#include "config/velmoragcdata.h"
+#include "entry/meetingprocess.h"
+#include "im/imtbldevice.h"
+#include "login/joinmeetingdialog.h"
+#include "login/joinmeetingwidget.h"
+#include "login/welcomecontainer.h"
+#include "nexel32/iwnetwork.h"
+#include "shell/frameworkhostloader.h"
+#include "shell/loginusermgr.h"
+#include "shell/velmoraapp.h"
+#include "shell/vlsignaler.h"
+#include "upgrade/conversationspage.h"
+#include "upgrade/singletonreciver.h"
+#include "webservice/webservice.h"
+
+namespace {
+
+std::mutex g_linesMutex;
+QStringList g_lines;
+
+void CaptureMessages(QtMsgType, const QMessageLogContext&, const QString& text) {
+    std::lock_guard<std::mutex> lock(g_linesMutex);
+    g_lines << text;
+    fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+int CountLines(const QString& line) {
+    std::lock_guard<std::mutex> lock(g_linesMutex);
+    return g_lines.count(line);
+}
+
+int IndexOf(const QString& line) {
+    std::lock_guard<std::mutex> lock(g_linesMutex);
+    return g_lines.indexOf(line);
+}
+
+bool WaitUntil(const std::function<bool()>& pred, int ms = 10000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred()) {
+        if (timer.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+void Emit(const StatusChange& sc) {
+    emit VLSignaler::getInstance()->sig_ui_statusChange(sc);
+    QCoreApplication::processEvents();
+}
+
+StatusChange Welcome(int subStatus, bool autoLogin = false, bool keepOpen = false) {
+    StatusChange sc(UiWelcome, autoLogin, keepOpen);
+    sc.subStatus = subStatus;
+    return sc;
+}
+
+void SetLogin(qulonglong id) {
+    LoginUser user;
+    user.setUserId(id);
+    LoginUserMgr::getInstance()->setLoginUser(user);
+}
+
+QString Maps() {
+    QFile f("/proc/self/maps");
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll());
+}
+
+}  // namespace
+
+TEST(Startup, GateOpensTheWelcomeWindowAfterHostContainerAndLookup) {
+    WelcomeContainer* welcome = VelmoraApp::welcomeContainer();
+    ASSERT_NE(nullptr, welcome);
+    EXPECT_TRUE(welcome->isVisible());
+    EXPECT_LT(IndexOf("start to init framework"), IndexOf("VelmoraApp checkUpgrade"));
+    EXPECT_LT(IndexOf("VelmoraApp checkUpgrade"), IndexOf("ui change to welcome."));
+    EXPECT_TRUE(isFrameworkHostStarted());
+    EXPECT_NE(nullptr, VelmoraApp::dataContainer()->GetSessionManager());
+    const QString maps = Maps();
+    const QString bin = QCoreApplication::applicationDirPath();
+    EXPECT_TRUE(maps.contains(bin + "/Nexel32.so"));
+    EXPECT_TRUE(maps.contains(bin + "/Kvlink32.so"));
+    EXPECT_FALSE(maps.contains("WebEngine")) << "no web engine at the welcome point";
+    EXPECT_NE(nullptr, VelmoraApp::webService());
+    EXPECT_EQ(2, VelmoraApp::webService()->GetRequestMode());
+    EXPECT_EQ(VelmoraApp::webService(), VelmoraApp::dataContainer()->GetGloabalWebService());
+    EXPECT_EQ(nullptr, VelmoraApp::meetingManager());
+}
+
+TEST(Startup, ProxyOffHandsTheDirectModeToTheNetwork) {
+    DWORD mode = 0;
+    ASSERT_EQ(S_OK, VelmoraApp::dataContainer()->GetNetwork()->GetMode(&mode));
+    EXPECT_EQ(0x4000u, mode);
+}
+
+namespace {
+std::mutex g_postMutex;
+std::vector<std::pair<int, int>> g_posted;
+std::atomic<int> g_offThread{0};
+void Record(void* param) {
+    if (QThread::currentThread() != QCoreApplication::instance()->thread()) ++g_offThread;
+    const auto value = reinterpret_cast<intptr_t>(param);
+    std::lock_guard<std::mutex> lock(g_postMutex);
+    g_posted.emplace_back(static_cast<int>(value >> 16), static_cast<int>(value & 0xFFFF));
+}
+}  // namespace
+
+TEST(Startup, PostToUiThreadFromFourThreadsKeepsEachThreadsOrder) {
+    constexpr int kPerThread = 500;
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back(QThread::create([t] {
+            for (int i = 0; i < kPerThread; ++i)
+                postToUiThread(&Record, reinterpret_cast<void*>(static_cast<intptr_t>((t << 16) | i)));
+            postToUiThread(nullptr, nullptr);  // ignored
+        }));
+        threads.back()->start();
+    }
+    for (auto& t : threads) t->wait();
+    ASSERT_TRUE(WaitUntil([] {
+        std::lock_guard<std::mutex> lock(g_postMutex);
+        return g_posted.size() == 4u * kPerThread;
+    }));
+    int next[4] = {0, 0, 0, 0};
+    for (const auto& [t, i] : g_posted) {
+        ASSERT_EQ(next[t], i) << "thread " << t;
+        ++next[t];
+    }
+    EXPECT_EQ(0, g_offThread.load());
+}
+
+struct WelcomePageCase {
+    int subStatus;
+    int page;
+};
+
+class WelcomePages : public ::testing::TestWithParam<WelcomePageCase> {};
+
+TEST_P(WelcomePages, SubStatusChoosesThePage) {
+    WelcomeContainer* welcome = VelmoraApp::welcomeContainer();
+    welcome->setPage(1);
+    Emit(Welcome(GetParam().subStatus, false, true));
+    EXPECT_TRUE(welcome->isVisible());
+    EXPECT_EQ(GetParam().page, welcome->page());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WelcomePages,
+                         ::testing::Values(WelcomePageCase{0, 1}, WelcomePageCase{4, 2}, WelcomePageCase{8, 0}));
+
+struct StatusCase {
+    int status;
+    const char* line;  // nullptr: none
+    int lastStatus;    // what the meeting driver holds afterwards
+};
+
+class EveryStatus : public ::testing::TestWithParam<StatusCase> {};
+
+TEST_P(EveryStatus, WritesItsLineAndReachesTheMeetingDriver) {
+    const StatusCase c = GetParam();
+    const int before = c.line ? CountLines(c.line) : 0;
+    StatusChange sc(c.status);
+    sc.joinText1 = "123456";
+    sc.joinText2 = "Ann";
+    Emit(sc);
+    if (c.line) {
+        EXPECT_EQ(before + 1, CountLines(c.line));
+    }
+    EXPECT_EQ(c.lastStatus, VelmoraApp::meetingProcess()->uiStatus());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EveryStatus,
+                         ::testing::Values(StatusCase{UiNormal, "ui change to normal.", UiNormal},
+                                           StatusCase{UiMeetingList, "ui change to meetinglist.", UiMeetingList},
+                                           StatusCase{UiLinkmanList, "ui change to linkmanlist.", UiLinkmanList},
+                                           StatusCase{UiWelcome, "ui change to welcome.", UiWelcome},
+                                           StatusCase{UiMeeting, "ui change to meeting", UiMeeting},
+                                           // Logged out: both ask for the welcome window in turn.
+                                           StatusCase{UiJoinMeeting, nullptr, UiWelcome},
+                                           StatusCase{UiWelcomeJoin, nullptr, UiWelcomeJoin},
+                                           StatusCase{UiThirdLogin, "ui change to ThirdLogin", UiWelcome},
+                                           StatusCase{8, "ui change to unknow.", 8},
+                                           StatusCase{-1, "ui change to unknow.", -1}));
+
+TEST(Startup, NormalHidesTheWelcomeWindow) {
+    Emit(Welcome(8, false, true));
+    ASSERT_TRUE(VelmoraApp::welcomeContainer()->isVisible());
+    Emit(StatusChange(UiNormal));
+    EXPECT_FALSE(VelmoraApp::welcomeContainer()->isVisible());
+}
+
+TEST(Startup, JoinMeetingOpensTheDialogOnlyWhenLoggedIn) {
+    JoinMeetingDialog* dialog = VelmoraApp::joinMeetingDialog();
+    const int prepared = dialog->preparedCount();
+    Emit(StatusChange(UiJoinMeeting));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(2, VelmoraApp::welcomeContainer()->page());
+    EXPECT_TRUE(VelmoraApp::welcomeContainer()->isVisible());
+
+    SetLogin(0x100000000ull);
+    Emit(StatusChange(UiJoinMeeting));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(prepared + 1, dialog->preparedCount());
+    dialog->hide();
+    LoginUserMgr::getInstance()->logout();
+}
+
+TEST(Startup, WelcomeJoinFillsTheJoinPageAndPressesJoin) {
+    QSignalSpy join(VLSignaler::getInstance(), &VLSignaler::sig_meeting_joinRequest);
+    StatusChange sc(UiWelcomeJoin);
+    sc.joinText1 = "987654";
+    sc.joinText2 = "Bob";
+    Emit(sc);
+    WelcomeContainer* welcome = VelmoraApp::welcomeContainer();
+    EXPECT_EQ(2, welcome->page());
+    EXPECT_EQ(QString("987654"), welcome->joinWidget()->number());
+    ASSERT_EQ(1, join.count());
+    EXPECT_EQ(QString("Bob"), join.at(0).at(0).value<MeetingRequest>().text2);
+}
+
+TEST(Startup, ThirdLoginWithoutATypeAsksForTheWelcomeWindow) {
+    const int welcomes = CountLines("ui change to welcome.");
+    Emit(StatusChange(UiThirdLogin));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(welcomes + 1, CountLines("ui change to welcome."));
+    EXPECT_EQ(-1, IndexOf("third login widget close"));
+
+    StatusChange google(UiThirdLogin);
+    google.googleLogin = true;
+    Emit(google);
+    QCoreApplication::processEvents();
+    EXPECT_NE(-1, IndexOf("third login widget close"));
+    EXPECT_EQ(welcomes + 2, CountLines("ui change to welcome."));  // cancelled: back to welcome
+}
+
+TEST(Startup, AutomaticLoginNeedsTheFlagSavedPasswordAndAutoLogin) {
+    WelcomeContainer* welcome = VelmoraApp::welcomeContainer();
+    IConfConfig* cfg = VelmoraApp::dataContainer()->GetConfig();
+    struct Case {
+        bool ask;
+        uint32_t savePwd, autoLogin;
+        bool starts;
+    };
+    for (const Case& c :
+         {Case{true, 1, 1, true}, Case{true, 1, 0, false}, Case{true, 0, 1, false}, Case{false, 1, 1, false}}) {
+        LoginParam login;
+        cfg->ReadLoginParam(login);
+        login.SavePwd = c.savePwd;
+        login.AutoLogin = c.autoLogin;
+        cfg->WriteLoginParam(login);
+        const int before = welcome->autoLoginsStarted();
+        Emit(Welcome(8, c.ask, true));
+        EXPECT_EQ(before + (c.starts ? 1 : 0), welcome->autoLoginsStarted()) << c.ask << c.savePwd << c.autoLogin;
+    }
+    LoginParam login;
+    cfg->ReadLoginParam(login);
+    login.SavePwd = 0;
+    login.AutoLogin = 0;
+    cfg->WriteLoginParam(login);
+}
+
+TEST(Startup, LoginImAndLogoutMoveBetweenNormalAndWelcome) {
+    QSignalSpy status(VLSignaler::getInstance(), &VLSignaler::sig_ui_statusChange);
+    emit ImTblDevice::getInstance()->loginImSucess(false);
+    EXPECT_EQ(0, status.count());
+    emit ImTblDevice::getInstance()->loginImSucess(true);
+    ASSERT_EQ(1, status.count());
+    EXPECT_EQ(UiNormal, status.at(0).at(0).value<StatusChange>().status);
+    EXPECT_EQ(3, status.at(0).at(0).value<StatusChange>().subStatus);
+
+    SetLogin(9);
+    emit VLSignaler::getInstance()->sig_logoutResponse(true, true);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(2, status.count());
+    const StatusChange back = status.at(1).at(0).value<StatusChange>();
+    EXPECT_EQ(UiWelcome, back.status);
+    EXPECT_EQ(0, back.subStatus);
+    EXPECT_TRUE(back.autoLogin);
+    EXPECT_TRUE(back.keepOpenOnClose);
+    EXPECT_FALSE(VelmoraApp::isLogin());
+    EXPECT_EQ(1, VelmoraApp::welcomeContainer()->page());
+}
+
+TEST(Startup, TheFinishedCheckOpensTheFirstWindowOnlyOnce) {
+    const int welcomes = CountLines("ui change to welcome.");
+    emit singletonReciver::getInstance()->sgl_checkUpgradeFinish(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(welcomes, CountLines("ui change to welcome."));
+}
+
+namespace {
+class Garbage : public VelmoraGcData {
+public:
+    Garbage(std::atomic<int>* deleted, QThread** thread) : m_deleted(deleted), m_thread(thread) {}
+    ~Garbage() override {
+        *m_thread = QThread::currentThread();
+        ++*m_deleted;
+    }
+    bool isNeedDelete() override { return m_ready; }
+    bool m_ready = false;
+
+private:
+    std::atomic<int>* m_deleted;
+    QThread** m_thread;
+};
+}  // namespace
+
+TEST(Startup, TheCollectorDeletesMarkedObjectsOnTheUiThread) {
+    std::atomic<int> deleted{0};
+    QThread* where = nullptr;
+    VelmoraApp* app = VelmoraApp::instance();
+    auto* marked = new Garbage(&deleted, &where);
+    marked->m_ready = true;
+    auto* kept = new Garbage(&deleted, &where);
+    const size_t before = app->gcPending();
+    std::unique_ptr<QThread> t(QThread::create([&] {
+        app->addGcData(marked);
+        app->addGcData(kept);
+        app->addGcData(nullptr);
+    }));
+    t->start();
+    t->wait();
+    ASSERT_TRUE(WaitUntil([&] { return deleted.load() == 1; }, 3000));
+    EXPECT_EQ(QCoreApplication::instance()->thread(), where);
+    EXPECT_EQ(before + 2, app->gcPending());  // the unmarked one and the null one stay
+    // At exit whatever is left is deleted once the workers have stopped.
+}
+
+TEST(Startup, QuitWithoutAMeetingStopsTheWebServiceAndQuits) {
+    QSignalSpy closing(VLSignaler::getInstance(), &VLSignaler::sig_userAboutQuickWinClose);
+    ConversationsPage::getInstance();
+    emit VLSignaler::getInstance()->sig_system_userQuitApp();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(1, closing.count());
+    EXPECT_TRUE(VelmoraApp::webService()->IsStopped());
+    EXPECT_EQ(nullptr, ConversationsPage::existingInstance());
+}
+
+int main(int argc, char** argv) {
+    const QByteArray home = qgetenv("VELMORA_TEST_HOME");
+    if (home.isEmpty()) {
+        fprintf(stderr, "VELMORA_TEST_HOME must name a scratch folder\n");
+        return 2;
+    }
+    QDir(QString::fromLocal8Bit(home)).removeRecursively();
+    QDir().mkpath(QString::fromLocal8Bit(home + "/run"));
+    QFile::setPermissions(QString::fromLocal8Bit(home + "/run"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    setenv("HOME", home.constData(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/.config").constData(), 1);
+    setenv("XDG_DATA_HOME", (home + "/.local/share").constData(), 1);
+    setenv("XDG_RUNTIME_DIR", (home + "/run").constData(), 1);
+    {
+        CConfConfig profile;
+        profile.LoadConfig(nullptr);
+        LoginParam login;
+        profile.ReadLoginParam(login);
+        login.WebServiceAddr = u"http://127.0.0.1/";
+        login.SetServerAddr = 1;
+        login.LastServerAddr = u"127.0.0.1";
+        profile.WriteLoginParam(login);
+        NetworkParam net;
+        profile.ReadNetParam(net);
+        net.UseProxy = 0;
+        net.ProxyType = 2;  // replaced by the direct mode while UseProxy is off
+        profile.WriteNetParam(net);
+        profile.SaveConfig();
+    }
+    qInstallMessageHandler(&CaptureMessages);
+    ::testing::InitGoogleTest(&argc, argv);
+    int rc = 1;
+    {
+        VelmoraApp app(argc, argv);
+        if (!app.init()) return 3;
+        if (!WaitUntil([] { return CountLines("ui change to welcome.") > 0; }, 20000)) {
+            fprintf(stderr, "the welcome window never came\n");
+            return 4;
+        }
+        rc = RUN_ALL_TESTS();
+    }
+    return rc;
+}

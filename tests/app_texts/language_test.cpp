@@ -1,0 +1,306 @@
+// Translation files, the language manager's switching and listeners, and the
+// QML language object.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <functional>
+#include <thread>
+
+#include "shell/cvllanguage.h"
+#include "shell/ilanguagechangelistener.h"
+#include "shell/vllanguage.h"
+#include "shelltestenv.h"
+
+namespace {
+
+QString U(const char* text) { return QString::fromUtf8(text); }
+
+TEST(StringsFile, LineGrammar) {
+    const struct {
+        const char* line;
+        const char* key;  // null: the line is ignored
+        const char* text;
+    } cases[] = {
+        {"\"VL10001\" = \"Join\";", "VL10001", "Join"},
+        {" \t\"VL10002\"\t=\t \"Leave\";  \t\r", "VL10002", "Leave"},
+        {"\"VL10003\"=\"a = b\";", "VL10003", "a = b"},
+        {"\"VL10004\" = \"say \"hi\" \\n \\\"\";", "VL10004", "say \"hi\" \\n \\\""},
+        {"\"VL10005\" = \"\";", "VL10005", ""},
+        {"\"VL10006\" = \"中文\";", "VL10006", "中文"},
+        {"\"VL10007\" = \"Late\" ;", nullptr, nullptr},      // blank before the semicolon
+        {"\"VL10008\" = \"x\"; // note", nullptr, nullptr},  // anything after the semicolon
+        {"\"VL10009\" = \"x\"", nullptr, nullptr},           // no semicolon
+        {"\"VL10010\" = x\";", nullptr, nullptr},
+        {"VL10011 = \"x\";", nullptr, nullptr},
+        {"\"VL10012 = \"x\";", nullptr, nullptr},  // key ends at the first "="
+        {"# \"VL10013\" = \"x\";", nullptr, nullptr},
+        {"// \"VL10014\" = \"x\";", nullptr, nullptr},
+        {"/\"VL10015\" = \"x\";", nullptr, nullptr},
+        {"   # indented comment", nullptr, nullptr},
+        {"\"VL10016\" \"x\";", nullptr, nullptr},  // no "="
+        {"", nullptr, nullptr},
+        {" \t\r", nullptr, nullptr},
+        {"\"\" = \"x\";", nullptr, nullptr},      // the empty key is never translated
+        {"\"VL10017\" = \";", nullptr, nullptr},  // quote and semicolon only
+        {"\" = \"x\";", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        QString key;
+        QString text;
+        const bool parsed = CVLLanguage::parseLine(QByteArray(c.line), &key, &text);
+        ASSERT_EQ(parsed, c.key != nullptr) << c.line;
+        if (!parsed) continue;
+        EXPECT_EQ(key, U(c.key)) << c.line;
+        EXPECT_EQ(text, U(c.text)) << c.line;
+    }
+}
+
+TEST(StringsFile, FileReadsOnAfterBadAndLongLines) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.strings"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\"VL1\" = \"first\";\r\n");
+    file.write("garbage line\n");
+    file.write("\"VL2\" = \"" + QByteArray(5000, 'x') + "\";\n");  // longer than the old 1023-byte buffer
+    file.write("\"VL1\" = \"second\";\n");
+    file.write("\"VL3\" = \"\";\n");
+    file.write("\"VL4\" = \"no newline at end\";");
+    file.close();
+
+    CVLLanguage table(path.toUtf8());
+    table.load();
+    EXPECT_EQ(table.size(), 4);
+    EXPECT_EQ(table.text(QStringLiteral("VL1"), QStringLiteral("d")), QStringLiteral("second"));
+    EXPECT_EQ(table.text(QStringLiteral("VL2"), QString()), QString(5000, QLatin1Char('x')));
+    EXPECT_EQ(table.text(QStringLiteral("VL3"), QStringLiteral("default")), QStringLiteral("default"));
+    EXPECT_EQ(table.text(QStringLiteral("VL3"), QString()), QString());
+    EXPECT_EQ(table.text(QStringLiteral("VL4"), QString()), QStringLiteral("no newline at end"));
+    EXPECT_EQ(table.text(QStringLiteral("VL9"), QStringLiteral("default")), QStringLiteral("default"));
+
+    CVLLanguage missing(dir.filePath(QStringLiteral("absent.strings")).toUtf8());
+    missing.load();
+    EXPECT_EQ(missing.size(), 0);
+}
+
+// Every key the shell's code looks up is in both shipped files, and the
+// files hold the same keys.
+TEST(StringsFile, ShippedFilesCoverTheCodeKeys) {
+    QSet<QString> used;
+    const QRegularExpression keyPattern(QStringLiteral("\"(VL\\d{5})\""));
+    for (const char* source : {"shell/vlerrormessage.cpp", "shell/guicommon.cpp"}) {
+        QFile file(QStringLiteral(VELMORA_SHELL_SOURCE_DIR "/") + QString::fromLatin1(source));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << source;
+        auto it = keyPattern.globalMatch(QString::fromUtf8(file.readAll()));
+        while (it.hasNext()) used.insert(it.next().captured(1));
+    }
+    ASSERT_GT(used.size(), 50);
+    QSet<QString> keysOf[2];
+    int i = 0;
+    for (const char* code : {"en", "zht"}) {
+        QFile file(QStringLiteral(VELMORA_LANGUAGES_DIR "/win_mac_%1.strings").arg(QLatin1String(code)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << code;
+        QHash<QString, QString> table;
+        CVLLanguage::parse(file.readAll(), &table);
+        for (const QString& key : used) {
+            EXPECT_FALSE(table.value(key).isEmpty()) << code << " lacks " << key.toStdString();
+        }
+        keysOf[i++] = QSet<QString>(table.keyBegin(), table.keyEnd());
+    }
+    EXPECT_EQ(keysOf[0], keysOf[1]);
+}
+
+// A listener that runs an action when told of a switch.
+class Listener : public ILanguageChangeListener {
+public:
+    explicit Listener(std::function<void(Listener*)> action = nullptr) : m_action(std::move(action)) {}
+    void onLanguageChanged() override {
+        ++calls;
+        if (m_action) m_action(this);
+    }
+    int calls = 0;
+
+private:
+    std::function<void(Listener*)> m_action;
+};
+
+class LanguageManagerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        CVLLanguageManager* manager = CVLLanguageManager::getInstance();
+        s_dir = new QTemporaryDir;
+        QFile en(s_dir->filePath(QStringLiteral("win_mac_en.strings")));
+        en.open(QIODevice::WriteOnly);
+        en.write("\"VL10170\" = \"Join a meeting\";\n");
+        en.close();
+        QFile zh(s_dir->filePath(QStringLiteral("win_mac_zht.strings")));
+        zh.open(QIODevice::WriteOnly);
+        zh.write("\"VL10170\" = \"加入会议\";\n");
+        zh.close();
+        manager->addLanguageFile(QStringLiteral("en"), en.fileName(), true);
+        manager->addLanguageFile(QStringLiteral("zht"), zh.fileName(), true);
+        // Registers both types; the tables above stay the loaded ones.
+        manager->loadLanguage(1);
+        manager->loadLanguage(2);
+    }
+    static void TearDownTestSuite() {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+    static QTemporaryDir* s_dir;
+    CVLLanguageManager* manager = CVLLanguageManager::getInstance();
+};
+QTemporaryDir* LanguageManagerTest::s_dir = nullptr;
+
+TEST_F(LanguageManagerTest, SwitchTranslatesAndIsRemembered) {
+    {
+        shelltest::CoreConfigScope core;
+        EXPECT_TRUE(manager->setLanguage(2));
+        EXPECT_EQ(manager->text(QStringLiteral("VL10170"), QStringLiteral("d")), U("加入会议"));
+        EXPECT_EQ(manager->currentLanguage(), 2);
+        EXPECT_EQ(manager->languageType(), 2);
+        EXPECT_EQ(manager->locale().language(), QLocale::Chinese);
+        EXPECT_TRUE(manager->setLanguage(1));
+        EXPECT_EQ(manager->text(QStringLiteral("VL10170"), QStringLiteral("d")), QStringLiteral("Join a meeting"));
+        EXPECT_TRUE(manager->setLanguage(2));
+        core.config().SaveConfig();
+    }
+    // A fresh configuration, as after a restart, reads the choice back.
+    shelltest::CoreConfigScope restarted;
+    EXPECT_EQ(manager->currentLanguage(), 2);
+    EXPECT_TRUE(manager->setLanguage(1));
+}
+
+TEST_F(LanguageManagerTest, UnknownCodeChangesNothing) {
+    shelltest::CoreConfigScope core;
+    ASSERT_TRUE(manager->setLanguage(1));
+    Listener listener;
+    manager->addListener(&listener);
+    EXPECT_FALSE(manager->switchLanguage(QStringLiteral("fr"), 3));
+    EXPECT_EQ(listener.calls, 0);
+    EXPECT_EQ(manager->currentLanguage(), 1);
+    EXPECT_EQ(manager->text(QStringLiteral("VL10170"), QStringLiteral("d")), QStringLiteral("Join a meeting"));
+    manager->removeListener(&listener);
+}
+
+TEST_F(LanguageManagerTest, CodesNamesAndRegisteredTypes) {
+    EXPECT_EQ(CVLLanguageManager::languageCode(1), QStringLiteral("en"));
+    EXPECT_EQ(CVLLanguageManager::languageCode(2), QStringLiteral("zht"));
+    EXPECT_EQ(CVLLanguageManager::languageCode(7), QStringLiteral("en"));
+    EXPECT_EQ(CVLLanguageManager::languageName(2), U("简体中文"));
+    EXPECT_EQ(CVLLanguageManager::languageName(0), QStringLiteral("English"));
+    EXPECT_TRUE(CVLLanguageManager::languageFilePath(QStringLiteral("zht"))
+                    .endsWith(QStringLiteral("/languages/win_mac_zht.strings")));
+    // loadLanguage registers once; the files recorded above stay loaded.
+    manager->loadLanguage(1);
+    manager->loadLanguage(2);
+    manager->loadLanguage(1);
+    EXPECT_EQ(manager->registeredLanguages(), (std::vector<int>{1, 2}));
+}
+
+TEST_F(LanguageManagerTest, ListenersMayRemoveThemselvesAndOthers) {
+    shelltest::CoreConfigScope core;
+    Listener plain;
+    Listener victim;
+    Listener added;
+    Listener selfRemoving([this](Listener* self) { manager->removeListener(self); });
+    Listener remover([&](Listener*) {
+        manager->removeListener(&victim);
+        manager->addListener(&added);
+    });
+    manager->addListener(&selfRemoving);
+    manager->addListener(&remover);
+    manager->addListener(&victim);
+    manager->addListener(&plain);
+    manager->addListener(&plain);  // listed twice: called twice
+
+    ASSERT_TRUE(manager->setLanguage(2));
+    EXPECT_EQ(selfRemoving.calls, 1);
+    EXPECT_EQ(remover.calls, 1);
+    EXPECT_EQ(victim.calls, 0);  // removed before its turn
+    EXPECT_EQ(plain.calls, 2);
+    EXPECT_EQ(added.calls, 0);  // joined during the round
+
+    ASSERT_TRUE(manager->setLanguage(1));
+    EXPECT_EQ(selfRemoving.calls, 1);
+    EXPECT_EQ(remover.calls, 2);
+    EXPECT_EQ(added.calls, 1);
+    for (Listener* l : {&remover, &plain, &added}) manager->removeListener(l);
+    ASSERT_TRUE(manager->setLanguage(2));
+    EXPECT_EQ(plain.calls, 4);
+}
+
+TEST_F(LanguageManagerTest, TextFromManyThreadsDuringSwitches) {
+    shelltest::CoreConfigScope core;
+    ASSERT_TRUE(manager->setLanguage(1));
+    std::atomic<bool> stop{false};
+    std::atomic<int> bad{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t) {
+        readers.emplace_back([&] {
+            while (!stop) {
+                const QString text = manager->text(QStringLiteral("VL10170"), QStringLiteral("d"));
+                if (text != QStringLiteral("Join a meeting") && text != U("加入会议")) ++bad;
+            }
+        });
+    }
+    for (int i = 0; i < 50; ++i) manager->setLanguage(1 + i % 2);
+    stop = true;
+    for (auto& r : readers) r.join();
+    EXPECT_EQ(bad, 0);
+}
+
+TEST_F(LanguageManagerTest, QmlObject) {
+    shelltest::CoreConfigScope core;
+    ASSERT_TRUE(manager->setLanguage(1));
+    VlLanguage* lan = VlLanguage::createInstance();
+    EXPECT_EQ(VlLanguage::getInstance(), lan);
+    EXPECT_EQ(lan->listLanguage(), (QStringList{QStringLiteral("English"), U("简体中文")}));
+    EXPECT_EQ(lan->curLanIndex(), 0);
+    EXPECT_TRUE(lan->load());
+
+    QSignalSpy indexSpy(lan, &VlLanguage::curLanIndexChanged);
+    Listener listener;
+    manager->addListener(&listener);
+    EXPECT_TRUE(lan->switchLanguage(0));  // already English: nothing happens
+    EXPECT_EQ(indexSpy.count(), 0);
+    EXPECT_EQ(listener.calls, 0);
+    EXPECT_TRUE(lan->switchLanguage(1));
+    ASSERT_EQ(indexSpy.count(), 1);
+    EXPECT_EQ(indexSpy.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(listener.calls, 1);
+    EXPECT_EQ(lan->curLanIndex(), 1);
+    manager->removeListener(&listener);
+
+    for (int index : {-5, 0, 1, 99}) {
+        EXPECT_EQ(lan->lanValue(index, QStringLiteral("VL10170"), QStringLiteral("d")), U("加入会议"));
+    }
+    // The writable properties only announce.
+    QSignalSpy listSpy(lan, &VlLanguage::listLanguageChanged);
+    lan->setListLanguage({QStringLiteral("x")});
+    ASSERT_EQ(listSpy.count(), 1);
+    EXPECT_EQ(lan->listLanguage().size(), 2);
+    lan->setCurLanIndex(0);
+    EXPECT_EQ(indexSpy.count(), 2);
+    EXPECT_EQ(lan->curLanIndex(), 1);
+    VlLanguage::destroyInstance();
+    EXPECT_EQ(VlLanguage::getInstance(), nullptr);
+    manager->setLanguage(1);
+}
+
+TEST(LanguageManagerNoFiles, MissingFilesGiveDefaultsAndSwitchingWorks) {
+    shelltest::CoreConfigScope core;
+    CVLLanguageManager* manager = CVLLanguageManager::getInstance();
+    manager->addLanguageFile(QStringLiteral("xx"), QStringLiteral("/nonexistent/win_mac_xx.strings"), true);
+    EXPECT_TRUE(manager->switchLanguage(QStringLiteral("xx"), 2));  // loaded (empty): the choice is written
+    EXPECT_EQ(manager->text(QStringLiteral("VL10170"), QStringLiteral("default")), QStringLiteral("default"));
+    EXPECT_EQ(manager->currentLanguage(), 2);
+    manager->setLanguage(1);
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// Reassembly of IM packages however TCP splits or joins them.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include "im/imframereader.h"
+#include "im/impkgheadercodec.h"
+#include "imtesthelpers.h"
+
+using namespace imtest;
+
+namespace {
+
+QByteArray chatPush(int i, int contentSize = 8) {
+    Im::User::IMMsgData msg;
+    msg.set_msg_type(0);
+    msg.set_msg_id(static_cast<quint64>(i));
+    msg.set_msg_content(std::string(static_cast<size_t>(contentSize), 'c'));
+    return ImPeer::frame(0x402, 0, 1, 0, 0, QByteArray::fromStdString(msg.SerializeAsString()));
+}
+
+struct Split {
+    const char* name;
+    int packages;
+    int piece;    // bytes per read; 0: everything in one read
+    int splitAt;  // > 0: one cut at this offset instead
+};
+
+TEST(ImFrameReader, SplitsAndJoins) {
+    const std::vector<Split> splits = {
+        {"one byte per read", 3, 1, 0}, {"header split", 1, 0, 17},   {"two in one read", 2, 0, 0},
+        {"ten in one read", 10, 0, 0},  {"body split", 2, 0, 38 + 5}, {"odd pieces", 10, 7, 0},
+    };
+    for (const Split& s : splits) {
+        QByteArray stream;
+        for (int i = 0; i < s.packages; ++i) stream += chatPush(i + 1);
+        std::vector<QByteArray> reads;
+        if (s.splitAt > 0) {
+            reads = {stream.left(s.splitAt), stream.mid(s.splitAt)};
+        } else if (s.piece > 0) {
+            for (int at = 0; at < stream.size(); at += s.piece) reads.push_back(stream.mid(at, s.piece));
+        } else {
+            reads = {stream};
+        }
+        ImFrameReader reader;
+        std::vector<quint64> ids;
+        for (const QByteArray& r : reads) {
+            qint64 at = 0;
+            while (at < r.size()) {
+                at += reader.feed(r.constData() + at, r.size() - at);
+                EXPECT_LE(reader.buffered(), 38 + qint64(reader.maxBodyLength()));
+                while (reader.hasFrame()) {
+                    const ImFrameReader::Frame f = reader.takeFrame();
+                    Im::User::IMMsgData msg;
+                    ASSERT_TRUE(msg.ParseFromArray(f.body.constData(), f.body.size())) << s.name;
+                    EXPECT_EQ(f.header.commandId, 0x402);
+                    ids.push_back(msg.msg_id());
+                }
+            }
+        }
+        ASSERT_EQ(ids.size(), size_t(s.packages)) << s.name;
+        for (int i = 0; i < s.packages; ++i) EXPECT_EQ(ids[size_t(i)], quint64(i + 1)) << s.name;
+        EXPECT_EQ(reader.buffered(), 0) << s.name;
+    }
+}
+
+TEST(ImFrameReader, BodylessAndOverCap) {
+    ImFrameReader reader(100);
+    QByteArray two = ImPeer::frame(0x003, 9, 1, 0, 0, {}) + ImPeer::frame(0x402, 0, 1, 0, 0, QByteArray(101, 'x'));
+    EXPECT_EQ(reader.feed(two.constData(), two.size()), 38);
+    ASSERT_TRUE(reader.hasFrame());
+    EXPECT_EQ(reader.takeFrame().header.packageId, 9u);
+    EXPECT_EQ(reader.feed(two.constData() + 38, two.size() - 38), 38);
+    EXPECT_TRUE(reader.failed());
+    EXPECT_EQ(reader.rejectedLength(), 101u);
+    EXPECT_EQ(reader.feed(two.constData() + 76, 10), 0);  // nothing more taken
+}
+
+// Pushes fed to the protocol engine in pieces reach their signals in order.
+TEST(ImFrameDispatch, PushesThroughTheEngineInPieces) {
+    Client client(1);
+    std::vector<quint64> ids;
+    QObject::connect(client.service.get(), &ImMicroservice::sgl_reciveChatMsg,
+                     [&](bool ok, const Im::User::IMMsgData& m, quint16 cmd) {
+                         EXPECT_TRUE(ok);
+                         EXPECT_EQ(cmd, 0x402);
+                         ids.push_back(m.msg_id());
+                     });
+    QByteArray stream;
+    for (int i = 1; i <= 10; ++i) stream += chatPush(i);
+    for (int at = 0; at < stream.size(); at += 3)
+        client.service->receiveBytes(stream.constData() + at, qMin(3, stream.size() - at));
+    ASSERT_EQ(ids.size(), 10u);
+    EXPECT_EQ(ids.back(), 10u);
+}
+
+// Replies and pushes over loopback, split by the server into small pieces or
+// joined into one write, with a big body arriving while the event loop runs.
+TEST(ImFrameDispatch, LoopbackSplitJoinAndBigBody) {
+    ImPeer peer(demoConfig());
+    ASSERT_TRUE(peer.start(0));
+    Client client(1001);
+    client.service->setServerInfo(credentialOf("alice-demo"), "127.0.0.1", peer.port());
+    client.service->connectToServer(3);
+    int loginResult = -1;
+    client.service->userLogin(credentialOf("alice-demo"), 3, false,
+                              [&](Im::ImResponseStatus s, const Im::User::UserLoginRsp& r) {
+                                  loginResult = s == 0 ? r.result_code() : 100 + s;
+                              });
+    ASSERT_TRUE(waitFor([&] { return loginResult != -1; }));
+    ASSERT_EQ(loginResult, 0);
+
+    peer.shaping().splitBytes = 1;
+    int states = 0;
+    client.service->getUserState({1002, 1003}, [&](Im::ImResponseStatus s, const Im::User::UserStateInfos& r) {
+        EXPECT_EQ(s, 0);
+        EXPECT_EQ(r.state_info_size(), 2);
+        ++states;
+    });
+    ASSERT_TRUE(waitFor([&] { return states == 1; }));
+
+    peer.shaping().splitBytes = 0;
+    peer.shaping().joinCount = 2;
+    int answered = 0;
+    for (int i = 0; i < 4; ++i) {
+        client.service->userSetState(1, [&](Im::ImResponseStatus s, const Im::ImResponsePkgHeader&) {
+            EXPECT_EQ(s, 0);
+            ++answered;
+        });
+    }
+    ASSERT_TRUE(waitFor([&] { return answered == 4; }));
+    peer.shaping().joinCount = 0;
+
+    // 1 MiB of content in 1 KiB pieces; a 0 ms timer keeps ticking meanwhile.
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(0);
+    peer.shaping().splitBytes = 1024;
+    bool got = false;
+    QObject::connect(client.service.get(), &ImMicroservice::sgl_reciveChatMsg,
+                     [&](bool, const Im::User::IMMsgData& m, quint16) { got = m.msg_content().size() == 1024 * 1024; });
+    peer.sendRaw(1001, chatPush(77, 1024 * 1024));
+    ASSERT_TRUE(waitFor([&] { return got; }, 20000));
+    EXPECT_GT(ticks, 100);
+    EXPECT_EQ(client.service->bufferedBytes(), 0);
+}
+
+}  // namespace

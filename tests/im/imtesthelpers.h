@@ -1,0 +1,62 @@
+// Shared helpers of the IM tests: hex, a bounded wait on the event loop and a
+// connection wired to a local IM server.
+#pragma once
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "im/immicroservice.h"
+#include "impeer.h"
+
+namespace imtest {
+
+inline QByteArray hex(const std::string& s) { return QByteArray::fromStdString(s).toHex(' ').toUpper(); }
+inline QByteArray hex(const QByteArray& b) { return b.toHex(' ').toUpper(); }
+inline QByteArray unhex(const char* text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
+
+// Runs the event loop until `done` holds or the bound passes.
+inline bool waitFor(const std::function<bool()>& done, int ms = 5000) {
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+inline ImPeerConfig demoConfig() {
+    ImPeerConfig config;
+    QString error;
+    config.Load(VELMORA_DEMO_CONFIG, &error);
+    return config;
+}
+
+struct Client {
+    quint64 userId = 0;
+    bool signedIn = true;
+    QList<QByteArray> traces;
+    std::unique_ptr<ImMicroservice> service;
+
+    Client(quint64 id, const QString& mac = "00:11:22:33:44:55") : userId(id) {
+        ImServiceContext ctx;
+        ctx.trace = [this](const QByteArray& r) { traces.append(r); };
+        ctx.isLogin = [this] { return signedIn; };
+        ctx.userId = [this] { return userId; };
+        ctx.macAddress = mac;
+        service = std::make_unique<ImMicroservice>(ctx);
+    }
+    bool traced(const char* part) const {
+        for (const QByteArray& t : traces) {
+            if (t.contains(part)) return true;
+        }
+        return false;
+    }
+};
+
+inline QString credentialOf(const char* password) { return QString::fromLatin1(ImPeer::md5Hex(password)); }
+
+}  // namespace imtest

@@ -1,0 +1,562 @@
+#include "impeer.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include "Im.User.pb.h"
+#include "im/imcommand.h"
+#include "im/impkgheadercodec.h"
+
+namespace {
+
+QByteArray bytesOf(const google::protobuf::MessageLite& msg) {
+    return QByteArray::fromStdString(msg.SerializePartialAsString());
+}
+
+template <class T>
+bool parse(T* msg, const QByteArray& body) {
+    return msg->ParseFromArray(body.constData(), body.size());
+}
+
+}  // namespace
+
+struct ImPeer::Session {
+    QPointer<QTcpSocket> socket;
+    ImFrameReader reader{1024 * 1024};
+    quint64 userId = 0;
+    QList<QByteArray> held;     // joined replies waiting
+    QByteArray reorderPending;  // first of a pair waiting for the second
+};
+
+// ---- configuration ---------------------------------------------------------
+
+bool ImPeerConfig::Load(const QString& path, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = "cannot read " + path;
+        return false;
+    }
+    return Parse(file.readAll(), error);
+}
+
+bool ImPeerConfig::Parse(const QByteArray& json, QString* error) {
+    std::string baseError;
+    if (!base.Parse(json.toStdString(), &baseError)) {
+        *error = QString::fromStdString(baseError);
+        return false;
+    }
+    const QJsonObject im = QJsonDocument::fromJson(json).object().value("im").toObject();
+    auto idOf = [this](const QString& name) -> quint64 {
+        const auto* a = base.FindAccount(name.toStdString());
+        return a ? a->id : 0;
+    };
+    for (const QJsonValue& v : im.value("friends").toArray()) {
+        const QJsonObject o = v.toObject();
+        ImPeerFriend f;
+        f.userId = idOf(o.value("user").toString());
+        f.friendId = idOf(o.value("friend").toString());
+        const double stamp = o.value("timestamp").toDouble(0);
+        const int fstate = o.value("fstate").toInt(1);
+        if (!f.userId || !f.friendId || stamp < 0 || stamp > 9e15 || fstate < 0 || fstate > 3) {
+            *error = "im.friends: unknown account or bad value";
+            return false;
+        }
+        f.timestamp = static_cast<quint64>(stamp);
+        f.fstate = fstate;
+        f.remarkName = o.value("remarkName").toString();
+        friends.append(f);
+    }
+    const QJsonObject presenceObj = im.value("presence").toObject();
+    for (auto it = presenceObj.begin(); it != presenceObj.end(); ++it) {
+        const quint64 id = idOf(it.key());
+        const int state = it.value().toInt(-2);
+        if (!id || state < -1 || state > 2) {
+            *error = "im.presence: unknown account or bad state";
+            return false;
+        }
+        presence.insert(id, state);
+    }
+    for (const QJsonValue& v : im.value("inMeetingElsewhere").toArray()) {
+        const quint64 id = idOf(v.toString());
+        if (!id) {
+            *error = "im.inMeetingElsewhere: unknown account";
+            return false;
+        }
+        inMeetingElsewhere.append(id);
+    }
+    return true;
+}
+
+// ---- server ----------------------------------------------------------------
+
+ImPeer::ImPeer(ImPeerConfig config, QObject* parent) : QObject(parent), m_config(std::move(config)) {
+    connect(&m_server, &QTcpServer::newConnection, this, &ImPeer::onNewConnection);
+}
+
+ImPeer::~ImPeer() {
+    for (auto& s : m_sessions) {
+        if (s->socket) {
+            s->socket->disconnect(this);
+            s->socket->abort();
+        }
+    }
+}
+
+bool ImPeer::start(quint16 port) { return m_server.listen(QHostAddress::LocalHost, port); }
+
+quint16 ImPeer::port() const { return m_server.serverPort(); }
+
+int ImPeer::sessionCount() const { return static_cast<int>(m_sessions.size()); }
+
+bool ImPeer::isSignedIn(quint64 userId) const { return sessionOf(userId) != nullptr; }
+
+QByteArray ImPeer::md5Hex(const QByteArray& password) {
+    return QCryptographicHash::hash(password, QCryptographicHash::Md5).toHex();
+}
+
+QByteArray ImPeer::frame(quint16 command, quint32 packageId, quint64 userId, quint64 destUserId, qint16 status,
+                         const QByteArray& body) {
+    Im::ImPkgHeader h =
+        ImPkgHeaderCodec::makeHeader(packageId, command, static_cast<quint32>(body.size()), userId, destUserId);
+    h.status = status;
+    QByteArray out;
+    ImPkgHeaderCodec::writeHeader(h, &out);
+    out.append(body);
+    return out;
+}
+
+void ImPeer::log(const QString& line) {
+    if (m_log) m_log(line);
+}
+
+void ImPeer::onNewConnection() {
+    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        socket->setParent(this);
+        auto session = std::make_unique<Session>();
+        session->socket = socket;
+        Session* raw = session.get();
+        m_sessions.push_back(std::move(session));
+        connect(socket, &QTcpSocket::readyRead, this, [this, raw] { onReadyRead(raw); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, raw] { removeSession(raw); });
+    }
+}
+
+void ImPeer::removeSession(Session* session) {
+    for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it) {
+        if (it->get() == session) {
+            if (session->socket) session->socket->deleteLater();
+            m_sessions.erase(it);
+            return;
+        }
+    }
+}
+
+ImPeer::Session* ImPeer::sessionOf(quint64 userId) const {
+    for (const auto& s : m_sessions) {
+        if (s->userId == userId && userId != 0) return s.get();
+    }
+    return nullptr;
+}
+
+void ImPeer::onReadyRead(Session* session) {
+    QPointer<QTcpSocket> socket = session->socket;
+    const QByteArray bytes = socket->readAll();
+    qint64 at = 0;
+    while (at < bytes.size()) {
+        at += session->reader.feed(bytes.constData() + at, bytes.size() - at);
+        if (session->reader.failed()) {
+            log("package over the limit; connection cut");
+            socket->abort();
+            return;
+        }
+        while (session->reader.hasFrame()) {
+            const ImFrameReader::Frame f = session->reader.takeFrame();
+            handle(session, f.header, f.body);
+            if (!socket) return;
+        }
+    }
+}
+
+int ImPeer::presenceOf(quint64 userId) const {
+    if (m_config.presence.contains(userId)) return m_config.presence.value(userId);
+    return sessionOf(userId) ? 1 : 0;
+}
+
+QByteArray ImPeer::friendInfo(quint64, const ImPeerFriend& f) const {
+    Im::User::FriendInfo info;
+    info.set_user_id(f.friendId);
+    for (const auto& a : m_config.base.accounts) {
+        if (a.id == f.friendId) {
+            info.set_email(a.email);
+            info.set_first_name(a.displayName);
+        }
+    }
+    info.set_remark_name(f.remarkName.toStdString());
+    info.set_timestamp(f.timestamp);
+    info.set_fstate(f.fstate);
+    info.set_ustate(presenceOf(f.friendId));
+    return bytesOf(info);
+}
+
+void ImPeer::handle(Session* session, const Im::ImPkgHeader& h, const QByteArray& body) {
+    m_requestCounts[h.commandId] += 1;
+    m_lastBodies[h.commandId] = body;
+    m_lastDest[h.commandId] = h.destUserId;
+    if (m_shaping.silent) return;
+    const quint64 me = session->userId;
+    switch (h.commandId) {
+        case ImCommand::Heartbeat:
+            reply(session, h, 0, {});
+            return;
+        case ImCommand::Login: {
+            Im::User::UserLoginReq req;
+            Im::User::UserLoginRsp rsp;
+            const conferencepeer::Account* account = nullptr;
+            for (const auto& a : m_config.base.accounts) {
+                if (a.id == h.userId) account = &a;
+            }
+            if (!parse(&req, body) || !account ||
+                QByteArray::fromStdString(req.credential()) != md5Hex(QByteArray::fromStdString(account->password))) {
+                rsp.set_result_code(1);
+            } else if (m_config.inMeetingElsewhere.contains(h.userId) && !req.force_login()) {
+                rsp.set_result_code(257);
+            } else {
+                if (Session* old = sessionOf(h.userId); old && old != session) {
+                    Im::User::UserKickReq kick;
+                    kick.set_result_code(0);
+                    kick.set_device_type(req.device_type());
+                    writeNow(old->socket, frame(ImCommand::KickPush, 0, h.userId, 0, 0, bytesOf(kick)));
+                    old->userId = 0;
+                }
+                session->userId = h.userId;
+                rsp.set_id(h.userId);
+                rsp.set_result_code(0);
+            }
+            reply(session, h, 0, bytesOf(rsp));
+            return;
+        }
+        default:
+            break;
+    }
+    if (me == 0) {  // everything else needs a signed-in session
+        reply(session, h, 1, {});
+        return;
+    }
+    switch (h.commandId) {
+        case ImCommand::Logout:
+            session->userId = 0;
+            reply(session, h, 0, {});
+            return;
+        case ImCommand::QueryUserId: {
+            Im::User::UserQueryIdReq req;
+            Im::User::UserQueryIdRsp rsp;
+            parse(&req, body);
+            for (const auto& e : req.email()) {
+                for (const auto& a : m_config.base.accounts) {
+                    if (a.email == e) {
+                        auto* info = rsp.add_query_id_info();
+                        info->set_email(e);
+                        info->set_user_id(a.id);
+                        info->set_flag(true);
+                    }
+                }
+            }
+            reply(session, h, 0, bytesOf(rsp));
+            return;
+        }
+        case ImCommand::QueryUserInfo: {
+            Im::User::UserGetInfoRsp rsp;
+            for (const auto& a : m_config.base.accounts) {
+                if (a.id == me) rsp.set_first_name(a.displayName);
+            }
+            reply(session, h, 0, bytesOf(rsp));
+            return;
+        }
+        case ImCommand::SetUserState: {
+            Im::User::UserSetStateReq req;
+            if (!parse(&req, body)) {
+                reply(session, h, 1, {});
+                return;
+            }
+            m_config.presence.insert(me, req.ustate());
+            reply(session, h, 0, {});
+            for (const ImPeerFriend& f : m_config.friends) {
+                if (f.friendId == me) pushPresence(f.userId, me, req.ustate());
+            }
+            return;
+        }
+        case ImCommand::GetUserState: {
+            Im::User::UserGetStateReq req;
+            Im::User::UserStateInfos rsp;
+            parse(&req, body);
+            for (quint64 id : req.user_id()) {
+                auto* s = rsp.add_state_info();
+                s->set_userid(id);
+                s->set_ustate(presenceOf(id));
+            }
+            reply(session, h, 0, bytesOf(rsp));
+            return;
+        }
+        case ImCommand::FriendImport: {
+            Im::User::FriendImportReq req;
+            Im::User::FriendImportRsp rsp;
+            const bool ok = parse(&req, body);
+            rsp.set_success_count(ok ? static_cast<quint32>(req.import_info_size()) : 0);
+            rsp.set_fail_count(0);
+            rsp.set_number3(0);
+            rsp.set_result(ok ? 0 : 1);
+            reply(session, h, 0, bytesOf(rsp));
+            return;
+        }
+        case ImCommand::FriendRelation: {
+            Im::User::FriendGetRelationRsp rsp;
+            rsp.set_relation(0);
+            reply(session, h, 0, bytesOf(rsp));
+            return;
+        }
+        case ImCommand::FriendModifyRelation: {
+            Im::User::FriendModRelationReq req;
+            Im::User::FriendModRelationRsp rsp;
+            parse(&req, body);
+            for (quint64 id : req.user_id()) {
+                bool found = false;
+                for (ImPeerFriend& f : m_config.friends) {
+                    if (f.userId == me && f.friendId == id) {
+                        f.fstate = req.fstate();
+                        ++f.timestamp;
+                        found = true;
+                    }
+                }
+                rsp.add_user_id(id);
+                rsp.add_result(found ? 0 : 1);
+            }
+            reply(session, h, 0, bytesOf(rsp));
+            for (quint64 id : req.user_id()) pushFriendListChange(id);
+            return;
+        }
+        case ImCommand::FriendGetInfo: {
+            Im::User::FriendGetInfoReq req;
+            QByteArray out;
+            parse(&req, body);
+            Im::User::FriendGetInfoRsp rsp;
+            for (quint64 id : req.user_id()) {
+                for (const ImPeerFriend& f : m_config.friends) {
+                    if (f.userId == me && f.friendId == id) {
+                        rsp.add_friend_info()->ParseFromString(friendInfo(me, f).toStdString());
+                    }
+                }
+            }
+            reply(session, h, 0, bytesOf(rsp));
+            return;
+        }
+        case ImCommand::FriendModifyInfo: {
+            Im::User::FriendModInfoReq req;
+            if (!parse(&req, body)) {
+                reply(session, h, 1, {});
+                return;
+            }
+            for (ImPeerFriend& f : m_config.friends) {
+                if (f.userId == me && f.friendId == h.destUserId) {
+                    f.remarkName = QString::fromStdString(req.remark_name());
+                    ++f.timestamp;
+                }
+            }
+            reply(session, h, 0, {});
+            return;
+        }
+        case ImCommand::FriendGetList: {
+            Im::User::FriendGetListReq req;
+            Im::User::FriendGetListRsp rsp;
+            rsp.set_number1(0);
+            if (parse(&req, body) && req.page_size() > 0) {
+                quint32 index = 0;
+                const quint64 first = quint64(req.page_index()) * req.page_size();
+                for (const ImPeerFriend& f : m_config.friends) {
+                    if (f.userId != me || (req.first_sync() == 0 && f.timestamp <= req.timestamp())) continue;
+                    if (index >= first && index < first + req.page_size()) {
+                        rsp.add_friend_info()->ParseFromString(friendInfo(me, f).toStdString());
+                    }
+                    ++index;
+                }
+            }
+            reply(session, h, 0, bytesOf(rsp));
+            return;
+        }
+        case ImCommand::GroupCreate: {
+            Im::User::GroupCreateRsp rsp;
+            rsp.set_number2(1);
+            reply(session, h, 0, bytesOf(rsp));
+            return;
+        }
+        case ImCommand::GroupGetInfo: {
+            Im::User::GroupGetInfoReq req;
+            Im::User::GroupGetInfoRsp rsp;
+            parse(&req, body);
+            rsp.mutable_group_info()->set_group_id(req.group_id());
+            reply(session, h, 0, bytesOf(rsp));
+            return;
+        }
+        case ImCommand::GroupGetMember: {
+            Im::User::GroupGetMemberReq req;
+            Im::User::GroupGetMemberRsp rsp;
+            parse(&req, body);
+            rsp.set_group_id(req.group_id());
+            reply(session, h, 0, bytesOf(rsp));
+            return;
+        }
+        case ImCommand::GroupGetList:
+            reply(session, h, 0, bytesOf(Im::User::GroupGetListRsp()));
+            return;
+        case ImCommand::ChatMsg: {
+            Im::User::IMMsgData msg;
+            if (!parse(&msg, body)) {
+                reply(session, h, 1, {});
+                return;
+            }
+            msg.set_msg_id(m_nextMsgId++);
+            msg.set_msg_time(static_cast<quint64>(QDateTime::currentSecsSinceEpoch()));
+            msg.set_src_user_id(me);
+            const QByteArray stored = bytesOf(msg);
+            m_history.insert(msg.msg_id(), stored);
+            reply(session, h, 0, stored);
+            if (msg.dest_user_id() != 0) push(msg.dest_user_id(), ImCommand::ChatMsgPush, stored);
+            return;
+        }
+        case ImCommand::GetUnreadMsg:
+            reply(session, h, 0, bytesOf(Im::User::MsgGetUnreadRsp()));
+            return;
+        case ImCommand::GetChatMsg: {
+            Im::User::MsgGetMsgReq req;
+            Im::User::IMMsgDataList rsp;
+            if (parse(&req, body)) {
+                for (auto it = m_history.end(); it != m_history.begin();) {
+                    --it;
+                    Im::User::IMMsgData m;
+                    m.ParseFromString(it.value().toStdString());
+                    const bool mine = (m.src_user_id() == me && m.dest_user_id() == req.dest_id()) ||
+                                      (m.src_user_id() == req.dest_id() && m.dest_user_id() == me);
+                    if (!mine || (req.max_msg_id() != 0 && m.msg_id() > req.max_msg_id())) continue;
+                    if (static_cast<quint32>(rsp.msg_data_size()) >= req.msg_count()) break;
+                    *rsp.add_msg_data() = m;
+                }
+            }
+            reply(session, h, 0, bytesOf(rsp));
+            return;
+        }
+        case ImCommand::GetNotifyMsg:
+            reply(session, h, 0, bytesOf(Im::User::IMMsgDataList()));
+            return;
+        case ImCommand::ModifyUserInfo:
+        case ImCommand::GroupDelete:
+        case ImCommand::GroupModifyMember:
+        case ImCommand::GroupModifyInfo:
+        case ImCommand::SetUnreadMsgRead:
+        case ImCommand::MeetingCreate:
+        case ImCommand::MeetingDelete:
+        case ImCommand::MeetingModifyMember:
+            reply(session, h, 0, {});
+            return;
+        default:
+            log(QString("unknown command 0x%1").arg(h.commandId, 0, 16));
+            return;
+    }
+}
+
+void ImPeer::reply(Session* session, const Im::ImPkgHeader& request, qint16 status, const QByteArray& body) {
+    const QByteArray bytes = frame(ImCommand::replyOf(request.commandId), request.packageId, request.userId,
+                                   request.destUserId, status, body);
+    if (m_shaping.dropReplies > 0) {
+        --m_shaping.dropReplies;
+        return;
+    }
+    writeShaped(session, bytes, true);
+    if (m_shaping.repeatReplies) writeShaped(session, bytes, true);
+}
+
+void ImPeer::push(quint64 userId, quint16 command, const QByteArray& body) {
+    Session* s = sessionOf(userId);
+    if (!s) return;
+    writeShaped(s, frame(command, 0, userId, 0, 0, body), false);
+}
+
+void ImPeer::pushKick(quint64 userId, int resultCode) {
+    Im::User::UserKickReq kick;
+    kick.set_result_code(resultCode);
+    push(userId, ImCommand::KickPush, bytesOf(kick));
+}
+
+void ImPeer::pushPresence(quint64 toUserId, quint64 userId, int ustate) {
+    Im::User::UserStateInfos infos;
+    auto* s = infos.add_state_info();
+    s->set_userid(userId);
+    s->set_ustate(ustate);
+    push(toUserId, ImCommand::UserStatePush, bytesOf(infos));
+}
+
+void ImPeer::pushFriendListChange(quint64 toUserId) {
+    Im::User::IMMsgData msg;
+    msg.set_msg_type(769);
+    push(toUserId, ImCommand::ChatMsgPush, bytesOf(msg));
+}
+
+void ImPeer::sendRaw(quint64 userId, const QByteArray& bytes) {
+    if (Session* s = sessionOf(userId)) writeNow(s->socket, bytes);
+}
+
+void ImPeer::cutAll() {
+    for (auto& s : m_sessions) {
+        if (s->socket) s->socket->abort();
+    }
+    m_sessions.clear();
+}
+
+void ImPeer::writeShaped(Session* session, const QByteArray& bytes, bool isReply) {
+    QPointer<QTcpSocket> socket = session->socket;
+    QByteArray out = bytes;
+    if (isReply && m_shaping.reorderReplies) {
+        if (session->reorderPending.isEmpty()) {
+            session->reorderPending = bytes;
+            return;
+        }
+        out = bytes + session->reorderPending;
+        session->reorderPending.clear();
+    }
+    if (m_shaping.joinCount > 1) {
+        session->held.append(out);
+        if (session->held.size() < m_shaping.joinCount) return;
+        out = session->held.join();
+        session->held.clear();
+    }
+    if (m_shaping.delayMs > 0 && isReply) {
+        QTimer::singleShot(m_shaping.delayMs, this, [this, socket, out] { writeNow(socket, out); });
+        return;
+    }
+    writeNow(socket, out);
+}
+
+void ImPeer::writeNow(const QPointer<QTcpSocket>& socket, const QByteArray& bytes) {
+    if (!socket) return;
+    if (m_shaping.splitBytes > 0) {
+        writeSplit(socket, bytes, 0);
+        return;
+    }
+    socket->write(bytes);
+    socket->flush();
+}
+
+// One piece per event-loop turn, so that the pieces reach the client apart.
+void ImPeer::writeSplit(const QPointer<QTcpSocket>& socket, const QByteArray& bytes, int at) {
+    if (!socket || at >= bytes.size()) return;
+    const int n = qMin(m_shaping.splitBytes > 0 ? m_shaping.splitBytes : bytes.size(), bytes.size() - at);
+    socket->write(bytes.constData() + at, n);
+    socket->flush();
+    if (at + n < bytes.size()) {
+        QTimer::singleShot(1, this, [this, socket, bytes, at, n] { writeSplit(socket, bytes, at + n); });
+    }
+}

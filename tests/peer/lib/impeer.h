@@ -1,0 +1,116 @@
+// The local IM server: speaks the IM service's package format on loopback for
+// tests and `make run`. Accounts come from the shared demo configuration (the
+// login credential is the lower-case MD5 of the password); friends, their
+// change stamps and presence from its "im" object:
+//
+//   "im": { "friends": [ { "user": "alice", "friend": "bob", "timestamp": 3,
+//                          "fstate": 1, "remarkName": "Bobby" } ],
+//           "presence": { "carol": 2 }, "inMeetingElsewhere": [ "carol" ] }
+//
+// It answers every command of the table, relays sent messages (0x400) as
+// pushes (0x402) and confirms them (0x401) with the message id and time, and
+// pushes kicks, presence and friend-list changes. On command it shapes its
+// output: split or joined packages, delays, dropped, repeated or reordered
+// replies, silence, a cut connection or garbage. Runs on the thread that
+// creates it (its own program's, or a test's event loop).
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTcpServer>
+#include <functional>
+#include <memory>
+
+#include "conferencepeerconfig.h"
+#include "im/imframereader.h"
+
+class QTcpSocket;
+
+struct ImPeerFriend {
+    quint64 userId = 0;
+    quint64 friendId = 0;
+    quint64 timestamp = 0;
+    int fstate = 1;
+    QString remarkName;
+};
+
+struct ImPeerConfig {
+    conferencepeer::ConferencePeerConfig base;
+    QList<ImPeerFriend> friends;
+    QHash<quint64, int> presence;  // set presence before anyone signs in
+    QList<quint64> inMeetingElsewhere;
+
+    bool Load(const QString& path, QString* error);
+    bool Parse(const QByteArray& json, QString* error);
+};
+
+class ImPeer : public QObject {
+    Q_OBJECT
+public:
+    struct Shaping {
+        int splitBytes = 0;   // > 0: each package written in pieces of this size, one per event-loop turn
+        int joinCount = 0;    // > 1: packages held until this many are due, then written at once
+        int delayMs = 0;      // replies written after this delay
+        int dropReplies = 0;  // the next n replies are not sent
+        bool repeatReplies = false;
+        bool reorderReplies = false;  // replies go out in pairs, the second first
+        bool silent = false;          // nothing is answered, not even the heartbeat
+    };
+
+    explicit ImPeer(ImPeerConfig config, QObject* parent = nullptr);
+    ~ImPeer() override;
+
+    bool start(quint16 port);
+    quint16 port() const;
+    void setLog(std::function<void(const QString&)> log) { m_log = std::move(log); }
+
+    Shaping& shaping() { return m_shaping; }
+    int sessionCount() const;
+    bool isSignedIn(quint64 userId) const;
+    int requestCount(quint16 command) const { return m_requestCounts.value(command); }
+    QByteArray lastRequestBody(quint16 command) const { return m_lastBodies.value(command); }
+    quint64 lastDestUserId(quint16 command) const { return m_lastDest.value(command); }
+
+    // Server-side actions.
+    void cutAll();
+    void sendRaw(quint64 userId, const QByteArray& bytes);
+    void pushKick(quint64 userId, int resultCode);
+    void pushPresence(quint64 toUserId, quint64 userId, int ustate);
+    void pushFriendListChange(quint64 toUserId);
+
+    static QByteArray md5Hex(const QByteArray& password);
+    static QByteArray frame(quint16 command, quint32 packageId, quint64 userId, quint64 destUserId, qint16 status,
+                            const QByteArray& body);
+
+private:
+    struct Session;
+    void onNewConnection();
+    void onReadyRead(Session* session);
+    void handle(Session* session, const Im::ImPkgHeader& header, const QByteArray& body);
+    void reply(Session* session, const Im::ImPkgHeader& request, qint16 status, const QByteArray& body);
+    void push(quint64 userId, quint16 command, const QByteArray& body);
+    void writeShaped(Session* session, const QByteArray& bytes, bool isReply);
+    void writeNow(const QPointer<QTcpSocket>& socket, const QByteArray& bytes);
+    void writeSplit(const QPointer<QTcpSocket>& socket, const QByteArray& bytes, int at);
+    void removeSession(Session* session);
+    Session* sessionOf(quint64 userId) const;
+    QByteArray friendInfo(quint64 owner, const ImPeerFriend& f) const;
+    int presenceOf(quint64 userId) const;
+    void log(const QString& line);
+
+    ImPeerConfig m_config;
+    QTcpServer m_server;
+    std::vector<std::unique_ptr<Session>> m_sessions;
+    Shaping m_shaping;
+    QHash<quint16, int> m_requestCounts;
+    QHash<quint16, QByteArray> m_lastBodies;
+    QHash<quint16, quint64> m_lastDest;
+    quint64 m_nextMsgId = 1;
+    QMap<quint64, QByteArray> m_history;  // msg id -> serialized IMMsgData
+    std::function<void(const QString&)> m_log;
+};

@@ -1,0 +1,55 @@
+// Shared pieces of the peer programs' mains: reading --port, telling the
+// test which port was taken ("PORT n" on standard output), and running until
+// told to end. Header-only so that every peer program can use it, whatever
+// library it links. Used from the main thread only.
+#pragma once
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+namespace peermain {
+
+// A --port value: decimal, 0 to 65535 (0: a free port), nothing after it.
+inline bool ParsePort(const char* text, unsigned short* port) {
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(text, &end, 10);
+    if (!end || *end || value > 65535) return false;
+    *port = static_cast<unsigned short>(value);
+    return true;
+}
+
+// Prints "PORT n" at once, so that the test starting the program may read it.
+inline void AnnouncePort(unsigned short port) {
+    std::printf("PORT %u\n", static_cast<unsigned>(port));
+    std::fflush(stdout);
+}
+
+inline volatile std::sig_atomic_t g_stopSignal = 0;
+inline void OnStopSignal(int) { g_stopSignal = 1; }
+
+// Announces the port, then waits for SIGINT or SIGTERM. The handlers are in
+// place before the port is printed: a test may stop the program right away.
+inline void AnnounceAndWaitForStopSignal(unsigned short port) {
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+    AnnouncePort(port);
+    while (!g_stopSignal) pause();
+}
+
+// Waits the given number of seconds, or (0) until standard input ends.
+inline void WaitForEndOfInput(long seconds) {
+    if (seconds > 0) {
+        sleep(static_cast<unsigned>(seconds));
+    } else {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+        }
+    }
+}
+
+}  // namespace peermain

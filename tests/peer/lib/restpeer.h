@@ -1,0 +1,97 @@
+// The local REST server: a plain and a TLS listener on 127.0.0.1 serving the
+// client API under one prefix and the local room API under another. It
+// signs accounts in from the shared demo configuration, checks every
+// authorised request's key pair the way the service does, issues fresh time
+// keys, keeps meetings built from the configured rooms and records each
+// request's bytes. Faults are switched on by the tests. Its TLS key and
+// certificate, and the CA that signs them, are made when it starts.
+// Thread-safe: the listeners run on threads of their own.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "conferencepeerconfig.h"
+
+namespace restpeer {
+
+enum class Fault {
+    None,
+    S06Once,     // the next authorised request is answered "S06" with fresh keys
+    S06Forever,  // every authorised request is
+    Stall,       // no answer until the fault is cleared or the peer stops
+    SlowBody,    // the reply trickles out over several seconds
+    Status401,
+    Status404,
+    Status500,
+    CutMidBody,  // the connection closes halfway through the promised body
+    NonJson,
+    NumericCode,  // "code" as a JSON number
+    DeepNesting,  // 100 000 nested arrays in "data"
+    HugeBody,     // a 64 MiB body
+    CrLfKeyCode,  // key codes handed out hold CR LF
+};
+
+struct RecordedRequest {
+    std::string method;
+    std::string path;
+    std::multimap<std::string, std::string> headers;  // names lower-cased
+    std::string body;
+};
+
+struct RecurringMeeting {
+    uint32_t roomId = 0;
+    std::string repeatRule;
+};
+
+struct RestPeerOptions {
+    std::string apiPrefix = "/api";
+    std::string localPrefix = "/local";
+    std::string vendorSign = "00000000000000000000000000000000";
+    int cryptoAuthPos1 = 10;
+    int cryptoAuthPos2 = 20;
+    std::vector<RecurringMeeting> recurring;
+    // Folder the CA certificate is written to; empty: a fresh temporary folder.
+    std::string certDir;
+    // Reads the "rest" object of the shared configuration (missing: defaults).
+    bool Parse(const std::string& json, std::string* error);
+};
+
+class RestPeer {
+public:
+    RestPeer(conferencepeer::ConferencePeerConfig config, RestPeerOptions options);
+    ~RestPeer();
+    RestPeer(const RestPeer&) = delete;
+    RestPeer& operator=(const RestPeer&) = delete;
+
+    // Listens on 127.0.0.1, port 0 (or the ports given). False with a reason.
+    bool Start(std::string* error, int port = 0, int tlsPort = 0);
+    void Stop();
+    int Port() const;
+    int TlsPort() const;
+    // PEM file of the CA that signed the TLS certificate (valid for
+    // 127.0.0.1 and "rest.velmora.test", not for "localhost").
+    std::string CaFile() const;
+
+    void SetFault(Fault fault);
+    std::vector<RecordedRequest> Requests() const;
+    void ClearRequests();
+
+    // The service's PrivateAuth check value.
+    static std::string CryptoAuth(int64_t userId, const std::string& keyCode, const std::string& timeKey, int pos1,
+                                  int pos2);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};
+
+// Writes a fresh CA certificate (PEM) that signed nothing this peer serves.
+bool WriteUnrelatedCa(const std::string& path, std::string* error);
+
+}  // namespace restpeer
