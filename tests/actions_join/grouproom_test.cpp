@@ -224,7 +224,8 @@ TEST_F(GroupRoomTest, HostOpensARoomSendsBobInCallsHimBackAndClosesIt) {
     alice.engine.container.GetMsgWriter()->WriteCloseGroupRoom(close, alice.engine.container.GetMainSessionID());
     ASSERT_TRUE(WaitUntil([&] { return alice.heard.Has("GroupClosed " + std::to_string(team)); }));
     ASSERT_TRUE(WaitUntil([&] { return bob.heard.Has("EnterMain " + Id(alice)); }));
-    EXPECT_EQ(0, bob.engine.container.GetGroupRoomInfo(team, known));
+    // The room's closing (6625) reaches Bob after his way back (6626).
+    EXPECT_TRUE(WaitUntil([&] { return bob.engine.container.GetGroupRoomInfo(team, known) == 0; }));
     ASSERT_TRUE(bob.BackToMain()) << bob.switching.Ending();
     EXPECT_EQ(std::vector<DWORD>{m_lobby}, m_peer->GroupRooms(kMainRoom));
 }
