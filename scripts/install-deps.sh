@@ -54,6 +54,7 @@ PACKAGES=(
   rapidjson-dev libcpp-httplib-dev libssl-dev
   libprotobuf-dev protobuf-compiler
   libgtest-dev libgmock-dev libbenchmark-dev
+  gsoap libgsoap-dev openssl
   clang clang-format clang-tidy
   locales xvfb xauth libunwind-dev
 )

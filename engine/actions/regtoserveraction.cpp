@@ -7,8 +7,9 @@
 #include "conference/iconfdatacontainer.h"
 #include "config/iconfconfig.h"
 #include "sdk/tracelog.h"
-#include "webservice/cmdreguser.h"
 #include "webservice/webservice.h"
+#include "webservice/webservicecommands.h"
+#include "webservice/webservicevendor.h"
 
 #define STRACE(...) ::FRAMEWORKSDK::TraceLog(__VA_ARGS__)
 
@@ -22,47 +23,128 @@ std::string CRegToServerAction::FieldText(const std::u16string& text) {
     return utf8;
 }
 
+CRegToServerAction::CRegToServerAction() : m_pState(std::make_shared<State>()) {}
+
+CRegToServerAction::~CRegToServerAction() { Cancel(); }
+
+void CRegToServerAction::SetContainer(IConfDataContainer* container) {
+    std::lock_guard<std::mutex> lock(m_pState->mu);
+    m_pState->container = container;
+}
+
+void CRegToServerAction::SetNotify(IRegActionNotify* notify) {
+    std::lock_guard<std::mutex> lock(m_pState->mu);
+    m_pState->notify = notify;
+}
+
+void CRegToServerAction::SetWebService(CWebService* service) {
+    std::lock_guard<std::mutex> lock(m_pState->mu);
+    m_pState->webService = service;
+}
+
+void CRegToServerAction::SetMarshal(UiMarshalCallback marshal) {
+    std::lock_guard<std::mutex> lock(m_pState->mu);
+    m_pState->marshal = marshal;
+}
+
 int CRegToServerAction::Excute() {
-    if (!m_pContainer || !m_pWebService) return 0;
+    IConfDataContainer* container = nullptr;
+    CWebService* webService = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_pState->mu);
+        container = m_pState->container;
+        webService = m_pState->webService;
+    }
+    if (!container || !webService) return 0;
+    IConfConfig* config = container->GetConfig();
+    if (!config) return 0;
     RegParam reg;
-    if (IConfConfig* config = m_pContainer->GetConfig()) config->ReadRegParam(reg);
+    config->ReadRegParam(reg);
+    // The vendor constant is a setting of the client's data file.
+    const std::string vendor = WebServiceVendorSign(*config);
+    if (vendor.empty()) {
+        STRACE("%s, the vendor sign setting is not 32 hexadecimal digits.\n", "CRegToServerAction::Excute");
+        return 0;
+    }
     const std::string password = FieldText(reg.Value5);
-    auto command = std::make_shared<CCMDRegUser>();
-    command->venderSign = kVenderSign;
-    command->email = FieldText(reg.Value3);
-    command->password = QCryptographicHash::hash(QByteArray(password.data(), static_cast<int>(password.size())),
-                                                 QCryptographicHash::Md5)
-                            .toHex()
-                            .toUpper()
-                            .toStdString();
-    command->firstName = FieldText(reg.Value1);
-    command->lastName = FieldText(reg.Value2);
-    command->tel = FieldText(reg.Value4);
-    m_requestId = m_pWebService->AsyncRequest(command, this);
+    const std::string digest = QCryptographicHash::hash(QByteArray(password.data(), static_cast<int>(password.size())),
+                                                        QCryptographicHash::Md5)
+                                   .toHex()
+                                   .toUpper()
+                                   .toStdString();
+    const std::string email = FieldText(reg.Value3);
+    const std::string firstName = FieldText(reg.Value1);
+    const std::string lastName = FieldText(reg.Value2);
+    const std::string tel = FieldText(reg.Value4);
+    // The worker queues a clone that owns copies of these texts.
+    CCMDRegUser command;
+    command.m_req.venderSign = const_cast<char*>(vendor.c_str());
+    command.m_req.email = const_cast<char*>(email.c_str());
+    command.m_req.password = const_cast<char*>(digest.c_str());
+    command.m_req.firstName = const_cast<char*>(firstName.c_str());
+    command.m_req.lastName = const_cast<char*>(lastName.c_str());
+    command.m_req.tel = const_cast<char*>(tel.c_str());
+    m_requestId = webService->AsyncRequest(&command, this);
     if (m_requestId == 0) STRACE("%s, the request was not queued.\n", "CRegToServerAction::Excute");
     return m_requestId != 0 ? 1 : 0;
 }
 
-void CRegToServerAction::Done() { m_pNotify = nullptr; }
-
-void CRegToServerAction::Cancel() {
-    m_pContainer = nullptr;
-    m_pWebService = nullptr;
-    m_pNotify = nullptr;
+void CRegToServerAction::Done() {
+    std::lock_guard<std::mutex> lock(m_pState->mu);
+    m_pState->notify = nullptr;
 }
 
-void CRegToServerAction::OnRequestResult(int requestId, int result, CCMDBase* command) {
-    if (!command || command->GetType() != WSCMD_REG_USER) return;
-    STRACE("%s, id=%d, result=%d.\n", "CRegToServerAction::OnRequestResult", requestId, result);
+void CRegToServerAction::Cancel() {
+    CWebService* webService = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_pState->mu);
+        webService = m_pState->webService;
+        m_pState->container = nullptr;
+        m_pState->webService = nullptr;
+        m_pState->notify = nullptr;
+    }
+    if (webService) webService->WithdrawCallback(this);
+}
+
+namespace {
+
+struct RegReport {
+    std::weak_ptr<CRegToServerAction::State> state;
+    int packed;
+};
+
+void DeliverRegReport(void* param) {
+    std::unique_ptr<RegReport> report(static_cast<RegReport*>(param));
+    const auto state = report->state.lock();
+    if (!state) return;
+    IRegActionNotify* notify = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(state->mu);
+        notify = state->notify;
+    }
+    if (notify) notify->OnActionResult(report->packed, ACTION_KIND_REGISTER);
+}
+
+}  // namespace
+
+void CRegToServerAction::OnRequestResult(uint32_t requestId, int result, CCMDBase* command) {
+    if (!command || command->m_nCmdType != WS_CMD_REGUSER) return;
+    STRACE("%s, id=%u, result=%d.\n", "CRegToServerAction::OnRequestResult", requestId, result);
     unsigned low = 0;
     if (result == 0) {
         const auto* reg = static_cast<const CCMDRegUser*>(command);
-        if (reg->reply.size() >= 2) {
-            bool ok = false;
-            const qulonglong number = QString::fromStdString(reg->reply[1]).trimmed().toULongLong(&ok);
-            if (ok) low = static_cast<unsigned>(number & 0xFFFFu);
-        }
+        if (reg->m_rsp.out && reg->m_rsp.out->userId) low = static_cast<unsigned>(*reg->m_rsp.out->userId) & 0xFFFFu;
     }
-    const unsigned packed = (static_cast<unsigned>(result) << 16) | low;
-    if (m_pNotify) m_pNotify->OnActionResult(static_cast<int>(packed), ACTION_KIND_REGISTER);
+    const int packed = static_cast<int>((static_cast<unsigned>(result) << 16) | low);
+    UiMarshalCallback marshal = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_pState->mu);
+        marshal = m_pState->marshal;
+    }
+    auto report = std::make_unique<RegReport>(RegReport{m_pState, packed});
+    if (marshal) {
+        marshal(&DeliverRegReport, report.release());
+    } else {
+        DeliverRegReport(report.release());
+    }
 }

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -16,8 +17,8 @@
 #include "actions/selectroomaction.h"
 #include "conferencepeer.h"
 #include "joinengine.h"
-#include "webservice/cmdreguser.h"
 #include "webservice/webservice.h"
+#include "webservice/webservicecommands.h"
 
 namespace {
 
@@ -285,20 +286,25 @@ TEST_F(FrontActionsTest, CancelOfTheRoomListLogsOutAndClosesTheLoginSession) {
 class AnsweringWebService : public CWebService {
 public:
     int result = 0;
-    std::vector<std::string> reply;
+    std::optional<int> userId;
     std::shared_ptr<CCMDRegUser> sent;
-    int AsyncRequest(std::shared_ptr<CCMDBase> command, IWebServiceCallback* callback) override {
-        sent = std::dynamic_pointer_cast<CCMDRegUser>(command);
-        const int id = ++m_nextId;
-        QTimer::singleShot(0, [this, command, callback, id] {
-            if (auto reg = std::dynamic_pointer_cast<CCMDRegUser>(command)) reg->reply = reply;
-            callback->OnRequestResult(id, result, command.get());
+    uint32_t AsyncRequest(CCMDBase* command, IWebServiceCallback* callback) override {
+        std::shared_ptr<CCMDBase> clone(command->Clone().release());
+        sent = std::dynamic_pointer_cast<CCMDRegUser>(clone);
+        const uint32_t id = ++m_nextId;
+        QTimer::singleShot(0, [this, clone, callback, id] {
+            if (auto reg = std::dynamic_pointer_cast<CCMDRegUser>(clone)) {
+                m_reply.userId = userId ? &*userId : nullptr;
+                reg->m_rsp.out = &m_reply;
+            }
+            callback->OnRequestResult(id, result, clone.get());
         });
         return id;
     }
 
 private:
-    int m_nextId = 0;
+    uint32_t m_nextId = 0;
+    ns2__ApiRegUserRespose m_reply{};
 };
 
 struct RegRecorder : IRegActionNotify {
@@ -312,7 +318,7 @@ struct RegRecorder : IRegActionNotify {
 struct RegCase {
     const char* name;
     int result;
-    std::vector<std::string> reply;
+    std::optional<int> userId;
     std::string reported;
 };
 
@@ -338,7 +344,7 @@ TEST_P(Registration, PacksTheServiceResult) {
     const RegCase& c = GetParam();
     WriteReg(u"Nia", u"secret");
     m_service.result = c.result;
-    m_service.reply = c.reply;
+    m_service.userId = c.userId;
     m_reg.SetContainer(&m_engine->container);
     m_reg.SetNotify(&m_regHeard);
     m_reg.SetWebService(&m_service);
@@ -348,11 +354,10 @@ TEST_P(Registration, PacksTheServiceResult) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Registration,
-                         ::testing::Values(RegCase{"Refused", 5, {}, "327680 10"},
+                         ::testing::Values(RegCase{"Refused", 5, std::nullopt, "327680 10"},
                                            // Only the low 16 bits of the reply's number are kept.
-                                           RegCase{"Registered", 0, {"ok", "70000"}, "4464 10"},
-                                           RegCase{"ReplyWithoutNumber", 0, {"ok"}, "0 10"},
-                                           RegCase{"ReplyNumberNotDecimal", 0, {"ok", "seven"}, "0 10"}),
+                                           RegCase{"Registered", 0, 70000, "4464 10"},
+                                           RegCase{"ReplyWithoutNumber", 0, std::nullopt, "0 10"}),
                          [](const ::testing::TestParamInfo<RegCase>& i) { return std::string(i.param.name); });
 
 TEST_F(Registration, SendsCutFieldsAndThePasswordDigest) {
@@ -361,15 +366,16 @@ TEST_F(Registration, SendsCutFieldsAndThePasswordDigest) {
     m_reg.SetWebService(&m_service);
     ASSERT_EQ(1, m_reg.Excute());
     ASSERT_TRUE(m_service.sent);
-    const CCMDRegUser& cmd = *m_service.sent;
-    EXPECT_EQ(std::string(63, 'x'), cmd.firstName.value());
-    EXPECT_EQ("Demo", cmd.lastName.value());
-    EXPECT_EQ("new@example.test", cmd.email.value());
-    EXPECT_EQ("+1 555 0100", cmd.tel.value());
-    EXPECT_EQ("5EBE2294ECD0E0F08EAB7690D2A6EE69", cmd.password.value());  // MD5 of "secret"
-    EXPECT_EQ(32u, cmd.venderSign.value().size());
-    EXPECT_FALSE(cmd.userName.has_value());
-    EXPECT_FALSE(cmd.mobile.has_value());
+    const _ns1__regUser& cmd = m_service.sent->m_req;
+    EXPECT_STREQ(std::string(63, 'x').c_str(), cmd.firstName);
+    EXPECT_STREQ("Demo", cmd.lastName);
+    EXPECT_STREQ("new@example.test", cmd.email);
+    EXPECT_STREQ("+1 555 0100", cmd.tel);
+    EXPECT_STREQ("5EBE2294ECD0E0F08EAB7690D2A6EE69", cmd.password);  // MD5 of "secret"
+    // The vendor constant is the data file's setting (32 zeros by default).
+    EXPECT_STREQ("00000000000000000000000000000000", cmd.venderSign);
+    EXPECT_EQ(nullptr, cmd.userName);
+    EXPECT_EQ(nullptr, cmd.mobile);
     // A cut never splits a character: 31 two-byte letters fit, the 32nd not.
     EXPECT_EQ(62u, CRegToServerAction::FieldText(std::u16string(40, u'\u00e9')).size());
 }
@@ -388,13 +394,23 @@ TEST_F(Registration, CancelBeforeTheReplyDropsIt) {
     EXPECT_EQ(0, m_reg.Excute());  // nothing to send with
 }
 
-TEST_F(Registration, WithoutATransportNothingIsQueued) {
-    CWebService service;
-    m_reg.SetContainer(&m_engine->container);
-    m_reg.SetWebService(&service);
-    EXPECT_EQ(0, m_reg.Excute());
+TEST_F(Registration, WithoutContainerOrClientNothingIsQueued) {
+    CRegToServerAction noClient;
+    noClient.SetContainer(&m_engine->container);
+    EXPECT_EQ(0, noClient.Excute());
     CRegToServerAction idle;
     EXPECT_EQ(0, idle.Excute());
+}
+
+TEST_F(Registration, AnUnusableVendorSignSendsNothing) {
+    OldClientConfig client;
+    m_engine->config.ReadClientConfig(client);
+    client.VendorSign = "not hexadecimal";
+    m_engine->config.WriteClientConfig(client);
+    m_reg.SetContainer(&m_engine->container);
+    m_reg.SetWebService(&m_service);
+    EXPECT_EQ(0, m_reg.Excute());
+    EXPECT_FALSE(m_service.sent);
 }
 
 }  // namespace

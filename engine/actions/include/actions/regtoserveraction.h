@@ -8,10 +8,13 @@
 // web-service client are borrowed.
 #pragma once
 
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "actions/iaction.h"
 #include "actions/iregactionnotify.h"
+#include "conference/uimarshal.h"
 #include "webservice/iwebservicecallback.h"
 
 class IConfDataContainer;
@@ -21,17 +24,19 @@ class CRegToServerAction : public IAction, public IWebServiceCallback {
 public:
     // Longest text sent per field, in bytes.
     static constexpr size_t kMaxFieldBytes = 63;
-    // Tells the web service which client software asks.
-    static constexpr const char* kVenderSign = "56454C4D4F52412D4445534B544F5031";
 
-    CRegToServerAction() = default;
-    CRegToServerAction(const CRegToServerAction&) = default;
-    CRegToServerAction& operator=(const CRegToServerAction&) = default;
-    virtual ~CRegToServerAction() = default;
+    CRegToServerAction();
+    CRegToServerAction(const CRegToServerAction&) = delete;
+    CRegToServerAction& operator=(const CRegToServerAction&) = delete;
+    virtual ~CRegToServerAction();
 
-    void SetContainer(IConfDataContainer* container) { m_pContainer = container; }
-    void SetNotify(IRegActionNotify* notify) { m_pNotify = notify; }
-    void SetWebService(CWebService* service) { m_pWebService = service; }
+    void SetContainer(IConfDataContainer* container);
+    void SetNotify(IRegActionNotify* notify);
+    void SetWebService(CWebService* service);
+    // The result arrives on the web service's worker: it is reported on the
+    // UI thread through this callback (the one given to the container's
+    // Init); without one it is reported on the calling thread.
+    void SetMarshal(UiMarshalCallback marshal);
 
     // IAction. Excute: 1 when the request was queued; 0 without container or
     // web-service client, or when it could not be queued. Done forgets the
@@ -41,15 +46,23 @@ public:
     int Excute() override;
 
     // IWebServiceCallback
-    void OnRequestResult(int requestId, int result, CCMDBase* command) override;
+    void OnRequestResult(uint32_t requestId, int result, CCMDBase* command) override;
 
     // The text as UTF-8, cut to at most kMaxFieldBytes without splitting a
     // character.
     static std::string FieldText(const std::u16string& text);
 
+    struct State {
+        std::mutex mu;
+        IConfDataContainer* container = nullptr;
+        IRegActionNotify* notify = nullptr;
+        CWebService* webService = nullptr;
+        UiMarshalCallback marshal = nullptr;
+    };
+
 private:
-    IConfDataContainer* m_pContainer = nullptr;
-    IRegActionNotify* m_pNotify = nullptr;
-    CWebService* m_pWebService = nullptr;
-    int m_requestId = 0;
+    // Shared with reports still queued for the UI thread, which find the
+    // notification gone once the action is cancelled or destroyed.
+    std::shared_ptr<State> m_pState;
+    uint32_t m_requestId = 0;
 };

@@ -1,14 +1,35 @@
-// CCMDBase: one request to the account web service and, once answered, its
-// reply. Stand-in of the web-service client's command base, as much as the
-// core's actions use of it. Owned by whoever made it; read on the UI thread.
+// CCMDBase: one call of one plService operation. A caller fills a command on
+// its stack and posts it; the worker queues a Clone, which owns copies of the
+// request texts, so the caller's command may go as soon as the post returns.
+// A command is used by one thread at a time.
 #pragma once
 
-enum WebServiceCmdType {
-    WSCMD_REG_USER = 1,
-};
+#include <memory>
+#include <vector>
+
+class plServiceHttpBindingProxy;
 
 class CCMDBase {
 public:
+    CCMDBase() = default;
     virtual ~CCMDBase() = default;
-    virtual int GetType() const = 0;
+    CCMDBase(const CCMDBase&) = delete;
+    CCMDBase& operator=(const CCMDBase&) = delete;
+
+    // Performs the call on the proxy; -1 for a null proxy (and for a bare base).
+    virtual int SendReq(plServiceHttpBindingProxy* proxy);
+    // An independent copy with its own texts and an empty reply; null for a
+    // bare base, which cannot be queued.
+    virtual std::unique_ptr<CCMDBase> Clone() const;
+
+    int m_nCmdType = 0;
+    int m_bClone = 0;
+
+protected:
+    explicit CCMDBase(int type) : m_nCmdType(type) {}
+    // Copies a text into storage this command owns; null and empty give null.
+    char* CopyCmdString(const char* source);
+
+private:
+    std::vector<std::unique_ptr<char[]>> m_ownedTexts;
 };
