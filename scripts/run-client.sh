@@ -52,8 +52,38 @@ if [ -z "$port" ]; then
   exit 1
 fi
 
-"$bin/velmora-profile" --front "127.0.0.1:$port" --web "http://127.0.0.1/"
-echo "Velmora: local conference server on 127.0.0.1:$port (log $log), profile in $home"
+# The local REST server over TLS; its CA is made when it starts and is the only
+# one the profile trusts for the REST roots. It ends when this script's end of
+# its input pipe closes.
+rest_log="$build/run-home/peer_rest.log"
+rest_out="$build/run-home/peer_rest.out"
+rest_fifo="$build/run-home/peer_rest.in"
+rm -f "$rest_fifo" "$rest_out"
+mkfifo "$rest_fifo"
+"$bin/peer_rest" --port 0 --config "$config" <"$rest_fifo" >"$rest_out" 2>"$rest_log" &
+rest_pid=$!
+exec 4>"$rest_fifo"
+cleanup() {
+  exec 4>&- || true
+  kill "$server_pid" "$rest_pid" 2>/dev/null || true
+  wait "$server_pid" "$rest_pid" 2>/dev/null || true
+}
+tls_port=""
+ca_file=""
+for _ in $(seq 1 200); do
+  tls_port=$(awk '$1 == "TLSPORT" {print $2}' "$rest_out" 2>/dev/null || true)
+  ca_file=$(awk '$1 == "CAFILE" {print $2}' "$rest_out" 2>/dev/null || true)
+  if [ -n "$tls_port" ] && [ -n "$ca_file" ]; then break; fi
+  sleep 0.1
+done
+if [ -z "$tls_port" ] || [ -z "$ca_file" ]; then
+  echo "The local REST server did not start; see $rest_log"
+  exit 1
+fi
+
+"$bin/velmora-profile" --front "127.0.0.1:$port" --web "http://127.0.0.1/" \
+  --api-root "https://127.0.0.1:$tls_port/api" --local-root "https://127.0.0.1:$tls_port/local" --ca-file "$ca_file"
+echo "Velmora: local conference server on 127.0.0.1:$port (log $log), REST on https://127.0.0.1:$tls_port, profile in $home"
 set +e
 "$bin/Velmora" "$@"
 rc=$?
