@@ -1,13 +1,8 @@
 #include "shell/thirdcalendarconfig.h"
 
-class ThirdCalendarConfigPrivate {
-public:
-    QString name;
-    QString redirectUrl;
-    QString oauthUrl;
-    QString tokenUrl;
-    QString resultUrl;
-};
+#include "shell/thirdserviceurls.h"
+
+class ThirdCalendarConfigPrivate : public ThirdServiceUrls {};
 
 ThirdCalendarConfig::ThirdCalendarConfig(QObject* parent) : QObject(parent), d(new ThirdCalendarConfigPrivate) {}
 
@@ -16,11 +11,7 @@ ThirdCalendarConfig::ThirdCalendarConfig(const ThirdCalendarConfig& other)
 
 ThirdCalendarConfig& ThirdCalendarConfig::operator=(const ThirdCalendarConfig& other) {
     if (this == &other) return *this;
-    setName(other.name());
-    setRedirectUrl(other.redirectUrl());
-    setOauthUrl(other.oauthUrl());
-    setTokenUrl(other.tokenUrl());
-    setResultUrl(other.resultUrl());
+    AssignServiceUrls(*this, other);
     return *this;
 }
 
@@ -29,39 +20,29 @@ ThirdCalendarConfig::~ThirdCalendarConfig() = default;
 QString ThirdCalendarConfig::name() const { return d->name; }
 
 void ThirdCalendarConfig::setName(const QString& value) {
-    if (d->name == value) return;
-    d->name = value;
-    emit nameChanged(value);
+    SetAnnouncedText(this, d->name, value, &ThirdCalendarConfig::nameChanged);
 }
 
 QString ThirdCalendarConfig::redirectUrl() const { return d->redirectUrl; }
 
 void ThirdCalendarConfig::setRedirectUrl(const QString& value) {
-    if (d->redirectUrl == value) return;
-    d->redirectUrl = value;
-    emit redirectUrlChanged(value);
+    SetAnnouncedText(this, d->redirectUrl, value, &ThirdCalendarConfig::redirectUrlChanged);
 }
 
 QString ThirdCalendarConfig::oauthUrl() const { return d->oauthUrl; }
 
 void ThirdCalendarConfig::setOauthUrl(const QString& value) {
-    if (d->oauthUrl == value) return;
-    d->oauthUrl = value;
-    emit oauthUrlChanged(value);
+    SetAnnouncedText(this, d->oauthUrl, value, &ThirdCalendarConfig::oauthUrlChanged);
 }
 
 QString ThirdCalendarConfig::tokenUrl() const { return d->tokenUrl; }
 
 void ThirdCalendarConfig::setTokenUrl(const QString& value) {
-    if (d->tokenUrl == value) return;
-    d->tokenUrl = value;
-    emit tokenUrlChanged(value);
+    SetAnnouncedText(this, d->tokenUrl, value, &ThirdCalendarConfig::tokenUrlChanged);
 }
 
 QString ThirdCalendarConfig::resultUrl() const { return d->resultUrl; }
 
 void ThirdCalendarConfig::setResultUrl(const QString& value) {
-    if (d->resultUrl == value) return;
-    d->resultUrl = value;
-    emit resultUrlChanged(value);
+    SetAnnouncedText(this, d->resultUrl, value, &ThirdCalendarConfig::resultUrlChanged);
 }

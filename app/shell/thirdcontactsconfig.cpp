@@ -1,12 +1,9 @@
 #include "shell/thirdcontactsconfig.h"
 
-class ThirdContactsConfigPrivate {
+#include "shell/thirdserviceurls.h"
+
+class ThirdContactsConfigPrivate : public ThirdServiceUrls {
 public:
-    QString name;
-    QString redirectUrl;
-    QString oauthUrl;
-    QString tokenUrl;
-    QString resultUrl;
     QString resultRequestHeader;
 };
 
@@ -17,11 +14,7 @@ ThirdContactsConfig::ThirdContactsConfig(const ThirdContactsConfig& other)
 
 ThirdContactsConfig& ThirdContactsConfig::operator=(const ThirdContactsConfig& other) {
     if (this == &other) return *this;
-    setName(other.name());
-    setRedirectUrl(other.redirectUrl());
-    setOauthUrl(other.oauthUrl());
-    setTokenUrl(other.tokenUrl());
-    setResultUrl(other.resultUrl());
+    AssignServiceUrls(*this, other);
     setResultRequestHeader(other.resultRequestHeader());
     return *this;
 }
@@ -31,47 +24,35 @@ ThirdContactsConfig::~ThirdContactsConfig() = default;
 QString ThirdContactsConfig::name() const { return d->name; }
 
 void ThirdContactsConfig::setName(const QString& value) {
-    if (d->name == value) return;
-    d->name = value;
-    emit nameChanged(value);
+    SetAnnouncedText(this, d->name, value, &ThirdContactsConfig::nameChanged);
 }
 
 QString ThirdContactsConfig::redirectUrl() const { return d->redirectUrl; }
 
 void ThirdContactsConfig::setRedirectUrl(const QString& value) {
-    if (d->redirectUrl == value) return;
-    d->redirectUrl = value;
-    emit redirectUrlChanged(value);
+    SetAnnouncedText(this, d->redirectUrl, value, &ThirdContactsConfig::redirectUrlChanged);
 }
 
 QString ThirdContactsConfig::oauthUrl() const { return d->oauthUrl; }
 
 void ThirdContactsConfig::setOauthUrl(const QString& value) {
-    if (d->oauthUrl == value) return;
-    d->oauthUrl = value;
-    emit oauthUrlChanged(value);
+    SetAnnouncedText(this, d->oauthUrl, value, &ThirdContactsConfig::oauthUrlChanged);
 }
 
 QString ThirdContactsConfig::tokenUrl() const { return d->tokenUrl; }
 
 void ThirdContactsConfig::setTokenUrl(const QString& value) {
-    if (d->tokenUrl == value) return;
-    d->tokenUrl = value;
-    emit tokenUrlChanged(value);
+    SetAnnouncedText(this, d->tokenUrl, value, &ThirdContactsConfig::tokenUrlChanged);
 }
 
 QString ThirdContactsConfig::resultUrl() const { return d->resultUrl; }
 
 void ThirdContactsConfig::setResultUrl(const QString& value) {
-    if (d->resultUrl == value) return;
-    d->resultUrl = value;
-    emit resultUrlChanged(value);
+    SetAnnouncedText(this, d->resultUrl, value, &ThirdContactsConfig::resultUrlChanged);
 }
 
 QString ThirdContactsConfig::resultRequestHeader() const { return d->resultRequestHeader; }
 
 void ThirdContactsConfig::setResultRequestHeader(const QString& value) {
-    if (d->resultRequestHeader == value) return;
-    d->resultRequestHeader = value;
-    emit resultRequestHeaderChanged(value);
+    SetAnnouncedText(this, d->resultRequestHeader, value, &ThirdContactsConfig::resultRequestHeaderChanged);
 }

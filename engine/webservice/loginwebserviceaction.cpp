@@ -20,41 +20,27 @@ CLoginWebServiceAction::CLoginWebServiceAction() : m_pState(std::make_shared<Log
 CLoginWebServiceAction::~CLoginWebServiceAction() { Cancel(); }
 
 void CLoginWebServiceAction::SetContainer(IConfDataContainer* container) {
-    std::lock_guard<std::mutex> lock(m_pState->mu);
-    m_pState->container = container;
+    SetActionField(*m_pState, &LoginActionState::container, container);
 }
 
 void CLoginWebServiceAction::SetNotify(IActionNotify* notify) {
-    std::lock_guard<std::mutex> lock(m_pState->mu);
-    m_pState->notify = notify;
+    SetActionField(*m_pState, &LoginActionState::notify, notify);
 }
 
 void CLoginWebServiceAction::SetWebService(CWebService* webService) {
-    std::lock_guard<std::mutex> lock(m_pState->mu);
-    m_pState->webService = webService;
+    SetActionField(*m_pState, &LoginActionState::webService, webService);
 }
 
 void CLoginWebServiceAction::SetMarshal(UiMarshalCallback marshal) {
-    std::lock_guard<std::mutex> lock(m_pState->mu);
-    m_pState->marshal = marshal;
+    SetActionField(*m_pState, &LoginActionState::marshal, marshal);
 }
 
 void CLoginWebServiceAction::Cancel() {
-    CWebService* webService = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_pState->mu);
-        webService = m_pState->webService;
-        m_pState->container = nullptr;
-        m_pState->notify = nullptr;
-        m_pState->webService = nullptr;
-    }
+    CWebService* webService = DetachAction(*m_pState);
     if (webService != nullptr) webService->WithdrawCallback(this);
 }
 
-void CLoginWebServiceAction::Done() {
-    std::lock_guard<std::mutex> lock(m_pState->mu);
-    m_pState->notify = nullptr;
-}
+void CLoginWebServiceAction::Done() { ForgetNotify(*m_pState); }
 
 int CLoginWebServiceAction::Excute() {
     IConfDataContainer* container = nullptr;

@@ -149,3 +149,17 @@ void StoreSignIn(LoginActionState& state, const SignInReply& reply, bool externa
         }
     }
 }
+
+CWebService* DetachAction(LoginActionState& state) {
+    std::lock_guard<std::mutex> lock(state.mu);
+    CWebService* webService = state.webService;
+    state.container = nullptr;
+    state.notify = nullptr;
+    state.webService = nullptr;
+    return webService;
+}
+
+void ForgetNotify(LoginActionState& state) {
+    std::lock_guard<std::mutex> lock(state.mu);
+    state.notify = nullptr;
+}

@@ -48,6 +48,18 @@ bool ReadSignInReply(const ns2__ApiLoginUserRespose* out, SignInReply* reply);
 // half; never 0 unless both are 0.
 int MakeResultWord(int result, int code);
 
+// Sets one of the shared pointers (UI thread).
+template <typename T>
+void SetActionField(LoginActionState& state, T LoginActionState::*field, const T& value) {
+    std::lock_guard<std::mutex> lock(state.mu);
+    state.*field = value;
+}
+// Cancel of an action: clears container, notification and worker, and
+// returns the worker the action must still withdraw its callback from.
+CWebService* DetachAction(LoginActionState& state);
+// Done of an action: nothing more is reported.
+void ForgetNotify(LoginActionState& state);
+
 // Runs `work` (storing and reporting) on the UI thread through the marshal
 // callback, or at once when the action was given none.
 void RunOnUiThread(const std::shared_ptr<LoginActionState>& state, std::function<void(LoginActionState& state)> work);

@@ -31,41 +31,27 @@ CThirdLoginWebServiceAction::CThirdLoginWebServiceAction() : m_pState(std::make_
 CThirdLoginWebServiceAction::~CThirdLoginWebServiceAction() { Cancel(); }
 
 void CThirdLoginWebServiceAction::SetContainer(IConfDataContainer* container) {
-    std::lock_guard<std::mutex> lock(m_pState->mu);
-    m_pState->container = container;
+    SetActionField(*m_pState, &LoginActionState::container, container);
 }
 
 void CThirdLoginWebServiceAction::SetNotify(IActionNotify* notify) {
-    std::lock_guard<std::mutex> lock(m_pState->mu);
-    m_pState->notify = notify;
+    SetActionField(*m_pState, &LoginActionState::notify, notify);
 }
 
 void CThirdLoginWebServiceAction::SetWebService(CWebService* webService) {
-    std::lock_guard<std::mutex> lock(m_pState->mu);
-    m_pState->webService = webService;
+    SetActionField(*m_pState, &LoginActionState::webService, webService);
 }
 
 void CThirdLoginWebServiceAction::SetMarshal(UiMarshalCallback marshal) {
-    std::lock_guard<std::mutex> lock(m_pState->mu);
-    m_pState->marshal = marshal;
+    SetActionField(*m_pState, &LoginActionState::marshal, marshal);
 }
 
 void CThirdLoginWebServiceAction::Cancel() {
-    CWebService* webService = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_pState->mu);
-        webService = m_pState->webService;
-        m_pState->container = nullptr;
-        m_pState->notify = nullptr;
-        m_pState->webService = nullptr;
-    }
+    CWebService* webService = DetachAction(*m_pState);
     if (webService != nullptr) webService->WithdrawCallback(this);
 }
 
-void CThirdLoginWebServiceAction::Done() {
-    std::lock_guard<std::mutex> lock(m_pState->mu);
-    m_pState->notify = nullptr;
-}
+void CThirdLoginWebServiceAction::Done() { ForgetNotify(*m_pState); }
 
 int CThirdLoginWebServiceAction::Excute() {
     CWebService* webService = nullptr;

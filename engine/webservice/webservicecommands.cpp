@@ -2,247 +2,154 @@
 
 #include "soapplServiceHttpBindingProxy.h"
 
-int CCMDRegUser::SendReq(plServiceHttpBindingProxy* proxy) {
+namespace {
+
+template <typename Req, typename Rsp>
+int CallOperation(plServiceHttpBindingProxy* proxy, int (plServiceHttpBindingProxy::*operation)(Req*, Rsp*), Req& req,
+                  Rsp& rsp) {
     if (proxy == nullptr) return -1;
-    return proxy->regUser(&m_req, &m_rsp);
+    return (proxy->*operation)(&req, &rsp);
+}
+
+}  // namespace
+
+int CCMDRegUser::SendReq(plServiceHttpBindingProxy* proxy) {
+    return CallOperation(proxy, &plServiceHttpBindingProxy::regUser, m_req, m_rsp);
 }
 
 std::unique_ptr<CCMDBase> CCMDRegUser::Clone() const {
-    auto clone = std::make_unique<CCMDRegUser>();
-    clone->m_req.venderSign = clone->CopyCmdString(m_req.venderSign);
-    clone->m_req.userName = clone->CopyCmdString(m_req.userName);
-    clone->m_req.email = clone->CopyCmdString(m_req.email);
-    clone->m_req.mobile = clone->CopyCmdString(m_req.mobile);
-    clone->m_req.password = clone->CopyCmdString(m_req.password);
-    clone->m_req.firstName = clone->CopyCmdString(m_req.firstName);
-    clone->m_req.lastName = clone->CopyCmdString(m_req.lastName);
-    clone->m_req.tel = clone->CopyCmdString(m_req.tel);
-    clone->m_bClone = 1;
-    return clone;
+    using R = _ns1__regUser;
+    return CloneRequest(*this, &R::venderSign, &R::userName, &R::email, &R::mobile, &R::password, &R::firstName,
+                        &R::lastName, &R::tel);
 }
 
 int CCMDLoginUser::SendReq(plServiceHttpBindingProxy* proxy) {
-    if (proxy == nullptr) return -1;
-    return proxy->loginUser(&m_req, &m_rsp);
+    return CallOperation(proxy, &plServiceHttpBindingProxy::loginUser, m_req, m_rsp);
 }
 
 std::unique_ptr<CCMDBase> CCMDLoginUser::Clone() const {
-    auto clone = std::make_unique<CCMDLoginUser>();
-    clone->m_req.venderSign = clone->CopyCmdString(m_req.venderSign);
-    clone->m_req.loginName = clone->CopyCmdString(m_req.loginName);
-    clone->m_req.type = clone->CopyCmdString(m_req.type);
-    clone->m_req.password = clone->CopyCmdString(m_req.password);
-    clone->m_bClone = 1;
-    return clone;
+    using R = _ns1__loginUser;
+    return CloneRequest(*this, &R::venderSign, &R::loginName, &R::type, &R::password);
 }
 
 int CCMDAddRoom::SendReq(plServiceHttpBindingProxy* proxy) {
-    if (proxy == nullptr) return -1;
-    return proxy->addRoominfo(&m_req, &m_rsp);
+    return CallOperation(proxy, &plServiceHttpBindingProxy::addRoominfo, m_req, m_rsp);
 }
 
 std::unique_ptr<CCMDBase> CCMDAddRoom::Clone() const {
-    auto clone = std::make_unique<CCMDAddRoom>();
-    clone->m_req.roomName = clone->CopyCmdString(m_req.roomName);
-    clone->m_req.maxUserCount = m_req.maxUserCount;
-    clone->m_req.roomType = clone->CopyCmdString(m_req.roomType);
-    clone->m_req.startTime = clone->CopyCmdString(m_req.startTime);
-    clone->m_req.endTime = clone->CopyCmdString(m_req.endTime);
-    clone->m_req.keyCode = clone->CopyCmdString(m_req.keyCode);
-    clone->m_bClone = 1;
-    return clone;
+    using R = _ns1__addRoominfo;
+    return CloneRequest(*this, &R::roomName, &R::maxUserCount, &R::roomType, &R::startTime, &R::endTime, &R::keyCode);
 }
 
 int CCMDAddRoomV2::SendReq(plServiceHttpBindingProxy* proxy) {
-    if (proxy == nullptr) return -1;
-    return proxy->addRoominfoV2(&m_req, &m_rsp);
+    return CallOperation(proxy, &plServiceHttpBindingProxy::addRoominfoV2, m_req, m_rsp);
 }
 
 std::unique_ptr<CCMDBase> CCMDAddRoomV2::Clone() const {
-    auto clone = std::make_unique<CCMDAddRoomV2>();
-    clone->m_req.roomName = clone->CopyCmdString(m_req.roomName);
-    clone->m_req.maxUserCount = m_req.maxUserCount;
-    clone->m_req.roomType = clone->CopyCmdString(m_req.roomType);
-    clone->m_req.startTime = clone->CopyCmdString(m_req.startTime);
-    clone->m_req.endTime = clone->CopyCmdString(m_req.endTime);
-    clone->m_req.keyCode = clone->CopyCmdString(m_req.keyCode);
-    clone->m_req.timeZoneCode = clone->CopyCmdString(m_req.timeZoneCode);
-    clone->m_bClone = 1;
-    return clone;
+    using R = _ns1__addRoominfoV2;
+    return CloneRequest(*this, &R::roomName, &R::maxUserCount, &R::roomType, &R::startTime, &R::endTime, &R::keyCode,
+                        &R::timeZoneCode);
 }
 
 int CCMDUpdateRoom::SendReq(plServiceHttpBindingProxy* proxy) {
-    if (proxy == nullptr) return -1;
-    return proxy->editRoominfo(&m_req, &m_rsp);
+    return CallOperation(proxy, &plServiceHttpBindingProxy::editRoominfo, m_req, m_rsp);
 }
 
 std::unique_ptr<CCMDBase> CCMDUpdateRoom::Clone() const {
-    auto clone = std::make_unique<CCMDUpdateRoom>();
-    clone->m_req.loginRoomNo = m_req.loginRoomNo;
-    clone->m_req.roomName = clone->CopyCmdString(m_req.roomName);
-    clone->m_req.maxUserCount = m_req.maxUserCount;
-    clone->m_req.roomType = clone->CopyCmdString(m_req.roomType);
-    clone->m_req.startTime = clone->CopyCmdString(m_req.startTime);
-    clone->m_req.endTime = clone->CopyCmdString(m_req.endTime);
-    clone->m_req.status = clone->CopyCmdString(m_req.status);
-    clone->m_req.keyCode = clone->CopyCmdString(m_req.keyCode);
-    clone->m_bClone = 1;
-    return clone;
+    using R = _ns1__editRoominfo;
+    return CloneRequest(*this, &R::loginRoomNo, &R::roomName, &R::maxUserCount, &R::roomType, &R::startTime,
+                        &R::endTime, &R::status, &R::keyCode);
 }
 
 int CCMDDelRoom::SendReq(plServiceHttpBindingProxy* proxy) {
-    if (proxy == nullptr) return -1;
-    return proxy->delRoom(&m_req, &m_rsp);
+    return CallOperation(proxy, &plServiceHttpBindingProxy::delRoom, m_req, m_rsp);
 }
 
 std::unique_ptr<CCMDBase> CCMDDelRoom::Clone() const {
-    auto clone = std::make_unique<CCMDDelRoom>();
-    clone->m_req.loginRoomNo = m_req.loginRoomNo;
-    clone->m_req.keyCode = clone->CopyCmdString(m_req.keyCode);
-    clone->m_bClone = 1;
-    return clone;
+    using R = _ns1__delRoom;
+    return CloneRequest(*this, &R::loginRoomNo, &R::keyCode);
 }
 
 int CCMDGetRoomInfo::SendReq(plServiceHttpBindingProxy* proxy) {
-    if (proxy == nullptr) return -1;
-    return proxy->getRoominfo(&m_req, &m_rsp);
+    return CallOperation(proxy, &plServiceHttpBindingProxy::getRoominfo, m_req, m_rsp);
 }
 
 std::unique_ptr<CCMDBase> CCMDGetRoomInfo::Clone() const {
-    auto clone = std::make_unique<CCMDGetRoomInfo>();
-    clone->m_req.loginRoomNo = m_req.loginRoomNo;
-    clone->m_req.searchName = clone->CopyCmdString(m_req.searchName);
-    clone->m_req.roomType = clone->CopyCmdString(m_req.roomType);
-    clone->m_req.selectFields = clone->CopyCmdString(m_req.selectFields);
-    clone->m_req.pageNo = m_req.pageNo;
-    clone->m_req.pageSize = m_req.pageSize;
-    clone->m_req.keyCode = clone->CopyCmdString(m_req.keyCode);
-    clone->m_bClone = 1;
-    return clone;
+    using R = _ns1__getRoominfo;
+    return CloneRequest(*this, &R::loginRoomNo, &R::searchName, &R::roomType, &R::selectFields, &R::pageNo,
+                        &R::pageSize, &R::keyCode);
 }
 
 int CCMDGetMyProduct::SendReq(plServiceHttpBindingProxy* proxy) {
-    if (proxy == nullptr) return -1;
-    return proxy->getMyProducts(&m_req, &m_rsp);
+    return CallOperation(proxy, &plServiceHttpBindingProxy::getMyProducts, m_req, m_rsp);
 }
 
 std::unique_ptr<CCMDBase> CCMDGetMyProduct::Clone() const {
-    auto clone = std::make_unique<CCMDGetMyProduct>();
-    clone->m_req.type = clone->CopyCmdString(m_req.type);
-    clone->m_req.status = clone->CopyCmdString(m_req.status);
-    clone->m_req.keyCode = clone->CopyCmdString(m_req.keyCode);
-    clone->m_bClone = 1;
-    return clone;
+    using R = _ns1__getMyProducts;
+    return CloneRequest(*this, &R::type, &R::status, &R::keyCode);
 }
 
 int CCMDReSendMail::SendReq(plServiceHttpBindingProxy* proxy) {
-    if (proxy == nullptr) return -1;
-    return proxy->resendMail(&m_req, &m_rsp);
+    return CallOperation(proxy, &plServiceHttpBindingProxy::resendMail, m_req, m_rsp);
 }
 
 std::unique_ptr<CCMDBase> CCMDReSendMail::Clone() const {
-    auto clone = std::make_unique<CCMDReSendMail>();
-    clone->m_req.venderSign = clone->CopyCmdString(m_req.venderSign);
-    clone->m_req.userID = m_req.userID;
-    clone->m_bClone = 1;
-    return clone;
+    using R = _ns1__resendMail;
+    return CloneRequest(*this, &R::venderSign, &R::userID);
 }
 
 int CCMDInviteMeeting::SendReq(plServiceHttpBindingProxy* proxy) {
-    if (proxy == nullptr) return -1;
-    return proxy->sendMails(&m_req, &m_rsp);
+    return CallOperation(proxy, &plServiceHttpBindingProxy::sendMails, m_req, m_rsp);
 }
 
 std::unique_ptr<CCMDBase> CCMDInviteMeeting::Clone() const {
-    auto clone = std::make_unique<CCMDInviteMeeting>();
-    clone->m_req.sendTo = clone->CopyCmdString(m_req.sendTo);
-    clone->m_req.roomId = m_req.roomId;
-    clone->m_req.subject = clone->CopyCmdString(m_req.subject);
-    clone->m_req.information = clone->CopyCmdString(m_req.information);
-    clone->m_req.startTime = clone->CopyCmdString(m_req.startTime);
-    clone->m_req.sendTime = clone->CopyCmdString(m_req.sendTime);
-    clone->m_req.timeZone = m_req.timeZone;
-    clone->m_req.daylightSavingTime = m_req.daylightSavingTime;
-    clone->m_req.timeZoneInfo = clone->CopyCmdString(m_req.timeZoneInfo);
-    clone->m_req.keyCode = clone->CopyCmdString(m_req.keyCode);
-    clone->m_bClone = 1;
-    return clone;
+    using R = _ns1__sendMails;
+    return CloneRequest(*this, &R::sendTo, &R::roomId, &R::subject, &R::information, &R::startTime, &R::sendTime,
+                        &R::timeZone, &R::daylightSavingTime, &R::timeZoneInfo, &R::keyCode);
 }
 
 int CCMDThirdLoginUser::SendReq(plServiceHttpBindingProxy* proxy) {
-    if (proxy == nullptr) return -1;
-    return proxy->syncThirdUser3(&m_req, &m_rsp);
+    return CallOperation(proxy, &plServiceHttpBindingProxy::syncThirdUser3, m_req, m_rsp);
 }
 
 std::unique_ptr<CCMDBase> CCMDThirdLoginUser::Clone() const {
-    auto clone = std::make_unique<CCMDThirdLoginUser>();
-    clone->m_req.venderSign = clone->CopyCmdString(m_req.venderSign);
-    clone->m_req.userName = clone->CopyCmdString(m_req.userName);
-    clone->m_req.firstName = clone->CopyCmdString(m_req.firstName);
-    clone->m_req.lastName = clone->CopyCmdString(m_req.lastName);
-    clone->m_req.type = clone->CopyCmdString(m_req.type);
-    clone->m_req.country = clone->CopyCmdString(m_req.country);
-    clone->m_req.ip = clone->CopyCmdString(m_req.ip);
-    clone->m_bClone = 1;
-    return clone;
+    using R = _ns1__syncThirdUser3;
+    return CloneRequest(*this, &R::venderSign, &R::userName, &R::firstName, &R::lastName, &R::type, &R::country,
+                        &R::ip);
 }
 
 int CCMDGetUserInviteContentV2::SendReq(plServiceHttpBindingProxy* proxy) {
-    if (proxy == nullptr) return -1;
-    return proxy->getUserInviteContentV2(&m_req, &m_rsp);
+    return CallOperation(proxy, &plServiceHttpBindingProxy::getUserInviteContentV2, m_req, m_rsp);
 }
 
 std::unique_ptr<CCMDBase> CCMDGetUserInviteContentV2::Clone() const {
-    auto clone = std::make_unique<CCMDGetUserInviteContentV2>();
-    clone->m_req.venderSign = clone->CopyCmdString(m_req.venderSign);
-    clone->m_req.email = clone->CopyCmdString(m_req.email);
-    clone->m_req.type = clone->CopyCmdString(m_req.type);
-    clone->m_req.userId = clone->CopyCmdString(m_req.userId);
-    clone->m_bClone = 1;
-    return clone;
+    using R = _ns1__getUserInviteContentV2;
+    return CloneRequest(*this, &R::venderSign, &R::email, &R::type, &R::userId);
 }
 
 int CCMDSendGeneralEmail::SendReq(plServiceHttpBindingProxy* proxy) {
-    if (proxy == nullptr) return -1;
-    return proxy->sendGeneralMail(&m_req, &m_rsp);
+    return CallOperation(proxy, &plServiceHttpBindingProxy::sendGeneralMail, m_req, m_rsp);
 }
 
 std::unique_ptr<CCMDBase> CCMDSendGeneralEmail::Clone() const {
-    auto clone = std::make_unique<CCMDSendGeneralEmail>();
-    clone->m_req.sendTo = clone->CopyCmdString(m_req.sendTo);
-    clone->m_req.type = clone->CopyCmdString(m_req.type);
-    clone->m_req.subject = clone->CopyCmdString(m_req.subject);
-    clone->m_req.paramJson = clone->CopyCmdString(m_req.paramJson);
-    clone->m_req.keyCode = clone->CopyCmdString(m_req.keyCode);
-    clone->m_bClone = 1;
-    return clone;
+    using R = _ns1__sendGeneralMail;
+    return CloneRequest(*this, &R::sendTo, &R::type, &R::subject, &R::paramJson, &R::keyCode);
 }
 
 int CCMDGetClientVersion::SendReq(plServiceHttpBindingProxy* proxy) {
-    if (proxy == nullptr) return -1;
-    return proxy->getClientVersion(&m_req, &m_rsp);
+    return CallOperation(proxy, &plServiceHttpBindingProxy::getClientVersion, m_req, m_rsp);
 }
 
 std::unique_ptr<CCMDBase> CCMDGetClientVersion::Clone() const {
-    auto clone = std::make_unique<CCMDGetClientVersion>();
-    clone->m_req.clientType = m_req.clientType;
-    clone->m_req.language = clone->CopyCmdString(m_req.language);
-    clone->m_req.versionBuildNum = m_req.versionBuildNum;
-    clone->m_req.keyCode = clone->CopyCmdString(m_req.keyCode);
-    clone->m_bClone = 1;
-    return clone;
+    using R = _ns1__getClientVersion;
+    return CloneRequest(*this, &R::clientType, &R::language, &R::versionBuildNum, &R::keyCode);
 }
 
 int CCMDGetDynamicTempContent::SendReq(plServiceHttpBindingProxy* proxy) {
-    if (proxy == nullptr) return -1;
-    return proxy->getDynamicTempContent(&m_req, &m_rsp);
+    return CallOperation(proxy, &plServiceHttpBindingProxy::getDynamicTempContent, m_req, m_rsp);
 }
 
 std::unique_ptr<CCMDBase> CCMDGetDynamicTempContent::Clone() const {
-    auto clone = std::make_unique<CCMDGetDynamicTempContent>();
-    clone->m_req.venderSign = clone->CopyCmdString(m_req.venderSign);
-    clone->m_req.type = clone->CopyCmdString(m_req.type);
-    clone->m_req.paramJson = clone->CopyCmdString(m_req.paramJson);
-    clone->m_bClone = 1;
-    return clone;
+    using R = _ns1__getDynamicTempContent;
+    return CloneRequest(*this, &R::venderSign, &R::type, &R::paramJson);
 }

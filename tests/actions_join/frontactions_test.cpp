@@ -22,6 +22,7 @@
 
 namespace {
 
+using joinengine::CmdId;
 using joinengine::JoinEngine;
 using joinengine::WaitUntil;
 
@@ -33,12 +34,6 @@ const char kConfig[] = R"({
   ],
   "conference": { "nodeId": "node-t" }
 })";
-
-int CmdId(const TiXmlElement& e) {
-    int id = 0;
-    e.QueryIntAttribute("id", &id);
-    return id;
-}
 
 // Everything the front-server actions report, as lines.
 struct FrontRecorder : ILoginActionNotify, ISelectRoomNotify {
@@ -57,21 +52,10 @@ struct FrontRecorder : ILoginActionNotify, ISelectRoomNotify {
     std::string Last() const { return calls.empty() ? std::string() : calls.back(); }
 };
 
-class FrontActionsTest : public ::testing::Test {
+class FrontActionsTest : public joinengine::PeerTest {
 protected:
     void SetUp() override {
-        m_host = joinengine::MakePluginHost(VELMORA_BIN_DIR);
-        ASSERT_NE(nullptr, m_host);
-        conferencepeer::ConferencePeerConfig config;
-        std::string error;
-        ASSERT_TRUE(config.Parse(kConfig, &error)) << error;
-        m_peer = std::make_unique<conferencepeer::ConferencePeer>(m_host, config);
-        conferencepeer::Options options;
-        options.replyFilter = [this](TiXmlElement& reply) {
-            std::lock_guard<std::mutex> lk(m_faultMu);
-            return m_fault ? m_fault(reply) : true;
-        };
-        ASSERT_TRUE(m_peer->Start(options));
+        ASSERT_NO_FATAL_FAILURE(StartPeer(kConfig));
         m_engine = std::make_unique<JoinEngine>();
         ASSERT_TRUE(m_engine->Init(m_host, m_peer->AddrLink(), u"alice"));
     }
@@ -79,21 +63,9 @@ protected:
         m_login.Done();
         m_select.Done();
         m_engine.reset();
-        m_peer.reset();
-        if (m_host) m_host->Release();
+        StopPeer();
     }
-    void SetFault(std::function<bool(TiXmlElement&)> fault) {
-        std::lock_guard<std::mutex> lk(m_faultMu);
-        m_fault = std::move(fault);
-    }
-    void SetAccount(const std::string& password, bool registered = true) {
-        LoginParam login;
-        m_engine->config.ReadLoginParam(login);
-        login.UnRegister = registered ? 0 : 1;
-        login.SavePwd = 1;
-        login.UserPwd = password;
-        m_engine->config.WriteLoginParam(login);
-    }
+    void SetAccount(const std::string& password, bool registered = true) { m_engine->SetAccount(password, registered); }
     // The owner opens the login session, as the main program does.
     bool OpenLoginSession() {
         CConfDataContainer& c = m_engine->container;
@@ -116,14 +88,10 @@ protected:
         return m_login.Excute() == 1 && OpenLoginSession() && WaitUntil([&] { return !m_heard.calls.empty(); });
     }
 
-    IComponentFactory* m_host = nullptr;
-    std::unique_ptr<conferencepeer::ConferencePeer> m_peer;
     std::unique_ptr<JoinEngine> m_engine;
     CLoginServerAction m_login;
     CSelectRoomAction m_select;
     FrontRecorder m_heard;
-    std::mutex m_faultMu;
-    std::function<bool(TiXmlElement&)> m_fault;
 };
 
 struct LoginCase {

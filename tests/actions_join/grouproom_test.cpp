@@ -21,6 +21,7 @@
 
 namespace {
 
+using joinengine::CmdId;
 using joinengine::Person;
 using joinengine::StartupRecorder;
 using joinengine::WaitUntil;
@@ -30,12 +31,6 @@ const char kConfig[] = R"({
   "rooms": [ { "id": 5001, "number": 880001, "name": "Main", "hosts": [ "alice" ], "groups": [ "Lobby" ] } ]
 })";
 constexpr DWORD kMainRoom = 5001;
-
-int CmdId(const TiXmlElement& e) {
-    int id = 0;
-    e.QueryIntAttribute("id", &id);
-    return id;
-}
 
 // A participant who can go into a breakout room and back.
 struct Participant : Person {
@@ -95,32 +90,16 @@ struct Participant : Person {
     }
 };
 
-class GroupRoomTest : public ::testing::Test {
+class GroupRoomTest : public joinengine::PeerTest {
 protected:
     void SetUp() override {
-        m_host = joinengine::MakePluginHost(VELMORA_BIN_DIR);
-        ASSERT_NE(nullptr, m_host);
-        conferencepeer::ConferencePeerConfig config;
-        std::string error;
-        ASSERT_TRUE(config.Parse(kConfig, &error)) << error;
-        m_peer = std::make_unique<conferencepeer::ConferencePeer>(m_host, config);
-        conferencepeer::Options options;
-        options.replyFilter = [this](TiXmlElement& reply) {
-            std::lock_guard<std::mutex> lk(m_faultMu);
-            return m_fault ? m_fault(reply) : true;
-        };
-        ASSERT_TRUE(m_peer->Start(options));
+        ASSERT_NO_FATAL_FAILURE(StartPeer(kConfig));
         m_alice = std::make_unique<Participant>();
         m_bob = std::make_unique<Participant>();
         ASSERT_TRUE(m_alice->engine.Init(m_host, m_peer->AddrLink(), u"alice"));
         ASSERT_TRUE(m_bob->engine.Init(m_host, m_peer->AddrLink(), u"Bob"));
         // Alice signs in with her account: she is the room's host.
-        LoginParam login;
-        m_alice->engine.config.ReadLoginParam(login);
-        login.UnRegister = 0;
-        login.SavePwd = 1;
-        login.UserPwd = "alice-pw";
-        m_alice->engine.config.WriteLoginParam(login);
+        m_alice->engine.SetAccount("alice-pw");
 
         ASSERT_TRUE(m_alice->Enter(880001)) << m_alice->engine.notify.Ending();
         ASSERT_TRUE(m_bob->Enter(880001)) << m_bob->engine.notify.Ending();
@@ -134,12 +113,7 @@ protected:
     void TearDown() override {
         m_alice.reset();
         m_bob.reset();
-        m_peer.reset();
-        if (m_host) m_host->Release();
-    }
-    void SetFault(std::function<bool(TiXmlElement&)> fault) {
-        std::lock_guard<std::mutex> lk(m_faultMu);
-        m_fault = std::move(fault);
+        StopPeer();
     }
     static std::string Id(const Participant& p) { return std::to_string(p.id); }
     // The host sends Bob into `group`; Bob holds the grant.
@@ -160,13 +134,9 @@ protected:
         return m_peer->WaitFor([&] { return m_peer->Refused() > before; }, 5000);
     }
 
-    IComponentFactory* m_host = nullptr;
-    std::unique_ptr<conferencepeer::ConferencePeer> m_peer;
     std::unique_ptr<Participant> m_alice;
     std::unique_ptr<Participant> m_bob;
     DWORD m_lobby = 0;
-    std::mutex m_faultMu;
-    std::function<bool(TiXmlElement&)> m_fault;
 };
 
 TEST_F(GroupRoomTest, HostOpensARoomSendsBobInCallsHimBackAndClosesIt) {

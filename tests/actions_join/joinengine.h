@@ -5,6 +5,9 @@
 // its own session manager, sink window and container. UI thread only.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMetaObject>
@@ -12,12 +15,14 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "actions/startuproomaction.h"
 #include "conference/confdatacontainer.h"
 #include "conference/confeventsink.h"
+#include "conferencepeer.h"
 #include "config/confconfig.h"
 #include "nexel32/host.h"
 
@@ -150,6 +155,16 @@ public:
         return container.Init(host, &sink, &config, nullptr, nullptr, &PostToUi) == 1;
     }
 
+    // A signed-in account with this password instead of a guest.
+    void SetAccount(const std::string& password, bool registered = true) {
+        LoginParam login;
+        config.ReadLoginParam(login);
+        login.UnRegister = registered ? 0 : 1;
+        login.SavePwd = 1;
+        login.UserPwd = password;
+        config.WriteLoginParam(login);
+    }
+
     // A fresh start-up of the meeting with this number; Excute's result.
     int StartJoin(int number, const std::function<void(TestStartupAction&)>& setup = {}) {
         if (action) action->Done();
@@ -188,6 +203,48 @@ public:
         return container.GetLoginSessionID() == 0 && container.GetMainSessionID() == 0 &&
                container.GetUserManager()->GetUserCount() == 0 && container.GetMultiAVMP() == nullptr;
     }
+};
+
+inline int CmdId(const TiXmlElement& e) {
+    int id = 0;
+    e.QueryIntAttribute("id", &id);
+    return id;
+}
+
+// A test against the local conference server through the real host; a fault
+// set by the test may change a reply or drop it (false).
+class PeerTest : public ::testing::Test {
+protected:
+    // The host and the server for this configuration; fails the test when
+    // either cannot start.
+    void StartPeer(const char* peerConfig) {
+        m_host = MakePluginHost(VELMORA_BIN_DIR);
+        ASSERT_NE(nullptr, m_host);
+        conferencepeer::ConferencePeerConfig config;
+        std::string error;
+        ASSERT_TRUE(config.Parse(peerConfig, &error)) << error;
+        m_peer = std::make_unique<conferencepeer::ConferencePeer>(m_host, config);
+        conferencepeer::Options options;
+        options.replyFilter = [this](TiXmlElement& reply) {
+            std::lock_guard<std::mutex> lk(m_faultMu);
+            return m_fault ? m_fault(reply) : true;
+        };
+        ASSERT_TRUE(m_peer->Start(options));
+    }
+    // Server first, then the host; the engines must be gone already.
+    void StopPeer() {
+        m_peer.reset();
+        if (m_host) m_host->Release();
+    }
+    void SetFault(std::function<bool(TiXmlElement&)> fault) {
+        std::lock_guard<std::mutex> lk(m_faultMu);
+        m_fault = std::move(fault);
+    }
+
+    IComponentFactory* m_host = nullptr;
+    std::unique_ptr<conferencepeer::ConferencePeer> m_peer;
+    std::mutex m_faultMu;
+    std::function<bool(TiXmlElement&)> m_fault;
 };
 
 }  // namespace joinengine

@@ -16,6 +16,7 @@
 
 namespace {
 
+using joinengine::CmdId;
 using joinengine::JoinEngine;
 using joinengine::WaitUntil;
 
@@ -28,12 +29,6 @@ const char kConfig[] = R"({
   "conference": { "nodeId": "node-t", "roomServerNodeId": "room-t" }
 })";
 
-int CmdId(const TiXmlElement& e) {
-    int id = 0;
-    e.QueryIntAttribute("id", &id);
-    return id;
-}
-
 void SetVal(TiXmlElement& e, const char* name, const char* value) {
     if (TiXmlElement* c = e.FirstChildElement(name)) c->SetAttribute("val", value);
 }
@@ -42,42 +37,22 @@ void RemoveAll(TiXmlElement& e, const char* name) {
     while (TiXmlElement* c = e.FirstChildElement(name)) e.RemoveChild(c);
 }
 
-class StartupTest : public ::testing::Test {
+class StartupTest : public joinengine::PeerTest {
 protected:
     void SetUp() override {
-        m_host = joinengine::MakePluginHost(VELMORA_BIN_DIR);
-        ASSERT_NE(nullptr, m_host);
-        conferencepeer::ConferencePeerConfig config;
-        std::string error;
-        ASSERT_TRUE(config.Parse(kConfig, &error)) << error;
-        m_peer = std::make_unique<conferencepeer::ConferencePeer>(m_host, config);
-        conferencepeer::Options options;
-        options.replyFilter = [this](TiXmlElement& reply) {
-            std::lock_guard<std::mutex> lk(m_faultMu);
-            return m_fault ? m_fault(reply) : true;
-        };
-        ASSERT_TRUE(m_peer->Start(options));
+        ASSERT_NO_FATAL_FAILURE(StartPeer(kConfig));
         m_engine = std::make_unique<JoinEngine>();
         ASSERT_TRUE(m_engine->Init(m_host, m_peer->AddrLink(), u"Gina Guest"));
     }
     void TearDown() override {
         m_engine.reset();
-        m_peer.reset();
-        if (m_host) m_host->Release();
-    }
-    void SetFault(std::function<bool(TiXmlElement&)> fault) {
-        std::lock_guard<std::mutex> lk(m_faultMu);
-        m_fault = std::move(fault);
+        StopPeer();
     }
     bool RoomEmpty(DWORD roomId) {
         return m_peer->WaitFor([&] { return m_peer->RoomMembers(roomId).empty(); }, 5000);
     }
 
-    IComponentFactory* m_host = nullptr;
-    std::unique_ptr<conferencepeer::ConferencePeer> m_peer;
     std::unique_ptr<JoinEngine> m_engine;
-    std::mutex m_faultMu;
-    std::function<bool(TiXmlElement&)> m_fault;
 };
 
 TEST_F(StartupTest, JoinByNumberReportsProgressAndSuccessOnceAfterTheMediaLogin) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 class plServiceHttpBindingProxy;
@@ -30,6 +31,25 @@ protected:
     // Copies a text into storage this command owns; null and empty give null.
     char* CopyCmdString(const char* source);
 
+    // The queued copy of a command: the named request fields are copied in
+    // order, texts into the copy's own storage, everything else by value.
+    template <typename Cmd, typename Req, typename... Types>
+    static std::unique_ptr<CCMDBase> CloneRequest(const Cmd& source, Types Req::*... fields) {
+        auto clone = std::make_unique<Cmd>();
+        (clone->CopyRequestField(clone->m_req.*fields, source.m_req.*fields), ...);
+        clone->m_bClone = 1;
+        return clone;
+    }
+
 private:
+    template <typename T>
+    void CopyRequestField(T& target, const T& source) {
+        if constexpr (std::is_same_v<T, char*>) {
+            target = CopyCmdString(source);
+        } else {
+            target = source;
+        }
+    }
+
     std::vector<std::unique_ptr<char[]>> m_ownedTexts;
 };
