@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <atomic>
 
+#include "config/networkproxy.h"
 #include "config/velmoragcdata.h"
 #include "devices/r7records.h"
 #include "entry/meetingprocess.h"
@@ -119,17 +120,7 @@ bool VelmoraAppPrivate::initFrameWork() {
     cfg->ReadLoginParam(login);
     cfg->ReadNetParam(net);
     if (net.UseProxy == 0) net.ProxyType = WNET_MODE_DIRECT;
-    if (IWNetwork* network = dataContainer.GetNetwork()) {
-        WNET_PROXY_PARAM proxy{};
-        proxy.proxyType = net.ProxyType;
-        static_assert(sizeof proxy.proxyAddr == sizeof net.ProxyAddr, "proxy block layout");
-        std::memcpy(proxy.proxyAddr, net.ProxyAddr, sizeof proxy.proxyAddr);
-        proxy.proxyPort = net.ProxyPort;
-        std::memcpy(proxy.proxyUserName, net.ProxyUserName, sizeof proxy.proxyUserName);
-        std::memcpy(proxy.proxyUserPassword, net.ProxyUserPassword, sizeof proxy.proxyUserPassword);
-        network->SetProxy(&proxy);
-        std::memset(proxy.proxyUserPassword, 0, sizeof proxy.proxyUserPassword);
-    }
+    ApplyNetworkProxy(dataContainer.GetNetwork(), net);
     if (login.ServerAddrLink.empty()) {
         if (cfg->MakeLoginAddrLink(login, net)) cfg->WriteLoginParam(login);
     }

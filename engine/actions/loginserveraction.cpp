@@ -6,6 +6,7 @@
 #include "conference/confmsgwriter.h"
 #include "conference/iconfdatacontainer.h"
 #include "config/iconfconfig.h"
+#include "config/networkproxy.h"
 #include "nexel32/iwnetwork.h"
 #include "sdk/tracelog.h"
 
@@ -24,15 +25,7 @@ int CLoginServerAction::DoConnect() {
         config->ReadNetParam(net);
         config->ReadClientConfig(client);
     }
-    if (IWNetwork* network = m_pContainer->GetNetwork()) {
-        WNET_PROXY_PARAM proxy{};
-        proxy.proxyType = net.UseProxy ? net.ProxyType : WNET_MODE_DIRECT;
-        std::memcpy(proxy.proxyAddr, net.ProxyAddr, sizeof proxy.proxyAddr);
-        proxy.proxyPort = net.ProxyPort;
-        std::memcpy(proxy.proxyUserName, net.ProxyUserName, sizeof proxy.proxyUserName);
-        std::memcpy(proxy.proxyUserPassword, net.ProxyUserPassword, sizeof proxy.proxyUserPassword);
-        network->SetProxy(&proxy);
-    }
+    ApplyNetworkProxy(m_pContainer->GetNetwork(), net);
     m_pSink->SetEventCallback(this);
     GRAIN_NOTIFY notify{};
     m_pSink->GetUpdateNotify(notify);

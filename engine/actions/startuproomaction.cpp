@@ -11,6 +11,7 @@
 #include "conference/iconfdatacontainer.h"
 #include "conference/iusermanager.h"
 #include "config/iconfconfig.h"
+#include "config/networkproxy.h"
 #include "kvdocstore/ifilemanager.h"
 #include "kvlink/isessionmanager.h"
 #include "medley/mediainterfaces.h"
@@ -91,15 +92,7 @@ int CStartupRoomAction::CreateLoginSession() {
         config->ReadLoginParam(login);
         config->ReadNetParam(net);
     }
-    if (IWNetwork* network = m_pContainer->GetNetwork()) {
-        WNET_PROXY_PARAM proxy{};
-        proxy.proxyType = net.UseProxy ? net.ProxyType : WNET_MODE_DIRECT;
-        std::memcpy(proxy.proxyAddr, net.ProxyAddr, sizeof proxy.proxyAddr);
-        proxy.proxyPort = net.ProxyPort;
-        std::memcpy(proxy.proxyUserName, net.ProxyUserName, sizeof proxy.proxyUserName);
-        std::memcpy(proxy.proxyUserPassword, net.ProxyUserPassword, sizeof proxy.proxyUserPassword);
-        network->SetProxy(&proxy);
-    }
+    ApplyNetworkProxy(m_pContainer->GetNetwork(), net);
     if (login.ServerAddrLink.empty() && config) {
         config->MakeLoginAddrLink(login, net);
         config->WriteLoginParam(login);
