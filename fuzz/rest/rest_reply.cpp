@@ -7,6 +7,8 @@
 #include "rest/addmeetinglocalhttpapiaction.h"
 #include "rest/httpapijson.h"
 #include "rest/httpapimeetinginfo.h"
+#include "rest/meetingaddhttpapiaction.h"
+#include "rest/meetingdetailhttpapiaction.h"
 #include "rest/uchttpapikeymgr.h"
 #include "rest/userloginbosshttpapiaction.h"
 
@@ -31,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!UcHttpApiKeyMgr::hasControlCharacter(keyCode) && !UcHttpApiKeyMgr::hasControlCharacter(timeKey))
             UcHttpApiKeyMgr::cryptoAuth(1001, keyCode, timeKey.toUpper());
     }
-    switch (pick % 3) {
+    switch (pick % 8) {
         case 0: {
             HttpApiMeetingPage page;
             ReadHttpApiMeetingPage(ReplyDataObject(reply), page);
@@ -40,9 +42,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 1:
             ReadUserLoginResponse(reply);
             break;
-        default: {
+        case 2: {
             AddMeetingLocalHttpApiResponse room;
             ReadAddMeetingLocalResponse(reply, room);
+            break;
+        }
+        case 3:
+            ReadMeetingDetailResponse(reply);
+            break;
+        case 4:
+        case 5:
+        case 6: {
+            MeetingGetHttpApiResponse page;
+            std::string pageMessage;
+            ReadMeetingGetResponse(reply, pick % 8 - 3, page, pageMessage);
+            break;
+        }
+        default: {
+            MeetingAddHttpApiResponse added;
+            std::string addMessage;
+            ReadMeetingAddResponse(reply, added, addMessage);
             break;
         }
     }

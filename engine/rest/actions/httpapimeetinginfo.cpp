@@ -78,6 +78,42 @@ void HttpApiRepeatRule::Parse(const QString& rule) {
     }
 }
 
+QString HttpApiRepeatRule::FormatFreq() const {
+    switch (freq) {
+        case 1:
+            return QStringLiteral("WEEKLY");
+        case 2:
+            return QStringLiteral("MONTHLY");
+        case 3:
+            return QStringLiteral("YEARLY");
+        default:
+            return QStringLiteral("DAILY");
+    }
+}
+
+QString HttpApiRepeatRule::FormatByDay() const {
+    static const char* const kDays[] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
+    QStringList entries;
+    for (auto it = byDay.constBegin(); it != byDay.constEnd(); ++it) {
+        if (it.key() < 0 || it.key() > 6) continue;
+        const QString code = QLatin1String(kDays[it.key()]);
+        entries.append(it.value() == 0 ? code : QString::number(it.value()) + code);
+    }
+    if (entries.isEmpty()) return QString();
+    return QStringLiteral("BYDAY=") + entries.join(QLatin1Char(','));
+}
+
+QString HttpApiRepeatRule::Format() const {
+    QStringList parts;
+    parts.append(FormatFreq());
+    parts.append(QStringLiteral("INTERVAL=") + QString::number(interval));
+    const QString days = FormatByDay();
+    if (!days.isEmpty()) parts.append(days);
+    if (byMonth != 0) parts.append(QStringLiteral("BYMONTH=") + QString::number(byMonth));
+    if (byMonthDay != 0) parts.append(QStringLiteral("BYMONTHDAY=") + QString::number(byMonthDay));
+    return parts.join(QLatin1Char(';'));
+}
+
 HttpApiMeetingInfo ReadHttpApiMeetingInfo(const rapidjson::Value& value) {
     const rapidjson::Value& item = AsObject(value);
     HttpApiMeetingInfo info;

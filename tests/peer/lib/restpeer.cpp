@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <thread>
 
+#include "restpeer_meetings.h"
+
 namespace restpeer {
 namespace {
 
@@ -202,6 +204,7 @@ struct RestPeer::Impl {
     Fault fault = Fault::None;
     std::vector<RecordedRequest> requests;
     std::map<std::string, Session> sessions;  // by key code
+    RestPeerMeetings meetings{config, options};
 
     Impl(conferencepeer::ConferencePeerConfig c, RestPeerOptions o) : config(std::move(c)), options(std::move(o)) {}
 
@@ -401,6 +404,7 @@ void RestPeer::Impl::Handle(const httplib::Request& req, httplib::Response& res)
         current = fault;
     }
     if (ApplyTransportFault(current, res)) return;
+    if (RestPeerMeetings::HandleRaw(req, res)) return;
     if (req.get_header_value("Content-Type") != "application/json") {
         res.status = 415;
         return;
@@ -422,7 +426,7 @@ QJsonArray RestPeer::Impl::Meetings(int type) const {
         const RecurringMeeting* rule = nullptr;
         for (const auto& r : options.recurring)
             if (r.roomId == room.id) rule = &r;
-        if ((type == 3) != (rule != nullptr) || type == 2) continue;
+        if ((type == 3) != (rule != nullptr) || type == 2 || meetings.Overrides(room.id)) continue;
         QJsonObject m;
         m.insert("roomId", static_cast<qint64>(room.id));
         m.insert("loginRoomNo", QString::number(room.number));
@@ -443,6 +447,7 @@ QJsonArray RestPeer::Impl::Meetings(int type) const {
         if (rule != nullptr) m.insert("repeatRule", QString::fromStdString(rule->repeatRule));
         list.append(m);
     }
+    meetings.AppendMeetings(type, list);
     return list;
 }
 
@@ -512,6 +517,10 @@ void RestPeer::Impl::Api(const std::string& path, const httplib::Request& req, h
             return;
         }
         session = it->second;
+    }
+    if (std::string reply; meetings.Handle(path, body, session.userId, &reply)) {
+        res.set_content(reply, "application/json");
+        return;
     }
     if (path == "/cli/meeting/list" || path == "/cli/meeting/records") {
         const int pageNo = std::max(1, body.value("pageNo").toInt(1));

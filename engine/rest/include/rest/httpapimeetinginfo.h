@@ -21,6 +21,19 @@ struct HttpApiRepeatRule {
     void Parse(const QString& rule);
     bool ParseFreq(const QString& part);
     bool ParseByDay(const QString& part);
+
+    // Writes the rule text that Parse reads back: the frequency word, the
+    // interval, then BYDAY, BYMONTH and BYMONTHDAY when set. Weekdays outside
+    // 0 to 6 are not written.
+    QString Format() const;
+    QString FormatFreq() const;
+    QString FormatByDay() const;
+
+    bool operator==(const HttpApiRepeatRule& other) const {
+        return freq == other.freq && interval == other.interval && byDay == other.byDay && byMonth == other.byMonth &&
+               byMonthDay == other.byMonthDay;
+    }
+    bool operator!=(const HttpApiRepeatRule& other) const { return !(*this == other); }
 };
 
 struct HttpApiMeetingInfo {

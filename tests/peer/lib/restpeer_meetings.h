@@ -1,0 +1,60 @@
+// The local REST server's meeting routes beyond the list: meetings scheduled
+// ("/cli/meeting/add") and changed ("/cli/meeting/update") with their repeat
+// rules, one meeting's record ("/cli/meeting/detail") and its attendees,
+// invited users and chat history ("/cli/meeting/get"); plus "/raw/" pages for
+// requests the client composes itself. Thread-safe: one lock over the table.
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "conferencepeerconfig.h"
+#include "restpeer.h"
+
+namespace httplib {
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace restpeer {
+
+class RestPeerMeetings {
+public:
+    RestPeerMeetings(const conferencepeer::ConferencePeerConfig& config, const RestPeerOptions& options);
+
+    // Answers an authorised "/cli/meeting/..." request of `userId` with a
+    // reply envelope in `reply`; false for a path it does not serve.
+    bool Handle(const std::string& path, const QJsonObject& body, int64_t userId, std::string* reply);
+    // True when the table holds (a changed copy of) a configured room.
+    bool Overrides(uint32_t roomId) const;
+    // Appends the table's meetings of list type `type` (1 scheduled, 3 recurring).
+    void AppendMeetings(int type, QJsonArray& list) const;
+
+    // "/raw/..." pages, any method and content type: "/raw/page" answers an
+    // HTML text, "/raw/echo" the request's body as plain text.
+    static bool HandleRaw(const httplib::Request& req, httplib::Response& res);
+
+private:
+    struct Meeting {
+        QJsonObject item;  // as the list and the detail give it
+    };
+    std::string Add(const QJsonObject& body, int64_t userId);
+    std::string Update(const QJsonObject& body, int64_t userId);
+    std::string Detail(const QJsonObject& body) const;
+    std::string Get(const QJsonObject& body) const;
+    // The current item of a room: the table's, else one built from the configuration.
+    bool FindItem(uint32_t roomId, QJsonObject* item) const;
+
+    const conferencepeer::ConferencePeerConfig& m_config;
+    const RestPeerOptions& m_options;
+    mutable std::mutex m_lock;
+    std::map<uint32_t, Meeting> m_meetings;
+    uint32_t m_nextRoomId = 7001;
+    int m_nextNumber = 890001;
+};
+
+}  // namespace restpeer
