@@ -49,7 +49,7 @@ clang_runtime_package() {
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
-  qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite
+  qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite sqlite3
   libtinyxml-dev zlib1g-dev nettle-dev libgmp-dev
   rapidjson-dev libcpp-httplib-dev libssl-dev
   libprotobuf-dev protobuf-compiler

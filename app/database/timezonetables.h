@@ -1,17 +1,29 @@
-// The time-zone tables: IANA ids of the zones the system offers. Until the
-// shipped database lands, zone keys are IANA ids and the tables are the
-// system's own zone list. Safe from any thread once filled.
+// The time-zone functions: server zone codes, IANA ids and the machine's zone.
+// The machine's zone is looked up by its Windows key name
+// (QTimeZone::ianaIdToWindowsId of the system zone id) in the shipped tables.
+//
+// Thread: the UI thread, except the available-id set (any thread once filled).
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <functional>
 
-// Fills the set of available zone ids; called once at start-up (the first
-// query fills it too).
-void loadAvailableTimeZoneIds();
+// Fills the set of IANA ids the Qt backend knows; called once at start-up
+// (the first isAvailableTimeZoneId fills it too).
+void fillAvailableTimeZoneIds();
 bool isAvailableTimeZoneId(const QString& ianaId);
 // "Europe/London".
 QString defaultIanaTimeZoneId();
-// The IANA id of a key of the zone tables; "" when unknown.
-QString ianaIdForTimeZone(const QString& key);
-// The system zone's IANA id; "" when unknown.
+// "085".
+QString defaultTimeZoneCode();
+// The server code of the machine's zone, else "085".
+QString currentTimeZoneCode();
+// The IANA id of the machine's zone per the tables, else "".
 QString currentIanaTimeZoneId();
+// The IANA id of a server code, else "".
+QString ianaIdForTimeZone(const QString& code);
+// The server code of an IANA id, else "".
+QString timeZoneCodeForIanaId(const QString& ianaId);
+// The machine's zone id; tests set another (an empty function restores it).
+void setSystemTimeZoneIdProvider(std::function<QByteArray()> provider);

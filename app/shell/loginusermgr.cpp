@@ -26,12 +26,12 @@ bool LoginUserMgr::isLogin() const { return m_pLoginUser && m_pLoginUser->userId
 
 void LoginUserMgr::setLoginUser(const LoginUser& user) {
     *m_pLoginUser = user;
-    if (ImDatabase* db = ImDatabase::getInstance()) db->openUserDatabase(m_pLoginUser->userId());
+    if (ImDatabase* db = ImDatabase::getInstance()) db->open();
     ChatsDataMgr::loadChats();
 }
 
 void LoginUserMgr::logout() {
-    if (ImDatabase* db = ImDatabase::getInstance()) db->closeUserDatabase();
+    if (ImDatabase* db = ImDatabase::getInstance()) db->close();
     ChatsDataMgr::clearChats();
     m_pLoginUser->setUserId(0);
     m_pLoginUser->setEmail(QString());

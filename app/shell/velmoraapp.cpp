@@ -67,8 +67,8 @@ VelmoraApp::~VelmoraApp() {
     BrambleDeviceMgr::destroyInstance();
     HardwareDB::destroyInstance();
     ImDatabase::destroyInstance();
-    MeetingeeTable::save();
-    CVelmoraDb::close();
+    MeetingeeTable::getInstance()->save();
+    CVelmoraDb::getInstance()->close();
     ConversationsPage::destroyInstance();
     LoginUserMgr::destroyInstance();
     ConfigMgr::destroyInstance();
@@ -93,8 +93,8 @@ bool VelmoraApp::init() {
     }
     LoginUserMgr::createInstance();
     ConfigMgr::createInstance()->load();
-    CVelmoraDb::open();
-    loadAvailableTimeZoneIds();
+    CVelmoraDb::getInstance()->open();
+    fillAvailableTimeZoneIds();
     ImDatabase::createInstance();
     HardwareDB::createInstance()->load();
     BrambleDeviceMgr::createInstance()->init();

@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QFontMetrics>
 
+#include "database/cvelmoradb.h"
+#include "database/timezonedata.h"
 #include "shell/guicommon.h"
 #include "shelltestenv.h"
 
@@ -154,8 +156,14 @@ TEST(GuiCommonZone, ZonesByIdCodeAndSystem) {
     EXPECT_EQ(GuiCommon::timeZoneById(QStringLiteral("Asia/Tokyo")).id(), QByteArray("Asia/Tokyo"));
     EXPECT_EQ(GuiCommon::timeZoneById(QStringLiteral("Mars/Olympus_Mons")).id(), QByteArray("Europe/London"));
     EXPECT_EQ(GuiCommon::timeZoneById(QString()).id(), QByteArray("Europe/London"));
-    EXPECT_EQ(GuiCommon::timeZoneByCode(QStringLiteral("America/New_York")).id(), QByteArray("America/New_York"));
+    // Codes are the server's, looked up in the shipped database's zone table.
+    ASSERT_TRUE(CVelmoraDb::getInstance()->open());
+    TimeZoneData::getInstance();
+    TimeZoneData::reloadIfLoaded();
+    EXPECT_EQ(GuiCommon::timeZoneByCode(QStringLiteral("035")).id(), QByteArray("America/New_York"));
+    EXPECT_EQ(GuiCommon::timeZoneByCode(QStringLiteral("America/New_York")).id(), QByteArray("Europe/London"));
     EXPECT_EQ(GuiCommon::timeZoneByCode(QStringLiteral("no such key")).id(), QByteArray("Europe/London"));
+    CVelmoraDb::getInstance()->close();
     // The tests run with TZ=Asia/Shanghai.
     if (qgetenv("TZ") == "Asia/Shanghai") {
         EXPECT_EQ(GuiCommon::systemTimeZone().id(), QByteArray("Asia/Shanghai"));
