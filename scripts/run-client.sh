@@ -2,10 +2,11 @@
 # Starts the client from the build's bin folder with a demo profile under the
 # build folder (its own HOME and XDG folders, never the user's).
 #
-# Without VELMORA_SERVER the local conference server of tests/peer is started
-# on a free loopback port with the shared demo configuration, the profile
-# points the client at it (web service 127.0.0.1), and the server is stopped
-# when the client exits. With VELMORA_SERVER=HOST:PORT the profile points at
+# Without VELMORA_SERVER the local conference, REST and IM servers of
+# tests/peer are started on free loopback ports with the shared demo
+# configuration, the profile points the client at them (web service
+# 127.0.0.1; IM over TLS with the build's test CA), and the servers are
+# stopped when the client exits. With VELMORA_SERVER=HOST:PORT the profile points at
 # that front server instead (web service VELMORA_WEB_SERVICE, default
 # http://HOST/) and no local server is started.
 set -euo pipefail
@@ -63,10 +64,12 @@ mkfifo "$rest_fifo"
 "$bin/peer_rest" --port 0 --config "$config" <"$rest_fifo" >"$rest_out" 2>"$rest_log" &
 rest_pid=$!
 exec 4>"$rest_fifo"
+im_pid=""
 cleanup() {
   exec 4>&- || true
-  kill "$server_pid" "$rest_pid" 2>/dev/null || true
-  wait "$server_pid" "$rest_pid" 2>/dev/null || true
+  exec 5>&- || true
+  kill "$server_pid" "$rest_pid" $im_pid 2>/dev/null || true
+  wait "$server_pid" "$rest_pid" $im_pid 2>/dev/null || true
 }
 tls_port=""
 ca_file=""
@@ -81,9 +84,38 @@ if [ -z "$tls_port" ] || [ -z "$ca_file" ]; then
   exit 1
 fi
 
+# The local IM server, over TLS with the test key and CA made by the build
+# (build/testtls); it also ends when its input pipe closes.
+tls_dir="$build/testtls"
+if [ ! -f "$tls_dir/server.pem" ] || [ ! -f "$tls_dir/ca.pem" ]; then
+  echo "The test TLS material is missing in $tls_dir; run 'make build' first."
+  exit 1
+fi
+im_log="$build/run-home/peer_im.log"
+im_out="$build/run-home/peer_im.out"
+im_fifo="$build/run-home/peer_im.in"
+rm -f "$im_fifo" "$im_out"
+mkfifo "$im_fifo"
+"$bin/peer_im" --port 0 --tls-port 0 --tls-key "$tls_dir/server.pem" --config "$config" \
+  <"$im_fifo" >"$im_out" 2>"$im_log" &
+im_pid=$!
+exec 5>"$im_fifo"
+im_port=""
+for _ in $(seq 1 200); do
+  im_port=$(awk '$1 == "TLSPORT" {print $2}' "$im_out" 2>/dev/null || true)
+  if [ -n "$im_port" ]; then break; fi
+  sleep 0.1
+done
+if [ -z "$im_port" ]; then
+  echo "The local IM server did not start; see $im_log"
+  exit 1
+fi
+
 "$bin/velmora-profile" --front "127.0.0.1:$port" --web "http://127.0.0.1/" \
-  --api-root "https://127.0.0.1:$tls_port/api" --local-root "https://127.0.0.1:$tls_port/local" --ca-file "$ca_file"
-echo "Velmora: local conference server on 127.0.0.1:$port (log $log), REST on https://127.0.0.1:$tls_port, profile in $home"
+  --api-root "https://127.0.0.1:$tls_port/api" --local-root "https://127.0.0.1:$tls_port/local" --ca-file "$ca_file" \
+  --im "127.0.0.1:$im_port" --im-tls --im-ca-file "$tls_dir/ca.pem"
+echo "Velmora: local conference server on 127.0.0.1:$port (log $log), REST on https://127.0.0.1:$tls_port," \
+  "IM over TLS on 127.0.0.1:$im_port (log $im_log), profile in $home"
 set +e
 "$bin/Velmora" "$@"
 rc=$?

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <string_view>
 
 #include "im/impkgheader.h"
 
@@ -18,9 +19,20 @@ public:
         QByteArray body;
     };
 
+    // A complete package handed out without a copy where possible.
+    struct FrameView {
+        bool complete = false;
+        Im::ImPkgHeader header;
+        // Points into the bytes given to next() when the whole package lay in
+        // them, else into the reader's buffer; valid until the next call of
+        // next(), feed() or reset(), and as long as the given bytes.
+        std::string_view body;
+    };
+
     explicit ImFrameReader(quint32 maxBodyLength = kDefaultMaxBodyLength);
 
-    void setMaxBodyLength(quint32 maxBodyLength) { m_maxBodyLength = maxBodyLength; }
+    // Lengths that a QByteArray cannot hold are cut to what it can.
+    void setMaxBodyLength(quint32 maxBodyLength);
     quint32 maxBodyLength() const { return m_maxBodyLength; }
 
     // Bytes the current package still needs; 0 while a complete package waits
@@ -28,6 +40,10 @@ public:
     qint64 wanted() const;
     // Takes at most wanted() bytes and returns how many it took.
     qint64 feed(const char* data, qint64 size);
+    // Takes bytes up to the end of the current package; when that package is
+    // complete, fills *frame (complete true) and waits for the next header.
+    // A package that lies whole in the given bytes is not copied.
+    qint64 next(const char* data, qint64 size, FrameView* frame);
     bool hasFrame() const { return m_state == State::Complete; }
     // The complete package; the reader then waits for the next header.
     Frame takeFrame();

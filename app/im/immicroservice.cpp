@@ -13,11 +13,16 @@ std::string utf8(const QString& text) {
     return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
+template <class T>
+bool parseFrom(T* msg, std::string_view body) {
+    return msg->ParseFromArray(body.data(), static_cast<int>(body.size()));
+}
+
 // Parses a reply body; a failure is logged and the callback still gets the
 // partly filled message.
 template <class T>
-void parseBody(T* msg, const QByteArray& body) {
-    if (!msg->ParseFromArray(body.constData(), body.size())) {
+void parseBody(T* msg, std::string_view body) {
+    if (!parseFrom(msg, body)) {
         qDebug().noquote() << "parse" << QString::fromStdString(msg->GetTypeName()) << "failed";
     }
 }
@@ -104,7 +109,7 @@ Im::ImResponseStatus ImMicroservice::mapStatus(qint16 status) {
 
 // ---- dispatch -------------------------------------------------------------
 
-void ImMicroservice::call(const Im::ImPkgHeader& header, const QByteArray& body) {
+void ImMicroservice::call(const Im::ImPkgHeader& header, std::string_view body) {
     if (ImCommand::isPush(header.commandId)) {
         onServerPush(header, body);
         return;
@@ -127,12 +132,12 @@ void ImMicroservice::call(const Im::ImPkgHeader& header, const QByteArray& body)
     if (handler) handler(reply);
 }
 
-void ImMicroservice::onServerPush(const Im::ImPkgHeader& header, const QByteArray& body) {
+void ImMicroservice::onServerPush(const Im::ImPkgHeader& header, std::string_view body) {
     const bool success = mapStatus(header.status) == Im::ImResponseSuccess;
     switch (header.commandId) {
         case ImCommand::KickPush: {
             Im::User::UserKickReq msg;
-            if (msg.ParseFromArray(body.constData(), body.size())) {
+            if (parseFrom(&msg, body)) {
                 emit sgl_userKicked(success, msg);
             } else {
                 qDebug("parse User::UserKickReq failed");
@@ -141,7 +146,7 @@ void ImMicroservice::onServerPush(const Im::ImPkgHeader& header, const QByteArra
         }
         case ImCommand::UserStatePush: {
             Im::User::UserStateInfos msg;
-            if (msg.ParseFromArray(body.constData(), body.size())) {
+            if (parseFrom(&msg, body)) {
                 emit sgl_userSyncState(success, msg);
             } else {
                 qDebug("parse User::UserStateInfos failed");
@@ -150,7 +155,7 @@ void ImMicroservice::onServerPush(const Im::ImPkgHeader& header, const QByteArra
         }
         case ImCommand::ChatMsgPush: {
             Im::User::IMMsgData msg;
-            if (!msg.ParseFromArray(body.constData(), body.size())) {
+            if (!parseFrom(&msg, body)) {
                 qDebug("parse User::IMMsgData failed");
                 break;
             }

@@ -104,14 +104,14 @@ signals:
     void sgl_reciveChatMsg(bool success, const Im::User::IMMsgData& msg, quint16 commandId);
 
 protected:
-    void call(const Im::ImPkgHeader& header, const QByteArray& body) override;
+    void call(const Im::ImPkgHeader& header, std::string_view body) override;
 
 private:
     template <class T>
     quint32 send(quint16 command, const google::protobuf::MessageLite* req, quint64 destUserId, IdCallback<T> callback);
     quint32 sendStatus(quint16 command, const google::protobuf::MessageLite* req, quint64 destUserId,
                        StatusCallback callback);
-    void onServerPush(const Im::ImPkgHeader& header, const QByteArray& body);
+    void onServerPush(const Im::ImPkgHeader& header, std::string_view body);
     void slt_loseHeartbeat();
     void onConnectionLost();
     void onHostConnected();

@@ -1,5 +1,6 @@
 #include "im/impkgheadercodec.h"
 
+#include <QtEndian>
 #include <type_traits>
 
 namespace {
@@ -16,13 +17,9 @@ void putLe(char*& p, T value) {
 
 template <typename T>
 T getLe(const unsigned char*& p) {
-    using U = std::make_unsigned_t<T>;
-    U v = 0;
-    for (size_t i = 0; i < sizeof(T); ++i) {
-        v = static_cast<U>(v | (static_cast<U>(p[i]) << (8 * i)));
-    }
+    const T v = qFromLittleEndian<T>(p);
     p += sizeof(T);
-    return static_cast<T>(v);
+    return v;
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 #include <google/protobuf/message_lite.h>
 
 #include <QPointer>
-#include <QTcpSocket>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTimerEvent>
 #include <cstdarg>
 #include <cstdio>
@@ -15,12 +16,21 @@ constexpr qint64 kReadChunk = 64 * 1024;
 }
 
 NetworkService::NetworkService(ImServiceContext context, QObject* parent)
-    : QObject(parent), m_context(std::move(context)), m_socket(new QTcpSocket(this)) {
+    : QObject(parent), m_context(std::move(context)), m_socket(new QSslSocket(this)) {
     m_heartbeatWatchdog.setSingleShot(false);
     connect(m_socket, &QTcpSocket::connected, this, [this] {
+        // Over TLS the watchdog also bounds a handshake that never ends.
         m_heartbeatWatchdog.start(m_heartbeatTimeoutMs);
-        emit sig_hostConnected();
+        if (!m_tlsAttempt) emit sig_hostConnected();
     });
+    connect(m_socket, &QSslSocket::encrypted, this, &NetworkService::onEncrypted);
+    connect(m_socket, QOverload<const QList<QSslError>&>::of(&QSslSocket::sslErrors), this,
+            [this](const QList<QSslError>& errors) {
+                // Not ignored: the socket ends the handshake and the attempt.
+                for (const QSslError& e : errors) {
+                    trace("NetworkService TLS: server certificate refused: %s\r\n", qPrintable(e.errorString()));
+                }
+            });
     connect(m_socket, &QTcpSocket::disconnected, this, &NetworkService::onSocketGone);
     connect(m_socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
         emit sig_socketError(error);
@@ -30,6 +40,8 @@ NetworkService::NetworkService(ImServiceContext context, QObject* parent)
     connect(&m_heartbeatWatchdog, &QTimer::timeout, this, &NetworkService::sig_loseHeartbeatTimeout);
 }
 
+QTcpSocket* NetworkService::socket() const { return m_socket; }
+
 NetworkService::~NetworkService() {
     for (const Pending& p : qAsConst(m_pending)) killTimer(p.timerId);
     m_socket->disconnect(this);
@@ -38,7 +50,45 @@ NetworkService::~NetworkService() {
 void NetworkService::connectToHost(const QString& host, quint16 port) {
     abortConnection(false);
     m_attemptActive = true;
-    m_socket->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+    m_tlsAttempt = m_tls.enabled;
+    if (!m_tlsAttempt) {
+        m_socket->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+        return;
+    }
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (!m_tls.caFile.isEmpty()) {
+        const QList<QSslCertificate> extra = QSslCertificate::fromPath(m_tls.caFile, QSsl::Pem);
+        if (extra.isEmpty()) {
+            trace("NetworkService TLS: no certificate read from the CA file setting.\r\n");
+        } else {
+            QList<QSslCertificate> all = ssl.caCertificates();
+            all.append(extra);
+            ssl.setCaCertificates(all);
+        }
+    }
+    m_socket->setSslConfiguration(ssl);
+    m_socket->connectToHostEncrypted(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+}
+
+void NetworkService::onEncrypted() {
+    if (!m_attemptActive || !m_tlsAttempt) return;
+    // Only now, with the server checked, do the requests made meanwhile go out.
+    const QByteArray held = std::move(m_held);
+    m_held.clear();
+    if (!held.isEmpty() && m_socket->write(held) == -1) {
+        trace("NetworkService::request held requests could not be written.\r\n");
+    }
+    m_heartbeatWatchdog.start(m_heartbeatTimeoutMs);
+    emit sig_hostConnected();
+}
+
+bool NetworkService::writeOut(const QByteArray& bytes) {
+    if (m_tlsAttempt && !m_socket->isEncrypted()) {
+        m_held.append(bytes);
+        return true;
+    }
+    return m_socket->write(bytes) != -1;
 }
 
 void NetworkService::abortConnection(bool reportLoss) {
@@ -46,18 +96,22 @@ void NetworkService::abortConnection(bool reportLoss) {
     const bool wasActive = m_attemptActive;
     m_attemptActive = false;
     m_reader.reset();
+    m_held.clear();
     m_heartbeatWatchdog.stop();
     m_socket->abort();
     if (reportLoss && wasActive) emit sig_connectionLost();
 }
 
-bool NetworkService::isConnected() const { return m_socket->state() == QAbstractSocket::ConnectedState; }
+bool NetworkService::isConnected() const {
+    return m_socket->state() == QAbstractSocket::ConnectedState && (!m_tlsAttempt || m_socket->isEncrypted());
+}
 
 void NetworkService::onSocketGone() {
     if (!m_attemptActive) return;
     m_attemptActive = false;
     ++m_generation;
     m_reader.reset();
+    m_held.clear();
     m_heartbeatWatchdog.stop();
     emit sig_connectionLost();
 }
@@ -93,7 +147,7 @@ quint32 NetworkService::request(quint16 commandId, const google::protobuf::Messa
             return 0;
         }
     }
-    if (m_socket->write(bytes) == -1) {
+    if (!writeOut(bytes)) {
         trace("NetworkService::request commandId = %d. request data length = -1.\r\n", commandId);
         return 0;
     }
@@ -154,46 +208,46 @@ void NetworkService::slt_readRead() {
 }
 
 void NetworkService::readAvailable() {
+    // Bytes already read are handed out before more are read; a callback that
+    // re-enters the event loop leaves the rest to this loop.
+    if (m_reading) return;
     QPointer<NetworkService> self(this);
     const quint64 generation = m_generation;
-    while (self && generation == m_generation && m_socket->bytesAvailable() > 0) {
-        const qint64 want = qMin(m_reader.wanted(), kReadChunk);
-        if (want <= 0) break;
-        if (m_scratch.size() < want) m_scratch.resize(static_cast<int>(want));
-        const qint64 got = m_socket->read(m_scratch.data(), want);
+    m_reading = true;
+    while (m_socket->bytesAvailable() > 0) {
+        if (m_scratch.size() < kReadChunk) m_scratch.resize(static_cast<int>(kReadChunk));
+        const qint64 got = m_socket->read(m_scratch.data(), kReadChunk);
         if (got <= 0) break;
-        m_reader.feed(m_scratch.constData(), got);
-        if (!dispatchFrames()) return;
+        if (!consume(m_scratch.constData(), got)) break;
+        if (!self || generation != m_generation) break;
     }
+    if (self) m_reading = false;
 }
 
-void NetworkService::receiveBytes(const char* data, qint64 size) {
+void NetworkService::receiveBytes(const char* data, qint64 size) { consume(data, size); }
+
+// Hands every complete package on, the body in place where it lies whole in
+// `data`; false when the connection was dropped meanwhile (then nothing more
+// of the old stream is read).
+bool NetworkService::consume(const char* data, qint64 size) {
     QPointer<NetworkService> self(this);
     const quint64 generation = m_generation;
     qint64 at = 0;
-    while (self && generation == m_generation && at < size) {
-        const qint64 taken = m_reader.feed(data + at, size - at);
+    while (at < size) {
+        ImFrameReader::FrameView frame;
+        const qint64 taken = m_reader.next(data + at, size - at, &frame);
         at += taken;
-        if (!dispatchFrames()) return;
+        if (frame.complete) {
+            call(frame.header, frame.body);
+            if (!self || generation != m_generation) return false;
+        }
+        if (m_reader.failed()) {
+            trace("NetworkService::slt_readRead ERROR: package length %u over the limit %u, connection dropped.\r\n",
+                  m_reader.rejectedLength(), m_reader.maxBodyLength());
+            abortConnection(true);
+            return false;
+        }
         if (taken == 0) break;
-    }
-}
-
-// Hands every complete package on; false when the connection was dropped
-// meanwhile (then nothing more of the old stream is read).
-bool NetworkService::dispatchFrames() {
-    QPointer<NetworkService> self(this);
-    const quint64 generation = m_generation;
-    while (m_reader.hasFrame()) {
-        const ImFrameReader::Frame frame = m_reader.takeFrame();
-        call(frame.header, frame.body);
-        if (!self || generation != m_generation) return false;
-    }
-    if (m_reader.failed()) {
-        trace("NetworkService::slt_readRead ERROR: package length %u over the limit %u, connection dropped.\r\n",
-              m_reader.rejectedLength(), m_reader.maxBodyLength());
-        abortConnection(true);
-        return false;
     }
     return true;
 }

@@ -56,23 +56,30 @@ void BM_BareParse(benchmark::State& state) {
 }
 BENCHMARK(BM_BareParse);
 
+// listener 1: a slot counts the delivered messages, so every package also
+// pays for Qt's signal emission (QMetaObject::activate); listener 0: the same
+// path with nobody connected, which measures reassembly, dispatch and parse
+// alone.
 void BM_ReceivePath(benchmark::State& state) {
     app();
     const QByteArray bytes = stream(nullptr);
     const int piece = static_cast<int>(state.range(0));
     ImMicroservice service(ImServiceContext{});
     qint64 got = 0;
-    QObject::connect(&service, &ImMicroservice::sgl_reciveChatMsg,
-                     [&](bool, const Im::User::IMMsgData&, quint16) { ++got; });
+    if (state.range(1)) {
+        QObject::connect(&service, &ImMicroservice::sgl_reciveChatMsg,
+                         [&](bool, const Im::User::IMMsgData&, quint16) { ++got; });
+    }
     for (auto _ : state) {
         for (int at = 0; at < bytes.size(); at += piece) {
             service.receiveBytes(bytes.constData() + at, qMin(piece, bytes.size() - at));
         }
     }
     state.SetItemsProcessed(state.iterations() * kPackages);
-    state.counters["delivered"] = static_cast<double>(got) / static_cast<double>(state.iterations());
+    if (state.range(1))
+        state.counters["delivered"] = static_cast<double>(got) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_ReceivePath)->Arg(1 << 30)->Arg(1024)->ArgNames({"piece"});
+BENCHMARK(BM_ReceivePath)->ArgsProduct({{1 << 30, 1024}, {1, 0}})->ArgNames({"piece", "listener"});
 
 void BM_BigBodyStall(benchmark::State& state) {
     app();

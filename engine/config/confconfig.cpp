@@ -165,7 +165,8 @@ Fields LoginFields(LoginParam& p) {
             {u"SetServerAddr", p.SetServerAddr},
             {u"AutoLogin", p.AutoLogin},
             {u"IsNeedMD5Encode", p.IsNeedMD5Encode},
-            {u"AccountType", p.AccountType}};
+            {u"AccountType", p.AccountType},
+            {u"ImUseTls", p.ImUseTls}};
 }
 
 Fields AudioFields(AudioParam& p) {
@@ -468,6 +469,8 @@ int CConfConfig::InitConfig() {
     l.HttpApiRootUrl.clear();
     l.LocalRootUrl.clear();
     l.RestCaFile.clear();
+    l.ImUseTls = 0;
+    l.ImCaFile.clear();
 
     GetDefaultNetParam(m_netParam);
 
@@ -726,7 +729,7 @@ void CConfConfig::LoadLoginParam() {
     }
     for (auto [name, field] :
          {std::make_pair(u"HttpApiRootUrl", &l.HttpApiRootUrl), std::make_pair(u"LocalRootUrl", &l.LocalRootUrl),
-          std::make_pair(u"RestCaFile", &l.RestCaFile)}) {
+          std::make_pair(u"RestCaFile", &l.RestCaFile), std::make_pair(u"ImCaFile", &l.ImCaFile)}) {
         std::u16string text;
         char buffer[1024];
         if (store.ReadStringValueW(name, text) && !text.empty() &&
@@ -754,6 +757,7 @@ void CConfConfig::SaveLoginParam() {
     store.WriteStringValueA(u"HttpApiRootUrl", l.HttpApiRootUrl.c_str());
     store.WriteStringValueA(u"LocalRootUrl", l.LocalRootUrl.c_str());
     store.WriteStringValueA(u"RestCaFile", l.RestCaFile.c_str());
+    store.WriteStringValueA(u"ImCaFile", l.ImCaFile.c_str());
     store.CloseKey();
 }
 

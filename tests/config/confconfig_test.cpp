@@ -382,6 +382,8 @@ std::vector<RecordCase> AllRecords() {
                 p.ImServiceAddr = u"im.example";
                 p.HttpApiRootUrl = "https://api.example/";
                 p.LocalRootUrl = "http://127.0.0.1:1/";
+                p.ImUseTls = 1;
+                p.ImCaFile = "/etc/velmora/im-ca.pem";
             },
             [](LoginParam& e, const LoginParam& d) {
                 e.RoomPassword = d.RoomPassword;

@@ -43,26 +43,76 @@ TEST(ImFrameReader, SplitsAndJoins) {
         } else {
             reads = {stream};
         }
-        ImFrameReader reader;
-        std::vector<quint64> ids;
-        for (const QByteArray& r : reads) {
-            qint64 at = 0;
-            while (at < r.size()) {
-                at += reader.feed(r.constData() + at, r.size() - at);
-                EXPECT_LE(reader.buffered(), 38 + qint64(reader.maxBodyLength()));
-                while (reader.hasFrame()) {
-                    const ImFrameReader::Frame f = reader.takeFrame();
-                    Im::User::IMMsgData msg;
-                    ASSERT_TRUE(msg.ParseFromArray(f.body.constData(), f.body.size())) << s.name;
-                    EXPECT_EQ(f.header.commandId, 0x402);
-                    ids.push_back(msg.msg_id());
+        // Both ways out of the reader: copied frames, and views that point
+        // into the read itself whenever a whole package lies in it.
+        for (const bool inPlace : {false, true}) {
+            SCOPED_TRACE(inPlace ? "views" : "copies");
+            ImFrameReader reader;
+            std::vector<quint64> ids;
+            int wholeInRead = 0;
+            int viewedInRead = 0;
+            auto parsed = [&](const Im::ImPkgHeader& h, const char* body, int size) {
+                Im::User::IMMsgData msg;
+                ASSERT_TRUE(msg.ParseFromArray(body, size)) << s.name;
+                EXPECT_EQ(h.commandId, 0x402);
+                ids.push_back(msg.msg_id());
+            };
+            for (const QByteArray& r : reads) {
+                qint64 at = 0;
+                while (at < r.size()) {
+                    if (inPlace) {
+                        ImFrameReader::FrameView f;
+                        const bool whole = reader.wanted() == 38 && r.size() - at >= chatPush(1).size();
+                        at += reader.next(r.constData() + at, r.size() - at, &f);
+                        if (f.complete) {
+                            const bool inRead =
+                                f.body.data() >= r.constData() && f.body.data() < r.constData() + r.size();
+                            wholeInRead += whole;
+                            viewedInRead += inRead;
+                            parsed(f.header, f.body.data(), int(f.body.size()));
+                        }
+                    } else {
+                        at += reader.feed(r.constData() + at, r.size() - at);
+                        while (reader.hasFrame()) {
+                            const ImFrameReader::Frame f = reader.takeFrame();
+                            parsed(f.header, f.body.constData(), f.body.size());
+                        }
+                    }
+                    EXPECT_LE(reader.buffered(), 38 + qint64(reader.maxBodyLength()));
                 }
             }
+            ASSERT_EQ(ids.size(), size_t(s.packages)) << s.name;
+            for (int i = 0; i < s.packages; ++i) EXPECT_EQ(ids[size_t(i)], quint64(i + 1)) << s.name;
+            EXPECT_EQ(reader.buffered(), 0) << s.name;
+            EXPECT_EQ(viewedInRead, wholeInRead) << s.name;
         }
-        ASSERT_EQ(ids.size(), size_t(s.packages)) << s.name;
-        for (int i = 0; i < s.packages; ++i) EXPECT_EQ(ids[size_t(i)], quint64(i + 1)) << s.name;
-        EXPECT_EQ(reader.buffered(), 0) << s.name;
     }
+}
+
+// A package whose body is split is copied once; the next whole one is again
+// read in place, and a bodyless one in between has an empty body.
+TEST(ImFrameReader, ViewsAfterASplitBody) {
+    const QByteArray stream = chatPush(1, 300) + ImPeer::frame(0x003, 5, 1, 0, 0, {}) + chatPush(2);
+    ImFrameReader reader;
+    ImFrameReader::FrameView f;
+    EXPECT_EQ(reader.next(stream.constData(), 100, &f), 100);
+    EXPECT_FALSE(f.complete);
+    const QByteArray rest = stream.mid(100);
+    qint64 at = reader.next(rest.constData(), rest.size(), &f);
+    ASSERT_TRUE(f.complete);
+    Im::User::IMMsgData msg;
+    ASSERT_TRUE(msg.ParseFromArray(f.body.data(), int(f.body.size())));
+    EXPECT_EQ(msg.msg_content(), std::string(300, 'c'));
+    at += reader.next(rest.constData() + at, rest.size() - at, &f);
+    ASSERT_TRUE(f.complete);
+    EXPECT_EQ(f.header.packageId, 5u);
+    EXPECT_TRUE(f.body.empty());
+    at += reader.next(rest.constData() + at, rest.size() - at, &f);
+    ASSERT_TRUE(f.complete);
+    EXPECT_EQ(f.body.data(), rest.constData() + rest.size() - f.body.size());
+    ASSERT_TRUE(msg.ParseFromArray(f.body.data(), int(f.body.size())));
+    EXPECT_EQ(msg.msg_id(), 2u);
+    EXPECT_EQ(at, rest.size());
 }
 
 TEST(ImFrameReader, BodylessAndOverCap) {
@@ -75,6 +125,19 @@ TEST(ImFrameReader, BodylessAndOverCap) {
     EXPECT_TRUE(reader.failed());
     EXPECT_EQ(reader.rejectedLength(), 101u);
     EXPECT_EQ(reader.feed(two.constData() + 76, 10), 0);  // nothing more taken
+}
+
+// The in-place path keeps the cap: a whole over-long package in one read is
+// refused, not handed out.
+TEST(ImFrameReader, InPlaceKeepsTheCap) {
+    ImFrameReader reader(100);
+    const QByteArray big = ImPeer::frame(0x402, 0, 1, 0, 0, QByteArray(101, 'x'));
+    ImFrameReader::FrameView f;
+    EXPECT_EQ(reader.next(big.constData(), big.size(), &f), 38);
+    EXPECT_FALSE(f.complete);
+    EXPECT_TRUE(reader.failed());
+    EXPECT_EQ(reader.rejectedLength(), 101u);
+    EXPECT_EQ(reader.next(big.constData() + 38, 63, &f), 0);
 }
 
 // Pushes fed to the protocol engine in pieces reach their signals in order.

@@ -1,6 +1,7 @@
 // The local IM server as a program, for `make run`:
-//   peer_im [--port N] [--config FILE]
-// Prints "PORT n" once it listens; ends on end of input.
+//   peer_im [--port N] [--config FILE] [--tls-port N --tls-key PEM]
+// Prints "PORT n" (and "TLSPORT n") once it listens; ends on end of input.
+// The PEM file holds the TLS key and certificate (build/testtls/server.pem).
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -17,21 +18,32 @@
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QString configPath = IMPEER_DEMO_CONFIG;
+    QString tlsKey;
     long port = 0;
+    long tlsPort = -1;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
-        if (!std::strcmp(argv[i], "--port") && hasValue) {
-            port = std::strtol(argv[++i], nullptr, 10);
-            if (port < 0 || port > 65535) {
-                std::fprintf(stderr, "--port takes 0 to 65535\n");
+        if ((!std::strcmp(argv[i], "--port") || !std::strcmp(argv[i], "--tls-port")) && hasValue) {
+            char* end = nullptr;
+            const long value = std::strtol(argv[i + 1], &end, 10);
+            if (*end != 0 || value < 0 || value > 65535) {
+                std::fprintf(stderr, "%s takes 0 to 65535\n", argv[i]);
                 return 2;
             }
+            (!std::strcmp(argv[i], "--port") ? port : tlsPort) = value;
+            ++i;
         } else if (!std::strcmp(argv[i], "--config") && hasValue) {
             configPath = QString::fromLocal8Bit(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--tls-key") && hasValue) {
+            tlsKey = QString::fromLocal8Bit(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: %s [--port N] [--config FILE]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--port N] [--config FILE] [--tls-port N --tls-key PEM]\n", argv[0]);
             return 2;
         }
+    }
+    if ((tlsPort >= 0) != !tlsKey.isEmpty()) {
+        std::fprintf(stderr, "--tls-port and --tls-key go together\n");
+        return 2;
     }
     ImPeerConfig config;
     QString error;
@@ -45,7 +57,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot listen\n");
         return 1;
     }
+    if (tlsPort >= 0 && !peer.startTls(static_cast<quint16>(tlsPort), tlsKey, &error)) {
+        std::fprintf(stderr, "TLS: %s\n", qPrintable(error));
+        return 1;
+    }
     std::printf("PORT %u\n", static_cast<unsigned>(peer.port()));
+    if (tlsPort >= 0) std::printf("TLSPORT %u\n", static_cast<unsigned>(peer.tlsPort()));
     std::fflush(stdout);
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&app, &input] {

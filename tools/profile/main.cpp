@@ -1,6 +1,7 @@
 // Writes a client profile (the user's stored settings) that points the client
 // at given servers, for `make run` and the start-up tests:
 //   velmora-profile --front HOST:PORT [--web URL] [--api-root URL --local-root URL] [--ca-file PEM]
+//                   [--im HOST:PORT [--im-tls] [--im-ca-file PEM]]
 // HOME / XDG_CONFIG_HOME choose whose profile is written.
 #include <cstdio>
 #include <cstdlib>
@@ -9,12 +10,27 @@
 
 #include "config/confconfig.h"
 
+namespace {
+
+bool ValidHostPort(const std::string& text) {
+    const size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    char* end = nullptr;
+    const long port = std::strtol(text.c_str() + colon + 1, &end, 10);
+    return end != text.c_str() + colon + 1 && *end == 0 && port > 0 && port <= 65535;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     std::string front;
     std::string web;
     std::string apiRoot;
     std::string localRoot;
     std::string caFile;
+    std::string im;
+    bool imTls = false;
+    std::string imCaFile;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--front") && i + 1 < argc) {
             front = argv[++i];
@@ -26,12 +42,27 @@ int main(int argc, char** argv) {
             localRoot = argv[++i];
         } else if (!std::strcmp(argv[i], "--ca-file") && i + 1 < argc) {
             caFile = argv[++i];
+        } else if (!std::strcmp(argv[i], "--im") && i + 1 < argc) {
+            im = argv[++i];
+        } else if (!std::strcmp(argv[i], "--im-tls")) {
+            imTls = true;
+        } else if (!std::strcmp(argv[i], "--im-ca-file") && i + 1 < argc) {
+            imCaFile = argv[++i];
         } else {
             std::fprintf(stderr,
-                         "usage: %s --front HOST:PORT [--web URL] [--api-root URL --local-root URL] [--ca-file PEM]\n",
+                         "usage: %s --front HOST:PORT [--web URL] [--api-root URL --local-root URL] [--ca-file PEM]"
+                         " [--im HOST:PORT [--im-tls] [--im-ca-file PEM]]\n",
                          argv[0]);
             return 2;
         }
+    }
+    if (!im.empty() && !ValidHostPort(im)) {
+        std::fprintf(stderr, "--im takes HOST:PORT with a port of 1 to 65535\n");
+        return 2;
+    }
+    if (im.empty() && (imTls || !imCaFile.empty())) {
+        std::fprintf(stderr, "--im-tls and --im-ca-file go with --im\n");
+        return 2;
     }
     const size_t colon = front.rfind(':');
     if (colon == std::string::npos || colon == 0) {
@@ -59,6 +90,12 @@ int main(int argc, char** argv) {
     if (!apiRoot.empty()) login.HttpApiRootUrl = apiRoot;
     if (!localRoot.empty()) login.LocalRootUrl = localRoot;
     if (!caFile.empty()) login.RestCaFile = caFile;
+    // The IM service, and whether it is reached over TLS with the given CA.
+    if (!im.empty()) {
+        login.ImServiceAddr = std::u16string(im.begin(), im.end());
+        login.ImUseTls = imTls ? 1 : 0;
+        login.ImCaFile = imCaFile;
+    }
     config.WriteLoginParam(login);
     NetworkParam net;
     config.ReadNetParam(net);

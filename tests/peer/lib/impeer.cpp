@@ -96,7 +96,8 @@ bool ImPeerConfig::Parse(const QByteArray& json, QString* error) {
 // ---- server ----------------------------------------------------------------
 
 ImPeer::ImPeer(ImPeerConfig config, QObject* parent) : QObject(parent), m_config(std::move(config)) {
-    connect(&m_server, &QTcpServer::newConnection, this, &ImPeer::onNewConnection);
+    connect(&m_server, &QTcpServer::newConnection, this, [this] { onNewConnection(&m_server); });
+    connect(&m_tlsServer, &QTcpServer::newConnection, this, [this] { onNewConnection(&m_tlsServer); });
 }
 
 ImPeer::~ImPeer() {
@@ -111,6 +112,17 @@ ImPeer::~ImPeer() {
 bool ImPeer::start(quint16 port) { return m_server.listen(QHostAddress::LocalHost, port); }
 
 quint16 ImPeer::port() const { return m_server.serverPort(); }
+
+bool ImPeer::startTls(quint16 port, const QString& keyFile, QString* error) {
+    if (!m_tlsServer.loadKeyFile(keyFile, error)) return false;
+    if (!m_tlsServer.listen(QHostAddress::LocalHost, port)) {
+        *error = m_tlsServer.errorString();
+        return false;
+    }
+    return true;
+}
+
+quint16 ImPeer::tlsPort() const { return m_tlsServer.serverPort(); }
 
 int ImPeer::sessionCount() const { return static_cast<int>(m_sessions.size()); }
 
@@ -135,8 +147,8 @@ void ImPeer::log(const QString& line) {
     if (m_log) m_log(line);
 }
 
-void ImPeer::onNewConnection() {
-    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+void ImPeer::onNewConnection(QTcpServer* server) {
+    while (QTcpSocket* socket = server->nextPendingConnection()) {
         socket->setParent(this);
         auto session = std::make_unique<Session>();
         session->socket = socket;
@@ -167,6 +179,7 @@ ImPeer::Session* ImPeer::sessionOf(quint64 userId) const {
 void ImPeer::onReadyRead(Session* session) {
     QPointer<QTcpSocket> socket = session->socket;
     const QByteArray bytes = socket->readAll();
+    m_receivedBytes += bytes.size();
     qint64 at = 0;
     while (at < bytes.size()) {
         at += session->reader.feed(bytes.constData() + at, bytes.size() - at);

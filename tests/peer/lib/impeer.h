@@ -11,8 +11,8 @@
 // pushes (0x402) and confirms them (0x401) with the message id and time, and
 // pushes kicks, presence and friend-list changes. On command it shapes its
 // output: split or joined packages, delays, dropped, repeated or reordered
-// replies, silence, a cut connection or garbage. Runs on the thread that
-// creates it (its own program's, or a test's event loop).
+// replies, silence, a cut connection or garbage. Optionally it also listens
+// for TLS. Runs on the thread that creates it (its own program's, or a test's event loop).
 #pragma once
 
 #include <QByteArray>
@@ -28,6 +28,7 @@
 
 #include "conferencepeerconfig.h"
 #include "im/imframereader.h"
+#include "impeertlsserver.h"
 
 class QTcpSocket;
 
@@ -67,6 +68,14 @@ public:
 
     bool start(quint16 port);
     quint16 port() const;
+    // Also listens for TLS on `port` with the key and certificates of one
+    // PEM file; sessions over it behave as plain ones.
+    bool startTls(quint16 port, const QString& keyFile, QString* error);
+    quint16 tlsPort() const;
+    // Connections accepted on the TLS listener, handshake done or not.
+    int tlsConnectionCount() const { return m_tlsServer.acceptedCount(); }
+    // Bytes received from clients after any TLS layer, all sessions.
+    qint64 receivedBytes() const { return m_receivedBytes; }
     void setLog(std::function<void(const QString&)> log) { m_log = std::move(log); }
 
     Shaping& shaping() { return m_shaping; }
@@ -89,7 +98,7 @@ public:
 
 private:
     struct Session;
-    void onNewConnection();
+    void onNewConnection(QTcpServer* server);
     void onReadyRead(Session* session);
     void handle(Session* session, const Im::ImPkgHeader& header, const QByteArray& body);
     void reply(Session* session, const Im::ImPkgHeader& request, qint16 status, const QByteArray& body);
@@ -105,6 +114,8 @@ private:
 
     ImPeerConfig m_config;
     QTcpServer m_server;
+    ImPeerTlsServer m_tlsServer;
+    qint64 m_receivedBytes = 0;
     std::vector<std::unique_ptr<Session>> m_sessions;
     Shaping m_shaping;
     QHash<quint16, int> m_requestCounts;

@@ -124,6 +124,11 @@ struct LoginParam {
     // PEM file of further certificate authorities that the REST client trusts
     // beside the system's; empty: the system's only.
     std::string RestCaFile;
+    // The IM service connection: 1 speaks TLS and checks the server's
+    // certificate, 0 plain TCP. The CA file adds authorities beside the
+    // system's, as for the REST client.
+    uint32_t ImUseTls = 0;
+    std::string ImCaFile;
 };
 
 struct SysParam {
