@@ -21,6 +21,7 @@
 #include "qmlpanels/fsuint32.h"
 #include "rest/basehttprequest.h"
 #include "rest/httpapiaction.h"
+#include "rest/intercomuserhttpapiaction.h"
 #include "rest/threadpool.h"
 #include "rest/uchttpapikeymgr.h"
 #include "rest/userloginbosshttpapiaction.h"
@@ -129,6 +130,7 @@ bool VelmoraAppPrivate::initFrameWork() {
     // come from the configuration, then the pool and the two roots.
     UcHttpApiKeyMgr::setCryptoAuthPositions(client.CryptoAuthPos1, client.CryptoAuthPos2);
     UserLoginBossHttpApiAction::SetVendorSign(QString::fromStdString(client.VendorSign));
+    CIntercomUserHttpApiAction::SetUsersEndpoint(QString::fromStdString(client.Intercom.UsersEndpoint));
     CBaseHttpRequest::SetTransportSettings(QString::fromStdString(login.RestCaFile),
                                            static_cast<qint64>(client.RestMaxReplyBytes));
     threadPool = new CThreadPool(4);

@@ -299,6 +299,7 @@ int ApplyClientConfig(const TiXmlElement* root, OldClientConfig& client, LoginPa
     if (const TiXmlElement* intercom = root->FirstChildElement("Intercom")) {
         ChildText(intercom, "AppId", client.Intercom.AppId);
         ChildText(intercom, "AccessToken", client.Intercom.AccessToken);
+        ChildText(intercom, "UsersEndpoint", client.Intercom.UsersEndpoint);
         ChildText(intercom, "AppVersionDesc", client.Intercom.AppVersionDesc);
         ChildText(intercom, "AppDeviceDesc", client.Intercom.AppDeviceDesc);
         ChildText(intercom, "AppOsName", client.Intercom.AppOsName);

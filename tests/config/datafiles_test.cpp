@@ -91,6 +91,7 @@ const char kClientXml[] = R"(<?xml version="1.0" encoding="UTF-8"?>
   <Intercom>
     <AppId>app-1</AppId><AccessToken>tok</AccessToken><AppVersionDesc>v</AppVersionDesc>
     <AppDeviceDesc>d</AppDeviceDesc><AppOsName>Linux</AppOsName><Width>400</Width><Height>600</Height>
+    <UsersEndpoint>https://analytics.example.test/users</UsersEndpoint>
   </Intercom>
 </root>
 )";
@@ -148,6 +149,7 @@ TEST_F(DataFileTest, ClientConfigIsReadAsLaidOut) {
     EXPECT_EQ(config->ReadAppCustomParam(nullptr, value), 0);
     EXPECT_EQ(c.Intercom.AppId, "app-1");
     EXPECT_EQ(c.Intercom.AccessToken, "tok");
+    EXPECT_EQ(c.Intercom.UsersEndpoint, "https://analytics.example.test/users");
     EXPECT_EQ(c.Intercom.AppOsName, "Linux");
     EXPECT_EQ(c.Intercom.Width, 400);
     EXPECT_EQ(c.Intercom.Height, 600);

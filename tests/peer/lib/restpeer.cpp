@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "restpeer_meetings.h"
+#include "restpeer_account.h"
 
 namespace restpeer {
 namespace {
@@ -154,6 +155,7 @@ bool RestPeerOptions::Parse(const std::string& json, std::string* error) {
     if (rest.contains("apiPrefix")) apiPrefix = rest.value("apiPrefix").toString().toStdString();
     if (rest.contains("localPrefix")) localPrefix = rest.value("localPrefix").toString().toStdString();
     if (rest.contains("vendorSign")) vendorSign = rest.value("vendorSign").toString().toStdString();
+    if (rest.contains("analyticsToken")) analyticsToken = rest.value("analyticsToken").toString().toStdString();
     cryptoAuthPos1 = rest.value("cryptoAuthPos1").toInt(cryptoAuthPos1);
     cryptoAuthPos2 = rest.value("cryptoAuthPos2").toInt(cryptoAuthPos2);
     if (cryptoAuthPos1 < 0 || cryptoAuthPos1 >= cryptoAuthPos2 || cryptoAuthPos2 > 40) {
@@ -205,8 +207,12 @@ struct RestPeer::Impl {
     std::vector<RecordedRequest> requests;
     std::map<std::string, Session> sessions;  // by key code
     RestPeerMeetings meetings{config, options};
+    std::unique_ptr<AccountRoutes> account;   // the "/uc/" paths and "/users"
 
-    Impl(conferencepeer::ConferencePeerConfig c, RestPeerOptions o) : config(std::move(c)), options(std::move(o)) {}
+    Impl(conferencepeer::ConferencePeerConfig c, RestPeerOptions o) : config(std::move(c)), options(std::move(o)) {
+        account = std::make_unique<AccountRoutes>(config, options.cryptoAuthPos1, options.cryptoAuthPos2,
+                                                  options.analyticsToken);
+    }
 
     void Handle(const httplib::Request& req, httplib::Response& res);
     bool ApplyTransportFault(Fault f, httplib::Response& res);
@@ -410,6 +416,7 @@ void RestPeer::Impl::Handle(const httplib::Request& req, httplib::Response& res)
         return;
     }
     const std::string& path = req.path;
+    if (account->HandleOutside(path, req, res)) return;
     if (path.rfind(options.apiPrefix + "/", 0) == 0)
         Api(path.substr(options.apiPrefix.size()), req, res);
     else if (path.rfind(options.localPrefix + "/", 0) == 0)
@@ -452,6 +459,13 @@ QJsonArray RestPeer::Impl::Meetings(int type) const {
 }
 
 void RestPeer::Impl::Api(const std::string& path, const httplib::Request& req, httplib::Response& res) {
+    const auto forcedS06 = [this]() {
+        std::lock_guard<std::mutex> guard(lock);
+        const bool forced = fault == Fault::S06Once || fault == Fault::S06Forever;
+        if (fault == Fault::S06Once) fault = Fault::None;
+        return forced;
+    };
+    if (account->HandleApi(path, req, res, forcedS06)) return;
     bool ok = false;
     const QJsonObject body = ParseObject(req.body, &ok);
     if (!ok) {

@@ -55,6 +55,8 @@ struct RestPeerOptions {
     int cryptoAuthPos1 = 10;
     int cryptoAuthPos2 = 20;
     std::vector<RecurringMeeting> recurring;
+    // Bearer token the analytics service's "/users" (TLS listener) expects.
+    std::string analyticsToken = "velmora-demo-analytics-token";
     // Folder the CA certificate is written to; empty: a fresh temporary folder.
     std::string certDir;
     // Reads the "rest" object of the shared configuration (missing: defaults).

@@ -14,6 +14,8 @@
 struct IntercomConfig {
     std::string AppId;
     std::string AccessToken;
+    // The analytics service's users endpoint (https); empty: no user record is posted.
+    std::string UsersEndpoint;
     std::string AppVersionDesc;
     std::string AppDeviceDesc;
     std::string AppOsName;

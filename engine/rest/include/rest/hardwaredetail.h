@@ -1,18 +1,19 @@
-// HardwareDetail: one device registered to the account, a QObject used as a
-// value (copyable, held in QVector and QMap). Setters notify only on change;
-// the copy constructor copies silently, assignment goes through the setters.
-//
-// Thread: any; a copy belongs to the thread that holds it.
+// One device of an account (today the Bramble room device): a
+// QObject used as a value, held by value in Qt containers and carried in the
+// hardware actions' records. A copy is a new parentless object of the thread
+// that makes it; one object is used by one thread at a time.
 #pragma once
 
-#include <QMetaType>
 #include <QObject>
 #include <QString>
 #include <memory>
 
+class HardwareDetailPrivate;
+
 class HardwareDetail : public QObject {
     Q_OBJECT
-    Q_PROPERTY(HardwareType hardwareType READ hardwareType WRITE setHardwareType NOTIFY hardwareTypeChanged)
+    Q_PROPERTY(
+        HardwareDetail::HardwareType hardwareType READ hardwareType WRITE setHardwareType NOTIFY hardwareTypeChanged)
     Q_PROPERTY(int hardwareId READ hardwareId WRITE setHardwareId NOTIFY hardwareIdChanged)
     Q_PROPERTY(QString hardwareName READ hardwareName WRITE setHardwareName NOTIFY hardwareNameChanged)
     Q_PROPERTY(qlonglong addTimestamp READ addTimestamp WRITE setAddTimestamp NOTIFY addTimestampChanged)
@@ -21,7 +22,9 @@ public:
     Q_ENUM(HardwareType)
 
     explicit HardwareDetail(QObject* parent = nullptr);
+    // Copies the four values without signals; the copy has no parent.
     HardwareDetail(const HardwareDetail& other);
+    // Through the setters, so each changed value signals.
     HardwareDetail& operator=(const HardwareDetail& other);
     ~HardwareDetail() override;
 
@@ -42,8 +45,5 @@ signals:
     void addTimestampChanged(qlonglong addTimestamp);
 
 private:
-    struct Data;
-    std::unique_ptr<Data> m_d;
+    std::unique_ptr<HardwareDetailPrivate> m_d;
 };
-
-Q_DECLARE_METATYPE(HardwareDetail)

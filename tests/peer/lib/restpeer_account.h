@@ -1,0 +1,91 @@
+// The user-centre side of the local REST server: sign-in with the account's
+// e-mail address, external-account hand-over, settings queries, plans, the
+// account's hardware and the meetings' polls, all under "/uc/" with the
+// user-centre key pair checked the way the service does ("S06" with fresh
+// keys on a mismatch); and the analytics service's "/users", served only on
+// the TLS listener and only with the expected bearer token. Its state lives
+// while the server runs. Thread-safe: one lock over all of it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "conferencepeerconfig.h"
+
+namespace httplib {
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace restpeer {
+
+class AccountRoutes {
+public:
+    AccountRoutes(const conferencepeer::ConferencePeerConfig& config, int cryptoAuthPos1, int cryptoAuthPos2,
+                  std::string analyticsToken);
+
+    // A path after the API prefix. False when it is not a user-centre path.
+    // `forcedS06` says whether the next authorised request must be renewed.
+    bool HandleApi(const std::string& path, const httplib::Request& req, httplib::Response& res,
+                   const std::function<bool()>& forcedS06);
+    // A path outside both prefixes ("/users"). False when it is not one.
+    bool HandleOutside(const std::string& path, const httplib::Request& req, httplib::Response& res);
+
+private:
+    struct Session {
+        int64_t userId = 0;
+        std::string email;
+        std::string keyCode;
+        std::string timeKey;
+    };
+    struct PollOption {
+        int num = 0;
+        std::string content;
+        std::set<int64_t> voters;
+    };
+    struct Poll {
+        int id = 0;
+        int roomId = 0;
+        std::string name;
+        std::string createEmail;
+        std::string createUserName;
+        int64_t createTimeMs = 0;
+        int optionCount = 1;
+        std::vector<PollOption> options;
+        std::set<int64_t> voters;
+    };
+    struct ExternalAccount {
+        int64_t userId = 0;
+        std::string md5Password;
+    };
+
+    const conferencepeer::Account* AccountByEmail(const std::string& email) const;
+    std::string NewSession(int64_t userId, const std::string& email, std::string* timeKey);
+    bool Authorise(const httplib::Request& req, httplib::Response& res, bool forced, Session* session);
+    std::string PollJson(const Poll& poll, int64_t userId) const;
+
+    void UserLogin(const httplib::Request& req, httplib::Response& res);
+    void ThirdSync(const httplib::Request& req, httplib::Response& res);
+    void Settings(const std::string& path, const httplib::Request& req, const Session& s, httplib::Response& res);
+    void Hardware(const std::string& path, const httplib::Request& req, const Session& s, httplib::Response& res);
+    void Voting(const std::string& path, const httplib::Request& req, const Session& s, httplib::Response& res);
+
+    const conferencepeer::ConferencePeerConfig& m_config;
+    const int m_pos1;
+    const int m_pos2;
+    const std::string m_analyticsToken;
+
+    std::mutex m_lock;
+    std::map<std::string, Session> m_sessions;          // by key code
+    std::map<std::string, ExternalAccount> m_external;  // by e-mail, accounts made by the hand-over
+    std::map<int64_t, std::map<int, std::map<int, std::string>>> m_hardware;  // user -> type -> id -> name
+    std::vector<Poll> m_polls;
+    int m_nextPollId = 700;
+};
+
+}  // namespace restpeer

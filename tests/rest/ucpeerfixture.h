@@ -1,0 +1,193 @@
+// Shared set-up of the user-centre tests: the local REST server over verified
+// TLS, the worker pool, the key manager, and helpers that sign an account in
+// on the client side ("/cli/" pair) and on the user centre ("/uc/" pair).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QThread>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "rest/basehttprequest.h"
+#include "rest/httpapiaction.h"
+#include "rest/ihttpapiactionnotify.h"
+#include "rest/threadpool.h"
+#include "rest/uchttpapikeymgr.h"
+#include "rest/useraccounthttpapiactions.h"
+#include "rest/userloginbosshttpapiaction.h"
+#include "restpeer.h"
+
+#ifndef VELMORA_DEMO_CONFIG
+#define VELMORA_DEMO_CONFIG ""
+#endif
+
+namespace uctest {
+
+constexpr int kWaitMs = 20000;
+
+inline bool WaitUntil(const std::function<bool()>& done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > kWaitMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Collects receiver-pattern results on the workers, as copies of their own types.
+template <class P, class R>
+class Results : public IHttpApiActionNotify {
+public:
+    struct Entry {
+        int code;
+        P param;
+        R response;
+    };
+    void OnHttpApiActionResult(int code, const HttpApiParam& param, const HttpApiResponse& resp) override {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_entries.push_back({code, dynamic_cast<const P&>(param), dynamic_cast<const R&>(resp)});
+        m_changed.notify_all();
+    }
+    bool WaitFor(size_t count) {
+        std::unique_lock<std::mutex> lock(m_lock);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(kWaitMs),
+                                  [&]() { return m_entries.size() >= count; });
+    }
+    std::vector<Entry> Entries() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_entries;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<Entry> m_entries;
+};
+
+// Runs one request of a receiver-pattern action and returns its one result.
+template <class A, class P, class R>
+typename Results<P, R>::Entry RunOnce(CThreadPool* pool, P& param) {
+    A action;
+    Results<P, R> results;
+    action.SetThreadPool(pool);
+    action.SetNotify(&results);
+    action.Execute(&param);
+    if (!results.WaitFor(1)) return {99, P(), R()};
+    return results.Entries().front();
+}
+
+// The signal-pattern results as a UI-thread receiver gets them (queued).
+struct SignalResult {
+    int code = 0;
+    QVariant request;
+    QVariant response;
+    bool onReceiverThread = false;
+};
+
+template <class A>
+std::vector<SignalResult> RunSignalled(A& action, HttpApiParam& param, size_t count = 1) {
+    std::vector<SignalResult> results;
+    QObject receiver;
+    QObject::connect(&action, &CHttpApiAction::sigRequestResult, &receiver, [&](int code, QVariant req, QVariant resp) {
+        results.push_back({code, req, resp, QThread::currentThread() == receiver.thread()});
+    });
+    action.Execute(&param);
+    WaitUntil([&]() { return results.size() >= count; });
+    return results;
+}
+
+class UcPeerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        QFile file(QStringLiteral(VELMORA_DEMO_CONFIG));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const std::string text = file.readAll().toStdString();
+        conferencepeer::ConferencePeerConfig config;
+        restpeer::RestPeerOptions options;
+        std::string error;
+        ASSERT_TRUE(config.Parse(text, &error)) << error;
+        ASSERT_TRUE(options.Parse(text, &error)) << error;
+        s_analyticsToken = options.analyticsToken;
+        s_peer = new restpeer::RestPeer(config, options);
+        ASSERT_TRUE(s_peer->Start(&error)) << error;
+        s_pool = new CThreadPool(4);
+        if (UcHttpApiKeyMgr::getInstance() == nullptr) UcHttpApiKeyMgr::createInstance();
+        UcHttpApiKeyMgr::setCryptoAuthPositions(options.cryptoAuthPos1, options.cryptoAuthPos2);
+    }
+    static void TearDownTestSuite() {
+        delete s_pool;
+        s_pool = nullptr;
+        delete s_peer;
+        s_peer = nullptr;
+        UcHttpApiKeyMgr::destroyInstance();
+    }
+    void SetUp() override {
+        s_peer->SetFault(restpeer::Fault::None);
+        s_peer->ClearRequests();
+        CBaseHttpRequest::SetTransportSettings(QString::fromStdString(s_peer->CaFile()), 16 * 1024 * 1024);
+        const std::string base = "https://127.0.0.1:" + std::to_string(s_peer->TlsPort());
+        CHttpApiAction::InitRootUrl(base + "/api", base + "/local");
+        UcHttpApiKeyMgr::getInstance()->reset();
+    }
+    void TearDown() override { s_peer->SetFault(restpeer::Fault::None); }
+
+    // The client's own sign-in: user id and "/cli/" pair, as the shell fills them.
+    static int SignIn(const char* name, const char* password) {
+        UserLoginBossHttpApiAction action;
+        action.SetThreadPool(s_pool);
+        int code = 99;
+        UserLoginBossHttpApiResponse response;
+        bool done = false;
+        QObject::connect(&action, &CHttpApiAction::sigRequestResult, &action, [&](int result, QVariant, QVariant resp) {
+            code = result;
+            response = resp.value<UserLoginBossHttpApiResponse>();
+            done = true;
+        });
+        UserLoginBossHttpApiParam param;
+        param.loginName = QString::fromLatin1(name);
+        param.password = QString::fromLatin1(password);
+        param.type = QStringLiteral("1");
+        action.Execute(&param);
+        if (!WaitUntil([&]() { return done; })) return 99;
+        if (code == 0) {
+            UcHttpApiKeyMgr* keys = UcHttpApiKeyMgr::getInstance();
+            keys->setUserId(response.userId);
+            keys->setKeyPair(response.keyCode,
+                             UcHttpApiKeyMgr::cryptoAuth(response.userId, response.keyCode, response.time_key));
+        }
+        return code;
+    }
+
+    // The user-centre sign-in as the support page does it: the "/uc/" pair
+    // from the answer's key code and time key and the signed-in user's id.
+    static int UcSignIn(const char* email, const char* password, UserLoginHttpApiResponse* out = nullptr) {
+        UserLoginHttpApiParam param;
+        param.email = email;
+        param.password = password;
+        const auto entry =
+            RunOnce<CUserLoginHttpApiAction, UserLoginHttpApiParam, UserLoginHttpApiResponse>(s_pool, param);
+        if (entry.code == 0 && !entry.response.key_code.empty()) {
+            UcHttpApiKeyMgr* keys = UcHttpApiKeyMgr::getInstance();
+            const QString keyCode = QString::fromStdString(entry.response.key_code);
+            keys->setUcKeyCode(keyCode);
+            keys->setUcPrivateAuth(
+                UcHttpApiKeyMgr::cryptoAuth(keys->userId(), keyCode, QString::fromStdString(entry.response.time_key)));
+        }
+        if (out != nullptr) *out = entry.response;
+        return entry.code;
+    }
+
+    static inline restpeer::RestPeer* s_peer = nullptr;
+    static inline CThreadPool* s_pool = nullptr;
+    static inline std::string s_analyticsToken;
+};
+
+}  // namespace uctest
