@@ -1,5 +1,6 @@
 #include "soappeer.h"
 
+#include <pthread.h>
 #include <sys/socket.h>
 
 #include <QByteArray>
@@ -8,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 
 #include "soapplServiceHttpBindingService.h"
@@ -62,6 +64,13 @@ bool SoapPeerConfig::Parse(const std::string& json, std::string* error) {
         }
         externalAccounts.push_back(account);
     }
+    for (const QJsonValue& v : soap.value("mailTypes").toArray()) mailTypes.push_back(v.toString().toStdString());
+    const QJsonObject inviteTexts = soap.value("invites").toObject();
+    for (auto it = inviteTexts.begin(); it != inviteTexts.end(); ++it)
+        invites[it.key().toStdString()] = it.value().toString().toStdString();
+    const QJsonObject templateTexts = soap.value("templates").toObject();
+    for (auto it = templateTexts.begin(); it != templateTexts.end(); ++it)
+        templates[it.key().toStdString()] = it.value().toString().toStdString();
     return true;
 }
 
@@ -134,6 +143,12 @@ void SoapPeer::Stop() {
 }
 
 void SoapPeer::Serve(plServiceHttpBindingService* svc, bool tls) {
+    // A client that drops the connection after the handshake (a refused
+    // certificate) must not end the process: writes then fail with EPIPE.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     while (!m_stopping) {
         if (!soap_valid_socket(svc->accept())) {
             if (m_stopping) break;
@@ -151,7 +166,29 @@ void SoapPeer::Serve(plServiceHttpBindingService* svc, bool tls) {
 
 void SoapPeer::AppendReceived(const char* data, size_t size) {
     std::lock_guard<std::mutex> lock(m_mu);
+    m_receivedTotal += size;
     if (m_received.size() < (1u << 20)) m_received.append(data, size);
+}
+
+void SoapPeer::SetRawBody(const std::string& body) {
+    std::lock_guard<std::mutex> lock(m_mu);
+    m_rawBody = body;
+    m_mode = Mode::Raw;
+}
+
+std::map<std::string, std::string> SoapPeer::LastFields() const {
+    std::lock_guard<std::mutex> lock(m_mu);
+    return m_lastFields;
+}
+
+void SoapPeer::RecordFields(std::map<std::string, std::string> fields) {
+    std::lock_guard<std::mutex> lock(m_mu);
+    m_lastFields = std::move(fields);
+}
+
+size_t SoapPeer::ReceivedTotal() const {
+    std::lock_guard<std::mutex> lock(m_mu);
+    return m_receivedTotal;
 }
 
 void SoapPeer::SetMode(Mode mode, int delayMs) {
@@ -284,6 +321,11 @@ int SoapPeer::SendRaw(plServiceHttpBindingService* svc, const char* operation, M
         case Mode::ForeignEnvelope:
             envNs = "http://example.invalid/not-soap";
             break;
+        case Mode::Raw: {
+            std::lock_guard<std::mutex> lock(m_mu);
+            body = m_rawBody;
+            break;
+        }
         case Mode::BadUserId:
             body = std::string("<ns1:") + operation +
                    "Response><ns1:out><ns2:code>0</ns2:code><ns2:keyCode>K</ns2:keyCode>"
@@ -294,8 +336,10 @@ int SoapPeer::SendRaw(plServiceHttpBindingService* svc, const char* operation, M
             break;
     }
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SOAP-ENV:Envelope xmlns:SOAP-ENV=\"" + envNs +
-                      "\" xmlns:ns1=\"" + Uri("ns1") + "\" xmlns:ns2=\"" + Uri("ns2") + "\">" + header +
-                      "<SOAP-ENV:Body>" + body + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
+                      "\" xmlns:ns1=\"" + Uri("ns1") + "\" xmlns:ns2=\"" + Uri("ns2") + "\" xmlns:ns3=\"" + Uri("ns3") +
+                      "\" xmlns:ns4=\"" + Uri("ns4") + "\" xmlns:ns5=\"" + Uri("ns5") +
+                      "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">" + header + "<SOAP-ENV:Body>" +
+                      body + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
     if (mode == Mode::BadXml)
         xml = "<?xml version=\"1.0\"?><SOAP-ENV:Envelope xmlns:SOAP-ENV=\"" + env11 +
               "\"><SOAP-ENV:Body><a><b></a></SOAP-ENV:Envelope>";

@@ -10,7 +10,13 @@
 //                          "adress": "https://...", "upgrade": "1",
 //                          "explains": "..." },
 //             "externalAccounts": [ { "userName": "dave@idp", "type": "1",
-//                                     "account": "alice" } ] }
+//                                     "account": "alice" } ],
+//             "mailTypes": [ "user_invite" ],
+//             "invites": { "copy_invite": "text" },
+//             "templates": { "reserve_meeting_invite_sms_en": "Join {meeting_num}" } }
+//
+// Templates have "{key}" replaced by the request's JSON values; a request
+// whose JSON does not parse is answered with code 400, an unknown kind with 2.
 //
 // Tests switch it into misbehaving modes to see the client's handling.
 // Each listener serves one connection at a time on a thread of its own.
@@ -48,6 +54,9 @@ struct SoapPeerConfig {
     std::string upgrade = "1";
     std::string explains;
     std::vector<ExternalAccount> externalAccounts;
+    std::vector<std::string> mailTypes;
+    std::map<std::string, std::string> invites;
+    std::map<std::string, std::string> templates;
     // TLS listener: PEM file with key and certificate; none when empty.
     std::string tlsKeyFile;
 
@@ -75,6 +84,7 @@ enum class Mode {
     Http500,
     Cut,        // closes in the middle of the reply
     BadUserId,  // login reply whose ns2:userId is no integer
+    Raw,        // answers with the SOAP body given to SetRawBody
 };
 
 class SoapPeer {
@@ -94,6 +104,16 @@ public:
     // The code that the version query answers with, overriding the offer
     // logic (empty: normal).
     void SetVersionCode(const std::string& code);
+    // Switches to Mode::Raw: every request is answered with this SOAP-ENV:Body
+    // content in a 1.1 envelope that declares ns1..ns5.
+    void SetRawBody(const std::string& body);
+    // The decoded request members of the last request, by local name;
+    // a nil member is absent from the map.
+    std::map<std::string, std::string> LastFields() const;
+    void RecordFields(std::map<std::string, std::string> fields);
+    // Bytes read as HTTP (request heads and bodies) since start, over all
+    // connections; a TLS handshake that fails reads none.
+    size_t ReceivedTotal() const;
     // Requests per operation ("loginUser"), answered or not.
     int Count(const std::string& operation) const;
     int TotalCount() const;
@@ -128,6 +148,9 @@ private:
     std::map<std::string, int> m_counts;
     std::string m_received;
     std::string m_lastRequest;
+    std::string m_rawBody;
+    std::map<std::string, std::string> m_lastFields;
+    size_t m_receivedTotal = 0;
     int m_keyCounter = 0;
 };
 

@@ -1,7 +1,12 @@
 // The 29 operations of the local account web service. The generated
 // dispatcher calls these members of its service class; the peer behind a
 // context is reached through the context's user pointer.
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "base/md5digest.h"
@@ -16,6 +21,8 @@ constexpr const char* kBadVendor = "1001";
 constexpr const char* kBadLogin = "12";
 constexpr const char* kUnknownExternal = "3";
 constexpr const char* kNoNewerVersion = "666";
+constexpr const char* kUnknownKind = "2";
+constexpr const char* kBadJson = "400";
 
 soappeer::SoapPeer* Peer(soap* s) { return static_cast<soappeer::SoapPeer*>(s->user); }
 
@@ -53,6 +60,35 @@ const char* SignIn(plServiceHttpBindingService* svc, const char* vendor, const c
     }
     out->userId = NewInt(svc, static_cast<int>(account->id));
     return kOk;
+}
+
+using Fields = std::map<std::string, std::string>;
+
+void Put(Fields& fields, const char* name, const char* value) {
+    if (value != nullptr) fields[name] = value;
+}
+
+void Put(Fields& fields, const char* name, int value) { fields[name] = std::to_string(value); }
+
+// The JSON object of a request; false when it is none.
+bool ParseObject(const char* json, QJsonObject* object) {
+    if (json == nullptr) return false;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(json), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) return false;
+    *object = doc.object();
+    return true;
+}
+
+// A configured text with "{key}" replaced by the JSON object's values.
+std::string Fill(std::string text, const QJsonObject& values) {
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        const std::string key = "{" + it.key().toStdString() + "}";
+        const std::string value = it.value().toString().toStdString();
+        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
+            text.replace(at, key.size(), value);
+    }
+    return text;
 }
 
 }  // namespace
@@ -96,6 +132,12 @@ int plServiceHttpBindingService::syncThirdUser3(_ns1__syncThirdUser3* req, _ns1_
 
 int plServiceHttpBindingService::getClientVersion(_ns1__getClientVersion* req, _ns1__getClientVersionResponse* rsp) {
     if (int r = Peer(this)->Begin(this, "getClientVersion")) return r;
+    Fields f;
+    Put(f, "clientType", req->clientType);
+    Put(f, "language", req->language);
+    Put(f, "versionBuildNum", req->versionBuildNum);
+    Put(f, "keyCode", req->keyCode);
+    Peer(this)->RecordFields(f);
     const soappeer::SoapPeerConfig& config = Peer(this)->Config();
     auto* out = soap_new_ns2__ApiClientVersionRespose(this);
     rsp->out = out;
@@ -109,6 +151,97 @@ int plServiceHttpBindingService::getClientVersion(_ns1__getClientVersion* req, _
         out->versionNum = soap_strdup(this, config.versionNum.c_str());
         out->versionBuildNum = soap_strdup(this, std::to_string(config.offeredBuild).c_str());
         out->clientType = soap_strdup(this, std::to_string(req->clientType).c_str());
+    }
+    return SOAP_OK;
+}
+
+int plServiceHttpBindingService::sendMails(_ns1__sendMails* req, _ns1__sendMailsResponse* rsp) {
+    if (int r = Peer(this)->Begin(this, "sendMails")) return r;
+    Fields f;
+    Put(f, "sendTo", req->sendTo);
+    Put(f, "roomId", req->roomId);
+    Put(f, "subject", req->subject);
+    Put(f, "information", req->information);
+    Put(f, "startTime", req->startTime);
+    Put(f, "sendTime", req->sendTime);
+    Put(f, "timeZone", req->timeZone);
+    Put(f, "daylightSavingTime", req->daylightSavingTime);
+    Put(f, "timeZoneInfo", req->timeZoneInfo);
+    Put(f, "keyCode", req->keyCode);
+    Peer(this)->RecordFields(f);
+    rsp->out = soap_new_ns2__ApiSendMailsRespose(this);
+    rsp->out->code = soap_strdup(this, kOk);
+    return SOAP_OK;
+}
+
+int plServiceHttpBindingService::sendGeneralMail(_ns1__sendGeneralMail* req, _ns1__sendGeneralMailResponse* rsp) {
+    if (int r = Peer(this)->Begin(this, "sendGeneralMail")) return r;
+    Fields f;
+    Put(f, "sendTo", req->sendTo);
+    Put(f, "type", req->type);
+    Put(f, "subject", req->subject);
+    Put(f, "paramJson", req->paramJson);
+    Put(f, "keyCode", req->keyCode);
+    Peer(this)->RecordFields(f);
+    const std::vector<std::string>& types = Peer(this)->Config().mailTypes;
+    QJsonObject values;
+    const char* code = kOk;
+    if (req->type == nullptr || std::find(types.begin(), types.end(), req->type) == types.end()) {
+        code = kUnknownKind;
+    } else if (!ParseObject(req->paramJson, &values)) {
+        code = kBadJson;
+    }
+    rsp->out = soap_new_ns2__ApiSendMailsRespose(this);
+    rsp->out->code = soap_strdup(this, code);
+    return SOAP_OK;
+}
+
+int plServiceHttpBindingService::getUserInviteContentV2(_ns1__getUserInviteContentV2* req,
+                                                        _ns1__getUserInviteContentV2Response* rsp) {
+    if (int r = Peer(this)->Begin(this, "getUserInviteContentV2")) return r;
+    Fields f;
+    Put(f, "venderSign", req->venderSign);
+    Put(f, "email", req->email);
+    Put(f, "type", req->type);
+    Put(f, "userId", req->userId);
+    Peer(this)->RecordFields(f);
+    const soappeer::SoapPeerConfig& config = Peer(this)->Config();
+    auto* out = soap_new_ns2__UserInviteContentRespose(this);
+    rsp->out = out;
+    auto text = req->type != nullptr ? config.invites.find(req->type) : config.invites.end();
+    if (!Same(req->venderSign, config.vendorSign)) {
+        out->code = soap_strdup(this, kBadVendor);
+    } else if (text == config.invites.end()) {
+        out->code = soap_strdup(this, kUnknownKind);
+    } else {
+        out->code = soap_strdup(this, kOk);
+        out->content = soap_strdup(this, text->second.c_str());
+    }
+    return SOAP_OK;
+}
+
+int plServiceHttpBindingService::getDynamicTempContent(_ns1__getDynamicTempContent* req,
+                                                       _ns1__getDynamicTempContentResponse* rsp) {
+    if (int r = Peer(this)->Begin(this, "getDynamicTempContent")) return r;
+    Fields f;
+    Put(f, "venderSign", req->venderSign);
+    Put(f, "type", req->type);
+    Put(f, "paramJson", req->paramJson);
+    Peer(this)->RecordFields(f);
+    const soappeer::SoapPeerConfig& config = Peer(this)->Config();
+    auto* out = soap_new_ns2__ApiDynamicTempContentRespose(this);
+    rsp->out = out;
+    auto text = req->type != nullptr ? config.templates.find(req->type) : config.templates.end();
+    QJsonObject values;
+    if (!Same(req->venderSign, config.vendorSign)) {
+        out->code = soap_strdup(this, kBadVendor);
+    } else if (text == config.templates.end()) {
+        out->code = soap_strdup(this, kUnknownKind);
+    } else if (!ParseObject(req->paramJson, &values)) {
+        out->code = soap_strdup(this, kBadJson);
+    } else {
+        out->code = soap_strdup(this, kOk);
+        out->content = soap_strdup(this, Fill(text->second, values).c_str());
     }
     return SOAP_OK;
 }
@@ -127,12 +260,8 @@ VELMORA_PLAIN_OPERATION(syncThirdUser, ApiThirdUserRespose)
 VELMORA_PLAIN_OPERATION(syncThirdUser4, ApiThirdUserRespose)
 VELMORA_PLAIN_OPERATION(editRoominfo, ApiBaseRespose)
 VELMORA_PLAIN_OPERATION(editRoominfoV2, ApiBaseRespose)
-VELMORA_PLAIN_OPERATION(getDynamicTempContent, ApiDynamicTempContentRespose)
-VELMORA_PLAIN_OPERATION(getUserInviteContentV2, UserInviteContentRespose)
 VELMORA_PLAIN_OPERATION(getUserInviteContent, UserInviteContentRespose)
-VELMORA_PLAIN_OPERATION(sendMails, ApiSendMailsRespose)
 VELMORA_PLAIN_OPERATION(sendMails2, ApiSendMailsRespose)
-VELMORA_PLAIN_OPERATION(sendGeneralMail, ApiSendMailsRespose)
 VELMORA_PLAIN_OPERATION(addRoominfo, ApiAddRoomRespose)
 VELMORA_PLAIN_OPERATION(addRoominfoV2, ApiAddRoomRespose)
 VELMORA_PLAIN_OPERATION(getMyProducts, ApiGetProductsRespose)

@@ -1,0 +1,230 @@
+// Web-service client figures against the local SOAP server: version round
+// trips through the worker against the same call on the runtime alone (ratio
+// of their rates, goal >= 0.8), memory after 10,000 calls against after 100
+// (goal <= 1.1), and a 1000-room getRoominfo reply read by the binding in
+// memory against TinyXML parsing the same bytes (goal <= 1.5x its time),
+// with the context's bytes per room.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <tinyxml.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "soappeer.h"
+#include "soapplServiceHttpBindingProxy.h"
+#include "webservice/soapmemoryreply.h"
+#include "webservice/webservice.h"
+#include "webservice/webservicecommands.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Peer {
+    soappeer::SoapPeer peer;
+    std::string endpoint;
+    Peer() {
+        soappeer::SoapPeerConfig config;
+        std::string error;
+        if (!config.Load(VELMORA_DEMO_CONFIG, &error) || !peer.Start(config, 0, 0, &error)) {
+            std::fprintf(stderr, "soap peer: %s\n", error.c_str());
+            std::abort();
+        }
+        endpoint = "http://127.0.0.1:" + std::to_string(peer.Port()) + "/ParlaneApi/plService";
+    }
+};
+
+Peer& SharedPeer() {
+    static Peer peer;
+    return peer;
+}
+
+void FillVersion(CCMDGetClientVersion& cmd) {
+    cmd.m_req.clientType = 0;
+    cmd.m_req.language = const_cast<char*>("en");
+    cmd.m_req.versionBuildNum = 5;
+    cmd.m_req.keyCode = const_cast<char*>("");
+}
+
+// Waits for one result at a time.
+class Waiter : public IWebServiceCallback {
+public:
+    void OnRequestResult(uint32_t, int result, CCMDBase*) override {
+        std::lock_guard<std::mutex> lock(m_mu);
+        m_failed = m_failed || result != 0;
+        ++m_done;
+        m_cv.notify_all();
+    }
+    bool Wait(int n) {
+        std::unique_lock<std::mutex> lock(m_mu);
+        m_cv.wait(lock, [&] { return m_done >= n; });
+        return !m_failed;
+    }
+
+private:
+    std::mutex m_mu;
+    std::condition_variable m_cv;
+    int m_done = 0;
+    bool m_failed = false;
+};
+
+double WorkerCalls(CWebService& ws, Waiter& waiter, int& posted, int n) {
+    const auto start = Clock::now();
+    for (int i = 0; i < n; ++i) {
+        CCMDGetClientVersion cmd;
+        FillVersion(cmd);
+        ws.AsyncRequest(&cmd, &waiter);
+        if (!waiter.Wait(++posted)) std::abort();
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double RuntimeCalls(plServiceHttpBindingProxy& proxy, int n) {
+    const auto start = Clock::now();
+    for (int i = 0; i < n; ++i) {
+        CCMDGetClientVersion cmd;
+        FillVersion(cmd);
+        if (cmd.SendReq(&proxy) != 0) std::abort();
+        proxy.destroy();
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Both roads in one run, alternating in rounds so that load changes hit both.
+void BM_VersionRoundTrip(benchmark::State& state) {
+    Peer& peer = SharedPeer();
+    CWebService ws;
+    ws.Init(peer.endpoint);
+    Waiter waiter;
+    int posted = 0;
+    // The worker's transport settings: the same time-outs.
+    plServiceHttpBindingProxy proxy(peer.endpoint.c_str(), SOAP_C_UTFSTRING);
+    proxy.connect_timeout = proxy.send_timeout = proxy.recv_timeout = CWebService::kTimeoutSeconds;
+    constexpr int kRound = 50;
+    double worker = 0;
+    double runtime = 0;
+    for (auto _ : state) {
+        worker += WorkerCalls(ws, waiter, posted, kRound);
+        runtime += RuntimeCalls(proxy, kRound);
+    }
+    const double calls = static_cast<double>(state.iterations()) * kRound;
+    state.counters["worker_calls_per_s"] = calls / worker;
+    state.counters["runtime_calls_per_s"] = calls / runtime;
+    state.counters["worker_vs_runtime"] = runtime / worker;  // goal >= 0.8
+}
+BENCHMARK(BM_VersionRoundTrip)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The worker's own proxy and transport hooks on the caller's thread: what the
+// queue and thread hand-over add is the difference to the worker road.
+void BM_VersionWorkerProxyInPlace(benchmark::State& state) {
+    Peer& peer = SharedPeer();
+    CWebService ws;
+    ws.Init(peer.endpoint);
+    for (auto _ : state) {
+        CCMDGetClientVersion cmd;
+        FillVersion(cmd);
+        if (ws.SyncRequest(&cmd) != 0) std::abort();
+        ws.GetServiceHttpBindingProxy()->destroy();
+    }
+}
+BENCHMARK(BM_VersionWorkerProxyInPlace)->Unit(benchmark::kMicrosecond);
+
+long ResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, 6, "VmRSS:") == 0) return std::stol(line.substr(6));
+    }
+    return 0;
+}
+
+void BM_MemoryAfterManyCalls(benchmark::State& state) {
+    Peer& peer = SharedPeer();
+    for (auto _ : state) {
+        CWebService ws;
+        ws.Init(peer.endpoint);
+        Waiter waiter;
+        int posted = 0;
+        WorkerCalls(ws, waiter, posted, 100);
+        malloc_trim(0);
+        const long after100 = ResidentKiB();
+        WorkerCalls(ws, waiter, posted, 9900);
+        malloc_trim(0);
+        const long after10000 = ResidentKiB();
+        state.counters["rss_kib_after_100"] = static_cast<double>(after100);
+        state.counters["rss_kib_after_10000"] = static_cast<double>(after10000);
+        state.counters["rss_ratio"] = static_cast<double>(after10000) / static_cast<double>(after100);  // <= 1.1
+    }
+}
+BENCHMARK(BM_MemoryAfterManyCalls)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+std::string RoomsReply(int rooms) {
+    std::string body;
+    for (int i = 0; i < rooms; ++i) {
+        const std::string n = std::to_string(i);
+        body += "<ns3:RoominfoVO><ns3:attendURL>https://meet.demo.velmora.test/j/" + n +
+                "</ns3:attendURL><ns3:attendUserCount>3</ns3:attendUserCount><ns3:curUserCount>1</ns3:curUserCount>"
+                "<ns3:hopeEndTime>2024-05-01 11:00</ns3:hopeEndTime><ns3:hopeStartTime>2024-05-01 10:00"
+                "</ns3:hopeStartTime><ns3:loginRoomNo>" +
+                std::to_string(100000 + i) +
+                "</ns3:loginRoomNo><ns3:maxUserCount>25</ns3:maxUserCount><ns3:roomDesc>Room number " + n +
+                "</ns3:roomDesc><ns3:roomId>" + n + "</ns3:roomId><ns3:roomName>Room " + n +
+                "</ns3:roomName><ns3:roomType>1</ns3:roomType><ns3:status>0</ns3:status>"
+                "<ns3:timeZoneCode>UTC</ns3:timeZoneCode></ns3:RoominfoVO>";
+    }
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SOAP-ENV:Envelope "
+        "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+        "xmlns:ns1=\"http://ws.velmora.test/plservice\" xmlns:ns2=\"http://ws.velmora.test/plservice/response\" "
+        "xmlns:ns3=\"http://ws.velmora.test/plservice/bean\"><SOAP-ENV:Body><ns1:getRoominfoResponse><ns1:out>"
+        "<ns2:code>0</ns2:code><ns2:page><ns3:pageCount>1</ns3:pageCount><ns3:tatolCount>" +
+        std::to_string(rooms) + "</ns3:tatolCount></ns2:page><ns2:rooms>" + body +
+        "</ns2:rooms></ns1:out></ns1:getRoominfoResponse></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: " + std::to_string(xml.size()) +
+           "\r\nConnection: close\r\n\r\n" + xml;
+}
+
+constexpr int kRooms = 1000;
+
+void BM_RoomsReplyBinding(benchmark::State& state) {
+    const std::string reply = RoomsReply(kRooms);
+    plServiceHttpBindingProxy proxy("http://127.0.0.1:1/ParlaneApi/plService", SOAP_C_UTFSTRING);
+    CSoapMemoryReply memory(&proxy);
+    double bytesPerRoom = 0;
+    for (auto _ : state) {
+        memory.Set(reply.data(), reply.size());
+        CCMDGetRoomInfo cmd;
+        if (cmd.SendReq(&proxy) != 0 || cmd.m_rsp.out == nullptr || cmd.m_rsp.out->rooms == nullptr ||
+            cmd.m_rsp.out->rooms->__sizeRoominfoVO != kRooms)
+            std::abort();
+        state.PauseTiming();
+        const size_t held = mallinfo2().uordblks;
+        proxy.destroy();
+        bytesPerRoom = static_cast<double>(held - mallinfo2().uordblks) / kRooms;
+        state.ResumeTiming();
+    }
+    state.counters["context_bytes_per_room"] = bytesPerRoom;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * reply.size()));
+}
+BENCHMARK(BM_RoomsReplyBinding)->Unit(benchmark::kMicrosecond);
+
+void BM_RoomsReplyTinyXml(benchmark::State& state) {
+    const std::string reply = RoomsReply(kRooms);
+    const std::string xml = reply.substr(reply.find("\r\n\r\n") + 4);
+    for (auto _ : state) {
+        TiXmlDocument doc;
+        doc.Parse(xml.c_str(), nullptr, TIXML_ENCODING_UTF8);
+        if (doc.Error()) std::abort();
+        benchmark::DoNotOptimize(doc.RootElement());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * xml.size()));
+}
+BENCHMARK(BM_RoomsReplyTinyXml)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
