@@ -37,6 +37,7 @@
 #include "upgrade/conversationspage.h"
 #include "upgrade/singletonreciver.h"
 #include "webservice/webservice.h"
+#include "widgets/vltoast.h"
 
 namespace {
 
@@ -333,10 +334,16 @@ void VelmoraApp::slot_systemTrayMenuShow(bool /*isShow*/) {}
 void VelmoraApp::slot_lastWindowClosed() { qDebug() << "VelmoraApp::slot_lastWindowClosed"; }
 
 void VelmoraApp::slot_networkchange(int state) {
+    // 0 the connection is lost, 1 it is back; other values say nothing.
+    constexpr int kNetworkToastMs = 5000;
     if (state == 0) {
-        qDebug() << "network connection lost";
+        VLToast::getInstance()->showToast(
+            CVLLanguageManager::getInstance()->text(QStringLiteral("VL10395"), QStringLiteral("网络连接似乎已断开")),
+            kNetworkToastMs);
     } else if (state == 1) {
-        qDebug() << "network connection restored";
+        VLToast::getInstance()->showToast(
+            CVLLanguageManager::getInstance()->text(QStringLiteral("VL10397"), QStringLiteral("网络连接已恢复！")),
+            kNetworkToastMs);
     }
 }
 

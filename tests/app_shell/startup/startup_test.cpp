@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QThread>
 #include <atomic>
@@ -21,6 +22,7 @@
 #include "login/joinmeetingwidget.h"
 #include "login/welcomecontainer.h"
 #include "nexel32/iwnetwork.h"
+#include "shell/cvllanguagemanager.h"
 #include "shell/frameworkhostloader.h"
 #include "shell/loginusermgr.h"
 #include "shell/velmoraapp.h"
@@ -28,6 +30,8 @@
 #include "upgrade/conversationspage.h"
 #include "upgrade/singletonreciver.h"
 #include "webservice/webservice.h"
+#include "widgets/vlmanualclock.h"
+#include "widgets/vltoast.h"
 
 namespace {
 
@@ -341,6 +345,37 @@ TEST(Startup, TheCollectorDeletesMarkedObjectsOnTheUiThread) {
     EXPECT_EQ(QCoreApplication::instance()->thread(), where);
     EXPECT_EQ(before + 2, app->gcPending());  // the unmarked one and the null one stay
     // At exit whatever is left is deleted once the workers have stopped.
+}
+
+// Connection lost and restored: one toast each for 5000 ms without anchor,
+// the second waiting for the first; other states say nothing.
+TEST(Startup, NetworkChangeShowsTheLostAndRestoredToasts) {
+    VLManualClock clock;
+    VLToast* toast = VLToast::getInstance();
+    const auto shownText = [toast] {
+        const QList<QLabel*> labels = toast->visibleLabels(nullptr);
+        return labels.isEmpty() ? QString() : labels.first()->text();
+    };
+    CVLLanguageManager* lan = CVLLanguageManager::getInstance();
+    const QString lost = lan->text(QStringLiteral("VL10395"), QStringLiteral("网络连接似乎已断开"));
+    const QString back = lan->text(QStringLiteral("VL10397"), QStringLiteral("网络连接已恢复！"));
+    ASSERT_FALSE(lost.isEmpty());
+    VelmoraApp* app = VelmoraApp::instance();
+    app->slot_networkchange(2);
+    app->slot_networkchange(-1);
+    EXPECT_EQ(0, toast->visibleCount(nullptr));
+    app->slot_networkchange(0);
+    app->slot_networkchange(1);
+    EXPECT_EQ(1, toast->visibleCount(nullptr));
+    EXPECT_EQ(1, toast->waitingCount(nullptr));
+    EXPECT_TRUE(shownText().contains(lost.toHtmlEscaped())) << shownText().toStdString();
+    clock.advance(4999);
+    EXPECT_TRUE(shownText().contains(lost.toHtmlEscaped()));
+    clock.advance(1);
+    EXPECT_TRUE(shownText().contains(back.toHtmlEscaped())) << shownText().toStdString();
+    clock.advance(5000);
+    EXPECT_EQ(0, toast->visibleCount(nullptr));
+    EXPECT_EQ(0, toast->waitingCount(nullptr));
 }
 
 TEST(Startup, QuitWithoutAMeetingStopsTheWebServiceAndQuits) {
