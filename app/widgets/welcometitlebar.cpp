@@ -1,0 +1,5 @@
+#include "widgets/welcometitlebar.h"
+
+WelcomeTitlebar::WelcomeTitlebar(QWidget* parent) : VlTitleBar(parent, false) { initUi(); }
+
+bool WelcomeTitlebar::hasExitSpacing() { return true; }

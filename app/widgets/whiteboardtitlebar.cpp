@@ -1,0 +1,3 @@
+#include "widgets/whiteboardtitlebar.h"
+
+WhiteBoardTitlebar::WhiteBoardTitlebar(QWidget* parent) : VlTitleBar(parent, false) { initUi(); }
