@@ -147,3 +147,13 @@ constexpr HRESULT REGDB_E_CLASSNOTREG = static_cast<HRESULT>(0x80040154u);
 
 // Invalid handle (such as socket 0).
 constexpr HRESULT E_HANDLE = static_cast<HRESULT>(0x80070006u);
+
+// ---- Appended: rectangles ----
+// Right and bottom are one past the last pixel.
+struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+static_assert(sizeof(RECT) == 16, "RECT keeps its 32-bit Windows layout");

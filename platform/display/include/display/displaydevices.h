@@ -12,13 +12,6 @@
 
 #include "platform/wintypes.h"
 
-struct RECT {
-    LONG left;
-    LONG top;
-    LONG right;
-    LONG bottom;
-};
-
 struct POINT {
     LONG x;
     LONG y;
