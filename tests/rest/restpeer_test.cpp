@@ -19,6 +19,7 @@
 #include "rest/threadpool.h"
 #include "rest/uchttpapikeymgr.h"
 #include "rest/userloginbosshttpapiaction.h"
+#include "restresults.h"
 
 #ifndef VELMORA_DEMO_CONFIG
 #define VELMORA_DEMO_CONFIG ""
@@ -26,50 +27,12 @@
 
 namespace {
 
-constexpr int kWaitMs = 20000;
-
-// Collects results on the workers; the records are copied to their own types.
-template <class P, class R>
-class Results : public IHttpApiActionNotify {
-public:
-    struct Entry {
-        int code;
-        P param;
-        R response;
-    };
-    void OnHttpApiActionResult(int code, const HttpApiParam& param, const HttpApiResponse& resp) override {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_entries.push_back({code, dynamic_cast<const P&>(param), dynamic_cast<const R&>(resp)});
-        m_changed.notify_all();
-    }
-    bool WaitFor(size_t count) {
-        std::unique_lock<std::mutex> lock(m_lock);
-        return m_changed.wait_for(lock, std::chrono::milliseconds(kWaitMs),
-                                  [&]() { return m_entries.size() >= count; });
-    }
-    std::vector<Entry> Entries() {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_entries;
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::vector<Entry> m_entries;
-};
+using resttest::kWaitMs;
+using resttest::Results;
+using resttest::WaitUntil;
 
 using ListResults = Results<MeetingListHttpApiParam, MeetingListHttpApiResponse>;
 using JoinResults = Results<MeetingJoinHttpApiParam, MeetingStateHttpApiResponse>;
-
-bool WaitUntil(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > kWaitMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 class RestPeerTest : public ::testing::Test {
 protected:

@@ -23,6 +23,7 @@
 #include "rest/useraccounthttpapiactions.h"
 #include "rest/userloginbosshttpapiaction.h"
 #include "restpeer.h"
+#include "restresults.h"
 
 #ifndef VELMORA_DEMO_CONFIG
 #define VELMORA_DEMO_CONFIG ""
@@ -30,47 +31,9 @@
 
 namespace uctest {
 
-constexpr int kWaitMs = 20000;
-
-inline bool WaitUntil(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > kWaitMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-// Collects receiver-pattern results on the workers, as copies of their own types.
-template <class P, class R>
-class Results : public IHttpApiActionNotify {
-public:
-    struct Entry {
-        int code;
-        P param;
-        R response;
-    };
-    void OnHttpApiActionResult(int code, const HttpApiParam& param, const HttpApiResponse& resp) override {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_entries.push_back({code, dynamic_cast<const P&>(param), dynamic_cast<const R&>(resp)});
-        m_changed.notify_all();
-    }
-    bool WaitFor(size_t count) {
-        std::unique_lock<std::mutex> lock(m_lock);
-        return m_changed.wait_for(lock, std::chrono::milliseconds(kWaitMs),
-                                  [&]() { return m_entries.size() >= count; });
-    }
-    std::vector<Entry> Entries() {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_entries;
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::vector<Entry> m_entries;
-};
+using resttest::kWaitMs;
+using resttest::Results;
+using resttest::WaitUntil;
 
 // Runs one request of a receiver-pattern action and returns its one result.
 template <class A, class P, class R>
