@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include "shell/vlmainwinmgr.h"
 #include "shell/vlsignaler.h"
 
 LoginImpl::LoginImpl(QObject* parent) : QObject(parent) {}
@@ -20,5 +21,6 @@ void LoginImpl::startThirdLogin(const ThirdLoginInfo&) {
 
 void LoginImpl::logout(bool keepAutoLogin) {
     qDebug() << "start logout";
+    if (VlMainWinMgr* mainWin = VlMainWinMgr::getInstance()) mainWin->userAboutQuickWinClose();
     emit VLSignaler::getInstance()->sig_logoutResponse(true, keepAutoLogin);
 }

@@ -18,6 +18,10 @@
 #include "entry/meetingprocess.h"
 #include "entry/r7startmeetingui.h"
 #include "entry/weburlmeet.h"
+#include "home/vlmeetinglistmgr.h"
+#include "home/vlschedulemeetingdetailmgr.h"
+#include "home/vlschedulemeetingwinmgr.h"
+#include "home/vlsearchmgr.h"
 #include "im/imbizservice.h"
 #include "im/imtbldevice.h"
 #include "login/joinmeetingdialog.h"
@@ -32,7 +36,10 @@
 #include "shell/loginusermgr.h"
 #include "shell/shellservices.h"
 #include "shell/velmoraappprivate.h"
+#include "shell/vlmainwinimpl.h"
+#include "shell/vlmainwinmgr.h"
 #include "shell/vlpublicfunc.h"
+#include "shell/vlqmlengine.h"
 #include "shell/vlsignaler.h"
 #include "upgrade/conversationspage.h"
 #include "upgrade/singletonreciver.h"
@@ -71,8 +78,7 @@ VelmoraApp::~VelmoraApp() {
     MeetingeeTable::getInstance()->save();
     CVelmoraDb::getInstance()->close();
     ConversationsPage::destroyInstance();
-    LoginUserMgr::destroyInstance();
-    ConfigMgr::destroyInstance();
+    d->destroyQmlEngine();
     d->releaseFramework();
     ShellServices::reset();
     delete d;
@@ -92,10 +98,11 @@ bool VelmoraApp::init() {
         qDebug() << "init framework fail";
         return false;
     }
-    LoginUserMgr::createInstance();
-    ConfigMgr::createInstance()->load();
+    d->createQmlEngine();
+    ConfigMgr::getInstance()->load();
     CVelmoraDb::getInstance()->open();
     fillAvailableTimeZoneIds();
+    VlScheduleMeetingWinMgr::getInstance()->prepare();
     ImDatabase::createInstance();
     HardwareDB::createInstance()->load();
     BrambleDeviceMgr::createInstance()->init();
@@ -152,6 +159,17 @@ WelcomeContainer* VelmoraApp::welcomeContainer(QCoreApplication* app) {
 JoinMeetingDialog* VelmoraApp::joinMeetingDialog(QCoreApplication* app) {
     VelmoraApp* a = instance(app);
     return a && a->d ? a->d->joinMeetingDialog : nullptr;
+}
+
+SystemImpl* VelmoraApp::systemImpl(QCoreApplication* app) {
+    VelmoraApp* a = instance(app);
+    return a && a->d ? &a->d->systemImpl : nullptr;
+}
+
+VlQmlEngine* VelmoraApp::qmlEngine(QCoreApplication* app) {
+    VelmoraApp* a = instance(app);
+    if (a == nullptr) return VlQmlEngine::instance();
+    return a->d ? a->d->qmlEngine : nullptr;
 }
 
 MeetingProcess* VelmoraApp::meetingProcess(QCoreApplication* app) {
@@ -242,6 +260,7 @@ void VelmoraApp::slot_ui_statusChange(const StatusChange& sc) {
         case UiNormal:
             qDebug() << "ui change to normal.";
             if (d->welcomeContainer->isVisible()) d->welcomeContainer->hide();
+            if (VlMainWinMgr* mainWin = VlMainWinMgr::getInstance()) mainWin->show();
             break;
         case UiMeetingList:
             qDebug() << "ui change to meetinglist.";
@@ -299,6 +318,10 @@ void VelmoraApp::slot_loginResponse(bool success, QString message, bool third) {
 
 void VelmoraApp::slot_loginImSucess(bool success) {
     if (!success) return;
+    if (VlMainWinMgr* mainWin = VlMainWinMgr::getInstance())
+        if (VlMainWinImpl* impl = mainWin->mainWinImpl()) impl->createMeetingCall();
+    if (VlMeetingListMgr* lists = VlMeetingListMgr::getInstance()) lists->reload();
+    if (VlSearchMgr* search = VlSearchMgr::getInstance()) search->reload();
     if (ConversationsPage* page = ConversationsPage::existingInstance()) page->refreshForUser();
     StatusChange normal(UiNormal);
     normal.subStatus = 3;
@@ -310,6 +333,7 @@ void VelmoraApp::slot_logoutResponse(bool /*success*/, bool autoLogin) {
     qDebug() << "VelmoraApp::slot_logoutResponse";
     if (LoginUserMgr* mgr = LoginUserMgr::getInstance()) mgr->logout();
     if (ConversationsPage* page = ConversationsPage::existingInstance()) page->hideAndReset();
+    if (VlScheduleMeetingDetailMgr* detail = VlScheduleMeetingDetailMgr::getInstance()) detail->close();
     ImContactsMgr::clear();
     StatusChange welcome(UiWelcome, autoLogin, true);
     welcome.subStatus = 0;

@@ -24,8 +24,10 @@ class JoinMeetingDialog;
 class LoginImpl;
 class MeetingImpl;
 class MeetingProcess;
+class SystemImpl;
 class VelmoraAppPrivate;
 class VelmoraGcData;
+class VlQmlEngine;
 class WebUrlMeet;
 class WelcomeContainer;
 
@@ -52,6 +54,10 @@ public:
     static CMeetingManager* meetingManager(QCoreApplication* app = QCoreApplication::instance());
     static MeetingImpl* meetingImpl(QCoreApplication* app = QCoreApplication::instance());
     static MeetingProcess* meetingProcess(QCoreApplication* app = QCoreApplication::instance());
+    static SystemImpl* systemImpl(QCoreApplication* app = QCoreApplication::instance());
+    // The application's QML engine; on another application object (tests),
+    // the live engine, if any.
+    static VlQmlEngine* qmlEngine(QCoreApplication* app = QCoreApplication::instance());
     static bool isLogin();
 
     // Hands a finished object to the collector, which owns it from now on.

@@ -26,7 +26,9 @@
 #include "rest/uchttpapikeymgr.h"
 #include "rest/userloginbosshttpapiaction.h"
 #include "shell/frameworkhostloader.h"
+#include "shell/qmlresources.h"
 #include "shell/velmoraapp.h"
+#include "shell/vlqmlengine.h"
 #include "shell/vlsignaler.h"
 #include "upgrade/conversationspage.h"
 #include "webservice/webservice.h"
@@ -216,6 +218,21 @@ void VelmoraAppPrivate::runThirdLogin(const StatusChange& sc) {
     if (!widget.d()->isCancelled()) qDebug() << "third login failed";
     // Without the message box the answer comes at once: back to the welcome window.
     emit VLSignaler::getInstance()->sig_ui_statusChange(StatusChange(UiWelcome, false, false));
+}
+
+void VelmoraAppPrivate::createQmlEngine() {
+    createQmlSingletons();
+    if (qmlEngine == nullptr) {
+        initQmlResources();
+        qmlEngine = new VlQmlEngine;
+        qmlEngine->setup();
+    }
+}
+
+void VelmoraAppPrivate::destroyQmlEngine() {
+    delete qmlEngine;
+    qmlEngine = nullptr;
+    destroyQmlSingletons();
 }
 
 void VelmoraAppPrivate::releaseFramework() {

@@ -14,6 +14,7 @@
 #include "login/loginimpl.h"
 #include "qmlpanels/docimpl.h"
 #include "shell/statuschange.h"
+#include "shell/systemimpl.h"
 #include "shell/vlsignalerguard.h"
 #include "upgrade/upgradeimpl.h"
 
@@ -26,6 +27,7 @@ class WelcomeContainer;
 class JoinMeetingDialog;
 class R7StartMeetingUI;
 class WebUrlMeet;
+class VlQmlEngine;
 struct IComponentFactory;
 
 class VelmoraAppPrivate {
@@ -43,6 +45,8 @@ public:
     void setupTray();
     void showWelcome(int page, bool tryAutoLogin, bool keepOpenOnClose);
     void runThirdLogin(const StatusChange& sc);
+    void createQmlEngine();
+    void destroyQmlEngine();
     void releaseFramework();
     // Deletes the marked objects (all of them when `all`), on the UI thread.
     void sweepGarbage(bool all);
@@ -60,6 +64,7 @@ public:
     DocImpl docImpl;
     LoginImpl loginImpl;
     UpgradeImpl upgradeImpl;
+    SystemImpl systemImpl;
     MeetingProcess* meetingProcess = nullptr;  // owned
     VLSignalerGuard signalerGuard;
     bool showWelcomeAfterUpgrade = true;
@@ -68,5 +73,6 @@ public:
     R7StartMeetingUI* r7StartMeetingUi = nullptr;    // owned
     WebUrlMeet* webUrlMeet = nullptr;                // owned
     QString pendingLaunchLink;
+    VlQmlEngine* qmlEngine = nullptr;  // owned
     bool frameworkReleased = false;
 };

@@ -1,0 +1,5 @@
+#include "contacts/addcontactsimpl.h"
+
+AddContactsImpl::AddContactsImpl(QObject* parent) : QObject(parent) {}
+
+AddContactsImpl::~AddContactsImpl() = default;

@@ -1,0 +1,5 @@
+#include "contacts/chatscontentmodeldata.h"
+
+ChatsContentModelData::ChatsContentModelData(QObject* parent) : QObject(parent) {}
+
+ChatsContentModelData::~ChatsContentModelData() = default;

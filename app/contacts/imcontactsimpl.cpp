@@ -1,0 +1,5 @@
+#include "contacts/imcontactsimpl.h"
+
+ImContactsImpl::ImContactsImpl(QObject* parent) : QObject(parent) {}
+
+ImContactsImpl::~ImContactsImpl() = default;

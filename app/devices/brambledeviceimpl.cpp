@@ -1,0 +1,5 @@
+#include "devices/brambledeviceimpl.h"
+
+BrambleDeviceImpl::BrambleDeviceImpl(QObject* parent) : QObject(parent) {}
+
+BrambleDeviceImpl::~BrambleDeviceImpl() = default;

@@ -1,0 +1,5 @@
+#include "devices/bramblemodeldata.h"
+
+BrambleModelData::BrambleModelData(QObject* parent) : QObject(parent) {}
+
+BrambleModelData::~BrambleModelData() = default;

@@ -1,0 +1,5 @@
+#include "home/historicalmeetingcontent.h"
+
+HistoricalMeetingContent::HistoricalMeetingContent(QObject* parent) : QObject(parent) {}
+
+HistoricalMeetingContent::~HistoricalMeetingContent() = default;

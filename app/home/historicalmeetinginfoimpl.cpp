@@ -1,0 +1,5 @@
+#include "home/historicalmeetinginfoimpl.h"
+
+HistoricalMeetingInfoImpl::HistoricalMeetingInfoImpl(QObject* parent) : QObject(parent) {}
+
+HistoricalMeetingInfoImpl::~HistoricalMeetingInfoImpl() = default;

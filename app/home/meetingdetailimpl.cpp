@@ -1,0 +1,5 @@
+#include "home/meetingdetailimpl.h"
+
+MeetingDetailImpl::MeetingDetailImpl(QObject* parent) : QObject(parent) {}
+
+MeetingDetailImpl::~MeetingDetailImpl() = default;

@@ -1,0 +1,5 @@
+#include "home/meetinginfo.h"
+
+MeetingInfo::MeetingInfo(QObject* parent) : QObject(parent) {}
+
+MeetingInfo::~MeetingInfo() = default;

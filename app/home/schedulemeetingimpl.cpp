@@ -1,0 +1,5 @@
+#include "home/schedulemeetingimpl.h"
+
+ScheduleMeetingImpl::ScheduleMeetingImpl(QObject* parent) : QObject(parent) {}
+
+ScheduleMeetingImpl::~ScheduleMeetingImpl() = default;

@@ -1,0 +1,25 @@
+#include "home/vlaudiotestmgr.h"
+
+namespace {
+VlAudioTestMgr* g_instance = nullptr;
+}
+
+VlAudioTestMgr* VlAudioTestMgr::createInstance() {
+    if (g_instance == nullptr) g_instance = new VlAudioTestMgr;
+    return g_instance;
+}
+
+VlAudioTestMgr* VlAudioTestMgr::getInstance() { return g_instance; }
+
+void VlAudioTestMgr::destroyInstance() {
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+VlAudioTestMgr::VlAudioTestMgr(QObject* parent) : VlQuickWinMgr(parent) {}
+
+VlAudioTestMgr::~VlAudioTestMgr() = default;
+
+void VlAudioTestMgr::createWindow() {
+    loadDocument(QUrl(QStringLiteral("qrc:/VlQml/VlQml/Meeting/Meeting/VlAudioTestWin.qml")));
+}

@@ -1,0 +1,35 @@
+#include "home/vlmeetinglistmgr.h"
+
+#include "home/recurringmeetinglistimpl.h"
+#include "home/vlmeetinglisthistoricalimpl.h"
+#include "home/vlmeetinglistscheduleimpl.h"
+
+namespace {
+VlMeetingListMgr* g_instance = nullptr;
+}
+
+VlMeetingListMgr* VlMeetingListMgr::createInstance() {
+    if (g_instance == nullptr) g_instance = new VlMeetingListMgr;
+    return g_instance;
+}
+
+VlMeetingListMgr* VlMeetingListMgr::getInstance() { return g_instance; }
+
+void VlMeetingListMgr::destroyInstance() {
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+VlMeetingListMgr::VlMeetingListMgr(QObject* parent)
+    : QObject(parent),
+      m_schedule(new VlMeetingListScheduleImpl(this)),
+      m_historical(new VlMeetingListHistoricalImpl(this)),
+      m_recurring(new RecurringMeetingListImpl(this)) {}
+
+VlMeetingListMgr::~VlMeetingListMgr() = default;
+
+void VlMeetingListMgr::reload() {
+    m_schedule->load();
+    m_historical->load();
+    m_recurring->load();
+}

@@ -1,0 +1,7 @@
+#include "home/vlmeetinglistscheduleimpl.h"
+
+VlMeetingListScheduleImpl::VlMeetingListScheduleImpl(QObject* parent) : QObject(parent) {}
+
+VlMeetingListScheduleImpl::~VlMeetingListScheduleImpl() = default;
+
+void VlMeetingListScheduleImpl::load() { emit loaded(); }

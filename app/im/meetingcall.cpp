@@ -1,0 +1,5 @@
+#include "im/meetingcall.h"
+
+meetingCall::meetingCall(QObject* parent) : QObject(parent) {}
+
+meetingCall::~meetingCall() = default;

@@ -1,0 +1,5 @@
+#include "invite/invitationtextareaimpl.h"
+
+InvitationTextAreaImpl::InvitationTextAreaImpl(QObject* parent) : QObject(parent) {}
+
+InvitationTextAreaImpl::~InvitationTextAreaImpl() = default;

@@ -1,0 +1,5 @@
+#include "invite/invitebycontactsimpl.h"
+
+InviteByContactsImpl::InviteByContactsImpl(QObject* parent) : QObject(parent) {}
+
+InviteByContactsImpl::~InviteByContactsImpl() = default;

@@ -1,0 +1,5 @@
+#include "invite/localcalendarimpl.h"
+
+LocalCalendarImpl::LocalCalendarImpl(QObject* parent) : QObject(parent) {}
+
+LocalCalendarImpl::~LocalCalendarImpl() = default;

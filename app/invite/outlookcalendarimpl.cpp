@@ -1,0 +1,5 @@
+#include "invite/outlookcalendarimpl.h"
+
+OutlookCalendarImpl::OutlookCalendarImpl(QObject* parent) : QObject(parent) {}
+
+OutlookCalendarImpl::~OutlookCalendarImpl() = default;

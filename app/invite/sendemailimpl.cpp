@@ -1,0 +1,5 @@
+#include "invite/sendemailimpl.h"
+
+SendEmailImpl::SendEmailImpl(QObject* parent) : QObject(parent) {}
+
+SendEmailImpl::~SendEmailImpl() = default;

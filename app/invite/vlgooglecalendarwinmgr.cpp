@@ -1,0 +1,25 @@
+#include "invite/vlgooglecalendarwinmgr.h"
+
+namespace {
+VlGoogleCalendarWinMgr* g_instance = nullptr;
+}
+
+VlGoogleCalendarWinMgr* VlGoogleCalendarWinMgr::createInstance() {
+    if (g_instance == nullptr) g_instance = new VlGoogleCalendarWinMgr;
+    return g_instance;
+}
+
+VlGoogleCalendarWinMgr* VlGoogleCalendarWinMgr::getInstance() { return g_instance; }
+
+void VlGoogleCalendarWinMgr::destroyInstance() {
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+VlGoogleCalendarWinMgr::VlGoogleCalendarWinMgr(QObject* parent) : VlQuickWinMgr(parent) {}
+
+VlGoogleCalendarWinMgr::~VlGoogleCalendarWinMgr() = default;
+
+void VlGoogleCalendarWinMgr::createWindow() {
+    loadDocument(QUrl(QStringLiteral("qrc:/VlQml/VlQml/Calendar/Calendar/VlGoogleCalendarWin.qml")));
+}

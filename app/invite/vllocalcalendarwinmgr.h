@@ -1,0 +1,23 @@
+// VlLocalCalendarWinMgr: manager of the VlLocalCalendarWin window (context property); until
+// the invitations issue lands, its document is a titled window.
+//
+// Thread: the UI thread.
+#pragma once
+
+#include "shell/vlquickwinmgr.h"
+
+class VlLocalCalendarWinMgr : public VlQuickWinMgr {
+    Q_OBJECT
+public:
+    static VlLocalCalendarWinMgr* createInstance();
+    static VlLocalCalendarWinMgr* getInstance();
+    // Does nothing when there is no instance.
+    static void destroyInstance();
+    ~VlLocalCalendarWinMgr() override;
+
+    void onHidden() override {}
+    void createWindow() override;
+
+private:
+    explicit VlLocalCalendarWinMgr(QObject* parent = nullptr);
+};

@@ -1,0 +1,23 @@
+// VlOutlookCalendarWinMgr: manager of the VlOutlookCalendarWin window (context property); until
+// the invitations issue lands, its document is a titled window.
+//
+// Thread: the UI thread.
+#pragma once
+
+#include "shell/vlquickwinmgr.h"
+
+class VlOutlookCalendarWinMgr : public VlQuickWinMgr {
+    Q_OBJECT
+public:
+    static VlOutlookCalendarWinMgr* createInstance();
+    static VlOutlookCalendarWinMgr* getInstance();
+    // Does nothing when there is no instance.
+    static void destroyInstance();
+    ~VlOutlookCalendarWinMgr() override;
+
+    void onHidden() override {}
+    void createWindow() override;
+
+private:
+    explicit VlOutlookCalendarWinMgr(QObject* parent = nullptr);
+};

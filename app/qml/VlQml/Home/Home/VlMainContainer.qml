@@ -1,0 +1,243 @@
+// Content of the home window: the user panel with its menus, the page stack
+// and the tab bar.
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import Controls 1.0
+import Globle 1.0
+
+Rectangle {
+    id: container
+
+    readonly property var impl: O_vlMainWinMgr.mainWinImpl()
+    readonly property var loginUser: O_LoginUserMgr.loginUser()
+    property alias pageStack: stack
+    property alias userMenu: userMenu
+    property alias moreMenu: moreMenu
+    property alias newFlagVisible: newFlag.visible
+
+    function lan(key, text) { return O_VlLan.lanValue(O_VlLan.curLanIndex, key, text) }
+
+    function compareItemObject(item, pageKey) { return item && item.pageKey === pageKey }
+    function createItemObject(pageKey, parentItem) {
+        var component = Qt.createComponent(pageKey + ".qml")
+        if (component.status !== Component.Ready) {
+            console.warn("page not loaded:", pageKey, component.errorString())
+            return null
+        }
+        return component.createObject(parentItem, { pageKey: pageKey })
+    }
+    function switchTo(pageKey) {
+        if (!stack.switchPage(pageKey))
+            return
+        if (pageKey === "VlMainMeetingList")
+            newFlag.visible = false
+    }
+
+    color: GlobalStyle.gBkColor
+
+    Item {
+        id: topPanel
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 17
+        anchors.rightMargin: 17
+        height: 70 + 30
+
+        Rectangle {
+            id: badge
+            width: 40
+            height: 40
+            radius: 20
+            anchors.verticalCenter: parent.verticalCenter
+            color: container.loginUser && container.loginUser.headColor !== "" ? container.loginUser.headColor : "#00a0e9"
+            Text {
+                anchors.centerIn: parent
+                color: "#ffffff"
+                text: container.loginUser ? container.loginUser.displayName.charAt(0) : ""
+            }
+        }
+        Text {
+            id: userName
+            objectName: "userName"
+            anchors.left: badge.right
+            anchors.leftMargin: 10
+            anchors.right: deviceButton.left
+            anchors.verticalCenter: parent.verticalCenter
+            elide: Text.ElideRight
+            text: container.loginUser ? container.loginUser.displayName : ""
+            MouseArea {
+                anchors.fill: parent
+                onClicked: userMenu.popup()
+            }
+        }
+        Menu {
+            id: userMenu
+            objectName: "userMenu"
+            MenuItem {
+                objectName: "menuMyPlan"
+                text: container.lan("VL10240", "我的套餐")
+                onTriggered: container.impl.myPlan()
+            }
+            MenuItem {
+                objectName: "menuUpdatePlan"
+                text: container.lan("VL10158", "升级")
+                onTriggered: container.impl.updatePlan()
+            }
+            MenuItem {
+                objectName: "menuLogout"
+                text: container.lan("VL10330", "注销")
+                enabled: !O_vlMeetingStatus.isInMeeting
+                onTriggered: container.impl.logout()
+            }
+        }
+        Rectangle {
+            id: deviceButton
+            objectName: "deviceButton"
+            width: 24
+            height: 24
+            anchors.right: moreButton.left
+            anchors.rightMargin: 10
+            anchors.verticalCenter: parent.verticalCenter
+            color: "transparent"
+            MouseArea {
+                anchors.fill: parent
+                onClicked: container.impl.brambleDevice()
+            }
+        }
+        Rectangle {
+            id: moreButton
+            objectName: "moreButton"
+            width: 24
+            height: 24
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            color: "transparent"
+            MouseArea {
+                anchors.fill: parent
+                onClicked: moreMenu.popup()
+            }
+        }
+        Menu {
+            id: moreMenu
+            objectName: "moreMenu"
+            MenuItem {
+                objectName: "menuSystemSetting"
+                text: container.lan("VL10384", "系统设置")
+                onTriggered: container.impl.systemSetting()
+            }
+            MenuItem {
+                objectName: "menuOnlineSupport"
+                text: container.lan("VL00831", "在线支持")
+                onTriggered: container.impl.onlineSupport()
+            }
+            MenuItem {
+                objectName: "menuHelp"
+                text: container.lan("VL10209", "帮助")
+                onTriggered: container.impl.help()
+            }
+            MenuItem {
+                objectName: "menuCheckUpdate"
+                text: container.lan("VL10320", "检查更新")
+                onTriggered: container.impl.checkUpdate()
+            }
+            MenuItem {
+                objectName: "menuAbout"
+                text: container.lan("VL10141", "关于Velmora")
+                onTriggered: container.impl.about()
+            }
+        }
+    }
+
+    TextField {
+        id: searchField
+        objectName: "searchField"
+        anchors.top: topPanel.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: 10
+        height: 30
+        placeholderText: container.lan("VL00933", "搜索")
+        onAccepted: O_SearchMgr.search(text)
+    }
+
+    VlStackView {
+        id: stack
+        objectName: "pageStack"
+        anchors.top: searchField.bottom
+        anchors.topMargin: 10
+        anchors.bottom: bottomPanel.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+    }
+
+    Row {
+        id: bottomPanel
+        objectName: "tabBar"
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: 64
+
+        Repeater {
+            model: [
+                { key: "VL10071", text: "主页", page: "VlMainHome" },
+                { key: "VL10076", text: "会议", page: "VlMainMeetingList" },
+                { key: "VL00384", text: "消息", page: "VlMainChats" },
+                { key: "VL10484", text: "通讯录", page: "VlMainContacts" }
+            ]
+            delegate: Item {
+                objectName: "tab_" + modelData.page
+                property string toolTipText: container.lan(modelData.key, modelData.text)
+                width: bottomPanel.width / 4
+                height: bottomPanel.height
+                ToolTip.text: toolTipText
+                ToolTip.visible: tabArea.containsMouse
+                MouseArea {
+                    id: tabArea
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    onClicked: container.switchTo(modelData.page)
+                }
+            }
+        }
+    }
+    Rectangle {
+        id: newFlag
+        objectName: "newFlag"
+        visible: false
+        width: 8
+        height: 8
+        radius: 4
+        color: "#ff4d4f"
+        x: bottomPanel.width / 4 * 2 - 16
+        y: bottomPanel.y + 12
+    }
+    Rectangle {
+        id: unreadBadge
+        objectName: "unreadBadge"
+        property int unread: 0
+        visible: unread > 0
+        x: bottomPanel.width / 4 * 3 - 24
+        y: bottomPanel.y + 8
+        width: 22
+        height: 16
+        radius: 8
+        color: "#ff4d4f"
+        Text {
+            anchors.centerIn: parent
+            color: "#ffffff"
+            font.pixelSize: 10
+            text: unreadBadge.unread > 99 ? "99+" : unreadBadge.unread
+        }
+    }
+
+    Connections {
+        target: container.impl
+        function onSignalNewMeetingMsg() {
+            newFlag.visible = !(stack.currentItem && stack.currentItem.pageKey === "VlMainMeetingList")
+        }
+    }
+
+    Component.onCompleted: switchTo("VlMainHome")
+}

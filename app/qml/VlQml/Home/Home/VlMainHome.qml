@@ -1,0 +1,37 @@
+// Home page: start, schedule and join a meeting, add a contact.
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import VlImpl 1.0
+
+Item {
+    id: page
+
+    property string pageKey: "VlMainHome"
+    function beforSwitchExit() { return true }
+    function afterSwitchEnter() {}
+    function lan(key, text) { return O_VlLan.lanValue(O_VlLan.curLanIndex, key, text) }
+
+    VlMainHomeImpl { id: homeImpl }
+
+    Grid {
+        anchors.centerIn: parent
+        columns: 2
+        spacing: 40
+        Repeater {
+            model: [
+                { name: "startMeeting", key: "VL10214", text: "开始会议", needsStatus: true },
+                { name: "scheduleMeeting", key: "VL10512", text: "预约会议", needsStatus: false },
+                { name: "joinMeeting", key: "VL10156", text: "加入会议", needsStatus: true },
+                { name: "addContacts", key: "VL10340", text: "添加联系人", needsStatus: false }
+            ]
+            delegate: Button {
+                objectName: "home_" + modelData.name
+                width: 88
+                height: 88
+                text: page.lan(modelData.key, modelData.text)
+                enabled: !modelData.needsStatus || O_vlMeetingStatus.meetingUIStatus
+                onClicked: homeImpl[modelData.name]()
+            }
+        }
+    }
+}

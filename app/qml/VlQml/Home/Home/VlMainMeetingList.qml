@@ -1,0 +1,9 @@
+// Page of the home window; its lists come with the meetings and contacts
+// windows.
+import QtQuick 2.15
+
+Item {
+    property string pageKey: "VlMainMeetingList"
+    function beforSwitchExit() { return true }
+    function afterSwitchEnter() {}
+}

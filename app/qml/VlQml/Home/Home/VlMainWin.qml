@@ -1,0 +1,83 @@
+// The home window of a logged-in user: narrow, frameless, at the right of
+// the primary screen; driven by O_vlMainWinMgr.
+import QtQuick 2.15
+import QtQuick.Window 2.15
+import Controls 1.0
+import Globle 1.0
+
+VlWindow {
+    id: mainWin
+
+    property bool destroyMark: false
+
+    objectName: "VlMainWin"
+    width: 352 + GlobalStyle.gDropShadowSize * 2
+    height: 682 + GlobalStyle.gDropShadowSize * 2
+    flags: Qt.Window | Qt.FramelessWindowHint | Qt.WindowMinimizeButtonHint
+           | (O_vlMeetingStatus.meetingType === 2 ? Qt.WindowStaysOnTopHint : 0)
+    title: O_VlLan.lanValue(O_VlLan.curLanIndex, "VL10522", "Velmora")
+    titleBar: null
+
+    Component {
+        id: comTitle
+        VlWindowTitle {
+            titleText: mainWin.title
+            maxEnable: false
+        }
+    }
+    Component {
+        id: comContent
+        VlMainContainer {}
+    }
+
+    Component.onCompleted: {
+        titleBar = comTitle
+        content = comContent
+        x = O_vlScreen.priW - width - 30
+        y = O_vlScreen.priH * 0.13
+        visible = true
+        preShow()
+    }
+
+    Connections {
+        target: O_vlMainWinMgr
+        function onSignalClose() { mainWin.preClose() }
+        function onSignalImmediateClose() { mainWin.immediateClose() }
+        function onSignalShow() {
+            mainWin.titleBar = comTitle
+            mainWin.content = comContent
+            mainWin.visible = true
+            mainWin.destroyMark = false
+            mainWin.preShow()
+        }
+        function onSignalActive() {
+            if (mainWin.visibility === Window.Minimized)
+                mainWin.showNormal()
+            mainWin.visible = true
+            mainWin.preShow()
+            mainWin.requestActivate()
+            mainWin.raise()
+        }
+        function onSignalDestroy() {
+            mainWin.destroyMark = true
+            mainWin.preClose()
+        }
+        function onSignalMinimize() { mainWin.showMinimized() }
+    }
+    Connections {
+        target: O_vlMainWinMgr.mainWinImpl()
+        function onSigToastMsg(toastMsg) { VlToastMgr.showToast(mainWin, false, toastMsg, 3000) }
+    }
+
+    onSignalRealShow: O_vlMainWinMgr.setShowState(true)
+    onSignalRealClose: {
+        if (destroyMark) {
+            titleBar = null
+            content = null
+            close()
+        } else {
+            hide()
+        }
+        O_vlMainWinMgr.setShowState(false)
+    }
+}

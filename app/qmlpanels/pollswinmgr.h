@@ -1,0 +1,23 @@
+// PollsWinMgr: manager of the PollsWin window (context property); until
+// the in-meeting panels issue lands, its document is a titled window.
+//
+// Thread: the UI thread.
+#pragma once
+
+#include "shell/vlquickwinmgr.h"
+
+class PollsWinMgr : public VlQuickWinMgr {
+    Q_OBJECT
+public:
+    static PollsWinMgr* createInstance();
+    static PollsWinMgr* getInstance();
+    // Does nothing when there is no instance.
+    static void destroyInstance();
+    ~PollsWinMgr() override;
+
+    void onHidden() override {}
+    void createWindow() override;
+
+private:
+    explicit PollsWinMgr(QObject* parent = nullptr);
+};

@@ -1,0 +1,5 @@
+#include "settings/meetingsettingimpl.h"
+
+MeetingSettingImpl::MeetingSettingImpl(QObject* parent) : QObject(parent) {}
+
+MeetingSettingImpl::~MeetingSettingImpl() = default;

@@ -1,0 +1,5 @@
+#include "settings/messagesettingimpl.h"
+
+MessageSettingImpl::MessageSettingImpl(QObject* parent) : QObject(parent) {}
+
+MessageSettingImpl::~MessageSettingImpl() = default;

@@ -1,0 +1,5 @@
+#include "settings/r7zoomimpl.h"
+
+R7ZoomImpl::R7ZoomImpl(QObject* parent) : QObject(parent) {}
+
+R7ZoomImpl::~R7ZoomImpl() = default;

@@ -1,0 +1,5 @@
+#include "settings/recordsettingimpl.h"
+
+RecordSettingImpl::RecordSettingImpl(QObject* parent) : QObject(parent) {}
+
+RecordSettingImpl::~RecordSettingImpl() = default;

@@ -1,0 +1,5 @@
+#include "settings/sharesettingimpl.h"
+
+ShareSettingImpl::ShareSettingImpl(QObject* parent) : QObject(parent) {}
+
+ShareSettingImpl::~ShareSettingImpl() = default;

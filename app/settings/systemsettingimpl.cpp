@@ -1,0 +1,5 @@
+#include "settings/systemsettingimpl.h"
+
+SystemSettingImpl::SystemSettingImpl(QObject* parent) : QObject(parent) {}
+
+SystemSettingImpl::~SystemSettingImpl() = default;

@@ -1,0 +1,5 @@
+#include "settings/videosettingimpl.h"
+
+VideoSettingImpl::VideoSettingImpl(QObject* parent) : QObject(parent) {}
+
+VideoSettingImpl::~VideoSettingImpl() = default;

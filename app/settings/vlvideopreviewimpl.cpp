@@ -1,0 +1,5 @@
+#include "settings/vlvideopreviewimpl.h"
+
+VlVideoPreviewImpl::VlVideoPreviewImpl(QObject* parent) : QObject(parent) {}
+
+VlVideoPreviewImpl::~VlVideoPreviewImpl() = default;

@@ -1,0 +1,5 @@
+#include "shell/vlmaincontactsimpl.h"
+
+VlMainContactsImpl::VlMainContactsImpl(QObject* parent) : QObject(parent) {}
+
+VlMainContactsImpl::~VlMainContactsImpl() = default;

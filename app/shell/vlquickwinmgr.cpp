@@ -1,0 +1,68 @@
+#include "shell/vlquickwinmgr.h"
+
+#include <QDebug>
+
+#include "shell/velmoraapp.h"
+#include "shell/vlqmlengine.h"
+
+VlQuickWinMgr::VlQuickWinMgr(QObject* parent) : QObject(parent) {}
+
+VlQuickWinMgr::~VlQuickWinMgr() = default;
+
+void VlQuickWinMgr::setShowState(bool bol) {
+    m_showState = bol;
+    if (bol) {
+        onShown();
+    } else {
+        onHidden();
+    }
+}
+
+void VlQuickWinMgr::close() { emit signalClose(); }
+
+void VlQuickWinMgr::immediateClose() { emit signalImmediateClose(); }
+
+void VlQuickWinMgr::minimize() { emit signalMinimize(); }
+
+void VlQuickWinMgr::normal() { emit signalNormal(); }
+
+void VlQuickWinMgr::disVisible() { emit signalDisVisible(); }
+
+void VlQuickWinMgr::visible() { emit signalVisible(); }
+
+void VlQuickWinMgr::destroyWin() { emit signalDestroy(); }
+
+void VlQuickWinMgr::onHidden() {}
+
+void VlQuickWinMgr::onShown() {}
+
+void VlQuickWinMgr::show() {
+    // The one try to load counts only when there was an engine to load into:
+    // a show before the engine exists must not keep the window from ever
+    // opening.
+    if (!m_created && VelmoraApp::qmlEngine() != nullptr) {
+        // A show state set while no document existed was seen by nobody:
+        // the new document is opened, not merely activated.
+        m_showState = false;
+        m_created = true;
+        createWindow();
+    }
+    if (m_showState) {
+        emit signalActive();
+        return;
+    }
+    m_showState = true;
+    emit signalShow();
+}
+
+bool VlQuickWinMgr::loadDocument(const QUrl& url) {
+    VlQmlEngine* engine = VelmoraApp::qmlEngine();
+    if (engine == nullptr) return false;
+    const int before = engine->rootObjects().size();
+    engine->load(url);
+    if (engine->rootObjects().size() == before) {
+        qDebug() << "window document did not load:" << url.toString();
+        return false;
+    }
+    return true;
+}

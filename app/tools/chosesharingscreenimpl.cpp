@@ -1,0 +1,5 @@
+#include "tools/chosesharingscreenimpl.h"
+
+ChoseSharingScreenImpl::ChoseSharingScreenImpl(QObject* parent) : QObject(parent) {}
+
+ChoseSharingScreenImpl::~ChoseSharingScreenImpl() = default;

@@ -1,0 +1,25 @@
+#include "tools/vlchosesharingscreenmgr.h"
+
+namespace {
+VlChoseSharingScreenMgr* g_instance = nullptr;
+}
+
+VlChoseSharingScreenMgr* VlChoseSharingScreenMgr::createInstance() {
+    if (g_instance == nullptr) g_instance = new VlChoseSharingScreenMgr;
+    return g_instance;
+}
+
+VlChoseSharingScreenMgr* VlChoseSharingScreenMgr::getInstance() { return g_instance; }
+
+void VlChoseSharingScreenMgr::destroyInstance() {
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+VlChoseSharingScreenMgr::VlChoseSharingScreenMgr(QObject* parent) : VlQuickWinMgr(parent) {}
+
+VlChoseSharingScreenMgr::~VlChoseSharingScreenMgr() = default;
+
+void VlChoseSharingScreenMgr::createWindow() {
+    loadDocument(QUrl(QStringLiteral("qrc:/VlQml/VlQml/OngoingMeeting/OngoingMeeting/VlChoseSharingScreenWin.qml")));
+}

@@ -1,0 +1,264 @@
+// The home window and the object behind its menus: placement and texts,
+// account pages (the key code only into https addresses), the update check
+// during a meeting, the meeting-call handler, list reloads and the order in
+// which windows close before a logout.
+#include <QApplication>
+#include <QDesktopServices>
+#include <QPointer>
+#include <QScreen>
+#include <QUrl>
+#include <functional>
+#include <vector>
+
+#include "contacts/chatscontentwinmgr.h"
+#include "contacts/vladdcontactswinmgr.h"
+#include "contacts/vlcontactsdetailwinmgr.h"
+#include "home/recurringmeetingdetailwinmgr.h"
+#include "home/recurringmeetinglistimpl.h"
+#include "home/vlaudiotestmgr.h"
+#include "home/vlhistoricalmeetinginfomgr.h"
+#include "home/vlmeetinginfomgr.h"
+#include "home/vlmeetinglisthistoricalimpl.h"
+#include "home/vlmeetinglistmgr.h"
+#include "home/vlmeetinglistscheduleimpl.h"
+#include "home/vlmeetingstatus.h"
+#include "home/vlschedulemeetingdetailmgr.h"
+#include "home/vlschedulemeetingwinmgr.h"
+#include "im/meetingcall.h"
+#include "invite/vlgooglecalendarwinmgr.h"
+#include "invite/vlinvitationmgr.h"
+#include "invite/vllocalcalendarwinmgr.h"
+#include "invite/vloutlookcalendarwinmgr.h"
+#include "qmlfixture.h"
+#include "settings/vlsystemsettingmgr.h"
+#include "shell/configmgr.h"
+#include "shell/cvllanguagemanager.h"
+#include "shell/loginusermgr.h"
+#include "shell/omsurlconfig.h"
+#include "shell/vlaboutwinmgr.h"
+#include "shell/vlmainwinimpl.h"
+#include "shell/vlmainwinmgr.h"
+#include "shell/vlscreen.h"
+#include "shell/vlsignaler.h"
+#include "tools/vlchosesharingscreenmgr.h"
+
+namespace {
+
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public slots:
+    void open(const QUrl& url) { opened.push_back(url); }
+
+public:
+    std::vector<QUrl> opened;
+};
+
+class MainWindowTest : public QmlSingletonsTest {
+protected:
+    void SetUp() override {
+        QmlSingletonsTest::SetUp();
+        QDesktopServices::setUrlHandler("https", &m_urls, "open");
+        QDesktopServices::setUrlHandler("http", &m_urls, "open");
+    }
+    void TearDown() override {
+        QDesktopServices::unsetUrlHandler("https");
+        QDesktopServices::unsetUrlHandler("http");
+        QmlSingletonsTest::TearDown();
+    }
+    VlMainWinImpl* impl() { return VlMainWinMgr::getInstance()->mainWinImpl(); }
+    void logIn(const QString& keyCode) {
+        LoginUser user;
+        user.setUserId(42);
+        user.setDisplayName("Ada");
+        user.setKeyCode(keyCode);
+        LoginUserMgr::getInstance()->setLoginUser(user);
+    }
+
+    UrlRecorder m_urls;
+};
+
+QString tr(const char* key, const char* text) {
+    return CVLLanguageManager::getInstance()->text(QString::fromLatin1(key), QString::fromUtf8(text));
+}
+
+TEST_F(MainWindowTest, OpensAtTheRightOfThePrimaryScreenWithItsMenusAndTabs) {
+    makeEngine();
+    VlMainWinMgr::getInstance()->show();
+    QQuickWindow* win = window("VlMainWin");
+    ASSERT_NE(win, nullptr);
+    EXPECT_TRUE(win->isVisible());
+    EXPECT_TRUE(VlMainWinMgr::getInstance()->showState());
+    EXPECT_EQ(win->width(), 352 + 2 * 6);
+    EXPECT_EQ(win->height(), 682 + 2 * 6);
+    const VlScreen* screen = VlScreen::getInstance();
+    EXPECT_EQ(win->x(), screen->priW() - win->width() - 30);
+    EXPECT_EQ(win->y(), static_cast<int>(screen->priH() * 0.13));
+    EXPECT_TRUE(win->flags() & Qt::FramelessWindowHint);
+
+    struct Entry {
+        const char* object;
+        const char* property;
+        const char* key;
+        const char* text;
+    };
+    const Entry entries[] = {
+        {"menuMyPlan", "text", "VL10240", "我的套餐"},
+        {"menuUpdatePlan", "text", "VL10158", "升级"},
+        {"menuLogout", "text", "VL10330", "注销"},
+        {"menuSystemSetting", "text", "VL10384", "系统设置"},
+        {"menuOnlineSupport", "text", "VL00831", "在线支持"},
+        {"menuHelp", "text", "VL10209", "帮助"},
+        {"menuCheckUpdate", "text", "VL10320", "检查更新"},
+        {"menuAbout", "text", "VL10141", "关于Velmora"},
+        {"tab_VlMainHome", "toolTipText", "VL10071", "主页"},
+        {"tab_VlMainMeetingList", "toolTipText", "VL10076", "会议"},
+        {"tab_VlMainChats", "toolTipText", "VL00384", "消息"},
+        {"tab_VlMainContacts", "toolTipText", "VL10484", "通讯录"},
+        {"searchField", "placeholderText", "VL00933", "搜索"},
+    };
+    for (const Entry& e : entries) {
+        QObject* item = find(win, e.object);
+        ASSERT_NE(item, nullptr) << e.object;
+        EXPECT_EQ(item->property(e.property).toString(), tr(e.key, e.text)) << e.object;
+    }
+    // The logout entry is off while a meeting runs.
+    QObject* logout = find(win, "menuLogout");
+    ASSERT_NE(logout, nullptr);
+    EXPECT_TRUE(logout->property("enabled").toBool());
+    VlMeetingStatus::getInstance()->setInMeeting(true);
+    EXPECT_FALSE(logout->property("enabled").toBool());
+}
+
+TEST_F(MainWindowTest, AccountPagesNeedAUserAndPutTheKeyCodeOnlyIntoHttps) {
+    OmsUrlConfig* oms = ConfigMgr::getInstance()->omsUrlConfig();
+    ASSERT_NE(oms, nullptr);
+    oms->setPlan("https://account.example/plan?k=#keycode#&again=#keycode#");
+    oms->setUpdatePlan("https://account.example/upgrade");
+    impl()->myPlan();
+    impl()->updatePlan();
+    EXPECT_TRUE(m_urls.opened.empty());  // nobody logged in
+
+    logIn("K3Y");
+    impl()->myPlan();
+    impl()->updatePlan();
+    ASSERT_EQ(m_urls.opened.size(), 2u);
+    EXPECT_EQ(m_urls.opened[0], QUrl("https://account.example/plan?k=K3Y&again=K3Y"));
+    EXPECT_EQ(m_urls.opened[1], QUrl("https://account.example/upgrade"));
+
+    // A key code never travels in the clear.
+    oms->setPlan("http://account.example/plan?k=#keycode#");
+    impl()->myPlan();
+    EXPECT_EQ(m_urls.opened.size(), 2u);
+
+    oms->setHelp("http://help.example/");
+    LoginUserMgr::getInstance()->logout();
+    impl()->help();  // no login needed
+    ASSERT_EQ(m_urls.opened.size(), 3u);
+    EXPECT_EQ(m_urls.opened[2], QUrl("http://help.example/"));
+}
+
+TEST_F(MainWindowTest, UpdateCheckDuringAMeetingOnlyToasts) {
+    VlMeetingStatus::getInstance()->setInMeeting(true);
+    QSignalSpy toasts(impl(), &VlMainWinImpl::sigToastMsg);
+    impl()->checkUpdate();
+    ASSERT_EQ(toasts.count(), 1);
+    EXPECT_EQ(toasts.at(0).at(0).toString(), tr("VL10095", "会议正在进行中,暂不能升级"));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(MainWindowTest, ASecondImLoginKeepsTheOneMeetingCall) {
+    EXPECT_EQ(impl()->meetingCallObject(), nullptr);
+    impl()->createMeetingCall();
+    QPointer<meetingCall> first = impl()->meetingCallObject();
+    ASSERT_FALSE(first.isNull());
+    impl()->createMeetingCall();
+    EXPECT_FALSE(first.isNull());
+    EXPECT_EQ(impl()->meetingCallObject(), first.data());
+}
+
+TEST_F(MainWindowTest, MeetingNewsReloadsTheLists) {
+    VlMeetingListMgr* lists = VlMeetingListMgr::getInstance();
+    QSignalSpy schedule(lists->getScheduleImpl(), &VlMeetingListScheduleImpl::loaded);
+    QSignalSpy historical(lists->getHistoricalImpl(), &VlMeetingListHistoricalImpl::loaded);
+    QSignalSpy recurring(lists->getRecurringImpl(), &RecurringMeetingListImpl::loaded);
+    QSignalSpy news(impl(), &VlMainWinImpl::signalNewMeetingMsg);
+
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        int schedule, historical, recurring, news;
+    };
+    VLSignaler* hub = VLSignaler::getInstance();
+    const Case cases[] = {
+        {"failed schedule", [&] { emit hub->sig_meeting_scheduleResponse(false, false, "x", 1, true); }, 0, 0, 0, 0},
+        {"schedule", [&] { emit hub->sig_meeting_scheduleResponse(true, false, "", 1, false); }, 1, 0, 0, 1},
+        {"recurring schedule", [&] { emit hub->sig_meeting_scheduleResponse(true, true, "", 1, true); }, 1, 0, 1, 1},
+        {"refresh request", [&] { emit hub->sig_meeting_listRefreshRequest(); }, 1, 1, 1, 1},
+        {"IM meeting message", [&] { impl()->slotRecvMeetingMsg(); }, 1, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        schedule.clear();
+        historical.clear();
+        recurring.clear();
+        news.clear();
+        c.act();
+        EXPECT_EQ(schedule.count(), c.schedule) << c.name;
+        EXPECT_EQ(historical.count(), c.historical) << c.name;
+        EXPECT_EQ(recurring.count(), c.recurring) << c.name;
+        EXPECT_EQ(news.count(), c.news) << c.name;
+    }
+}
+
+TEST_F(MainWindowTest, ClosingBeforeLogoutGoesInOrderAndEndsWithTheMainWindow) {
+    std::vector<QString> order;
+    const auto watch = [&order](VlQuickWinMgr* mgr, const char* name) {
+        QObject::connect(mgr, &VlQuickWinMgr::signalClose, [&order, name] { order.push_back(name); });
+    };
+    watch(VlAudioTestMgr::getInstance(), "audioTest");
+    watch(VlChoseSharingScreenMgr::getInstance(), "choseSharingScreen");
+    watch(VlHistoricalMeetingInfoMgr::getInstance(), "historical");
+    watch(VlInvitationMgr::getInstance(), "invitation");
+    watch(VlMeetingInfoMgr::getInstance(), "meetingInfo");
+    watch(VlScheduleMeetingDetailMgr::getInstance(), "scheduleDetail");
+    watch(VlSystemSettingMgr::getInstance(), "systemSetting");
+    watch(VlAboutWinMgr::getInstance(), "about");
+    watch(VlAddContactsWinMgr::getInstance(), "addContacts");
+    watch(VlScheduleMeetingWinMgr::getInstance(), "scheduleMeeting");
+    watch(VlContactsDetailWinMgr::getInstance(), "contactsDetail");
+    watch(VlLocalCalendarWinMgr::getInstance(), "localCalendar");
+    watch(VlOutlookCalendarWinMgr::getInstance(), "outlookCalendar");
+    watch(VlGoogleCalendarWinMgr::getInstance(), "googleCalendar");
+    watch(ChatsContentWinMgr::getInstance(), "chatsContent");
+    watch(RecurringMeetingDetailWinMgr::getInstance(), "recurringDetail");
+    QObject::connect(VlMainWinMgr::getInstance(), &VlQuickWinMgr::signalDestroy,
+                     [&order] { order.push_back("main:destroy"); });
+
+    emit VLSignaler::getInstance()->sig_userAboutQuickWinClose();
+    const std::vector<QString> expected = {"audioTest",       "choseSharingScreen", "historical",     "invitation",
+                                           "meetingInfo",     "scheduleDetail",     "systemSetting",  "about",
+                                           "addContacts",     "scheduleMeeting",    "contactsDetail", "localCalendar",
+                                           "outlookCalendar", "googleCalendar",     "chatsContent",   "recurringDetail",
+                                           "main:destroy"};
+    EXPECT_EQ(order, expected);
+}
+
+TEST_F(MainWindowTest, DestroyedWindowClosesAndOpensAgainWithItsContent) {
+    makeEngine();
+    VlMainWinMgr* mgr = VlMainWinMgr::getInstance();
+    mgr->show();
+    QQuickWindow* win = window("VlMainWin");
+    ASSERT_NE(win, nullptr);
+    mgr->userAboutQuickWinClose();
+    EXPECT_FALSE(win->isVisible());
+    EXPECT_FALSE(mgr->showState());
+    EXPECT_EQ(win->property("contentBarObj").value<QObject*>(), nullptr);
+
+    mgr->show();
+    EXPECT_TRUE(win->isVisible());
+    EXPECT_TRUE(mgr->showState());
+    EXPECT_NE(win->property("contentBarObj").value<QObject*>(), nullptr);
+}
+
+}  // namespace
+
+#include "mainwin_test.moc"

@@ -1,0 +1,100 @@
+// The window-manager contract: the first show opens, a second activates, a
+// close from the window's own title bar lets the next show open it again,
+// and a show before the engine exists does not keep the window from loading.
+#include <QMetaObject>
+
+#include "qmlfixture.h"
+#include "shell/vlaboutwinmgr.h"
+
+namespace {
+
+class CountingWinMgr : public VlQuickWinMgr {
+public:
+    void createWindow() override { ++loads; }
+    int loads = 0;
+};
+
+using Emitter = void (VlQuickWinMgr::*)();
+using Signal = void (VlQuickWinMgr::*)();
+
+TEST(VlQuickWinMgrTest, ShowTwiceWithoutAnswerOpensThenActivates) {
+    CountingWinMgr mgr;
+    QSignalSpy shown(&mgr, &VlQuickWinMgr::signalShow);
+    QSignalSpy activated(&mgr, &VlQuickWinMgr::signalActive);
+    mgr.show();
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_EQ(activated.count(), 0);
+    EXPECT_TRUE(mgr.showState());
+    mgr.show();
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_EQ(activated.count(), 1);
+}
+
+TEST(VlQuickWinMgrTest, AShowBeforeTheEngineLoadsOnTheFirstShowAfter) {
+    CountingWinMgr mgr;
+    QSignalSpy shown(&mgr, &VlQuickWinMgr::signalShow);
+    mgr.show();  // no engine yet
+    EXPECT_EQ(mgr.loads, 0);
+    EXPECT_FALSE(mgr.isCreated());
+
+    VlQmlEngine engine;
+    mgr.show();
+    EXPECT_EQ(mgr.loads, 1);
+    EXPECT_TRUE(mgr.isCreated());
+    // The new document must open, not merely activate.
+    EXPECT_EQ(shown.count(), 2);
+    mgr.setShowState(false);
+    mgr.show();
+    EXPECT_EQ(mgr.loads, 1);
+}
+
+TEST(VlQuickWinMgrTest, EachRequestReachesTheDocumentAsItsSignal) {
+    struct Case {
+        const char* name;
+        Emitter request;
+        Signal signal;
+    };
+    const Case cases[] = {
+        {"close", &VlQuickWinMgr::close, &VlQuickWinMgr::signalClose},
+        {"immediateClose", &VlQuickWinMgr::immediateClose, &VlQuickWinMgr::signalImmediateClose},
+        {"minimize", &VlQuickWinMgr::minimize, &VlQuickWinMgr::signalMinimize},
+        {"normal", &VlQuickWinMgr::normal, &VlQuickWinMgr::signalNormal},
+        {"disVisible", &VlQuickWinMgr::disVisible, &VlQuickWinMgr::signalDisVisible},
+        {"visible", &VlQuickWinMgr::visible, &VlQuickWinMgr::signalVisible},
+        {"destroyWin", &VlQuickWinMgr::destroyWin, &VlQuickWinMgr::signalDestroy},
+    };
+    for (const Case& c : cases) {
+        CountingWinMgr mgr;
+        QSignalSpy spy(&mgr, c.signal);
+        (mgr.*c.request)();
+        EXPECT_EQ(spy.count(), 1) << c.name;
+        EXPECT_FALSE(mgr.showState()) << c.name;
+    }
+}
+
+class QuickWindowTest : public QmlSingletonsTest {};
+
+TEST_F(QuickWindowTest, ClosedFromItsTitleBarTheWindowOpensAgainOnTheNextShow) {
+    VlQmlEngine* engine = makeEngine();
+    VlAboutWinMgr* mgr = VlAboutWinMgr::getInstance();
+    QSignalSpy shown(mgr, &VlQuickWinMgr::signalShow);
+    mgr->show();
+    QQuickWindow* about = window("VlAboutWin");
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_TRUE(mgr->showState());
+    const int roots = engine->rootObjects().size();
+
+    // The title bar's close button calls the window's preClose.
+    ASSERT_TRUE(QMetaObject::invokeMethod(about, "preClose"));
+    EXPECT_FALSE(about->isVisible());
+    EXPECT_FALSE(mgr->showState());
+
+    mgr->show();
+    EXPECT_EQ(shown.count(), 2);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_TRUE(mgr->showState());
+    EXPECT_EQ(engine->rootObjects().size(), roots);
+}
+
+}  // namespace
