@@ -19,8 +19,8 @@
 #include <cstdio>
 #include <thread>
 
-#include "restpeer_meetings.h"
 #include "restpeer_account.h"
+#include "restpeer_meetings.h"
 
 namespace restpeer {
 namespace {
@@ -36,6 +36,13 @@ std::string Hex(const unsigned char* bytes, size_t size) {
         out += digits[bytes[i] & 15];
     }
     return out;
+}
+
+std::string Md5Of(const std::string& text) {
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_Digest(text.data(), text.size(), out, &size, EVP_md5(), nullptr);
+    return Hex(out, size);
 }
 
 std::string Upper(std::string text) {
@@ -207,7 +214,7 @@ struct RestPeer::Impl {
     std::vector<RecordedRequest> requests;
     std::map<std::string, Session> sessions;  // by key code
     RestPeerMeetings meetings{config, options};
-    std::unique_ptr<AccountRoutes> account;   // the "/uc/" paths and "/users"
+    std::unique_ptr<AccountRoutes> account;  // the "/uc/" paths and "/users"
 
     Impl(conferencepeer::ConferencePeerConfig c, RestPeerOptions o) : config(std::move(c)), options(std::move(o)) {
         account = std::make_unique<AccountRoutes>(config, options.cryptoAuthPos1, options.cryptoAuthPos2,
@@ -477,8 +484,18 @@ void RestPeer::Impl::Api(const std::string& path, const httplib::Request& req, h
             res.set_content(Envelope("10002", QJsonValue(), "unknown client"), "application/json");
             return;
         }
-        const auto* account = config.FindAccount(body.value("loginName").toString().toStdString());
-        if (account == nullptr || account->password != body.value("password").toString().toStdString()) {
+        // The client signs in by name or e-mail with the upper-case MD5 of
+        // the password; older tools send the clear password.
+        const std::string loginName = body.value("loginName").toString().toStdString();
+        const auto* account = config.FindAccount(loginName);
+        for (const auto& a : config.accounts)
+            if (account == nullptr && a.email == loginName) account = &a;
+        const QString sent = body.value("password").toString();
+        const bool passwordOk =
+            account != nullptr &&
+            (account->password == sent.toStdString() ||
+             QString::fromStdString(Md5Of(account->password)).compare(sent, Qt::CaseInsensitive) == 0);
+        if (!passwordOk) {
             res.set_content(Envelope("10001", QJsonValue(), "wrong name or password"), "application/json");
             return;
         }
