@@ -1,61 +1,219 @@
 #include "login/welcomecontainer.h"
 
-#include <QCloseEvent>
 #include <QDebug>
-#include <QLabel>
 #include <QStackedWidget>
-#include <QVBoxLayout>
 
+#include "conference/iconfdatacontainer.h"
+#include "config/configrecords.h"
+#include "config/iconfconfig.h"
+#include "im/imtbldevice.h"
 #include "login/joinmeetingwidget.h"
-#include "login/loginimpl.h"
+#include "login/loginwidget.h"
+#include "login/welcomeconfig.h"
+#include "login/welcomewidget.h"
+#include "meeting/cmeetingmanager.h"
+#include "shell/cvllanguagemanager.h"
+#include "shell/velmoraapp.h"
+#include "shell/vlsignaler.h"
+#include "shell/vlsignalerguard.h"
+#include "widgets/vlloadingwidget.h"
+
+class WelcomeContainerPrivate {
+public:
+    QObject* tray = nullptr;
+    WelcomeWidget* welcome = nullptr;
+    LoginWidget* login = nullptr;
+    JoinMeetingWidget* join = nullptr;
+    VLLoadingWidget* spinner = nullptr;
+    VLSignalerGuard guard;
+    int autoLogins = 0;
+    bool painted = false;
+};
 
 WelcomeContainer::WelcomeContainer(QWidget* parent)
-    : WelcomeBaseDlg(parent), m_pPages(new QStackedWidget(this)), m_pJoin(new JoinMeetingWidget(this)) {
-    setObjectName("WelcomeContainer");
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setWindowTitle("Velmora");
-    resize(720, 480);
-    auto* layout = new QVBoxLayout(this);
-    auto* product = new QLabel("Velmora", this);
-    product->setObjectName("welcomeProductName");
-    product->setAlignment(Qt::AlignCenter);
-    QFont font = product->font();
-    font.setPointSize(28);
-    product->setFont(font);
-    layout->addWidget(product);
-    m_pPages->addWidget(new QWidget(m_pPages));  // start
-    m_pPages->addWidget(new QWidget(m_pPages));  // login
-    m_pPages->addWidget(m_pJoin);                // join
-    layout->addWidget(m_pPages, 1);
+    : WelcomeBaseDlg(parent), d(std::make_unique<WelcomeContainerPrivate>()) {
+    setObjectName(QStringLiteral("WelcomeContainer"));
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+    d->welcome = new WelcomeWidget(this);
+    d->login = new LoginWidget(this);
+    d->join = new JoinMeetingWidget(this);
+    const QVector<IWelcomeWidget*> pages{d->welcome, d->login, d->join};
+    for (IWelcomeWidget* page : pages) page->setHostWindow(this);
+    for (IWelcomeWidget* page : pages) excludeFromDrag(page->buttons());
+    for (IWelcomeWidget* page : pages) stackedWidget()->addWidget(page);
+    d->spinner = new VLLoadingWidget(this, true, true);
+
+    connect(d->login, &IWelcomeWidget::startLoading, d->spinner, &WaitingSpinnerWidget::start);
+    connect(d->login, &IWelcomeWidget::endLoading, this, &WelcomeContainer::finishLoading);
+    connect(d->join, &IWelcomeWidget::endLoading, this, &WelcomeContainer::finishLoading);
+    connect(stackedWidget(), &QStackedWidget::currentChanged, this, &WelcomeContainer::onPageChanged);
+    connect(d->welcome, &WelcomeWidget::onLogin, this, [this] { switchToPage(LoginPage); });
+    connect(d->welcome, &WelcomeWidget::onJoinMeeting, this, [this] { switchToPage(JoinMeetingPage); });
+
+    d->guard.connect(VLSignaler::getInstance(), SIGNAL(sig_meeting_begin()), this, SLOT(slot_meeting_begin()));
+    d->guard.connect(VLSignaler::getInstance(), SIGNAL(sig_loginResponse(bool, QString, bool)), this,
+                     SLOT(slot_loginResponse(bool, QString, bool)));
+    d->guard.connect(ImTblDevice::getInstance(), SIGNAL(loginImSucess(bool)), this, SLOT(slot_loginImSucess(bool)));
+    applyTitle(page());
 }
+
+WelcomeContainer::~WelcomeContainer() { saveStartPage(); }
+
+void WelcomeContainer::switchToPage(int index) {
+    stackedWidget()->setCurrentIndex(index);
+    if (auto* current = qobject_cast<IWelcomeWidget*>(stackedWidget()->currentWidget())) current->activate();
+    saveStartPage();
+}
+
+int WelcomeContainer::page() const { return stackedWidget()->currentIndex(); }
 
 void WelcomeContainer::startAutoLogin() {
-    ++m_autoLogins;
-    setPage(1);
-    if (m_pLoginImpl) m_pLoginImpl->loginWithSavedAccount();
+    ++d->autoLogins;
+    switchToPage(LoginPage);
+    d->login->autoLogin();
 }
 
-void WelcomeContainer::setPage(int page) {
-    if (page >= 0 && page < m_pPages->count()) m_pPages->setCurrentIndex(page);
+void WelcomeContainer::setLoginImpl(LoginImpl* login) { d->login->setLoginImpl(login); }
+
+void WelcomeContainer::setSystemTray(QObject* tray) { d->tray = tray; }
+
+JoinMeetingWidget* WelcomeContainer::joinMeetingWidget() const { return d->join; }
+
+LoginWidget* WelcomeContainer::loginWidget() const { return d->login; }
+
+WelcomeWidget* WelcomeContainer::welcomeWidget() const { return d->welcome; }
+
+VLLoadingWidget* WelcomeContainer::loadingWidget() const { return d->spinner; }
+
+int WelcomeContainer::autoLoginsStarted() const { return d->autoLogins; }
+
+int WelcomeContainer::savedStartPage() const {
+    IConfConfig* cfg = WelcomeConfig::config();
+    if (cfg == nullptr) return WelcomePage;
+    UIConfig ui;
+    cfg->ReadUIConfig(ui);
+    if (ui.StartPage == 1) return LoginPage;
+    if (ui.StartPage == 2) return JoinMeetingPage;
+    return WelcomePage;
 }
 
-int WelcomeContainer::page() const { return m_pPages->currentIndex(); }
+void WelcomeContainer::saveStartPage() {
+    IConfConfig* cfg = WelcomeConfig::config();
+    if (cfg == nullptr) return;
+    UIConfig ui;
+    cfg->ReadUIConfig(ui);
+    const int index = page();
+    ui.StartPage = index == LoginPage ? 1 : index == JoinMeetingPage ? 2 : 3;
+    cfg->WriteUIConfig(ui);
+}
 
-void WelcomeContainer::closeEvent(QCloseEvent* event) {
-    if (m_closeHandler && !m_inCloseHandler) {
-        m_inCloseHandler = true;
-        // The handler closes the window itself; copy it, it may replace itself.
-        std::function<void()> handler = m_closeHandler;
-        handler();
-        m_inCloseHandler = false;
+void WelcomeContainer::prepareShow() {
+    d->login->init();
+    d->welcome->init();
+    d->join->init();
+    if (d->tray != nullptr) {
+        connect(d->tray, SIGNAL(activedByClick()), this, SLOT(activeContainer()), Qt::UniqueConnection);
+        connect(d->tray, SIGNAL(welcomeJoinMeeting()), this, SLOT(skipToJoinMeetingPage()), Qt::UniqueConnection);
+        connect(d->tray, SIGNAL(login()), this, SLOT(skipToLoginPage()), Qt::UniqueConnection);
     }
-    event->accept();
+}
+
+void WelcomeContainer::prepareClose() {
+    if (d->tray == nullptr) return;
+    disconnect(d->tray, SIGNAL(activedByClick()), this, SLOT(activeContainer()));
+    disconnect(d->tray, SIGNAL(welcomeJoinMeeting()), this, SLOT(skipToJoinMeetingPage()));
+    disconnect(d->tray, SIGNAL(login()), this, SLOT(skipToLoginPage()));
+}
+
+void WelcomeContainer::defaultAction() {
+    if (auto* current = qobject_cast<IWelcomeWidget*>(stackedWidget()->currentWidget())) current->defaultAction();
+}
+
+void WelcomeContainer::skipToLoginPage() {
+    stackedWidget()->setCurrentIndex(LoginPage);
+    saveStartPage();
+}
+
+void WelcomeContainer::skipToJoinMeetingPage() {
+    stackedWidget()->setCurrentIndex(JoinMeetingPage);
+    saveStartPage();
+}
+
+void WelcomeContainer::activeContainer() {
+    if (IConfDataContainer* container = VelmoraApp::dataContainer()) {
+        if (container->IsInMeeting()) return;
+    }
+    if (CMeetingManager* manager = VelmoraApp::meetingManager()) {
+        if (manager->getMeetingUi() != nullptr) return;
+        if (QWidget* chooser = manager->getR7StartMeetingUi()) {
+            if (!chooser->isHidden()) return;
+        }
+    }
+    if (!isVisible()) setVisible(true);
+    if (!isActiveWindow()) activateWindow();
+    if (isHidden()) show();
+    if (isMinimized()) showNormal();
+}
+
+void WelcomeContainer::finishLoading() { d->spinner->stop(); }
+
+void WelcomeContainer::slot_loginImSucess(bool success) {
+    d->spinner->stop();
+    if (success) rejectAndClose();
+}
+
+void WelcomeContainer::slot_meeting_begin() {
+    showNormal();
+    rejectAndClose();
+    saveStartPage();
+}
+
+void WelcomeContainer::slot_loginResponse(bool success, QString, bool) {
+    saveStartPage();
+    if (!success) {
+        d->spinner->stop();
+        switchToPage(page());
+    }
+}
+
+void WelcomeContainer::onPageChanged(int index) {
+    if (auto* current = qobject_cast<IWelcomeWidget*>(stackedWidget()->currentWidget())) {
+        current->window()->activateWindow();
+        current->activate();
+    }
+    applyTitle(index);
+}
+
+void WelcomeContainer::applyTitle(int index) {
+    CVLLanguageManager* lang = CVLLanguageManager::getInstance();
+    if (index == LoginPage) {
+        setBackVisible(true);
+        setTitleText(lang->text(QStringLiteral("VL10367"), QStringLiteral("登录")));
+    } else if (index == JoinMeetingPage) {
+        setBackVisible(true);
+        setTitleText(lang->text(QStringLiteral("VL10156"), QStringLiteral("加入会议")));
+    } else {
+        setBackVisible(false);
+        setTitleText(QString());
+    }
+}
+
+void WelcomeContainer::onLanguageChanged() { applyTitle(page()); }
+
+void WelcomeContainer::showEvent(QShowEvent* event) {
+    WelcomeBaseDlg::showEvent(event);
+    emit sig_show();
+}
+
+void WelcomeContainer::mousePressEvent(QMouseEvent* event) {
+    WelcomeBaseDlg::mousePressEvent(event);
+    emit sig_show();
 }
 
 void WelcomeContainer::paintEvent(QPaintEvent* event) {
     WelcomeBaseDlg::paintEvent(event);
-    if (!m_painted) {
-        m_painted = true;
+    if (!d->painted) {
+        d->painted = true;
         // The start-up benchmark waits for this line.
         qDebug() << "welcome window painted";
     }

@@ -1,45 +1,73 @@
-// WelcomeContainer: the welcome window, a frameless window with the product
-// name and three pages (0 start, 1 login, 2 join). The login issue gives the
-// pages their forms.
+// WelcomeContainer: the first window while nobody is signed in. Its stack
+// holds the welcome (0), login (1) and join-meeting (2) pages; it keeps the
+// title in step with the page, runs the pages' spinner, follows the tray,
+// remembers the page as "StartPage" and closes when a meeting begins or the
+// sign-in has reached the IM service.
 //
 // Thread: the UI thread.
 #pragma once
 
-#include <functional>
+#include <memory>
 
 #include "login/welcomebasedlg.h"
 
-class QStackedWidget;
 class JoinMeetingWidget;
 class LoginImpl;
+class LoginWidget;
+class WelcomeContainerPrivate;
+class WelcomeWidget;
+class VLLoadingWidget;
 
 class WelcomeContainer : public WelcomeBaseDlg {
     Q_OBJECT
 public:
+    enum Page { WelcomePage = 0, LoginPage = 1, JoinMeetingPage = 2 };
+
     explicit WelcomeContainer(QWidget* parent = nullptr);
-    void setCloseHandler(std::function<void()> handler) { m_closeHandler = std::move(handler); }
-    bool hasCloseHandler() const { return static_cast<bool>(m_closeHandler); }
-    void startAutoLogin();
-    void setPage(int page);
+    ~WelcomeContainer() override;
+
+    void switchToPage(int index);
     int page() const;
-    int pageFromUiConfig() const { return 0; }
-    void setLoginImpl(LoginImpl* login) { m_pLoginImpl = login; }
-    LoginImpl* loginImpl() const { return m_pLoginImpl; }
-    void setSystemTray(QObject* tray) { m_pSystemTray = tray; }
-    JoinMeetingWidget* joinWidget() const { return m_pJoin; }
-    int autoLoginsStarted() const { return m_autoLogins; }
+    void startAutoLogin();
+    void setLoginImpl(LoginImpl* login);
+    void setSystemTray(QObject* tray);
+    JoinMeetingWidget* joinMeetingWidget() const;
+    LoginWidget* loginWidget() const;
+    WelcomeWidget* welcomeWidget() const;
+    VLLoadingWidget* loadingWidget() const;
+    // The page that "StartPage" names: 1 login, 2 join, else the welcome page.
+    int savedStartPage() const;
+    int autoLoginsStarted() const;
+
+    bool isContainer() override { return true; }
+    void goBack() override { switchToPage(WelcomePage); }
+    void prepareShow() override;
+    void prepareClose() override;
+    void defaultAction() override;
+    void onLanguageChanged() override;
+
+signals:
+    void sig_show();
+    void sig_close();
+
+public slots:
+    void skipToLoginPage();
+    void skipToJoinMeetingPage();
+    void activeContainer();
+    void finishLoading();
+    void slot_loginImSucess(bool success);
+    void slot_meeting_begin();
+    void slot_loginResponse(bool success, QString message, bool third);
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QStackedWidget* m_pPages;
-    JoinMeetingWidget* m_pJoin;
-    LoginImpl* m_pLoginImpl = nullptr;
-    QObject* m_pSystemTray = nullptr;
-    std::function<void()> m_closeHandler;
-    bool m_inCloseHandler = false;
-    int m_autoLogins = 0;
-    bool m_painted = false;
+    void onPageChanged(int index);
+    void applyTitle(int index);
+    void saveStartPage();
+
+    std::unique_ptr<WelcomeContainerPrivate> d;
 };

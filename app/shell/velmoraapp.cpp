@@ -51,7 +51,7 @@ namespace {
 int WelcomePage(int subStatus, const WelcomeContainer* welcome) {
     if (subStatus == 0) return 1;
     if (subStatus == 4) return 2;
-    return welcome->pageFromUiConfig();
+    return welcome->savedStartPage();
 }
 
 }  // namespace
@@ -292,7 +292,7 @@ void VelmoraApp::slot_ui_statusChange(const StatusChange& sc) {
             break;
         case UiWelcomeJoin: {
             d->showWelcome(WelcomePage(4, d->welcomeContainer), false, false);
-            d->welcomeContainer->joinWidget()->fillAndJoin(sc.joinText1, sc.joinText2);
+            d->welcomeContainer->joinMeetingWidget()->fillAndJoin(sc.joinText1, sc.joinText2);
             break;
         }
         case UiThirdLogin:

@@ -190,7 +190,7 @@ void VelmoraAppPrivate::showWelcome(int page, bool tryAutoLogin, bool keepOpenOn
     }
     welcomeContainer->prepareShow();
     welcomeContainer->showAndActivate();
-    welcomeContainer->setPage(page);
+    welcomeContainer->switchToPage(page);
 }
 
 void VelmoraAppPrivate::runThirdLogin(const StatusChange& sc) {

@@ -159,14 +159,15 @@ class WelcomePages : public ::testing::TestWithParam<WelcomePageCase> {};
 
 TEST_P(WelcomePages, SubStatusChoosesThePage) {
     WelcomeContainer* welcome = VelmoraApp::welcomeContainer();
-    welcome->setPage(1);
+    welcome->switchToPage(1);
     Emit(Welcome(GetParam().subStatus, false, true));
     EXPECT_TRUE(welcome->isVisible());
     EXPECT_EQ(GetParam().page, welcome->page());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, WelcomePages,
-                         ::testing::Values(WelcomePageCase{0, 1}, WelcomePageCase{4, 2}, WelcomePageCase{8, 0}));
+                         // 8: the saved start page, here the login page shown just before.
+                         ::testing::Values(WelcomePageCase{0, 1}, WelcomePageCase{4, 2}, WelcomePageCase{8, 1}));
 
 struct StatusCase {
     int status;
@@ -229,12 +230,12 @@ TEST(Startup, JoinMeetingOpensTheDialogOnlyWhenLoggedIn) {
 TEST(Startup, WelcomeJoinFillsTheJoinPageAndPressesJoin) {
     QSignalSpy join(VLSignaler::getInstance(), &VLSignaler::sig_meeting_joinRequest);
     StatusChange sc(UiWelcomeJoin);
-    sc.joinText1 = "987654";
+    sc.joinText1 = "98765432";
     sc.joinText2 = "Bob";
     Emit(sc);
     WelcomeContainer* welcome = VelmoraApp::welcomeContainer();
     EXPECT_EQ(2, welcome->page());
-    EXPECT_EQ(QString("987654"), welcome->joinWidget()->number());
+    EXPECT_EQ(QString("98765432"), welcome->joinMeetingWidget()->number());
     ASSERT_EQ(1, join.count());
     EXPECT_EQ(QString("Bob"), join.at(0).at(0).value<MeetingRequest>().text2);
 }

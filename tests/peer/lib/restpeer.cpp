@@ -38,6 +38,13 @@ std::string Hex(const unsigned char* bytes, size_t size) {
     return out;
 }
 
+std::string Md5Of(const std::string& text) {
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_Digest(text.data(), text.size(), out, &size, EVP_md5(), nullptr);
+    return Hex(out, size);
+}
+
 std::string Upper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
@@ -477,8 +484,18 @@ void RestPeer::Impl::Api(const std::string& path, const httplib::Request& req, h
             res.set_content(Envelope("10002", QJsonValue(), "unknown client"), "application/json");
             return;
         }
-        const auto* account = config.FindAccount(body.value("loginName").toString().toStdString());
-        if (account == nullptr || account->password != body.value("password").toString().toStdString()) {
+        // The client signs in by name or e-mail with the upper-case MD5 of
+        // the password; older tools send the clear password.
+        const std::string loginName = body.value("loginName").toString().toStdString();
+        const auto* account = config.FindAccount(loginName);
+        for (const auto& a : config.accounts)
+            if (account == nullptr && a.email == loginName) account = &a;
+        const QString sent = body.value("password").toString();
+        const bool passwordOk =
+            account != nullptr &&
+            (account->password == sent.toStdString() ||
+             QString::fromStdString(Md5Of(account->password)).compare(sent, Qt::CaseInsensitive) == 0);
+        if (!passwordOk) {
             res.set_content(Envelope("10001", QJsonValue(), "wrong name or password"), "application/json");
             return;
         }

@@ -1,0 +1,22 @@
+#include "login/welcomeconfig.h"
+
+#include "conference/iconfdatacontainer.h"
+#include "shell/velmoraapp.h"
+
+namespace {
+
+IConfConfig* g_override = nullptr;
+
+}  // namespace
+
+namespace WelcomeConfig {
+
+IConfConfig* config() {
+    if (g_override != nullptr) return g_override;
+    IConfDataContainer* container = VelmoraApp::dataContainer();
+    return container ? container->GetConfig() : nullptr;
+}
+
+void setOverride(IConfConfig* config) { g_override = config; }
+
+}  // namespace WelcomeConfig
