@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 #include <memory>
 
+#include "qml/vlqmlresources.h"
 #include "shell/crashhandler.h"
 #include "shell/velmoraapp.h"
 #include "shell/vlsignaler.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
 
+    initVlQmlResources();
     auto startThread = std::make_unique<StartRunThread>();
     auto app = std::make_unique<VelmoraApp>(argc, argv);
     startThread->start(QThread::InheritPriority);
