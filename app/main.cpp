@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "shell/crashhandler.h"
+#include "shell/qmlresources.h"
 #include "shell/velmoraapp.h"
 #include "shell/vlsignaler.h"
 #include "upgrade/startrunthread.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
 
+    initQmlResources();
     auto startThread = std::make_unique<StartRunThread>();
     auto app = std::make_unique<VelmoraApp>(argc, argv);
     startThread->start(QThread::InheritPriority);

@@ -2,7 +2,13 @@
 
 #include <QtGlobal>
 
+// Resources compiled into a static library are registered by hand; once is
+// enough, whoever asks first.
 void initQmlResources() {
-    Q_INIT_RESOURCE(controls);
-    Q_INIT_RESOURCE(windows);
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(controls);
+        Q_INIT_RESOURCE(windows);
+        return true;
+    }();
+    (void)registered;
 }

@@ -1,65 +1,38 @@
-// Title bar: the title and the close, maximise and minimise buttons.
 import QtQuick 2.15
-import QtQuick.Window 2.15
+import Styles 1.0 as Styles
 import Globle 1.0
 
+// A window's title bar; the container follows the platform (Windows here).
 Rectangle {
-    id: title
-
+    id: root
     property string titleText: ""
     property bool closeEnable: true
     property bool maxEnable: true
     property bool minEnable: true
+    // 1: the close button runs the window's preClose; else closeClicked.
     property int closeOpaType: 1
+    // The look of the Windows container; the main window gives its own.
+    property QtObject winStyle: Styles.VlWindowTitleStyle {}
+    property Component titleContainerWin: Component {
+        TitleBarContainerWin {
+            titleRoot: root
+            winStyle: root.winStyle
+        }
+    }
+    property Component titleContainerMac: Component {
+        TitleBarContainerMac {
+            titleRoot: root
+        }
+    }
+    property alias containerObj: loader.item
     signal closeClicked()
 
-    height: 40
-    color: "#2b2b2b"
-
-    Text {
+    color: "transparent"
+    height: loader.item ? loader.item.height : 0
+    Loader {
+        id: loader
         anchors.left: parent.left
-        anchors.leftMargin: 20
-        anchors.verticalCenter: parent.verticalCenter
-        text: title.titleText
-        color: "#ffffff"
-        font.family: GlobalStyle.gFontFamily
-    }
-    Row {
         anchors.right: parent.right
-        anchors.rightMargin: 4
-        anchors.verticalCenter: parent.verticalCenter
-        layoutDirection: Qt.RightToLeft
-        Rectangle {
-            objectName: "titleCloseButton"
-            visible: title.closeEnable
-            width: visible ? title.height * 2 / 3 : 0
-            height: width
-            color: "transparent"
-            MouseArea {
-                anchors.fill: parent
-                onClicked: {
-                    if (title.closeOpaType === 1 && title.Window.window && title.Window.window.preClose)
-                        title.Window.window.preClose()
-                    else
-                        title.closeClicked()
-                }
-            }
-        }
-        Rectangle {
-            visible: title.maxEnable
-            width: visible ? title.height * 2 / 3 : 0
-            height: width
-            color: "transparent"
-        }
-        Rectangle {
-            visible: title.minEnable
-            width: visible ? title.height * 2 / 3 : 0
-            height: width
-            color: "transparent"
-            MouseArea {
-                anchors.fill: parent
-                onClicked: title.Window.window.showMinimized()
-            }
-        }
+        sourceComponent: (GlobalStyle.macUiDebug || Qt.platform.os === "osx") ? root.titleContainerMac : root.titleContainerWin
     }
 }

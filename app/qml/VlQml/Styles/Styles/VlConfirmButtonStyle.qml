@@ -1,0 +1,5 @@
+import QtQuick 2.15
+
+VlNormalButtonStyle {
+    styles: O_Style.styles.VlConfirmButtonStyle
+}

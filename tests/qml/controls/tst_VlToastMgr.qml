@@ -1,0 +1,72 @@
+import QtQuick 2.15
+import QtQuick.Window 2.15
+import QtTest 1.15
+import Globle 1.0
+
+TestCase {
+    id: testCase
+    name: "VlToastMgr"
+    when: windowShown
+
+    Component {
+        id: hostCom
+        Window {
+            x: 100
+            y: 80
+            width: 400
+            height: 300
+            visible: true
+        }
+    }
+
+    function cleanup() {
+        VlToastMgr.destroyToast()
+    }
+
+    function test_windowToastReplacesThePrevious() {
+        var host = createTemporaryObject(hostCom, testCase)
+        var first = VlToastMgr.showToast(host, false, "one", 5000)
+        verify(first !== null)
+        verify(first.visible)
+        compare(first.tips, "one")
+        compare(first.x, host.x + (host.width - 280) / 2)
+        compare(first.y, host.y + (host.height - 60) / 2)
+
+        var second = VlToastMgr.showToast(host, false, "two", 5000)
+        verify(second !== first)
+        verify(!first.visible)
+        compare(VlToastMgr.windowToast, second)
+        compare(second.tips, "two")
+
+        // It follows its window.
+        host.x = 300
+        tryCompare(second, "x", 300 + (400 - 280) / 2)
+    }
+
+    function test_showToastExPlacesRelativeToParent() {
+        var host = createTemporaryObject(hostCom, testCase)
+        var t = VlToastMgr.showToastEx(host, false, 10, 20, "here", 5000)
+        compare(t.x, host.x + 10)
+        compare(t.y, host.y + 20)
+    }
+
+    function test_screenToastIsSharedAndItsTextReplaced() {
+        var a = VlToastMgr.showToast(null, true, "a", 5000)
+        var b = VlToastMgr.showToast(null, true, "b", 5000)
+        compare(a, b)
+        compare(b.tips, "b")
+        compare(b.x, (Screen.desktopAvailableWidth - 280) / 2)
+        compare(b.y, (Screen.desktopAvailableHeight - 60) / 2)
+        verify(b.visible)
+    }
+
+    // Display times below a second count as one second; then the toast goes.
+    function test_windowToastEndsAfterItsTime() {
+        var host = createTemporaryObject(hostCom, testCase)
+        var t = VlToastMgr.showToast(host, false, "short", 10)
+        verify(t.visible)
+        wait(700)
+        verify(VlToastMgr.windowToast === t)
+        tryVerify(function() { return VlToastMgr.windowToast === null }, 3000)
+    }
+}
