@@ -1,0 +1,3 @@
+#include "qmlpanels/filterlistdata.h"
+
+FilterListData::~FilterListData() = default;
