@@ -19,10 +19,20 @@ public:
     void setSystemTray(QObject* tray) { m_pSystemTray = tray; }
     void setR7StartMeetingUi(QWidget* ui) { m_pR7StartMeetingUi = ui; }
     void setMeetingUi(QWidget* ui) { m_pMeetingUi = ui; }
+    // How the current meeting was entered: 0 none, 1 started here, 2 joined.
+    int entryMode() const { return m_entryMode; }
+    void setEntryMode(int mode) { m_entryMode = mode; }
+    // The PC leaves the Bramble device mode: forgets the controlled device
+    // and says so; nothing is sent to the device.
+    void R7Exit();
+
+signals:
+    void sgl_r7Exit();
 
 private:
     QWidget* m_pMeetingUi = nullptr;
     QWidget* m_pR7StartMeetingUi = nullptr;
     QObject* m_pSystemTray = nullptr;
     bool m_quitAfterClose = false;
+    int m_entryMode = 0;
 };

@@ -125,7 +125,7 @@ TEST_F(MainWindowTest, OpensAtTheRightOfThePrimaryScreenWithItsMenusAndTabs) {
     QObject* logout = find(win, "menuLogout");
     ASSERT_NE(logout, nullptr);
     EXPECT_TRUE(logout->property("enabled").toBool());
-    VlMeetingStatus::getInstance()->setInMeeting(true);
+    VlMeetingStatus::getInstance()->setIsInMeeting(true);
     EXPECT_FALSE(logout->property("enabled").toBool());
 }
 
@@ -158,7 +158,7 @@ TEST_F(MainWindowTest, AccountPagesNeedAUserAndPutTheKeyCodeOnlyIntoHttps) {
 }
 
 TEST_F(MainWindowTest, UpdateCheckDuringAMeetingOnlyToasts) {
-    VlMeetingStatus::getInstance()->setInMeeting(true);
+    VlMeetingStatus::getInstance()->setIsInMeeting(true);
     QSignalSpy toasts(impl(), &VlMainWinImpl::sigToastMsg);
     impl()->checkUpdate();
     ASSERT_EQ(toasts.count(), 1);

@@ -9,7 +9,9 @@
 
 int main(int argc, char** argv) {
     UsePrivateHomeOutsideCTest(argv[0]);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Offscreen unless a test asks for a real display (runs under xvfb-run).
+    const char* qpa = std::getenv("VELMORA_TEST_QPA");
+    setenv("QT_QPA_PLATFORM", qpa && *qpa ? qpa : "offscreen", 1);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -50,8 +50,8 @@ class CarrierSink : public QObject {
 public:
     QStringList seen;
 public slots:
-    void onDevice(R7DeviceInfo d) { seen << QString("device %1 %2").arg(d.id).arg(d.name); }
-    void onDevices(R7DeviceInfoList l) { seen << QString("devices %1").arg(l.size()); }
+    void onDevice(R7DeviceInfo d) { seen << QString("device %1 %2").arg(d.r7id).arg(QString::fromStdString(d.name)); }
+    void onDevices(R7DeviceInfoList l) { seen << QString("devices %1").arg(l.speakers.size()); }
     void onHeader(ImResponsePkgHeader h) { seen << QString("header %1").arg(h.command); }
     void onSchedule(ScheduleResponse s) { seen << QString("schedule %1").arg(s.roomId); }
     void onStatus(UIStatus s) { seen << QString("status %1").arg(int(s)); }
@@ -199,7 +199,7 @@ TEST(SignalHub, EachArgumentTypeArrivesQueuedFromAnotherThread) {
         hub, &VLSignaler::sig_r7StateChanged, &receiver,
         [&](uint64_t id, R7::Base::R7StateType t) {
             EXPECT_EQ(0x123456789ull, id);
-            EXPECT_EQ(R7::Base::R7StateInMeeting, t);
+            EXPECT_EQ(R7::Base::R7_STATE_INMEETING, t);
             ++receiver.calls;
         },
         Qt::QueuedConnection);
@@ -233,7 +233,7 @@ TEST(SignalHub, EachArgumentTypeArrivesQueuedFromAnotherThread) {
         sr.roomId = 9;
         emit hub->sig_meeting_scheduleRequest(sr);
         emit hub->sig_hostReleaseControl(0xFFFFFFFFu, 2, 255);
-        emit hub->sig_r7StateChanged(0x123456789ull, R7::Base::R7StateInMeeting);
+        emit hub->sig_r7StateChanged(0x123456789ull, R7::Base::R7_STATE_INMEETING);
         emit hub->sig_microphoneSoundDigital(1, 77);
     });
     EXPECT_EQ(0, receiver.calls);  // nothing ran on the emitting thread
@@ -261,10 +261,12 @@ TEST(SignalHub, TypesCarriedElsewhereQueueByTheirRegisteredNames) {
         QObject::connect(&carrier, SIGNAL(number(FS_UINT32)), &sink, SLOT(onNumber(FS_UINT32)), Qt::QueuedConnection));
     EmitFromThread([&carrier] {
         R7DeviceInfo d;
-        d.id = 5;
+        d.r7id = 5;
         d.name = "room";
         emit carrier.device(d);
-        emit carrier.devices(R7DeviceInfoList{d, d});
+        R7DeviceInfoList l;
+        l.speakers = {0, 2};
+        emit carrier.devices(l);
         ImResponsePkgHeader h;
         h.command = 3;
         emit carrier.header(h);

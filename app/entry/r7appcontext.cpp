@@ -1,0 +1,21 @@
+#include "entry/r7appcontext.h"
+
+#include "shell/velmoraapp.h"
+
+namespace {
+IConfDataContainer* g_container = nullptr;
+CMeetingManager* g_manager = nullptr;
+IInformationBox* g_box = nullptr;
+}  // namespace
+
+IConfDataContainer* R7AppContext::dataContainer() { return g_container ? g_container : VelmoraApp::dataContainer(); }
+
+CMeetingManager* R7AppContext::meetingManager() { return g_manager ? g_manager : VelmoraApp::meetingManager(); }
+
+IInformationBox* R7AppContext::informationBox() { return g_box; }
+
+void R7AppContext::setDataContainer(IConfDataContainer* container) { g_container = container; }
+
+void R7AppContext::setMeetingManager(CMeetingManager* manager) { g_manager = manager; }
+
+void R7AppContext::setInformationBox(IInformationBox* box) { g_box = box; }
