@@ -7,17 +7,11 @@
 #include <QObject>
 #include <QString>
 
+#include "login/vlthirdloginwidgetprivate.h"
+
 class CThreadPool;
 class CWebService;
 class IConfDataContainer;
-
-struct ThirdLoginInfo {
-    QString account;
-    QString token;
-    QString name;
-    QString email;
-    int type = 0;
-};
 
 class LoginImpl : public QObject {
     Q_OBJECT

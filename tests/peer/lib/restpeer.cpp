@@ -19,8 +19,8 @@
 #include <cstdio>
 #include <thread>
 
-#include "restpeer_meetings.h"
 #include "restpeer_account.h"
+#include "restpeer_meetings.h"
 
 namespace restpeer {
 namespace {
@@ -207,11 +207,12 @@ struct RestPeer::Impl {
     std::vector<RecordedRequest> requests;
     std::map<std::string, Session> sessions;  // by key code
     RestPeerMeetings meetings{config, options};
-    std::unique_ptr<AccountRoutes> account;   // the "/uc/" paths and "/users"
+    std::unique_ptr<AccountRoutes> account;  // the "/uc/" paths and "/users"
 
     Impl(conferencepeer::ConferencePeerConfig c, RestPeerOptions o) : config(std::move(c)), options(std::move(o)) {
         account = std::make_unique<AccountRoutes>(config, options.cryptoAuthPos1, options.cryptoAuthPos2,
-                                                  options.analyticsToken);
+                                                  options.analyticsToken, options.providerCheckUrl,
+                                                  options.providerClientIds);
     }
 
     void Handle(const httplib::Request& req, httplib::Response& res);
