@@ -250,8 +250,8 @@ void LoginImpl::startThirdLogin(const QString& email, const QString& firstName, 
 }
 
 void LoginImpl::startThirdLogin(const ThirdLoginInfo& info) {
-    const QString email = info.email.isEmpty() ? info.account : info.email;
-    startThirdLogin(email, info.firstName, info.lastName, info.country, info.type, info.token);
+    // The provider's locale goes out as the account's country.
+    startThirdLogin(info.email, info.firstName, info.lastName, info.locale, info.accountType, info.providerToken);
 }
 
 void LoginImpl::OnHttpApiActionResult(int nResult, const HttpApiParam& param, const HttpApiResponse& resp) {

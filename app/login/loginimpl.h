@@ -15,22 +15,12 @@
 
 #include "rest/ihttpapiactionnotify.h"
 
+#include "login/vlthirdloginwidgetprivate.h"
+
 class CThreadPool;
 class CWebService;
 class IConfDataContainer;
 class LoginImplPrivate;
-
-// What the external-account dialog hands over after a successful sign-in.
-struct ThirdLoginInfo {
-    QString account;
-    QString token;  // the provider's access token; never logged
-    QString name;
-    QString email;
-    QString firstName;
-    QString lastName;
-    QString country;
-    int type = 0;  // 2 Google, 3 Facebook
-};
 
 class LoginImpl : public QObject, public IHttpApiActionNotify {
     Q_OBJECT

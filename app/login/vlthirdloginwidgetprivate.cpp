@@ -1,8 +1,436 @@
 #include "login/vlthirdloginwidgetprivate.h"
 
-#include "login/vlthirdloginwidget.h"
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QVBoxLayout>
 
-void VLThirdLoginWidgetPrivate::execIt() {
-    m_cancelled = true;
+#include "config/iconfconfig.h"
+#include "login/vlthirdloginwidget.h"
+#include "shell/cvllanguagemanager.h"
+#include "shell/shellservices.h"
+#include "shell/wdynamiclibrary.h"
+#include "web/ivlwebview.h"
+#include "widgets/vlloadingwidget.h"
+
+namespace {
+
+// Replies above this size are not user information or tokens.
+constexpr qint64 kMaxReplyBytes = 1 << 20;
+
+VLThirdLoginWidgetPrivate::ViewFactory& viewFactory() {
+    static VLThirdLoginWidgetPrivate::ViewFactory factory;
+    return factory;
+}
+
+// The web module, loaded once on first use and kept for the process's life
+// (the browser engine cannot be unloaded).
+IVLWebView* createModuleView(QWidget* parent) {
+    static GRAINLIB::WDynamicLibrary library;
+    static VLWebCreateViewFn create = nullptr;
+    if (create == nullptr) {
+        const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/web/VelmoraWeb.so");
+        if (!library.Load(reinterpret_cast<const char16_t*>(path.utf16()))) {
+            qDebug() << "VLThirdLoginWidgetPrivate: the web module cannot be loaded:" << path;
+            return nullptr;
+        }
+        create = reinterpret_cast<VLWebCreateViewFn>(library.GetProcAddress(VLWEB_CREATE_VIEW_SYMBOL));
+        if (create == nullptr) return nullptr;
+    }
+    return create(parent);
+}
+
+QByteArray randomUrlSafe(int bytes) {
+    QByteArray raw(bytes, '\0');
+    for (int i = 0; i < bytes; ++i) raw[i] = static_cast<char>(QRandomGenerator::system()->bounded(256));
+    return raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+
+QString encodedPair(const QString& key, const QString& value) {
+    return key + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+QString wide(const std::u16string& text) { return QString::fromUtf16(text.data(), static_cast<int>(text.size())); }
+
+QUrl configUrl(const std::u16string& text) { return QUrl(wide(text).trimmed(), QUrl::StrictMode); }
+
+QString stringField(const QJsonObject& object, const char* key) {
+    const QJsonValue v = object.value(QLatin1String(key));
+    return v.isString() ? v.toString() : QString();
+}
+
+}  // namespace
+
+VLThirdLoginWidgetPrivate::VLThirdLoginWidgetPrivate(VLThirdLoginWidget* q) : m_q(q) {
+    m_pLoading = new VLLoadingWidget(q, true, true);
+    m_pLoading->resize(500, 600);
+    m_pNetwork = new QNetworkAccessManager(q);
+}
+
+VLThirdLoginWidgetPrivate::~VLThirdLoginWidgetPrivate() {
+    if (m_pReply) m_pReply->abort();
+}
+
+void VLThirdLoginWidgetPrivate::setViewFactory(ViewFactory factory) { viewFactory() = std::move(factory); }
+
+void VLThirdLoginWidgetPrivate::setLoginType(int type) {
+    qDebug() << "VLThirdLoginWidgetPrivate::setLoginType" << type;
+    m_loginType = type;
+}
+
+void VLThirdLoginWidgetPrivate::setProviderConfig(const OldThirdLoginConfig& config) {
+    m_config = config;
+    m_configInjected = true;
+}
+
+void VLThirdLoginWidgetPrivate::init() {
+    qDebug() << "VLThirdLoginWidgetPrivate::init";
+    initData();
+    // Without a usable provider entry there is nothing to show: no browser.
+    if (m_configOk) initWebEngine();
+    auto* layout = new QVBoxLayout(m_q);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (m_pView != nullptr) layout->addWidget(m_pView->widget());
+    m_pLoading->raise();
+}
+
+void VLThirdLoginWidgetPrivate::initData() {
+    const char16_t* name = m_loginType == 0 ? u"Google" : m_loginType == 1 ? u"Facebook" : nullptr;
+    if (name == nullptr) {
+        m_configOk = false;
+        return;
+    }
+    if (!m_configInjected) {
+        m_config = OldThirdLoginConfig();
+        if (IConfConfig* config = ShellServices::coreConfig()) config->ReadThirdLgoin(name, m_config);
+    }
+    // ClientSecret is a deployment secret the public client never needs.
+    const QUrl endpoints[] = {configUrl(m_config.OAuthUrl), configUrl(m_config.TokenUrl), configUrl(m_config.ResultUrl),
+                              configUrl(m_config.RedirectUrl)};
+    m_configOk = !m_config.ClientID.empty();
+    for (const QUrl& u : endpoints) m_configOk = m_configOk && isAllowedEndpoint(u);
+    if (!m_configOk) qDebug() << "VLThirdLoginWidgetPrivate::initData: the provider entry is missing or not https";
+    m_state = QString::fromLatin1(randomUrlSafe(16));
+    m_verifier = randomUrlSafe(32);
+}
+
+void VLThirdLoginWidgetPrivate::initWebEngine() {
+    ViewFactory& factory = viewFactory();
+    m_pView = factory ? factory(m_q) : createModuleView(m_q);
+    if (m_pView == nullptr) return;
+    m_pView->deleteAllCookies();
+    IVLWebView::Handlers handlers;
+    handlers.urlChanged = [this](const QUrl& u) { onUrlChanged(u); };
+    handlers.loadStarted = [this] { onLoadStarted(); };
+    handlers.loadFinished = [this](bool ok) { onLoadFinished(ok); };
+    handlers.acceptNavigation = [this](const QUrl& u) { return onNavigationRequest(u); };
+    m_pView->setHandlers(std::move(handlers));
+}
+
+QUrl VLThirdLoginWidgetPrivate::getOAuthUrl() const {
+    QUrl url = configUrl(m_config.OAuthUrl);
+    QStringList items;
+    const QString existing = url.query(QUrl::FullyEncoded);
+    if (!existing.isEmpty()) items << existing;
+    items << encodedPair(QStringLiteral("client_id"), wide(m_config.ClientID))
+          << encodedPair(QStringLiteral("response_type"), QStringLiteral("code"))
+          << encodedPair(QStringLiteral("scope"), wide(m_config.Scope))
+          << encodedPair(QStringLiteral("redirect_uri"), wide(m_config.RedirectUrl).trimmed())
+          << encodedPair(QStringLiteral("state"), m_state)
+          << encodedPair(QStringLiteral("code_challenge"), QString::fromLatin1(codeChallenge(m_verifier)))
+          << encodedPair(QStringLiteral("code_challenge_method"), QStringLiteral("S256"));
+    if (m_loginType == 1) items << QStringLiteral("display=popup") << QStringLiteral("auth_type=rerequest");
+    url.setQuery(items.join(QLatin1Char('&')), QUrl::StrictMode);
+    return url;
+}
+
+void VLThirdLoginWidgetPrivate::loadUrl(const QUrl& url) {
+    qDebug() << "VLThirdLoginWidgetPrivate::loadUrl" << logSafe(url);
+    if (m_pView != nullptr) m_pView->load(url);
+    startTimer();
+}
+
+int VLThirdLoginWidgetPrivate::execIt() {
+    qDebug() << "VLThirdLoginWidgetPrivate::execIt";
+    if (m_pView == nullptr || !m_configOk) {
+        // Nothing to show: the attempt ends at once, as a failure.
+        finish();
+        return QDialog::Rejected;
+    }
+    loadUrl(getOAuthUrl());
+    return m_q->exec();
+}
+
+bool VLThirdLoginWidgetPrivate::success() const {
+    qDebug() << "VLThirdLoginWidgetPrivate::success" << m_success;
+    return m_success;
+}
+
+void VLThirdLoginWidgetPrivate::startTimer() {
+    stopTimer();
+    m_timerId = m_q->startTimer(m_loadTimeoutMs, Qt::CoarseTimer);
+}
+
+void VLThirdLoginWidgetPrivate::stopTimer() {
+    if (m_timerId != -1) m_q->killTimer(m_timerId);
+    m_timerId = -1;
+}
+
+void VLThirdLoginWidgetPrivate::onUrlChanged(const QUrl& url) {
+    qDebug() << "third login, url chanage: " << logSafe(url);
+    stopTimer();
+    if (!m_finished) handleRedirect(url);
+}
+
+bool VLThirdLoginWidgetPrivate::onNavigationRequest(const QUrl& url) {
+    if (!sameEndpoint(url, configUrl(m_config.RedirectUrl))) return true;
+    // The code never reaches a page: the redirect is handled here, after the
+    // engine's callback has returned.
+    QTimer::singleShot(0, m_q, [this, url] {
+        stopTimer();
+        if (!m_finished) handleRedirect(url);
+    });
+    return false;
+}
+
+void VLThirdLoginWidgetPrivate::handleRedirect(const QUrl& url) {
+    if (m_redirectHandled) return;
+    const Redirect r = readRedirect(url, configUrl(m_config.RedirectUrl), m_state);
+    switch (r.kind) {
+        case RedirectKind::NotRedirect:
+            return;
+        case RedirectKind::Denied:
+            qDebug() << "third login, access denied by the user";
+            finish();
+            return;
+        case RedirectKind::Error:
+            qDebug() << "third login, the provider answered with an error";
+            finish();
+            return;
+        case RedirectKind::StateMismatch:
+            qDebug() << "third login, the redirect's state does not match; ignored";
+            finish();
+            return;
+        case RedirectKind::NoCode:
+            qDebug() << "third login code is empty." << logSafe(url);
+            return;
+        case RedirectKind::Code:
+            m_redirectHandled = true;
+            if (m_pView != nullptr) m_pView->stop();
+            exchangeCode(r.code);
+            return;
+    }
+}
+
+QNetworkReply* VLThirdLoginWidgetPrivate::track(QNetworkReply* reply) {
+    m_pReply = reply;
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+        if (received > kMaxReplyBytes) reply->abort();
+    });
+    return reply;
+}
+
+void VLThirdLoginWidgetPrivate::exchangeCode(const QString& code) {
+    const QUrl tokenUrl = configUrl(m_config.TokenUrl);
+    qDebug() << "third login, exchanging the code at" << logSafe(tokenUrl);
+    QNetworkRequest request(tokenUrl);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    const QStringList form = {encodedPair(QStringLiteral("grant_type"), QStringLiteral("authorization_code")),
+                              encodedPair(QStringLiteral("code"), code),
+                              encodedPair(QStringLiteral("redirect_uri"), wide(m_config.RedirectUrl).trimmed()),
+                              encodedPair(QStringLiteral("client_id"), wide(m_config.ClientID)),
+                              encodedPair(QStringLiteral("code_verifier"), QString::fromLatin1(m_verifier))};
+    QNetworkReply* reply = track(m_pNetwork->post(request, form.join(QLatin1Char('&')).toLatin1()));
+    startTimer();
+    QObject::connect(reply, &QNetworkReply::finished, m_q, [this, reply] {
+        reply->deleteLater();
+        stopTimer();
+        if (m_finished) return;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
+        const QString token = stringField(body, "access_token");
+        if (reply->error() != QNetworkReply::NoError || status != 200 || token.isEmpty()) {
+            qDebug() << "third login, the code exchange failed, HTTP" << status;
+            finish();
+            return;
+        }
+        m_accessToken = token;
+        fetchUserInfo();
+    });
+}
+
+void VLThirdLoginWidgetPrivate::fetchUserInfo() {
+    const QUrl resultUrl = configUrl(m_config.ResultUrl);
+    qDebug() << "user info url:" << logSafe(resultUrl);
+    QNetworkRequest request(resultUrl);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setRawHeader("Authorization", "Bearer " + m_accessToken.toLatin1());
+    QNetworkReply* reply = track(m_pNetwork->get(request));
+    startTimer();
+    QObject::connect(reply, &QNetworkReply::finished, m_q, [this, reply] {
+        reply->deleteLater();
+        stopTimer();
+        if (m_finished) return;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError || status != 200) {
+            qDebug() << "third login, the user information could not be read, HTTP" << status;
+            finish();
+            return;
+        }
+        qDebug() << "ready parse ...";
+        parseUserInfo(reply->readAll());
+    });
+}
+
+void VLThirdLoginWidgetPrivate::onLoadStarted() {
+    qDebug() << "VLWebEngineView::loadStarted" << (m_pView ? logSafe(m_pView->url()) : QString());
+    m_pLoading->start();
+}
+
+void VLThirdLoginWidgetPrivate::onLoadFinished(bool) {
+    m_pLoading->stop();
+    qDebug() << "VLWebEngineView::loadFinished";
+}
+
+void VLThirdLoginWidgetPrivate::parseUserInfo(const QByteArray& bytes) {
+    QString error;
+    ThirdLoginInfo info;
+    if (readUserInfo(bytes, m_loginType, &info, &error)) {
+        info.providerToken = m_accessToken;
+        m_info = info;
+        m_success = true;
+        qDebug() << "parse success.";
+    } else {
+        qDebug() << error << ", third login's repsonse parse fail.";
+    }
+    finish();
+}
+
+void VLThirdLoginWidgetPrivate::onTimer(int timerId) {
+    m_q->killTimer(timerId);
+    if (timerId != m_timerId) return;
+    m_timerId = -1;
+    if (m_finished) return;
+    m_error = CVLLanguageManager::getInstance()->text(QStringLiteral("VL10369"), QStringLiteral("登录超时"));
+    qDebug() << "third login, time-out";
+    finish();
+}
+
+void VLThirdLoginWidgetPrivate::onClose() {
+    // Closed before the attempt ended: the user gave up.
+    if (!m_success && !m_finished) m_canceled = true;
+    finish();
+}
+
+void VLThirdLoginWidgetPrivate::finish() {
+    stopTimer();
+    if (m_pReply) m_pReply->abort();
+    if (m_finished) return;
+    m_finished = true;
+    if (!m_success) m_accessToken.clear();
     emit m_q->finishedLogin();
+}
+
+bool VLThirdLoginWidgetPrivate::isAllowedEndpoint(const QUrl& url) {
+    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty()) return false;
+    const QString scheme = url.scheme();
+    if (scheme == QLatin1String("https")) return true;
+    if (scheme != QLatin1String("http")) return false;
+    const QString host = url.host();
+    if (host == QLatin1String("localhost")) return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+bool VLThirdLoginWidgetPrivate::sameEndpoint(const QUrl& a, const QUrl& b) {
+    if (!a.isValid() || !b.isValid() || a.host().isEmpty()) return false;
+    const int defaultPort = a.scheme() == QLatin1String("https") ? 443 : a.scheme() == QLatin1String("http") ? 80 : -1;
+    return a.scheme() == b.scheme() && a.host() == b.host() && a.port(defaultPort) == b.port(defaultPort) &&
+           a.path(QUrl::FullyEncoded) == b.path(QUrl::FullyEncoded);
+}
+
+QByteArray VLThirdLoginWidgetPrivate::codeChallenge(const QByteArray& verifier) {
+    return QCryptographicHash::hash(verifier, QCryptographicHash::Sha256)
+        .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+
+VLThirdLoginWidgetPrivate::Redirect VLThirdLoginWidgetPrivate::readRedirect(const QUrl& url, const QUrl& redirectUrl,
+                                                                            const QString& expectedState) {
+    Redirect r;
+    if (!sameEndpoint(url, redirectUrl)) return r;
+    const QUrlQuery query(url);
+    auto single = [&query](const char* key, bool* twice) {
+        const QStringList all = query.allQueryItemValues(QLatin1String(key), QUrl::FullyDecoded);
+        if (all.size() > 1) *twice = true;
+        return all.isEmpty() ? QString() : all.first();
+    };
+    bool twice = false;
+    const QString error = single("error", &twice);
+    const QString state = single("state", &twice);
+    const QString code = single("code", &twice);
+    if (twice) {
+        r.kind = RedirectKind::Error;
+    } else if (expectedState.isEmpty() || state != expectedState) {
+        // Also an error answer must carry our state: otherwise it is not ours.
+        r.kind = RedirectKind::StateMismatch;
+    } else if (error == QLatin1String("access_denied")) {
+        r.kind = RedirectKind::Denied;
+    } else if (!error.isEmpty()) {
+        r.kind = RedirectKind::Error;
+    } else if (code.isEmpty()) {
+        r.kind = RedirectKind::NoCode;
+    } else {
+        r.kind = RedirectKind::Code;
+        r.code = code;
+    }
+    return r;
+}
+
+bool VLThirdLoginWidgetPrivate::readUserInfo(const QByteArray& bytes, int loginType, ThirdLoginInfo* info,
+                                             QString* error) {
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
+        if (error)
+            *error = parseError.error != QJsonParseError::NoError ? parseError.errorString()
+                                                                  : QStringLiteral("not a JSON object");
+        return false;
+    }
+    const QJsonObject o = doc.object();
+    ThirdLoginInfo out;
+    out.email = stringField(o, "email");
+    out.locale = stringField(o, "locale");
+    if (loginType == 0) {
+        out.firstName = stringField(o, "given_name");
+        out.lastName = stringField(o, "family_name");
+        out.accountType = 2;
+    } else if (loginType == 1) {
+        out.firstName = stringField(o, "first_name");
+        out.lastName = stringField(o, "last_name");
+        out.accountType = 3;
+    } else {
+        if (error) *error = QStringLiteral("unknown provider");
+        return false;
+    }
+    // Without an address there is no one to sign in.
+    if (out.email.trimmed().isEmpty()) {
+        if (error) *error = QStringLiteral("no e-mail address");
+        return false;
+    }
+    *info = out;
+    return true;
+}
+
+QString VLThirdLoginWidgetPrivate::logSafe(const QUrl& url) {
+    return url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::FullyEncoded);
 }

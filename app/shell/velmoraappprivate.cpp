@@ -215,7 +215,7 @@ void VelmoraAppPrivate::runThirdLogin(const StatusChange& sc) {
         loginImpl.startThirdLogin(widget.d()->getLoginInfo());
         return;
     }
-    if (!widget.d()->isCancelled()) qDebug() << "third login failed";
+    if (!widget.d()->isCanceled()) qDebug() << "third login failed";
     // Without the message box the answer comes at once: back to the welcome window.
     emit VLSignaler::getInstance()->sig_ui_statusChange(StatusChange(UiWelcome, false, false));
 }

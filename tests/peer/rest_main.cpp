@@ -1,5 +1,6 @@
 // The local REST server as a program, for `make run`:
-//   peer_rest [--port N] [--tls-port N] [--config FILE] [--cert-dir DIR]
+//   peer_rest [--port N] [--tls-port N] [--config FILE] [--cert-dir DIR] [--oauth URL]
+// (--oauth: the local OAuth provider that vouches for external sign-ins)
 // Prints "PORT n", "TLSPORT n" and "CAFILE path" once it listens; the client
 // trusts the CA only through its CA-file setting. Ends on end of input.
 #include <cstdio>
@@ -19,6 +20,7 @@
 int main(int argc, char** argv) {
     std::string configPath = RESTPEER_DEMO_CONFIG;
     std::string certDir;
+    std::string providerCheckUrl;
     long port = 0;
     long tlsPort = 0;
     for (int i = 1; i < argc; ++i) {
@@ -35,8 +37,11 @@ int main(int argc, char** argv) {
             configPath = argv[++i];
         } else if (!std::strcmp(argv[i], "--cert-dir") && hasValue) {
             certDir = argv[++i];
+        } else if (!std::strcmp(argv[i], "--oauth") && hasValue) {
+            providerCheckUrl = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: %s [--port N] [--tls-port N] [--config FILE] [--cert-dir DIR]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--port N] [--tls-port N] [--config FILE] [--cert-dir DIR] [--oauth URL]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -51,6 +56,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     options.certDir = certDir;
+    options.providerCheckUrl = providerCheckUrl;
     restpeer::RestPeer peer(config, options);
     if (!peer.Start(&error, static_cast<int>(port), static_cast<int>(tlsPort))) {
         std::fprintf(stderr, "peer_rest: %s\n", error.c_str());

@@ -218,7 +218,8 @@ struct RestPeer::Impl {
 
     Impl(conferencepeer::ConferencePeerConfig c, RestPeerOptions o) : config(std::move(c)), options(std::move(o)) {
         account = std::make_unique<AccountRoutes>(config, options.cryptoAuthPos1, options.cryptoAuthPos2,
-                                                  options.analyticsToken);
+                                                  options.analyticsToken, options.providerCheckUrl,
+                                                  options.providerClientIds);
     }
 
     void Handle(const httplib::Request& req, httplib::Response& res);

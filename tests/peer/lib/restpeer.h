@@ -57,6 +57,12 @@ struct RestPeerOptions {
     std::vector<RecurringMeeting> recurring;
     // Bearer token the analytics service's "/users" (TLS listener) expects.
     std::string analyticsToken = "velmora-demo-analytics-token";
+    // The external sign-in provider's address ("http://127.0.0.1:PORT", its
+    // "/tokeninfo" check). Set: "/uc/user/thirdsync" is served only with an
+    // "X-Provider-Token" the provider issued for that e-mail to the client id
+    // of the account type. Empty: the hand-over is not checked.
+    std::string providerCheckUrl;
+    std::map<int, std::string> providerClientIds = {{2, "velmora-demo-google"}, {3, "velmora-demo-facebook"}};
     // Folder the CA certificate is written to; empty: a fresh temporary folder.
     std::string certDir;
     // Reads the "rest" object of the shared configuration (missing: defaults).

@@ -87,8 +87,28 @@ void Split(const std::string& displayName, std::string* first, std::string* last
 }  // namespace
 
 AccountRoutes::AccountRoutes(const conferencepeer::ConferencePeerConfig& config, int cryptoAuthPos1, int cryptoAuthPos2,
-                             std::string analyticsToken)
-    : m_config(config), m_pos1(cryptoAuthPos1), m_pos2(cryptoAuthPos2), m_analyticsToken(std::move(analyticsToken)) {}
+                             std::string analyticsToken, std::string providerCheckUrl,
+                             std::map<int, std::string> providerClientIds)
+    : m_config(config),
+      m_pos1(cryptoAuthPos1),
+      m_pos2(cryptoAuthPos2),
+      m_analyticsToken(std::move(analyticsToken)),
+      m_providerCheckUrl(std::move(providerCheckUrl)),
+      m_providerClientIds(std::move(providerClientIds)) {}
+
+bool AccountRoutes::ProviderVouches(const std::string& token, const std::string& email, int type) const {
+    const auto id = m_providerClientIds.find(type);
+    if (token.empty() || id == m_providerClientIds.end()) return false;
+    httplib::Client client(m_providerCheckUrl);
+    client.set_connection_timeout(5);
+    client.set_read_timeout(5);
+    const auto reply = client.Get("/tokeninfo", httplib::Params{{"access_token", token}}, httplib::Headers());
+    if (!reply || reply->status != 200) return false;
+    bool ok = false;
+    const QJsonObject info = ParseBody(reply->body, &ok).object();
+    return ok && info.value("email").toString().toStdString() == email &&
+           info.value("aud").toString().toStdString() == id->second;
+}
 
 const conferencepeer::Account* AccountRoutes::AccountByEmail(const std::string& email) const {
     for (const auto& account : m_config.accounts)
@@ -227,6 +247,12 @@ void AccountRoutes::ThirdSync(const httplib::Request& req, httplib::Response& re
     const std::string email = body.value("email").toString().toStdString();
     if (!ok || !doc.isObject() || email.empty() || !body.value("type").isString()) {
         Send(res, "400", QJsonValue(), "bad body");
+        return;
+    }
+    // The e-mail is the client's word: only the provider's token proves it.
+    if (!m_providerCheckUrl.empty() &&
+        !ProviderVouches(req.get_header_value("X-Provider-Token"), email, body.value("type").toString().toInt())) {
+        Send(res, "10003", QJsonValue(), "external account not verified");
         return;
     }
     std::lock_guard<std::mutex> guard(m_lock);

@@ -27,7 +27,8 @@ namespace restpeer {
 class AccountRoutes {
 public:
     AccountRoutes(const conferencepeer::ConferencePeerConfig& config, int cryptoAuthPos1, int cryptoAuthPos2,
-                  std::string analyticsToken);
+                  std::string analyticsToken, std::string providerCheckUrl = std::string(),
+                  std::map<int, std::string> providerClientIds = {});
 
     // A path after the API prefix. False when it is not a user-centre path.
     // `forcedS06` says whether the next authorised request must be renewed.
@@ -71,6 +72,9 @@ private:
 
     void UserLogin(const httplib::Request& req, httplib::Response& res);
     void ThirdSync(const httplib::Request& req, httplib::Response& res);
+    // Asks the provider whom the token was issued to; true for that e-mail
+    // and the client id of the account type.
+    bool ProviderVouches(const std::string& token, const std::string& email, int type) const;
     void Settings(const std::string& path, const httplib::Request& req, const Session& s, httplib::Response& res);
     void Hardware(const std::string& path, const httplib::Request& req, const Session& s, httplib::Response& res);
     void Voting(const std::string& path, const httplib::Request& req, const Session& s, httplib::Response& res);
@@ -79,6 +83,8 @@ private:
     const int m_pos1;
     const int m_pos2;
     const std::string m_analyticsToken;
+    const std::string m_providerCheckUrl;
+    const std::map<int, std::string> m_providerClientIds;
 
     std::mutex m_lock;
     std::map<std::string, Session> m_sessions;          // by key code

@@ -1,0 +1,336 @@
+#include "oauthpeer.h"
+
+#include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <openssl/sha.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace oauthpeer {
+namespace {
+
+std::string RandomHex(size_t bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::vector<unsigned char> raw(bytes);
+    RAND_bytes(raw.data(), static_cast<int>(raw.size()));
+    std::string out;
+    for (unsigned char b : raw) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+// base64url without padding of SHA-256(verifier): the S256 code challenge.
+std::string S256(const std::string& verifier) {
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(verifier.data()), verifier.size(), digest);
+    std::string out(4 * ((sizeof digest + 2) / 3) + 1, '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&out[0]), digest, sizeof digest);
+    out.resize(static_cast<size_t>(n));
+    for (char& c : out) {
+        if (c == '+') c = '-';
+        if (c == '/') c = '_';
+    }
+    while (!out.empty() && out.back() == '=') out.pop_back();
+    return out;
+}
+
+std::string PercentEncode(const std::string& text) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string HtmlEscape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+std::string Json(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
+}
+
+void JsonError(httplib::Response& res, int status, const char* error) {
+    res.status = status;
+    QJsonObject o;
+    o.insert("error", error);
+    res.set_content(Json(o), "application/json");
+}
+
+// "?" or "&" to append a query item to the address.
+std::string Joiner(const std::string& url) { return url.find('?') == std::string::npos ? "?" : "&"; }
+
+}  // namespace
+
+struct OAuthPeer::Impl {
+    struct Pending {
+        std::string provider;
+        std::string state;
+        std::string challenge;
+    };
+    struct Code {
+        std::string provider;
+        std::string challenge;
+        std::string email;
+    };
+    struct Token {
+        std::string provider;
+        std::string email;
+    };
+
+    OAuthPeerOptions options;
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+    std::atomic<Fault> fault{Fault::None};
+    std::atomic<int> tokenRequests{0};
+    std::atomic<int> userInfoRequests{0};
+    mutable std::mutex lock;
+    std::map<std::string, Pending> pending;  // by form request id
+    std::map<std::string, Code> codes;       // one use each
+    std::map<std::string, Token> tokens;
+
+    std::string ClientId(const std::string& provider) const {
+        return provider == "google" ? options.googleClientId : options.facebookClientId;
+    }
+    std::string Redirect() const {
+        return !options.redirectUri.empty() ? options.redirectUri
+                                            : "http://127.0.0.1:" + std::to_string(port) + "/done";
+    }
+    const OAuthAccount* Account(const std::string& email) const {
+        for (const auto& a : options.accounts)
+            if (a.email == email) return &a;
+        return nullptr;
+    }
+
+    void Authorize(const std::string& provider, const httplib::Request& req, httplib::Response& res);
+    void Approve(const std::string& provider, const httplib::Request& req, httplib::Response& res);
+    void TokenEndpoint(const std::string& provider, const httplib::Request& req, httplib::Response& res);
+    void UserInfo(const std::string& provider, const httplib::Request& req, httplib::Response& res);
+    void TokenInfo(const httplib::Request& req, httplib::Response& res);
+};
+
+void OAuthPeer::Impl::Authorize(const std::string& provider, const httplib::Request& req, httplib::Response& res) {
+    const std::string state = req.get_param_value("state");
+    const std::string challenge = req.get_param_value("code_challenge");
+    if (req.get_param_value("client_id") != ClientId(provider) || req.get_param_value("response_type") != "code" ||
+        req.get_param_value("code_challenge_method") != "S256" || challenge.size() != 43 || state.empty() ||
+        req.get_param_value("redirect_uri") != Redirect()) {
+        res.status = 400;
+        res.set_content("<html><body><p id=\"error\">invalid_request</p></body></html>", "text/html");
+        return;
+    }
+    const std::string id = RandomHex(16);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        pending[id] = Pending{provider, state, challenge};
+    }
+    std::string html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Demo " + provider +
+                       " sign-in</title></head><body><h1>Sign in to the demo " + provider +
+                       " provider</h1><form id=\"signin\" "
+                       "method=\"post\" action=\"/" +
+                       provider + "/approve\"><input type=\"hidden\" name=\"request\" value=\"" + id +
+                       "\"><select id=\"account\" name=\"account\">";
+    for (const auto& a : options.accounts)
+        html += "<option value=\"" + HtmlEscape(a.email) + "\">" + HtmlEscape(a.email) + "</option>";
+    html +=
+        "</select><button id=\"allow\" type=\"submit\" name=\"decision\" value=\"allow\">Sign in</button>"
+        "<button id=\"deny\" type=\"submit\" name=\"decision\" value=\"deny\">Deny</button></form></body></html>";
+    res.set_content(html, "text/html; charset=utf-8");
+}
+
+void OAuthPeer::Impl::Approve(const std::string& provider, const httplib::Request& req, httplib::Response& res) {
+    Pending p;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        auto it = pending.find(req.get_param_value("request"));
+        if (it == pending.end() || it->second.provider != provider) {
+            res.status = 400;
+            res.set_content("<html><body>unknown request</body></html>", "text/html");
+            return;
+        }
+        p = it->second;
+        pending.erase(it);
+    }
+    const Fault f = fault.load();
+    const std::string state = f == Fault::WrongState ? p.state + "x" : p.state;
+    const std::string redirect = Redirect();
+    if (req.get_param_value("decision") == "deny") {
+        res.set_redirect(redirect + Joiner(redirect) + "error=access_denied&state=" + PercentEncode(state), 302);
+        return;
+    }
+    const OAuthAccount* account = Account(req.get_param_value("account"));
+    if (account == nullptr) {
+        res.set_redirect(redirect + Joiner(redirect) + "error=invalid_request&state=" + PercentEncode(state), 302);
+        return;
+    }
+    std::string code = RandomHex(16);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        codes[code] = Code{provider, p.challenge, account->email};
+    }
+    if (f == Fault::BadCode) code = "bad" + code;
+    res.set_redirect(redirect + Joiner(redirect) + "code=" + code + "&state=" + PercentEncode(state), 302);
+}
+
+void OAuthPeer::Impl::TokenEndpoint(const std::string& provider, const httplib::Request& req, httplib::Response& res) {
+    ++tokenRequests;
+    const std::string verifier = req.get_param_value("code_verifier");
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = codes.find(req.get_param_value("code"));
+    if (it == codes.end()) {
+        JsonError(res, 400, "invalid_grant");
+        return;
+    }
+    const Code code = it->second;
+    codes.erase(it);  // a code serves once, right or wrong
+    if (req.get_param_value("grant_type") != "authorization_code" || code.provider != provider ||
+        req.get_param_value("client_id") != ClientId(provider) || req.get_param_value("redirect_uri") != Redirect() ||
+        verifier.size() < 43 || verifier.size() > 128 || S256(verifier) != code.challenge) {
+        JsonError(res, 400, "invalid_grant");
+        return;
+    }
+    const std::string token = RandomHex(24);
+    tokens[token] = Token{provider, code.email};
+    QJsonObject reply;
+    reply.insert("access_token", QString::fromStdString(token));
+    reply.insert("token_type", "Bearer");
+    reply.insert("expires_in", 3600);
+    res.set_content(Json(reply), "application/json");
+}
+
+void OAuthPeer::Impl::UserInfo(const std::string& provider, const httplib::Request& req, httplib::Response& res) {
+    ++userInfoRequests;
+    const std::string auth = req.get_header_value("Authorization");
+    const std::string prefix = "Bearer ";
+    Token token;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        auto it = auth.rfind(prefix, 0) == 0 ? tokens.find(auth.substr(prefix.size())) : tokens.end();
+        if (it == tokens.end() || it->second.provider != provider) {
+            JsonError(res, 401, "invalid_token");
+            return;
+        }
+        token = it->second;
+    }
+    if (fault.load() == Fault::NonJsonUserInfo) {
+        res.set_content("<html><body>Service unavailable</body></html>", "text/html");
+        return;
+    }
+    const OAuthAccount* a = Account(token.email);
+    QJsonObject o;
+    o.insert("id", QString::fromStdString(RandomHex(6)));
+    o.insert("email", QString::fromStdString(token.email));
+    o.insert("name", QString::fromStdString(a->firstName + " " + a->lastName));
+    o.insert("locale", QString::fromStdString(a->locale));
+    if (provider == "google") {
+        o.insert("verified_email", true);
+        o.insert("given_name", QString::fromStdString(a->firstName));
+        o.insert("family_name", QString::fromStdString(a->lastName));
+    } else {
+        o.insert("first_name", QString::fromStdString(a->firstName));
+        o.insert("last_name", QString::fromStdString(a->lastName));
+    }
+    res.set_content(Json(o), "application/json");
+}
+
+void OAuthPeer::Impl::TokenInfo(const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = tokens.find(req.get_param_value("access_token"));
+    if (it == tokens.end()) {
+        JsonError(res, 400, "invalid_token");
+        return;
+    }
+    QJsonObject o;
+    o.insert("email", QString::fromStdString(it->second.email));
+    o.insert("aud", QString::fromStdString(ClientId(it->second.provider)));
+    o.insert("provider", QString::fromStdString(it->second.provider));
+    res.set_content(Json(o), "application/json");
+}
+
+OAuthPeer::OAuthPeer(OAuthPeerOptions options) : m_impl(std::make_unique<Impl>()) {
+    m_impl->options = std::move(options);
+}
+
+OAuthPeer::~OAuthPeer() { Stop(); }
+
+bool OAuthPeer::Start(std::string* error, int port) {
+    Impl* d = m_impl.get();
+    for (const std::string provider : {"google", "facebook"}) {
+        d->server.Get("/" + provider + "/auth",
+                      [d, provider](const httplib::Request& q, httplib::Response& r) { d->Authorize(provider, q, r); });
+        d->server.Post("/" + provider + "/approve",
+                       [d, provider](const httplib::Request& q, httplib::Response& r) { d->Approve(provider, q, r); });
+        d->server.Post("/" + provider + "/token", [d, provider](const httplib::Request& q, httplib::Response& r) {
+            d->TokenEndpoint(provider, q, r);
+        });
+    }
+    d->server.Get("/google/userinfo/v2/me",
+                  [d](const httplib::Request& q, httplib::Response& r) { d->UserInfo("google", q, r); });
+    d->server.Get("/facebook/me",
+                  [d](const httplib::Request& q, httplib::Response& r) { d->UserInfo("facebook", q, r); });
+    d->server.Get("/tokeninfo", [d](const httplib::Request& q, httplib::Response& r) { d->TokenInfo(q, r); });
+    d->server.Get("/done", [](const httplib::Request&, httplib::Response& r) {
+        r.set_content("<html><body><p>You may close this window.</p></body></html>", "text/html");
+    });
+    d->port =
+        port == 0 ? d->server.bind_to_any_port("127.0.0.1") : (d->server.bind_to_port("127.0.0.1", port) ? port : -1);
+    if (d->port <= 0) {
+        if (error) *error = "cannot listen on 127.0.0.1";
+        return false;
+    }
+    d->thread = std::thread([d] { d->server.listen_after_bind(); });
+    return true;
+}
+
+void OAuthPeer::Stop() {
+    if (!m_impl->thread.joinable()) return;
+    m_impl->server.stop();
+    m_impl->thread.join();
+}
+
+int OAuthPeer::Port() const { return m_impl->port; }
+std::string OAuthPeer::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(m_impl->port); }
+std::string OAuthPeer::RedirectUri() const { return m_impl->Redirect(); }
+void OAuthPeer::SetFault(Fault fault) { m_impl->fault = fault; }
+int OAuthPeer::TokenRequests() const { return m_impl->tokenRequests; }
+int OAuthPeer::UserInfoRequests() const { return m_impl->userInfoRequests; }
+
+}  // namespace oauthpeer

@@ -1,0 +1,34 @@
+// The local OAuth provider as a program, for `make run`:
+//   peer_oauth [--port N] [--redirect URL]
+// Prints "PORT n" once it listens. Ends on end of input.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "oauthpeer.h"
+#include "peermain.h"
+
+int main(int argc, char** argv) {
+    unsigned short port = 0;
+    oauthpeer::OAuthPeerOptions options;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--port") && i + 1 < argc && peermain::ParsePort(argv[i + 1], &port)) {
+            ++i;
+        } else if (!std::strcmp(argv[i], "--redirect") && i + 1 < argc) {
+            options.redirectUri = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: %s [--port N] [--redirect URL]\n", argv[0]);
+            return 2;
+        }
+    }
+    oauthpeer::OAuthPeer peer(options);
+    std::string error;
+    if (!peer.Start(&error, port)) {
+        std::fprintf(stderr, "peer_oauth: %s\n", error.c_str());
+        return 1;
+    }
+    peermain::AnnouncePort(static_cast<unsigned short>(peer.Port()));
+    peermain::WaitForEndOfInput(0);
+    peer.Stop();
+    return 0;
+}
