@@ -24,6 +24,8 @@ class JoinMeetingDialog;
 class LoginImpl;
 class MeetingImpl;
 class MeetingProcess;
+class SystemImpl;
+class VLSystemTray;
 class VelmoraAppPrivate;
 class VelmoraGcData;
 class WebUrlMeet;
@@ -52,6 +54,8 @@ public:
     static CMeetingManager* meetingManager(QCoreApplication* app = QCoreApplication::instance());
     static MeetingImpl* meetingImpl(QCoreApplication* app = QCoreApplication::instance());
     static MeetingProcess* meetingProcess(QCoreApplication* app = QCoreApplication::instance());
+    static SystemImpl* systemImpl(QCoreApplication* app = QCoreApplication::instance());
+    static VLSystemTray* systemTray(QCoreApplication* app = QCoreApplication::instance());
     static bool isLogin();
 
     // Hands a finished object to the collector, which owns it from now on.
@@ -61,6 +65,7 @@ public:
     void clearShowWelcomeAfterUpgrade();
     void checkUpgrade();
     void quitApp();
+    // The number of waiting message boxes, for the tray's menu.
     void setTrayMenuEnabled(int enabled);
 
     QString pendingLaunchLink() const;

@@ -14,6 +14,7 @@
 #include "login/loginimpl.h"
 #include "qmlpanels/docimpl.h"
 #include "shell/statuschange.h"
+#include "shell/systemimpl.h"
 #include "shell/vlsignalerguard.h"
 #include "upgrade/upgradeimpl.h"
 
@@ -26,6 +27,7 @@ class WelcomeContainer;
 class JoinMeetingDialog;
 class R7StartMeetingUI;
 class WebUrlMeet;
+class VLSystemTray;
 struct IComponentFactory;
 
 class VelmoraAppPrivate {
@@ -60,11 +62,13 @@ public:
     DocImpl docImpl;
     LoginImpl loginImpl;
     UpgradeImpl upgradeImpl;
+    SystemImpl systemImpl;
     MeetingProcess* meetingProcess = nullptr;  // owned
     VLSignalerGuard signalerGuard;
     bool showWelcomeAfterUpgrade = true;
     WelcomeContainer* welcomeContainer = nullptr;    // owned
     JoinMeetingDialog* joinMeetingDialog = nullptr;  // owned
+    VLSystemTray* systemTray = nullptr;              // child of the application object
     R7StartMeetingUI* r7StartMeetingUi = nullptr;    // owned
     WebUrlMeet* webUrlMeet = nullptr;                // owned
     QString pendingLaunchLink;
