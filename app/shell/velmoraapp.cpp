@@ -34,19 +34,26 @@
 #include "shell/frameworkhostloader.h"
 #include "shell/guicommon.h"
 #include "shell/loginusermgr.h"
+#include "shell/messageboxmanage.h"
 #include "shell/shellservices.h"
+#include "shell/systemimpl.h"
 #include "shell/velmoraappprivate.h"
 #include "shell/vlmainwinimpl.h"
 #include "shell/vlmainwinmgr.h"
 #include "shell/vlpublicfunc.h"
 #include "shell/vlqmlengine.h"
 #include "shell/vlsignaler.h"
+#include "shell/vlsystemtray.h"
 #include "upgrade/conversationspage.h"
 #include "upgrade/singletonreciver.h"
 #include "webservice/webservice.h"
 #include "widgets/vltoast.h"
 
 namespace {
+
+QString Translated(const char* key, const char* fallback) {
+    return CVLLanguageManager::getInstance()->text(QString::fromLatin1(key), QString::fromUtf8(fallback));
+}
 
 int WelcomePage(int subStatus, const WelcomeContainer* welcome) {
     if (subStatus == 0) return 1;
@@ -58,6 +65,7 @@ int WelcomePage(int subStatus, const WelcomeContainer* welcome) {
 
 VelmoraApp::VelmoraApp(int& argc, char** argv) : QApplication(argc, argv), d(new VelmoraAppPrivate(this)) {
     VLPublicFunc::getInstance();
+    MessageboxManage::getInstance();
     ImTblDevice::getInstance();
     UcHttpApiKeyMgr::createInstance();
     qDebug() << "argc:" << argc;
@@ -77,6 +85,7 @@ VelmoraApp::~VelmoraApp() {
     ImDatabase::destroyInstance();
     MeetingeeTable::getInstance()->save();
     CVelmoraDb::getInstance()->close();
+    if (d->systemTray) d->systemTray->hideIcon();
     ConversationsPage::destroyInstance();
     d->destroyQmlEngine();
     d->releaseFramework();
@@ -187,6 +196,11 @@ MeetingImpl* VelmoraApp::meetingImpl(QCoreApplication* app) {
     return p ? p->meetingImpl() : nullptr;
 }
 
+VLSystemTray* VelmoraApp::systemTray(QCoreApplication* app) {
+    VelmoraApp* a = instance(app);
+    return a && a->d ? a->d->systemTray : nullptr;
+}
+
 bool VelmoraApp::isLogin() {
     LoginUserMgr* mgr = LoginUserMgr::getInstance();
     return mgr && mgr->isLogin();
@@ -206,14 +220,19 @@ void VelmoraApp::sweepGarbage() { d->sweepGarbage(false); }
 
 void VelmoraApp::clearShowWelcomeAfterUpgrade() { d->showWelcomeAfterUpgrade = false; }
 
-void VelmoraApp::checkUpgrade() { d->upgradeImpl.startCheck(); }
+void VelmoraApp::checkUpgrade() {
+    d->upgradeImpl.startCheck();
+    if (d->systemTray) d->systemTray->hideIcon();
+}
 
 void VelmoraApp::quitApp() {
     ConversationsPage::destroyInstance();
     QCoreApplication::quit();
 }
 
-void VelmoraApp::setTrayMenuEnabled(int /*enabled*/) {}
+void VelmoraApp::setTrayMenuEnabled(int enabled) {
+    if (d && d->systemTray) d->systemTray->setMessageBoxCount(enabled);
+}
 
 QString VelmoraApp::pendingLaunchLink() const { return d->pendingLaunchLink; }
 
@@ -231,10 +250,11 @@ void VelmoraApp::createWindowsAndConnect() {
     QGuiApplication::setQuitOnLastWindowClosed(false);
     d->welcomeContainer = new WelcomeContainer;
     d->joinMeetingDialog = new JoinMeetingDialog;
+    d->systemTray = new VLSystemTray(this);
     d->r7StartMeetingUi = new R7StartMeetingUI;
     d->webUrlMeet = new WebUrlMeet;
     if (CMeetingManager* manager = d->meetingProcess->getMeetingManager()) {
-        manager->setSystemTray(nullptr);
+        manager->setSystemTray(d->systemTray);
         manager->setR7StartMeetingUi(d->r7StartMeetingUi);
     }
     connect(singletonReciver::getInstance(), &singletonReciver::sgl_checkUpgradeFinish, this,
@@ -255,6 +275,7 @@ void VelmoraApp::createWindowsAndConnect() {
 
 void VelmoraApp::slot_ui_statusChange(const StatusChange& sc) {
     qDebug() << "VelmoraApp::slot_ui_statusChange";
+    if (d->systemTray) d->systemTray->setUiStatus(sc.status);
     if (d->meetingProcess) d->meetingProcess->setUiStatus(sc.status);
     switch (sc.status) {
         case UiNormal:
@@ -311,9 +332,16 @@ void VelmoraApp::slot_loginResponse(bool success, QString message, bool third) {
         ImBizService::getInstance()->init();
         return;
     }
-    // Until message boxes exist the answer is given at once.
-    qDebug() << "login failed:" << message;
-    if (third) emit VLSignaler::getInstance()->sig_ui_statusChange(StatusChange(UiWelcome, false, false));
+    MessageBoxInfo info;
+    info.id = 4;
+    info.title = Translated("VL10522", "Velmora");
+    info.text = message;  // shown as plain text, whatever the server sent
+    if (third) {
+        info.callback = [](MessageBoxReply) {
+            emit VLSignaler::getInstance()->sig_ui_statusChange(StatusChange(UiWelcome, false, false));
+        };
+    }
+    MessageboxManage::getInstance()->showInformation(info);
 }
 
 void VelmoraApp::slot_loginImSucess(bool success) {
@@ -353,7 +381,9 @@ void VelmoraApp::slot_systemUserQuitApp() {
     quitApp();
 }
 
-void VelmoraApp::slot_systemTrayMenuShow(bool /*isShow*/) {}
+void VelmoraApp::slot_systemTrayMenuShow(bool isShow) {
+    if (d->systemTray) d->systemTray->showMenu(isShow);
+}
 
 void VelmoraApp::slot_lastWindowClosed() { qDebug() << "VelmoraApp::slot_lastWindowClosed"; }
 
@@ -377,10 +407,16 @@ void VelmoraApp::slot_toUIThread(MsgHandler target, void* msg) {
 
 void VelmoraApp::slot_lookedup(QHostInfo hostInfo) {
     if (hostInfo.error() != QHostInfo::NoError) {
-        // Until message boxes exist the gate ends the program after saying why.
         qDebug() << "network error: the web service host cannot be resolved:" << hostInfo.errorString();
-        if (d->welcomeContainer) d->welcomeContainer->rejectAndClose();
-        quitApp();
+        MessageBoxInfo info;
+        info.id = 1;
+        info.title = Translated("VL10522", "Velmora");
+        info.text = Translated("VL10393", "网络异常");
+        info.callback = [this](MessageBoxReply) {
+            if (d->welcomeContainer) d->welcomeContainer->rejectAndClose();
+            quitApp();
+        };
+        MessageboxManage::getInstance()->showInformation(info);
         return;
     }
     R7::R7BizService::getInstance()->init();
@@ -390,8 +426,11 @@ void VelmoraApp::slot_lookedup(QHostInfo hostInfo) {
     // returns here: the gate goes on from the finish signal, with no nested
     // loop that a finish could have missed.
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(singletonReciver::getInstance(), &singletonReciver::sgl_checkUpgradeFinish, this,
-                          [connection] { QObject::disconnect(*connection); });
+    *connection =
+        connect(singletonReciver::getInstance(), &singletonReciver::sgl_checkUpgradeFinish, this, [this, connection] {
+            if (d->systemTray) d->systemTray->showIcon();
+            QObject::disconnect(*connection);
+        });
     qDebug() << "VelmoraApp checkUpgrade";
     checkUpgrade();
 }

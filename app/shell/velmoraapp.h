@@ -25,6 +25,7 @@ class LoginImpl;
 class MeetingImpl;
 class MeetingProcess;
 class SystemImpl;
+class VLSystemTray;
 class VelmoraAppPrivate;
 class VelmoraGcData;
 class VlQmlEngine;
@@ -58,6 +59,7 @@ public:
     // The application's QML engine; on another application object (tests),
     // the live engine, if any.
     static VlQmlEngine* qmlEngine(QCoreApplication* app = QCoreApplication::instance());
+    static VLSystemTray* systemTray(QCoreApplication* app = QCoreApplication::instance());
     static bool isLogin();
 
     // Hands a finished object to the collector, which owns it from now on.
@@ -67,6 +69,7 @@ public:
     void clearShowWelcomeAfterUpgrade();
     void checkUpgrade();
     void quitApp();
+    // The number of waiting message boxes, for the tray's menu.
     void setTrayMenuEnabled(int enabled);
 
     QString pendingLaunchLink() const;

@@ -25,11 +25,14 @@
 #include "rest/threadpool.h"
 #include "rest/uchttpapikeymgr.h"
 #include "rest/userloginbosshttpapiaction.h"
+#include "shell/cvllanguagemanager.h"
 #include "shell/frameworkhostloader.h"
+#include "shell/messageboxmanage.h"
 #include "shell/qmlresources.h"
 #include "shell/velmoraapp.h"
 #include "shell/vlqmlengine.h"
 #include "shell/vlsignaler.h"
+#include "shell/vlsystemtray.h"
 #include "upgrade/conversationspage.h"
 #include "webservice/webservice.h"
 
@@ -169,9 +172,11 @@ void VelmoraAppPrivate::wireEngineActions() {
 }
 
 void VelmoraAppPrivate::setupTray() {
+    systemTray->init();
+    systemTray->showIcon();
     ConversationsPage::getInstance();
     welcomeContainer->setLoginImpl(&loginImpl);
-    welcomeContainer->setSystemTray(nullptr);
+    welcomeContainer->setSystemTray(systemTray);
 }
 
 void VelmoraAppPrivate::showWelcome(int page, bool tryAutoLogin, bool keepOpenOnClose) {
@@ -215,9 +220,23 @@ void VelmoraAppPrivate::runThirdLogin(const StatusChange& sc) {
         loginImpl.startThirdLogin(widget.d()->getLoginInfo());
         return;
     }
-    if (!widget.d()->isCanceled()) qDebug() << "third login failed";
-    // Without the message box the answer comes at once: back to the welcome window.
-    emit VLSignaler::getInstance()->sig_ui_statusChange(StatusChange(UiWelcome, false, false));
+    const auto backToWelcome = [](MessageBoxReply) {
+        emit VLSignaler::getInstance()->sig_ui_statusChange(StatusChange(UiWelcome, false, false));
+    };
+    if (widget.d()->isCanceled()) {
+        backToWelcome(MessageBoxReplyYes);
+        return;
+    }
+    QString message = widget.d()->errorString();
+    if (message.isEmpty()) {
+        message = CVLLanguageManager::getInstance()->text(QStringLiteral("VL10380"), QStringLiteral("第三方登录失败"));
+    }
+    MessageBoxInfo info;
+    info.id = 4;
+    info.title = CVLLanguageManager::getInstance()->text(QStringLiteral("VL10522"), QStringLiteral("Velmora"));
+    info.text = message;  // the dialog's error text, shown as plain text
+    info.callback = backToWelcome;
+    MessageboxManage::getInstance()->showInformation(info);
 }
 
 void VelmoraAppPrivate::createQmlEngine() {

@@ -28,6 +28,7 @@ class JoinMeetingDialog;
 class R7StartMeetingUI;
 class WebUrlMeet;
 class VlQmlEngine;
+class VLSystemTray;
 struct IComponentFactory;
 
 class VelmoraAppPrivate {
@@ -70,6 +71,7 @@ public:
     bool showWelcomeAfterUpgrade = true;
     WelcomeContainer* welcomeContainer = nullptr;    // owned
     JoinMeetingDialog* joinMeetingDialog = nullptr;  // owned
+    VLSystemTray* systemTray = nullptr;              // child of the application object
     R7StartMeetingUI* r7StartMeetingUi = nullptr;    // owned
     WebUrlMeet* webUrlMeet = nullptr;                // owned
     QString pendingLaunchLink;

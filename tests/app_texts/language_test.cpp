@@ -105,7 +105,8 @@ TEST(StringsFile, FileReadsOnAfterBadAndLongLines) {
 TEST(StringsFile, ShippedFilesCoverTheCodeKeys) {
     QSet<QString> used;
     const QRegularExpression keyPattern(QStringLiteral("\"(VL\\d{5})\""));
-    for (const char* source : {"shell/vlerrormessage.cpp", "shell/guicommon.cpp"}) {
+    for (const char* source : {"shell/vlerrormessage.cpp", "shell/guicommon.cpp", "shell/meessageboxcell.cpp",
+                               "shell/vlsystemtray.cpp", "shell/velmoraapp.cpp", "shell/velmoraappprivate.cpp"}) {
         QFile file(QStringLiteral(VELMORA_SHELL_SOURCE_DIR "/") + QString::fromLatin1(source));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << source;
         auto it = keyPattern.globalMatch(QString::fromUtf8(file.readAll()));

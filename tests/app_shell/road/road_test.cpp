@@ -170,13 +170,18 @@ TEST_F(Road, ALaunchLinkIsHandedOverOnceAndNeverLogged) {
     EXPECT_FALSE(err.contains("c2VjcmV0")) << "the link's password reached the log";
 }
 
-TEST_F(Road, AnUnresolvableWebServiceEndsTheProgramAtTheGate) {
+// The gate's box waits for the user (test_app_gate answers it in-process);
+// here the program is still there to be ended, and ends cleanly.
+TEST_F(Road, AnUnresolvableWebServiceStopsTheProgramAtTheGate) {
     WriteProfile("http:///");
     QProcess velmora;
     Start(velmora);
-    const QString err = Finish(velmora, QString());
+    QString err;
+    ASSERT_TRUE(WaitForLine(velmora, err, "network error")) << err.toStdString();
+    EXPECT_EQ(QProcess::Running, velmora.state());
+    ::kill(static_cast<pid_t>(velmora.processId()), SIGTERM);
+    err = Finish(velmora, err);
     EXPECT_EQ(QProcess::NormalExit, velmora.exitStatus());
     EXPECT_EQ(0, velmora.exitCode());
-    EXPECT_TRUE(err.contains("network error")) << err.toStdString();
     EXPECT_FALSE(err.contains("ui change to welcome."));
 }

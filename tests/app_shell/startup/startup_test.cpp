@@ -3,11 +3,13 @@
 // the start-up gate, the user-interface states and the services.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QThread>
 #include <atomic>
 #include <memory>
@@ -25,12 +27,16 @@
 #include "shell/cvllanguagemanager.h"
 #include "shell/frameworkhostloader.h"
 #include "shell/loginusermgr.h"
+#include "shell/meessageboxcell.h"
+#include "shell/messageboxmanage.h"
 #include "shell/velmoraapp.h"
 #include "shell/vlsignaler.h"
+#include "shell/vlsystemtray.h"
 #include "upgrade/conversationspage.h"
 #include "upgrade/singletonreciver.h"
 #include "webservice/webservice.h"
 #include "widgets/vlmanualclock.h"
+#include "widgets/vlpushbutton.h"
 #include "widgets/vltoast.h"
 
 namespace {
@@ -247,12 +253,22 @@ TEST(Startup, ThirdLoginWithoutATypeAsksForTheWelcomeWindow) {
     EXPECT_EQ(welcomes + 1, CountLines("ui change to welcome."));
     EXPECT_EQ(-1, IndexOf("third login widget close"));
 
+    // No usable provider here: the attempt fails, a box says so, and its
+    // answer brings the welcome window back.
     StatusChange google(UiThirdLogin);
     google.googleLogin = true;
     Emit(google);
     QCoreApplication::processEvents();
     EXPECT_NE(-1, IndexOf("third login widget close"));
-    EXPECT_EQ(welcomes + 2, CountLines("ui change to welcome."));  // cancelled: back to welcome
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<MeessageBoxCell*>(w);
+        if (box && box->isVisible()) box->yesButton()->click();
+    }
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(welcomes + 2, CountLines("ui change to welcome."));
 }
 
 TEST(Startup, AutomaticLoginNeedsTheFlagSavedPasswordAndAutoLogin) {
@@ -377,6 +393,115 @@ TEST(Startup, NetworkChangeShowsTheLostAndRestoredToasts) {
     clock.advance(5000);
     EXPECT_EQ(0, toast->visibleCount(nullptr));
     EXPECT_EQ(0, toast->waitingCount(nullptr));
+}
+
+namespace {
+MeessageBoxCell* ShownBox() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<MeessageBoxCell*>(w);
+        if (box && box->isVisible()) return box;
+    }
+    return nullptr;
+}
+
+int LiveBoxes() {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) n += qobject_cast<MeessageBoxCell*>(w) ? 1 : 0;
+    return n;
+}
+
+void FlushBoxes() {
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+bool TrayMenuIsNormal() {
+    VLSystemTray* tray = VelmoraApp::systemTray();
+    return tray->trayIcon()->contextMenu() == tray->normalMenu();
+}
+}  // namespace
+
+// A failed login shows the login flow's text as it is, in a box that takes
+// the tray's menu away while it waits; after an external-account login the
+// answer brings the welcome window back.
+TEST(Startup, AFailedLoginShowsTheServerTextAsPlainText) {
+    struct Case {
+        bool third;
+        int welcomes;  // status changes the answer asks for
+    };
+    for (const Case c : {Case{false, 0}, Case{true, 1}}) {
+        const QString text = QStringLiteral("<b>Wrong</b> password &amp; <a href=x>retry</a>");
+        emit VLSignaler::getInstance()->sig_loginResponse(false, text, c.third);
+        QCoreApplication::processEvents();
+        MeessageBoxCell* box = ShownBox();
+        ASSERT_NE(nullptr, box);
+        EXPECT_EQ(text, box->textLabel()->text());
+        EXPECT_EQ(Qt::PlainText, box->textLabel()->textFormat());
+        EXPECT_FALSE(box->noButton()->isVisible());
+        EXPECT_FALSE(TrayMenuIsNormal());
+        QSignalSpy status(VLSignaler::getInstance(), &VLSignaler::sig_ui_statusChange);
+        box->yesButton()->click();
+        FlushBoxes();
+        ASSERT_EQ(c.welcomes, status.count()) << c.third;
+        if (c.welcomes) {
+            EXPECT_EQ(UiWelcome, status.at(0).at(0).value<StatusChange>().status);
+        }
+        EXPECT_EQ(0, LiveBoxes());
+        EXPECT_TRUE(TrayMenuIsNormal());
+    }
+}
+
+TEST(Startup, TheTrayFollowsTheStateAndTheHubsMenuSwitch) {
+    VLSystemTray* tray = VelmoraApp::systemTray();
+    ASSERT_NE(nullptr, tray);
+    EXPECT_EQ(VelmoraApp::instance(), tray->parent());
+    EXPECT_FALSE(tray->trayIcon()->icon().isNull());
+    Emit(StatusChange(UiNormal));
+    EXPECT_EQ(UiNormal, tray->uiStatus());
+    EXPECT_TRUE(tray->action(VLSystemTray::Logout)->isVisible());
+    EXPECT_FALSE(tray->action(VLSystemTray::Login)->isVisible());
+    Emit(Welcome(8, false, true));
+    EXPECT_EQ(UiWelcome, tray->uiStatus());
+    EXPECT_FALSE(tray->action(VLSystemTray::Logout)->isVisible());
+    EXPECT_TRUE(tray->action(VLSystemTray::Login)->isVisible());
+
+    emit VLSignaler::getInstance()->sig_systemTrayMenuShow(false);
+    EXPECT_FALSE(TrayMenuIsNormal());
+    emit VLSignaler::getInstance()->sig_systemTrayMenuShow(true);
+    EXPECT_TRUE(TrayMenuIsNormal());
+}
+
+// Join meeting from the tray goes through the system object.
+TEST(Startup, TheTraysJoinCommandAsksForTheJoinState) {
+    QSignalSpy status(VLSignaler::getInstance(), &VLSignaler::sig_ui_statusChange);
+    VelmoraApp::systemTray()->action(VLSystemTray::JoinMeeting)->trigger();
+    QCoreApplication::processEvents();
+    // Logged out, the join state asks for the welcome window in turn (that
+    // request reaches the spy first, from inside the first one).
+    QList<int> states;
+    for (const QList<QVariant>& args : status) states << args.at(0).value<StatusChange>().status;
+    EXPECT_TRUE(states.contains(UiJoinMeeting));
+    EXPECT_EQ(2, states.size());
+}
+
+TEST(Startup, CloseAllHandsTheTrayACountOfZero) {
+    MessageboxManage* boxes = MessageboxManage::getInstance();
+    int calls = 0;
+    for (int id : {4, 1, 2}) {
+        MessageBoxInfo info;
+        info.id = id;
+        info.text = QString::number(id);
+        info.callback = [&calls](MessageBoxReply) { ++calls; };
+        boxes->showQuestion(info);
+    }
+    EXPECT_FALSE(TrayMenuIsNormal());
+    boxes->closeAll();
+    FlushBoxes();
+    EXPECT_EQ(0, calls);
+    EXPECT_EQ(0, LiveBoxes());
+    EXPECT_TRUE(TrayMenuIsNormal());
 }
 
 TEST(Startup, QuitWithoutAMeetingStopsTheWebServiceAndQuits) {

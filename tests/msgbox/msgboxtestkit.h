@@ -1,0 +1,53 @@
+// Helpers of the message-box and tray tests: the boxes alive, the one shown,
+// flushing the boxes' deferred deletion, and switching the language to the
+// shipped tables.
+#pragma once
+
+#include <QApplication>
+#include <QList>
+#include <QString>
+
+#include "shell/cvllanguagemanager.h"
+#include "shell/meessageboxcell.h"
+
+namespace msgboxtest {
+
+inline QList<MeessageBoxCell*> Boxes() {
+    QList<MeessageBoxCell*> boxes;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<MeessageBoxCell*>(w)) boxes << box;
+    }
+    return boxes;
+}
+
+inline QList<MeessageBoxCell*> VisibleBoxes() {
+    QList<MeessageBoxCell*> boxes;
+    for (MeessageBoxCell* box : Boxes()) {
+        if (box->isVisible()) boxes << box;
+    }
+    return boxes;
+}
+
+// The one box on screen, or null when none or several are.
+inline MeessageBoxCell* Shown() {
+    const QList<MeessageBoxCell*> boxes = VisibleBoxes();
+    return boxes.size() == 1 ? boxes.first() : nullptr;
+}
+
+// Runs the deletions that closed boxes asked for (and what follows them).
+inline void Flush() {
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+// 1 English, 2 Simplified Chinese, from the tables in the source tree.
+inline void SwitchLanguage(int type) {
+    CVLLanguageManager* manager = CVLLanguageManager::getInstance();
+    manager->addLanguageFile(QStringLiteral("en"), QStringLiteral(VELMORA_LANGUAGES_DIR "/win_mac_en.strings"), true);
+    manager->addLanguageFile(QStringLiteral("zht"), QStringLiteral(VELMORA_LANGUAGES_DIR "/win_mac_zht.strings"), true);
+    manager->switchLanguage(CVLLanguageManager::languageCode(type), type);
+}
+
+}  // namespace msgboxtest
