@@ -29,8 +29,8 @@ QString JoinMeetingWidget::number() const { return m_pNumber->text(); }
 QString JoinMeetingWidget::name() const { return m_pName->text(); }
 
 void JoinMeetingWidget::join() {
-    MeetingRequest request;
-    request.text1 = m_pNumber->text();
-    request.text2 = m_pName->text();
+    bool ok = false;
+    const int number = m_pNumber->text().trimmed().toInt(&ok);
+    MeetingRequest request(ok ? number : 0, m_pName->text(), QString());
     emit VLSignaler::getInstance()->sig_meeting_joinRequest(request);
 }

@@ -105,7 +105,7 @@ TEST(Startup, GateOpensTheWelcomeWindowAfterHostContainerAndLookup) {
     EXPECT_NE(nullptr, VelmoraApp::webService());
     EXPECT_EQ(2, VelmoraApp::webService()->GetRequestMode());
     EXPECT_EQ(VelmoraApp::webService(), VelmoraApp::dataContainer()->GetGloabalWebService());
-    EXPECT_EQ(nullptr, VelmoraApp::meetingManager());
+    EXPECT_NE(nullptr, VelmoraApp::meetingManager());
 }
 
 TEST(Startup, ProxyOffHandsTheDirectModeToTheNetwork) {
@@ -187,6 +187,11 @@ TEST_P(EveryStatus, WritesItsLineAndReachesTheMeetingDriver) {
         EXPECT_EQ(before + 1, CountLines(c.line));
     }
     EXPECT_EQ(c.lastStatus, VelmoraApp::meetingProcess()->uiStatus());
+    if (c.status == UiWelcomeJoin) {
+        // The join it pressed is under way; give it up before the next case.
+        emit VLSignaler::getInstance()->sig_meeting_cancelStart();
+        QCoreApplication::processEvents();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EveryStatus,
@@ -197,7 +202,8 @@ INSTANTIATE_TEST_SUITE_P(Table, EveryStatus,
                                            StatusCase{UiMeeting, "ui change to meeting", UiMeeting},
                                            // Logged out: both ask for the welcome window in turn.
                                            StatusCase{UiJoinMeeting, nullptr, UiWelcome},
-                                           StatusCase{UiWelcomeJoin, nullptr, UiWelcomeJoin},
+                                           // The join it presses shows the meeting's loading screen.
+                                           StatusCase{UiWelcomeJoin, nullptr, UiMeeting},
                                            StatusCase{UiThirdLogin, "ui change to ThirdLogin", UiWelcome},
                                            StatusCase{8, "ui change to unknow.", 8},
                                            StatusCase{-1, "ui change to unknow.", -1}));
@@ -236,7 +242,12 @@ TEST(Startup, WelcomeJoinFillsTheJoinPageAndPressesJoin) {
     EXPECT_EQ(2, welcome->page());
     EXPECT_EQ(QString("987654"), welcome->joinWidget()->number());
     ASSERT_EQ(1, join.count());
-    EXPECT_EQ(QString("Bob"), join.at(0).at(0).value<MeetingRequest>().text2);
+    EXPECT_EQ(QString("Bob"), join.at(0).at(0).value<MeetingRequest>().text1);
+    EXPECT_EQ(987654, join.at(0).at(0).value<MeetingRequest>().roomNo);
+    // The join now really starts: give it up so that later tests see no late
+    // answer of it.
+    emit VLSignaler::getInstance()->sig_meeting_cancelStart();
+    QCoreApplication::processEvents();
 }
 
 TEST(Startup, ThirdLoginWithoutATypeAsksForTheWelcomeWindow) {
