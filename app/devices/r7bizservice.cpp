@@ -9,7 +9,7 @@ R7BizService* R7BizService::getInstance() {
     return &instance;
 }
 
-bool R7BizService::isConnected() const { return m_pChannel && m_pChannel->isConnected(); }
+bool R7BizService::isConnected() const { return m_pChannel ? m_pChannel->isConnected() : m_connected; }
 
 bool R7BizService::getLocalFreeR7Device(bool isStartMeeting) {
     return m_pChannel && m_pChannel->getLocalFreeR7Device(isStartMeeting);

@@ -22,6 +22,9 @@ public:
     static R7BizService* getInstance();
     void init() { ++m_inits; }
     int initCount() const { return m_inits; }
+    // Without a channel the service is down and meetings run on this
+    // computer; a caller without a channel (tests) may say otherwise.
+    void setConnected(bool connected) { m_connected = connected; }
 
     // Not owned; null detaches.
     void setChannel(IR7BizChannel* channel) { m_pChannel = channel; }
@@ -53,6 +56,7 @@ private:
     R7BizService() = default;
     IR7BizChannel* m_pChannel = nullptr;
     int m_inits = 0;
+    bool m_connected = false;
 };
 
 }  // namespace R7

@@ -1,12 +1,74 @@
-// MeetingImpl: the start and join driver. The meeting entry issue fills it.
+// MeetingImpl: the start and join driver. It prepares the login parameters
+// and the current room, runs the core's start-up action (after creating the
+// room of an instant meeting over REST), times starts out, records the
+// outcome in the meeting status, reports it to the REST service and answers
+// on the signal hub.
 //
-// Thread: the UI thread.
+// Thread: the UI thread. REST results arrive on REST workers and are carried
+// to the UI thread before they touch anything.
 #pragma once
 
 #include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
 
-class MeetingImpl : public QObject {
+#include "actions/iactionnotify.h"
+#include "rest/ihttpapiactionnotify.h"
+
+class CConfEventSink;
+class CThreadPool;
+class IConfDataContainer;
+class MeetingImplPrivate;
+class MeetingRequestTimer;
+
+class MeetingImpl : public QObject, public IActionNotify, public IHttpApiActionNotify {
     Q_OBJECT
 public:
-    explicit MeetingImpl(QObject* parent = nullptr) : QObject(parent) {}
+    static constexpr int kRequestStart = 0;
+    static constexpr int kRequestJoin = 1;
+    static constexpr int kRequestNone = 6;
+    static constexpr int kDefaultTimeoutMs = 60000;
+
+    explicit MeetingImpl(QObject* parent = nullptr);
+    ~MeetingImpl() override;
+
+    // The core objects the actions use; null ones are left as they are.
+    void setEngine(IConfDataContainer* container, CConfEventSink* sink, CThreadPool* pool);
+    void initActions();
+    // Replaces the request timer (owned); null restores the Qt timers.
+    void setRequestTimer(std::unique_ptr<MeetingRequestTimer> timer);
+    void setRequestTimeout(int ms);
+    int requestTimeout() const;
+    // Sets the IM presence: 2 in a meeting, 1 otherwise.
+    void setPresenceHandler(std::function<void(int)> handler);
+    void setPresence(int state);
+
+    int requestType() const;
+    int timeRequestId() const;
+    int pendingTimerCount() const;
+
+    void OnActionResult(int result, int step) override;
+    void OnHttpApiActionResult(int result, const HttpApiParam& param, const HttpApiResponse& response) override;
+    void OnState(int state);
+    void OnSessionClosed();
+    void OnSessionCreateFailed();
+
+public slots:
+    void start();
+    void simpleStart();
+    void startMeetingByNum(QString qstrNum);
+    void join(long meetingId, QString name, QString userEmail);
+    void cancelStart();
+    void writeMeetingStop(long nRoomId, long loginRoomNo);
+    void refreshList();
+    // A time-out of timer `id` (what timerEvent does).
+    void requestTimedOut(int id);
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    MeetingImplPrivate* d;
+    friend class MeetingImplPrivate;
 };

@@ -1,9 +1,323 @@
 #include "entry/meetingprocess.h"
 
-MeetingProcess::MeetingProcess(QObject* parent) : QObject(parent) {}
+#include <QDebug>
+#include <QTimer>
+
+#include "actions/confmainaction.h"
+#include "conference/confmsgwriter.h"
+#include "conference/iconfdatacontainer.h"
+#include "conference/iusermanager.h"
+#include "config/iconfconfig.h"
+#include "devices/r7bizservice.h"
+#include "entry/entrymessagebox.h"
+#include "home/vlmeetingstatus.h"
+#include "meeting/cmeetingmanager.h"
+#include "shell/cvllanguagemanager.h"
+#include "shell/velmoraapp.h"
+#include "shell/vlpublicfunc.h"
+#include "shell/vlsignaler.h"
+#include "shell/vlsignalerguard.h"
+#include "widgets/vltoast.h"
+
+namespace {
+constexpr int kScheduleBoxId = 4;
+constexpr int kResponseBoxId = 5;
+constexpr int kReconnectBoxId = 4;
+constexpr int kReconnectToastMs = 1500;
+constexpr const char* kCloseDescription = "Host close the room";
+
+QString text(const char* key, const QString& defaultText) {
+    return CVLLanguageManager::getInstance()->text(QString::fromLatin1(key), defaultText);
+}
+}  // namespace
+
+MeetingProcess::MeetingProcess(QObject* parent)
+    : QObject(parent), m_pMeetingManager(new CMeetingManager), m_pGuard(new VLSignalerGuard) {
+    VLSignaler* hub = VLSignaler::getInstance();
+    VLSignalerGuard& g = *m_pGuard;
+    g.connect(hub, SIGNAL(sig_meeting_end()), this, SLOT(slot_meetingEnd()));
+    g.connect(hub, SIGNAL(sig_meeting_joinRequest(MeetingRequest)), this,
+              SLOT(slot_meetingJoinRequest(MeetingRequest)));
+    g.connect(hub, SIGNAL(sig_meeting_joinResponse(MeetingResponse)), this,
+              SLOT(slot_meetingJoinResponse(MeetingResponse)));
+    g.connect(hub, SIGNAL(sig_meeting_cancelStart()), this, SLOT(slot_meetingCacelStart()));
+    g.connect(hub, SIGNAL(sig_meeting_startRequest(MeetingRequest)), this,
+              SLOT(slot_meetingStartRequest(MeetingRequest)));
+    g.connect(hub, SIGNAL(sig_meeting_startResponse(MeetingResponse)), this,
+              SLOT(slot_meetingStartResponse(MeetingResponse)));
+    g.connect(hub, SIGNAL(sig_meeting_reconnectRequest()), this, SLOT(slot_meetingReconnectRequest()));
+    g.connect(hub, SIGNAL(sig_meeting_reconnectResponse(MeetingResponse)), this,
+              SLOT(slot_meetingReconnectResponse(MeetingResponse)));
+    g.connect(hub, SIGNAL(sig_meeting_scheduleResponse(bool, bool, QString, uint, bool)), this,
+              SLOT(slot_meetingScheduleResponse(bool, bool, QString, uint, bool)));
+    g.connect(hub, SIGNAL(sig_meeting_listRefreshRequest()), this, SLOT(slot_meetingListRefreshRequest()));
+    g.connect(hub, SIGNAL(sig_meeting_closeRequest()), this, SLOT(slot_meetingCloseRequest()));
+}
+
+MeetingProcess::~MeetingProcess() {
+    delete m_pMeetingManager;
+    m_pMeetingManager = nullptr;
+    if (m_pConfMainAction) {
+        m_pConfMainAction->Done();
+        delete m_pConfMainAction;
+        m_pConfMainAction = nullptr;
+    }
+    delete m_pGuard;
+    m_pGuard = nullptr;
+}
 
 void MeetingProcess::init(IConfDataContainer* container, CConfEventSink* sink, CThreadPool* pool) {
     m_pContainer = container;
     m_pSink = sink;
     m_pPool = pool;
+    m_meetingImpl.setEngine(container, sink, pool);
+    initMeetingImpl();
+}
+
+void MeetingProcess::initMeetingImpl() { m_meetingImpl.initActions(); }
+
+void MeetingProcess::runLater(int ms, std::function<void()> call) {
+    if (m_delayRunner) return m_delayRunner(ms, std::move(call));
+    QTimer::singleShot(ms, this, std::move(call));
+}
+
+void MeetingProcess::slot_meetingStartRequest(MeetingRequest request) {
+    qDebug() << "MeetingProcess::slot_meetingStartRequest";
+    if (m_entryBusy) {
+        qDebug() << "MeetingProcess: a start or join is under way; the start request is refused";
+        return;
+    }
+    m_pMeetingManager->setEntryMode(1);
+    if (beginMeetingEntry(0)) {
+        if (request.flag) {
+            qDebug() << "simple start meeting";
+            m_meetingImpl.simpleStart();
+        } else {
+            qDebug() << "start meeting";
+            m_meetingImpl.start();
+        }
+        return;
+    }
+    emit VLSignaler::getInstance()->sig_ui_statusChange(StatusChange(0, false, false));
+}
+
+void MeetingProcess::slot_meetingJoinRequest(MeetingRequest request) {
+    qDebug() << "MeetingProcess::slot_meetingJoinRequest";
+    if (m_entryBusy) {
+        qDebug() << "MeetingProcess: a start or join is under way; the join request is refused";
+        return;
+    }
+    m_pMeetingManager->setEntryMode(2);
+    if (beginMeetingEntry(1)) {
+        m_meetingImpl.join(request.roomNo, request.text1, request.text2);
+        return;
+    }
+    StatusChange status(VelmoraApp::isLogin() ? 0 : 5);
+    status.subStatus = VelmoraApp::isLogin() ? 0 : 8;
+    emit VLSignaler::getInstance()->sig_ui_statusChange(status);
+}
+
+bool MeetingProcess::beginMeetingEntry(int loadingMode) {
+    m_entryBusy = true;
+    VLSignaler* hub = VLSignaler::getInstance();
+    emit hub->sig_meeting_begin();
+    if (VlMeetingStatus* status = VlMeetingStatus::getInstance()) status->setMeetingUIStatus(false);
+    if (!chooseR7()) {
+        m_entryBusy = false;
+        emit hub->sig_meeting_end();
+        if (VlMeetingStatus* status = VlMeetingStatus::getInstance()) status->setMeetingUIStatus(true);
+        return false;
+    }
+    m_pMeetingManager->createMeetingUi();
+    showMeetingLoading(loadingMode);
+    return true;
+}
+
+bool MeetingProcess::chooseR7() {
+    if (!R7::R7BizService::getInstance()->isConnected()) {
+        qDebug() << "MeetingProcessPrivate::chooseR7() 连接Bramble服务器异常";
+        return true;
+    }
+    return m_deviceChooser ? m_deviceChooser() : true;
+}
+
+void MeetingProcess::showMeetingLoading(int loadingMode) {
+    StatusChange status(4);
+    status.subStatus = m_uiStatus;
+    emit VLSignaler::getInstance()->sig_ui_statusChange(status);
+    if (m_pMeetingManager->isMeetingUiCreated()) m_pMeetingManager->setLoadingMode(loadingMode);
+}
+
+void MeetingProcess::meetingResponse(const MeetingResponse& response) {
+    qDebug() << "MeetingProcessPrivate::meegtingResponse";
+    m_entryBusy = false;
+    if (!response.success) {
+        m_pMeetingManager->releaseMeetingUi();
+        m_pMeetingManager->setLoadingMode(-1);
+        emit VLSignaler::getInstance()->sig_meeting_end();
+        if (VlMeetingStatus* status = VlMeetingStatus::getInstance()) status->setMeetingUIStatus(true);
+        if (!response.message.isEmpty()) EntryMessageBox::showInformation(kResponseBoxId, response.message);
+        return;
+    }
+    createMeetingUI();
+    finishMeetingLoading();
+}
+
+void MeetingProcess::createMeetingUI() {
+    qDebug() << "MeetingProcessPrivate::createMeetingUI start";
+    m_pMeetingManager->setCreatingMeetingUi(true);
+    m_pMeetingManager->initMeeting();
+    if (m_pConfMainAction) {
+        m_pConfMainAction->Done();
+        delete m_pConfMainAction;
+    }
+    m_pConfMainAction = new CConfMainAction;
+    m_pConfMainAction->SetConfEventSink(m_pSink);
+    m_pConfMainAction->SetContainer(m_pContainer);
+    m_pConfMainAction->SetNotify(m_pMeetingManager->mainNotify());
+    m_pMeetingManager->setConfMainAction(m_pConfMainAction);
+    m_pConfMainAction->Excute();
+    m_pMeetingManager->setCreatingMeetingUi(false);
+    qDebug() << "MeetingProcessPrivate::createMeetingUI end";
+}
+
+void MeetingProcess::finishMeetingLoading() { m_pMeetingManager->setLoadingMode(-1); }
+
+void MeetingProcess::applyResponseStatus(const MeetingResponse& response) {
+    const bool success = response.success;
+    if (m_pContainer) m_pContainer->SetInMeeting(success);
+    VlMeetingStatus* status = VlMeetingStatus::getInstance();
+    RoomInfo* room = m_pContainer ? m_pContainer->GetCurrentRoomInfo() : nullptr;
+    if (status != nullptr) {
+        status->setIsInMeeting(success);
+        status->setCurRoomId(success && room ? room->RoomID : 0);
+        status->setCurRoomNo(success && room ? QString::number(room->LoginRoomNo) : QString());
+        status->setHostUserId(success && room ? room->RoomUserID : 0);
+    }
+}
+
+void MeetingProcess::slot_meetingStartResponse(MeetingResponse response) {
+    qDebug() << "MeetingProcess::slot_meetingStartResponse";
+    meetingResponse(response);
+    applyResponseStatus(response);
+    if (response.success) return;
+    StatusChange status(response.uiStatus == 5 ? 5 : 0);
+    if (response.uiStatus != 5) status.subStatus = 4;
+    emit VLSignaler::getInstance()->sig_ui_statusChange(status);
+}
+
+void MeetingProcess::slot_meetingJoinResponse(MeetingResponse response) {
+    qDebug() << "MeetingProcess::slot_meetingJoinResponse";
+    meetingResponse(response);
+    applyResponseStatus(response);
+    if (response.success) return;
+    emit VLSignaler::getInstance()->sig_ui_statusChange(StatusChange(5));
+}
+
+void MeetingProcess::slot_meetingCacelStart() {
+    qDebug() << "MeetingProcess::slot_meetingCacelStart";
+    m_entryBusy = false;
+    m_meetingImpl.cancelStart();
+}
+
+void MeetingProcess::slot_meetingScheduleResponse(bool success, bool, QString message, uint, bool) {
+    qDebug() << "MeetingProcess::slot_meetingScheduleResponse";
+    if (!success) EntryMessageBox::showInformation(kScheduleBoxId, message);
+}
+
+void MeetingProcess::slot_meetingListRefreshRequest() {
+    qDebug() << "MeetingProcess::slot_meetingListRefreshRequest";
+    m_meetingImpl.refreshList();
+}
+
+void MeetingProcess::slot_meetingEnd() { m_pMeetingManager->setEntryMode(0); }
+
+void MeetingProcess::slot_meetingReconnectRequest() {
+    qDebug() << "MeetingProcess::slot_meetingReconnectRequest";
+    m_savedShareMode = m_pMeetingManager->getShareMode();
+    if (m_savedShareMode == 1 || m_savedShareMode == 2) m_pMeetingManager->switchToShareMode(false, false);
+    if (m_pMeetingManager->isMeetingUiCreated()) m_pMeetingManager->setLoadingMode(2);
+}
+
+void MeetingProcess::slot_meetingReconnectResponse(MeetingResponse response) {
+    qDebug() << "MeetingProcess::slot_meetingReconnectResponse";
+    finishMeetingLoading();
+    if (response.success) {
+        if (m_savedShareMode == 1) m_pMeetingManager->switchToShareMode(true, true);
+        if (m_savedShareMode == 2) m_pMeetingManager->switchToShareMode(true, false);
+        VLToast::getInstance()->showToast(text("VL10397", QStringLiteral("网络连接已恢复！")), kReconnectToastMs);
+        return;
+    }
+    CMeetingManager* manager = m_pMeetingManager;
+    EntryMessageBox::showInformation(kReconnectBoxId, text("VL10399", QStringLiteral("网络重连失败!")), [manager](int) {
+        manager->setCloseRequested(true);
+        emit VLSignaler::getInstance()->sig_meeting_cancelStart();
+        emit VLSignaler::getInstance()->sig_meeting_closeRequest();
+    });
+}
+
+void MeetingProcess::slot_meetingCloseRequest() {
+    qDebug() << "MeetingProcess::slot_meetingCloseRequest";
+    if (m_pContainer == nullptr || !m_pContainer->IsInMeeting()) return;
+    const RoomInfo* room = m_pContainer->GetCurrentRoomInfo();
+    const long roomId = static_cast<long>(room->RoomID);
+    const long loginRoomNo = static_cast<long>(room->LoginRoomNo);
+    IUserManager* users = m_pContainer->GetUserManager();
+    const bool isHost = users != nullptr && users->GetLocalUserID() == users->GetHostUserID();
+    // Only the host ends the room for everybody; others just leave it.
+    if (isHost) {
+        if (IConfMsgWriter* writer = m_pContainer->GetMsgWriter()) writer->WriteCloseRoom(0, kCloseDescription);
+    }
+    leaveMeeting();
+    m_meetingImpl.cancelStart();
+    m_entryBusy = false;
+    const bool quitting = m_pMeetingManager->isQuitAfterClose();
+    if (isHost) {
+        if (quitting) {
+            m_meetingImpl.writeMeetingStop(roomId, loginRoomNo);
+        } else {
+            MeetingImpl* impl = &m_meetingImpl;
+            runLater(kStopReportDelayMs, [impl, roomId, loginRoomNo] { impl->writeMeetingStop(roomId, loginRoomNo); });
+        }
+    }
+    MeetingStopResponse stop;
+    stop.roomId = static_cast<int>(roomId);
+    stop.roomNo = static_cast<int>(loginRoomNo);
+    VLSignaler* hub = VLSignaler::getInstance();
+    emit hub->sig_meeting_stopResponse(stop);
+    emit hub->sig_meeting_end();
+    if (VlMeetingStatus* status = VlMeetingStatus::getInstance()) status->setMeetingUIStatus(true);
+    if (quitting) {
+        if (VLPublicFunc* f = VLPublicFunc::getInstance()) f->delay(500);
+        emit hub->sig_system_userQuitApp();
+        return;
+    }
+    StatusChange status(VelmoraApp::isLogin() ? 0 : 3);
+    status.subStatus = 4;
+    emit hub->sig_ui_statusChange(status);
+}
+
+void MeetingProcess::leaveMeeting() {
+    if (m_pContainer == nullptr) return;
+    if (IConfMainAction* action = m_pMeetingManager->getConfMainAction()) action->DoSwitchVideoState(false);
+    m_pContainer->SetInMeeting(false);
+    if (VlMeetingStatus* status = VlMeetingStatus::getInstance()) status->reset();
+    m_pMeetingManager->setCloseRequested(true);
+    m_pMeetingManager->releaseMeeting();
+    m_pMeetingManager->releaseMeetingUi();
+    m_pContainer->SetMainView(nullptr);
+    m_pContainer->ExitRoom();
+    m_pContainer->SetCurrentRoom(RoomInfo());
+    if (m_pConfMainAction) {
+        m_pConfMainAction->Done();
+        delete m_pConfMainAction;
+        m_pConfMainAction = nullptr;
+    }
+    m_pMeetingManager->setConfMainAction(nullptr);
+    m_meetingImpl.setPresence(1);
+}
+
+void MeetingProcess::slot_r7exitMeeting(bool success) {
+    qDebug() << " ---- slot_r7exitMeeting ---- ";
+    if (!success) qDebug() << "r7 faild to exit meeting";
 }

@@ -1,26 +1,39 @@
 // Value records that the signal hub carries between the meeting entry flow
-// and the windows. The meeting entry issue gives MeetingResponse and the
-// schedule records their fields; until then they carry a result and a text.
+// and the windows.
 #pragma once
 
 #include <QMetaType>
 #include <QString>
 
+// A start or join request. roomNo is the meeting number users type; text1 is
+// the display name and text2 the e-mail text. flag asks to start the current
+// room (already chosen by the requester) instead of an instant meeting.
 struct MeetingRequest {
+    MeetingRequest() = default;
+    MeetingRequest(int meetingNumber, const QString& name, const QString& email)
+        : roomNo(meetingNumber), text1(name), text2(email) {}
     bool flag = false;
     int roomId = -1;
     int roomNo = -1;
     QString text1;
     QString text2;
 };
-// The stop notice is the same record: its ints carry the stopped meeting's
-// room id and room number.
+// The stop notice is the same record: roomId is the stopped room's id and
+// roomNo its login room number.
 using MeetingStopResponse = MeetingRequest;
 
 struct MeetingResponse {
+    MeetingResponse() = default;
+    MeetingResponse(bool ok, const QString& text) : success(ok), message(text) {}
     bool success = false;
-    int result = 0;
     QString message;
+    int result = -1;
+    // The UI status to return to after a failure; 8 when not set.
+    int uiStatus = 8;
+    bool flag1 = false;
+    bool flag2 = false;
+    bool flag3 = false;
+    int last = 1;
 };
 
 struct ScheduleRequest {

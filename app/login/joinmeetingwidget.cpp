@@ -152,10 +152,9 @@ void JoinMeetingWidget::join() {
     // disabled button does nothing, this guards any other caller.
     if (!canJoin(m_pRoomId->text(), m_pUsername->text())) return;
     emit startLoading();
-    MeetingRequest request;
-    request.roomNo = m_pRoomId->text().toInt();
-    request.text1 = m_pRoomId->text();
-    request.text2 = m_pUsername->text();
+    bool ok = false;
+    const int number = m_pRoomId->text().trimmed().toInt(&ok);
+    MeetingRequest request(ok ? number : 0, m_pUsername->text(), QString());
     emit VLSignaler::getInstance()->sig_meeting_joinRequest(request);
 }
 

@@ -17,9 +17,9 @@
 #include "shell/guicommon.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
-#include "shell/vlmainwinmgr.h"
 #include "shell/velmoraapp.h"
 #include "shell/vlerrormessage.h"
+#include "shell/vlmainwinmgr.h"
 #include "shell/vlsignaler.h"
 
 namespace {

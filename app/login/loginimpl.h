@@ -13,9 +13,8 @@
 #include <QVariant>
 #include <memory>
 
-#include "rest/ihttpapiactionnotify.h"
-
 #include "login/vlthirdloginwidgetprivate.h"
+#include "rest/ihttpapiactionnotify.h"
 
 class CThreadPool;
 class CWebService;

@@ -12,6 +12,12 @@ public:
     static singletonReciver* getInstance();
     void setManualCheck(bool manual) { m_manualCheck = manual; }
     bool isManualCheck() const { return m_manualCheck; }
+    // A mandatory update is pending; an upgrade is downloading or installing.
+    // Until the update flow sets them both stay false.
+    bool isForceUpdate() const { return m_forceUpdate; }
+    bool isUpgrading() const { return m_upgrading; }
+    void setForceUpdate(bool force) { m_forceUpdate = force; }
+    void setUpgrading(bool upgrading) { m_upgrading = upgrading; }
 
 signals:
     void sgl_checkUpgradeFinish(bool noNeedUpdate = true);
@@ -19,4 +25,6 @@ signals:
 private:
     singletonReciver() = default;
     bool m_manualCheck = false;
+    bool m_forceUpdate = false;
+    bool m_upgrading = false;
 };

@@ -123,7 +123,7 @@ TEST_F(WelcomeTest, FillAndJoinSendsOnlyValidRequests) {
     EXPECT_EQ(1, loading.count());
     const auto request = requests.at(0).at(0).value<MeetingRequest>();
     EXPECT_EQ(12345678, request.roomNo);
-    EXPECT_EQ(QStringLiteral("Ann Lee"), request.text2);
+    EXPECT_EQ(QStringLiteral("Ann Lee"), request.text1);
     QSignalSpy ended(&page, &IWelcomeWidget::endLoading);
     emit VLSignaler::getInstance()->sig_meeting_joinResponse(MeetingResponse());
     EXPECT_EQ(1, ended.count());

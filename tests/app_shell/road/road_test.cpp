@@ -159,7 +159,9 @@ TEST_F(Road, WithoutTheHostBesideItTheProgramEndsWithMinusOne) {
 
 TEST_F(Road, ALaunchLinkIsHandedOverOnceAndNeverLogged) {
     WriteProfile();
-    const QString link = "https://velmora.example/j?c=am9pbg%3D%3D&p=c2VjcmV0";
+    // "Show my devices" while nobody is signed in asks for the welcome
+    // window; the link's password must never reach the log.
+    const QString link = "velmora://Y21kPTY7YWNjb3VudFB3ZD1zM2NyZXRwdw==";
     QProcess velmora;
     Start(velmora, {link});
     QString err;
@@ -167,7 +169,8 @@ TEST_F(Road, ALaunchLinkIsHandedOverOnceAndNeverLogged) {
     ::kill(static_cast<pid_t>(velmora.processId()), SIGTERM);
     err = Finish(velmora, err);
     EXPECT_EQ(1, err.count("WebUrlMeet::webUrlProcess"));
-    EXPECT_FALSE(err.contains("c2VjcmV0")) << "the link's password reached the log";
+    EXPECT_FALSE(err.contains("s3cretpw")) << "the link's password reached the log";
+    EXPECT_FALSE(err.contains("Y21kPTY7YWNjb3VudFB3ZD1zM2NyZXRwdw==")) << "the link reached the log";
 }
 
 // The gate's box waits for the user (test_app_gate answers it in-process);

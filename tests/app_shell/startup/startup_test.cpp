@@ -111,7 +111,7 @@ TEST(Startup, GateOpensTheWelcomeWindowAfterHostContainerAndLookup) {
     EXPECT_NE(nullptr, VelmoraApp::webService());
     EXPECT_EQ(2, VelmoraApp::webService()->GetRequestMode());
     EXPECT_EQ(VelmoraApp::webService(), VelmoraApp::dataContainer()->GetGloabalWebService());
-    EXPECT_EQ(nullptr, VelmoraApp::meetingManager());
+    EXPECT_NE(nullptr, VelmoraApp::meetingManager());
 }
 
 TEST(Startup, ProxyOffHandsTheDirectModeToTheNetwork) {
@@ -187,13 +187,18 @@ TEST_P(EveryStatus, WritesItsLineAndReachesTheMeetingDriver) {
     const StatusCase c = GetParam();
     const int before = c.line ? CountLines(c.line) : 0;
     StatusChange sc(c.status);
-    sc.joinText1 = "123456";
+    sc.joinText1 = "12345678";
     sc.joinText2 = "Ann";
     Emit(sc);
     if (c.line) {
         EXPECT_EQ(before + 1, CountLines(c.line));
     }
     EXPECT_EQ(c.lastStatus, VelmoraApp::meetingProcess()->uiStatus());
+    if (c.status == UiWelcomeJoin) {
+        // The join it pressed is under way; give it up before the next case.
+        emit VLSignaler::getInstance()->sig_meeting_cancelStart();
+        QCoreApplication::processEvents();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EveryStatus,
@@ -204,7 +209,8 @@ INSTANTIATE_TEST_SUITE_P(Table, EveryStatus,
                                            StatusCase{UiMeeting, "ui change to meeting", UiMeeting},
                                            // Logged out: both ask for the welcome window in turn.
                                            StatusCase{UiJoinMeeting, nullptr, UiWelcome},
-                                           StatusCase{UiWelcomeJoin, nullptr, UiWelcomeJoin},
+                                           // The join it presses shows the meeting's loading screen.
+                                           StatusCase{UiWelcomeJoin, nullptr, UiMeeting},
                                            StatusCase{UiThirdLogin, "ui change to ThirdLogin", UiWelcome},
                                            StatusCase{8, "ui change to unknow.", 8},
                                            StatusCase{-1, "ui change to unknow.", -1}));
@@ -243,7 +249,12 @@ TEST(Startup, WelcomeJoinFillsTheJoinPageAndPressesJoin) {
     EXPECT_EQ(2, welcome->page());
     EXPECT_EQ(QString("98765432"), welcome->joinMeetingWidget()->number());
     ASSERT_EQ(1, join.count());
-    EXPECT_EQ(QString("Bob"), join.at(0).at(0).value<MeetingRequest>().text2);
+    EXPECT_EQ(QString("Bob"), join.at(0).at(0).value<MeetingRequest>().text1);
+    EXPECT_EQ(98765432, join.at(0).at(0).value<MeetingRequest>().roomNo);
+    // The join now really starts: give it up so that later tests see no late
+    // answer of it.
+    emit VLSignaler::getInstance()->sig_meeting_cancelStart();
+    QCoreApplication::processEvents();
 }
 
 TEST(Startup, ThirdLoginWithoutATypeAsksForTheWelcomeWindow) {

@@ -1,0 +1,67 @@
+#include "entry/weburlmeethost.h"
+
+#include <QDebug>
+#include <QUrl>
+#include <QWidget>
+
+#include "conference/iconfdatacontainer.h"
+#include "config/iconfconfig.h"
+#include "login/loginimpl.h"
+#include "meeting/cmeetingmanager.h"
+#include "shell/guicommon.h"
+#include "shell/velmoraapp.h"
+#include "shell/vlsignaler.h"
+
+bool WebUrlMeetHost::isLogin() { return VelmoraApp::isLogin(); }
+
+bool WebUrlMeetHost::isInMeeting() {
+    IConfDataContainer* container = VelmoraApp::dataContainer();
+    return container != nullptr && container->IsInMeeting();
+}
+
+QString WebUrlMeetHost::signedInAccount() {
+    IConfDataContainer* container = VelmoraApp::dataContainer();
+    IConfConfig* config = container ? container->GetConfig() : nullptr;
+    if (config == nullptr) return QString();
+    LoginParam login;
+    config->ReadLoginParam(login);
+    return login.UserName.empty() ? QString() : GuiCommon::wstringToQString(login.UserName.front());
+}
+
+void WebUrlMeetHost::cancelStartupShow() {
+    if (VelmoraApp* app = VelmoraApp::instance()) app->clearShowWelcomeAfterUpgrade();
+}
+
+void WebUrlMeetHost::signInOnce(const QString& account, const QString& /*password*/) {
+    // The login flow's one-time sign-in takes the password; until it exists
+    // the user signs in on the welcome window, nothing is stored.
+    qDebug() << "WebUrlMeetHost::signInOnce" << account;
+    emit VLSignaler::getInstance()->sig_ui_statusChange(StatusChange(UiWelcome, false, true));
+}
+
+void WebUrlMeetHost::logoutKeepAutoLogin() {
+    if (m_pLoginImpl) m_pLoginImpl->logout(true);
+}
+
+void WebUrlMeetHost::closeMeetingWindow() {
+    CMeetingManager* manager = VelmoraApp::meetingManager();
+    if (manager == nullptr) return;
+    manager->setCloseRequested(true);
+    if (QWidget* window = manager->getMeetingUi()) window->close();
+}
+
+void WebUrlMeetHost::setCurrentRoomByNumber(int roomNum) {
+    IConfDataContainer* container = VelmoraApp::dataContainer();
+    IConfConfig* config = container ? container->GetConfig() : nullptr;
+    if (config == nullptr) return;
+    OldClientConfig client;
+    config->ReadClientConfig(client);
+    RoomInfo room;
+    room.LoginRoomNo = static_cast<DWORD>(roomNum);
+    room.RoomAppID = client.RoomAppID;
+    container->SetCurrentRoom(room);
+}
+
+void WebUrlMeetHost::showMyDevices() { qDebug() << "WebUrlMeetHost::showMyDevices"; }
+
+QString WebUrlMeetHost::webAddress() { return GuiCommon::supportUrl().host(); }

@@ -1,0 +1,164 @@
+// The meeting driver and the process controller without servers: argument
+// checks, request time-outs on a hand-driven timer, refused nested entries and
+// the close of a meeting.
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <algorithm>
+
+#include "devices/r7bizservice.h"
+#include "entry/entrymessagebox.h"
+#include "entry/meetingimpl.h"
+#include "entry/meetingprocess.h"
+#include "entry/meetingrequesttimer.h"
+#include "meeting/cmeetingmanager.h"
+#include "shell/vlsignaler.h"
+
+namespace {
+
+// Timers that fire only when the test says so.
+class ManualTimer : public MeetingRequestTimer {
+public:
+    explicit ManualTimer(std::vector<int>* live) : m_live(live) {}
+    int start(int ms) override {
+        lastMs = ms;
+        m_live->push_back(++m_next);
+        return m_next;
+    }
+    void kill(int id) override { m_live->erase(std::remove(m_live->begin(), m_live->end(), id), m_live->end()); }
+    int lastMs = 0;
+
+private:
+    std::vector<int>* m_live;
+    int m_next = 100;
+};
+
+class DriverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        impl.setRequestTimer(std::make_unique<ManualTimer>(&live));
+        impl.initActions();
+    }
+    std::vector<int> live;
+    MeetingImpl impl;
+    QSignalSpy startResponses{VLSignaler::getInstance(), &VLSignaler::sig_meeting_startResponse};
+    QSignalSpy joinResponses{VLSignaler::getInstance(), &VLSignaler::sig_meeting_joinResponse};
+};
+
+TEST_F(DriverTest, JoinWithBadArgumentsAnswersVL10078AndChangesNothing) {
+    impl.join(0, "Ann", QString());
+    impl.join(5, QString(), QString());
+    ASSERT_EQ(2, joinResponses.count());
+    for (const auto& args : joinResponses) {
+        const MeetingResponse r = args.at(0).value<MeetingResponse>();
+        EXPECT_FALSE(r.success);
+        EXPECT_EQ(QStringLiteral("会议ID为空或者用户名为空"), r.message);
+    }
+    EXPECT_EQ(MeetingImpl::kRequestNone, impl.requestType());
+}
+
+TEST_F(DriverTest, InstantMeetingTimesOutOnceAndALateRoomIsIgnored) {
+    impl.start();
+    EXPECT_EQ(MeetingImpl::kRequestStart, impl.requestType());
+    ASSERT_EQ(1u, live.size());
+    impl.requestTimedOut(live.front());
+    ASSERT_EQ(1, startResponses.count());
+    EXPECT_EQ(QStringLiteral("服务器超时"), startResponses.at(0).at(0).value<MeetingResponse>().message);
+    EXPECT_EQ(MeetingImpl::kRequestNone, impl.requestType());
+    impl.OnActionResult(0, 3);  // the room arrives late
+    impl.requestTimedOut(101);
+    EXPECT_EQ(1, startResponses.count());
+}
+
+TEST_F(DriverTest, DefaultTimeoutIsSixtySeconds) {
+    auto timer = std::make_unique<ManualTimer>(&live);
+    ManualTimer* raw = timer.get();
+    impl.setRequestTimer(std::move(timer));
+    impl.start();
+    EXPECT_EQ(60000, raw->lastMs);
+}
+
+TEST_F(DriverTest, AFinishedRequestEndsEveryTimerAndStaleFiresAreIgnored) {
+    impl.start();
+    impl.start();
+    ASSERT_EQ(2u, live.size());
+    const int older = live.front();
+    // The older start's time-out fires while the newer one is pending.
+    impl.requestTimedOut(older);
+    EXPECT_EQ(0, startResponses.count());
+    EXPECT_EQ(MeetingImpl::kRequestStart, impl.requestType());
+    // The room creation fails: the request finishes and no timer is left.
+    impl.OnActionResult(-1, 3);
+    EXPECT_EQ(1, startResponses.count());
+    EXPECT_TRUE(live.empty());
+    EXPECT_EQ(0, impl.pendingTimerCount());
+}
+
+TEST_F(DriverTest, CancelStopsTheTimerWithoutAnswer) {
+    impl.start();
+    impl.cancelStart();
+    EXPECT_TRUE(live.empty());
+    impl.OnActionResult(0, 3);
+    EXPECT_EQ(0, startResponses.count());
+    EXPECT_EQ(MeetingImpl::kRequestNone, impl.requestType());
+}
+
+TEST_F(DriverTest, StartOfCurrentRoomThatCannotRunAnswersOnceWithoutTimer) {
+    impl.simpleStart();
+    EXPECT_EQ(1, startResponses.count());
+    EXPECT_TRUE(live.empty());
+}
+
+TEST_F(DriverTest, LockedRoomIsAnnouncedAndNeverTimedOut) {
+    QSignalSpy locked(VLSignaler::getInstance(), &VLSignaler::sig_meeting_roomIsLocked);
+    impl.join(5, "Ann", QString());
+    impl.OnState(4);
+    EXPECT_EQ(1, locked.count());
+    EXPECT_TRUE(live.empty());
+}
+
+TEST(ProcessTest, DeviceServiceDownSkipsTheChoiceAndNestedEntriesAreRefused) {
+    R7::R7BizService::getInstance()->setConnected(false);
+    MeetingProcess process;
+    QSignalSpy begins(VLSignaler::getInstance(), &VLSignaler::sig_meeting_begin);
+    QSignalSpy joinResponses(VLSignaler::getInstance(), &VLSignaler::sig_meeting_joinResponse);
+    // An invalid join answers at once; the entry is released by the answer.
+    emit VLSignaler::getInstance()->sig_meeting_joinRequest(MeetingRequest(0, "Ann", QString()));
+    EXPECT_EQ(1, begins.count());
+    EXPECT_EQ(1, joinResponses.count());
+    EXPECT_FALSE(process.isEntryBusy());
+    EXPECT_EQ(0, process.getMeetingManager()->entryMode());  // sig_meeting_end after the failure
+
+    // While a device is being chosen a second request is refused.
+    R7::R7BizService::getInstance()->setConnected(true);
+    int choices = 0;
+    process.setDeviceChooser([&] {
+        ++choices;
+        emit VLSignaler::getInstance()->sig_meeting_startRequest(MeetingRequest());
+        return false;
+    });
+    emit VLSignaler::getInstance()->sig_meeting_joinRequest(MeetingRequest(5, "Ann", QString()));
+    EXPECT_EQ(1, choices);
+    EXPECT_EQ(2, begins.count());  // the nested start never began
+    EXPECT_FALSE(process.isEntryBusy());
+    R7::R7BizService::getInstance()->setConnected(false);
+}
+
+TEST(ProcessTest, FailedScheduleShowsBoxFourAndEmptyFailureShowsNone) {
+    MeetingProcess process;
+    std::vector<std::pair<int, QString>> shown;
+    EntryMessageBox::setPresenter([&](int id, const QString&, const QString& text, bool, EntryMessageBox::Reply) {
+        shown.emplace_back(id, text);
+    });
+    emit VLSignaler::getInstance()->sig_meeting_scheduleResponse(false, false, "nope", 1, false);
+    emit VLSignaler::getInstance()->sig_meeting_scheduleResponse(true, false, "fine", 1, false);
+    emit VLSignaler::getInstance()->sig_meeting_startResponse(MeetingResponse(false, QString()));
+    emit VLSignaler::getInstance()->sig_meeting_startResponse(MeetingResponse(false, "bad"));
+    EntryMessageBox::setPresenter({});
+    ASSERT_EQ(2u, shown.size());
+    EXPECT_EQ(4, shown[0].first);
+    EXPECT_EQ(QStringLiteral("nope"), shown[0].second);
+    EXPECT_EQ(5, shown[1].first);
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+// The launch-link handler: commands, sign-in, meetings, upgrades, and the
+// loopback hand-over with its published port.
+#include "entry/weburlmeet.h"
+
+#include <gtest/gtest.h>
+
+#include <QSettings>
+#include <QSignalSpy>
+#include <QUdpSocket>
+#include <QUrl>
+
+#include "entry/entrymessagebox.h"
+#include "entry/weburlmeethost.h"
+#include "shell/vlsignaler.h"
+#include "upgrade/singletonreciver.h"
+
+namespace {
+
+QString linkOf(const QString& decoded) {
+    return QStringLiteral("velmora://") + QString::fromLatin1(QUrl::toPercentEncoding(decoded, "=;,\"@").toBase64());
+}
+
+struct HostLog {
+    bool login = false;
+    bool inMeeting = false;
+    QString account;
+    QStringList calls;
+};
+
+class FakeHost : public WebUrlMeetHost {
+public:
+    explicit FakeHost(HostLog* log) : m_log(log) {}
+    bool isLogin() override { return m_log->login; }
+    bool isInMeeting() override { return m_log->inMeeting; }
+    QString signedInAccount() override { return m_log->account; }
+    void cancelStartupShow() override { m_log->calls << "cancelStartupShow"; }
+    void signInOnce(const QString& a, const QString& p) override { m_log->calls << "signIn " + a + " " + p; }
+    void logoutKeepAutoLogin() override { m_log->calls << "logout"; }
+    void closeMeetingWindow() override { m_log->calls << "closeMeeting"; }
+    void setCurrentRoomByNumber(int n) override { m_log->calls << QString("room %1").arg(n); }
+    void showMyDevices() override { m_log->calls << "devices"; }
+    QString webAddress() override { return QString(); }
+
+private:
+    HostLog* m_log;
+};
+
+struct Box {
+    int id;
+    QString text;
+    bool question;
+    EntryMessageBox::Reply reply;
+};
+
+class WebUrlMeetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EntryMessageBox::setPresenter(
+            [this](int id, const QString&, const QString& text, bool q, EntryMessageBox::Reply r) {
+                boxes.push_back({id, text, q, std::move(r)});
+            });
+        meet.setHost(std::make_unique<FakeHost>(&log));
+        singletonReciver::getInstance()->setForceUpdate(false);
+        singletonReciver::getInstance()->setUpgrading(false);
+    }
+    void TearDown() override {
+        EntryMessageBox::setPresenter({});
+        singletonReciver::getInstance()->setForceUpdate(false);
+        singletonReciver::getInstance()->setUpgrading(false);
+    }
+    HostLog log;
+    WebUrlMeet meet;
+    std::vector<Box> boxes;
+    QSignalSpy joins{VLSignaler::getInstance(), &VLSignaler::sig_meeting_joinRequest};
+    QSignalSpy starts{VLSignaler::getInstance(), &VLSignaler::sig_meeting_startRequest};
+};
+
+TEST_F(WebUrlMeetTest, GuestJoinWithoutSignIn) {
+    meet.webUrlProcess(QStringLiteral("velmora://Y21kPTE7cm9vbU51bT0xMjM0NTY7bmlja25hbWU9QW5u"));
+    ASSERT_EQ(1, joins.count());
+    const MeetingRequest r = joins.at(0).at(0).value<MeetingRequest>();
+    EXPECT_EQ(123456, r.roomNo);
+    EXPECT_EQ(QStringLiteral("Ann"), r.text1);
+    EXPECT_FALSE(r.flag);
+    EXPECT_EQ(-1, r.roomId);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(meet.isWebUrlMeeting());
+}
+
+TEST_F(WebUrlMeetTest, BoxesByCase) {
+    struct Case {
+        QString link;
+        bool force;
+        bool upgrading;
+        const char* text;  // default text of the box; null: none
+    };
+    const Case cases[] = {
+        {QStringLiteral("no marker"), false, false, "网页参数解析错误!"},
+        {linkOf("cmd=1;roomNum=5"), false, false, "网页参数解析错误!"},
+        {linkOf("cmd=4"), false, false, "客户端已启动!"},
+        {linkOf("cmd=1;roomNum=5;nickname=A"), false, true, "程序升级中，不能进行会议"},
+        {linkOf("cmd=1;roomNum=5;nickname=A"), true, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        joins.clear();
+        singletonReciver::getInstance()->setForceUpdate(c.force);
+        singletonReciver::getInstance()->setUpgrading(c.upgrading);
+        meet.webUrlProcess(c.link);
+        EXPECT_EQ(0, joins.count()) << c.link.toStdString();
+        if (c.text == nullptr) {
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            ASSERT_EQ(1u, boxes.size()) << c.link.toStdString();
+            EXPECT_EQ(4, boxes[0].id);
+            EXPECT_EQ(QString::fromUtf8(c.text), boxes[0].text);
+        }
+    }
+}
+
+TEST_F(WebUrlMeetTest, DevicesCommandAsksForWelcomeWhenSignedOut) {
+    QSignalSpy status(VLSignaler::getInstance(), &VLSignaler::sig_ui_statusChange);
+    meet.webUrlProcess(linkOf("cmd=6"));
+    EXPECT_EQ(QStringList{"devices"}, log.calls);
+    ASSERT_EQ(1, status.count());
+    EXPECT_EQ(3, status.at(0).at(0).value<StatusChange>().status);
+}
+
+TEST_F(WebUrlMeetTest, InMeetingQuestionActsOnItsOwnLink) {
+    log.login = true;
+    log.inMeeting = true;
+    meet.webUrlProcess(linkOf("cmd=1;roomNum=11;nickname=A"));
+    meet.webUrlProcess(linkOf("cmd=1;roomNum=22;nickname=B"));
+    ASSERT_EQ(2u, boxes.size());
+    EXPECT_TRUE(boxes[0].question);
+    EXPECT_EQ(QStringLiteral("是否结束当前会议，加入新的会议？"), boxes[0].text);
+    boxes[1].reply(1);  // the second is declined
+    EXPECT_EQ(0, joins.count());
+    boxes[0].reply(0);
+    ASSERT_EQ(1, joins.count());
+    EXPECT_EQ(11, joins.at(0).at(0).value<MeetingRequest>().roomNo);
+    EXPECT_EQ(QStringList{"closeMeeting"}, log.calls);
+}
+
+TEST_F(WebUrlMeetTest, StartByNumberWithSameAccountRunsAtOnce) {
+    log.login = true;
+    log.account = QStringLiteral("a@x");
+    meet.webUrlProcess(linkOf("cmd=3;roomNum=77;account=a@x"));
+    ASSERT_EQ(1, starts.count());
+    EXPECT_TRUE(starts.at(0).at(0).value<MeetingRequest>().flag);
+    EXPECT_EQ(QStringList{"room 77"}, log.calls);
+    EXPECT_TRUE(meet.isWebUrlMeeting());
+}
+
+TEST_F(WebUrlMeetTest, OtherAccountAsksThenSignsInOnceAndRunsAfter) {
+    log.login = true;
+    log.account = QStringLiteral("me@x");
+    meet.webUrlProcess(linkOf("cmd=2;account=A@x;accountPwd=pw"));
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_TRUE(boxes[0].question);
+    EXPECT_TRUE(boxes[0].text.contains("A@x"));
+    EXPECT_TRUE(log.calls.isEmpty());
+    boxes[0].reply(0);
+    EXPECT_EQ((QStringList{"cancelStartupShow", "logout", "signIn A@x pw"}), log.calls);
+    EXPECT_TRUE(meet.isPendingLogin());
+    log.account = QStringLiteral("A@x");
+    meet.runPendingCommand();
+    EXPECT_EQ(1, starts.count());
+    EXPECT_FALSE(meet.isPendingLogin());
+}
+
+TEST_F(WebUrlMeetTest, PendingCommandDroppedWhenAnotherAccountSignsInOrSignInFails) {
+    meet.webUrlProcess(linkOf("cmd=2;account=a@x;accountPwd=pw"));
+    EXPECT_EQ((QStringList{"cancelStartupShow", "signIn a@x pw"}), log.calls);
+    log.login = true;
+    log.account = QStringLiteral("other@x");
+    meet.runPendingCommand();
+    EXPECT_EQ(0, starts.count());
+    EXPECT_FALSE(meet.isPendingLogin());
+
+    log.login = false;
+    meet.webUrlProcess(linkOf("cmd=2;account=a@x;accountPwd=pw"));
+    meet.dropPendingCommand();
+    log.login = true;
+    log.account = QStringLiteral("a@x");
+    meet.runPendingCommand();
+    EXPECT_EQ(0, starts.count());
+}
+
+TEST_F(WebUrlMeetTest, LoopbackHandOverPublishesThePortAndKeepsTheLastDatagram) {
+    meet.start();
+    ASSERT_TRUE(meet.listenerStarted());
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "WebUrl", QString());
+    EXPECT_EQ(meet.port(), settings.value("port").toInt());
+    EXPECT_NE(0, meet.port());
+
+    QUdpSocket sender;
+    QByteArray first = linkOf("cmd=1;roomNum=1;nickname=A").toUtf8();
+    QByteArray second = linkOf("cmd=1;roomNum=2;nickname=B").toUtf8() + QByteArray("\0junk", 5);
+    sender.writeDatagram(first, QHostAddress::LocalHost, meet.port());
+    sender.writeDatagram(second, QHostAddress::LocalHost, meet.port());
+    sender.waitForBytesWritten(1000);
+    // Read together only the last counts; read apart the last one still
+    // ends the burst. Text ends at the first zero byte.
+    while (joins.isEmpty() || joins.last().at(0).value<MeetingRequest>().roomNo != 2) ASSERT_TRUE(joins.wait(5000));
+    const MeetingRequest last = joins.last().at(0).value<MeetingRequest>();
+    EXPECT_EQ(2, last.roomNo);
+    EXPECT_EQ(QStringLiteral("B"), last.text1);
+}
+
+}  // namespace
