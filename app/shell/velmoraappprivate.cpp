@@ -27,9 +27,11 @@
 #include "rest/userloginbosshttpapiaction.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/frameworkhostloader.h"
+#include "shell/loginusermgr.h"
 #include "shell/messageboxmanage.h"
 #include "shell/qmlresources.h"
 #include "shell/velmoraapp.h"
+#include "shell/vlmainwinmgr.h"
 #include "shell/vlqmlengine.h"
 #include "shell/vlsignaler.h"
 #include "shell/vlsystemtray.h"
@@ -173,6 +175,12 @@ void VelmoraAppPrivate::wireEngineActions() {
 
 void VelmoraAppPrivate::setupTray() {
     systemTray->init();
+    // A click on the icon brings the home window back, once someone is signed in.
+    QObject::connect(systemTray, &VLSystemTray::activedByClick, q, [] {
+        LoginUserMgr* users = LoginUserMgr::getInstance();
+        VlMainWinMgr* mainWin = VlMainWinMgr::getInstance();
+        if (users != nullptr && users->isLogin() && mainWin != nullptr) mainWin->show();
+    });
     systemTray->showIcon();
     ConversationsPage::getInstance();
     welcomeContainer->setLoginImpl(&loginImpl);

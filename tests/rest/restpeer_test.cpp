@@ -75,29 +75,7 @@ protected:
 
     // Signs alice in through the action and fills the key manager as the shell does.
     static int SignIn(const char* name = "alice", const char* password = "alice-demo") {
-        UserLoginBossHttpApiAction action;
-        action.SetThreadPool(s_pool);
-        int code = 99;
-        UserLoginBossHttpApiResponse response;
-        bool done = false;
-        QObject::connect(&action, &CHttpApiAction::sigRequestResult, &action, [&](int result, QVariant, QVariant resp) {
-            code = result;
-            response = resp.value<UserLoginBossHttpApiResponse>();
-            done = true;
-        });
-        UserLoginBossHttpApiParam param;
-        param.loginName = QString::fromLatin1(name);
-        param.password = QString::fromLatin1(password);
-        param.type = QStringLiteral("1");
-        action.Execute(&param);
-        if (!WaitUntil([&]() { return done; })) return 99;
-        if (code == 0) {
-            UcHttpApiKeyMgr* keys = UcHttpApiKeyMgr::getInstance();
-            keys->setUserId(response.userId);
-            keys->setKeyPair(response.keyCode,
-                             UcHttpApiKeyMgr::cryptoAuth(response.userId, response.keyCode, response.time_key));
-        }
-        return code;
+        return resttest::SignIn(s_pool, name, password);
     }
 
     static int ListOnce(ListResults& results, CMeetingListHttpApiAction& action, int type = 1) {

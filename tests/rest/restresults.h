@@ -11,7 +11,11 @@
 #include <mutex>
 #include <vector>
 
+#include "rest/httpapiaction.h"
 #include "rest/ihttpapiactionnotify.h"
+#include "rest/threadpool.h"
+#include "rest/uchttpapikeymgr.h"
+#include "rest/userloginbosshttpapiaction.h"
 
 namespace resttest {
 
@@ -55,6 +59,34 @@ inline bool WaitUntil(const std::function<bool()>& done) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
+}
+
+// Signs an account in through the client's login action and fills the key
+// manager as the shell does. 99 when no answer came.
+inline int SignIn(CThreadPool* pool, const char* name, const char* password) {
+    UserLoginBossHttpApiAction action;
+    action.SetThreadPool(pool);
+    int code = 99;
+    UserLoginBossHttpApiResponse response;
+    bool done = false;
+    QObject::connect(&action, &CHttpApiAction::sigRequestResult, &action, [&](int result, QVariant, QVariant resp) {
+        code = result;
+        response = resp.value<UserLoginBossHttpApiResponse>();
+        done = true;
+    });
+    UserLoginBossHttpApiParam param;
+    param.loginName = QString::fromLatin1(name);
+    param.password = QString::fromLatin1(password);
+    param.type = QStringLiteral("1");
+    action.Execute(&param);
+    if (!WaitUntil([&]() { return done; })) return 99;
+    if (code == 0) {
+        UcHttpApiKeyMgr* keys = UcHttpApiKeyMgr::getInstance();
+        keys->setUserId(response.userId);
+        keys->setKeyPair(response.keyCode,
+                         UcHttpApiKeyMgr::cryptoAuth(response.userId, response.keyCode, response.time_key));
+    }
+    return code;
 }
 
 }  // namespace resttest

@@ -103,31 +103,7 @@ protected:
     void TearDown() override { s_peer->SetFault(restpeer::Fault::None); }
 
     // The client's own sign-in: user id and "/cli/" pair, as the shell fills them.
-    static int SignIn(const char* name, const char* password) {
-        UserLoginBossHttpApiAction action;
-        action.SetThreadPool(s_pool);
-        int code = 99;
-        UserLoginBossHttpApiResponse response;
-        bool done = false;
-        QObject::connect(&action, &CHttpApiAction::sigRequestResult, &action, [&](int result, QVariant, QVariant resp) {
-            code = result;
-            response = resp.value<UserLoginBossHttpApiResponse>();
-            done = true;
-        });
-        UserLoginBossHttpApiParam param;
-        param.loginName = QString::fromLatin1(name);
-        param.password = QString::fromLatin1(password);
-        param.type = QStringLiteral("1");
-        action.Execute(&param);
-        if (!WaitUntil([&]() { return done; })) return 99;
-        if (code == 0) {
-            UcHttpApiKeyMgr* keys = UcHttpApiKeyMgr::getInstance();
-            keys->setUserId(response.userId);
-            keys->setKeyPair(response.keyCode,
-                             UcHttpApiKeyMgr::cryptoAuth(response.userId, response.keyCode, response.time_key));
-        }
-        return code;
-    }
+    static int SignIn(const char* name, const char* password) { return resttest::SignIn(s_pool, name, password); }
 
     // The user-centre sign-in as the support page does it: the "/uc/" pair
     // from the answer's key code and time key and the signed-in user's id.

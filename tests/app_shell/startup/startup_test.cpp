@@ -30,6 +30,7 @@
 #include "shell/meessageboxcell.h"
 #include "shell/messageboxmanage.h"
 #include "shell/velmoraapp.h"
+#include "shell/vlmainwinmgr.h"
 #include "shell/vlsignaler.h"
 #include "shell/vlsystemtray.h"
 #include "upgrade/conversationspage.h"
@@ -255,6 +256,20 @@ TEST(Startup, WelcomeJoinFillsTheJoinPageAndPressesJoin) {
     // answer of it.
     emit VLSignaler::getInstance()->sig_meeting_cancelStart();
     QCoreApplication::processEvents();
+}
+
+// A click on the tray icon shows the home window only to a signed-in user.
+TEST(Startup, TrayClickShowsTheHomeWindowOnlyWhenSignedIn) {
+    LoginUserMgr::getInstance()->logout();
+    QSignalSpy shown(VlMainWinMgr::getInstance(), &VlQuickWinMgr::signalShow);
+    QSignalSpy active(VlMainWinMgr::getInstance(), &VlQuickWinMgr::signalActive);
+    emit VelmoraApp::systemTray()->activedByClick();
+    EXPECT_EQ(0, shown.count() + active.count());
+    SetLogin(21);
+    emit VelmoraApp::systemTray()->activedByClick();
+    EXPECT_EQ(1, shown.count() + active.count());
+    VlMainWinMgr::getInstance()->immediateClose();
+    LoginUserMgr::getInstance()->logout();
 }
 
 TEST(Startup, ThirdLoginWithoutATypeAsksForTheWelcomeWindow) {

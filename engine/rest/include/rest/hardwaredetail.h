@@ -18,7 +18,8 @@ class HardwareDetail : public QObject {
     Q_PROPERTY(QString hardwareName READ hardwareName WRITE setHardwareName NOTIFY hardwareNameChanged)
     Q_PROPERTY(qlonglong addTimestamp READ addTimestamp WRITE setAddTimestamp NOTIFY addTimestampChanged)
 public:
-    enum HardwareType { UnKnow = 0, Bramble = 1 };
+    // Servers may send other kinds; a fixed type keeps every int a valid value.
+    enum HardwareType : int { UnKnow = 0, Bramble = 1 };
     Q_ENUM(HardwareType)
 
     explicit HardwareDetail(QObject* parent = nullptr);
