@@ -1,6 +1,7 @@
 // Under LeakSanitizer: Qt's platform plug-in keeps its screens, cursor and
 // event dispatcher to the end of the process, and the X platform's D-Bus and
-// font caches do the same; those are Qt's and the system's, not ours.
+// font caches do the same; Qt Quick keeps its pixmap cache and the GL driver
+// its render state; those are Qt's and the system's, not ours.
 // Full stacks are needed for the suppressions to match inside Qt.
 extern "C" const char* __lsan_default_options() { return "fast_unwind_on_malloc=0"; }
 extern "C" const char* __lsan_default_suppressions() {
@@ -8,5 +9,9 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:QGuiApplicationPrivate::createEventDispatcher\n"
            "leak:libdbus-1.so\n"
            "leak:libQt5DBus.so\n"
-           "leak:libfontconfig.so\n";
+           "leak:libfontconfig.so\n"
+           "leak:QQuickPixmap::load\n"
+           "leak:QSGRenderer::renderScene\n"
+           "leak:libGLX_mesa.so\n"
+           "leak:swrast_dri.so\n";
 }

@@ -208,12 +208,16 @@ protected:
         s_rest = new restpeer::RestPeer(config, options);
         ASSERT_TRUE(s_rest->Start(&error)) << error;
         VLThirdLoginWidgetPrivate::setViewFactory([](QWidget* parent) {
-            g_lastView = new FakeView(parent);
+            // The fake is no widget: the suite keeps and frees them.
+            s_views.push_back(std::make_unique<FakeView>(parent));
+            g_lastView = s_views.back().get();
             return g_lastView;
         });
     }
     static void TearDownTestSuite() {
         VLThirdLoginWidgetPrivate::setViewFactory(nullptr);
+        g_lastView = nullptr;
+        s_views.clear();
         delete s_rest;
         delete s_oauth;
     }
@@ -248,9 +252,11 @@ protected:
 
     static oauthpeer::OAuthPeer* s_oauth;
     static restpeer::RestPeer* s_rest;
+    static std::vector<std::unique_ptr<FakeView>> s_views;
 };
 oauthpeer::OAuthPeer* ThirdLoginFlow::s_oauth = nullptr;
 restpeer::RestPeer* ThirdLoginFlow::s_rest = nullptr;
+std::vector<std::unique_ptr<FakeView>> ThirdLoginFlow::s_views;
 
 TEST_F(ThirdLoginFlow, AuthorisationAddressIsEncodedWithStateAndChallenge) {
     auto w = MakeDialog(1);
