@@ -12,6 +12,7 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libfontconfig.so\n"
            "leak:QQuickPixmap::load\n"
            "leak:QSGRenderer::renderScene\n"
+           "leak:QSGRenderContext::textureForFactory\n"
            "leak:libGLX_mesa.so\n"
            "leak:swrast_dri.so\n";
 }
