@@ -1,0 +1,17 @@
+#include "meeting/floatchildui.h"
+
+FloatChildUi::FloatChildUi(QWidget* parent) : QWidget(parent) {
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Popup);
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+}
+
+void FloatChildUi::showPopup() {
+    emit signalShow();
+    show();
+    setFocus();
+}
+
+void FloatChildUi::hidePopup() {
+    emit signalHide();
+    hide();
+}
