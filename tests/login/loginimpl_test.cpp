@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QSignalSpy>
 
+#include "../support/restpeerharness.h"
 #include "conference/confdatacontainer.h"
 #include "config/confconfig.h"
 #include "rest/basehttprequest.h"
@@ -35,37 +36,17 @@ struct Response {
 class LoginImplTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        QFile file(QStringLiteral(VELMORA_DEMO_CONFIG));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const std::string text = file.readAll().toStdString();
-        conferencepeer::ConferencePeerConfig config;
-        restpeer::RestPeerOptions options;
-        std::string error;
-        ASSERT_TRUE(config.Parse(text, &error)) << error;
-        ASSERT_TRUE(options.Parse(text, &error)) << error;
-        s_peer = new restpeer::RestPeer(config, options);
-        ASSERT_TRUE(s_peer->Start(&error)) << error;
-        s_pool = new CThreadPool(4);
-        UcHttpApiKeyMgr::createInstance();
-        UcHttpApiKeyMgr::setCryptoAuthPositions(options.cryptoAuthPos1, options.cryptoAuthPos2);
-        UserLoginBossHttpApiAction::SetVendorSign(QString::fromStdString(options.vendorSign));
+        ASSERT_NO_FATAL_FAILURE(resttest::RestPeerHarness::Start());
+        UserLoginBossHttpApiAction::SetVendorSign(
+            QString::fromStdString(resttest::RestPeerHarness::options.vendorSign));
         LoginUserMgr::createInstance();
     }
     static void TearDownTestSuite() {
-        delete s_pool;
-        s_pool = nullptr;
-        delete s_peer;
-        s_peer = nullptr;
         LoginUserMgr::destroyInstance();
-        UcHttpApiKeyMgr::destroyInstance();
+        resttest::RestPeerHarness::Stop();
     }
     void SetUp() override {
-        s_peer->SetFault(restpeer::Fault::None);
-        s_peer->ClearRequests();
-        CBaseHttpRequest::SetTransportSettings(QString::fromStdString(s_peer->CaFile()), 16 * 1024 * 1024);
-        const std::string base = "https://127.0.0.1:" + std::to_string(s_peer->TlsPort());
-        CHttpApiAction::InitRootUrl(base + "/api", base + "/local");
-        UcHttpApiKeyMgr::getInstance()->reset();
+        resttest::RestPeerHarness::Reset();
         LoginUserMgr::getInstance()->logout();
         m_container.Init(nullptr, nullptr, &m_config, nullptr, nullptr, nullptr);
         m_login.bindLoginActions(&m_container, nullptr, s_pool);
@@ -99,8 +80,8 @@ protected:
         return out;
     }
 
-    static inline restpeer::RestPeer* s_peer = nullptr;
-    static inline CThreadPool* s_pool = nullptr;
+    static inline restpeer::RestPeer*& s_peer = resttest::RestPeerHarness::peer;
+    static inline CThreadPool*& s_pool = resttest::RestPeerHarness::pool;
     CConfConfig m_config;
     CConfDataContainer m_container;
     LoginImpl m_login;

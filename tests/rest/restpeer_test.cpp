@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "../support/restpeerharness.h"
 #include "rest/addmeetinglocalhttpapiaction.h"
 #include "rest/basehttprequest.h"
 #include "rest/meetinglisthttpapiaction.h"
@@ -36,35 +37,11 @@ using JoinResults = Results<MeetingJoinHttpApiParam, MeetingStateHttpApiResponse
 
 class RestPeerTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        std::string text;
-        QFile file(QStringLiteral(VELMORA_DEMO_CONFIG));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        text = file.readAll().toStdString();
-        conferencepeer::ConferencePeerConfig config;
-        restpeer::RestPeerOptions options;
-        std::string error;
-        ASSERT_TRUE(config.Parse(text, &error)) << error;
-        ASSERT_TRUE(options.Parse(text, &error)) << error;
-        s_peer = new restpeer::RestPeer(config, options);
-        ASSERT_TRUE(s_peer->Start(&error)) << error;
-        s_pool = new CThreadPool(4);
-        UcHttpApiKeyMgr::createInstance();
-        UcHttpApiKeyMgr::setCryptoAuthPositions(options.cryptoAuthPos1, options.cryptoAuthPos2);
-    }
-    static void TearDownTestSuite() {
-        delete s_pool;
-        s_pool = nullptr;
-        delete s_peer;
-        s_peer = nullptr;
-        UcHttpApiKeyMgr::destroyInstance();
-    }
+    static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(resttest::RestPeerHarness::Start()); }
+    static void TearDownTestSuite() { resttest::RestPeerHarness::Stop(); }
     void SetUp() override {
-        s_peer->SetFault(restpeer::Fault::None);
-        s_peer->ClearRequests();
-        CBaseHttpRequest::SetTransportSettings(QString::fromStdString(s_peer->CaFile()), 16 * 1024 * 1024);
+        resttest::RestPeerHarness::Reset();
         UseRoots("127.0.0.1", s_peer->TlsPort(), "https");
-        UcHttpApiKeyMgr::getInstance()->reset();
     }
     void TearDown() override { s_peer->SetFault(restpeer::Fault::None); }
 
@@ -102,12 +79,9 @@ protected:
         return results.Entries().front().code;
     }
 
-    static restpeer::RestPeer* s_peer;
-    static CThreadPool* s_pool;
+    static inline restpeer::RestPeer*& s_peer = resttest::RestPeerHarness::peer;
+    static inline CThreadPool*& s_pool = resttest::RestPeerHarness::pool;
 };
-
-restpeer::RestPeer* RestPeerTest::s_peer = nullptr;
-CThreadPool* RestPeerTest::s_pool = nullptr;
 
 TEST_F(RestPeerTest, SignInFillsKeysAndListCarriesThePair) {
     ASSERT_EQ(SignIn(), 0);

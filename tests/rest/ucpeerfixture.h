@@ -15,6 +15,7 @@
 #include <mutex>
 #include <vector>
 
+#include "../support/restpeerharness.h"
 #include "rest/basehttprequest.h"
 #include "rest/httpapiaction.h"
 #include "rest/ihttpapiactionnotify.h"
@@ -70,36 +71,11 @@ std::vector<SignalResult> RunSignalled(A& action, HttpApiParam& param, size_t co
 class UcPeerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        QFile file(QStringLiteral(VELMORA_DEMO_CONFIG));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const std::string text = file.readAll().toStdString();
-        conferencepeer::ConferencePeerConfig config;
-        restpeer::RestPeerOptions options;
-        std::string error;
-        ASSERT_TRUE(config.Parse(text, &error)) << error;
-        ASSERT_TRUE(options.Parse(text, &error)) << error;
-        s_analyticsToken = options.analyticsToken;
-        s_peer = new restpeer::RestPeer(config, options);
-        ASSERT_TRUE(s_peer->Start(&error)) << error;
-        s_pool = new CThreadPool(4);
-        if (UcHttpApiKeyMgr::getInstance() == nullptr) UcHttpApiKeyMgr::createInstance();
-        UcHttpApiKeyMgr::setCryptoAuthPositions(options.cryptoAuthPos1, options.cryptoAuthPos2);
+        ASSERT_NO_FATAL_FAILURE(resttest::RestPeerHarness::Start());
+        s_analyticsToken = resttest::RestPeerHarness::options.analyticsToken;
     }
-    static void TearDownTestSuite() {
-        delete s_pool;
-        s_pool = nullptr;
-        delete s_peer;
-        s_peer = nullptr;
-        UcHttpApiKeyMgr::destroyInstance();
-    }
-    void SetUp() override {
-        s_peer->SetFault(restpeer::Fault::None);
-        s_peer->ClearRequests();
-        CBaseHttpRequest::SetTransportSettings(QString::fromStdString(s_peer->CaFile()), 16 * 1024 * 1024);
-        const std::string base = "https://127.0.0.1:" + std::to_string(s_peer->TlsPort());
-        CHttpApiAction::InitRootUrl(base + "/api", base + "/local");
-        UcHttpApiKeyMgr::getInstance()->reset();
-    }
+    static void TearDownTestSuite() { resttest::RestPeerHarness::Stop(); }
+    void SetUp() override { resttest::RestPeerHarness::Reset(); }
     void TearDown() override { s_peer->SetFault(restpeer::Fault::None); }
 
     // The client's own sign-in: user id and "/cli/" pair, as the shell fills them.
@@ -124,8 +100,8 @@ protected:
         return entry.code;
     }
 
-    static inline restpeer::RestPeer* s_peer = nullptr;
-    static inline CThreadPool* s_pool = nullptr;
+    static inline restpeer::RestPeer*& s_peer = resttest::RestPeerHarness::peer;
+    static inline CThreadPool*& s_pool = resttest::RestPeerHarness::pool;
     static inline std::string s_analyticsToken;
 };
 

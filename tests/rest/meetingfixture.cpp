@@ -1,8 +1,0 @@
-#include "meetingfixture.h"
-
-namespace meetingtest {
-
-restpeer::RestPeer* MeetingPeerTest::s_peer = nullptr;
-CThreadPool* MeetingPeerTest::s_pool = nullptr;
-
-}  // namespace meetingtest
