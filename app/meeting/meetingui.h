@@ -1,0 +1,223 @@
+// MeetingUI: the in-meeting main window: title bar with the meeting number
+// and title, a content area (video, a viewed shared screen, the whiteboard or
+// the Bramble device page) and a bottom bar with the camera, microphone, More
+// and End buttons. One window exists at a time (share()). It shows the
+// loading screens of starting, joining and reconnecting, follows the room's
+// participant and window-state notifications through its On... slots, and
+// asks the meeting process to leave or end the meeting on close.
+//
+// Thread: the UI thread.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <list>
+#include <memory>
+
+#include "conference/confrecords.h"
+#include "meeting/ishareui.h"
+#include "platform/wintypes.h"
+#include "shell/ilanguagechangelistener.h"
+#include "shell/messageboxinfo.h"
+
+class CameraChooseUI;
+class CMultiVideoUI;
+class IConfDataContainer;
+class IMeetingUiHost;
+class MarkToolBar;
+class MeetingToolbar;
+class MeetingUIPrivate;
+class MicrophoneChooseUI;
+class QPushButton;
+class R7MeetingUI;
+class Ui_MeetingUI;
+class VLLoadingWidget;
+class VLPushButton;
+class VlTitleBar;
+
+using VideoItemPosList = std::list<RECORD_VIDEOITEMPOS>;
+
+class MeetingUI : public QWidget, public ILanguageChangeListener, public IShareUI {
+    Q_OBJECT
+public:
+    explicit MeetingUI(QWidget* parent = nullptr);
+    ~MeetingUI() override;
+
+    static MeetingUI* share();
+
+    // Where the window reads the meeting and asks the controller. Unset, the
+    // container is the application's and there is no controller.
+    void setDataContainer(IConfDataContainer* container) { m_container = container; }
+    void setHost(IMeetingUiHost* host) { m_host = host; }
+    // Where question and information boxes go; unset, to MessageboxManage.
+    using BoxSink = std::function<void(MessageBoxInfo)>;
+    void setBoxSinks(BoxSink question, BoxSink information);
+
+    // IShareUI
+    bool isControlling() override;
+    int vncState() override;
+    DWORD vncUserId() override;
+
+    void onLanguageChanged() override;
+
+    // Loading screen: 0 starting, 1 joining, 2 reconnecting, 4 Bramble device,
+    // 5 none.
+    void setLoadingMode(int mode);
+    int loadingMode() const;
+    void fakeShow(bool normalMode);
+    void showDeviceLoading();
+    void hideLoadingButton();
+    void setMeetingTitle(const QString& title);
+    QString meetingTitle() const;
+
+    void setCameraState(int state);
+    int cameraState() const;
+    int localAudioBtnState();
+    void setAudioBtnState(int state);
+
+    bool isFullScreen() const;
+    bool isMaximized() const;
+    bool isMaximizedOrFullScreen() const;
+    int windowMode() const;
+    int lastWindowMode() const;
+
+    // Content pages.
+    void setMultiVideo(CMultiVideoUI* videoArea);
+    void setMultiWB(QWidget* whiteboard);
+    void setMarkToolBar(MarkToolBar* toolbar);
+    void removeLayout(QWidget* widget);
+    void clearVideoBackground();
+    void qssShow();
+    void showWidgets();
+    void focusWindow();
+    VLPushButton* getCameraBtn() const;
+    VLPushButton* getAudioBtn() const;
+    QPushButton* getAudioArrowBtn() const;
+    R7MeetingUI* r7MeetingPanel() const;
+    bool isDataShown() const;
+    int shareScreenIndex() const;
+    void setShareScreenIndex(int index);
+    int preferredShareScreen() const;
+    void setPreferredShareScreen(int index);
+    RoomWndState lastWndState() const;
+    int videoLayoutChoice() const;
+    void showWhiteboardMarkTools(bool show);
+    void SetCurrentControler(DWORD userId);
+
+    // Layout.
+    void setMeetingLayout();
+    void placeShareView();
+    void placeWhiteboardPage();
+    void fitR7Page();
+    void placeToolBtnBar();
+    void restorePresenterViewForShare();
+    void bringToFront();
+    void resetShareParent();
+    void hidePopWidget();
+    void reShowPopWidget();
+
+    // For the controller and for tests: the form, the private part's widgets.
+    Ui_MeetingUI* form() const { return ui; }
+    VlTitleBar* titleBar() const;
+    VLLoadingWidget* loadingWidget() const;
+    QWidget* toolBtnBar() const;
+    VLPushButton* tiledBtn() const;
+    VLPushButton* fullScreenBtn() const;
+    QPushButton* clientSaveWBBtn() const;
+    QWidget* shareView() const;
+    QWidget* whiteboardPage() const;
+    QWidget* r7Page() const;
+    QWidget* videoPage() const;
+    QTimer* entryTimer() const;
+    QTimer* mouseSleepTimer() const;
+    MeetingUIPrivate* d() const { return d_ptr.get(); }
+
+signals:
+    void sgl_resetMarkTool2Pencil();
+
+public slots:
+    void slot_meetingRoomIsLock();
+    void slot_clearCancelButton();
+    void slot_deviceAdded(qlonglong r7id, bool state, bool isValid);
+    void slot_deviceDeleted(uint64_t id);
+    void zoomBtnClicked();
+    void minBtnClicked();
+    void maxBtnClicked();
+    void restoreBtnClicked();
+    void activiceShow();
+    void onFullScreenBtnClicked();
+    void clientSaveWBBtnClicked();
+    void showMeetingId(bool show);
+    void cameraArrowClicked();
+    void audioArrowClicked();
+    void cameraBtnClicked();
+    void audioBtnClicked();
+    void R7BtnClicked();
+    void setMeetingToolbar(MeetingToolbar* toolbar);
+    QWidget* parentOfMeetingToolbar();
+    void startLoading();
+    void stopLoading();
+    void initChildWidget(CMultiVideoUI* pMultiVideoUi);
+    void loadMeetingId();
+    void initPopUpDialog(CameraChooseUI* cameraChooseUi, MicrophoneChooseUI* microPhoneChooseUi);
+    void initLocalDevice();
+    void OnUserDataState(DWORD dwStateUserID, BYTE bDataState);
+    void OnUserAudioState(DWORD dwStateUserID, BYTE bAudioState);
+    void OnUserVideoState(DWORD dwStateUserID, BYTE bState, BYTE bID);
+    void OnUserKicked(DWORD dwKickUserID);
+    void OnUserVNCState(DWORD dwStateUserID, BYTE bVNCState);
+    void OnVNCControlState(DWORD dwSrcUserID, DWORD dwDstUserID, BYTE bState);
+    void OnWndState(RoomWndState& state, VideoItemPosList lsVideoPos, BOOL bValidFullMode);
+    void OnUserWBMarkState(DWORD dwStateUserID, BYTE bWBMarkState);
+    void switchUserToolBar();
+    void flustRecordTip();
+    void setTiledBtnStyle();
+    void setTiledBtnTips();
+    void setFullScreenBtnStyle();
+    void onTiledBtnClicked();
+    void onR7CameraOpen(uint64_t r7id, bool success);
+    void onR7MicrophoneOpen(bool success);
+    void onMouseSleepTimeOn();
+    void setR7VideoLayout();
+    void slot_getR7ControlBack();
+    void slot_r7StartMeetingUIClosed();
+    void slot_r7joinMeeting(bool succuess, uint64_t r7id);
+    void slot_server_lostR7Control(uint64_t r7id);
+    void slot_flushR7DeviceInfo();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    friend class MeetingUIPrivate;
+    IConfDataContainer* container() const;
+    void askQuestion(MessageBoxInfo info);
+    void tellInformation(MessageBoxInfo info);
+    void onJoinTimedOut();
+    void placePagesAfterBarShown();
+    bool localUser(RoomUserInfo& out) const;
+    void applyR7BtnRule();
+    void refreshDevicesAfterShare();
+
+    std::unique_ptr<MeetingUIPrivate> d_ptr;
+    Ui_MeetingUI* ui = nullptr;
+    VLPushButton* m_minBtn = nullptr;
+    VLPushButton* m_maxBtn = nullptr;
+    VLPushButton* m_restoreBtn = nullptr;
+    VLPushButton* m_exitBtn = nullptr;
+    IConfDataContainer* m_container = nullptr;
+    IMeetingUiHost* m_host = nullptr;
+    BoxSink m_questionSink;
+    BoxSink m_informationSink;
+    // One joining limit and one set of hub connections however often the
+    // loading screen is shown.
+    bool m_joinWired = false;
+    bool m_startWired = false;
+
+    static MeetingUI* s_instance;
+};

@@ -1,0 +1,3 @@
+#include "tools/moremenu.h"
+
+MoreMenu::MoreMenu(QWidget* parent) : QMenu(parent) {}

@@ -1,0 +1,3 @@
+#include "tools/sharecontroltoolui.h"
+
+ShareControlToolUi::ShareControlToolUi(QWidget* parent) : QWidget(parent) {}

@@ -1,0 +1,3 @@
+#include "video/cmultivideoui.h"
+
+CMultiVideoUI::CMultiVideoUI(QWidget* parent) : QWidget(parent) {}

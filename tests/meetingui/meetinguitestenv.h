@@ -1,0 +1,181 @@
+// What a meeting window needs around it in a test: a container with the
+// real participant manager, configuration and message writer (sending into
+// a session double whose frames are the exact message texts), cameras and
+// microphones to count, and a controller double.
+#pragma once
+
+#include <QRect>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "conference/confmsgprocessor.h"
+#include "conference/containerstub.h"
+#include "conference/fakesessionmanager.h"
+#include "conference/usermanager.h"
+#include "config/confconfig.h"
+#include "medley/mediainterfaces.h"
+#include "meeting/imeetinguihost.h"
+
+// A camera component: `cameras` devices; StartCapture answers `startResult`.
+class FakeVideoDevice : public IVideoDevice {
+public:
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    int GetCaptureDevCount() override { return cameras; }
+    HRESULT StartCapture(const Video_CapEnc_Param* param) override {
+        ++starts;
+        if (param) last = *param;
+        return startResult;
+    }
+    HRESULT StopCapture() override {
+        ++stops;
+        return S_OK;
+    }
+    HRESULT ChangeCaptureParam(const Video_CapEnc_Param*) override { return S_OK; }
+    int GetSubDevCount(int) override { return 0; }
+    HRESULT SetOverlay(int, const char16_t*, DWORD, DWORD, DWORD, int, int) override { return S_OK; }
+    HRESULT EnableCapture(BOOL) override { return S_OK; }
+    BOOL GetCaptureDevName(int, char16_t*) override { return FALSE; }
+    HRESULT GetCaptureParam(Video_CapEnc_Param*) override { return E_NOTIMPL; }
+    BOOL GetSubDevName(int, int, char16_t*) override { return FALSE; }
+
+    int cameras = 1;
+    HRESULT startResult = S_OK;
+    int starts = 0;
+    int stops = 0;
+    Video_CapEnc_Param last{};
+};
+
+// Only the device counts matter to the window.
+class FakeAudioDevice : public IAudioDevice {
+public:
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    DWORD GetCaptureStreamID() override { return 1; }
+    DWORD GetPlayStreamID(DWORD s) override { return s; }
+    int GetCaptureDevCount() override { return mics; }
+    BOOL GetCaptureDevName(int, char16_t*) override { return FALSE; }
+    int GetPlayDevCount() override { return speakers; }
+    BOOL GetPlayDevName(int, char16_t*) override { return FALSE; }
+    HRESULT OpenCaptureDev(int) override { return S_OK; }
+    HRESULT CloseCaptureDev() override { return S_OK; }
+    HRESULT OpenPlayDev(int) override { return S_OK; }
+    HRESULT ClosePlayDev() override { return S_OK; }
+    HRESULT SetProperty(DWORD, const void*, DWORD) override { return S_OK; }
+    DWORD OpenPlayStream(DWORD, DWORD) override { return 2; }
+    HRESULT ClosePlayStream(DWORD) override { return S_OK; }
+    HRESULT SetCaptureVolume(DWORD) override { return S_OK; }
+    HRESULT SetPlayVolume(DWORD) override { return S_OK; }
+    HRESULT SetOption1(DWORD) override { return S_OK; }
+    HRESULT SetOption2(DWORD) override { return S_OK; }
+    HRESULT SetAudioInput(DWORD) override { return S_OK; }
+    HRESULT SetAudioEngine(DWORD) override { return S_OK; }
+    HRESULT OpenDevices(int, int) override { return S_OK; }
+    HRESULT CloseAllDevices() override { return S_OK; }
+    HRESULT SetMicMute(DWORD) override { return S_OK; }
+    HRESULT SetPlayMute(DWORD) override { return S_OK; }
+    HRESULT SetSendMute(DWORD) override { return S_OK; }
+    HRESULT GetWaveFormat(WAVEFORMATEX*) override { return E_NOTIMPL; }
+    HRESULT AddDataSink(IAudioDataSink*, uintptr_t) override { return S_OK; }
+    HRESULT RemoveDataSink(IAudioDataSink*) override { return S_OK; }
+
+    int mics = 1;
+    int speakers = 1;
+};
+
+class MeetingContainer : public ContainerStub {
+public:
+    MeetingContainer() {
+        config.InitConfig();
+        writer.Init(&sessions);
+        writer.SetSessionID(5);
+    }
+
+    IConfConfig* GetConfig() override { return &config; }
+    IUserManager* GetUserManager() override { return &users; }
+    IConfMsgWriter* GetMsgWriter() override { return &writer; }
+    RoomInfo* GetCurrentRoomInfo() override { return &room; }
+    IAudioDevice* GetAudioDevice() override { return withAudio ? &audio : nullptr; }
+    // An index outside the list stands for the first camera.
+    IVideoDevice* GetVideoDevice(int index) override {
+        if (cameras.empty()) return nullptr;
+        if (index < 0 || index >= static_cast<int>(cameras.size())) index = 0;
+        return cameras[static_cast<size_t>(index)].get();
+    }
+    int GetVideoDevCount() override { return static_cast<int>(cameras.size()); }
+    bool IsInMeeting() override { return inMeeting; }
+    void SetInMeeting(bool on) override { inMeeting = on; }
+
+    void setCameras(int count) {
+        cameras.clear();
+        for (int i = 0; i < count; ++i) cameras.push_back(std::make_unique<FakeVideoDevice>());
+    }
+
+    // Adds a participant; the first added with local set is the local user.
+    void addUser(DWORD id, BYTE right, BYTE dataState = 0, bool local = false) {
+        RoomUserInfo u;
+        u.UserID = id;
+        u.Right = right;
+        u.DataState = dataState;
+        u.DisplayName = u"User " + std::u16string(1, char16_t(u'0' + id % 10));
+        users.AddUser(u);
+        if (local) users.SetLocalUserID(id);
+    }
+    RoomUserInfo user(DWORD id) {
+        RoomUserInfo u;
+        users.GetUser(id, u);
+        return u;
+    }
+    void modify(const RoomUserInfo& u) {
+        RoomUserInfo copy = u;
+        users.ModifyUser(u.UserID, copy);
+    }
+    std::string lastSent() const { return sessions.LastText(); }
+
+    CConfConfig config;
+    CUserManager users;
+    FakeSessionManager sessions;
+    CConfMsgProcessor writer;
+    RoomInfo room;
+    FakeAudioDevice audio;
+    std::vector<std::unique_ptr<FakeVideoDevice>> cameras;
+    bool withAudio = true;
+    bool inMeeting = false;
+};
+
+class FakeHost : public IMeetingUiHost {
+public:
+    bool isCreatingMeetingUi() const override { return creating; }
+    bool isRoomClosed() const override { return roomClosed; }
+    bool isCloseRequested() const override { return closeRequested; }
+    int getShareMode() const override { return shareMode; }
+    bool checkCamera(int index) override {
+        checkedCameras.push_back(index);
+        return cameraOpens;
+    }
+    void switchVideoState(BYTE state) override { videoStates.push_back(state); }
+    int enabledExtraScreenCount() const override { return extraScreens; }
+    void showVideoInFloatingWindow(bool, bool) override { ++floatingCalls; }
+    void refreshFloatingVideo(bool, bool) override { ++floatingCalls; }
+    RoomWndState wndState() const override { return state; }
+    bool hasFloatingWindow() const override { return floating; }
+    bool isFloatingWindowVisible() const override { return floatingVisible; }
+    int floatingVideoLayout() const override { return floatingLayout; }
+
+    bool creating = false;
+    bool roomClosed = false;
+    bool closeRequested = false;
+    int shareMode = 0;
+    bool cameraOpens = true;
+    std::vector<int> checkedCameras;
+    std::vector<int> videoStates;
+    int extraScreens = 0;
+    int floatingCalls = 0;
+    RoomWndState state;
+    bool floating = false;
+    bool floatingVisible = false;
+    int floatingLayout = 1;
+};
