@@ -1,5 +1,6 @@
-// peer_conference as a process: prints its port, serves, ends cleanly on end
-// of input.
+// peer_conference as a process: prints its port and its media server's,
+// serves, names the media server in the room log-in reply, ends cleanly on
+// end of input.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -35,6 +36,11 @@ TEST(PeerConferenceProgram, PrintsItsPortAndServesTheDemoConfiguration) {
     char line[64] = {};
     unsigned port = 0;
     const bool printed = fgets(line, sizeof line, lines) && std::sscanf(line, "PORT %u", &port) == 1;
+    char mediaLine[64] = {};
+    unsigned mediaPort = 0;
+    const bool mediaPrinted =
+        printed && fgets(mediaLine, sizeof mediaLine, lines) && std::sscanf(mediaLine, "MEDIAPORT %u", &mediaPort) == 1;
+    EXPECT_TRUE(mediaPrinted) << mediaLine;
 
     if (printed) {
         IComponentFactory* host = MakeHost();
@@ -47,7 +53,9 @@ TEST(PeerConferenceProgram, PrintsItsPortAndServesTheDemoConfiguration) {
             p.Take();
             p.EnterRoom(room, "");
             ASSERT_TRUE(p.WaitCalls(1));
-            EXPECT_EQ(0u, p.Take().front().find("OnEnterRoomRep(0,"));
+            const std::string reply = p.Take().front();
+            EXPECT_EQ(0u, reply.find("OnEnterRoomRep(0,"));
+            EXPECT_NE(std::string::npos, reply.find("/'MEDIA:127.0.0.1:" + std::to_string(mediaPort) + "'/")) << reply;
         }
         host->Release();
     }

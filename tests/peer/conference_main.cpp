@@ -3,13 +3,15 @@
 //   peer_conference [--port N] [--config FILE] [--seconds N]
 // Without --config it reads the shared demo configuration. Prints "PORT n"
 // once it listens, then its records on standard error; ends on end of input
-// (or after the given number of seconds).
+// (or after the given number of seconds). A stand-in media server runs
+// beside it and is named in the room log-in replies ("MEDIAPORT n").
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "conferencepeer.h"
+#include "mediapeer.h"
 #include "nexel32/host.h"
 #include "peermain.h"
 
@@ -51,10 +53,14 @@ int main(int argc, char** argv) {
     IComponentFactory* host = nullptr;
     if (FAILED(nexel32::CreateComponentFactory(hostOptions, &host))) return 1;
     int rc = 0;
+    mediapeer::MediaPeer media;
+    if (media.Start(0)) options.mediaAddr = "MEDIA:127.0.0.1:" + std::to_string(media.Port());
     {
         conferencepeer::ConferencePeer peer(host, config);
         if (peer.Start(options)) {
             peermain::AnnouncePort(peer.Port());
+            if (media.Port()) std::printf("MEDIAPORT %u\n", static_cast<unsigned>(media.Port()));
+            std::fflush(stdout);
             peermain::WaitForEndOfInput(seconds);
         } else {
             std::fprintf(stderr, "cannot listen\n");
@@ -62,6 +68,7 @@ int main(int argc, char** argv) {
         }
         peer.Stop();
     }
+    media.Stop();
     host->Release();
     return rc;
 }

@@ -1,8 +1,153 @@
 #include "multiavmp.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "framesource.h"
+#include "medley/mediaframe.h"
+
 namespace medley {
 
-CMultiAVMP::~CMultiAVMP() { DropSources(); }
+namespace {
+// Frames waiting to be sent beyond this are dropped: a slow link loses
+// pictures, not memory.
+constexpr size_t kMaxOutBacklog = 8u << 20;
+
+bool ParseMediaAddr(const char* addr, std::string* host, unsigned short* port) {
+    if (!addr) return false;
+    const std::string text(addr);
+    if (text.compare(0, 6, "MEDIA:") != 0) return false;
+    const size_t colon = text.rfind(':');
+    if (colon <= 6) return false;
+    *host = text.substr(6, colon - 6);
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(text.c_str() + colon + 1, &end, 10);
+    if (!end || *end || value == 0 || value > 65535) return false;
+    *port = static_cast<unsigned short>(value);
+    return true;
+}
+}  // namespace
+
+CMultiAVMP::~CMultiAVMP() {
+    DropSources();
+    StopNetwork();
+    if (m_pRemoteRender) m_pRemoteRender->Release();
+}
+
+void CMultiAVMP::HandVideoSource(DWORD index, IUnknown* device, bool on) {
+    IMedleyFrameSource* source = nullptr;
+    if (!device || FAILED(device->QueryInterface(IID_IMedleyFrameSource, reinterpret_cast<void**>(&source))) || !source)
+        return;
+    if (on)
+        source->SetFrameSink(m_userId, static_cast<BYTE>(index), [this](const std::string& m) { Send(m); });
+    else
+        source->SetFrameSink(m_userId, static_cast<BYTE>(index), nullptr);
+    source->Release();
+}
+
+void CMultiAVMP::Send(const std::string& message) {
+    std::lock_guard<std::mutex> lock(m_netLock);
+    if (!m_netRunning || m_out.size() > kMaxOutBacklog) return;
+    m_out += message;
+    const char c = 1;
+    (void)!::write(m_wakeFd[1], &c, 1);
+}
+
+void CMultiAVMP::StopNetwork() {
+    if (!m_net.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(m_netLock);
+        m_netStop = true;
+        const char c = 1;
+        (void)!::write(m_wakeFd[1], &c, 1);
+    }
+    m_net.join();
+    std::lock_guard<std::mutex> lock(m_netLock);
+    m_netRunning = false;
+    ::close(m_wakeFd[0]);
+    ::close(m_wakeFd[1]);
+    m_wakeFd[0] = m_wakeFd[1] = -1;
+    m_out.clear();
+    m_netStop = false;
+}
+
+void CMultiAVMP::OnReceived(const std::string& message, DWORD userId, BYTE channel) {
+    int render = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_netLock);
+        auto it = m_recv.find({userId, channel});
+        if (it == m_recv.end()) return;
+        render = it->second;
+    }
+    if (m_pRemoteRender)
+        m_pRemoteRender->InputFrame(render, reinterpret_cast<const BYTE*>(message.data()),
+                                    static_cast<DWORD>(message.size()));
+}
+
+void CMultiAVMP::RunNetwork(std::string host, unsigned short port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    if (fd < 0 || ::inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+        Log("media server %s:%u unreachable", host.c_str(), port);
+        if (fd >= 0) ::close(fd);
+        return;
+    }
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    std::string in;
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        bool wantWrite = false;
+        {
+            std::lock_guard<std::mutex> lock(m_netLock);
+            if (m_netStop) break;
+            wantWrite = !m_out.empty();
+        }
+        pollfd fds[2] = {{m_wakeFd[0], POLLIN, 0}, {fd, static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0}};
+        if (::poll(fds, 2, -1) < 0 && errno != EINTR) break;
+        if (fds[0].revents & POLLIN) (void)!::read(m_wakeFd[0], buffer.data(), buffer.size());
+        if (fds[1].revents & POLLOUT) {
+            std::lock_guard<std::mutex> lock(m_netLock);
+            const ssize_t n = ::send(fd, m_out.data(), m_out.size(), MSG_NOSIGNAL);
+            if (n > 0) m_out.erase(0, static_cast<size_t>(n));
+        }
+        if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+            const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) break;
+            if (n > 0) in.append(buffer.data(), static_cast<size_t>(n));
+            size_t at = 0;
+            for (;;) {
+                MediaFrameHead head;
+                size_t used = 0;
+                const MediaFrameParse r =
+                    ParseMediaFrame(reinterpret_cast<const uint8_t*>(in.data()) + at, in.size() - at, &head, &used);
+                if (r == MediaFrameParse::NeedMore) break;
+                if (r == MediaFrameParse::Broken) {
+                    in.clear();
+                    at = 0;
+                    break;
+                }
+                if (r == MediaFrameParse::Ok && IsFrameFourCC(head.fourcc))
+                    OnReceived(in.substr(at, used), head.user, head.channel);
+                at += used;
+            }
+            in.erase(0, at);
+        }
+    }
+    ::close(fd);
+}
 
 HRESULT CMultiAVMP::NonDelegatingQueryInterface(REFIID iid, void** out) {
     if (out && iid == IID_IMultiAVMP) return GetInterface(static_cast<IMultiAVMP*>(this), out);
@@ -10,9 +155,10 @@ HRESULT CMultiAVMP::NonDelegatingQueryInterface(REFIID iid, void** out) {
 }
 
 void CMultiAVMP::DropSources() {
-    for (auto& row : m_devices)
-        for (IUnknown*& device : row)
-            if (device) {
+    for (DWORD kind = 0; kind < 3; ++kind)
+        for (DWORD i = 0; i < 256; ++i)
+            if (IUnknown*& device = m_devices[kind][i]) {
+                if (kind == MEDIA_KIND_VIDEO) HandVideoSource(i, device, false);
                 device->Release();
                 device = nullptr;
             }
@@ -21,6 +167,9 @@ void CMultiAVMP::DropSources() {
 HRESULT CMultiAVMP::Init(IAudioDevice* audio, IVideoRenderManager* remoteRender, ISessionManager2* sessions) {
     Log("Init(%s,%s,%s)", audio ? "audio" : "null", remoteRender ? "render" : "null", sessions ? "sessions" : "null");
     if (!sessions) return E_POINTER;
+    if (remoteRender) remoteRender->AddRef();
+    if (m_pRemoteRender) m_pRemoteRender->Release();
+    m_pRemoteRender = remoteRender;
     m_init = true;
     return S_OK;
 }
@@ -31,6 +180,35 @@ HRESULT CMultiAVMP::SetMediaServer(const GUID& server, DWORD userId, DWORD check
     if (!m_init) return E_UNEXPECTED;
     // Logged in when there is a server to go to.
     const bool loggedIn = addr && *addr;
+    m_userId = userId;
+    std::string host;
+    unsigned short port = 0;
+    StopNetwork();
+    if (ParseMediaAddr(addr, &host, &port)) {
+        if (::pipe2(m_wakeFd, O_CLOEXEC) == 0) {
+            {
+                std::lock_guard<std::mutex> lock(m_netLock);
+                MediaFrameHead hello;
+                hello.user = userId;
+                hello.fourcc = kFourCCHello;
+                m_out = EncodeMediaFrame(hello, nullptr, 0);
+                for (const auto& entry : m_recv) {
+                    MediaFrameHead recv;
+                    recv.user = entry.first.first;
+                    recv.channel = entry.first.second;
+                    recv.fourcc = kFourCCRecv;
+                    m_out += EncodeMediaFrame(recv, nullptr, 0);
+                }
+            }
+            {
+                std::lock_guard<std::mutex> lock(m_netLock);
+                m_netRunning = true;
+            }
+            m_net = std::thread(&CMultiAVMP::RunNetwork, this, host, port);
+        }
+    }
+    for (DWORD i = 0; i < 256; ++i)
+        if (m_devices[MEDIA_KIND_VIDEO][i]) HandVideoSource(i, m_devices[MEDIA_KIND_VIDEO][i], true);
     if (notify) GrainNotify(*notify, loggedIn ? 1 : 0, 0);
     return loggedIn ? S_OK : E_INVALIDARG;
 }
@@ -45,8 +223,12 @@ HRESULT CMultiAVMP::AddStreamSource(DWORD kind, DWORD index, IUnknown* device) {
     if (index > 255) return E_INVALIDARG;
     IUnknown*& slot = m_devices[kind][index];
     device->AddRef();
-    if (slot) slot->Release();
+    if (slot) {
+        if (kind == MEDIA_KIND_VIDEO) HandVideoSource(index, slot, false);
+        slot->Release();
+    }
     slot = device;
+    if (kind == MEDIA_KIND_VIDEO) HandVideoSource(index, device, true);
     return S_OK;
 }
 
@@ -54,6 +236,7 @@ HRESULT CMultiAVMP::RemoveStreamSource(DWORD kind, DWORD index) {
     Log("RemoveStreamSource(%u,%u)", kind, index);
     if (kind != MEDIA_KIND_AUDIO && kind != MEDIA_KIND_VIDEO) return E_INVALIDARG;
     if (index > 255 || !m_devices[kind][index]) return E_INVALIDARG;
+    if (kind == MEDIA_KIND_VIDEO) HandVideoSource(index, m_devices[kind][index], false);
     m_devices[kind][index]->Release();
     m_devices[kind][index] = nullptr;
     return S_OK;
@@ -62,6 +245,7 @@ HRESULT CMultiAVMP::RemoveStreamSource(DWORD kind, DWORD index) {
 HRESULT CMultiAVMP::Shutdown() {
     Log("Shutdown()");
     DropSources();
+    StopNetwork();
     m_init = false;
     return S_OK;
 }
@@ -77,11 +261,42 @@ HRESULT CMultiAVMP::SetVideoLimits(DWORD index, const DWORD* limits) {
 
 HRESULT CMultiAVMP::StartRecv(DWORD userId, DWORD kind, DWORD index, DWORD stream) {
     Log("StartRecv(%u,%u,%u,%u)", userId, kind, index, stream);
-    return m_init ? S_OK : E_UNEXPECTED;
+    if (!m_init) return E_UNEXPECTED;
+    if (kind == MEDIA_KIND_VIDEO && index <= 255) {
+        MediaFrameHead recv;
+        recv.user = userId;
+        recv.channel = static_cast<uint8_t>(index);
+        recv.fourcc = kFourCCRecv;
+        {
+            std::lock_guard<std::mutex> lock(m_netLock);
+            m_recv[{userId, static_cast<BYTE>(index)}] = static_cast<int>(stream);
+        }
+        Send(EncodeMediaFrame(recv, nullptr, 0));
+    }
+    return S_OK;
 }
 
 HRESULT CMultiAVMP::StopRecv(DWORD userId, DWORD kind, DWORD index) {
-    return LogOk("StopRecv(%u,%u,%u)", userId, kind, index);
+    Log("StopRecv(%u,%u,%u)", userId, kind, index);
+    if (kind == MEDIA_KIND_VIDEO && index <= 255) {
+        bool known = false;
+        {
+            std::lock_guard<std::mutex> lock(m_netLock);
+            known = m_recv.erase({userId, static_cast<BYTE>(index)}) > 0;
+        }
+        if (known) {
+            MediaFrameHead stop;
+            stop.user = userId;
+            stop.channel = static_cast<uint8_t>(index);
+            stop.fourcc = kFourCCStop;
+            Send(EncodeMediaFrame(stop, nullptr, 0));
+        }
+    }
+    return S_OK;
+}
+
+HRESULT CMultiAVMP::SetRecvParam(DWORD userId, DWORD kind, DWORD index, DWORD value) {
+    return LogOk("SetRecvParam(%u,%u,%u,%u)", userId, kind, index, value);
 }
 
 HRESULT CMultiAVMP::GetUnknownAudioUser(DWORD* record) {

@@ -1,8 +1,11 @@
-// Stand-in renderer of the remote participants' video.
+// Stand-in renderer of the remote participants' video: its renders take
+// media frame messages and hand the frames to their callbacks on a media
+// thread.
 #pragma once
 
 #include "medley/mediainterfaces.h"
 #include "medleycomponent.h"
+#include "renderset.h"
 
 namespace medley {
 
@@ -14,7 +17,24 @@ public:
         if (out && iid == IID_IVideoRenderManager) return GetInterface(static_cast<IVideoRenderManager*>(this), out);
         return QueryCommon(iid, out);
     }
-    DWORD GetRenderedCount() override { return 0; }
+    DWORD GetRenderedCount() override { return m_renders.Rendered(); }
+    int CreateRender(DWORD, const GRAIN_NOTIFY* notify) override { return m_renders.Create(notify); }
+    HRESULT DestroyRender(int render) override { return m_renders.Destroy(render); }
+    HRESULT SetRenderRect(int render, int x, int y, int w, int h) override {
+        return m_renders.SetRect(render, x, y, w, h);
+    }
+    HRESULT SetRenderMode(int render, int mode) override { return m_renders.SetMode(render, mode); }
+    HRESULT SetFrameCallback(int render, void* userData, VIDEO_FRAME_CALLBACK callback) override {
+        return m_renders.SetCallback(render, userData, callback);
+    }
+    DWORD GetStreamID(int render) override { return m_renders.Stream(render); }
+    HRESULT GetRenderStat(int render, VIDEO_RENDER_STAT* stat) override { return m_renders.Stat(render, stat); }
+    HRESULT InputFrame(int render, const BYTE* data, DWORD length) override {
+        return m_renders.Input(render, data, length);
+    }
+
+private:
+    CRenderSet m_renders;
 };
 
 }  // namespace medley

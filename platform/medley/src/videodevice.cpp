@@ -1,6 +1,11 @@
 #include "videodevice.h"
 
+#include <chrono>
 #include <string>
+#include <vector>
+
+#include "medley/mediaframe.h"
+#include "medley/testpattern.h"
 
 namespace medley {
 
@@ -10,7 +15,64 @@ CVideoDevice::CVideoDevice(IUnknown* outer, IUnknown* host)
 HRESULT CVideoDevice::NonDelegatingQueryInterface(REFIID iid, void** out) {
     if (out && iid == IID_IVideoDevice) return GetInterface(static_cast<IVideoDevice*>(this), out);
     if (out && iid == IID_IVideoRenderManager) return GetInterface(static_cast<IVideoRenderManager*>(this), out);
+    if (out && iid == IID_IMedleyFrameSource) return GetInterface(static_cast<IMedleyFrameSource*>(this), out);
     return QueryCommon(iid, out);
+}
+
+CVideoDevice::~CVideoDevice() { StopPattern(); }
+
+void CVideoDevice::SetFrameSink(DWORD user, BYTE channel, Sink sink) {
+    std::lock_guard<std::mutex> lock(m_sinkLock);
+    m_user = user;
+    m_channel = channel;
+    m_sink = std::move(sink);
+}
+
+void CVideoDevice::StartPattern() {
+    StopPattern();
+    std::lock_guard<std::mutex> lock(m_patternLock);
+    m_patternStop = false;
+    m_pattern = std::thread(&CVideoDevice::RunPattern, this, m_param);
+}
+
+void CVideoDevice::StopPattern() {
+    {
+        std::lock_guard<std::mutex> lock(m_patternLock);
+        m_patternStop = true;
+    }
+    m_patternWake.notify_all();
+    if (m_pattern.joinable()) m_pattern.join();
+}
+
+void CVideoDevice::RunPattern(Video_CapEnc_Param param) {
+    const int w = static_cast<int>(param.Width);
+    const int h = static_cast<int>(param.Height);
+    if (w <= 0 || h <= 0 || w > kMaxFrameSide || h > kMaxFrameSide) return;
+    const DWORD rate = param.CaptureFrameRate ? (param.CaptureFrameRate > 60 ? 60 : param.CaptureFrameRate) : 15;
+    const auto period = std::chrono::microseconds(1000000 / rate);
+    std::vector<uint8_t> planes(I420Size(w, h));
+    const size_t ySize = static_cast<size_t>(w) * static_cast<size_t>(h);
+    const size_t cSize = (planes.size() - ySize) / 2;
+    uint32_t counter = 0;
+    auto next = std::chrono::steady_clock::now();
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(m_patternLock);
+            if (m_patternWake.wait_until(lock, next, [this] { return m_patternStop; })) return;
+        }
+        next += period;
+        std::lock_guard<std::mutex> lock(m_sinkLock);
+        DrawTestPattern(planes.data(), planes.data() + ySize, planes.data() + ySize + cSize, w, h, m_user, counter++);
+        MediaFrameHead head;
+        head.channel = m_channel;
+        head.user = m_user;
+        head.width = static_cast<uint16_t>(w);
+        head.height = static_cast<uint16_t>(h);
+        head.fourcc = kFourCCI420;
+        const std::string message = EncodeMediaFrame(head, planes.data(), planes.size());
+        m_renders.InputAll(reinterpret_cast<const BYTE*>(message.data()), static_cast<DWORD>(message.size()));
+        if (m_sink) m_sink(message);
+    }
 }
 
 int CVideoDevice::GetCaptureDevCount() { return m_count; }
@@ -26,12 +88,14 @@ HRESULT CVideoDevice::StartCapture(const Video_CapEnc_Param* param) {
     if (!ValidParam(param)) return E_INVALIDARG;
     m_running = true;
     m_param = *param;
+    StartPattern();
     return S_OK;
 }
 
 HRESULT CVideoDevice::StopCapture() {
     Log("StopCapture()");
     m_running = false;
+    StopPattern();
     return S_OK;
 }
 
@@ -42,6 +106,7 @@ HRESULT CVideoDevice::ChangeCaptureParam(const Video_CapEnc_Param* param) {
     if (!m_running) return E_UNEXPECTED;
     if (!ValidParam(param)) return E_INVALIDARG;
     m_param = *param;
+    StartPattern();
     return S_OK;
 }
 
@@ -78,6 +143,20 @@ BOOL CVideoDevice::GetSubDevName(int captureIndex, int input, char16_t* name) {
     return TRUE;
 }
 
-DWORD CVideoDevice::GetRenderedCount() { return 0; }
+DWORD CVideoDevice::GetRenderedCount() { return m_renders.Rendered(); }
+int CVideoDevice::CreateRender(DWORD, const GRAIN_NOTIFY* notify) { return m_renders.Create(notify); }
+HRESULT CVideoDevice::DestroyRender(int render) { return m_renders.Destroy(render); }
+HRESULT CVideoDevice::SetRenderRect(int render, int x, int y, int w, int h) {
+    return m_renders.SetRect(render, x, y, w, h);
+}
+HRESULT CVideoDevice::SetRenderMode(int render, int mode) { return m_renders.SetMode(render, mode); }
+HRESULT CVideoDevice::SetFrameCallback(int render, void* userData, VIDEO_FRAME_CALLBACK callback) {
+    return m_renders.SetCallback(render, userData, callback);
+}
+DWORD CVideoDevice::GetStreamID(int render) { return m_renders.Stream(render); }
+HRESULT CVideoDevice::GetRenderStat(int render, VIDEO_RENDER_STAT* stat) { return m_renders.Stat(render, stat); }
+HRESULT CVideoDevice::InputFrame(int render, const BYTE* data, DWORD length) {
+    return m_renders.Input(render, data, length);
+}
 
 }  // namespace medley

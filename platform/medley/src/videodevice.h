@@ -1,16 +1,28 @@
 // Stand-in video device: lists medley::CameraCount() test-pattern cameras and
 // records captures, parameter changes and overlays. Its render interface is
-// the local preview renderer.
+// the local preview renderer. While capturing, a thread of its own makes
+// I420 test-pattern frames at the capture size and rate (the sender's user
+// id and a frame counter in block code) for the preview and the streaming
+// component.
 #pragma once
 
+#include <condition_variable>
+#include <thread>
+
+#include "framesource.h"
 #include "medley/mediainterfaces.h"
 #include "medleycomponent.h"
+#include "renderset.h"
 
 namespace medley {
 
-class CVideoDevice : public IVideoDevice, public IVideoRenderManager, public CMedleyComponent {
+class CVideoDevice : public IVideoDevice,
+                     public IVideoRenderManager,
+                     public IMedleyFrameSource,
+                     public CMedleyComponent {
 public:
     CVideoDevice(IUnknown* outer, IUnknown* host);
+    ~CVideoDevice() override;
     MEDLEY_DECLARE_IUNKNOWN
     HRESULT NonDelegatingQueryInterface(REFIID iid, void** out) override;
 
@@ -26,13 +38,34 @@ public:
     HRESULT GetCaptureParam(Video_CapEnc_Param* param) override;
     BOOL GetSubDevName(int captureIndex, int input, char16_t* name) override;
     DWORD GetRenderedCount() override;
+    int CreateRender(DWORD flags, const GRAIN_NOTIFY* notify) override;
+    HRESULT DestroyRender(int render) override;
+    HRESULT SetRenderRect(int render, int x, int y, int w, int h) override;
+    HRESULT SetRenderMode(int render, int mode) override;
+    HRESULT SetFrameCallback(int render, void* userData, VIDEO_FRAME_CALLBACK callback) override;
+    DWORD GetStreamID(int render) override;
+    HRESULT GetRenderStat(int render, VIDEO_RENDER_STAT* stat) override;
+    HRESULT InputFrame(int render, const BYTE* data, DWORD length) override;
+    void SetFrameSink(DWORD user, BYTE channel, Sink sink) override;
 
 private:
     bool ValidParam(const Video_CapEnc_Param* param) const;
+    void StartPattern();
+    void StopPattern();
+    void RunPattern(Video_CapEnc_Param param);
 
     const int m_count;
     bool m_running = false;
     Video_CapEnc_Param m_param = Video_CapEnc_Param();
+    CRenderSet m_renders;  // the local preview
+    std::mutex m_sinkLock;
+    Sink m_sink;
+    DWORD m_user = 0;
+    BYTE m_channel = 0;
+    std::mutex m_patternLock;
+    std::condition_variable m_patternWake;
+    bool m_patternStop = false;
+    std::thread m_pattern;
 };
 
 }  // namespace medley

@@ -588,7 +588,7 @@ void ConferencePeer::OnRoomLogin(WORD sid, const TiXmlElement& cmd) {
     // what a media component logs in to.
     RoomSrvInfo servers;
     servers.AVAppID = m_config.roomAppId;
-    servers.AVAddr = AddrLink();
+    servers.AVAddr = m_options.mediaAddr.empty() ? AddrLink() : m_options.mediaAddr;
     Send(sid, ConferencePeerWriter::LoginRep(kOk, room.info, DefaultRoomConfig(), u, room.startTime, Now(), &servers));
     FanOut(room, ConferencePeerWriter::UsersEntered({u}), 0);
     room.members[grant.userId] = std::move(m);

@@ -54,6 +54,9 @@ struct Options {
     std::function<void(const std::string&)> log;
     // Seconds since 1970 for the rooms' start times; empty: the system clock.
     std::function<int64_t()> clock;
+    // The media server named in the room log-in reply ("MEDIA:127.0.0.1:n",
+    // a stand-in media server beside this one); empty: this server itself.
+    std::string mediaAddr;
     // Frames kept for a session that cannot take more; beyond it the session
     // is closed as too slow.
     size_t maxQueuedFrames = 20000;

@@ -170,9 +170,51 @@ protected:
     ~IVideoDevice() = default;
 };
 
+// The description of one decoded frame (the bitmap information header,
+// native layout); width, height and biCompression (a FourCC) are filled.
+struct BITMAPINFOHEADER {
+    DWORD biSize;
+    LONG biWidth;
+    LONG biHeight;
+    WORD biPlanes;
+    WORD biBitCount;
+    DWORD biCompression;
+    DWORD biSizeImage;
+    LONG biXPelsPerMeter;
+    LONG biYPelsPerMeter;
+    DWORD biClrUsed;
+    DWORD biClrImportant;
+};
+
+constexpr DWORD FOURCC_I420 = 0x30323449;  // "I420"
+constexpr DWORD FOURCC_YV12 = 0x32315659;  // "YV12"
+
+// Receives every decoded frame of a render (planar YUV 4:2:0) on the render
+// manager's media thread. Returns 0.
+using VIDEO_FRAME_CALLBACK = int (*)(void* userData, const BITMAPINFOHEADER* info, const BYTE* data, DWORD size);
+
+// What a render measured over the last second.
+struct VIDEO_RENDER_STAT {
+    DWORD FrameRate;  // frames per second
+    DWORD BitRate;    // bit/s of the frames' data
+};
+
 struct IVideoRenderManager : public IUnknown {
     // Number of pictures rendered so far (for tests and statistics).
     virtual DWORD GetRenderedCount() = 0;
+    // A new render; its handle, 0 when none can be made. notify is copied.
+    virtual int CreateRender(DWORD flags, const GRAIN_NOTIFY* notify) = 0;
+    virtual HRESULT DestroyRender(int render) = 0;
+    virtual HRESULT SetRenderRect(int render, int x, int y, int width, int height) = 0;
+    virtual HRESULT SetRenderMode(int render, int mode) = 0;
+    // A null callback stops the delivery. When the call returns, the old
+    // callback is no longer running.
+    virtual HRESULT SetFrameCallback(int render, void* userData, VIDEO_FRAME_CALLBACK callback) = 0;
+    // The stream that feeds the render; 0 when none.
+    virtual DWORD GetStreamID(int render) = 0;
+    virtual HRESULT GetRenderStat(int render, VIDEO_RENDER_STAT* stat) = 0;
+    // One frame for the render: a media frame message (medley/mediaframe.h).
+    virtual HRESULT InputFrame(int render, const BYTE* data, DWORD length) = 0;
 
 protected:
     ~IVideoRenderManager() = default;
@@ -206,6 +248,8 @@ struct IMultiAVMP : public IUnknown {
     // Delivers the data of one received stream to sink; a null sink ends that
     // delivery, and all five values 0 end the delivery of every stream.
     virtual HRESULT SetMediaDataSink(DWORD userId, DWORD param, BYTE mediaType, BYTE mediaId, IMediaDataSink* sink) = 0;
+    // A receive parameter of one received stream (the tile's SetRecvParam).
+    virtual HRESULT SetRecvParam(DWORD, DWORD, DWORD, DWORD) { return E_NOTIMPL; }
 
 protected:
     ~IMultiAVMP() = default;

@@ -1,0 +1,306 @@
+#include "video/cvideoui.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QDebug>
+#include <QFontMetrics>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <atomic>
+#include <mutex>
+
+#include "conference/iconfdatacontainer.h"
+#include "conference/iusermanager.h"
+#include "entry/meetingstator.h"
+#include "medley/mediainterfaces.h"
+#include "shell/cvllanguagemanager.h"
+#include "shell/frameworkhostloader.h"
+#include "video/fitimagerect.h"
+#include "video/videoimagedata.h"
+#include "video/videoimagedatamgr.h"
+
+namespace {
+
+constexpr DWORD kRenderNotifyMessage = 1140;
+std::atomic<DWORD> g_nextTileId{1};
+CVideoUI::MsClock g_msClock;
+CVideoUI::AudioStateProvider g_audioState;
+
+// The render's notifications carry the tile's number; nothing is kept.
+HRESULT renderNotify(const void*, DWORD, WPARAM, LPARAM, DWORD, DWORD) { return 1; }
+
+const char* kNameStyle =
+    "font: 16px \"Arial\"; color:#00A0E9; background-color: transparent; border-style: solid;border-width: 0px 0px "
+    "0px 0px;padding-left: %1px;margin: 0px 0px 0px 0px;";
+
+}  // namespace
+
+void CVideoUI::setMsClock(MsClock clock) { g_msClock = std::move(clock); }
+void CVideoUI::setAudioStateProvider(AudioStateProvider provider) { g_audioState = std::move(provider); }
+qint64 CVideoUI::nowMs() { return g_msClock ? g_msClock() : QDateTime::currentMSecsSinceEpoch(); }
+
+CVideoUI::CVideoUI(QWidget* parent) : IVideoUi(parent), m_nameLabel(this), m_tileId(g_nextTileId++) {
+    setStyleSheet("border-style: solid;border-width: 1px;border-color: black;background-color: black;");
+    m_nameLabel.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_nameLabel.setGeometry(0, 0, 100, 18);
+    m_nameLabel.hide();
+    m_pMenu = new QMenu(this);
+    m_pMenu->setObjectName("videoContextMenu");
+    m_pVideoInfoAction = m_pMenu->addAction(QString());
+    m_pVideoInfoAction->setCheckable(true);
+    m_pAudioInfoAction = m_pMenu->addAction(QString());
+    m_pAudioInfoAction->setCheckable(true);
+    connect(m_pVideoInfoAction, &QAction::triggered, this, [this](bool on) {
+        m_showVideoInfo = on;
+        updateTimer();
+        emit sigShowVideoInfo(on);
+    });
+    connect(m_pAudioInfoAction, &QAction::triggered, this, [this](bool on) {
+        m_showAudioInfo = on;
+        placeNameLabel();
+        updateTimer();
+        emit sigShowAudioInfo(on);
+    });
+    m_timer.setInterval(1000);
+    connect(&m_timer, &QTimer::timeout, this, &CVideoUI::timerTick);
+    onLanguageChanged();
+    CVLLanguageManager::getInstance()->addListener(this);
+}
+
+CVideoUI::~CVideoUI() { CVLLanguageManager::getInstance()->removeListener(this); }
+
+void CVideoUI::onLanguageChanged() {
+    CVLLanguageManager* lang = CVLLanguageManager::getInstance();
+    m_pVideoInfoAction->setText(lang->text("VL10621", QString::fromUtf8("显示视频信息")));
+    m_pAudioInfoAction->setText(lang->text("VL10622", QString::fromUtf8("显示音频状态")));
+}
+
+HWND CVideoUI::GetWnd() { return reinterpret_cast<HWND>(winId()); }
+
+QString CVideoUI::elideName(const QString& name) {
+    QFont font("Arial");
+    font.setPointSize(12);
+    const QFontMetrics metrics(font);
+    if (metrics.horizontalAdvance(name) <= 92) return name;
+    QString head = name;
+    while (!head.isEmpty() && metrics.horizontalAdvance(head) > 79) head.chop(1);
+    return head + "...";
+}
+
+bool CVideoUI::createRender(IVideoRenderManager* manager) {
+    GRAIN_NOTIFY notify{};
+    notify.kind = GRAIN_NOTIFY_CALLBACK;
+    notify.proc = &renderNotify;
+    notify.message = kRenderNotifyMessage;
+    notify.userData = m_tileId;
+    const int handle = manager->CreateRender(0, &notify);
+    if (handle == 0) return false;
+    m_renderHandle = handle;
+    m_pImageData->setRenderHandle(handle);
+    manager->SetFrameCallback(handle, m_pImageData, &VideoImageData::frameCallback);
+    return true;
+}
+
+BOOL CVideoUI::BaseCreate(HWND) {
+    IConfDataContainer* container = GetContainer();
+    if (!container) return FALSE;
+    IUserManager* users = container->GetUserManager();
+    m_isLocal = users && m_userId == users->GetLocalUserID();
+    IVideoRenderManager* manager =
+        m_isLocal ? container->GetLocalRenderManager(m_channelId) : container->GetRemoteRenderManager();
+    if (!manager) return FALSE;
+    m_pRenderManager = manager;
+
+    DWORD sourceId = 0;
+    if (IMultiAVMP* media = container->GetMultiAVMP()) {
+        DWORD record[1] = {0};
+        media->GetUnknownAudioUser(record);
+        sourceId = record[0];
+    }
+    RoomUserInfo user;
+    if (m_userId != sourceId) {
+        if (!users || !users->GetUser(m_userId, user)) return FALSE;
+    }
+
+    const bool deviceMeeting = MeetingStator::getInstance()->isR7Meeting();
+    if (!(deviceMeeting && m_isLocal)) {
+        m_pImageData = VideoImageDataMgr::getInstance()->acquire(m_userId);
+        m_frameConnection =
+            connect(m_pImageData, &VideoImageData::updateImage, this, &CVideoUI::slotUpdateImage, Qt::QueuedConnection);
+        if (!m_onExtendedDisplay && !createRender(manager)) return FALSE;
+        const DWORD stream = m_renderHandle ? manager->GetStreamID(m_renderHandle) : 0;
+        traceLog("CVideoUI::BaseCreate userid=%u,username=%s,nickname=%s,video stmid=%u.\n", m_userId,
+                 QString::fromStdU16String(user.Name).toUtf8().constData(),
+                 QString::fromStdU16String(user.DisplayName).toUtf8().constData(), stream);
+    }
+
+    if (m_userId != sourceId) m_name = QString::fromStdU16String(user.DisplayName);
+    m_nameLabel.setText(elideName(m_name));
+    m_nameLabel.setToolTip(m_name);
+    m_nameLabel.setTextFormat(Qt::PlainText);
+    m_nameLabel.hide();
+    return TRUE;
+}
+
+void CVideoUI::BaseDestroy() {
+    if (m_frameConnection) disconnect(m_frameConnection);
+    m_frameConnection = QMetaObject::Connection();
+    if (m_pImageData) VideoImageDataMgr::getInstance()->release(m_userId);
+    if (m_pRenderManager && m_renderHandle) {
+        m_pRenderManager->SetFrameCallback(m_renderHandle, nullptr, nullptr);
+        m_pRenderManager->DestroyRender(m_renderHandle);
+        m_renderHandle = 0;
+    }
+    m_pImageData = nullptr;
+    m_pRenderManager = nullptr;
+}
+
+bool CVideoUI::rebindLocalVideo() {
+    if (!m_pRenderManager) {
+        IConfDataContainer* container = GetContainer();
+        if (!container) return false;
+        m_pRenderManager = container->GetLocalRenderManager(m_channelId);
+        if (!m_pRenderManager) return false;
+    }
+    VideoImageDataMgr* mgr = VideoImageDataMgr::getInstance();
+    if (!m_pImageData) {
+        m_pImageData = mgr->find(m_userId);
+        if (!m_pImageData) m_pImageData = mgr->acquire(m_userId);
+    }
+    if (!createRender(m_pRenderManager)) return false;
+    if (m_frameConnection) disconnect(m_frameConnection);
+    m_frameConnection =
+        connect(m_pImageData, &VideoImageData::updateImage, this, &CVideoUI::slotUpdateImage, Qt::QueuedConnection);
+    if (IConfDataContainer* container = GetContainer()) container->StartVideoDevices(m_channelId);
+    return true;
+}
+
+void CVideoUI::ShowView(BOOL show) { setVisible(show != 0); }
+
+int CVideoUI::SetRecvParam(int value) {
+    if (m_isLocal) return 0;
+    IConfDataContainer* container = GetContainer();
+    IMultiAVMP* media = container ? container->GetMultiAVMP() : nullptr;
+    if (!media) return 0;
+    return media->SetRecvParam(m_userId, MEDIA_KIND_VIDEO, m_channelId, static_cast<DWORD>(value));
+}
+
+void CVideoUI::setShowVideoInfo(bool show) {
+    m_showVideoInfo = show;
+    updateTimer();
+}
+
+void CVideoUI::setShowAudioInfo(bool show) {
+    m_showAudioInfo = show;
+    updateTimer();
+}
+
+void CVideoUI::setRenderMode(int mode) {
+    if (m_pRenderManager && m_renderHandle) m_pRenderManager->SetRenderMode(m_renderHandle, mode);
+}
+
+void CVideoUI::setBigStyle(bool big) {
+    m_overlayLeftMargin = big ? 17 : 10;
+    m_labelBottomMargin = big ? 13 : 8;
+    m_nameLabel.setStyleSheet(QString::fromLatin1(kNameStyle).arg(big ? 14 : 7));
+}
+
+void CVideoUI::placeNameLabel() {
+    const int w = qMin(width(), 150);
+    m_nameLabel.setGeometry(0, 0, w, 18);
+    if (m_nameLabel.parentWidget() != this) m_nameLabel.setParent(this);
+    m_nameLabel.move(micWidth(), height() - m_nameLabel.height() - m_labelBottomMargin);
+    if (isVisible()) m_nameLabel.show();
+}
+
+void CVideoUI::updateRenderRect() {
+    placeNameLabel();
+    if (m_pRenderManager && m_renderHandle) {
+        const QRect r = geometry();
+        m_pRenderManager->SetRenderRect(m_renderHandle, r.x(), r.y(), r.width(), r.height());
+    }
+}
+
+void CVideoUI::updateTimer() {
+    if (m_showVideoInfo || m_showAudioInfo) {
+        if (!m_timer.isActive()) m_timer.start();
+    } else {
+        m_timer.stop();
+        update();
+    }
+}
+
+void CVideoUI::timerTick() {
+    if (m_isLocal && m_showVideoInfo) {
+        if (nowMs() - m_lastFrameTime < 1000) {
+            m_localFrameRate = m_frameCount;
+            m_frameCount = 0;
+        } else {
+            m_localFrameRate = 0;
+        }
+    }
+    update();
+}
+
+void CVideoUI::slotUpdateImage(QImage img) {
+    if (m_isLocal && m_showVideoInfo) {
+        m_lastFrameTime = nowMs();
+        ++m_frameCount;
+    }
+    m_lastImage = img;
+    update();
+}
+
+QString CVideoUI::overlayText() const {
+    if (!m_showVideoInfo || !m_pRenderManager || !m_pImageData || !m_pImageData->renderHandle()) return QString();
+    VIDEO_RENDER_STAT stat{0, 0};
+    m_pRenderManager->GetRenderStat(m_pImageData->renderHandle(), &stat);
+    const unsigned frameRate = m_isLocal ? static_cast<unsigned>(m_localFrameRate) : stat.FrameRate;
+    return QStringLiteral("%1K %2F/%3x%4")
+        .arg(stat.BitRate / 1000)
+        .arg(frameRate)
+        .arg(m_lastImage.width())
+        .arg(m_lastImage.height());
+}
+
+void CVideoUI::paintEvent(QPaintEvent*) {
+    if (!m_renderHandle && !m_onExtendedDisplay) return;
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    if (!m_lastImage.isNull()) {
+        QRect target;
+        fitImageRect(this, m_lastImage.width(), m_lastImage.height(), target);
+        painter.drawImage(target, m_lastImage);
+    }
+    const QString text = overlayText();
+    if (!text.isEmpty()) {
+        painter.setPen(QColor("#EEEEEE"));
+        QFont font("Arial");
+        font.setPixelSize(12);
+        painter.setFont(font);
+        const QFontMetrics metrics = painter.fontMetrics();
+        const int h = metrics.height();
+        const QRect box(m_overlayLeftMargin + micWidth(), m_nameLabel.y() - h - 2, metrics.horizontalAdvance(text) + 10,
+                        h);
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text);
+    }
+    if (m_showAudioInfo && g_audioState) {
+        static const char* const icons[] = {":/new/prefix1/image/skin/VideoInfo_MicNoneState.png",
+                                            ":/new/prefix1/image/skin/VideoInfo_MicWaitingState.png",
+                                            ":/new/prefix1/image/skin/VideoInfo_MicDoneState.png"};
+        const int state = g_audioState(m_userId);
+        if (state >= 0 && state <= 2) {
+            const QPixmap icon(QString::fromLatin1(icons[state]));
+            if (!icon.isNull()) painter.drawPixmap(0, m_nameLabel.y(), icon);
+        }
+    }
+}
+
+void CVideoUI::contextMenuEvent(QContextMenuEvent* event) {
+    m_pVideoInfoAction->setChecked(m_showVideoInfo);
+    m_pAudioInfoAction->setChecked(m_showAudioInfo);
+    m_pMenu->move(event->globalPos());
+    m_pMenu->show();
+}

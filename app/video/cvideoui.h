@@ -1,0 +1,136 @@
+// CVideoUI: one video channel of one participant inside a video area. It
+// binds itself to the participant's stream through a render manager and the
+// participant's shared frame holder, paints the last frame fitted into
+// itself, and can overlay the stream's statistics and the microphone state.
+// Frames arrive only through the holder's queued signal.
+//
+// Thread: the UI thread.
+#pragma once
+
+#include <QImage>
+#include <QLabel>
+#include <QMetaObject>
+#include <QTimer>
+#include <functional>
+
+#include "conference/confobject.h"
+#include "shell/ilanguagechangelistener.h"
+#include "video/ivideoui.h"
+
+class QAction;
+class QMenu;
+class VideoImageData;
+struct IVideoRenderManager;
+
+class CVideoUI : public IVideoUi, public CConfObject, public ILanguageChangeListener {
+    Q_OBJECT
+public:
+    explicit CVideoUI(QWidget* parent = nullptr);
+    ~CVideoUI() override;
+
+    // IBaseView / IVideoView
+    HWND GetWnd() override;
+    BOOL BaseCreate(HWND parent) override;
+    void BaseDestroy() override;
+    void ShowView(BOOL show) override;
+    void SetViewParam(int) override {}
+    int SetRecvParam(int value) override;
+    DWORD GetUserID() override { return m_userId; }
+    BYTE GetChannelID() override { return m_channelId; }
+    void SetUserID(DWORD userId) override { m_userId = userId; }
+    void SetChannelID(BYTE channelId) override { m_channelId = channelId; }
+
+    void onLanguageChanged() override;
+
+    void setShowVideoInfo(bool show);
+    void setShowAudioInfo(bool show);
+    bool showVideoInfo() const { return m_showVideoInfo; }
+    bool showAudioInfo() const { return m_showAudioInfo; }
+    void setOnExtendedDisplay(bool on) { m_onExtendedDisplay = on; }
+    bool onExtendedDisplay() const { return m_onExtendedDisplay; }
+    void setRenderMode(int mode);
+    void setBigStyle(bool big);
+    void updateRenderRect();
+    bool rebindLocalVideo();
+
+    void setSortPriority(int priority) { m_sortPriority = priority; }
+    int sortPriority() const { return m_sortPriority; }
+    void markLocalVideo() { m_localVideo = true; }
+    bool isLocalVideo() const { return m_localVideo; }
+    void setVideoStateSequence(int sequence) { m_sequence = sequence; }
+    int videoStateSequence() const { return m_sequence; }
+
+    // The tile's number in the render's notify record; never a pointer.
+    DWORD tileId() const { return m_tileId; }
+    bool isLocal() const { return m_isLocal; }
+    int renderHandle() const { return m_renderHandle; }
+    VideoImageData* frameHolder() const { return m_pImageData; }
+    const QImage& lastImage() const { return m_lastImage; }
+    QString name() const { return m_name; }
+    const QLabel* nameLabel() const { return &m_nameLabel; }
+    QMenu* contextMenu() const { return m_pMenu; }
+    bool timerActive() const { return m_timer.isActive(); }
+    int localFrameRate() const { return m_localFrameRate; }
+    // The statistics text as the overlay draws it, empty when it is off.
+    QString overlayText() const;
+    // What the refresh timer runs every second.
+    void timerTick();
+
+    // The elided name label text for a name: whole up to 92 px in Arial
+    // 12 pt, else the longest head of at most 79 px and "...".
+    static QString elideName(const QString& name);
+
+    // Milliseconds since the epoch; tests replace it.
+    using MsClock = std::function<qint64()>;
+    static void setMsClock(MsClock clock);
+    // The attendee list's audio state of a user (0 off, 1 asks, 2 on; other
+    // values draw no icon); none until the attendee list provides it.
+    using AudioStateProvider = std::function<int(DWORD userId)>;
+    static void setAudioStateProvider(AudioStateProvider provider);
+
+signals:
+    void sigShowVideoInfo(bool bShow);
+    void sigShowAudioInfo(bool bShow);
+
+public slots:
+    void slotUpdateImage(QImage img);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void updateTimer();
+    void placeNameLabel();
+    int micWidth() const { return m_showAudioInfo ? m_micWidth : 0; }
+    bool createRender(IVideoRenderManager* manager);
+    static qint64 nowMs();
+
+    DWORD m_userId = 0;
+    BYTE m_channelId = 0;
+    bool m_isLocal = false;
+    IVideoRenderManager* m_pRenderManager = nullptr;
+    int m_renderHandle = 0;
+    bool m_onExtendedDisplay = false;
+    VideoImageData* m_pImageData = nullptr;
+    QMetaObject::Connection m_frameConnection;
+    QImage m_lastImage;
+    QString m_name;
+    QLabel m_nameLabel;
+    bool m_showVideoInfo = false;
+    bool m_showAudioInfo = false;
+    QTimer m_timer;
+    qint64 m_lastFrameTime = 0;
+    int m_frameCount = 0;
+    int m_localFrameRate = 0;
+    int m_overlayLeftMargin = 10;
+    int m_labelBottomMargin = 11;
+    int m_micWidth = 10;
+    int m_sortPriority = 0xFFFF;
+    bool m_localVideo = false;
+    int m_sequence = -1;
+    QMenu* m_pMenu = nullptr;  // child
+    QAction* m_pVideoInfoAction = nullptr;
+    QAction* m_pAudioInfoAction = nullptr;
+    DWORD m_tileId;
+};

@@ -1,0 +1,64 @@
+// VideoImageData: the frame holder of one video source. The render manager
+// calls frameCallback with every decoded frame on its media thread; the
+// holder converts it straight into a QImage and hands it to the UI thread,
+// where updateImage is emitted. At most one frame waits for the UI thread;
+// a newer frame replaces it and counts as dropped. Holders are shared
+// through VideoImageDataMgr and deleted by the collector only.
+//
+// Thread: frameCallback on any thread; everything else on the UI thread.
+#pragma once
+
+#include <QImage>
+#include <QMutex>
+#include <QObject>
+#include <atomic>
+#include <functional>
+
+#include "config/velmoragcdata.h"
+#include "medley/mediainterfaces.h"
+
+class VideoImageData : public QObject, public VelmoraGcData {
+    Q_OBJECT
+public:
+    // Seconds since 1970; tests replace it. Any thread.
+    using Clock = std::function<int64_t()>;
+    static void setClock(Clock clock);
+    static int64_t now();
+
+    // A holder handed to the collector at once (VideoImageDataMgr's).
+    static VideoImageData* create();
+    ~VideoImageData() override;
+
+    static int frameCallback(void* userData, const BITMAPINFOHEADER* info, const BYTE* data, DWORD size);
+
+    void setRenderHandle(int handle) { m_renderHandle = handle; }
+    int renderHandle() const { return m_renderHandle; }
+
+    // Frames converted, frames replaced before the UI thread took them, and
+    // frames refused (bad size, short data).
+    quint64 convertedCount() const { return m_converted; }
+    quint64 droppedCount() const { return m_dropped; }
+    quint64 rejectedCount() const { return m_rejected; }
+
+signals:
+    void updateImage(QImage img);
+
+protected:
+    int64_t currentTime() const override;
+
+private:
+    VideoImageData();
+    void convert(const BITMAPINFOHEADER& info, const BYTE* data, DWORD size);
+    void deliver();
+
+    QMutex m_mutex;
+    int m_frameWidth = 0;
+    int m_frameHeight = 0;
+    QImage m_pool[3];  // conversion targets, reused once no tile holds them
+    QImage m_pending;  // converted, not yet taken by the UI thread
+    bool m_hasPending = false;
+    std::atomic<int> m_renderHandle{0};
+    std::atomic<quint64> m_converted{0};
+    std::atomic<quint64> m_dropped{0};
+    std::atomic<quint64> m_rejected{0};
+};

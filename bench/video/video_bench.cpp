@@ -1,0 +1,199 @@
+// Video tiles offscreen: 1, 6 and 25 tiles receiving 1280x720 I420 frames
+// through the frame holder (conversion), the queued signal and the tile's
+// paint, against the same number of widgets painting ready QImages scaled
+// into the same rectangles; one iteration is one frame for every tile and
+// one render of the area. After the runs the pairs are printed with the
+// CPU time per frame, the frames dropped and the ratio (goal <= 1.5x).
+// Also the relayout of 25 and 100 tiles.
+//
+// Own main: the widgets need a QApplication (offscreen) before any run.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QImage>
+#include <QPainter>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "medley/mediaframe.h"
+#include "medley/testpattern.h"
+#include "video/cmultivideoui.h"
+#include "video/cvideoui.h"
+#include "video/fitimagerect.h"
+#include "video/videofakes.h"
+#include "video/videoimagedata.h"
+#include "video/videoimagedatamgr.h"
+
+namespace {
+
+constexpr int kW = 1280;
+constexpr int kH = 720;
+const QSize kArea(1920, 1080);
+
+std::vector<uint8_t> Planes(uint32_t user) {
+    std::vector<uint8_t> planes(medley::I420Size(kW, kH));
+    const size_t y = static_cast<size_t>(kW) * kH;
+    const size_t c = (planes.size() - y) / 2;
+    medley::DrawTestPattern(planes.data(), planes.data() + y, planes.data() + y + c, kW, kH, user, 1);
+    return planes;
+}
+
+struct Totals {
+    double cpuPerFrameUs = 0;
+    double dropped = 0;
+};
+std::map<std::string, Totals> g_totals;
+
+void BM_Tiles_Holder(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    FakeContainer container;
+    container.users.SetLocalUserID(1);
+    CMultiVideoUI area;
+    area.SetContainer(&container);
+    area.resize(kArea);
+    area.setLayoutMode(2);
+    for (int i = 0; i < n; ++i) {
+        container.addUser(100 + i, QString("User %1").arg(i));
+        area.addUserVideo(100 + i, 0);
+    }
+    area.relayout();
+    area.grid()->activate();
+    const std::vector<uint8_t> planes = Planes(7);
+    BITMAPINFOHEADER info{};
+    info.biWidth = kW;
+    info.biHeight = kH;
+    info.biCompression = FOURCC_I420;
+    QImage target(kArea, QImage::Format_RGB32);
+    std::vector<VideoImageData*> holders;
+    for (CVideoUI* t : area.tiles()) holders.push_back(t->frameHolder());
+    // Warm-up: the holders' buffers and the tiles' images exist before timing.
+    for (int warm = 0; warm < 3; ++warm) {
+        for (VideoImageData* h : holders)
+            VideoImageData::frameCallback(h, &info, planes.data(), static_cast<DWORD>(planes.size()));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents();
+    }
+    for (auto _ : state) {
+        for (VideoImageData* h : holders)
+            VideoImageData::frameCallback(h, &info, planes.data(), static_cast<DWORD>(planes.size()));
+        QCoreApplication::sendPostedEvents();  // the queued signals
+        QCoreApplication::sendPostedEvents();
+        QPainter painter(&target);
+        area.render(&painter);
+    }
+    double dropped = 0;
+    for (VideoImageData* h : holders) dropped += static_cast<double>(h->droppedCount());
+    state.counters["dropped"] = dropped;
+    state.SetItemsProcessed(state.iterations() * n);
+    g_totals["holder/" + std::to_string(n)].dropped = dropped;
+}
+
+// The baseline: widgets that paint a ready image scaled into the same rectangle.
+class ImageTile : public QWidget {
+public:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::black);
+        QRect r;
+        fitImageRect(this, image.width(), image.height(), r);
+        p.drawImage(r, image);
+    }
+    QImage image;
+};
+
+void BM_Tiles_ReadyImage(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    QWidget area;
+    area.resize(kArea);
+    auto* grid = new QGridLayout(&area);
+    grid->setContentsMargins(1, 1, 1, 1);
+    grid->setSpacing(2);
+    int c = 1;
+    while (c < n / c) ++c;
+    if (n % c && c == n / c) ++c;
+    std::vector<ImageTile*> tiles;
+    for (int i = 0; i < n; ++i) {
+        auto* t = new ImageTile;
+        grid->addWidget(t, i / c, 2 * (i % c), 1, 2);
+        tiles.push_back(t);
+    }
+    grid->activate();
+    QImage ready(kW, kH, QImage::Format_RGB32);
+    ready.fill(Qt::gray);
+    QImage target(kArea, QImage::Format_RGB32);
+    for (auto _ : state) {
+        for (ImageTile* t : tiles) {
+            t->image = ready;
+            t->update();
+        }
+        QPainter painter(&target);
+        area.render(&painter);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_Relayout(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    FakeContainer container;
+    container.users.SetLocalUserID(1);
+    CMultiVideoUI area;
+    area.SetContainer(&container);
+    area.resize(kArea);
+    area.setLayoutMode(2);
+    for (int i = 0; i < n; ++i) {
+        container.addUser(100 + i, QString("User %1").arg(i));
+        area.addUserVideo(100 + i, 0);
+    }
+    for (auto _ : state) area.relayout();
+}
+
+class CollectingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
+                const double perIteration = run.GetAdjustedCPUTime();  // microseconds (unit below)
+                const std::string name = run.benchmark_name();
+                const size_t slash = name.find('/');
+                const int n = slash == std::string::npos ? 1 : std::atoi(name.c_str() + slash + 1);
+                if (n <= 0) continue;
+                cpu[run.benchmark_name()] = perIteration / n;
+            }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> cpu;
+};
+
+}  // namespace
+
+BENCHMARK(BM_Tiles_Holder)->Arg(1)->Arg(6)->Arg(25)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_Tiles_ReadyImage)->Arg(1)->Arg(6)->Arg(25)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_Relayout)->Arg(25)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n%-36s %14s %14s %10s %8s %6s\n", "1280x720 frames, per tile frame", "holder (us)", "ready (us)",
+                "dropped", "ratio", "goal");
+    for (int n : {1, 6, 25}) {
+        const std::string h = "BM_Tiles_Holder/" + std::to_string(n) + "/min_time:1.000";
+        const std::string r = "BM_Tiles_ReadyImage/" + std::to_string(n) + "/min_time:1.000";
+        auto hi = reporter.cpu.find(h);
+        auto ri = reporter.cpu.find(r);
+        if (hi == reporter.cpu.end() || ri == reporter.cpu.end()) continue;
+        const std::string label = std::to_string(n) + " tiles";
+        std::printf("%-36s %14.1f %14.1f %10.0f %7.2fx %5.1fx\n", label.c_str(), hi->second, ri->second,
+                    g_totals["holder/" + std::to_string(n)].dropped, hi->second / ri->second, 1.5);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,30 @@
+// The media relay's reader of frame messages on a byte stream: messages are
+// taken from the front until the data runs out or the stream is broken. A
+// message read as whole must re-encode to the same bytes, and the reader
+// never moves past the data.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "medley/mediaframe.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    size_t at = 0;
+    while (at < size) {
+        medley::MediaFrameHead head;
+        size_t used = 0;
+        const medley::MediaFrameParse r = medley::ParseMediaFrame(data + at, size - at, &head, &used);
+        if (r == medley::MediaFrameParse::NeedMore || r == medley::MediaFrameParse::Broken) break;
+        if (used < medley::kMediaFrameHeadSize || used > size - at) std::abort();
+        if (r == medley::MediaFrameParse::Ok) {
+            uint32_t expected = 0;
+            if (!medley::ExpectedLength(head, &expected) || expected != head.length) std::abort();
+            const std::string again =
+                medley::EncodeMediaFrame(head, data + at + medley::kMediaFrameHeadSize, head.length);
+            if (again.size() != used || again.compare(0, used, reinterpret_cast<const char*>(data + at), used) != 0)
+                std::abort();
+        }
+        at += used;
+    }
+    return 0;
+}

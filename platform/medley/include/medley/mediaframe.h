@@ -1,0 +1,148 @@
+// The media stand-ins' frame message, between the stand-in streaming
+// component and the local media server: a 24-byte little-endian head, then
+// the planes. A test-only format of our own; no outside peer speaks it.
+//
+//   0  "VLMF"        4  version u8 (1)   5  channel u8     6  reserved u16
+//   8  user u32     12  width u16       14  height u16    16  FourCC u32
+//  20  length u32   24  planes (length bytes)
+//
+// Frames carry FourCC "I420" or "YV12" and exactly the planes of their size;
+// the control messages "HELO" (user: the sender), "RECV" and "STOP" (user and
+// channel: the stream asked for) carry nothing. Header-only; any thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace medley {
+
+constexpr size_t kMediaFrameHeadSize = 24;
+constexpr uint8_t kMediaFrameVersion = 1;
+constexpr int kMaxFrameSide = 8192;
+// Nothing larger crosses the relay (a 4096 x 4096 frame fits).
+constexpr uint32_t kMaxMediaFrameLength = 32u << 20;
+
+constexpr uint32_t FourCC(char a, char b, char c, char d) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(a)) | static_cast<uint32_t>(static_cast<uint8_t>(b)) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(c)) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(d)) << 24;
+}
+constexpr uint32_t kFourCCI420 = FourCC('I', '4', '2', '0');
+constexpr uint32_t kFourCCYV12 = FourCC('Y', 'V', '1', '2');
+constexpr uint32_t kFourCCHello = FourCC('H', 'E', 'L', 'O');
+constexpr uint32_t kFourCCRecv = FourCC('R', 'E', 'C', 'V');
+constexpr uint32_t kFourCCStop = FourCC('S', 'T', 'O', 'P');
+
+struct MediaFrameHead {
+    uint8_t version = kMediaFrameVersion;
+    uint8_t channel = 0;
+    uint16_t reserved = 0;
+    uint32_t user = 0;
+    uint16_t width = 0;
+    uint16_t height = 0;
+    uint32_t fourcc = 0;
+    uint32_t length = 0;
+};
+
+// Bytes of a planar 4:2:0 picture; odd sizes round the chroma planes up.
+constexpr size_t I420Size(int width, int height) {
+    return width <= 0 || height <= 0
+               ? 0
+               : static_cast<size_t>(width) * static_cast<size_t>(height) +
+                     2 * (static_cast<size_t>(width + 1) / 2) * (static_cast<size_t>(height + 1) / 2);
+}
+
+inline bool IsFrameFourCC(uint32_t fourcc) { return fourcc == kFourCCI420 || fourcc == kFourCCYV12; }
+
+// The length a well-formed message of this head carries; false for a kind
+// or size that no message may have.
+inline bool ExpectedLength(const MediaFrameHead& head, uint32_t* length) {
+    if (IsFrameFourCC(head.fourcc)) {
+        if (head.width == 0 || head.height == 0 || head.width > kMaxFrameSide || head.height > kMaxFrameSide)
+            return false;
+        const size_t n = I420Size(head.width, head.height);
+        if (n > kMaxMediaFrameLength) return false;
+        *length = static_cast<uint32_t>(n);
+        return true;
+    }
+    if (head.fourcc == kFourCCHello || head.fourcc == kFourCCRecv || head.fourcc == kFourCCStop) {
+        *length = 0;
+        return true;
+    }
+    return false;
+}
+
+namespace detail {
+inline void Put16(std::string& out, uint16_t v) {
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>(v >> 8);
+}
+inline void Put32(std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+inline uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+inline uint32_t Get32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+}  // namespace detail
+
+// The message of head (its length field set to payloadSize) and the payload;
+// a null payload gives payloadSize zero bytes.
+inline std::string EncodeMediaFrame(MediaFrameHead head, const uint8_t* payload, size_t payloadSize) {
+    std::string out;
+    out.reserve(kMediaFrameHeadSize + payloadSize);
+    out += "VLMF";
+    out += static_cast<char>(head.version);
+    out += static_cast<char>(head.channel);
+    detail::Put16(out, head.reserved);
+    detail::Put32(out, head.user);
+    detail::Put16(out, head.width);
+    detail::Put16(out, head.height);
+    detail::Put32(out, head.fourcc);
+    detail::Put32(out, static_cast<uint32_t>(payloadSize));
+    if (payload)
+        out.append(reinterpret_cast<const char*>(payload), payloadSize);
+    else
+        out.append(payloadSize, '\0');
+    return out;
+}
+
+enum class MediaFrameParse {
+    NeedMore,  // not a whole message yet
+    Ok,        // head and payload (data + kMediaFrameHeadSize) are valid
+    Dropped,   // the length disagrees with the head: skip *consumed bytes
+    Broken,    // not this format, or a length past the limit: end the stream
+};
+
+// Reads the message at the start of data. On Ok and Dropped, *consumed is
+// the size of the whole message.
+inline MediaFrameParse ParseMediaFrame(const uint8_t* data, size_t size, MediaFrameHead* head, size_t* consumed) {
+    *consumed = 0;
+    if (size < kMediaFrameHeadSize) {
+        // A wrong start is known before the head is complete.
+        const size_t n = size < 4 ? size : 4;
+        for (size_t i = 0; i < n; ++i)
+            if (data[i] != static_cast<uint8_t>("VLMF"[i])) return MediaFrameParse::Broken;
+        return MediaFrameParse::NeedMore;
+    }
+    if (data[0] != 'V' || data[1] != 'L' || data[2] != 'M' || data[3] != 'F') return MediaFrameParse::Broken;
+    MediaFrameHead h;
+    h.version = data[4];
+    h.channel = data[5];
+    h.reserved = detail::Get16(data + 6);
+    h.user = detail::Get32(data + 8);
+    h.width = detail::Get16(data + 12);
+    h.height = detail::Get16(data + 14);
+    h.fourcc = detail::Get32(data + 16);
+    h.length = detail::Get32(data + 20);
+    if (h.version != kMediaFrameVersion || h.length > kMaxMediaFrameLength) return MediaFrameParse::Broken;
+    if (size - kMediaFrameHeadSize < h.length) return MediaFrameParse::NeedMore;
+    *head = h;
+    *consumed = kMediaFrameHeadSize + h.length;
+    uint32_t expected = 0;
+    if (!ExpectedLength(h, &expected) || expected != h.length) return MediaFrameParse::Dropped;
+    return MediaFrameParse::Ok;
+}
+
+}  // namespace medley

@@ -1,0 +1,170 @@
+#include "renderset.h"
+
+#include <vector>
+
+#include "medley/mediaframe.h"
+
+namespace medley {
+
+namespace {
+// Frames waiting for the media thread; older ones are dropped beyond this.
+constexpr size_t kMaxQueued = 8;
+}  // namespace
+
+CRenderSet::~CRenderSet() {
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable()) m_thread.join();
+}
+
+void CRenderSet::EnsureThread() {
+    if (!m_thread.joinable()) m_thread = std::thread(&CRenderSet::Run, this);
+}
+
+int CRenderSet::Create(const GRAIN_NOTIFY* notify) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    const int handle = m_next++;
+    Render& render = m_renders[handle];
+    if (notify) render.notify = *notify;
+    return handle;
+}
+
+HRESULT CRenderSet::Destroy(int render) {
+    std::lock_guard<std::mutex> calls(m_callLock);
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_renders.erase(render) ? S_OK : E_INVALIDARG;
+}
+
+HRESULT CRenderSet::SetRect(int render, int x, int y, int w, int h) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto it = m_renders.find(render);
+    if (it == m_renders.end()) return E_INVALIDARG;
+    it->second.rect[0] = x;
+    it->second.rect[1] = y;
+    it->second.rect[2] = w;
+    it->second.rect[3] = h;
+    return S_OK;
+}
+
+HRESULT CRenderSet::SetMode(int render, int mode) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto it = m_renders.find(render);
+    if (it == m_renders.end()) return E_INVALIDARG;
+    it->second.mode = mode;
+    return S_OK;
+}
+
+HRESULT CRenderSet::SetCallback(int render, void* userData, VIDEO_FRAME_CALLBACK callback) {
+    // Waiting for the running callback makes the old one safe to free.
+    std::lock_guard<std::mutex> calls(m_callLock);
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto it = m_renders.find(render);
+    if (it == m_renders.end()) return E_INVALIDARG;
+    it->second.userData = userData;
+    it->second.callback = callback;
+    return S_OK;
+}
+
+HRESULT CRenderSet::SetStream(int render, DWORD stream) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto it = m_renders.find(render);
+    if (it == m_renders.end()) return E_INVALIDARG;
+    it->second.stream = stream;
+    return S_OK;
+}
+
+DWORD CRenderSet::Stream(int render) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto it = m_renders.find(render);
+    return it == m_renders.end() ? 0 : it->second.stream;
+}
+
+HRESULT CRenderSet::Stat(int render, VIDEO_RENDER_STAT* stat) {
+    if (!stat) return E_POINTER;
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto it = m_renders.find(render);
+    if (it == m_renders.end()) return E_INVALIDARG;
+    const auto cutoff = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    auto& window = it->second.window;
+    while (!window.empty() && window.front().first < cutoff) window.pop_front();
+    size_t bytes = 0;
+    for (const auto& entry : window) bytes += entry.second;
+    stat->FrameRate = static_cast<DWORD>(window.size());
+    stat->BitRate = static_cast<DWORD>(bytes * 8);
+    return S_OK;
+}
+
+HRESULT CRenderSet::Input(int render, const BYTE* data, DWORD length) {
+    if (!data) return E_POINTER;
+    MediaFrameHead head;
+    size_t used = 0;
+    if (ParseMediaFrame(data, length, &head, &used) != MediaFrameParse::Ok || used != length ||
+        !IsFrameFourCC(head.fourcc)) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        ++m_dropped;
+        return E_INVALIDARG;
+    }
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!m_renders.count(render)) return E_INVALIDARG;
+    if (m_queue.size() >= kMaxQueued) {
+        m_queue.pop_front();
+        ++m_dropped;
+    }
+    m_queue.emplace_back(render, std::string(reinterpret_cast<const char*>(data), length));
+    EnsureThread();
+    m_wake.notify_one();
+    return S_OK;
+}
+
+void CRenderSet::InputAll(const BYTE* data, DWORD length) {
+    std::vector<int> renders;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        for (const auto& entry : m_renders) renders.push_back(entry.first);
+    }
+    for (int render : renders) Input(render, data, length);
+}
+
+void CRenderSet::Run() {
+    for (;;) {
+        std::pair<int, std::string> item;
+        {
+            std::unique_lock<std::mutex> lock(m_lock);
+            m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+            if (m_stop) return;
+            item = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        const auto* bytes = reinterpret_cast<const uint8_t*>(item.second.data());
+        MediaFrameHead head;
+        size_t used = 0;
+        if (ParseMediaFrame(bytes, item.second.size(), &head, &used) != MediaFrameParse::Ok) continue;
+        BITMAPINFOHEADER info{};
+        info.biSize = sizeof(info);
+        info.biWidth = head.width;
+        info.biHeight = head.height;
+        info.biPlanes = 1;
+        info.biBitCount = 12;
+        info.biCompression = head.fourcc;
+        info.biSizeImage = head.length;
+        std::lock_guard<std::mutex> calls(m_callLock);
+        VIDEO_FRAME_CALLBACK callback = nullptr;
+        void* userData = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            auto it = m_renders.find(item.first);
+            if (it == m_renders.end()) continue;
+            callback = it->second.callback;
+            userData = it->second.userData;
+            it->second.window.emplace_back(std::chrono::steady_clock::now(), head.length);
+            while (it->second.window.size() > 1000) it->second.window.pop_front();
+            ++m_rendered;
+        }
+        if (callback) callback(userData, &info, bytes + kMediaFrameHeadSize, head.length);
+    }
+}
+
+}  // namespace medley

@@ -1,0 +1,231 @@
+#include "mediapeer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+namespace mediapeer {
+
+namespace {
+// A receiver that cannot keep up loses frames beyond this much backlog.
+constexpr size_t kMaxBacklog = 8u << 20;
+}  // namespace
+
+bool FrameReader::Feed(const uint8_t* data, size_t size,
+                       const std::function<void(const medley::MediaFrameHead&, const uint8_t*)>& onMessage) {
+    if (m_broken) return false;
+    m_buffer.append(reinterpret_cast<const char*>(data), size);
+    for (;;) {
+        medley::MediaFrameHead head;
+        size_t used = 0;
+        const auto* at = reinterpret_cast<const uint8_t*>(m_buffer.data()) + m_start;
+        const medley::MediaFrameParse r = medley::ParseMediaFrame(at, m_buffer.size() - m_start, &head, &used);
+        if (r == medley::MediaFrameParse::Broken) {
+            m_broken = true;
+            m_buffer.clear();
+            return false;
+        }
+        if (r == medley::MediaFrameParse::NeedMore) break;
+        if (r == medley::MediaFrameParse::Dropped)
+            ++m_dropped;
+        else
+            onMessage(head, at + medley::kMediaFrameHeadSize);
+        m_start += used;
+    }
+    if (m_start > 0 && m_start * 2 >= m_buffer.size()) {
+        m_buffer.erase(0, m_start);
+        m_start = 0;
+    }
+    return true;
+}
+
+MediaPeer::~MediaPeer() { Stop(); }
+
+std::string MediaPeer::AddrLink() const { return "TCP:127.0.0.1:" + std::to_string(m_port); }
+
+bool MediaPeer::Start(unsigned short port) {
+    m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_listen < 0) return false;
+    const int one = 1;
+    ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(port);
+    socklen_t len = sizeof(addr);
+    if (::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || ::listen(m_listen, 16) != 0 ||
+        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len) != 0 || ::pipe2(m_wake, O_CLOEXEC) != 0) {
+        ::close(m_listen);
+        m_listen = -1;
+        return false;
+    }
+    m_port = ntohs(addr.sin_port);
+    m_stop = false;
+    m_thread = std::thread(&MediaPeer::Run, this);
+    return true;
+}
+
+void MediaPeer::Stop() {
+    if (!m_thread.joinable()) return;
+    m_stop = true;
+    const char c = 1;
+    (void)!::write(m_wake[1], &c, 1);
+    m_thread.join();
+    for (auto& entry : m_clients) ::close(entry.first);
+    m_clients.clear();
+    ::close(m_listen);
+    ::close(m_wake[0]);
+    ::close(m_wake[1]);
+    m_listen = m_wake[0] = m_wake[1] = -1;
+}
+
+std::vector<std::string> MediaPeer::Requests() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_requests;
+}
+
+std::set<std::tuple<uint32_t, uint32_t, uint8_t>> MediaPeer::Subscriptions() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    std::set<std::tuple<uint32_t, uint32_t, uint8_t>> out;
+    for (const auto& s : m_subs) out.emplace(m_users[std::get<0>(s)], std::get<1>(s), std::get<2>(s));
+    return out;
+}
+
+bool MediaPeer::WaitFor(const std::function<bool()>& pred, int ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    std::unique_lock<std::mutex> lock(m_lock);
+    for (;;) {
+        lock.unlock();
+        if (pred()) return true;
+        lock.lock();
+        if (m_changed.wait_until(lock, until) == std::cv_status::timeout) {
+            lock.unlock();
+            return pred();
+        }
+    }
+}
+
+void MediaPeer::Changed() { m_changed.notify_all(); }
+
+void MediaPeer::OnMessage(Client& from, const medley::MediaFrameHead& head, const uint8_t* payload) {
+    if (head.fourcc == medley::kFourCCHello) {
+        from.user = head.user;
+        from.hello = true;
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_users[from.fd] = head.user;
+        Changed();
+        return;
+    }
+    if (!from.hello) {
+        ++m_dropped;  // nobody yet: nothing is taken from it
+        return;
+    }
+    if (head.fourcc == medley::kFourCCRecv || head.fourcc == medley::kFourCCStop) {
+        const bool start = head.fourcc == medley::kFourCCRecv;
+        std::lock_guard<std::mutex> lock(m_lock);
+        const auto key = std::make_tuple(from.fd, head.user, head.channel);
+        if (start)
+            m_subs.insert(key);
+        else
+            m_subs.erase(key);
+        m_requests.push_back(std::string(start ? "RECV " : "STOP ") + std::to_string(from.user) + ":" +
+                             std::to_string(head.user) + "/" + std::to_string(head.channel));
+        Changed();
+        return;
+    }
+    // A frame: only of the sender's own stream.
+    if (head.user != from.user) {
+        ++m_dropped;
+        return;
+    }
+    ++m_framesIn;
+    std::vector<int> receivers;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        for (const auto& s : m_subs)
+            if (std::get<1>(s) == head.user && std::get<2>(s) == head.channel) receivers.push_back(std::get<0>(s));
+    }
+    if (receivers.empty()) return;
+    const std::string message = medley::EncodeMediaFrame(head, payload, head.length);
+    for (int fd : receivers) {
+        auto it = m_clients.find(fd);
+        if (it == m_clients.end()) continue;
+        if (it->second.out.size() > kMaxBacklog) {
+            ++m_dropped;
+            continue;
+        }
+        it->second.out += message;
+        ++m_framesOut;
+    }
+    Changed();
+}
+
+void MediaPeer::Run() {
+    std::vector<uint8_t> buffer(1 << 16);
+    while (!m_stop) {
+        std::vector<pollfd> fds;
+        fds.push_back({m_wake[0], POLLIN, 0});
+        fds.push_back({m_listen, POLLIN, 0});
+        for (const auto& entry : m_clients)
+            fds.push_back({entry.first, static_cast<short>(POLLIN | (entry.second.out.empty() ? 0 : POLLOUT)), 0});
+        if (::poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (fds[0].revents) break;
+        if (fds[1].revents & POLLIN) {
+            const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd >= 0) {
+                const int one = 1;
+                ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+                m_clients[fd].fd = fd;
+            }
+        }
+        std::vector<int> closed;
+        for (size_t i = 2; i < fds.size(); ++i) {
+            const int fd = fds[i].fd;
+            Client& client = m_clients[fd];
+            bool alive = true;
+            if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) {
+                const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
+                if (n <= 0) {
+                    alive = n < 0 && (errno == EAGAIN || errno == EINTR);
+                } else {
+                    const uint64_t before = client.reader.Dropped();
+                    alive = client.reader.Feed(buffer.data(), static_cast<size_t>(n),
+                                               [&](const medley::MediaFrameHead& head, const uint8_t* payload) {
+                                                   OnMessage(client, head, payload);
+                                               });
+                    m_dropped += client.reader.Dropped() - before;
+                }
+            }
+            if (alive && (fds[i].revents & POLLOUT) && !client.out.empty()) {
+                const ssize_t n = ::send(fd, client.out.data(), client.out.size(), MSG_NOSIGNAL);
+                if (n > 0)
+                    client.out.erase(0, static_cast<size_t>(n));
+                else if (n < 0 && errno != EAGAIN && errno != EINTR)
+                    alive = false;
+            }
+            if (!alive) closed.push_back(fd);
+        }
+        for (int fd : closed) {
+            ::close(fd);
+            m_clients.erase(fd);
+            std::lock_guard<std::mutex> lock(m_lock);
+            for (auto it = m_subs.begin(); it != m_subs.end();)
+                it = std::get<0>(*it) == fd ? m_subs.erase(it) : std::next(it);
+            m_users.erase(fd);
+            Changed();
+        }
+    }
+}
+
+}  // namespace mediapeer

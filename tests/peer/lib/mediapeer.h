@@ -1,0 +1,98 @@
+// The stand-in media server on loopback: media components connect, say who
+// they are ("HELO"), ask for other participants' streams ("RECV", "STOP")
+// and send their own frames, which the server fans out to every connection
+// that asked for that user's channel. Messages are the media frame messages
+// of medley/mediaframe.h. A frame must come from the user its connection
+// said it is; anything else, and any message whose length disagrees with its
+// head, is dropped and counted.
+//
+// Serves from its own thread; every method may be called from any thread.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "medley/mediaframe.h"
+
+namespace mediapeer {
+
+// Reads messages from a byte stream as it arrives.
+class FrameReader {
+public:
+    // Appends bytes and hands every whole valid message to onMessage.
+    // False once the stream is broken (not this format); it stays broken.
+    bool Feed(const uint8_t* data, size_t size,
+              const std::function<void(const medley::MediaFrameHead&, const uint8_t* payload)>& onMessage);
+    uint64_t Dropped() const { return m_dropped; }
+
+private:
+    std::string m_buffer;
+    size_t m_start = 0;
+    bool m_broken = false;
+    uint64_t m_dropped = 0;
+};
+
+class MediaPeer {
+public:
+    MediaPeer() = default;
+    ~MediaPeer();
+    MediaPeer(const MediaPeer&) = delete;
+    MediaPeer& operator=(const MediaPeer&) = delete;
+
+    // Listens on 127.0.0.1:port (0: any free port); false when it cannot.
+    bool Start(unsigned short port = 0);
+    void Stop();
+    unsigned short Port() const { return m_port; }
+    // "TCP:127.0.0.1:<port>"
+    std::string AddrLink() const;
+
+    // Observations for tests.
+    // "RECV <receiver>:<user>/<channel>" and "STOP ..." in arrival order.
+    std::vector<std::string> Requests();
+    // Streams asked for now, as (receiver user, sender user, channel).
+    std::set<std::tuple<uint32_t, uint32_t, uint8_t>> Subscriptions();
+    uint64_t FramesIn() const { return m_framesIn; }
+    uint64_t FramesOut() const { return m_framesOut; }
+    uint64_t Dropped() const { return m_dropped; }
+    // Waits (at most ms of real time) until pred holds.
+    bool WaitFor(const std::function<bool()>& pred, int ms);
+
+private:
+    struct Client {
+        int fd = -1;
+        uint32_t user = 0;
+        bool hello = false;
+        FrameReader reader;
+        std::string out;
+    };
+    void Run();
+    void OnMessage(Client& from, const medley::MediaFrameHead& head, const uint8_t* payload);
+    void Changed();
+
+    int m_listen = -1;
+    int m_wake[2] = {-1, -1};
+    unsigned short m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+    std::map<int, Client> m_clients;  // the server thread only
+
+    std::mutex m_lock;  // what follows
+    std::condition_variable m_changed;
+    std::vector<std::string> m_requests;
+    std::set<std::tuple<int, uint32_t, uint8_t>> m_subs;  // (receiver fd, user, channel)
+    std::map<int, uint32_t> m_users;                      // fd -> user
+    std::atomic<uint64_t> m_framesIn{0};
+    std::atomic<uint64_t> m_framesOut{0};
+    std::atomic<uint64_t> m_dropped{0};
+};
+
+}  // namespace mediapeer

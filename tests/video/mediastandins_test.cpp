@@ -1,0 +1,357 @@
+// The media stand-ins and the stand-in media server: the frame message's
+// exact bytes and reader, the server's fan-out with receive start and stop,
+// and, through the real host, renders calling back on a media thread with
+// their rates, and a test-pattern camera's frames reaching another
+// participant's render through the server.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "mediapeer.h"
+#include "medley/mediaframe.h"
+#include "medley/mediainterfaces.h"
+#include "medley/testpattern.h"
+#include "nexel32/host.h"
+
+namespace {
+
+using medley::MediaFrameHead;
+using medley::MediaFrameParse;
+
+std::string Hex(const std::string& bytes, size_t n) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < n && i < bytes.size(); ++i) {
+        const auto b = static_cast<uint8_t>(bytes[i]);
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+MediaFrameHead Head(uint32_t user, uint8_t channel, uint16_t w, uint16_t h, uint32_t fourcc) {
+    MediaFrameHead head;
+    head.user = user;
+    head.channel = channel;
+    head.width = w;
+    head.height = h;
+    head.fourcc = fourcc;
+    return head;
+}
+
+std::string Pattern(uint32_t user, uint32_t counter, int w, int h, uint8_t channel = 0) {
+    std::vector<uint8_t> planes(medley::I420Size(w, h));
+    const size_t y = static_cast<size_t>(w) * h;
+    const size_t c = (planes.size() - y) / 2;
+    medley::DrawTestPattern(planes.data(), planes.data() + y, planes.data() + y + c, w, h, user, counter);
+    return medley::EncodeMediaFrame(
+        Head(user, channel, static_cast<uint16_t>(w), static_cast<uint16_t>(h), medley::kFourCCI420), planes.data(),
+        planes.size());
+}
+
+// The code in the luma plane of a frame.
+bool ReadLuma(const uint8_t* y, int w, int h, uint32_t* user, uint32_t* counter) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint32_t>(y[i]) << 8;
+    return medley::ReadTestPattern(pixels.data(), w, h, static_cast<size_t>(w), user, counter);
+}
+
+TEST(MediaFrame, HeadBytesAreExact) {
+    const std::vector<uint8_t> planes(medley::I420Size(3, 3), 0x55);  // 9 + 4 + 4
+    const std::string m =
+        medley::EncodeMediaFrame(Head(0x01020304, 3, 3, 3, medley::kFourCCYV12), planes.data(), planes.size());
+    ASSERT_EQ(m.size(), 24u + 17u);
+    EXPECT_EQ(Hex(m, 24),
+              "564c4d4601030000040302010300030059563132"
+              "11000000");
+    EXPECT_EQ(medley::I420Size(640, 480), 460800u);
+    EXPECT_EQ(medley::I420Size(5, 3), 15u + 2u * 3u * 2u);
+}
+
+TEST(MediaFrame, ParseTable) {
+    const std::vector<uint8_t> four(medley::I420Size(4, 4), 1);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        MediaFrameParse result;
+        size_t consumed;
+    };
+    std::string badMagic = medley::EncodeMediaFrame(Head(1, 0, 4, 4, medley::kFourCCI420), four.data(), four.size());
+    badMagic[0] = 'X';
+    std::string badVersion = badMagic;
+    badVersion[0] = 'V';
+    badVersion[4] = 2;
+    std::string huge = medley::EncodeMediaFrame(Head(1, 0, 4, 4, medley::kFourCCI420), nullptr, 0);
+    huge[23] = '\x7f';
+    const std::string ok = medley::EncodeMediaFrame(Head(1, 0, 4, 4, medley::kFourCCI420), four.data(), four.size());
+    const Case cases[] = {
+        {"whole frame", ok, MediaFrameParse::Ok, ok.size()},
+        {"control", medley::EncodeMediaFrame(Head(5, 1, 0, 0, medley::kFourCCRecv), nullptr, 0), MediaFrameParse::Ok,
+         24},
+        {"head only", ok.substr(0, 24), MediaFrameParse::NeedMore, 0},
+        {"short head", ok.substr(0, 10), MediaFrameParse::NeedMore, 0},
+        {"length too short for 4x4", medley::EncodeMediaFrame(Head(1, 0, 4, 4, medley::kFourCCI420), four.data(), 23),
+         MediaFrameParse::Dropped, 47},
+        {"control with payload", medley::EncodeMediaFrame(Head(1, 0, 0, 0, medley::kFourCCStop), four.data(), 2),
+         MediaFrameParse::Dropped, 26},
+        {"unknown kind", medley::EncodeMediaFrame(Head(1, 0, 0, 0, medley::FourCC('A', 'B', 'C', 'D')), nullptr, 0),
+         MediaFrameParse::Dropped, 24},
+        {"width 0", medley::EncodeMediaFrame(Head(1, 0, 0, 4, medley::kFourCCI420), nullptr, 0),
+         MediaFrameParse::Dropped, 24},
+        {"too wide", medley::EncodeMediaFrame(Head(1, 0, 8193, 1, medley::kFourCCI420), nullptr, 0),
+         MediaFrameParse::Dropped, 24},
+        {"bad magic", badMagic, MediaFrameParse::Broken, 0},
+        {"bad magic early", badMagic.substr(0, 2), MediaFrameParse::Broken, 0},
+        {"bad version", badVersion, MediaFrameParse::Broken, 0},
+        {"length past the limit", huge, MediaFrameParse::Broken, 0},
+    };
+    for (const Case& c : cases) {
+        MediaFrameHead head;
+        size_t used = 99;
+        EXPECT_EQ(
+            medley::ParseMediaFrame(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), &head, &used),
+            c.result)
+            << c.what;
+        EXPECT_EQ(used, c.consumed) << c.what;
+    }
+}
+
+TEST(MediaFrame, ReaderTakesMessagesAcrossAnySplitAndCountsDrops) {
+    const std::string stream = Pattern(7, 1, 16, 8) +
+                               medley::EncodeMediaFrame(Head(7, 0, 16, 8, medley::kFourCCI420), nullptr, 5) +
+                               Pattern(7, 2, 16, 8);
+    for (size_t chunk : {size_t(1), size_t(7), size_t(24), stream.size()}) {
+        mediapeer::FrameReader reader;
+        std::vector<uint32_t> counters;
+        for (size_t at = 0; at < stream.size(); at += chunk) {
+            const size_t n = std::min(chunk, stream.size() - at);
+            ASSERT_TRUE(reader.Feed(reinterpret_cast<const uint8_t*>(stream.data()) + at, n,
+                                    [&](const MediaFrameHead& h, const uint8_t* payload) {
+                                        uint32_t user = 0, counter = 0;
+                                        ASSERT_TRUE(ReadLuma(payload, h.width, h.height, &user, &counter));
+                                        counters.push_back(counter);
+                                    }));
+        }
+        EXPECT_EQ(counters, (std::vector<uint32_t>{1, 2})) << chunk;
+        EXPECT_EQ(reader.Dropped(), 1u) << chunk;
+        const uint8_t junk[] = {'X', 'Y'};
+        EXPECT_FALSE(reader.Feed(junk, 2, [](const MediaFrameHead&, const uint8_t*) {}));
+        EXPECT_FALSE(reader.Feed(reinterpret_cast<const uint8_t*>(stream.data()), stream.size(),
+                                 [](const MediaFrameHead&, const uint8_t*) { FAIL(); }));
+    }
+}
+
+// A raw client of the media server.
+class Client {
+public:
+    explicit Client(unsigned short port) {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(port);
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        timeval tv{5, 0};
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+        m_ok = ::connect(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
+    }
+    ~Client() { ::close(m_fd); }
+    bool ok() const { return m_ok; }
+    void send(const std::string& bytes) {
+        ASSERT_EQ(::send(m_fd, bytes.data(), bytes.size(), 0), ssize_t(bytes.size()));
+    }
+    void control(uint32_t fourcc, uint32_t user, uint8_t channel = 0) {
+        send(medley::EncodeMediaFrame(Head(user, channel, 0, 0, fourcc), nullptr, 0));
+    }
+    std::string receive(size_t n) {
+        std::string out;
+        char buffer[4096];
+        while (out.size() < n) {
+            const ssize_t got = ::recv(m_fd, buffer, std::min(sizeof buffer, n - out.size()), 0);
+            if (got <= 0) break;
+            out.append(buffer, static_cast<size_t>(got));
+        }
+        return out;
+    }
+
+private:
+    int m_fd = -1;
+    bool m_ok = false;
+};
+
+TEST(MediaPeer, FansOutToReceiversThatAskedAndChecksTheSender) {
+    mediapeer::MediaPeer peer;
+    ASSERT_TRUE(peer.Start(0));
+    Client a(peer.Port()), b(peer.Port());
+    ASSERT_TRUE(a.ok() && b.ok());
+    a.control(medley::kFourCCHello, 20);
+    b.control(medley::kFourCCHello, 30);
+    b.control(medley::kFourCCRecv, 20, 0);
+    ASSERT_TRUE(peer.WaitFor([&] { return peer.Subscriptions().count({30u, 20u, uint8_t(0)}) == 1; }, 5000));
+
+    a.send(Pattern(99, 1, 16, 8));  // claims another user's stream
+    a.send(medley::EncodeMediaFrame(Head(20, 0, 16, 8, medley::kFourCCI420), nullptr, 3));  // length disagrees
+    const std::string frame = Pattern(20, 5, 16, 8);
+    a.send(frame);
+    EXPECT_EQ(b.receive(frame.size()), frame);
+    EXPECT_EQ(peer.Dropped(), 2u);
+    EXPECT_EQ(peer.FramesOut(), 1u);
+
+    b.control(medley::kFourCCStop, 20, 0);
+    ASSERT_TRUE(peer.WaitFor([&] { return peer.Subscriptions().empty(); }, 5000));
+    a.send(Pattern(20, 6, 16, 8));
+    ASSERT_TRUE(peer.WaitFor([&] { return peer.FramesIn() == 2; }, 5000));
+    EXPECT_EQ(peer.FramesOut(), 1u);
+    EXPECT_EQ(peer.Requests(), (std::vector<std::string>{"RECV 30:20/0", "STOP 30:20/0"}));
+    peer.Stop();
+}
+
+// ---- the stand-in components through the real host ----
+
+class MedleyHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        nexel32::HostOptions options;
+        options.pluginFolders = {VELMORA_BIN_DIR};
+        ASSERT_TRUE(SUCCEEDED(nexel32::CreateComponentFactory(options, &m_host)));
+    }
+    void TearDown() override {
+        for (IUnknown* c : m_made) c->Release();
+        if (m_host) m_host->Release();
+    }
+    template <class T>
+    T* make(REFCLSID clsid, REFIID iid) {
+        T* out = nullptr;
+        if (FAILED(m_host->CreateComponent(clsid, iid, nullptr, reinterpret_cast<void**>(&out))) || !out)
+            return nullptr;
+        m_made.push_back(out);
+        return out;
+    }
+    IComponentFactory* m_host = nullptr;
+    std::vector<IUnknown*> m_made;
+};
+
+struct Received {
+    std::mutex lock;
+    std::vector<uint32_t> users, counters;
+    std::vector<std::pair<int, int>> sizes;
+    std::thread::id thread;
+    std::atomic<int> count{0};
+    static int callback(void* user, const BITMAPINFOHEADER* info, const BYTE* data, DWORD size) {
+        auto* self = static_cast<Received*>(user);
+        std::lock_guard<std::mutex> lock(self->lock);
+        uint32_t u = 0, c = 0;
+        if (size >= medley::I420Size(info->biWidth, info->biHeight) &&
+            ReadLuma(data, info->biWidth, info->biHeight, &u, &c)) {
+            self->users.push_back(u);
+            self->counters.push_back(c);
+        }
+        self->sizes.emplace_back(info->biWidth, info->biHeight);
+        self->thread = std::this_thread::get_id();
+        ++self->count;
+        return 0;
+    }
+};
+
+bool WaitUntil(const std::function<bool()>& pred, int ms = 5000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred()) {
+        if (timer.elapsed() > ms) return false;
+        std::this_thread::yield();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+TEST_F(MedleyHost, RendersCallBackOnAMediaThreadAndMeasureRates) {
+    auto* render = make<IVideoRenderManager>(CLSID_RemoteVideoRenderManager, IID_IVideoRenderManager);
+    ASSERT_NE(render, nullptr);
+    const int handle = render->CreateRender(0, nullptr);
+    ASSERT_NE(handle, 0);
+    Received got;
+    ASSERT_EQ(render->SetFrameCallback(handle, &got, &Received::callback), S_OK);
+    const std::string frame = Pattern(44, 3, 32, 16);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(render->InputFrame(handle, reinterpret_cast<const BYTE*>(frame.data()), DWORD(frame.size())), S_OK);
+    EXPECT_EQ(render->InputFrame(handle, reinterpret_cast<const BYTE*>(frame.data()), DWORD(frame.size() - 1)),
+              E_INVALIDARG);
+    EXPECT_EQ(render->InputFrame(handle + 100, reinterpret_cast<const BYTE*>(frame.data()), DWORD(frame.size())),
+              E_INVALIDARG);
+    ASSERT_TRUE(WaitUntil([&] { return got.count == 3; }));
+    {
+        std::lock_guard<std::mutex> lock(got.lock);
+        EXPECT_NE(got.thread, std::this_thread::get_id());
+        EXPECT_EQ(got.users, (std::vector<uint32_t>{44, 44, 44}));
+        EXPECT_EQ(got.sizes[0], std::make_pair(32, 16));
+    }
+    VIDEO_RENDER_STAT stat{0, 0};
+    ASSERT_EQ(render->GetRenderStat(handle, &stat), S_OK);
+    EXPECT_EQ(stat.FrameRate, 3u);
+    EXPECT_EQ(stat.BitRate, 3u * 8u * medley::I420Size(32, 16));
+    ASSERT_EQ(render->SetFrameCallback(handle, nullptr, nullptr), S_OK);
+    render->InputFrame(handle, reinterpret_cast<const BYTE*>(frame.data()), DWORD(frame.size()));
+    ASSERT_TRUE(WaitUntil([&] { return render->GetRenderedCount() == 4; }));
+    EXPECT_EQ(got.count, 3);
+    EXPECT_EQ(render->DestroyRender(handle), S_OK);
+}
+
+TEST_F(MedleyHost, CameraPatternReachesAnotherParticipantThroughTheServer) {
+    mediapeer::MediaPeer server;
+    ASSERT_TRUE(server.Start(0));
+    const std::string addr = "MEDIA:127.0.0.1:" + std::to_string(server.Port());
+    int sessionsDummy = 0;
+    auto* sessions = reinterpret_cast<ISessionManager2*>(&sessionsDummy);  // not used by the stand-in
+
+    auto* camera = make<IVideoDevice>(CLSID_VideoDevice, IID_IVideoDevice);
+    auto* renderA = make<IVideoRenderManager>(CLSID_RemoteVideoRenderManager, IID_IVideoRenderManager);
+    auto* renderB = make<IVideoRenderManager>(CLSID_RemoteVideoRenderManager, IID_IVideoRenderManager);
+    auto* mediaA = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
+    auto* mediaB = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
+    ASSERT_TRUE(camera && renderA && renderB && mediaA && mediaB);
+    ASSERT_EQ(mediaA->Init(nullptr, renderA, sessions), S_OK);
+    ASSERT_EQ(mediaB->Init(nullptr, renderB, sessions), S_OK);
+    ASSERT_EQ(mediaA->SetMediaServer(GUID_NULL, 20, 0, 0, addr.c_str(), nullptr), S_OK);
+    ASSERT_EQ(mediaB->SetMediaServer(GUID_NULL, 30, 0, 0, addr.c_str(), nullptr), S_OK);
+
+    Video_CapEnc_Param param{};
+    param.Width = 96;
+    param.Height = 64;
+    param.CaptureFrameRate = 30;
+    ASSERT_EQ(camera->StartCapture(&param), S_OK);
+    ASSERT_EQ(mediaA->AddStreamSource(MEDIA_KIND_VIDEO, 0, camera), S_OK);
+
+    const int handle = renderB->CreateRender(0, nullptr);
+    Received got;
+    renderB->SetFrameCallback(handle, &got, &Received::callback);
+    ASSERT_EQ(mediaB->StartRecv(20, MEDIA_KIND_VIDEO, 0, static_cast<DWORD>(handle)), S_OK);
+    ASSERT_TRUE(server.WaitFor([&] { return server.Subscriptions().count({30u, 20u, uint8_t(0)}) == 1; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return got.count >= 3; }));
+    {
+        std::lock_guard<std::mutex> lock(got.lock);
+        for (uint32_t u : got.users) EXPECT_EQ(u, 20u);
+        for (size_t i = 1; i < got.counters.size(); ++i) EXPECT_GT(got.counters[i], got.counters[i - 1]);
+        EXPECT_EQ(got.sizes.back(), std::make_pair(96, 64));
+    }
+    ASSERT_EQ(mediaB->StopRecv(20, MEDIA_KIND_VIDEO, 0), S_OK);
+    ASSERT_TRUE(server.WaitFor([&] { return server.Subscriptions().empty(); }, 5000));
+    EXPECT_EQ(server.Requests(), (std::vector<std::string>{"RECV 30:20/0", "STOP 30:20/0"}));
+    EXPECT_EQ(server.Dropped(), 0u);
+
+    renderB->SetFrameCallback(handle, nullptr, nullptr);
+    mediaA->Shutdown();
+    mediaB->Shutdown();
+    camera->StopCapture();
+    server.Stop();
+}
+
+}  // namespace

@@ -1,0 +1,262 @@
+// The frame holders: conversion known answers, hostile sizes, at most one
+// waiting frame, the shared registry and the collector's grace period, and
+// the fit rule.
+#include "video/videoimagedata.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QWidget>
+#include <vector>
+
+#include "config/velmoragcdata.h"
+#include "medley/mediaframe.h"
+#include "medley/testpattern.h"
+#include "video/fitimagerect.h"
+#include "video/videoimagedatamgr.h"
+
+namespace {
+
+struct Frame {
+    BITMAPINFOHEADER info{};
+    std::vector<BYTE> data;
+};
+
+Frame PatternFrame(int w, int h, uint32_t user, uint32_t counter) {
+    Frame f;
+    f.info.biWidth = w;
+    f.info.biHeight = h;
+    f.info.biCompression = FOURCC_I420;
+    f.data.resize(medley::I420Size(w, h));
+    const size_t ySize = static_cast<size_t>(w) * h;
+    const size_t c = static_cast<size_t>((w + 1) / 2) * ((h + 1) / 2);
+    medley::DrawTestPattern(f.data.data(), f.data.data() + ySize, f.data.data() + ySize + c, w, h, user, counter);
+    return f;
+}
+
+Frame FlatFrame(int w, int h, BYTE y, BYTE first, BYTE second, DWORD fourcc) {
+    Frame f;
+    f.info.biWidth = w;
+    f.info.biHeight = h;
+    f.info.biCompression = fourcc;
+    const size_t ySize = static_cast<size_t>(w) * h;
+    const size_t c = static_cast<size_t>((w + 1) / 2) * ((h + 1) / 2);
+    f.data.assign(ySize, y);
+    f.data.insert(f.data.end(), c, first);
+    f.data.insert(f.data.end(), c, second);
+    return f;
+}
+
+// A holder of the registry's own list, freed by the test.
+struct Holder {
+    Holder() { holder = VideoImageDataMgr::getInstance()->acquire(kId); }
+    ~Holder() {
+        VideoImageDataMgr::getInstance()->release(kId);
+        VideoImageDataMgr::getInstance()->sweep(true);
+    }
+    QImage deliver(const Frame& f) {
+        QSignalSpy spy(holder, &VideoImageData::updateImage);
+        VideoImageData::frameCallback(holder, &f.info, f.data.data(), static_cast<DWORD>(f.data.size()));
+        if (!spy.wait(5000)) return QImage();
+        return spy.takeFirst().at(0).value<QImage>();
+    }
+    static constexpr DWORD kId = 4242;
+    VideoImageData* holder;
+};
+
+bool ReadCode(const QImage& image, uint32_t* user, uint32_t* frame) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    return medley::ReadTestPattern(reinterpret_cast<const uint32_t*>(rgb.constBits()), rgb.width(), rgb.height(),
+                                   static_cast<size_t>(rgb.bytesPerLine() / 4), user, frame);
+}
+
+TEST(VideoImageDataConvert, PatternReadsBackAtEverySizeAndScale) {
+    struct Case {
+        int w, h;
+        uint32_t user, counter;
+    } cases[] = {{640, 480, 0x12345678u, 42}, {1280, 720, 10001, 0xFFFFFFFFu}, {33, 17, 7, 1}, {8, 8, 0, 0}};
+    for (const Case& c : cases) {
+        Holder h;
+        const QImage image = h.deliver(PatternFrame(c.w, c.h, c.user, c.counter));
+        ASSERT_EQ(image.size(), QSize(c.w, c.h)) << c.w << "x" << c.h;
+        for (const QSize scaled : {QSize(c.w, c.h), QSize(64, 48), QSize(173, 97)}) {
+            uint32_t user = 0, counter = 0;
+            ASSERT_TRUE(ReadCode(image.scaled(scaled), &user, &counter));
+            EXPECT_EQ(user, c.user) << c.w << "x" << c.h << " scaled " << scaled.width();
+            EXPECT_EQ(counter, c.counter);
+        }
+    }
+}
+
+TEST(VideoImageDataConvert, KnownColoursAndChromaOfOddSizes) {
+    // BT.601 limited range: Y 16 is black, 235 white; chroma 128 is grey.
+    // Odd sizes use chroma planes of ((w+1)/2)*((h+1)/2): the colour of the
+    // last pixel shows whether the second plane was found at its offset.
+    struct Case {
+        int w, h;
+        BYTE y, u, v;
+    } cases[] = {{2, 2, 16, 128, 128}, {3, 3, 235, 128, 128}, {5, 3, 81, 90, 240}, {7, 5, 145, 54, 34}};
+    for (const Case& c : cases) {
+        Holder even;
+        const QRgb expected = even.deliver(FlatFrame(4, 4, c.y, c.u, c.v, FOURCC_I420)).pixel(3, 3);
+        Holder odd;
+        const QImage image = odd.deliver(FlatFrame(c.w, c.h, c.y, c.u, c.v, FOURCC_I420));
+        ASSERT_FALSE(image.isNull());
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                ASSERT_EQ(image.pixel(x, y), expected) << c.w << "x" << c.h << " @" << x << "," << y;
+    }
+    Holder h;
+    EXPECT_EQ(h.deliver(FlatFrame(2, 2, 16, 128, 128, FOURCC_I420)).pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(h.deliver(FlatFrame(2, 2, 235, 128, 128, FOURCC_I420)).pixel(1, 1), qRgb(255, 255, 255));
+}
+
+TEST(VideoImageDataConvert, YV12WithSwappedPlanesEqualsI420) {
+    Holder h;
+    const QImage i420 = h.deliver(FlatFrame(6, 4, 120, 60, 200, FOURCC_I420));
+    const QImage yv12 = h.deliver(FlatFrame(6, 4, 120, 200, 60, FOURCC_YV12));
+    const QImage other = h.deliver(FlatFrame(6, 4, 120, 60, 200, medley::FourCC('N', 'V', '1', '2')));
+    ASSERT_FALSE(i420.isNull());
+    EXPECT_EQ(i420, yv12);
+    EXPECT_EQ(i420, other);  // any other code is read as I420
+    EXPECT_NE(i420.pixel(0, 0), h.deliver(FlatFrame(6, 4, 120, 200, 60, FOURCC_I420)).pixel(0, 0));
+}
+
+TEST(VideoImageDataConvert, HostileSizesAndShortDataAreRefusedAndCounted) {
+    struct Case {
+        LONG w, h;
+        long sizeDelta;  // against the planes of (w, h), or an absolute size
+        const char* what;
+    } cases[] = {{0, 4, 16, "width 0"},          {4, 0, 16, "height 0"},
+                 {-4, 4, 64, "negative width"},  {4, -4, 64, "negative height"},
+                 {8193, 2, 1 << 16, "too wide"}, {2, 8193, 1 << 16, "too high"},
+                 {5, 3, -1, "one byte short"},   {640, 480, -1, "one byte short, large"}};
+    for (const Case& c : cases) {
+        Holder h;
+        BITMAPINFOHEADER info{};
+        info.biWidth = c.w;
+        info.biHeight = c.h;
+        info.biCompression = FOURCC_I420;
+        const size_t planes = medley::I420Size(c.w, c.h);
+        const size_t size = planes ? planes + c.sizeDelta : static_cast<size_t>(c.sizeDelta);
+        std::vector<BYTE> data(size, 0x80);
+        QSignalSpy spy(h.holder, &VideoImageData::updateImage);
+        VideoImageData::frameCallback(h.holder, &info, data.data(), static_cast<DWORD>(data.size()));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(spy.count(), 0) << c.what;
+        EXPECT_EQ(h.holder->rejectedCount(), 1u) << c.what;
+        EXPECT_EQ(h.holder->convertedCount(), 0u) << c.what;
+    }
+    // Without a holder, data or size nothing happens at all.
+    Frame f = PatternFrame(4, 4, 1, 1);
+    EXPECT_EQ(VideoImageData::frameCallback(nullptr, &f.info, f.data.data(), 24), 0);
+    Holder h;
+    VideoImageData::frameCallback(h.holder, &f.info, nullptr, 24);
+    VideoImageData::frameCallback(h.holder, &f.info, f.data.data(), 0);
+    EXPECT_EQ(h.holder->rejectedCount() + h.holder->convertedCount(), 0u);
+}
+
+TEST(VideoImageDataPending, AtMostOneFrameWaitsAndTheNewestWins) {
+    Holder h;
+    QSignalSpy spy(h.holder, &VideoImageData::updateImage);
+    for (uint32_t n = 1; n <= 4; ++n) {
+        const Frame f = PatternFrame(64, 48, 77, n);
+        VideoImageData::frameCallback(h.holder, &f.info, f.data.data(), static_cast<DWORD>(f.data.size()));
+    }
+    EXPECT_EQ(h.holder->convertedCount(), 4u);
+    EXPECT_EQ(h.holder->droppedCount(), 3u);
+    ASSERT_TRUE(spy.wait(5000));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(spy.count(), 1);
+    uint32_t user = 0, counter = 0;
+    ASSERT_TRUE(ReadCode(spy.at(0).at(0).value<QImage>(), &user, &counter));
+    EXPECT_EQ(user, 77u);
+    EXPECT_EQ(counter, 4u);
+}
+
+TEST(VideoImageDataPending, ATileHoldingAFrameKeepsItsPixels) {
+    Holder h;
+    const QImage first = h.deliver(PatternFrame(32, 32, 5, 1));
+    const QImage second = h.deliver(PatternFrame(32, 32, 5, 2));
+    uint32_t user = 0, counter = 0;
+    ASSERT_TRUE(ReadCode(first, &user, &counter));
+    EXPECT_EQ(counter, 1u);  // not overwritten by the later conversion
+    ASSERT_TRUE(ReadCode(second, &user, &counter));
+    EXPECT_EQ(counter, 2u);
+}
+
+class VideoImageDataMgrTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VideoImageData::setClock([this] { return m_now; });
+        VideoImageDataMgr::getInstance()->setCollector([this](VelmoraGcData* d) { m_collected.push_back(d); });
+    }
+    void TearDown() override {
+        VideoImageDataMgr::getInstance()->setCollector(nullptr);
+        VideoImageData::setClock(nullptr);
+        for (VelmoraGcData* d : m_collected) delete d;
+    }
+    int64_t m_now = 1000000;
+    std::vector<VelmoraGcData*> m_collected;
+};
+
+TEST_F(VideoImageDataMgrTest, SharedHolderIsMarkedByTheLastReleaseAndFreedAfterGrace) {
+    VideoImageDataMgr* mgr = VideoImageDataMgr::getInstance();
+    VideoImageData* a = mgr->acquire(7);
+    EXPECT_EQ(mgr->acquire(7), a);
+    EXPECT_EQ(mgr->count(7), 2);
+    EXPECT_EQ(m_collected.size(), 1u);  // handed to the collector once, at creation
+    mgr->release(7);
+    EXPECT_EQ(mgr->find(7), a);
+    m_now += 1000;
+    EXPECT_FALSE(a->isNeedDelete());
+    mgr->release(7);
+    EXPECT_EQ(mgr->find(7), nullptr);
+    mgr->release(7);  // once too often: nothing
+    mgr->release(99);
+    EXPECT_EQ(mgr->count(7), 0);
+
+    // A late frame moves the last use forward.
+    m_now += 30;
+    const Frame f = PatternFrame(8, 8, 7, 1);
+    VideoImageData::frameCallback(a, &f.info, f.data.data(), static_cast<DWORD>(f.data.size()));
+    m_now += 60;
+    EXPECT_FALSE(a->isNeedDelete());
+    m_now += 1;
+    EXPECT_TRUE(a->isNeedDelete());
+
+    VideoImageData* b = mgr->acquire(7);
+    EXPECT_NE(b, a);
+    mgr->release(7);
+}
+
+TEST(FitImageRect, KnownAnswers) {
+    struct Case {
+        QSize widget;
+        int iw, ih;
+        QRect rect;
+        bool result;
+    } cases[] = {
+        {{400, 400}, 640, 360, {0, 87, 400, 225}, true},
+        {{400, 400}, 360, 640, {87, 0, 225, 400}, true},
+        {{400, 400}, 400, 380, {0, 0, 400, 400}, true},  // under 10 %
+        {{400, 0}, 640, 360, {0, 0, 0, 0}, false},       // no height
+        {{400, 300}, 0, 360, {0, 0, 400, 300}, false},   // no image width
+        {{400, 300}, 640, 0, {0, 0, 400, 300}, false},
+        {{1280, 720}, 1280, 720, {0, 0, 1280, 720}, true},
+        {{101, 100}, 16, 9, {0, 21, 101, 57}, true},  // ceil(56.8) = 57
+        {{100, 101}, 9, 16, {21, 0, 57, 101}, true},
+        {{300, 200}, 330, 200, {0, 0, 300, 200}, true},   // 9.1 % off: whole
+        {{300, 200}, 340, 200, {0, 11, 300, 177}, true},  // 11.8 % off
+    };
+    for (const Case& c : cases) {
+        QWidget w;
+        w.resize(c.widget);
+        QRect out(5, 5, 5, 5);
+        EXPECT_EQ(fitImageRect(&w, c.iw, c.ih, out), c.result) << c.iw << "x" << c.ih;
+        EXPECT_EQ(out, c.rect) << c.widget.width() << "x" << c.widget.height() << " " << c.iw << "x" << c.ih;
+    }
+}
+
+}  // namespace
