@@ -17,6 +17,18 @@ const DWORD kOther = 8;
 
 enum Role { Host, Participant, Marker, Presenter };
 
+// Gives the area `count` remote camera tiles of participants of their own.
+void addTiles(MeetingContainer& container, CMultiVideoUI& area, int count) {
+    area.SetContainer(&container);
+    for (int i = 0; i < count; ++i) {
+        const DWORD id = 9000 + static_cast<DWORD>(i);
+        RoomUserInfo user;
+        if (!container.users.GetUser(id, user)) container.addUser(id, 2);
+        ASSERT_TRUE(area.addUserVideo(id, 0));
+    }
+    ASSERT_EQ(area.tileCount(), count);
+}
+
 }  // namespace
 
 // DataActive 0, 1, 2-9 and 10+ against the roles: the page shown, the
@@ -97,7 +109,7 @@ TEST_F(MeetingUiTest, DeviceMeetingKeepsTheDevicePageUnlessMarkingOrControlling)
 TEST_F(MeetingUiTest, TiledChoiceSetsTheVideoLayoutOutsideSharing) {
     container.addUser(kLocal, 2, 0, true);
     CMultiVideoUI area;
-    area.setTileCount(3);
+    addTiles(container, area, 3);
     window->setMultiVideo(&area);
     window->onTiledBtnClicked();
     EXPECT_EQ(window->tiledBtn()->qssState(), 1);
@@ -138,7 +150,7 @@ TEST_F(MeetingUiTest, TiledButtonVisibilityRule) {
         host.extraScreens = c.extraScreen ? 1 : 0;
         makeWindow();
         CMultiVideoUI area;
-        area.setTileCount(c.tiles);
+        addTiles(container, area, c.tiles);
         if (c.tiles) window->setMultiVideo(&area);
         d()->m_dataShared = c.viewing;
         d()->m_shareScreenId = c.extraScreen ? 1 : 0xFFFF;

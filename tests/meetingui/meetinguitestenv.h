@@ -16,6 +16,7 @@
 #include "config/confconfig.h"
 #include "medley/mediainterfaces.h"
 #include "meeting/imeetinguihost.h"
+#include "video/videofakes.h"
 
 // A camera component: `cameras` devices; StartCapture answers `startResult`.
 class FakeVideoDevice : public IVideoDevice {
@@ -108,6 +109,8 @@ public:
     int GetVideoDevCount() override { return static_cast<int>(cameras.size()); }
     bool IsInMeeting() override { return inMeeting; }
     void SetInMeeting(bool on) override { inMeeting = on; }
+    IVideoRenderManager* GetLocalRenderManager(int) override { return &render; }
+    IVideoRenderManager* GetRemoteRenderManager() override { return &render; }
 
     void setCameras(int count) {
         cameras.clear();
@@ -141,6 +144,7 @@ public:
     CConfMsgProcessor writer;
     RoomInfo room;
     FakeAudioDevice audio;
+    FakeRender render;
     std::vector<std::unique_ptr<FakeVideoDevice>> cameras;
     bool withAudio = true;
     bool inMeeting = false;
