@@ -185,6 +185,11 @@ ThirdCalendarConfig* ConfigMgr::thirdCalendarConfig(int nThirdPaltform) {
 
 QString ConfigMgr::iniPath() const { return d->iniPath; }
 
+QString ConfigMgr::webMailAddress() const {
+    QSettings ini(d->iniPath, QSettings::IniFormat);
+    return ini.value(QStringLiteral("Mail/WebMailAddress"), QString::fromLatin1(kDefaultWebMailAddress)).toString();
+}
+
 void ConfigMgr::load() {
     if (IConfConfig* config = ShellServices::coreConfig()) {
         d->loadClientConfig(config);

@@ -55,6 +55,10 @@ public:
 
     // "<documents>/Velmora/com.velmora.settings.ini".
     QString iniPath() const;
+    // The web-mail service's address, the one setting every mail feature
+    // reads (ini key "Mail/WebMailAddress"); kDefaultWebMailAddress unset.
+    static constexpr const char* kDefaultWebMailAddress = "https://mail.google.com";
+    QString webMailAddress() const;
 
 signals:
     void googleChanged();

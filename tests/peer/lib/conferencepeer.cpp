@@ -279,6 +279,10 @@ void ConferencePeer::HandleFrame(WORD sid, const BYTE* data, DWORD length) {
         CloseLater(sid, "a frame that is no conference message");
         return;
     }
+    if (m_options.observe) {
+        auto it = m_sessions.find(sid);
+        m_options.observe(it != m_sessions.end() ? it->second->roomUserId : 0, cmd);
+    }
     switch (id) {
         case 30000:
             OnFrontUserLogin(sid, cmd);
@@ -307,6 +311,9 @@ void ConferencePeer::HandleFrame(WORD sid, const BYTE* data, DWORD length) {
             break;
         case 6501:
             OnRoomLogin(sid, cmd);
+            break;
+        case 6504:
+            OnAllowKnock(sid, cmd);
             break;
         case 6505:
             OnRoomLogout(sid, cmd);
@@ -786,6 +793,19 @@ void ConferencePeer::OnKick(WORD sid, const TiXmlElement& cmd) {
         return Refuse(sid, "6506 for a user not in the room");
     FanOut(*room, ConferencePeerWriter::UserKicked(s.roomUserId, target->first), 0);
     Leave(target->second.session, false);
+}
+
+// Only the host answers a knock. This server keeps nobody waiting outside a
+// locked room, so an admitted or refused answer changes nothing here.
+void ConferencePeer::OnAllowKnock(WORD sid, const TiXmlElement& cmd) {
+    Session& s = *m_sessions[sid];
+    RoomState* room = RoomOf(s);
+    int userId = 0;
+    int allow = 0;
+    if (!room || !IsHost(s) || !GetInt(&cmd, "UserID", userId) || !GetInt(&cmd, "Allow", allow))
+        return Refuse(sid, "6504 from a non-host");
+    Log("session " + std::to_string(sid) + ": knock of user " + std::to_string(userId) +
+        (allow ? " admitted" : " refused"));
 }
 
 void ConferencePeer::OnCloseRoom(WORD sid, const TiXmlElement& cmd) {

@@ -64,6 +64,10 @@ struct Options {
     // before it goes out and may change it in place; false closes the
     // session instead of answering. Runs on the worker thread.
     std::function<bool(TiXmlElement& reply)> replyFilter;
+    // For tests that check what clients send: sees every decoded message
+    // with the sender's user id in its room (0 outside a room) before it is
+    // handled. Runs on the worker thread.
+    std::function<void(DWORD senderUserId, const TiXmlElement& cmd)> observe;
 };
 
 class ConferencePeer {
@@ -132,6 +136,7 @@ private:
     void OnKick(WORD sessionId, const TiXmlElement& cmd);
     void OnCloseRoom(WORD sessionId, const TiXmlElement& cmd);
     void OnRelay(WORD sessionId, const TiXmlElement& cmd);
+    void OnAllowKnock(WORD sessionId, const TiXmlElement& cmd);
 
     // Breakout rooms.
     RoomState& OpenGroupRoom(RoomState& parent, const std::string& theme, DWORD creator, int maxUsers, BYTE enableJoin,

@@ -1,0 +1,74 @@
+#include "attendees/attendeeservices.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+
+#include "conference/iconfdatacontainer.h"
+#include "conference/iusermanager.h"
+#include "entry/meetingstator.h"
+#include "meeting/cmeetingmanager.h"
+#include "shell/cvllanguagemanager.h"
+#include "shell/velmoraapp.h"
+
+namespace {
+IConfDataContainer* g_container = nullptr;
+QPointer<QObject> g_signals;
+bool g_signalsSet = false;
+}  // namespace
+
+IConfDataContainer* AttendeeServices::container() { return g_container ? g_container : VelmoraApp::dataContainer(); }
+
+void AttendeeServices::setContainer(IConfDataContainer* container) { g_container = container; }
+
+QObject* AttendeeServices::meetingSignals() {
+    if (g_signalsSet) return g_signals.data();
+    return VelmoraApp::meetingManager();
+}
+
+void AttendeeServices::setMeetingSignals(QObject* source) {
+    g_signals = source;
+    g_signalsSet = source != nullptr;
+}
+
+bool AttendeeServices::connectIfPresent(QObject* source, const char* signal, QObject* receiver, const char* slot) {
+    if (!source || !receiver || !signal || !slot) return false;
+    // SIGNAL() texts start with a code digit.
+    const QByteArray normalized = QMetaObject::normalizedSignature(signal + 1);
+    if (source->metaObject()->indexOfSignal(normalized.constData()) < 0) return false;
+    return QObject::connect(source, signal, receiver, slot);
+}
+
+QString AttendeeServices::text(const char* key, const QString& defaultText) {
+    return CVLLanguageManager::getInstance()->text(QString::fromLatin1(key), defaultText);
+}
+
+QString AttendeeServices::fromWide(const std::u16string& text) { return QString::fromStdU16String(text); }
+
+QString AttendeeServices::plainButtonText(const QString& text) {
+    QString out = text;
+    out.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return out;
+}
+
+bool AttendeeServices::isR7Meeting() {
+    MeetingStator* stator = MeetingStator::getInstance();
+    return stator && stator->isR7Meeting();
+}
+
+bool AttendeeServices::localUser(RoomUserInfo& out) {
+    IConfDataContainer* c = container();
+    IUserManager* users = c ? c->GetUserManager() : nullptr;
+    return users && users->GetLocalUser(out) == 1;
+}
+
+bool AttendeeServices::user(DWORD userId, RoomUserInfo& out) {
+    IConfDataContainer* c = container();
+    IUserManager* users = c ? c->GetUserManager() : nullptr;
+    return users && users->GetUser(userId, out) == 1;
+}
+
+bool AttendeeServices::localIsHost() {
+    RoomUserInfo me;
+    return localUser(me) && me.Right == 3;
+}
