@@ -35,7 +35,7 @@
 #include "meeting/meetinguiform.h"
 #include "meeting/meetinguiprivate.h"
 #include "meeting/microphonechooseui.h"
-#include "participants/presentrequestui.h"
+#include "attendees/presentrequestui.h"
 #include "shell/configmgr.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"

@@ -3,7 +3,7 @@
 #include <QSignalSpy>
 
 #include "meetinguifixture.h"
-#include "participants/presentrequestui.h"
+#include "attendees/presentrequestui.h"
 #include "tools/marktoolbar.h"
 #include "tools/meetingtoolbar.h"
 #include "tools/sharecontroltoolui.h"
@@ -186,14 +186,14 @@ TEST_F(MeetingUiTest, NewPresenterClearsRemoteViewState) {
     container.addUser(kOther, 2);
     window->initChildWidget(nullptr);
     window->OnUserDataState(kOther, 1);
-    EXPECT_EQ(d()->m_presentRequestUi->requests(), QList<DWORD>({kOther}));
+    EXPECT_EQ(d()->m_presentRequestUi->rows().keys(), QList<DWORD>({kOther}));
     d()->m_vncState = 2;
     d()->m_controlling = true;
     d()->m_vncUserId = 9;
     d()->m_controllerUserId = 9;
     d()->m_shareControlBar->updateControlBtn(2);
     window->OnUserDataState(kOther, 2);
-    EXPECT_TRUE(d()->m_presentRequestUi->requests().isEmpty());
+    EXPECT_TRUE(d()->m_presentRequestUi->rows().keys().isEmpty());
     EXPECT_EQ(window->vncState(), 0);
     EXPECT_FALSE(window->isControlling());
     EXPECT_EQ(window->vncUserId(), 0u);
