@@ -3,6 +3,7 @@
 #include "home/recurringmeetinglistimpl.h"
 #include "home/vlmeetinglisthistoricalimpl.h"
 #include "home/vlmeetinglistscheduleimpl.h"
+#include "home/vlmeetinglistsearchimpl.h"
 
 namespace {
 VlMeetingListMgr* g_instance = nullptr;
@@ -24,12 +25,19 @@ VlMeetingListMgr::VlMeetingListMgr(QObject* parent)
     : QObject(parent),
       m_schedule(new VlMeetingListScheduleImpl(this)),
       m_historical(new VlMeetingListHistoricalImpl(this)),
-      m_recurring(new RecurringMeetingListImpl(this)) {}
+      m_recurring(new RecurringMeetingListImpl(this)),
+      m_search(new VlMeetingListSearchImpl(this)) {}
 
 VlMeetingListMgr::~VlMeetingListMgr() = default;
 
-void VlMeetingListMgr::reload() {
+void VlMeetingListMgr::loadAll() {
     m_schedule->load();
     m_historical->load();
     m_recurring->load();
+}
+
+void VlMeetingListMgr::clearAll() {
+    m_schedule->clearAll();
+    m_historical->clearAll();
+    m_search->clear();
 }

@@ -22,52 +22,65 @@ VlMeetingStatus::~VlMeetingStatus() = default;
 
 void VlMeetingStatus::setIsInMeeting(bool inMeeting) {
     m_isInMeeting = inMeeting;
-    emit isInMeetingChanged();
+    emit isInMeetingChanged(inMeeting);
+}
+
+void VlMeetingStatus::setHostUserId(uint hostUserId) {
+    if (m_hostUserId == hostUserId) return;
+    m_hostUserId = hostUserId;
+    emit hostUserIdChanged(hostUserId);
 }
 
 void VlMeetingStatus::setCurRoomId(uint roomId) {
     m_curRoomId = roomId;
-    emit curRoomIdChanged();
+    emit curRoomIdChanged(roomId);
 }
 
 void VlMeetingStatus::setCurRoomNo(const QString& roomNo) {
     m_curRoomNo = roomNo;
-    emit curRoomNoChanged();
+    emit curRoomNoChanged(roomNo);
 }
 
-void VlMeetingStatus::setHostUserId(qulonglong userId) {
-    m_hostUserId = userId;
-    emit hostUserIdChanged();
-}
-
-void VlMeetingStatus::setIsR7Meeting(bool r7Meeting) {
-    m_isR7Meeting = r7Meeting;
-    emit isR7MeetingChanged();
-}
-
-void VlMeetingStatus::setMeetingUIStatus(bool status) {
-    m_meetingUIStatus = status;
-    emit meetingUIStatusChanged();
+void VlMeetingStatus::setIsMarking(bool isMarking) {
+    m_isMarking = isMarking;
+    emit isMarkingChanged(isMarking);
 }
 
 void VlMeetingStatus::setMeetingType(int type) {
     m_meetingType = type;
-    emit meetingTypeChanged();
+    emit meetingTypeChanged(type);
 }
 
-void VlMeetingStatus::setIsHost(bool host) {
-    m_isHost = host;
-    emit isHostChanged();
+void VlMeetingStatus::setMeetingUIStatus(bool status) {
+    m_meetingUIStatus = status;
+    emit meetingUIStatusChanged(status);
 }
 
-void VlMeetingStatus::setIsPresenter(bool presenter) {
-    m_isPresenter = presenter;
-    emit isPresenterChanged();
+void VlMeetingStatus::setIsR7Meeting(bool r7Meeting) {
+    m_isR7Meeting = r7Meeting;
+    emit isR7MeetingChanged(r7Meeting);
 }
 
-void VlMeetingStatus::setIsTerminalBound(bool bound) {
-    m_isTerminalBound = bound;
-    emit isTerminalBoundChanged();
+void VlMeetingStatus::setIsHost(bool isHost) {
+    m_isHost = isHost;
+    emit isHostChanged(isHost);
+}
+
+void VlMeetingStatus::setIsPresenter(bool isPre) {
+    m_isPresenter = isPre;
+    emit isPresenterChanged(isPre);
+}
+
+void VlMeetingStatus::setMeetingAccessId(int meetingAccessId) {
+    if (m_meetingAccessId == meetingAccessId) return;
+    m_meetingAccessId = meetingAccessId;
+    emit meetingAccessIdChanged(meetingAccessId);
+}
+
+void VlMeetingStatus::setIsBindTerminal(bool isBindTerminal) {
+    if (m_isBindTerminal == isBindTerminal) return;
+    m_isBindTerminal = isBindTerminal;
+    emit isBindTerminalChanged(isBindTerminal);
 }
 
 void VlMeetingStatus::reset() {
@@ -77,5 +90,5 @@ void VlMeetingStatus::reset() {
     setHostUserId(0);
     setIsHost(false);
     setIsPresenter(false);
-    setIsTerminalBound(false);
+    setIsBindTerminal(false);
 }

@@ -9,6 +9,7 @@
 #include "config/configrecords.h"
 #include "config/iconfconfig.h"
 #include "database/timezonetables.h"
+#include "home/vlmeetinglistmgr.h"
 #include "meeting/cmeetingmanager.h"
 #include "rest/uchttpapikeymgr.h"
 #include "rest/useraccounthttpapiactions.h"
@@ -337,5 +338,7 @@ void LoginImpl::logout(bool autoLogin) {
         login.IsNeedMD5Encode = 1;
         cfg->WriteLoginParam(login);
     }
+    // The next user starts with empty lists and free list requests.
+    if (VlMeetingListMgr* lists = VlMeetingListMgr::getInstance()) lists->clearAll();
     emit VLSignaler::getInstance()->sig_logoutResponse(true, autoLogin);
 }

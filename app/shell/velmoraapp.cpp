@@ -348,7 +348,7 @@ void VelmoraApp::slot_loginImSucess(bool success) {
     if (!success) return;
     if (VlMainWinMgr* mainWin = VlMainWinMgr::getInstance())
         if (VlMainWinImpl* impl = mainWin->mainWinImpl()) impl->createMeetingCall();
-    if (VlMeetingListMgr* lists = VlMeetingListMgr::getInstance()) lists->reload();
+    if (VlMeetingListMgr* lists = VlMeetingListMgr::getInstance()) lists->loadAll();
     if (VlSearchMgr* search = VlSearchMgr::getInstance()) search->reload();
     if (ConversationsPage* page = ConversationsPage::existingInstance()) page->refreshForUser();
     StatusChange normal(UiNormal);

@@ -58,6 +58,10 @@ int main(int argc, char** argv) {
     options.certDir = certDir;
     options.providerCheckUrl = providerCheckUrl;
     restpeer::RestPeer peer(config, options);
+    // The home window's lists show a few meetings of the first demo account.
+    if (!config.accounts.empty())
+        peer.SetSeededMeetings(
+            restpeer::DemoSeedMeetings(config.accounts.front().id, config.accounts.front().displayName));
     if (!peer.Start(&error, static_cast<int>(port), static_cast<int>(tlsPort))) {
         std::fprintf(stderr, "peer_rest: %s\n", error.c_str());
         return 1;

@@ -10,9 +10,12 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QDate>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTime>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -212,6 +215,7 @@ struct RestPeer::Impl {
     bool stopping = false;
     Fault fault = Fault::None;
     std::vector<RecordedRequest> requests;
+    std::vector<SeedMeeting> seeded;
     std::map<std::string, Session> sessions;  // by key code
     RestPeerMeetings meetings{config, options};
     std::unique_ptr<AccountRoutes> account;  // the "/uc/" paths and "/users"
@@ -240,6 +244,57 @@ RestPeer::~RestPeer() { Stop(); }
 int RestPeer::Port() const { return m_impl->port; }
 int RestPeer::TlsPort() const { return m_impl->tlsPort; }
 std::string RestPeer::CaFile() const { return m_impl->caFile; }
+
+std::vector<SeedMeeting> DemoSeedMeetings(int64_t ownerId, const std::string& ownerName) {
+    const QDate today = QDate::currentDate();
+    auto ms = [](const QDate& day, int hour, int minute) {
+        return QDateTime(day, QTime(hour, minute), Qt::LocalTime).toMSecsSinceEpoch();
+    };
+    struct Row {
+        int list;
+        const char* name;
+        const char* status;
+        QDate day;
+        int hour, minute;
+        const char* rule;
+    };
+    const Row rows[] = {
+        {1, "Team stand-up", "0", today, 17, 0, ""},
+        {1, "Design review", "0", today.addDays(1), 10, 30, ""},
+        {1, "Late call", "0", today.addDays(1), 23, 45, ""},
+        {1, "Annual planning", "0", today.addYears(1), 9, 0, ""},
+        {2, "Retrospective", "2", today.addDays(-1), 15, 0, ""},
+        {2, "Missed sync", "3", today.addDays(-1), 11, 0, ""},
+        {1, "Weekly one-to-one", "0", today, 12, 0, "WEEKLY;INTERVAL=1;BYDAY=MO"},
+    };
+    std::vector<SeedMeeting> list;
+    uint32_t id = 6001;
+    for (const Row& row : rows) {
+        SeedMeeting m;
+        m.listType = row.list;
+        m.roomId = id;
+        m.number = std::to_string(860000 + id);
+        m.name = row.name;
+        m.ownerId = ownerId;
+        m.ownerName = ownerName;
+        m.status = row.status;
+        m.hopeStartMs = ms(row.day, row.hour, row.minute);
+        m.hopeEndMs = m.hopeStartMs + 3600000;
+        if (std::string(row.status) == "2") {
+            m.realStartMs = m.hopeStartMs + 120000;
+            m.realEndMs = m.realStartMs + 2400000;
+        }
+        m.repeatRule = row.rule;
+        list.push_back(m);
+        ++id;
+    }
+    return list;
+}
+
+void RestPeer::SetSeededMeetings(std::vector<SeedMeeting> meetings) {
+    std::lock_guard<std::mutex> lock(m_impl->lock);
+    m_impl->seeded = std::move(meetings);
+}
 
 void RestPeer::SetFault(Fault fault) {
     std::lock_guard<std::mutex> lock(m_impl->lock);
@@ -435,6 +490,30 @@ void RestPeer::Impl::Handle(const httplib::Request& req, httplib::Response& res)
 
 QJsonArray RestPeer::Impl::Meetings(int type) const {
     QJsonArray list;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        for (const SeedMeeting& seed : seeded) {
+            const bool repeating = !seed.repeatRule.empty();
+            if (repeating ? type != 3 : seed.listType != type) continue;
+            QJsonObject m;
+            m.insert("roomId", static_cast<qint64>(seed.roomId));
+            m.insert("loginRoomNo", QString::fromStdString(seed.number));
+            m.insert("roomName", QString::fromStdString(seed.name));
+            m.insert("roomDesc", QString::fromStdString(seed.description));
+            m.insert("status", QString::fromStdString(seed.status));
+            m.insert("timeZoneCode", "085");
+            m.insert("attendUrl", QString("https://rest.velmora.test/j/%1").arg(QString::fromStdString(seed.number)));
+            m.insert("owner", QString::number(seed.ownerId));
+            m.insert("ownerDisplayName", QString::fromStdString(seed.ownerName));
+            m.insert("hopeStartTime", static_cast<qint64>(seed.hopeStartMs));
+            m.insert("hopeEndTime", static_cast<qint64>(seed.hopeEndMs));
+            m.insert("realStartTime", static_cast<qint64>(seed.realStartMs));
+            m.insert("realEndTime", static_cast<qint64>(seed.realEndMs));
+            m.insert("isRepeat", repeating ? "2" : "1");
+            if (repeating) m.insert("repeatRule", QString::fromStdString(seed.repeatRule));
+            list.append(m);
+        }
+    }
     qint64 start = 1700000000000LL;
     for (const auto& room : config.rooms) {
         start += 3600000;
@@ -563,7 +642,12 @@ void RestPeer::Impl::Api(const std::string& path, const httplib::Request& req, h
         const int total = all.size();
         const int pages = (total + pageSize - 1) / pageSize;
         QJsonObject data;
-        data.insert("pageNo", pageNo);
+        bool pageNoOne = false;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            pageNoOne = fault == Fault::PageNoOne;
+        }
+        data.insert("pageNo", pageNoOne ? 1 : pageNo);
         data.insert("pageSize", pageSize);
         data.insert("dataTotal", total);
         data.insert("pageTotal", pages);
@@ -578,7 +662,19 @@ void RestPeer::Impl::Api(const std::string& path, const httplib::Request& req, h
     for (const char* state : kStates) {
         if (path != state) continue;
         const qint64 roomId = body.value("roomId").toVariant().toLongLong();
-        if (config.FindRoomById(static_cast<DWORD>(roomId)) == nullptr) {
+        bool seededRoom = false;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            for (auto it = seeded.begin(); it != seeded.end(); ++it) {
+                if (it->roomId != static_cast<uint32_t>(roomId)) continue;
+                seededRoom = true;
+                if (path == "/cli/meeting/cancel" || path == "/cli/meeting/refuse" || path == "/cli/meeting/remove") {
+                    seeded.erase(it);
+                }
+                break;
+            }
+        }
+        if (!seededRoom && config.FindRoomById(static_cast<DWORD>(roomId)) == nullptr) {
             res.set_content(Envelope("20001", QJsonValue(), "no such meeting"), "application/json");
             return;
         }

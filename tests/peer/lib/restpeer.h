@@ -34,6 +34,7 @@ enum class Fault {
     DeepNesting,  // 100 000 nested arrays in "data"
     HugeBody,     // a 64 MiB body
     CrLfKeyCode,  // key codes handed out hold CR LF
+    PageNoOne,    // meeting list replies name page 1 whatever page was asked for
 };
 
 struct RecordedRequest {
@@ -46,6 +47,25 @@ struct RecordedRequest {
 struct RecurringMeeting {
     uint32_t roomId = 0;
     std::string repeatRule;
+};
+
+// A meeting of a user's scheduled (1) or past (2) list beyond the configured
+// rooms; times in Unix milliseconds, 0 when unset. Cancel, refuse and remove
+// take it off the list.
+struct SeedMeeting {
+    int listType = 1;
+    uint32_t roomId = 0;
+    std::string number;
+    std::string name;
+    std::string description;
+    int64_t ownerId = 0;
+    std::string ownerName;
+    std::string status = "0";  // "1" running, "3" past and never held
+    int64_t hopeStartMs = 0;
+    int64_t hopeEndMs = 0;
+    int64_t realStartMs = 0;
+    int64_t realEndMs = 0;
+    std::string repeatRule;  // set: a repeating meeting
 };
 
 struct RestPeerOptions {
@@ -86,6 +106,8 @@ public:
     std::string CaFile() const;
 
     void SetFault(Fault fault);
+    // Replaces the seeded meetings; listed before the configured rooms.
+    void SetSeededMeetings(std::vector<SeedMeeting> meetings);
     std::vector<RecordedRequest> Requests() const;
     void ClearRequests();
 
@@ -98,6 +120,11 @@ public:
 private:
     std::unique_ptr<Impl> m_impl;
 };
+
+// The home window's demo meetings of `owner`, around the computer's today:
+// today, tomorrow, just before midnight, next year, one held and one never
+// held yesterday, and a weekly one. Room ids from 6001.
+std::vector<SeedMeeting> DemoSeedMeetings(int64_t ownerId, const std::string& ownerName);
 
 // Writes a fresh CA certificate (PEM) that signed nothing this peer serves.
 bool WriteUnrelatedCa(const std::string& path, std::string* error);

@@ -1,0 +1,96 @@
+#include "home/homerestenv.h"
+
+#include <QDebug>
+#include <atomic>
+#include <ctime>
+#include <mutex>
+#include <vector>
+
+#include "conference/iconfdatacontainer.h"
+#include "config/velmoragcdata.h"
+#include "meeting/cmeetingmanager.h"
+#include "rest/gcdisposal.h"
+#include "shell/velmoraapp.h"
+
+namespace {
+std::atomic<CThreadPool*> g_pool{nullptr};
+std::mutex g_lock;
+std::function<void(VelmoraGcData*)> g_collector;
+std::function<int64_t()> g_clock;
+std::function<bool(uint32_t)> g_runningProbe;
+// Without an application (tools, tests of other parts): kept here, reachable,
+// and freed once marked and past their grace period.
+std::vector<VelmoraGcData*> g_orphans;
+// Apart from g_lock: the sweep reads the clock, which takes g_lock.
+std::mutex g_orphanLock;
+}  // namespace
+
+CThreadPool* HomeRestEnv::threadPool() {
+    if (CThreadPool* pool = g_pool.load()) return pool;
+    return VelmoraApp::threadPool();
+}
+
+void HomeRestEnv::addGcData(VelmoraGcData* data) {
+    std::function<void(VelmoraGcData*)> collector;
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        collector = g_collector;
+    }
+    if (collector) {
+        collector(data);
+    } else if (VelmoraApp* app = VelmoraApp::instance()) {
+        app->addGcData(data);
+    } else {
+        std::lock_guard<std::mutex> guard(g_orphanLock);
+        for (auto it = g_orphans.begin(); it != g_orphans.end();) {
+            if ((*it)->isNeedDelete()) {
+                DisposeGcData(*it);
+                it = g_orphans.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        g_orphans.push_back(data);
+    }
+}
+
+int64_t HomeRestEnv::now() {
+    std::function<int64_t()> clock;
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        clock = g_clock;
+    }
+    return clock ? clock() : static_cast<int64_t>(std::time(nullptr));
+}
+
+void HomeRestEnv::setThreadPool(CThreadPool* pool) { g_pool.store(pool); }
+
+void HomeRestEnv::setCollector(std::function<void(VelmoraGcData*)> collector) {
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_collector = std::move(collector);
+}
+
+void HomeRestEnv::setClock(std::function<int64_t()> clock) {
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_clock = std::move(clock);
+}
+
+bool HomeRestEnv::isRunningMeetingShown(uint32_t roomId) {
+    std::function<bool(uint32_t)> probe;
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        probe = g_runningProbe;
+    }
+    if (probe) return probe(roomId);
+    IConfDataContainer* container = VelmoraApp::dataContainer();
+    if (container == nullptr || !container->IsInMeeting()) return false;
+    const RoomInfo* room = container->GetCurrentRoomInfo();
+    if (room == nullptr || room->RoomID != roomId) return false;
+    CMeetingManager* manager = VelmoraApp::meetingManager();
+    return manager != nullptr && manager->getMeetingUi() != nullptr;
+}
+
+void HomeRestEnv::setRunningMeetingProbe(std::function<bool(uint32_t)> probe) {
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_runningProbe = std::move(probe);
+}

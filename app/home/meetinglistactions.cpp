@@ -1,0 +1,43 @@
+#include "home/meetinglistactions.h"
+
+#include "entry/meetingimpl.h"
+#include "home/vlmeetinglistmgr.h"
+#include "home/vlmeetinglistsearchimpl.h"
+#include "home/vlmeetingstatus.h"
+#include "shell/cvllanguagemanager.h"
+#include "shell/messageboxmanage.h"
+#include "shell/velmoraapp.h"
+
+namespace {
+QString text(const char* key, const QString& defaultText) {
+    return CVLLanguageManager::getInstance()->text(QString::fromLatin1(key), defaultText);
+}
+}  // namespace
+
+bool MeetingListActions::refuseWhileInMeeting() {
+    const VlMeetingStatus* status = VlMeetingStatus::getInstance();
+    if (status == nullptr || !status->isInMeeting()) return false;
+    MessageBoxInfo info;
+    info.title = text("VL10522", QStringLiteral("Velmora"));
+    info.text = text("VL10099", QString::fromUtf8("会议进行中，暂不能进行此操作。"));
+    MessageboxManage::getInstance()->showInformation(info);
+    return true;
+}
+
+void MeetingListActions::startByNumber(const QString& loginRoomNo) {
+    if (MeetingImpl* impl = VelmoraApp::meetingImpl()) impl->startMeetingByNum(loginRoomNo);
+}
+
+void MeetingListActions::confirm(const char* key, const QString& defaultText, std::function<void()> onOk) {
+    MessageBoxInfo info;
+    info.title = text("VL10522", QStringLiteral("Velmora"));
+    info.text = text(key, defaultText);
+    info.callback = [onOk = std::move(onOk)](MessageBoxReply reply) {
+        if (reply != MessageBoxReplyNo) onOk();
+    };
+    MessageboxManage::getInstance()->showQuestion(info);
+}
+
+void MeetingListActions::researchAll() {
+    if (VlMeetingListMgr* lists = VlMeetingListMgr::getInstance()) lists->getSearchImpl()->research(0);
+}
