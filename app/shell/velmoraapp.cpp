@@ -15,7 +15,11 @@
 #include "database/timezonetables.h"
 #include "devices/brambledevicemgr.h"
 #include "devices/r7bizservice.h"
+#include "entry/entryinformationbox.h"
+#include "entry/entrymessagebox.h"
 #include "entry/meetingprocess.h"
+#include "entry/r7appcontext.h"
+#include "entry/r7devicechooser.h"
 #include "entry/r7startmeetingui.h"
 #include "entry/weburlmeet.h"
 #include "home/vlmeetinglistmgr.h"
@@ -55,6 +59,9 @@ QString Translated(const char* key, const char* fallback) {
     return CVLLanguageManager::getInstance()->text(QString::fromLatin1(key), QString::fromUtf8(fallback));
 }
 
+// The entry flow's and the device dialogs' boxes go through the queue.
+EntryInformationBox g_entryBoxes;
+
 int WelcomePage(int subStatus, const WelcomeContainer* welcome) {
     if (subStatus == 0) return 1;
     if (subStatus == 4) return 2;
@@ -80,6 +87,8 @@ VelmoraApp::VelmoraApp(int& argc, char** argv) : QApplication(argc, argv), d(new
 
 VelmoraApp::~VelmoraApp() {
     traceLog("VelmoraApp destructor\n");
+    EntryMessageBox::setPresenter({});
+    R7AppContext::setInformationBox(nullptr);
     BrambleDeviceMgr::destroyInstance();
     HardwareDB::destroyInstance();
     ImDatabase::destroyInstance();
@@ -257,6 +266,9 @@ void VelmoraApp::createWindowsAndConnect() {
         manager->setSystemTray(d->systemTray);
         manager->setR7StartMeetingUi(d->r7StartMeetingUi);
     }
+    d->meetingProcess->setDeviceChooser([this] { return R7DeviceChooser::choose(d ? d->r7StartMeetingUi : nullptr); });
+    R7AppContext::setInformationBox(&g_entryBoxes);
+    EntryMessageBox::setPresenter(EntryInformationBox::presenter());
     connect(singletonReciver::getInstance(), &singletonReciver::sgl_checkUpgradeFinish, this,
             [this] { handlePendingLaunchLink(); });
     VLSignaler* hub = VLSignaler::getInstance();

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QMetaType>
 #include <QUrl>
+#include <algorithm>
 #include <atomic>
 
 #include "config/networkproxy.h"
@@ -153,6 +154,11 @@ bool VelmoraAppPrivate::initWebService() {
     webService->SetRequestMode(2);
     LoginParam login;
     config.ReadLoginParam(login);
+    // A request that never left is tried again; each attempt may wait the
+    // full time-out, so a stored count is bounded.
+    constexpr uint32_t kMaxWebServiceRetries = 5;
+    webService->m_dwRetryCount = std::min(login.WebServiceRetryCount, kMaxWebServiceRetries);
+    webService->SetCaFile(login.WebServiceCaFile);
     const QString first = QString::fromStdU16String(login.WebServiceAddr).split(';').value(0);
     if (first.isEmpty()) return false;
     if (webService->Init(first.toStdString()) == 0) {

@@ -166,7 +166,8 @@ Fields LoginFields(LoginParam& p) {
             {u"AutoLogin", p.AutoLogin},
             {u"IsNeedMD5Encode", p.IsNeedMD5Encode},
             {u"AccountType", p.AccountType},
-            {u"ImUseTls", p.ImUseTls}};
+            {u"ImUseTls", p.ImUseTls},
+            {u"WebServiceRetryCount", p.WebServiceRetryCount}};
 }
 
 Fields AudioFields(AudioParam& p) {
@@ -471,6 +472,8 @@ int CConfConfig::InitConfig() {
     l.RestCaFile.clear();
     l.ImUseTls = 0;
     l.ImCaFile.clear();
+    l.WebServiceRetryCount = 2;
+    l.WebServiceCaFile.clear();
 
     GetDefaultNetParam(m_netParam);
 
@@ -729,7 +732,8 @@ void CConfConfig::LoadLoginParam() {
     }
     for (auto [name, field] :
          {std::make_pair(u"HttpApiRootUrl", &l.HttpApiRootUrl), std::make_pair(u"LocalRootUrl", &l.LocalRootUrl),
-          std::make_pair(u"RestCaFile", &l.RestCaFile), std::make_pair(u"ImCaFile", &l.ImCaFile)}) {
+          std::make_pair(u"RestCaFile", &l.RestCaFile), std::make_pair(u"ImCaFile", &l.ImCaFile),
+          std::make_pair(u"WebServiceCaFile", &l.WebServiceCaFile)}) {
         std::u16string text;
         char buffer[1024];
         if (store.ReadStringValueW(name, text) && !text.empty() &&
@@ -758,6 +762,7 @@ void CConfConfig::SaveLoginParam() {
     store.WriteStringValueA(u"LocalRootUrl", l.LocalRootUrl.c_str());
     store.WriteStringValueA(u"RestCaFile", l.RestCaFile.c_str());
     store.WriteStringValueA(u"ImCaFile", l.ImCaFile.c_str());
+    store.WriteStringValueA(u"WebServiceCaFile", l.WebServiceCaFile.c_str());
     store.CloseKey();
 }
 

@@ -33,6 +33,11 @@ TEST_F(ConfigTest, FreshConfigurationHoldsTheDefaults) {
         EXPECT_EQ(camera.BaudRate, 9600u);
         EXPECT_EQ(camera.AddrCode, 1u);
     }
+    // The web service tries a request that never left twice more.
+    LoginParam webLogin;
+    config.ReadLoginParam(webLogin);
+    EXPECT_EQ(2u, webLogin.WebServiceRetryCount);
+    EXPECT_TRUE(webLogin.WebServiceCaFile.empty());
 
     VideoParam other;
     other.VideoCapture = 4;
@@ -384,6 +389,8 @@ std::vector<RecordCase> AllRecords() {
                 p.LocalRootUrl = "http://127.0.0.1:1/";
                 p.ImUseTls = 1;
                 p.ImCaFile = "/etc/velmora/im-ca.pem";
+                p.WebServiceRetryCount = 0;
+                p.WebServiceCaFile = "/etc/velmora/ws-ca.pem";
             },
             [](LoginParam& e, const LoginParam& d) {
                 e.RoomPassword = d.RoomPassword;

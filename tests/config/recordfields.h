@@ -18,7 +18,7 @@ inline auto Tie(const LoginParam& p) {
                     p.RoomPassword, p.UnRegister, p.SavePwd, p.UserLoginType, p.ServerAddrLink, p.LoginRoomID,
                     p.AutoLogin, p.IsNeedMD5Encode, p.ExtValue, p.ExtText, p.AccountKeyCode, p.AccountDisplayName,
                     p.NickName, p.WebServiceAddr, p.AccountType, p.R7ServiceAddr, p.ImServiceAddr, p.HttpApiRootUrl,
-                    p.LocalRootUrl, p.ImUseTls, p.ImCaFile);
+                    p.LocalRootUrl, p.ImUseTls, p.ImCaFile, p.WebServiceRetryCount, p.WebServiceCaFile);
 }
 
 inline auto Tie(const NetworkParam& p) {

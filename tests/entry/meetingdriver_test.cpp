@@ -3,6 +3,7 @@
 // the close of a meeting.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QSignalSpy>
 #include <algorithm>
 
@@ -12,7 +13,10 @@
 #include "entry/meetingprocess.h"
 #include "entry/meetingrequesttimer.h"
 #include "meeting/cmeetingmanager.h"
+#include "shell/cvllanguagemanager.h"
 #include "shell/vlsignaler.h"
+#include "widgets/vlmanualclock.h"
+#include "widgets/vltoast.h"
 
 namespace {
 
@@ -159,6 +163,73 @@ TEST(ProcessTest, FailedScheduleShowsBoxFourAndEmptyFailureShowsNone) {
     EXPECT_EQ(4, shown[0].first);
     EXPECT_EQ(QStringLiteral("nope"), shown[0].second);
     EXPECT_EQ(5, shown[1].first);
+}
+
+// A reconnect stops sharing and shows the reconnecting screen; its success
+// turns the same sharing back on and says so for 1500 ms.
+struct ReconnectCase {
+    int shareMode;  // 0 none, 1 whiteboard, 2 screen
+};
+
+class ReconnectTest : public ::testing::TestWithParam<ReconnectCase> {};
+
+TEST_P(ReconnectTest, SuccessRestoresSharingAndToastsVL10397) {
+    VLManualClock clock;
+    MeetingProcess process;
+    CMeetingManager* manager = process.getMeetingManager();
+    manager->createMeetingUi();
+    const int mode = GetParam().shareMode;
+    if (mode != 0) manager->switchToShareMode(true, mode == 1);
+    emit VLSignaler::getInstance()->sig_meeting_reconnectRequest();
+    EXPECT_EQ(0, manager->getShareMode());
+    EXPECT_EQ(2, manager->loadingMode());
+
+    emit VLSignaler::getInstance()->sig_meeting_reconnectResponse(MeetingResponse(true, QString()));
+    EXPECT_EQ(mode, manager->getShareMode());
+    EXPECT_EQ(-1, manager->loadingMode());
+    VLToast* toast = VLToast::getInstance();
+    const QList<QLabel*> shown = toast->visibleLabels(nullptr);
+    ASSERT_EQ(1, shown.size());
+    const QString back =
+        CVLLanguageManager::getInstance()->text(QStringLiteral("VL10397"), QStringLiteral("网络连接已恢复！"));
+    EXPECT_TRUE(shown.first()->text().contains(back.toHtmlEscaped())) << shown.first()->text().toStdString();
+    clock.advance(1499);
+    EXPECT_EQ(1, toast->visibleCount(nullptr));
+    clock.advance(1);
+    EXPECT_EQ(0, toast->visibleCount(nullptr));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReconnectTest, ::testing::Values(ReconnectCase{0}, ReconnectCase{1}, ReconnectCase{2}));
+
+// A failed reconnect shows box 4 "VL10399"; its answer gives the start up and
+// closes the meeting, in that order, without the leave prompt.
+TEST(ProcessTest, FailedReconnectBoxClosesTheMeeting) {
+    MeetingProcess process;
+    std::vector<std::pair<int, QString>> shown;
+    EntryMessageBox::Reply reply;
+    EntryMessageBox::setPresenter([&](int id, const QString&, const QString& text, bool, EntryMessageBox::Reply r) {
+        shown.emplace_back(id, text);
+        reply = std::move(r);
+    });
+    std::vector<std::string> order;
+    QObject receiver;
+    QObject::connect(VLSignaler::getInstance(), &VLSignaler::sig_meeting_cancelStart, &receiver,
+                     [&] { order.push_back("cancelStart"); });
+    QObject::connect(VLSignaler::getInstance(), &VLSignaler::sig_meeting_closeRequest, &receiver,
+                     [&] { order.push_back("closeRequest"); });
+    emit VLSignaler::getInstance()->sig_meeting_reconnectRequest();
+    emit VLSignaler::getInstance()->sig_meeting_reconnectResponse(MeetingResponse(false, QString()));
+    EntryMessageBox::setPresenter({});
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(4, shown[0].first);
+    EXPECT_EQ(CVLLanguageManager::getInstance()->text(QStringLiteral("VL10399"), QStringLiteral("网络重连失败!")),
+              shown[0].second);
+    EXPECT_TRUE(order.empty()) << "nothing before the answer";
+    EXPECT_FALSE(process.getMeetingManager()->isCloseRequested());
+    ASSERT_TRUE(reply);
+    reply(0);
+    EXPECT_TRUE(process.getMeetingManager()->isCloseRequested());
+    EXPECT_EQ((std::vector<std::string>{"cancelStart", "closeRequest"}), order);
 }
 
 }  // namespace

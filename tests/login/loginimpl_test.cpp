@@ -259,6 +259,32 @@ TEST_F(LoginImplTest, ThirdLoginSendsTheSyncedDigestOnceAndKeepsItOutOfTheRecord
     EXPECT_EQ(u"alice@demo.velmora.test", saved.UserName[0]);
 }
 
+// An address the service has never seen gets an account from the hand-over;
+// that account then signs in, the first time and every time after.
+TEST_F(LoginImplTest, AccountMadeByTheSyncSignsIn) {
+    int64_t firstId = 0;
+    for (const char* round : {"made", "found again"}) {
+        SCOPED_TRACE(round);
+        m_responses.clear();
+        s_peer->ClearRequests();
+        m_login.startThirdLogin(QStringLiteral("new.user@provider.test"), QStringLiteral("New"), QStringLiteral("User"),
+                                QStringLiteral("en"), 3, QStringLiteral("provider-token"));
+        ASSERT_TRUE(WaitResponses(1));
+        ASSERT_EQ(1u, m_responses.size());
+        EXPECT_TRUE(m_responses[0].success) << m_responses[0].message.toStdString();
+        EXPECT_TRUE(m_responses[0].third);
+        ASSERT_EQ(1u, LoginRequests().size());
+        EXPECT_NE(std::string::npos, LoginRequests()[0].body.find("new.user@provider.test"));
+        ASSERT_TRUE(LoginUserMgr::getInstance()->isLogin());
+        const int64_t id = static_cast<int64_t>(LoginUserMgr::getInstance()->loginUser()->userId());
+        EXPECT_GE(id, 200000);
+        if (firstId == 0) firstId = id;
+        EXPECT_EQ(firstId, id);
+        EXPECT_EQ(3, Saved().AccountType);
+        LoginUserMgr::getInstance()->logout();
+    }
+}
+
 TEST_F(LoginImplTest, LogoutClearsThePasswordKeepsTheNameAndAnswersLast) {
     LoginParam login;
     login.UserName = {u"alice"};

@@ -1,7 +1,11 @@
 // The application object started in this process against the real host and
 // plug-ins, with a fresh home and a profile whose web service is 127.0.0.1:
 // the start-up gate, the user-interface states and the services.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QDir>
@@ -18,7 +22,10 @@
 #include "conference/iconfdatacontainer.h"
 #include "config/confconfig.h"
 #include "config/velmoragcdata.h"
+#include "entry/iinformationbox.h"
+#include "entry/meetingimpl.h"
 #include "entry/meetingprocess.h"
+#include "entry/r7appcontext.h"
 #include "im/imtbldevice.h"
 #include "login/joinmeetingdialog.h"
 #include "login/joinmeetingwidget.h"
@@ -94,6 +101,36 @@ QString Maps() {
     return QString::fromUtf8(f.readAll());
 }
 
+// The front server of the profile: a loopback port that takes connections
+// and never answers, so that a join stays under way until the test gives it
+// up (a refused connection would end it at a moment of the scheduler's
+// choosing).
+int SilentFrontServer(int* port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof(addr);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || ::listen(fd, 16) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    *port = ntohs(addr.sin_port);
+    return fd;
+}
+
+// Gives up the join a welcome join pressed and checks that nothing of it is
+// left for the next one: no entry under way, no request, no login session.
+void SettleJoin() {
+    emit VLSignaler::getInstance()->sig_meeting_cancelStart();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(VelmoraApp::meetingProcess()->isEntryBusy());
+    EXPECT_EQ(MeetingImpl::kRequestNone, VelmoraApp::meetingImpl()->requestType());
+    EXPECT_EQ(0, VelmoraApp::dataContainer()->GetLoginSessionID());
+}
+
 }  // namespace
 
 TEST(Startup, GateOpensTheWelcomeWindowAfterHostContainerAndLookup) {
@@ -111,6 +148,9 @@ TEST(Startup, GateOpensTheWelcomeWindowAfterHostContainerAndLookup) {
     EXPECT_FALSE(maps.contains("WebEngine")) << "no web engine at the welcome point";
     EXPECT_NE(nullptr, VelmoraApp::webService());
     EXPECT_EQ(2, VelmoraApp::webService()->GetRequestMode());
+    // From the profile: the stored retry count is bounded, the CA file is kept.
+    EXPECT_EQ(5u, VelmoraApp::webService()->m_dwRetryCount);
+    EXPECT_EQ(std::string("/nonexistent/ws-ca.pem"), VelmoraApp::webService()->GetCaFile());
     EXPECT_EQ(VelmoraApp::webService(), VelmoraApp::dataContainer()->GetGloabalWebService());
     EXPECT_NE(nullptr, VelmoraApp::meetingManager());
 }
@@ -195,11 +235,8 @@ TEST_P(EveryStatus, WritesItsLineAndReachesTheMeetingDriver) {
         EXPECT_EQ(before + 1, CountLines(c.line));
     }
     EXPECT_EQ(c.lastStatus, VelmoraApp::meetingProcess()->uiStatus());
-    if (c.status == UiWelcomeJoin) {
-        // The join it pressed is under way; give it up before the next case.
-        emit VLSignaler::getInstance()->sig_meeting_cancelStart();
-        QCoreApplication::processEvents();
-    }
+    // The join it pressed is under way; give it up before the next case.
+    if (c.status == UiWelcomeJoin) SettleJoin();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EveryStatus,
@@ -252,10 +289,10 @@ TEST(Startup, WelcomeJoinFillsTheJoinPageAndPressesJoin) {
     ASSERT_EQ(1, join.count());
     EXPECT_EQ(QString("Bob"), join.at(0).at(0).value<MeetingRequest>().text1);
     EXPECT_EQ(98765432, join.at(0).at(0).value<MeetingRequest>().roomNo);
-    // The join now really starts: give it up so that later tests see no late
-    // answer of it.
-    emit VLSignaler::getInstance()->sig_meeting_cancelStart();
-    QCoreApplication::processEvents();
+    // The join is under way (the loading screen): give it up so that later
+    // tests see no late answer of it.
+    EXPECT_EQ(UiMeeting, VelmoraApp::meetingProcess()->uiStatus());
+    SettleJoin();
 }
 
 // A click on the tray icon shows the home window only to a signed-in user.
@@ -530,6 +567,30 @@ TEST(Startup, CloseAllHandsTheTrayACountOfZero) {
     EXPECT_TRUE(TrayMenuIsNormal());
 }
 
+// The meeting entry's boxes (a failed schedule: box 4) and the device
+// dialogs' boxes wait in the application's queue like every other box.
+TEST(Startup, EntryAndDeviceBoxesGoThroughTheApplicationsQueue) {
+    IInformationBox* deviceBoxes = R7AppContext::informationBox();
+    ASSERT_NE(nullptr, deviceBoxes);
+    emit VLSignaler::getInstance()->sig_meeting_scheduleResponse(false, false, QStringLiteral("schedule failed"), 7,
+                                                                 false);
+    bool replied = false;
+    deviceBoxes->showInformation(5, QStringLiteral("Velmora"), QStringLiteral("device offline"),
+                                 [&replied] { replied = true; });
+    EXPECT_EQ(2, LiveBoxes());
+    EXPECT_FALSE(TrayMenuIsNormal());
+    QStringList order;
+    while (MeessageBoxCell* box = ShownBox()) {
+        order << box->textLabel()->text();
+        box->yesButton()->click();
+        FlushBoxes();
+    }
+    EXPECT_EQ((QStringList{"schedule failed", "device offline"}), order);  // the lower id first
+    EXPECT_TRUE(replied);
+    EXPECT_EQ(0, LiveBoxes());
+    EXPECT_TRUE(TrayMenuIsNormal());
+}
+
 TEST(Startup, QuitWithoutAMeetingStopsTheWebServiceAndQuits) {
     QSignalSpy closing(VLSignaler::getInstance(), &VLSignaler::sig_userAboutQuickWinClose);
     ConversationsPage::getInstance();
@@ -554,6 +615,12 @@ int main(int argc, char** argv) {
     setenv("XDG_CONFIG_HOME", (home + "/.config").constData(), 1);
     setenv("XDG_DATA_HOME", (home + "/.local/share").constData(), 1);
     setenv("XDG_RUNTIME_DIR", (home + "/run").constData(), 1);
+    int frontPort = 0;
+    const int front = SilentFrontServer(&frontPort);
+    if (front < 0) {
+        fprintf(stderr, "no loopback port for the front server\n");
+        return 2;
+    }
     {
         CConfConfig profile;
         profile.LoadConfig(nullptr);
@@ -562,11 +629,15 @@ int main(int argc, char** argv) {
         login.WebServiceAddr = u"http://127.0.0.1/";
         login.SetServerAddr = 1;
         login.LastServerAddr = u"127.0.0.1";
+        login.WebServiceRetryCount = 1000;
+        login.WebServiceCaFile = "/nonexistent/ws-ca.pem";
         profile.WriteLoginParam(login);
         NetworkParam net;
         profile.ReadNetParam(net);
         net.UseProxy = 0;
         net.ProxyType = 2;  // replaced by the direct mode while UseProxy is off
+        net.SetServerPort = 1;
+        net.ServerPort = static_cast<uint32_t>(frontPort);
         profile.WriteNetParam(net);
         profile.SaveConfig();
     }
@@ -582,5 +653,6 @@ int main(int argc, char** argv) {
         }
         rc = RUN_ALL_TESTS();
     }
+    ::close(front);
     return rc;
 }

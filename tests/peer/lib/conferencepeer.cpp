@@ -411,7 +411,11 @@ bool ConferencePeer::LogInUser(Session& s, const TiXmlElement& cmd, int& result)
         s.email.clear();
         s.registered = false;
     } else {
+        // Accounts sign in by name or, as the client's account login keeps
+        // it, by e-mail.
         const Account* account = m_config.FindAccount(name);
+        for (const Account& a : m_config.accounts)
+            if (account == nullptr && !a.email.empty() && a.email == name) account = &a;
         if (!account) {
             result = kUserNotFound;
             return false;

@@ -571,17 +571,24 @@ void RestPeer::Impl::Api(const std::string& path, const httplib::Request& req, h
         for (const auto& a : config.accounts)
             if (account == nullptr && a.email == loginName) account = &a;
         const QString sent = body.value("password").toString();
-        const bool passwordOk =
-            account != nullptr &&
-            (account->password == sent.toStdString() ||
-             QString::fromStdString(Md5Of(account->password)).compare(sent, Qt::CaseInsensitive) == 0);
+        bool passwordOk = account != nullptr &&
+                          (account->password == sent.toStdString() ||
+                           QString::fromStdString(Md5Of(account->password)).compare(sent, Qt::CaseInsensitive) == 0);
+        // An account made by the external-account hand-over signs in by its
+        // e-mail with the digest the hand-over gave out.
+        int64_t externalId = 0;
+        std::string externalDigest;
+        const bool external = account == nullptr && !sent.isEmpty() &&
+                              this->account->ExternalAccountOf(loginName, &externalId, &externalDigest) &&
+                              QString::fromStdString(externalDigest).compare(sent, Qt::CaseInsensitive) == 0;
+        passwordOk = passwordOk || external;
         if (!passwordOk) {
             res.set_content(Envelope("10001", QJsonValue(), "wrong name or password"), "application/json");
             return;
         }
         Session s;
-        s.userId = account->id;
-        s.name = account->name;
+        s.userId = external ? externalId : static_cast<int64_t>(account->id);
+        s.name = external ? loginName : account->name;
         std::lock_guard<std::mutex> guard(lock);
         s.keyCode = NewKeyCode();
         s.timeKey = RandomToken(4);
@@ -589,7 +596,7 @@ void RestPeer::Impl::Api(const std::string& path, const httplib::Request& req, h
         QJsonObject data;
         data.insert("userId", static_cast<qint64>(s.userId));
         data.insert("keyCode", QString::fromStdString(s.keyCode));
-        data.insert("displayName", QString::fromStdString(account->displayName));
+        data.insert("displayName", QString::fromStdString(external ? loginName : account->displayName));
         data.insert("serviceAppId", 7);
         data.insert("serviceAddrs", "127.0.0.1");
         data.insert("time_key", QString::fromStdString(s.timeKey));

@@ -116,6 +116,15 @@ const conferencepeer::Account* AccountRoutes::AccountByEmail(const std::string& 
     return nullptr;
 }
 
+bool AccountRoutes::ExternalAccountOf(const std::string& email, int64_t* userId, std::string* md5Password) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto it = m_external.find(email);
+    if (email.empty() || it == m_external.end()) return false;
+    *userId = it->second.userId;
+    *md5Password = it->second.md5Password;
+    return true;
+}
+
 std::string AccountRoutes::NewSession(int64_t userId, const std::string& email, std::string* timeKey) {
     Session s;
     s.userId = userId;

@@ -36,6 +36,9 @@ public:
                    const std::function<bool()>& forcedS06);
     // A path outside both prefixes ("/users"). False when it is not one.
     bool HandleOutside(const std::string& path, const httplib::Request& req, httplib::Response& res);
+    // An account the external-account hand-over made for this e-mail: its
+    // user id and password digest (upper-case MD5 hex). False when none.
+    bool ExternalAccountOf(const std::string& email, int64_t* userId, std::string* md5Password);
 
 private:
     struct Session {

@@ -131,6 +131,11 @@ struct LoginParam {
     // system's, as for the REST client.
     uint32_t ImUseTls = 0;
     std::string ImCaFile;
+    // The web service (SOAP): how often a request that never left is tried
+    // again, and a PEM file of the authorities its https endpoints are checked
+    // against (empty: the system's).
+    uint32_t WebServiceRetryCount = 2;
+    std::string WebServiceCaFile;
 };
 
 struct SysParam {

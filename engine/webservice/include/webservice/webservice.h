@@ -43,6 +43,7 @@ public:
     // CA file that https endpoints are verified against (PEM); empty: the
     // system's trust store. Takes effect at Init.
     void SetCaFile(const std::string& path) { m_caFile = path; }
+    const std::string& GetCaFile() const { return m_caFile; }
 
     // 1 on success or when initialised already (the first endpoint stays);
     // 0 when the proxy cannot be made.
