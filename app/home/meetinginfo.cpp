@@ -1,9 +1,5 @@
 #include "home/meetinginfo.h"
 
-#include <QMetaProperty>
-#include <type_traits>
-#include <utility>
-
 #include "home/meetingrepeatinfo.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
@@ -15,41 +11,6 @@ void store(MeetingInfo* self, T& field, const T& value, Signal signal) {
     if (field == value) return;
     field = value;
     emit(self->*signal)(value);
-}
-
-template <class R, class = void>
-struct HasRuleReader : std::false_type {};
-template <class R>
-struct HasRuleReader<R,
-                     std::void_t<decltype(std::declval<R&>().fromRepeatRule(std::declval<const HttpApiRepeatRule&>()))>>
-    : std::true_type {};
-
-// The rule's own assignment where it has one; else every writable property.
-template <class R>
-void copyRule(R& target, const R& source) {
-    if constexpr (std::is_copy_assignable_v<R>) {
-        target = source;
-    } else {
-        const QMetaObject* meta = source.metaObject();
-        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
-            const QMetaProperty property = meta->property(i);
-            if (property.isWritable()) property.write(&target, property.read(&source));
-        }
-    }
-}
-
-// The rule's own reader where it has one; else frequency, interval and days.
-template <class R>
-void readRule(R& target, const HttpApiRepeatRule& rule) {
-    if constexpr (HasRuleReader<R>::value) {
-        target.fromRepeatRule(rule);
-    } else {
-        target.setProperty("freq", rule.freq);
-        target.setProperty("interval", rule.interval < 1 ? 1 : rule.interval);
-        QVariantList days;
-        for (int day = 0; day < 7; ++day) days.append(rule.byDay.contains(day));
-        target.setProperty("byday", days);
-    }
 }
 
 QDateTime fromUnixSeconds(uint64_t seconds) {
@@ -79,7 +40,7 @@ MeetingInfo::MeetingInfo(const MeetingInfo& other)
       m_repeatRule(new MeetingRepeatInfo(this)),
       m_isHostMeeting(other.m_isHostMeeting),
       m_groupByStatus(other.m_groupByStatus) {
-    copyRule(*m_repeatRule, *other.m_repeatRule);
+    *m_repeatRule = *other.m_repeatRule;
 }
 
 MeetingInfo& MeetingInfo::operator=(const MeetingInfo& other) {
@@ -98,7 +59,7 @@ MeetingInfo& MeetingInfo::operator=(const MeetingInfo& other) {
     setStartTime(other.m_startTime);
     setEndTime(other.m_endTime);
     setIsRepeat(other.m_isRepeat);
-    copyRule(*m_repeatRule, *other.m_repeatRule);
+    *m_repeatRule = *other.m_repeatRule;
     setIsHostMeeting(other.m_isHostMeeting);
     setGroupByStatus(other.m_groupByStatus);
     return *this;
@@ -152,7 +113,7 @@ void MeetingInfo::loadFromDetail(const HttpApiRoomInfo& detail) {
     setStartTime(fromUnixSeconds(detail.realStartTime));
     setEndTime(fromUnixSeconds(detail.realEndTime));
     setIsRepeat(detail.isRepeat);
-    if (detail.isRepeat) readRule(*m_repeatRule, detail.repeatRule);
+    if (detail.isRepeat) m_repeatRule->fromRepeatRule(detail.repeatRule);
     const LoginUserMgr* users = LoginUserMgr::getInstance();
     const qulonglong me = users != nullptr ? users->loginUser()->userId() : 0;
     setIsHostMeeting(me != 0 && detail.owner == me);
