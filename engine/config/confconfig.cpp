@@ -471,6 +471,7 @@ int CConfConfig::InitConfig() {
     l.RestCaFile.clear();
     l.ImUseTls = 0;
     l.ImCaFile.clear();
+    l.WebMailHost = kDefaultWebMailHost;
 
     GetDefaultNetParam(m_netParam);
 
@@ -729,7 +730,8 @@ void CConfConfig::LoadLoginParam() {
     }
     for (auto [name, field] :
          {std::make_pair(u"HttpApiRootUrl", &l.HttpApiRootUrl), std::make_pair(u"LocalRootUrl", &l.LocalRootUrl),
-          std::make_pair(u"RestCaFile", &l.RestCaFile), std::make_pair(u"ImCaFile", &l.ImCaFile)}) {
+          std::make_pair(u"RestCaFile", &l.RestCaFile), std::make_pair(u"ImCaFile", &l.ImCaFile),
+          std::make_pair(u"WebMailHost", &l.WebMailHost)}) {
         std::u16string text;
         char buffer[1024];
         if (store.ReadStringValueW(name, text) && !text.empty() &&
@@ -758,6 +760,7 @@ void CConfConfig::SaveLoginParam() {
     store.WriteStringValueA(u"LocalRootUrl", l.LocalRootUrl.c_str());
     store.WriteStringValueA(u"RestCaFile", l.RestCaFile.c_str());
     store.WriteStringValueA(u"ImCaFile", l.ImCaFile.c_str());
+    store.WriteStringValueA(u"WebMailHost", l.WebMailHost.c_str());
     store.CloseKey();
 }
 

@@ -96,6 +96,8 @@ struct OldClientConfig {
     uint32_t RestMaxReplyBytes = kDefaultRestMaxReplyBytes;
 };
 
+inline constexpr const char kDefaultWebMailHost[] = "mail.google.com";
+
 // The login state of the user (section "Login" except the memory-only fields).
 struct LoginParam {
     uint32_t SetServerAddr = 0;
@@ -131,6 +133,9 @@ struct LoginParam {
     // system's, as for the REST client.
     uint32_t ImUseTls = 0;
     std::string ImCaFile;
+    // Host of the web mailer whose compose page the mail links open; one
+    // setting for every window that writes mail through it.
+    std::string WebMailHost = kDefaultWebMailHost;
 };
 
 struct SysParam {
