@@ -40,6 +40,8 @@ public:
     // Ends reconnecting, forgets host and credential and closes the connection.
     void stop();
     bool isReconnecting() const { return m_reconnecting; }
+    const QString& host() const { return m_host; }
+    int port() const { return m_port; }
     void setReconnectIntervals(int firstMs, int maxMs);
 
     // Registers the types this class's signals carry, for queued connections.

@@ -10,6 +10,7 @@
 #include "config/iconfconfig.h"
 #include "database/timezonetables.h"
 #include "home/vlmeetinglistmgr.h"
+#include "im/imbizservice.h"
 #include "meeting/cmeetingmanager.h"
 #include "rest/uchttpapikeymgr.h"
 #include "rest/useraccounthttpapiactions.h"
@@ -317,6 +318,8 @@ void LoginImpl::logout(bool autoLogin) {
         if (QWidget* ui = manager->getMeetingUi()) ui->close();
     }
     if (VlMainWinMgr* mainWin = VlMainWinMgr::getInstance()) mainWin->userAboutQuickWinClose();
+    // Out of IM for good: the connection must not sign this account in again.
+    ImBizService::getInstance()->logout();
     IConfConfig* cfg = d->config();
     LoginParam login;
     if (cfg != nullptr) {

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 
 #include "config/iconfconfig.h"
+#include "im/emailservice.h"
 #include "settings/meetingsetting.h"
 #include "shell/clientconfig.h"
 #include "shell/omsurlconfig.h"
@@ -185,10 +186,8 @@ ThirdCalendarConfig* ConfigMgr::thirdCalendarConfig(int nThirdPaltform) {
 
 QString ConfigMgr::iniPath() const { return d->iniPath; }
 
-QString ConfigMgr::webMailAddress() const {
-    QSettings ini(d->iniPath, QSettings::IniFormat);
-    return ini.value(QStringLiteral("Mail/WebMailAddress"), QString::fromLatin1(kDefaultWebMailAddress)).toString();
-}
+// The one web-mail setting, shared with the mail services.
+QString ConfigMgr::webMailAddress() const { return QStringLiteral("https://") + EmailService::webMailHost(); }
 
 void ConfigMgr::load() {
     if (IConfConfig* config = ShellServices::coreConfig()) {

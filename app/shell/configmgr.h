@@ -55,8 +55,8 @@ public:
 
     // "<documents>/Velmora/com.velmora.settings.ini".
     QString iniPath() const;
-    // The web-mail service's address, the one setting every mail feature
-    // reads (ini key "Mail/WebMailAddress"); kDefaultWebMailAddress unset.
+    // The web-mail service's address, from the login settings' web-mail host
+    // that the mail services read too; kDefaultWebMailAddress when unusable.
     static constexpr const char* kDefaultWebMailAddress = "https://mail.google.com";
     QString webMailAddress() const;
 

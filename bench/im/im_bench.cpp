@@ -18,7 +18,9 @@ QCoreApplication* app() {
     static int argc = 1;
     static char name[] = "bench_im";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication* a = new QCoreApplication(argc, argv);
+    // One application per process, whichever benchmark file asks first.
+    static QCoreApplication* a =
+        QCoreApplication::instance() ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
     return a;
 }
 

@@ -474,6 +474,7 @@ int CConfConfig::InitConfig() {
     l.ImCaFile.clear();
     l.WebServiceRetryCount = 2;
     l.WebServiceCaFile.clear();
+    l.WebMailHost = kDefaultWebMailHost;
 
     GetDefaultNetParam(m_netParam);
 
@@ -733,7 +734,7 @@ void CConfConfig::LoadLoginParam() {
     for (auto [name, field] :
          {std::make_pair(u"HttpApiRootUrl", &l.HttpApiRootUrl), std::make_pair(u"LocalRootUrl", &l.LocalRootUrl),
           std::make_pair(u"RestCaFile", &l.RestCaFile), std::make_pair(u"ImCaFile", &l.ImCaFile),
-          std::make_pair(u"WebServiceCaFile", &l.WebServiceCaFile)}) {
+          std::make_pair(u"WebServiceCaFile", &l.WebServiceCaFile), std::make_pair(u"WebMailHost", &l.WebMailHost)}) {
         std::u16string text;
         char buffer[1024];
         if (store.ReadStringValueW(name, text) && !text.empty() &&
@@ -763,6 +764,7 @@ void CConfConfig::SaveLoginParam() {
     store.WriteStringValueA(u"RestCaFile", l.RestCaFile.c_str());
     store.WriteStringValueA(u"ImCaFile", l.ImCaFile.c_str());
     store.WriteStringValueA(u"WebServiceCaFile", l.WebServiceCaFile.c_str());
+    store.WriteStringValueA(u"WebMailHost", l.WebMailHost.c_str());
     store.CloseKey();
 }
 

@@ -439,6 +439,17 @@ void ImPeer::handle(Session* session, const Im::ImPkgHeader& h, const QByteArray
             m_history.insert(msg.msg_id(), stored);
             reply(session, h, 0, stored);
             if (msg.dest_user_id() != 0) push(msg.dest_user_id(), ImCommand::ChatMsgPush, stored);
+            if (msg.dest_user_id() == 0 && msg.msg_type() == 256) {  // meeting invitation
+                // An invitation goes to each invitee, addressed to them.
+                Im::User::MeetingInviteReq invite;
+                if (invite.ParseFromString(msg.msg_content())) {
+                    for (quint64 invitee : invite.invitee_id()) {
+                        Im::User::IMMsgData copy = msg;
+                        copy.set_dest_user_id(invitee);
+                        push(invitee, ImCommand::ChatMsgPush, bytesOf(copy));
+                    }
+                }
+            }
             return;
         }
         case ImCommand::GetUnreadMsg:

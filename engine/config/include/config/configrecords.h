@@ -96,6 +96,8 @@ struct OldClientConfig {
     uint32_t RestMaxReplyBytes = kDefaultRestMaxReplyBytes;
 };
 
+inline constexpr const char kDefaultWebMailHost[] = "mail.google.com";
+
 // The login state of the user (section "Login" except the memory-only fields).
 struct LoginParam {
     uint32_t SetServerAddr = 0;
@@ -136,6 +138,9 @@ struct LoginParam {
     // against (empty: the system's).
     uint32_t WebServiceRetryCount = 2;
     std::string WebServiceCaFile;
+    // Host of the web mailer whose compose page the mail links open; one
+    // setting for every window that writes mail through it.
+    std::string WebMailHost = kDefaultWebMailHost;
 };
 
 struct SysParam {

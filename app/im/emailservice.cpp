@@ -1,0 +1,118 @@
+#include "im/emailservice.h"
+
+#include <QDebug>
+#include <QDesktopServices>
+#include <QRegularExpression>
+#include <QUrlQuery>
+#include <cstdio>
+
+#include "config/iconfconfig.h"
+#include "shell/shellservices.h"
+#include "webservice/mailaction.h"
+
+struct EmailService::Private {
+    CMailAction action;  // never given work: no mail path here
+};
+
+EmailService* EmailService::getInstance() {
+    static EmailService instance;
+    return &instance;
+}
+
+EmailService::EmailService() : d(std::make_unique<Private>()) {}
+
+EmailService::~EmailService() = default;
+
+QString EmailService::webMailHost() {
+    QString host = QString::fromLatin1(kDefaultWebMailHost);
+    if (IConfConfig* config = ShellServices::coreConfig()) {
+        LoginParam login;
+        config->ReadLoginParam(login);
+        const QString configured = QString::fromStdString(login.WebMailHost).trimmed();
+        // A host name only: anything else could send the mail elsewhere.
+        static const QRegularExpression plainHost(QStringLiteral("^[A-Za-z0-9.-]{1,253}(:[0-9]{1,5})?$"));
+        if (plainHost.match(configured).hasMatch()) host = configured;
+    }
+    return host;
+}
+
+namespace {
+
+// QUrlQuery reads "%XX" as already encoded and keeps "+", which form-style
+// readers take for a space: both are escaped here, the rest once by QUrlQuery.
+QString escapeDelimiters(QString value) {
+    value.replace(QLatin1Char('%'), QStringLiteral("%25"));
+    value.replace(QLatin1Char('+'), QStringLiteral("%2B"));
+    return value;
+}
+
+}  // namespace
+
+QUrl EmailService::webMailUrl(const QString& host, const QString& subject, const QString& body) {
+    QUrl url;
+    url.setScheme(QStringLiteral("https"));
+    url.setAuthority(host);
+    url.setPath(QStringLiteral("/mail/u/0/"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("view"), QStringLiteral("cm"));
+    query.addQueryItem(QStringLiteral("fs"), QStringLiteral("1"));
+    query.addQueryItem(QStringLiteral("tf"), QStringLiteral("1"));
+    query.addQueryItem(QStringLiteral("to"), QString());
+    query.addQueryItem(QStringLiteral("su"), escapeDelimiters(subject));
+    query.addQueryItem(QStringLiteral("body"), escapeDelimiters(body));
+    url.setQuery(query);
+    return url;
+}
+
+QUrl EmailService::mailtoUrl(const QString& subject, const QString& body) {
+    QString text = body;
+    text.replace(QStringLiteral("\\n"), QStringLiteral("\r\n"));
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("subject"), escapeDelimiters(subject));
+    query.addQueryItem(QStringLiteral("body"), escapeDelimiters(text));
+    url.setQuery(query);
+    return url;
+}
+
+bool EmailService::sendEmailByGmail(const QString& subject, const QString& body) {
+    const QUrl url = webMailUrl(webMailHost(), subject, body);
+    if (!QDesktopServices::openUrl(url)) {
+        qDebug() << "EmailService::sendEmailByGmail lanuch gmail failed. Request data:" << url.host();
+        return false;
+    }
+    return true;
+}
+
+bool EmailService::sendEmailByMailto(const QString& subject, const QString& body) {
+    return QDesktopServices::openUrl(mailtoUrl(subject, body));
+}
+
+bool EmailService::urlEncode(const char* source, int sourceLength, char* target, int targetLength) {
+    if (source == nullptr || target == nullptr || sourceLength < 1 || targetLength < 1) return false;
+    int out = 0;
+    for (int i = 0; i < sourceLength; ++i) {
+        const unsigned char c = static_cast<unsigned char>(source[i]);
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '*' ||
+                           c == '-' || c == '.' || c == '_';
+        if (plain || c == ' ') {
+            if (out + 2 > targetLength) {
+                target[out] = '\0';
+                return false;
+            }
+            target[out++] = c == ' ' ? '+' : static_cast<char>(c);
+            continue;
+        }
+        if (out + 4 > targetLength) {
+            target[out] = '\0';
+            return false;
+        }
+        std::snprintf(target + out, 4, "%%%02X", c);
+        out += 3;
+    }
+    target[out] = '\0';
+    return out > 0;
+}
+
+bool EmailService::sendEmailByWebService(int, int, int) { return false; }

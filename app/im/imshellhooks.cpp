@@ -1,0 +1,63 @@
+#include "im/imshellhooks.h"
+
+#include "conference/iconfdatacontainer.h"
+#include "login/loginimpl.h"
+#include "meeting/cmeetingmanager.h"
+#include "shell/loginusermgr.h"
+#include "shell/messageboxmanage.h"
+#include "shell/velmoraapp.h"
+#include "shell/vlsignaler.h"
+
+namespace {
+
+ImShellHooks programHooks() {
+    ImShellHooks h;
+    h.isLogin = [] { return VelmoraApp::isLogin(); };
+    h.userId = []() -> quint64 {
+        LoginUserMgr* mgr = LoginUserMgr::getInstance();
+        if (!mgr || !mgr->loginUser()) return 0;
+        return mgr->loginUser()->userId();
+    };
+    h.inMeeting = [] {
+        IConfDataContainer* c = VelmoraApp::dataContainer();
+        return c != nullptr && c->IsInMeeting();
+    };
+    h.creatingMeetingUi = [] {
+        CMeetingManager* m = VelmoraApp::meetingManager();
+        return m != nullptr && m->isCreatingMeetingUi();
+    };
+    h.requestMeetingClose = [] {
+        if (CMeetingManager* m = VelmoraApp::meetingManager()) m->setCloseRequested(true);
+        emit VLSignaler::getInstance()->sig_meeting_closeRequest();
+    };
+    h.logout = [](bool keep) {
+        if (LoginImpl* login = VelmoraApp::loginImpl()) login->logout(keep);
+    };
+    h.showBox = [](const MessageBoxCustomInfo& info, bool question) {
+        if (question) {
+            MessageboxManage::getInstance()->showCustomQuestion(info);
+            return;
+        }
+        MessageBoxInfo one;
+        one.id = info.id;
+        one.callback = info.callback;
+        one.title = info.title;
+        one.text = info.text;
+        one.focusButton = info.focusButton;
+        one.parent = info.parent;
+        one.position = info.position;
+        MessageboxManage::getInstance()->showInformation(one);
+    };
+    h.closeAllBoxes = [] { MessageboxManage::getInstance()->closeAll(); };
+    h.now = [] { return QDateTime::currentDateTime(); };
+    return h;
+}
+
+}  // namespace
+
+ImShellHooks& ImShellHooks::instance() {
+    static ImShellHooks hooks = programHooks();
+    return hooks;
+}
+
+void ImShellHooks::reset() { instance() = programHooks(); }

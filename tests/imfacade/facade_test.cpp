@@ -1,0 +1,206 @@
+// The IM facade against the local IM server: its signal table, the address
+// parsing of init, the password digest, unsent and timed-out requests and
+// the logout that must leave no session behind.
+#include <QMetaMethod>
+#include <QSignalSpy>
+
+#include "imfacadefixture.h"
+
+using namespace imfacade;
+
+namespace {
+
+QStringList signalsOf(const QMetaObject* mo) {
+    QStringList out;
+    for (int i = mo->methodOffset(); i < mo->methodCount(); ++i) {
+        const QMetaMethod m = mo->method(i);
+        if (m.methodType() == QMetaMethod::Signal) out << QString::fromLatin1(m.methodSignature());
+    }
+    return out;
+}
+
+}  // namespace
+
+class FacadeTest : public ImWorld {};
+
+TEST_F(FacadeTest, OneInstanceWhoseSignalsKeepTheirNamesAndOrder) {
+    EXPECT_EQ(ImBizService::getInstance(), ImBizService::getInstance());
+    const QStringList expected = {
+        "sgl_requestTimeout(uint32_t,uint16_t)",
+        "sgl_userLogin(bool,Im::User::UserLoginRsp,bool)",
+        "sgl_userLogin(bool,Im::User::UserLoginRsp)",
+        "sgl_userLoginOut(bool)",
+        "sgl_userKicked(bool,Im::User::UserKickReq&)",
+        "sgl_queryUserIdByEmail(bool,Im::User::UserQueryIdRsp&)",
+        "sgl_queryUserInfo(bool,Im::User::UserGetInfoRsp&)",
+        "sgl_modifyUserInfo(bool)",
+        "sgl_userSetState(bool)",
+        "sgl_getUserState(bool,Im::User::UserStateInfos&)",
+        "sgl_userSyncState(bool,Im::User::UserStateInfos&)",
+        "sgl_friendImport(uint32_t,Im::ImResponseStatus,Im::User::FriendImportRsp&,bool)",
+        "sgl_queryFriendRelation(bool,Im::User::FriendGetRelationRsp&)",
+        "sgl_modifyFriendRelation(bool,Im::User::FriendModRelationRsp&,Im::Base::FriendStateType)",
+        "sgl_queryFriendInfo(uint32_t,bool,Im::User::FriendGetInfoRsp&)",
+        "sgl_modifyFriendInfo(bool,Im::ImResponsePkgHeader)",
+        "sgl_getFriendList(bool,Im::User::FriendGetListRsp&)",
+        "sgl_modifyFriendList()",
+        "sgl_createGroup(bool,Im::User::GroupCreateRsp&)",
+        "sgl_deleteGroup(bool)",
+        "sgl_modifyGroupMember(bool)",
+        "sgl_modifyGroupInfo(bool)",
+        "sgl_getGroupInfo(bool,Im::User::GroupGetInfoRsp&)",
+        "sgl_getGroupMember(bool,Im::User::GroupGetMemberRsp&)",
+        "sgl_getGroupList(bool,Im::User::GroupGetListRsp&)",
+        "sgl_sendMeetingMessage(bool,Im::User::IMMsgData&)",
+        "sgl_sendChatMsg(uint32_t,bool,Im::User::IMMsgData&)",
+        "sgl_reciveChatMsg(bool,Im::User::IMMsgData&,uint16_t)",
+        "sgl_getUnreadMsg(bool,Im::User::MsgGetUnreadRsp&)",
+        "sgl_setUnreadMsg2read(bool)",
+        "sgl_getChatMsg(uint32_t,bool,Im::User::IMMsgDataList&)",
+        "sgl_getNotifyMsg(bool,Im::User::IMMsgDataList&)",
+        "sgl_recvMeetingMsg(bool,Im::Base::MsgType,Im::User::Meeting2Info)",
+        "sgl_createMeetingNotify(bool)",
+        "sgl_deleteMeetingNotify(bool)",
+        "sgl_modifyMeetingMember(bool)",
+        "sgl_inviteMeetingNotify(bool,Im::User::IMMsgData&)",
+    };
+    EXPECT_EQ(signalsOf(&ImBizService::staticMetaObject), expected);
+}
+
+TEST_F(FacadeTest, InitSplitsTheAddressAtTheLastColon) {
+    struct Case {
+        const char* address;
+        const char* host;
+        int port;
+        bool traced;
+    };
+    const Case cases[] = {
+        {"h:5000", "h", 5000, false}, {"a:b:c:7", "a:b:c", 7, false}, {"h:", "h", 0, false},
+        {"h:x1", "h", 0, false},      {"nocolon", "h", 0, true},  // the address before stays
+    };
+    m_user = kAlice;
+    ImMicroservice* c = ImBizService::getInstance()->connection();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.address);
+        m_logger.lines.clear();
+        configure(QString::fromLatin1(k.address), "alice-demo");
+        ImBizService::getInstance()->init();
+        EXPECT_EQ(c->host(), QString::fromLatin1(k.host));
+        EXPECT_EQ(c->port(), k.port);
+        EXPECT_EQ(m_logger.saw("ImBizService::init"), k.traced);
+    }
+}
+
+TEST_F(FacadeTest, PasswordDigestIsMadeWhenAskedAndNeverTraced) {
+    m_user = kAlice;
+    configure(QStringLiteral("nocolon"), "password");
+    EXPECT_EQ(ImBizService::getInstance()->loginPasswordDigest(), QByteArray("5f4dcc3b5aa765d61d8327deb882cf99"));
+    ImBizService::getInstance()->init();
+    for (const std::string& line : m_logger.lines) {
+        EXPECT_EQ(line.find("5f4dcc3b5aa765d61d8327deb882cf99"), std::string::npos) << line;
+        EXPECT_EQ(line.find("password"), std::string::npos) << line;
+    }
+}
+
+TEST_F(FacadeTest, UnsentLoginGivesOneFailedLoginSignal) {
+    m_user = kAlice;
+    configure(QStringLiteral("nocolon"), "alice-demo");
+    ImBizService::getInstance()->connection()->stop();
+    QSignalSpy login(ImBizService::getInstance(), SIGNAL(sgl_userLogin(bool, Im::User::UserLoginRsp, bool)));
+    ImBizService::getInstance()->init();
+    ASSERT_EQ(login.count(), 1);
+    EXPECT_FALSE(login.at(0).at(0).toBool());
+    EXPECT_EQ(login.at(0).at(1).value<Im::User::UserLoginRsp>().result_code(), 1);
+    EXPECT_FALSE(login.at(0).at(2).toBool());
+}
+
+TEST_F(FacadeTest, TimeOutGivesTheFailedReplyThenTheTimeOutSignal) {
+    startPeer();
+    signIn(kAlice, "alice-demo");
+    ImBizService* im = ImBizService::getInstance();
+    im->connection()->setRequestTimeout(50);
+    m_peer->shaping().silent = true;
+    QStringList order;
+    quint32 replyId = 99;
+    bool replyOk = true;
+    int replyRows = -1;
+    auto a = QObject::connect(im, &ImBizService::sgl_queryFriendInfo,
+                              [&](uint32_t id, bool ok, Im::User::FriendGetInfoRsp& rsp) {
+                                  order << "reply";
+                                  replyId = id;
+                                  replyOk = ok;
+                                  replyRows = rsp.friend_info_size();
+                              });
+    quint32 timedOutId = 0;
+    quint16 timedOutCommand = 0;
+    auto b = QObject::connect(im, &ImBizService::sgl_requestTimeout, [&](uint32_t id, uint16_t command) {
+        order << "timeout";
+        timedOutId = id;
+        timedOutCommand = command;
+    });
+    const quint32 sent = im->queryFriendInfo({kBob});
+    ASSERT_NE(sent, 0u);
+    ASSERT_TRUE(waitFor([&] { return order.size() == 2; }));
+    QObject::disconnect(a);
+    QObject::disconnect(b);
+    EXPECT_EQ(order, QStringList({"reply", "timeout"}));
+    EXPECT_EQ(replyId, 0u);
+    EXPECT_FALSE(replyOk);
+    EXPECT_EQ(replyRows, 0);
+    EXPECT_EQ(timedOutId, sent);
+    EXPECT_EQ(timedOutCommand, 0x207);
+}
+
+TEST_F(FacadeTest, RepliesReportTheirOwnCall) {
+    startPeer();
+    signIn(kAlice, "alice-demo");
+    ImBizService* im = ImBizService::getInstance();
+    QList<bool> lasts;
+    QList<int> types;
+    auto a =
+        QObject::connect(im, &ImBizService::sgl_friendImport,
+                         [&](uint32_t, Im::ImResponseStatus, Im::User::FriendImportRsp&, bool last) { lasts << last; });
+    auto b = QObject::connect(
+        im, &ImBizService::sgl_modifyFriendRelation,
+        [&](bool, Im::User::FriendModRelationRsp&, Im::Base::FriendStateType type) { types << int(type); });
+    Im::FriendImportInfo e;
+    e.email = "x@demo.velmora.test";
+    ASSERT_NE(im->friendImport({e}, true, false), 0u);
+    ASSERT_NE(im->friendImport({e}, true, true), 0u);
+    ASSERT_TRUE(im->modifyFriendRelation({9999}, Im::Base::FRIEND_STATE_TYPE_3));
+    ASSERT_TRUE(im->modifyFriendRelation({9998}, Im::Base::FRIEND_STATE_TYPE_1));
+    ASSERT_TRUE(waitFor([&] { return lasts.size() == 2 && types.size() == 2; }));
+    QObject::disconnect(a);
+    QObject::disconnect(b);
+    EXPECT_EQ(lasts, QList<bool>({false, true}));
+    EXPECT_EQ(types, QList<int>({3, 1}));
+}
+
+TEST_F(FacadeTest, LogoutSendsTheLogoutAndLeavesNoSessionForTheNextUser) {
+    startPeer();
+    signIn(kAlice, "alice-demo");
+    ASSERT_TRUE(m_peer->isSignedIn(kAlice));
+    ImBizService::getInstance()->logout();
+    ASSERT_TRUE(waitFor([&] { return m_peer->requestCount(0x102) == 1 && !m_peer->isSignedIn(kAlice); }));
+    EXPECT_EQ(m_peer->lastRequestBody(0x102).toHex(' '), QByteArray("08 03 10 01"));
+    EXPECT_FALSE(ImBizService::getInstance()->connection()->isReconnecting());
+
+    m_user = 0;
+    clearDatabases();
+    signIn(kBob, "bob-demo");
+    EXPECT_TRUE(m_peer->isSignedIn(kBob));
+    // A cut connection is remade for Bob only.
+    m_peer->cutAll();
+    QSignalSpy relogin(ImBizService::getInstance(), SIGNAL(sgl_userLogin(bool, Im::User::UserLoginRsp, bool)));
+    ASSERT_TRUE(waitFor([&] { return m_peer->isSignedIn(kBob); }));
+    EXPECT_FALSE(m_peer->isSignedIn(kAlice));
+}
+
+TEST_F(FacadeTest, InitForAnotherAccountReconnects) {
+    startPeer();
+    signIn(kAlice, "alice-demo");
+    signIn(kBob, "bob-demo");
+    EXPECT_TRUE(m_peer->isSignedIn(kBob));
+    EXPECT_FALSE(m_peer->isSignedIn(kAlice));
+    EXPECT_EQ(m_peer->sessionCount(), 1);
+}
