@@ -10,6 +10,7 @@
 #include "config/iconfconfig.h"
 #include "database/timezonetables.h"
 #include "meeting/cmeetingmanager.h"
+#include "meeting/meetingui.h"
 #include "rest/uchttpapikeymgr.h"
 #include "rest/useraccounthttpapiactions.h"
 #include "rest/userloginbosshttpapiaction.h"

@@ -24,6 +24,7 @@ HRESULT CVideoDevice::StartCapture(const Video_CapEnc_Param* param) {
     Log("StartCapture(%u,%ux%u,%u fps,%u bit/s)", param->CaptureIndex, param->Width, param->Height,
         param->CaptureFrameRate, param->Bitrate);
     if (!ValidParam(param)) return E_INVALIDARG;
+    if (!CamerasAvailable()) return E_FAIL;
     m_running = true;
     m_param = *param;
     return S_OK;
@@ -79,5 +80,11 @@ BOOL CVideoDevice::GetSubDevName(int captureIndex, int input, char16_t* name) {
 }
 
 DWORD CVideoDevice::GetRenderedCount() { return 0; }
+
+BOOL CVideoDevice::IsAvailable() { return m_count > 0 && CamerasAvailable() ? TRUE : FALSE; }
+
+// One stream per component: the first capture index it serves, plus one so
+// that 0 stays "no stream".
+int CVideoDevice::GetStreamID() { return m_running ? static_cast<int>(m_param.CaptureIndex) + 1 : 0; }
 
 }  // namespace medley

@@ -25,6 +25,8 @@ public:
     BOOL GetCaptureDevName(int index, char16_t* name) override;
     HRESULT GetCaptureParam(Video_CapEnc_Param* param) override;
     BOOL GetSubDevName(int captureIndex, int input, char16_t* name) override;
+    BOOL IsAvailable() override;
+    int GetStreamID() override;
     DWORD GetRenderedCount() override;
 
 private:
