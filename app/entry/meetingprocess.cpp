@@ -166,6 +166,7 @@ void MeetingProcess::meetingResponse(const MeetingResponse& response) {
 void MeetingProcess::createMeetingUI() {
     qDebug() << "MeetingProcessPrivate::createMeetingUI start";
     m_pMeetingManager->setCreatingMeetingUi(true);
+    m_pMeetingManager->SetContainer(m_pContainer);
     m_pMeetingManager->initMeeting();
     if (m_pConfMainAction) {
         m_pConfMainAction->Done();

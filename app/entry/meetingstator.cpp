@@ -6,6 +6,7 @@
 #include "entry/r7appcontext.h"
 #include "home/vlmeetingstatus.h"
 #include "meeting/cmeetingmanager.h"
+#include "meeting/meetingui.h"
 
 namespace {
 // Device ids have nine digits; a wider one would share a key with another.

@@ -20,6 +20,7 @@
 #include "entry/r7windowflags.h"
 #include "home/vlmeetingstatus.h"
 #include "meeting/cmeetingmanager.h"
+#include "meeting/meetingui.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
 #include "shell/vlsignaler.h"

@@ -8,6 +8,7 @@
 #include "config/iconfconfig.h"
 #include "login/loginimpl.h"
 #include "meeting/cmeetingmanager.h"
+#include "meeting/meetingui.h"
 #include "shell/guicommon.h"
 #include "shell/velmoraapp.h"
 #include "shell/vlsignaler.h"

@@ -12,6 +12,7 @@
 #include "home/vlmeetinglistmgr.h"
 #include "im/imbizservice.h"
 #include "meeting/cmeetingmanager.h"
+#include "meeting/meetingui.h"
 #include "rest/uchttpapikeymgr.h"
 #include "rest/useraccounthttpapiactions.h"
 #include "rest/userloginbosshttpapiaction.h"

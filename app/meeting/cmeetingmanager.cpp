@@ -1,10 +1,699 @@
 #include "meeting/cmeetingmanager.h"
 
-#include "entry/meetingstator.h"
+#include <QDebug>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+#include <vector>
 
-CMeetingManager::CMeetingManager(QObject* parent) : QObject(parent) {}
+#include "actions/iconfmainaction.h"
+#include "conference/confmsgwriter.h"
+#include "conference/iconfdatacontainer.h"
+#include "conference/iusermanager.h"
+#include "config/iconfconfig.h"
+#include "devices/r7bizservice.h"
+#include "entry/meetingstator.h"
+#include "home/vlmeetingstatus.h"
+#include "medley/mediainterfaces.h"
+#include "meeting/meetingui.h"
+#include "shell/cvllanguagemanager.h"
+#include "shell/guicommon.h"
+#include "shell/messageboxmanage.h"
+#include "shell/vlsignaler.h"
+#include "video/cmultivideoui.h"
+#include "widgets/vlpushbutton.h"
+#include "widgets/vltoast.h"
+
+namespace {
+constexpr int kToastMs = 1500;
+constexpr int kOverMaxVideoToastMs = 5000;
+constexpr int kTerminalBound = 8;  // a terminal bound to another participant
+constexpr BYTE kRightHost = 3;
+
+QString text(const char* key, const QString& defaultText) {
+    return CVLLanguageManager::getInstance()->text(QString::fromLatin1(key), defaultText);
+}
+
+// A zero-terminated UTF-16 text of at most `limit` units.
+QString boundedText(const char16_t* s, int limit) {
+    if (s == nullptr) return QString();
+    int n = 0;
+    while (n < limit && s[n] != 0) ++n;
+    return QString::fromUtf16(s, n);
+}
+}  // namespace
+
+CMeetingManager::CMeetingManager(QObject* parent) : QObject(parent) {
+    qRegisterMetaType<QVector<long>>("QVector<long>");
+}
+
+CMeetingManager::~CMeetingManager() {
+    // The widgets belong to releaseMeeting; a window left over (a meeting
+    // that never got that far) goes with the controller.
+    delete m_pMeetingUi;
+    m_pMeetingUi = nullptr;
+}
+
+IUserManager* CMeetingManager::userManager() const { return m_pContainer ? m_pContainer->GetUserManager() : nullptr; }
+
+bool CMeetingManager::isLocalUser(DWORD userId) const {
+    IUserManager* users = userManager();
+    return users != nullptr && users->GetLocalUserID() == userId;
+}
+
+// ---------------------------------------------------------------- life cycle
+
+void CMeetingManager::createMeetingUi() {
+    qDebug() << "CMeetingManager::createMeetingUi";
+    if (m_pMeetingUi) return;
+    m_pMeetingUi = new MeetingUI;
+    if (m_pTrayIcon)
+        m_trayConnection = connect(m_pTrayIcon, SIGNAL(activedByClick()), m_pMeetingUi, SLOT(activiceShow()));
+    m_skipR7Resync = true;
+}
+
+void CMeetingManager::releaseMeetingUi() {
+    qDebug() << "CMeetingManager::releaseMeetingUi";
+    if (!m_pMeetingUi) return;
+    disconnect(m_trayConnection);
+    delete m_pMeetingUi;
+    m_pMeetingUi = nullptr;
+}
+
+void CMeetingManager::initMeeting() {
+    qDebug() << "CMeetingManager::initMeeting";
+    ++m_meetingSerial;
+    m_meetingInited = true;
+    m_closeRequested = false;
+    m_roomClosed = false;
+    m_recordTipPending = false;
+
+    // The main video area follows the participants' data and video states.
+    m_pMainVideoUi = new CMultiVideoUI;
+    m_pMainVideoUi->SetContainer(m_pContainer);
+    connect(this, &CMeetingManager::userDataState, m_pMainVideoUi, &CMultiVideoUI::OnUserDataState);
+    connect(this, &CMeetingManager::userVideoState, m_pMainVideoUi, &CMultiVideoUI::OnUserVideoState);
+
+    if (!m_pMeetingUi) createMeetingUi();
+    MeetingUI* ui = m_pMeetingUi;
+    ui->setHost(this);
+    ui->initLocalDevice();
+    ui->clearVideoBackground();
+    ui->loadMeetingId();
+    ui->initChildWidget(m_pMainVideoUi);
+
+    connect(this, &CMeetingManager::userDataState, ui, &MeetingUI::OnUserDataState);
+    connect(this, &CMeetingManager::userAudioState, ui, &MeetingUI::OnUserAudioState);
+    connect(this, &CMeetingManager::userVideoState, ui, &MeetingUI::OnUserVideoState);
+    connect(this, &CMeetingManager::userKicked, ui, &MeetingUI::OnUserKicked);
+    connect(this, &CMeetingManager::userVNCState, ui, &MeetingUI::OnUserVNCState);
+    connect(this, &CMeetingManager::VNCControlState, ui, &MeetingUI::OnVNCControlState);
+    connect(this, QOverload<RoomWndState&, VideoItemPosList, BOOL>::of(&CMeetingManager::wndState), ui,
+            &MeetingUI::OnWndState);
+
+    m_recordTipConnection = connect(VLSignaler::getInstance(), &VLSignaler::sig_flustRecordTip, ui,
+                                    &MeetingUI::flustRecordTip, Qt::QueuedConnection);
+
+    if (MeetingStator::getInstance()->hasR7Control()) {
+        ui->showDeviceLoading();
+        R7::R7BizService* service = R7::R7BizService::getInstance();
+        const uint64_t device = MeetingStator::getInstance()->currentR7Id64();
+        service->r7SyncTimeZone(GuiCommon::timeZoneName(), device);
+        IUserManager* users = userManager();
+        const RoomInfo* room = m_pContainer ? m_pContainer->GetCurrentRoomInfo() : nullptr;
+        if (users && room)
+            service->r7joinMeeting(device, users->GetLocalUserID(), static_cast<uint32_t>(room->LoginRoomNo));
+        hideExtraScreens();
+    }
+    if (QGuiApplication* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        m_screenCountConnection = connect(app, &QGuiApplication::screenAdded, this,
+                                          [this] { onScreenCountChanged(QGuiApplication::screens().size()); });
+        m_screenRemovedConnection = connect(app, &QGuiApplication::screenRemoved, this,
+                                            [this] { onScreenCountChanged(QGuiApplication::screens().size()); });
+    }
+
+    switchToShareMode(false, false);
+    if (m_pContainer) m_pContainer->SetInMeeting(true);
+    if (VlMeetingStatus* status = VlMeetingStatus::getInstance()) status->setIsInMeeting(true);
+}
+
+void CMeetingManager::releaseMeeting() {
+    qDebug() << "void CMeetingManager::releaseMeeting() begin";
+    ++m_meetingSerial;
+    m_meetingInited = false;
+    if (m_pMeetingUi) m_pMeetingUi->closeQuickWindows();
+    disconnect(m_recordTipConnection);
+    disconnect(m_screenCountConnection);
+    disconnect(m_screenRemovedConnection);
+    if (m_pMeetingUi) {
+        disconnect(this, nullptr, m_pMeetingUi, nullptr);
+        if (m_pMainVideoUi) m_pMeetingUi->removeLayout(m_pMainVideoUi);
+    }
+    // The window must not take the main area with it.
+    if (m_pMainVideoUi) m_pMainVideoUi->setParent(nullptr);
+    // The whiteboard host is ours: take it out of the window before the
+    // window goes, then delete it.
+    if (m_pSketchpadUi) m_pSketchpadUi->setParent(nullptr);
+    releaseMeetingUi();
+    qDebug() << "void CMeetingManager::releaseMeeting() 1";
+    delete m_pMainVideoUi;
+    m_pMainVideoUi = nullptr;
+    delete m_pSketchpadUi;
+    m_pSketchpadUi = nullptr;
+    m_shareMode = 0;
+    m_wndState = RoomWndState();
+    qDebug() << "void CMeetingManager::releaseMeeting() end";
+}
+
+// ------------------------------------------------------------ sharing, video
+
+void CMeetingManager::switchToShareMode(bool bSwitch, bool bWBstate) {
+    qDebug() << "CMeetingManager::switchToShareMode " << bSwitch << bWBstate;
+    MeetingUI* ui = m_pMeetingUi;
+    if (ui) ui->hide();
+    if (bSwitch) {
+        m_shareMode = bWBstate ? 1 : 2;
+        reparentPanels();
+        if (ui) m_wndState = ui->lastWndState();
+        m_wndState.DataActive = bWBstate ? 10 : 1;
+        if (ui) {
+            ui->startVncHost();
+            ui->restorePresenterViewForShare();
+        }
+    } else {
+        m_shareMode = 0;
+        if (ui) m_wndState = ui->lastWndState();
+        m_wndState.DataActive = 0;
+        if (ui) {
+            ui->switchUserToolBar();
+            ui->show();
+            ui->qssShow();
+            ui->showWidgets();
+            ui->activateWindow();
+            if (ui->isFullScreen()) {
+                ui->onFullScreenBtnClicked();
+                ui->onFullScreenBtnClicked();
+            } else {
+                const QSize size = ui->size();
+                ui->setFixedSize(size.width() + 1, size.height());
+                ui->setFixedSize(size);
+            }
+        }
+        reparentPanels();
+    }
+    if (VlMeetingStatus* status = VlMeetingStatus::getInstance()) status->setMeetingType(m_shareMode);
+}
+
+void CMeetingManager::reparentPanels() {
+    // The chat, attendee list, invitation and extended-display panels come
+    // with their own subsystems; nothing to move until they exist.
+}
+
+void CMeetingManager::activateMeetingWindow() {
+    if (!m_pContainer || !m_pContainer->IsInMeeting()) return;
+    if (m_shareMode == 0 && m_pMeetingUi) m_pMeetingUi->bringToFront();
+}
+
+int CMeetingManager::addUserVideoToAll(DWORD userId, BYTE channelId) {
+    if (!m_pMainVideoUi) return 0;
+    const bool added = m_pMainVideoUi->addUserVideo(userId, channelId);
+    if (added) m_pMainVideoUi->relayout();
+    return added ? 1 : 0;
+}
+
+void CMeetingManager::openLocalVideo(BYTE channelId) {
+    IUserManager* users = userManager();
+    if (!users) return;
+    RoomUserInfo local;
+    if (!users->GetLocalUser(local)) return;
+    if (!addUserVideoToAll(local.UserID, channelId)) return;
+    users->ModifyUser(local.UserID, local);
+    if (m_pMainVideoUi) m_pMainVideoUi->OnUserVideoState(local.UserID, 2, channelId);
+}
+
+void CMeetingManager::closeLocalVideo(BYTE channelId) {
+    IUserManager* users = userManager();
+    if (!users) return;
+    RoomUserInfo local;
+    if (!users->GetLocalUser(local)) return;
+    if (m_pMainVideoUi) m_pMainVideoUi->removeUserVideo(local.UserID, channelId);
+    users->ModifyUser(local.UserID, local);
+}
+
+void CMeetingManager::switchVideoState(BYTE state) {
+    if (MeetingStator::getInstance()->hasR7Control()) {
+        IUserManager* users = userManager();
+        IConfMsgWriter* writer = m_pContainer ? m_pContainer->GetMsgWriter() : nullptr;
+        if (users && writer) writer->WriteUserVideoState(users->GetLocalUserID(), 0, state);
+        return;
+    }
+    if (m_pConfMainAction) m_pConfMainAction->DoSwitchVideoState(state);
+}
+
+Video_CapEnc_Param CMeetingManager::cameraParam(const VideoParam& video, const OldClientConfig& client) {
+    Video_CapEnc_Param p = {};
+    p.CaptureIndex = video.VideoCapture;
+    p.Width = video.VideoWidth;
+    p.Height = video.VideoHeight;
+    p.CaptureFrameRate = video.FrameRate;
+    p.VideoInput = video.VideoInput;
+    p.VideoStandard = video.VideoStandand;
+    p.Denoise = video.Denoise;
+    p.VFlip = video.VSlip;
+    p.Encoder = video.VideoEncoder;
+    p.EncoderMode = video.EncoderMode;
+    p.EncodeFrameRate = video.FrameRate;
+    p.Quality = video.VBRQuality;
+    p.Word80 = 80;
+    const uint64_t cap = static_cast<uint64_t>(client.MaxVideoBitrate) * 1000;
+    p.Bitrate = static_cast<DWORD>(std::min<uint64_t>(video.Bitrate, cap));
+    p.KeyFrameInterval = video.KeyFrameInterval;
+    if (video.FrameRate > client.MaxFrameRate) {
+        p.CaptureFrameRate = client.MaxFrameRate;
+        p.EncodeFrameRate = client.MaxFrameRate;
+        // Multiply first: dividing first truncates the ratio to 0.
+        p.KeyFrameInterval =
+            static_cast<DWORD>(static_cast<uint64_t>(video.KeyFrameInterval) * client.MaxFrameRate / video.FrameRate);
+    }
+    p.EncoderMode = video.EncoderMode == 1 ? 1 : 2;
+    return p;
+}
+
+bool CMeetingManager::checkCamera(int index) {
+    if (!m_pContainer) return false;
+    IConfConfig* config = m_pContainer->GetConfig();
+    IVideoDevice* device = m_pContainer->GetVideoDevice(index);
+    if (!config || !device || index < 0 || index > 255) return false;
+    VideoParam video;
+    config->ReadVideoParam(video, static_cast<uint8_t>(index));
+    OldClientConfig client;
+    config->ReadClientConfig(client);
+    const Video_CapEnc_Param param = cameraParam(video, client);
+    const HRESULT opened = device->StartCapture(&param);
+    device->StopCapture();
+    return opened == S_OK;
+}
 
 void CMeetingManager::R7Exit() {
     MeetingStator::getInstance()->clearR7();
     emit sgl_r7Exit();
 }
+
+void CMeetingManager::hideExtraScreens() {
+    if (m_pMeetingUi && m_pMeetingUi->shareScreenIndex() != kNoScreen) m_pMeetingUi->setShareScreenIndex(kNoScreen);
+}
+
+void CMeetingManager::onR7JoinMeeting(bool sucess, uint64_t r7id) {
+    if (sucess) m_r7DeviceId = r7id;
+}
+
+void CMeetingManager::onScreenCountChanged(int) {}
+
+void CMeetingManager::slotUpdateContacts() {
+    // Inviting a launch link's invitees needs the contacts model and the
+    // invitation sender, which come with their own subsystems; until then
+    // nobody is invited (and never without asking the user first).
+}
+
+// -------------------------------------------------------------- notifications
+
+void CMeetingManager::OnActionResult(int, int) {}
+
+void CMeetingManager::OnUserOnline(const RoomUserInfo& user) {
+    RoomUserInfo copy = user;
+    emit userOnline(copy);
+}
+
+void CMeetingManager::refreshLocalAudioButton() {
+    if (!m_pMeetingUi) return;
+    m_pMeetingUi->setAudioBtnState(m_pMeetingUi->localAudioBtnState());
+}
+
+void CMeetingManager::OnUserEnter(const RoomUserInfo& info) {
+    IUserManager* users = userManager();
+    if (!users) return;
+    RoomUserInfo local;
+    users->GetLocalUser(local);
+    VlMeetingStatus* status = VlMeetingStatus::getInstance();
+    if (info.UserID == local.UserID) {
+        if (status) {
+            status->setIsHost(info.Right == kRightHost);
+            status->setIsPresenter(info.DataState == 2);
+        }
+    } else if (info.TerminalType == kTerminalBound && info.BindAccessID == local.AccessID) {
+        if (status) status->setIsBindTerminal(local.BindTerminal != 0);
+        if (m_pMeetingUi) {
+            refreshLocalAudioButton();
+            VLToast::getInstance()->showToastOnWidget(
+                m_pMeetingUi,
+                text("VL00959", QStringLiteral("You are joining the Velmora meeting via telephone call-in")), kToastMs);
+            if (VLPushButton* audio = m_pMeetingUi->getAudioBtn()) {
+                if (!audio->isEnabled()) audio->setEnabled(true);
+            }
+            if (QPushButton* arrow = m_pMeetingUi->getAudioArrowBtn()) arrow->hide();
+        }
+    }
+    if (!info.Offline) {
+        RoomUserInfo copy = info;
+        emit userEnter(copy);
+    }
+    // The rest runs once the entry has been delivered; the participant is
+    // read again by id then, since it may have left meanwhile.
+    const DWORD userId = info.UserID;
+    const quint64 serial = m_meetingSerial;
+    QMetaObject::invokeMethod(
+        this, [this, userId, serial] { continueUserEnter(userId, serial); }, Qt::QueuedConnection);
+}
+
+void CMeetingManager::continueUserEnter(DWORD userId, quint64 meeting) {
+    if (meeting != m_meetingSerial) return;
+    IUserManager* users = userManager();
+    if (!users) return;
+    RoomUserInfo info;
+    if (!users->GetUser(userId, info)) return;
+    if (info.VNCState == 2) emit userVNCState(userId, 2);
+    std::vector<BYTE> open;
+    for (const auto& entry : info.VideoChannels.GetChannelMap())
+        if (entry.second.State == 2) open.push_back(entry.second.MediaID);
+    for (BYTE channel : open) {
+        // A slot may have ended the meeting or removed the participant.
+        if (meeting != m_meetingSerial || !users->GetUser(userId, info)) return;
+        if (isVideoAdded(userId, channel)) continue;
+        if (addUserVideoToAll(userId, channel) == 0) continue;
+        m_addedVideo.insert({userId, channel});
+        users->ModifyUser(userId, info);
+        emit userVideoState(userId, 2, channel);
+    }
+    if (meeting != m_meetingSerial) return;
+    RoomUserInfo local;
+    IConfMsgWriter* writer = m_pContainer ? m_pContainer->GetMsgWriter() : nullptr;
+    if (writer && m_allowAllWBMark == 2 && users->GetLocalUser(local) && local.Right == kRightHost)
+        writer->WriteUserWBMarkState(userId, 2);
+}
+
+void CMeetingManager::OnUserLeave(const RoomUserInfo& info) {
+    IUserManager* users = userManager();
+    RoomUserInfo local;
+    if (users) users->GetLocalUser(local);
+    if (users && info.TerminalType == kTerminalBound && info.BindAccessID == local.AccessID &&
+        info.UserID != local.UserID) {
+        if (VlMeetingStatus* status = VlMeetingStatus::getInstance())
+            status->setIsBindTerminal(local.BindTerminal != 0);
+        if (m_pMeetingUi) {
+            refreshLocalAudioButton();
+            IAudioDevice* audio = m_pContainer ? m_pContainer->GetAudioDevice() : nullptr;
+            const int captures = audio ? audio->GetCaptureDevCount() : 0;
+            const int players = audio ? audio->GetPlayDevCount() : 0;
+            if (VLPushButton* button = m_pMeetingUi->getAudioBtn()) {
+                if (captures <= 0 && button->isEnabled()) button->setEnabled(false);
+            }
+            if (QPushButton* arrow = m_pMeetingUi->getAudioArrowBtn()) arrow->setVisible(captures > 0 || players > 0);
+        }
+    }
+    for (auto it = m_addedVideo.begin(); it != m_addedVideo.end();) {
+        if (it->first == info.UserID)
+            it = m_addedVideo.erase(it);
+        else
+            ++it;
+    }
+    RoomUserInfo copy = info;
+    emit userLeave(copy);
+    if (m_pMeetingUi) {
+        m_pMeetingUi->placeShareView();
+        m_pMeetingUi->placeWhiteboardPage();
+    }
+}
+
+void CMeetingManager::OnUserAVInfoState(DWORD userId) {
+    RoomUserInfo info;
+    if (IUserManager* users = userManager()) users->GetUser(userId, info);
+    if (info.TerminalType == kTerminalBound) return;
+    BYTE state = 0;
+    BYTE id = 0;
+    for (const auto& entry : info.VideoChannels.GetChannelMap()) {
+        if (entry.second.State == 2) {
+            state = 2;
+            id = entry.second.MediaID;
+            break;
+        }
+        if (entry.second.State == 1) {
+            state = 1;
+            id = entry.second.MediaID;
+        }
+    }
+    emit userVideoState(userId, state, id);
+    emit userAudioState(userId, info.Audio.State);
+}
+
+void CMeetingManager::OnUserAudioState(DWORD userId, BYTE, BYTE state) {
+    IUserManager* users = userManager();
+    if (!users) return;
+    if (!isLocalUser(userId) && state == 1 && m_pMeetingUi) {
+        RoomUserInfo info;
+        VlMeetingStatus* status = VlMeetingStatus::getInstance();
+        if (users->GetUser(userId, info) && status && status->isHost()) {
+            const QString name = GuiCommon::wstringToQString(info.DisplayName);
+            VLToast::getInstance()->showToastOnWidget(
+                m_pMeetingUi, text("VL00961", QStringLiteral("XXX apply to talk")).replace(QStringLiteral("XXX"), name),
+                kToastMs);
+        }
+    }
+    emit userAudioState(userId, state);
+}
+
+void CMeetingManager::OnUserDataState(DWORD userId, BYTE state) {
+    IUserManager* users = userManager();
+    RoomUserInfo local;
+    if (users) users->GetLocalUser(local);
+    const bool isLocal = users != nullptr && userId == local.UserID;
+    if (isLocal) {
+        if (VlMeetingStatus* status = VlMeetingStatus::getInstance()) status->setIsPresenter(state == 2);
+        if (local.Right != kRightHost && m_pMeetingUi) m_pMeetingUi->switchUserToolBar();
+    }
+    emit userDataState(userId, state);
+    emit hostNotifySignal(userId);
+    if (state == 2 && isLocal) {
+        RoomWndState layout;
+        VideoItemPosList none;
+        emit wndState(layout, none, 1);
+        if (m_pMeetingUi) {
+            m_pMeetingUi->setPreferredShareScreen(kNoScreen);
+            if (m_pMeetingUi->shareScreenIndex() != kNoScreen) m_pMeetingUi->setShareScreenIndex(kNoScreen);
+        }
+    }
+}
+
+void CMeetingManager::OnUserVideoState(DWORD userId, BYTE state, BYTE mediaId) {
+    IUserManager* users = userManager();
+    RoomUserInfo info;
+    if (users && users->GetUser(userId, info)) {
+        VideoChannel channel;
+        if (info.VideoChannels.GetChannel(mediaId, channel)) {
+            const bool added = isVideoAdded(userId, mediaId);
+            if (state == 2 && !added) {
+                if (addUserVideoToAll(userId, mediaId) != 0) {
+                    m_addedVideo.insert({userId, mediaId});
+                    users->ModifyUser(userId, info);
+                }
+            } else if (state == 0 && added) {
+                m_addedVideo.erase({userId, mediaId});
+                users->ModifyUser(userId, info);
+            }
+        }
+    }
+    emit userVideoState(userId, state, mediaId);
+}
+
+void CMeetingManager::OnUserVNCState(DWORD userId, BYTE state) { emit userVNCState(userId, state); }
+void CMeetingManager::OnUserMediaShare(DWORD, BYTE, BYTE) {}
+void CMeetingManager::OnUserAudioOutMute(DWORD, BYTE) {}
+void CMeetingManager::OnUserPrivateTalkState2(DWORD, DWORD, DWORD, BYTE, BYTE) {}
+void CMeetingManager::OnUserPrivateTalkState(DWORD, DWORD, DWORD, BYTE) {}
+void CMeetingManager::OnUserUpdateInfo(const RoomUserInfo&) {}
+
+void CMeetingManager::OnUserWBMarkState(DWORD userId, BYTE state) {
+    emit userWBMarkState(userId, state);
+    if (m_pMeetingUi && isLocalUser(userId)) m_pMeetingUi->OnUserWBMarkState(userId, state);
+}
+
+void CMeetingManager::OnOpenVideoResult(DWORD userId, BYTE result) {
+    if (!m_pContainer || !m_pContainer->IsInMeeting() || !m_pMeetingUi) return;
+    if (result != kOpenVideoOverMaxCount || !isLocalUser(userId)) return;
+    VLToast::getInstance()->enqueueToast(m_pMeetingUi, text("VL10032", QStringLiteral("视频路数已达上限")),
+                                         QStringLiteral("OverVideoMaxCount"), kOverMaxVideoToastMs);
+}
+
+void CMeetingManager::OnAllowAllWBMarkState(int allow) { m_allowAllWBMark = allow; }
+void CMeetingManager::OnCloseShareMediaPage() {}
+void CMeetingManager::OnSyncShareMediaPlayInfo(const char16_t*, const char16_t*, int) {}
+void CMeetingManager::OnSetRoomMode(BYTE) {}
+void CMeetingManager::OnSetRoomLock(BYTE) {}
+void CMeetingManager::OnSetRoomRecord(BYTE) {}
+
+void CMeetingManager::OnChatMsg(DWORD srcUserId, DWORD dstUserId, COLORREF color, const char16_t* chatText,
+                                const LOGFONTW* font, int pointSize, DWORD liveUserId, const char* liveUserName) {
+    QFont qfont;
+    if (font) {
+        qfont.setFamily(boundedText(font->lfFaceName, LF_FACESIZE));
+        qfont.setItalic(font->lfItalic != 0);
+        qfont.setUnderline(font->lfUnderline != 0);
+        qfont.setStrikeOut(font->lfStrikeOut != 0);
+        qfont.setWeight(GuiCommon::weightFromInteger(font->lfWeight));
+        qfont.setOverline(false);
+    }
+    if (pointSize > 0) qfont.setPointSize(pointSize);
+    const QColor qcolor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF, 255);
+    const QString message = chatText ? QString::fromUtf16(chatText) : QString();
+    const QString liveName = liveUserName ? QString::fromUtf8(liveUserName) : QString();
+    emit chatMsg(static_cast<int>(srcUserId), static_cast<int>(dstUserId), qcolor, message,
+                 static_cast<long>(liveUserId), liveName, 0, QString(), qfont);
+}
+
+void CMeetingManager::OnMeetingCharNotify(std::u16string, int, DWORD) {}
+
+void CMeetingManager::OnWndState(const RoomWndState& state, const std::list<RECORD_VIDEOITEMPOS>& positions,
+                                 int validFullMode) {
+    RoomWndState copy = state;
+    emit wndState(copy, positions, validFullMode);
+}
+
+void CMeetingManager::OnVNCControlState(DWORD src, DWORD dst, BYTE state) { emit VNCControlState(src, dst, state); }
+void CMeetingManager::OnAudioParamRep(DWORD, DWORD, const RemoteAudioParam&) {}
+void CMeetingManager::OnVideoParamRep(DWORD, DWORD, const RemoteVideoParam&) {}
+void CMeetingManager::OnCameraParamRep(DWORD, DWORD, const std::list<RemoteCameraParam>&) {}
+
+void CMeetingManager::OnKnockUserNotify(DWORD, const char16_t*, int) {
+    // The join-request panel comes with the participants subsystem; the
+    // knock signal is not emitted.
+}
+
+void CMeetingManager::OnSendFileNotify(DWORD, const GUID&, const std::u16string&, DWORD, DWORD, WORD,
+                                       const std::string&) {}
+void CMeetingManager::OnTransDataFileStatus(DWORD, DWORD, const GUID&, BYTE) {}
+void CMeetingManager::OnAVMixParamRep(const AudioMixParam&, const VideoMixParam&) {}
+void CMeetingManager::OnSysMsg(int, const char16_t*) {}
+void CMeetingManager::OnCloseRoomNotify(int, const char16_t*) {}
+void CMeetingManager::OnStartQuickRollCall(DWORD, const GUID&, DWORD) {}
+void CMeetingManager::OnStopQuickRollCall(DWORD, const GUID&) {}
+void CMeetingManager::OnAckQuickRollCall(DWORD, DWORD, const GUID&) {}
+
+void CMeetingManager::OnUserRight(DWORD userId, BYTE right) {
+    if (!isLocalUser(userId)) return;
+    if (VlMeetingStatus* status = VlMeetingStatus::getInstance()) status->setIsHost(right == kRightHost);
+}
+
+void CMeetingManager::OnReqChairRightRet(BYTE, int) {}
+void CMeetingManager::OnRoomEnableChat(int) {}
+void CMeetingManager::OnRoomEnableP2PChat(int) {}
+void CMeetingManager::OnRoomEnablePubChat(int) {}
+void CMeetingManager::OnRoomEnableSendFile(int) {}
+void CMeetingManager::OnUserEnableChat(DWORD, int) {}
+void CMeetingManager::OnVideoPollPreNotify(DWORD, DWORD, BYTE, DWORD) {}
+void CMeetingManager::OnOSDParamNoitfy(const VideoOSDParam&) {}
+void CMeetingManager::OnSilentNotify() {}
+void CMeetingManager::OnUserKicked(DWORD userId) { emit userKicked(userId); }
+
+void CMeetingManager::OnCloseRoom(int) {
+    // Set before the close request so the close handlers skip the prompt.
+    m_roomClosed = true;
+    emit VLSignaler::getInstance()->sig_meeting_closeRequest();
+    MessageBoxInfo info;
+    info.title = text("VL10522", QStringLiteral("Velmora"));
+    info.text = text("VL10093", QStringLiteral("会议已结束!"));
+    MessageboxManage::getInstance()->showInformation(info);
+}
+
+void CMeetingManager::OnPreCloseRoom(int) {
+    IUserManager* users = userManager();
+    if (!users) return;
+    std::vector<RoomUserInfo> list;
+    users->GetUserList(list, kUserListWithLocal);
+    for (const RoomUserInfo& user : list)
+        for (const auto& entry : user.VideoChannels.GetChannelMap())
+            if (entry.second.State == 2) OnUserVideoState(user.UserID, 0, entry.second.MediaID);
+}
+
+void CMeetingManager::OnStartVote(DWORD, const CVoteInfo&) {}
+void CMeetingManager::OnStopVote(DWORD, DWORD) {}
+void CMeetingManager::OnCloseVote(DWORD, DWORD) {}
+void CMeetingManager::OnBrdVoteResult(DWORD, const CVoteInfo&) {}
+void CMeetingManager::OnVoteResult(DWORD, DWORD, int, const std::list<VoteItemResult>&) {}
+void CMeetingManager::OnAddFile(const WFILELISTITEM*) {}
+void CMeetingManager::OnDelFile(const GUID*) {}
+void CMeetingManager::OnAddDir(const WFILELISTITEM*) {}
+void CMeetingManager::OnDelDir(const GUID*) {}
+void CMeetingManager::OnRenameRep(const GUID&, const char16_t*, WORD) {}
+void CMeetingManager::OnMoveFileRep(const GUID&, const GUID&, WORD) {}
+void CMeetingManager::OnCreateGroupRoomMsg(const std::list<GroupRoomInfo>&) {}
+void CMeetingManager::OnUserGroupStateMsg(DWORD, BYTE) {}
+void CMeetingManager::OnUserEnterGroupRoomRep(DWORD, const GroupRoomInfo&, BYTE) {}
+void CMeetingManager::OnUserEnterMainRoomRep(DWORD) {}
+void CMeetingManager::OnCloseGroupRoomMsg(const std::list<DWORD>&) {}
+
+void CMeetingManager::OnSessionReconnecting(WORD) {
+    qDebug() << "CMeetingManager::OnSessionReconnecting";
+    if (m_pMeetingUi) m_pMeetingUi->closeQuickWindows();
+    emit VLSignaler::getInstance()->sig_meeting_reconnectRequest();
+}
+
+void CMeetingManager::OnSessionReconnected(WORD) {
+    qDebug() << "CMeetingManager::OnSessionReconnected";
+    MeetingResponse response(true, QString());
+    response.flag1 = false;
+    response.flag2 = true;
+    emit VLSignaler::getInstance()->sig_meeting_reconnectResponse(response);
+}
+
+void CMeetingManager::OnSessionClosed(WORD) {
+    qDebug() << "CMeetingManager::OnSessionClosed";
+    MeetingResponse response(false, QString());
+    response.flag1 = true;
+    emit VLSignaler::getInstance()->sig_meeting_reconnectResponse(response);
+}
+
+void CMeetingManager::OnMainRoomUserChanged(const RoomUserInfo&) {}
+void CMeetingManager::OnMainRoomUserEnter(const RoomUserInfo&) {}
+
+void CMeetingManager::OnMainRoomUserLeave(const RoomUserInfo& user) {
+    RoomUserInfo copy = user;
+    emit userLeave(copy);
+}
+
+void CMeetingManager::OnMainRoomUserAVInfoState(DWORD) {}
+void CMeetingManager::OnMainRoomUserAudioState(DWORD, BYTE, BYTE) {}
+void CMeetingManager::OnMainRoomUserDataState(DWORD, BYTE) {}
+void CMeetingManager::OnMainRoomUserVideoState(DWORD, BYTE, BYTE) {}
+void CMeetingManager::OnMainRoomUserAudioOutMute(DWORD, BYTE) {}
+void CMeetingManager::OnMainRoomUserPrivateTalkState(DWORD, DWORD, DWORD, BYTE, BYTE) {}
+void CMeetingManager::OnMainRoomUserRight(DWORD, BYTE) {}
+void CMeetingManager::OnMainRoomUserEnableChat(DWORD, int) {}
+void CMeetingManager::OnMainRoomUserGroupStateMsg(DWORD, BYTE) {}
+void CMeetingManager::OnMainRoomUserUpdateInfo(const RoomUserInfo&) {}
+void CMeetingManager::OnMainRoomUserKicked(DWORD) {}
+void CMeetingManager::OnMainRoomCloseRoom(int) {}
+void CMeetingManager::OnMainRoomChatMsg(DWORD, DWORD, COLORREF, const char16_t*, const LOGFONTW*, int) {}
+void CMeetingManager::OnMainRoomSysMsg(int, const char16_t*) {}
+
+void CMeetingManager::OnModifyMeetingName(const char* name) {
+    if (!name || !m_pContainer || !m_pContainer->IsInMeeting() || !m_pMeetingUi) return;
+    QString title = QString::fromUtf8(name);
+    title.remove(QLatin1Char('\\'));
+    m_pMeetingUi->setMeetingTitle(title);
+    m_pMeetingUi->update();
+    emit VLSignaler::getInstance()->sig_meeting_listRefreshRequest();
+}
+
+void CMeetingManager::OnModifyMeetingDesc(const char* description) {
+    if (!description || !m_pContainer || !m_pContainer->IsInMeeting() || !m_pMeetingUi) return;
+    emit VLSignaler::getInstance()->sig_meeting_listRefreshRequest();
+}
+
+void CMeetingManager::OnLiveUser(DWORD srcUserId, DWORD liveUserId, const char* liveUserName) {
+    emit liveUser(srcUserId, liveUserId, liveUserName ? QString::fromUtf8(liveUserName) : QString());
+}
+
+void CMeetingManager::OnMeetingVoting(DWORD, DWORD) {
+    // The polls tip window comes with the in-meeting panels.
+}
+
+void CMeetingManager::OnReconnect() {}

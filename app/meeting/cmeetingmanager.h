@@ -1,73 +1,300 @@
-// CMeetingManager: the in-meeting controller. The meeting-window issue gives
-// it its windows and the core's in-meeting notifications; until then it keeps
-// the entry flow's state (entry mode, loading screen, share mode, the running
-// in-meeting action) so that the controller around it works.
+// CMeetingManager: the in-meeting controller. Builds the meeting window and the
+// in-meeting widgets when a meeting has been entered and deletes them when it
+// is left, receives every in-meeting notification of the core
+// (IConfMainNotify) and re-emits it as Qt signals or acts on the widgets, and
+// keeps the state several widgets read (share mode, entry mode, close flags,
+// the last window layout). Widgets of later subsystems (video areas, panels,
+// toolbars) are skipped while they do not exist.
 //
-// Thread: the UI thread.
+// Thread: the UI thread only; the core calls the notification interface from
+// its notify window's messages, so no lock is taken.
 #pragma once
 
+#include <QColor>
+#include <QFont>
+#include <QMetaObject>
 #include <QObject>
+#include <QString>
+#include <QVector>
+#include <cstdint>
+#include <list>
+#include <set>
+#include <utility>
 
+#include "actions/iconfmainnotify.h"
+#include "actions/ireconnectnotify.h"
+#include "conference/confobject.h"
+#include "conference/confrecords.h"
+#include "meeting/imeetinguihost.h"
+
+struct IVideoDevice;
+struct Video_CapEnc_Param;
+struct VideoParam;
+struct OldClientConfig;
 class IConfMainAction;
-class IConfMainNotify;
+class IUserManager;
+class CMultiVideoUI;
+class MeetingUI;
 class QWidget;
 
-class CMeetingManager : public QObject {
+// What an extended display shows.
+enum EN_EXTRAL_SCREEN_DISPLAY_TYPE {
+    EXTRAL_SCREEN_DISPLAY_VIDEO = 0,  // chosen participants' video
+    EXTRAL_SCREEN_DISPLAY_SHARE = 1,  // the shared content
+};
+
+class CMeetingManager : public QObject,
+                        public CConfObject,
+                        public IConfMainNotify,
+                        public IReconnectNotify,
+                        public IMeetingUiHost {
     Q_OBJECT
 public:
+    // The result the core passes for a refused camera: the low byte of the
+    // room's "too many video streams" code 8473 (0x2119).
+    static constexpr BYTE kOpenVideoOverMaxCount = 8473 & 0xFF;
+    static constexpr int kNoScreen = 0xFFFF;
+
     explicit CMeetingManager(QObject* parent = nullptr);
-    QWidget* getMeetingUi() const { return m_pMeetingUi; }
+    ~CMeetingManager() override;
+
+    // ---- life cycle (driven by the meeting process) ----
+    void createMeetingUi();
+    void releaseMeetingUi();
+    void initMeeting();
+    void releaseMeeting();
+    bool isMeetingUiCreated() const { return m_pMeetingUi != nullptr; }
+    bool isMeetingInited() const { return m_meetingInited; }
+
+    // ---- accessors ----
+    MeetingUI* getMeetingUi() const { return m_pMeetingUi; }
     QWidget* getR7StartMeetingUi() const { return m_pR7StartMeetingUi; }
-    void setQuitAfterClose(bool quit) { m_quitAfterClose = quit; }
-    bool quitAfterClose() const { return m_quitAfterClose; }
-    bool isQuitAfterClose() const { return m_quitAfterClose; }
-    void setSystemTray(QObject* tray) { m_pSystemTray = tray; }
     void setR7StartMeetingUi(QWidget* ui) { m_pR7StartMeetingUi = ui; }
-    void setMeetingUi(QWidget* ui) { m_pMeetingUi = ui; }
+    void setTrayIcon(QObject* tray) { m_pTrayIcon = tray; }
+    void setSystemTray(QObject* tray) { setTrayIcon(tray); }
+    int getShareMode() const override { return m_shareMode; }
     // How the current meeting was entered: 0 none, 1 started here, 2 joined.
     int entryMode() const { return m_entryMode; }
     void setEntryMode(int mode) { m_entryMode = mode; }
-    // The PC leaves the Bramble device mode: forgets the controlled device
-    // and says so; nothing is sent to the device.
-    void R7Exit();
-    void createMeetingUi() { m_meetingUiCreated = true; }
-    void releaseMeetingUi() { m_meetingUiCreated = false; }
-    bool isMeetingUiCreated() const { return m_meetingUiCreated; }
-    void initMeeting() { m_meetingInited = true; }
-    void releaseMeeting() { m_meetingInited = false; }
-    bool isMeetingInited() const { return m_meetingInited; }
-    void setCloseRequested(bool requested) { m_closeRequested = requested; }
-    bool isCloseRequested() const { return m_closeRequested; }
-    void setCreatingMeetingUi(bool creating) { m_creatingMeetingUi = creating; }
-    bool isCreatingMeetingUi() const { return m_creatingMeetingUi; }
-    // 0 none, 1 whiteboard, 2 screen.
-    int getShareMode() const { return m_shareMode; }
-    void switchToShareMode(bool on, bool whiteboard) { m_shareMode = on ? (whiteboard ? 1 : 2) : 0; }
-    void setConfMainAction(IConfMainAction* action) { m_pConfMainAction = action; }
     IConfMainAction* getConfMainAction() const { return m_pConfMainAction; }
-    // The receiver of the core's in-meeting notifications.
-    IConfMainNotify* mainNotify() const { return m_pMainNotify; }
-    void setMainNotify(IConfMainNotify* notify) { m_pMainNotify = notify; }
+    void setConfMainAction(IConfMainAction* action) { m_pConfMainAction = action; }
+    // The receiver of the core's in-meeting notifications: this controller.
+    IConfMainNotify* mainNotify() { return this; }
+    void setCloseRequested(bool requested) { m_closeRequested = requested; }
+    void toggleCloseRequested() { m_closeRequested = !m_closeRequested; }
+    bool isCloseRequested() const override { return m_closeRequested; }
+    bool isRoomClosed() const override { return m_roomClosed; }
+    void setSystemQuit(bool quit) { m_systemQuit = quit; }
+    bool isSystemQuit() const { return m_systemQuit; }
+    void setQuitAfterClose(bool quit) { m_systemQuit = quit; }
+    bool isQuitAfterClose() const { return m_systemQuit; }
+    void setCreatingMeetingUi(bool creating) { m_creatingMeetingUi = creating; }
+    bool isCreatingMeetingUi() const override { return m_creatingMeetingUi; }
+    void setRecordTipPending(bool pending) { m_recordTipPending = pending; }
+    bool isRecordTipPending() const { return m_recordTipPending; }
+    void setSketchpadUi(QWidget* sketchpad) { m_pSketchpadUi = sketchpad; }
+    RoomWndState wndState() const override { return m_wndState; }
+    CMultiVideoUI* getMainVideoUi() const { return m_pMainVideoUi; }
+    uint64_t r7DeviceId() const { return m_r7DeviceId; }
+    bool isVideoAdded(DWORD userId, BYTE channelId) const { return m_addedVideo.count({userId, channelId}) != 0; }
     // The meeting window's loading screen: 0 starting, 1 joining, 2
     // reconnecting, 4 on a Bramble device; -1 when not shown.
     void setLoadingMode(int mode) { m_loadingMode = mode; }
     int loadingMode() const { return m_loadingMode; }
 
+    // ---- sharing, video and devices ----
+    void activateMeetingWindow();
+    // Adds the channel's tile to every video area; the main area's answer
+    // (0 without a main area).
+    virtual int addUserVideoToAll(DWORD userId, BYTE channelId);
+    void openLocalVideo(BYTE channelId);
+    void closeLocalVideo(BYTE channelId);
+    void switchVideoState(BYTE state) override;
+    // Opens camera `index` once with its configured capture parameters and
+    // closes it again; true when the device accepted them.
+    bool checkCamera(int index) override;
+    // The capture parameter record checkCamera hands to the device.
+    static Video_CapEnc_Param cameraParam(const VideoParam& video, const OldClientConfig& client);
+    // The PC leaves the Bramble device mode: forgets the controlled device
+    // and says so; nothing is sent to the device.
+    void R7Exit();
+    int enabledExtraScreenCount() const override { return 0; }
+    // The floating share toolbar does not exist yet: the main video area
+    // stays in the meeting window.
+    void showVideoInFloatingWindow(bool, bool) override {}
+    void refreshFloatingVideo(bool, bool) override {}
+    bool hasFloatingWindow() const override { return false; }
+    bool isFloatingWindowVisible() const override { return false; }
+    int floatingVideoLayout() const override { return 1; }
+    void hideExtraScreens();
+
+    // ---- IConfMainNotify (slot order) ----
+    void OnActionResult(int result, int kind) override;
+    void OnUserOnline(const RoomUserInfo& user) override;
+    void OnUserEnter(const RoomUserInfo& user) override;
+    void OnUserLeave(const RoomUserInfo& user) override;
+    void OnUserAVInfoState(DWORD userId) override;
+    void OnUserAudioState(DWORD userId, BYTE channelId, BYTE state) override;
+    void OnUserDataState(DWORD userId, BYTE state) override;
+    void OnUserVideoState(DWORD userId, BYTE state, BYTE mediaId) override;
+    void OnUserVNCState(DWORD userId, BYTE state) override;
+    void OnUserMediaShare(DWORD userId, BYTE audioShareId, BYTE videoShareId) override;
+    void OnUserAudioOutMute(DWORD userId, BYTE value) override;
+    void OnUserPrivateTalkState2(DWORD operatorId, DWORD userId, DWORD partnerId, BYTE newState,
+                                 BYTE oldState) override;
+    void OnUserPrivateTalkState(DWORD operatorId, DWORD userId, DWORD partnerId, BYTE state) override;
+    void OnUserUpdateInfo(const RoomUserInfo& user) override;
+    void OnUserWBMarkState(DWORD userId, BYTE state) override;
+    void OnOpenVideoResult(DWORD userId, BYTE result) override;
+    void OnAllowAllWBMarkState(int allow) override;
+    void OnCloseShareMediaPage() override;
+    void OnSyncShareMediaPlayInfo(const char16_t* currentTime, const char16_t* totalTime, int playState) override;
+    void OnSetRoomMode(BYTE mode) override;
+    void OnSetRoomLock(BYTE lock) override;
+    void OnSetRoomRecord(BYTE enable) override;
+    void OnChatMsg(DWORD srcUserId, DWORD dstUserId, COLORREF color, const char16_t* text, const LOGFONTW* font,
+                   int pointSize, DWORD liveUserId, const char* liveUserName) override;
+    void OnMeetingCharNotify(std::u16string content, int rollTime, DWORD fontColor) override;
+    void OnWndState(const RoomWndState& state, const std::list<RECORD_VIDEOITEMPOS>& positions,
+                    int validFullMode) override;
+    void OnVNCControlState(DWORD src, DWORD dst, BYTE state) override;
+    void OnAudioParamRep(DWORD src, DWORD dst, const RemoteAudioParam& param) override;
+    void OnVideoParamRep(DWORD src, DWORD dst, const RemoteVideoParam& param) override;
+    void OnCameraParamRep(DWORD src, DWORD dst, const std::list<RemoteCameraParam>& params) override;
+    void OnKnockUserNotify(DWORD userId, const char16_t* displayName, int online) override;
+    void OnSendFileNotify(DWORD srcUserId, const GUID& fileId, const std::u16string& name, DWORD size, DWORD checkCode,
+                          WORD serverAppId, const std::string& serverAddressLink) override;
+    void OnTransDataFileStatus(DWORD src, DWORD dst, const GUID& fileId, BYTE receiveState) override;
+    void OnAVMixParamRep(const AudioMixParam& audio, const VideoMixParam& video) override;
+    void OnSysMsg(int type, const char16_t* text) override;
+    void OnCloseRoomNotify(int type, const char16_t* text) override;
+    void OnStartQuickRollCall(DWORD src, const GUID& rollCallId, DWORD duration) override;
+    void OnStopQuickRollCall(DWORD src, const GUID& rollCallId) override;
+    void OnAckQuickRollCall(DWORD src, DWORD dst, const GUID& rollCallId) override;
+    void OnUserRight(DWORD userId, BYTE right) override;
+    void OnReqChairRightRet(BYTE result, int value) override;
+    void OnRoomEnableChat(int enable) override;
+    void OnRoomEnableP2PChat(int enable) override;
+    void OnRoomEnablePubChat(int enable) override;
+    void OnRoomEnableSendFile(int enable) override;
+    void OnUserEnableChat(DWORD userId, int enable) override;
+    void OnVideoPollPreNotify(DWORD src, DWORD userId, BYTE mediaId, DWORD remainTime) override;
+    void OnOSDParamNoitfy(const VideoOSDParam& osd) override;
+    void OnSilentNotify() override;
+    void OnUserKicked(DWORD userId) override;
+    void OnCloseRoom(int reason) override;
+    void OnPreCloseRoom(int reason) override;
+    void OnStartVote(DWORD src, const CVoteInfo& vote) override;
+    void OnStopVote(DWORD src, DWORD voteId) override;
+    void OnCloseVote(DWORD src, DWORD voteId) override;
+    void OnBrdVoteResult(DWORD src, const CVoteInfo& vote) override;
+    void OnVoteResult(DWORD src, DWORD voteId, int giveUp, const std::list<VoteItemResult>& results) override;
+    void OnAddFile(const WFILELISTITEM* item) override;
+    void OnDelFile(const GUID* fileId) override;
+    void OnAddDir(const WFILELISTITEM* item) override;
+    void OnDelDir(const GUID* folderId) override;
+    void OnRenameRep(const GUID& id, const char16_t* newName, WORD result) override;
+    void OnMoveFileRep(const GUID& id, const GUID& folderId, WORD result) override;
+    void OnCreateGroupRoomMsg(const std::list<GroupRoomInfo>& rooms) override;
+    void OnUserGroupStateMsg(DWORD userId, BYTE state) override;
+    void OnUserEnterGroupRoomRep(DWORD userId, const GroupRoomInfo& room, BYTE right) override;
+    void OnUserEnterMainRoomRep(DWORD userId) override;
+    void OnCloseGroupRoomMsg(const std::list<DWORD>& roomIds) override;
+    void OnSessionReconnecting(WORD sessionId) override;
+    void OnSessionReconnected(WORD sessionId) override;
+    void OnSessionClosed(WORD sessionId) override;
+    void OnMainRoomUserChanged(const RoomUserInfo& user) override;
+    void OnMainRoomUserEnter(const RoomUserInfo& user) override;
+    void OnMainRoomUserLeave(const RoomUserInfo& user) override;
+    void OnMainRoomUserAVInfoState(DWORD userId) override;
+    void OnMainRoomUserAudioState(DWORD userId, BYTE channelId, BYTE state) override;
+    void OnMainRoomUserDataState(DWORD userId, BYTE state) override;
+    void OnMainRoomUserVideoState(DWORD userId, BYTE state, BYTE mediaId) override;
+    void OnMainRoomUserAudioOutMute(DWORD userId, BYTE value) override;
+    void OnMainRoomUserPrivateTalkState(DWORD operatorId, DWORD userId, DWORD partnerId, BYTE newState,
+                                        BYTE oldState) override;
+    void OnMainRoomUserRight(DWORD userId, BYTE right) override;
+    void OnMainRoomUserEnableChat(DWORD userId, int enable) override;
+    void OnMainRoomUserGroupStateMsg(DWORD userId, BYTE state) override;
+    void OnMainRoomUserUpdateInfo(const RoomUserInfo& user) override;
+    void OnMainRoomUserKicked(DWORD userId) override;
+    void OnMainRoomCloseRoom(int reason) override;
+    void OnMainRoomChatMsg(DWORD srcUserId, DWORD dstUserId, COLORREF color, const char16_t* text, const LOGFONTW* font,
+                           int pointSize) override;
+    void OnMainRoomSysMsg(int type, const char16_t* text) override;
+    void OnModifyMeetingName(const char* name) override;
+    void OnModifyMeetingDesc(const char* description) override;
+    void OnLiveUser(DWORD srcUserId, DWORD liveUserId, const char* liveUserName) override;
+    void OnMeetingVoting(DWORD voteId, DWORD userId) override;
+
+    // ---- IReconnectNotify ----
+    void OnReconnect() override;
+
 signals:
+    void userEnter(RoomUserInfo& userInfo);
+    void userOnline(RoomUserInfo& userInfo);
+    void userLeave(RoomUserInfo userInfo);
+    void userAudioState(DWORD dwStateUserID, BYTE bAudioState);
+    void userDataState(DWORD dwStateUserID, BYTE bDataState);
+    void userVideoState(DWORD dwStateUserID, BYTE bState, BYTE bID);
+    void chatMsg(int srcUserID, int dstUserID, QColor color, QString text, long nSrcLiveUserID,
+                 QString strSrcLiveUserName, long nDstLiveUserID, QString strDstLiveUserName, QFont font);
+    void liveUser(DWORD dwVirtualUserID, DWORD dwUserID, QString strDisplayName);
+    void knockUserNotify(DWORD dwUserID, const char16_t* szDisplayName, BOOL bInLine);
+    void userKicked(DWORD dwKickUserID);
+    void userVNCState(DWORD dwStateUserID, BYTE bVNCState);
+    void VNCControlState(DWORD dwSrcUserID, DWORD dwDstUserID, BYTE bState);
+    void wndState(RoomWndState& state, VideoItemPosList lsVideoPos, BOOL bValidFullMode);
+    void hostNotifySignal(DWORD dwStateUserID);
+    void userWBMarkState(DWORD dwStateUserID, BYTE bWBMarkState);
     void sgl_r7Exit();
 
+public slots:
+    void switchToShareMode(bool bSwitch, bool bWBstate);
+    void onR7JoinMeeting(bool sucess, uint64_t r7id);
+    void onScreenCountChanged(int count);
+    void slotUpdateContacts();
+
 private:
-    QWidget* m_pMeetingUi = nullptr;
-    QWidget* m_pR7StartMeetingUi = nullptr;
-    QObject* m_pSystemTray = nullptr;
+    // OnUserEnter's work after the entry has been announced: runs from the
+    // event loop and reads the participant again, since it may have left or
+    // the meeting may have ended meanwhile.
+    void continueUserEnter(DWORD userId, quint64 meeting);
+    // The meeting window's audio button takes the local user's state (the
+    // audio state, plus 3 while a telephone is bound to it).
+    void refreshLocalAudioButton();
+    void reparentPanels();
+    IUserManager* userManager() const;
+    bool isLocalUser(DWORD userId) const;
+
     IConfMainAction* m_pConfMainAction = nullptr;
-    IConfMainNotify* m_pMainNotify = nullptr;
-    bool m_quitAfterClose = false;
-    int m_entryMode = 0;
-    bool m_meetingUiCreated = false;
+    MeetingUI* m_pMeetingUi = nullptr;
+    CMultiVideoUI* m_pMainVideoUi = nullptr;
+    QWidget* m_pSketchpadUi = nullptr;
+    QWidget* m_pR7StartMeetingUi = nullptr;
+    QObject* m_pTrayIcon = nullptr;
+    QMetaObject::Connection m_trayConnection;
+    QMetaObject::Connection m_screenCountConnection;
+    QMetaObject::Connection m_screenRemovedConnection;
+    QMetaObject::Connection m_recordTipConnection;
     bool m_meetingInited = false;
     bool m_closeRequested = false;
+    bool m_roomClosed = false;
+    bool m_systemQuit = false;
     bool m_creatingMeetingUi = false;
+    bool m_recordTipPending = false;
+    bool m_skipR7Resync = false;
+    uint64_t m_r7DeviceId = 0;
     int m_shareMode = 0;
+    int m_entryMode = 0;
     int m_loadingMode = -1;
+    RoomWndState m_wndState;
+    // The room's allow-all-marking value (2: everyone may mark); the room
+    // record does not keep it.
+    int m_allowAllWBMark = 0;
+    // Channels (user id, channel id) that have a tile in the video areas.
+    std::set<std::pair<DWORD, BYTE>> m_addedVideo;
+    // Raised by every initMeeting and releaseMeeting, so that continuations
+    // queued in one meeting never run in the next.
+    quint64 m_meetingSerial = 0;
 };

@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "actions/iconfrecorder.h"
+#include "attendees/presentrequestui.h"
 #include "conference/confmsgwriter.h"
 #include "conference/iconfdatacontainer.h"
 #include "conference/iusermanager.h"
@@ -35,7 +36,6 @@
 #include "meeting/meetinguiform.h"
 #include "meeting/meetinguiprivate.h"
 #include "meeting/microphonechooseui.h"
-#include "attendees/presentrequestui.h"
 #include "shell/configmgr.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
@@ -1251,6 +1251,13 @@ void MeetingUI::onTiledBtnClicked() {
     setTiledBtnStyle();
     setMeetingLayout();
     setR7VideoLayout();
+}
+
+void MeetingUI::startVncHost() { qDebug() << "MeetingUI::startVncHost"; }
+
+void MeetingUI::closeQuickWindows() {
+    if (VlMeetingInfoMgr* info = VlMeetingInfoMgr::getInstance()) info->close();
+    if (VlChoseSharingScreenMgr* picker = VlChoseSharingScreenMgr::getInstance()) picker->close();
 }
 
 void MeetingUI::restorePresenterViewForShare() {

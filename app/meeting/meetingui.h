@@ -111,6 +111,10 @@ public:
     void fitR7Page();
     void placeToolBtnBar();
     void restorePresenterViewForShare();
+    // Announces this client's own screen share.
+    void startVncHost();
+    // Closes the QML meeting-information window and the screen picker.
+    void closeQuickWindows();
     void bringToFront();
     void resetShareParent();
     void hidePopWidget();

@@ -32,6 +32,7 @@
 #include "login/joinmeetingwidget.h"
 #include "login/welcomecontainer.h"
 #include "meeting/cmeetingmanager.h"
+#include "meeting/meetingui.h"
 #include "rest/uchttpapikeymgr.h"
 #include "shell/configmgr.h"
 #include "shell/cvllanguagemanager.h"

@@ -9,6 +9,7 @@ namespace {
 std::atomic<int> g_cameras{1};
 std::atomic<int> g_microphones{1};
 std::atomic<int> g_speakers{1};
+std::atomic<bool> g_camerasAvailable{true};
 
 int Clamp(int count) { return std::max(0, std::min(count, kMaxDevices)); }
 
@@ -20,11 +21,14 @@ void SetSpeakerCount(int count) { g_speakers = Clamp(count); }
 int CameraCount() { return g_cameras; }
 int MicrophoneCount() { return g_microphones; }
 int SpeakerCount() { return g_speakers; }
+void SetCamerasAvailable(bool available) { g_camerasAvailable = available; }
+bool CamerasAvailable() { return g_camerasAvailable; }
 
 void ResetDevices() {
     g_cameras = 1;
     g_microphones = 1;
     g_speakers = 1;
+    g_camerasAvailable = true;
 }
 
 }  // namespace medley

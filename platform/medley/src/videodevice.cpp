@@ -86,6 +86,7 @@ HRESULT CVideoDevice::StartCapture(const Video_CapEnc_Param* param) {
     Log("StartCapture(%u,%ux%u,%u fps,%u bit/s)", param->CaptureIndex, param->Width, param->Height,
         param->CaptureFrameRate, param->Bitrate);
     if (!ValidParam(param)) return E_INVALIDARG;
+    if (!CamerasAvailable()) return E_FAIL;
     m_running = true;
     m_param = *param;
     StartPattern();
@@ -158,5 +159,11 @@ HRESULT CVideoDevice::GetRenderStat(int render, VIDEO_RENDER_STAT* stat) { retur
 HRESULT CVideoDevice::InputFrame(int render, const BYTE* data, DWORD length) {
     return m_renders.Input(render, data, length);
 }
+
+BOOL CVideoDevice::IsAvailable() { return m_count > 0 && CamerasAvailable() ? TRUE : FALSE; }
+
+// One stream per component: the first capture index it serves, plus one so
+// that 0 stays "no stream".
+int CVideoDevice::GetStreamID() { return m_running ? static_cast<int>(m_param.CaptureIndex) + 1 : 0; }
 
 }  // namespace medley

@@ -37,6 +37,8 @@ public:
     BOOL GetCaptureDevName(int index, char16_t* name) override;
     HRESULT GetCaptureParam(Video_CapEnc_Param* param) override;
     BOOL GetSubDevName(int captureIndex, int input, char16_t* name) override;
+    BOOL IsAvailable() override;
+    int GetStreamID() override;
     DWORD GetRenderedCount() override;
     int CreateRender(DWORD flags, const GRAIN_NOTIFY* notify) override;
     HRESULT DestroyRender(int render) override;

@@ -165,6 +165,10 @@ struct IVideoDevice : public IUnknown {
     virtual HRESULT GetCaptureParam(Video_CapEnc_Param* param) = 0;
     // name: AV_DEVICE_NAME_CHARS units. FALSE for an unknown device or input.
     virtual BOOL GetSubDevName(int captureIndex, int input, char16_t* name) = 0;
+    // Non-zero when a camera is present and can be opened now.
+    virtual BOOL IsAvailable() { return GetCaptureDevCount() > 0; }
+    // The stream the camera feeds, for log lines only.
+    virtual int GetStreamID() { return 0; }
 
 protected:
     ~IVideoDevice() = default;

@@ -33,7 +33,11 @@ void SetSpeakerCount(int count);
 int CameraCount();
 int MicrophoneCount();
 int SpeakerCount();
-// Back to one of each.
+// A camera held by another program: the video devices report it unavailable
+// and refuse to capture. Applies at once.
+void SetCamerasAvailable(bool available);
+bool CamerasAvailable();
+// Back to one of each, cameras available.
 void ResetDevices();
 
 }  // namespace medley

@@ -1,0 +1,170 @@
+// The controller's life cycle, share mode and camera check.
+#include "meeting/meetingui.h"
+#include "meetingfixture.h"
+
+using namespace meetingtest;
+
+namespace {
+
+class ControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!VlMeetingStatus::getInstance()) VlMeetingStatus::createInstance();
+        manager.SetContainer(&container);
+        container.users.SetLocalUserID(1);
+        RoomUserInfo local = User(1);
+        container.users.AddUser(local);
+    }
+    void TearDown() override { VlMeetingStatus::destroyInstance(); }
+
+    MeetingContainer container;
+    Log log;
+    TestManager manager{log};
+};
+
+TEST_F(ControllerTest, ThreeMeetingsInARowLeaveNothingBehind) {
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        manager.createMeetingUi();
+        MeetingUI* ui = manager.getMeetingUi();
+        ASSERT_NE(nullptr, ui);
+        EXPECT_EQ(ui, MeetingUI::share());
+        manager.createMeetingUi();  // a second call keeps the window
+        EXPECT_EQ(ui, manager.getMeetingUi());
+        manager.initMeeting();
+        EXPECT_TRUE(container.inMeeting);
+        EXPECT_TRUE(VlMeetingStatus::getInstance()->isInMeeting());
+        EXPECT_EQ(0, manager.getShareMode());
+        EXPECT_EQ(0, VlMeetingStatus::getInstance()->meetingType());
+        EXPECT_TRUE(ui->isVisible());
+        manager.OnCloseRoom(0);
+        EXPECT_TRUE(manager.isRoomClosed());
+        manager.releaseMeeting();
+        EXPECT_EQ(nullptr, manager.getMeetingUi());
+        EXPECT_EQ(nullptr, MeetingUI::share());
+        container.inMeeting = false;
+    }
+    // A new meeting starts with the flags cleared.
+    manager.initMeeting();
+    EXPECT_FALSE(manager.isRoomClosed());
+    EXPECT_FALSE(manager.isCloseRequested());
+    manager.releaseMeeting();
+}
+
+TEST_F(ControllerTest, InitMeetingCreatesTheWindowWhenMissing) {
+    ASSERT_EQ(nullptr, manager.getMeetingUi());
+    manager.initMeeting();
+    EXPECT_NE(nullptr, manager.getMeetingUi());
+    manager.releaseMeeting();
+    EXPECT_EQ(nullptr, manager.getMeetingUi());
+}
+
+TEST_F(ControllerTest, ShareModeStoresTheDataActiveByte) {
+    manager.initMeeting();
+    struct Row {
+        bool on;
+        bool whiteboard;
+        int mode;
+        int dataActive;
+    };
+    const Row rows[] = {{true, true, 1, 10}, {false, false, 0, 0}, {true, false, 2, 1}, {false, true, 0, 0}};
+    for (const Row& r : rows) {
+        manager.switchToShareMode(r.on, r.whiteboard);
+        EXPECT_EQ(r.mode, manager.getShareMode());
+        EXPECT_EQ(r.dataActive, manager.wndState().DataActive);
+        EXPECT_EQ(r.mode, VlMeetingStatus::getInstance()->meetingType());
+        EXPECT_EQ(r.mode == 0, manager.getMeetingUi()->isVisible());
+    }
+    manager.releaseMeeting();
+}
+
+TEST_F(ControllerTest, CloseRequestedFlags) {
+    manager.setCloseRequested(true);
+    manager.toggleCloseRequested();
+    EXPECT_FALSE(manager.isCloseRequested());
+    manager.toggleCloseRequested();
+    EXPECT_TRUE(manager.isCloseRequested());
+    manager.initMeeting();
+    EXPECT_FALSE(manager.isCloseRequested());
+    manager.releaseMeeting();
+}
+
+// ---- camera check ----
+
+struct CameraCase {
+    const char* name;
+    DWORD frameRate, maxFrameRate, keyInterval, bitrate, maxBitrate, encoderMode;
+    DWORD wantFrameRate, wantKeyInterval, wantBitrate, wantEncoderMode;
+};
+
+class CameraParamTable : public ::testing::TestWithParam<CameraCase> {};
+
+TEST_P(CameraParamTable, KnownAnswers) {
+    const CameraCase& c = GetParam();
+    VideoParam video;
+    video.VideoCapture = 1;
+    video.VideoWidth = 640;
+    video.VideoHeight = 480;
+    video.FrameRate = c.frameRate;
+    video.VideoInput = 2;
+    video.VideoStandand = 3;
+    video.Denoise = 1;
+    video.VSlip = 1;
+    video.VideoEncoder = 7;
+    video.EncoderMode = c.encoderMode;
+    video.VBRQuality = 5;
+    video.Bitrate = c.bitrate;
+    video.KeyFrameInterval = c.keyInterval;
+    OldClientConfig client;
+    client.MaxVideoBitrate = c.maxBitrate;
+    client.MaxFrameRate = c.maxFrameRate;
+    const Video_CapEnc_Param p = CMeetingManager::cameraParam(video, client);
+    EXPECT_EQ(1u, p.CaptureIndex);
+    EXPECT_EQ(640u, p.Width);
+    EXPECT_EQ(480u, p.Height);
+    EXPECT_EQ(2u, p.VideoInput);
+    EXPECT_EQ(3u, p.VideoStandard);
+    EXPECT_EQ(1u, p.Denoise);
+    EXPECT_EQ(1u, p.VFlip);
+    EXPECT_EQ(7u, p.Encoder);
+    EXPECT_EQ(5u, p.Quality);
+    EXPECT_EQ(80u, p.Word80);
+    EXPECT_EQ(0u, p.Reserved[0]);
+    EXPECT_EQ(0u, p.Reserved[1]);
+    EXPECT_EQ(c.wantFrameRate, p.CaptureFrameRate);
+    EXPECT_EQ(c.wantFrameRate, p.EncodeFrameRate);
+    EXPECT_EQ(c.wantKeyInterval, p.KeyFrameInterval);
+    EXPECT_EQ(c.wantBitrate, p.Bitrate);
+    EXPECT_EQ(c.wantEncoderMode, p.EncoderMode);
+}
+
+const CameraCase kCameraCases[] = {
+    {"FrameRateCappedScalesKeyInterval", 30, 15, 90, 512000, 1000, 1, 15, 45, 512000, 1},
+    {"UnevenScaleTruncates", 25, 10, 50, 100000, 1000, 2, 10, 20, 100000, 2},
+    {"NoCapBelowMaximum", 15, 30, 90, 100000, 1000, 3, 15, 90, 100000, 2},
+    {"BitRateCappedAtMaximumTimesThousand", 15, 15, 30, 9000000, 768, 0, 15, 30, 768000, 2},
+    {"ZeroMaximumFrameRate", 30, 0, 90, 1000, 1000, 1, 0, 0, 1000, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Camera, CameraParamTable, ::testing::ValuesIn(kCameraCases),
+                         [](const ::testing::TestParamInfo<CameraCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ControllerTest, CheckCameraOpensAndClosesTheDevice) {
+    VideoParam video;
+    container.config.ReadVideoParam(video, 0);
+    EXPECT_TRUE(manager.checkCamera(0));
+    ASSERT_EQ(1u, container.camera.opened.size());
+    EXPECT_EQ(1, container.camera.closes);
+    EXPECT_EQ(80u, container.camera.opened[0].Word80);
+
+    container.camera.openResult = E_FAIL;
+    EXPECT_FALSE(manager.checkCamera(0));
+    EXPECT_EQ(2, container.camera.closes);
+
+    container.withCamera = false;
+    EXPECT_FALSE(manager.checkCamera(0));
+    CMeetingManager bare;
+    EXPECT_FALSE(bare.checkCamera(0));
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// The controller in a real meeting: the local conference server on a free
+// loopback port, engines made through the real host with Kvlink32 and the
+// media stand-ins. A host (scripted here) opens the room; the client joins
+// with the controller as its in-meeting notification; the host asks to
+// speak, opens its microphone, presents, shows a whiteboard and ends the
+// meeting, and the controller's signals follow each step.
+#include <algorithm>
+#include <memory>
+
+#include "actions_join/meetingperson.h"
+#include "meetingfixture.h"
+
+using namespace meetingtest;
+using joinengine::JoinEngine;
+using joinengine::Person;
+using joinengine::WaitUntil;
+
+namespace {
+
+const char kConfig[] = R"({
+  "accounts": [ { "id": 1001, "name": "alice", "password": "alice-pw", "displayName": "Alice" } ],
+  "rooms": [ { "id": 5001, "number": 880001, "name": "Weekly", "hosts": [ "alice" ] } ]
+})";
+
+// The client as the program runs it: an engine, the in-meeting action and
+// the controller as that action's notification.
+struct Client {
+    JoinEngine engine;
+    CConfMainAction main;
+    CMeetingManager manager;
+    bool started = false;
+
+    ~Client() {
+        if (!started) return;
+        manager.releaseMeeting();
+        if (engine.container.GetMainSessionID()) main.Cancel();
+        main.Done();
+    }
+    bool Enter(int number) {
+        if (!engine.Join(number)) return false;
+        manager.SetContainer(&engine.container);
+        manager.initMeeting();
+        main.SetContainer(&engine.container);
+        main.SetConfEventSink(&engine.sink);
+        main.SetNotify(manager.mainNotify());
+        if (!main.Excute()) return false;
+        manager.setConfMainAction(&main);
+        started = true;
+        engine.action->Done();
+        return true;
+    }
+};
+
+class MeetingRoadTest : public joinengine::PeerTest {
+protected:
+    void SetUp() override {
+        if (!VlMeetingStatus::getInstance()) VlMeetingStatus::createInstance();
+        StartPeer(kConfig);
+        m_host2 = std::make_unique<Person>();
+        m_client = std::make_unique<Client>();
+        ASSERT_TRUE(m_host2->engine.Init(m_host, m_peer->AddrLink(), u"alice"));
+        m_host2->engine.SetAccount("alice-pw");
+        ASSERT_TRUE(m_client->engine.Init(m_host, m_peer->AddrLink(), u"Guest"));
+    }
+    void TearDown() override {
+        m_client.reset();
+        m_host2.reset();
+        StopPeer();
+        VlMeetingStatus::destroyInstance();
+    }
+    bool Heard(const std::string& line) {
+        return WaitUntil([&] { return std::find(m_log.begin(), m_log.end(), line) != m_log.end(); });
+    }
+    IConfMsgWriter* HostWriter() {
+        IConfMsgWriter* w = m_host2->engine.container.GetMsgWriter();
+        w->SetSessionID(m_host2->engine.container.GetMainSessionID());
+        return w;
+    }
+
+    std::unique_ptr<Person> m_host2;
+    std::unique_ptr<Client> m_client;
+    Log m_log;
+    QObject m_context;
+};
+
+TEST_F(MeetingRoadTest, ControllerFollowsAScriptedHostToTheEnd) {
+    Person& host = *m_host2;
+    Client& client = *m_client;
+    ASSERT_TRUE(host.Enter(880001)) << host.engine.notify.Ending();
+    RecordSignals(client.manager, m_log, &m_context);
+    ASSERT_TRUE(client.Enter(880001)) << client.engine.notify.Ending();
+    ASSERT_NE(nullptr, client.manager.getMeetingUi());
+    EXPECT_TRUE(client.engine.container.IsInMeeting());
+    const std::string hostId = n(host.id);
+    const DWORD localId = client.engine.container.GetUserManager()->GetLocalUserID();
+
+    ASSERT_TRUE(Heard("userEnter " + n(localId)));
+    ASSERT_TRUE(Heard("userEnter " + hostId));
+    EXPECT_FALSE(VlMeetingStatus::getInstance()->isHost());
+
+    HostWriter()->WriteUserAudioState(host.id, 0, 1);
+    ASSERT_TRUE(Heard("userAudioState " + hostId + " 1"));
+    HostWriter()->WriteUserAudioState(host.id, 0, 2);
+    ASSERT_TRUE(Heard("userAudioState " + hostId + " 2"));
+
+    HostWriter()->WriteUserDataState(host.id, 2);
+    ASSERT_TRUE(Heard("userDataState " + hostId + " 2"));
+    EXPECT_TRUE(Heard("hostNotifySignal " + hostId));
+
+    RoomWndState board;
+    board.DataActive = 10;
+    HostWriter()->WriteWndState(board, {}, 0);
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const std::string& l : m_log)
+            if (l.rfind("wndState 1 10", 0) == 0) return true;
+        return false;
+    }));
+
+    HostWriter()->WriteCloseRoom(0, "Host close the room");
+    ASSERT_TRUE(Heard("closeRequest roomClosed=1"));
+    EXPECT_TRUE(client.manager.isRoomClosed());
+
+    // What the meeting process does on the close request.
+    client.manager.releaseMeeting();
+    EXPECT_EQ(nullptr, client.manager.getMeetingUi());
+}
+
+}  // namespace
