@@ -2,8 +2,8 @@
 // the tiled-view button's rule, and the corner button row.
 #include <QSignalSpy>
 
-#include "meetinguifixture.h"
 #include "attendees/presentrequestui.h"
+#include "meetinguifixture.h"
 #include "tools/marktoolbar.h"
 #include "tools/meetingtoolbar.h"
 #include "tools/sharecontroltoolui.h"
