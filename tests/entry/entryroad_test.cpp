@@ -6,6 +6,7 @@
 // meeting (stop report delayed, or at once when quitting) and a participant
 // leaves without one.
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,8 +17,10 @@
 #include <QUdpSocket>
 #include <QUrl>
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -94,7 +97,14 @@ protected:
         hostOptions.pluginFolders = {VELMORA_BIN_DIR};
         ASSERT_TRUE(SUCCEEDED(nexel32::CreateComponentFactory(hostOptions, &s_host)));
         s_conference = new conferencepeer::ConferencePeer(s_host, config);
-        ASSERT_TRUE(s_conference->Start(conferencepeer::Options()));
+        conferencepeer::Options serverOptions;
+        // Runs on the server's worker: what each participant sent, by id.
+        serverOptions.observe = [](DWORD sender, const TiXmlElement& cmd) {
+            const char* id = cmd.Attribute("id");
+            std::lock_guard<std::mutex> lock(s_seenMu);
+            s_seen.emplace_back(sender, id ? std::atoi(id) : 0);
+        };
+        ASSERT_TRUE(s_conference->Start(serverOptions));
         s_rest = new restpeer::RestPeer(config, options);
         ASSERT_TRUE(s_rest->Start(&error)) << error;
         s_pool = new CThreadPool(4);
@@ -219,6 +229,12 @@ protected:
 
     static inline IComponentFactory* s_host = nullptr;
     static inline conferencepeer::ConferencePeer* s_conference = nullptr;
+    static inline std::mutex s_seenMu;
+    static inline std::vector<std::pair<DWORD, int>> s_seen;
+    static bool ServerSaw(DWORD sender, int command) {
+        std::lock_guard<std::mutex> lock(s_seenMu);
+        return std::find(s_seen.begin(), s_seen.end(), std::make_pair(sender, command)) != s_seen.end();
+    }
     static inline restpeer::RestPeer* s_rest = nullptr;
     static inline CThreadPool* s_pool = nullptr;
 
@@ -246,6 +262,8 @@ TEST_F(EntryRoadTest, GuestJoinsWithoutAReportAndLeavesWithoutAStopReport) {
     ASSERT_FALSE(m_statuses.empty());
     EXPECT_EQ(4, m_statuses.front());  // the loading screen came first
     EXPECT_TRUE(Bodies("/cli/meeting/join").empty()) << "a guest sends no join report";
+    // The in-meeting action asks the room for its layout once the window is up.
+    EXPECT_TRUE(WaitUntil([&] { return ServerSaw(LocalUserId(), 6517); }));
 
     // A participant leaves: no stop report, and the welcome window next.
     std::vector<MeetingStopResponse> stopped;
