@@ -268,6 +268,10 @@ void VelmoraApp::createWindowsAndConnect() {
         manager->setR7StartMeetingUi(d->r7StartMeetingUi);
     }
     d->meetingProcess->setDeviceChooser([this] { return R7DeviceChooser::choose(d ? d->r7StartMeetingUi : nullptr); });
+    // The IM presence: 2 while in a meeting, 1 otherwise.
+    d->meetingProcess->meetingImpl()->setPresenceHandler([](int state) {
+        if (ImBizService* im = ImBizService::getInstance()) im->userSetState(state);
+    });
     R7AppContext::setInformationBox(&g_entryBoxes);
     EntryMessageBox::setPresenter(EntryInformationBox::presenter());
     connect(singletonReciver::getInstance(), &singletonReciver::sgl_checkUpgradeFinish, this,
