@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "actions/iconfmainaction.h"
+#include "attendees/inviteui.h"
+#include "attendees/joinrequestui.h"
+#include "attendees/presentlistui.h"
+#include "attendees/presentrequestui.h"
 #include "conference/confmsgwriter.h"
 #include "conference/iconfdatacontainer.h"
 #include "conference/iusermanager.h"
@@ -49,7 +53,9 @@ CMeetingManager::CMeetingManager(QObject* parent) : QObject(parent) {
 
 CMeetingManager::~CMeetingManager() {
     // The widgets belong to releaseMeeting; a window left over (a meeting
-    // that never got that far) goes with the controller.
+    // that never got that far) goes with the controller. The panels go
+    // first: the window would otherwise delete the ones it parents.
+    releasePanels();
     delete m_pMeetingUi;
     m_pMeetingUi = nullptr;
 }
@@ -114,6 +120,8 @@ void CMeetingManager::initMeeting() {
     m_recordTipConnection = connect(VLSignaler::getInstance(), &VLSignaler::sig_flustRecordTip, ui,
                                     &MeetingUI::flustRecordTip, Qt::QueuedConnection);
 
+    createPanels();
+
     if (MeetingStator::getInstance()->hasR7Control()) {
         ui->showDeviceLoading();
         R7::R7BizService* service = R7::R7BizService::getInstance();
@@ -145,6 +153,7 @@ void CMeetingManager::releaseMeeting() {
     disconnect(m_recordTipConnection);
     disconnect(m_screenCountConnection);
     disconnect(m_screenRemovedConnection);
+    releasePanels();
     if (m_pMeetingUi) {
         disconnect(this, nullptr, m_pMeetingUi, nullptr);
         if (m_pMainVideoUi) m_pMeetingUi->removeLayout(m_pMainVideoUi);
@@ -204,9 +213,43 @@ void CMeetingManager::switchToShareMode(bool bSwitch, bool bWBstate) {
     if (VlMeetingStatus* status = VlMeetingStatus::getInstance()) status->setMeetingType(m_shareMode);
 }
 
+void CMeetingManager::createPanels() {
+    MeetingUI* ui = m_pMeetingUi;
+    m_pPresentListUi = std::make_unique<PresentListUI>(ui);
+    m_pPresentListUi->installEventFilter(ui);
+    m_pPresentListUi->connectMeetingSignals();
+    m_pPresentListUi->setToastAnchor(ui);
+    // The presenter requests stay hidden while the attendee panel is open.
+    if (PresentRequestUI* requests = ui->presentRequestUi()) requests->setAttendeePanel(m_pPresentListUi.get());
+    m_pInviteUi = std::make_unique<InviteUI>(ui);
+    m_pInviteUi->installEventFilter(ui);
+    m_pJoinRequestUi = std::make_unique<JoinRequestUI>();
+}
+
+void CMeetingManager::releasePanels() {
+    m_pPresentListUi.reset();
+    m_pInviteUi.reset();
+    m_pJoinRequestUi.reset();
+}
+
 void CMeetingManager::reparentPanels() {
-    // The chat, attendee list, invitation and extended-display panels come
-    // with their own subsystems; nothing to move until they exist.
+    // While sharing, the open panels float above the shared content; after
+    // it they return into the meeting window. The chat and extended-display
+    // panels join here once the controller builds them.
+    const QList<QWidget*> panels = {m_pPresentListUi.get(), m_pInviteUi.get()};
+    for (QWidget* panel : panels) {
+        if (!panel) continue;
+        const bool visible = panel->isVisible();
+        if (m_shareMode != 0)
+            panel->setParent(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint |
+                                          Qt::SubWindow);
+        else
+            panel->setParent(m_pMeetingUi, Qt::FramelessWindowHint | Qt::Window);
+        if (visible) {
+            panel->show();
+            panel->activateWindow();
+        }
+    }
 }
 
 void CMeetingManager::activateMeetingWindow() {
@@ -523,11 +566,14 @@ void CMeetingManager::OnOpenVideoResult(DWORD userId, BYTE result) {
                                          QStringLiteral("OverVideoMaxCount"), kOverMaxVideoToastMs);
 }
 
-void CMeetingManager::OnAllowAllWBMarkState(int allow) { m_allowAllWBMark = allow; }
+void CMeetingManager::OnAllowAllWBMarkState(int allow) {
+    m_allowAllWBMark = allow;
+    emit allowAllWBMarkState(allow);
+}
 void CMeetingManager::OnCloseShareMediaPage() {}
 void CMeetingManager::OnSyncShareMediaPlayInfo(const char16_t*, const char16_t*, int) {}
 void CMeetingManager::OnSetRoomMode(BYTE) {}
-void CMeetingManager::OnSetRoomLock(BYTE) {}
+void CMeetingManager::OnSetRoomLock(BYTE lock) { emit setRoomLock(lock); }
 void CMeetingManager::OnSetRoomRecord(BYTE) {}
 
 void CMeetingManager::OnChatMsg(DWORD srcUserId, DWORD dstUserId, COLORREF color, const char16_t* chatText,
@@ -562,9 +608,14 @@ void CMeetingManager::OnAudioParamRep(DWORD, DWORD, const RemoteAudioParam&) {}
 void CMeetingManager::OnVideoParamRep(DWORD, DWORD, const RemoteVideoParam&) {}
 void CMeetingManager::OnCameraParamRep(DWORD, DWORD, const std::list<RemoteCameraParam>&) {}
 
-void CMeetingManager::OnKnockUserNotify(DWORD, const char16_t*, int) {
-    // The join-request panel comes with the participants subsystem; the
-    // knock signal is not emitted.
+void CMeetingManager::OnKnockUserNotify(DWORD userId, const char16_t* displayName, int online) {
+    // Handled directly by the join-request panel; the knock signal is not
+    // emitted.
+    if (!m_pJoinRequestUi) return;
+    if (online)
+        m_pJoinRequestUi->addKnockUser(userId, displayName);
+    else
+        m_pJoinRequestUi->removeKnockUser(userId);
 }
 
 void CMeetingManager::OnSendFileNotify(DWORD, const GUID&, const std::u16string&, DWORD, DWORD, WORD,

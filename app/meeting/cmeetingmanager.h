@@ -18,6 +18,7 @@
 #include <QVector>
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -34,7 +35,10 @@ struct OldClientConfig;
 class IConfMainAction;
 class IUserManager;
 class CMultiVideoUI;
+class InviteUI;
+class JoinRequestUI;
 class MeetingUI;
+class PresentListUI;
 class QWidget;
 
 // What an extended display shows.
@@ -95,6 +99,10 @@ public:
     void setSketchpadUi(QWidget* sketchpad) { m_pSketchpadUi = sketchpad; }
     RoomWndState wndState() const override { return m_wndState; }
     CMultiVideoUI* getMainVideoUi() const { return m_pMainVideoUi; }
+    // The meeting's panels; null outside a meeting.
+    PresentListUI* getPresentListUi() const { return m_pPresentListUi.get(); }
+    InviteUI* getInviteUi() const { return m_pInviteUi.get(); }
+    JoinRequestUI* getJoinRequestUi() const { return m_pJoinRequestUi.get(); }
     uint64_t r7DeviceId() const { return m_r7DeviceId; }
     bool isVideoAdded(DWORD userId, BYTE channelId) const { return m_addedVideo.count({userId, channelId}) != 0; }
     // The meeting window's loading screen: 0 starting, 1 joining, 2
@@ -248,6 +256,10 @@ signals:
     void hostNotifySignal(DWORD dwStateUserID);
     void userWBMarkState(DWORD dwStateUserID, BYTE bWBMarkState);
     void sgl_r7Exit();
+    // The room's own lock byte and allow-all-marking value, for the attendee
+    // panel's lock and marking buttons.
+    void setRoomLock(BYTE lock);
+    void allowAllWBMarkState(int allow);
 
 public slots:
     void switchToShareMode(bool bSwitch, bool bWBstate);
@@ -264,6 +276,8 @@ private:
     // audio state, plus 3 while a telephone is bound to it).
     void refreshLocalAudioButton();
     void reparentPanels();
+    void createPanels();
+    void releasePanels();
     IUserManager* userManager() const;
     bool isLocalUser(DWORD userId) const;
 
@@ -272,6 +286,12 @@ private:
     CMultiVideoUI* m_pMainVideoUi = nullptr;
     QWidget* m_pSketchpadUi = nullptr;
     QWidget* m_pR7StartMeetingUi = nullptr;
+    // The attendee panel and the invitation live in the meeting window (or
+    // float while sharing); the join requests are a window of their own. All
+    // are deleted by releaseMeeting, before the meeting window.
+    std::unique_ptr<PresentListUI> m_pPresentListUi;
+    std::unique_ptr<InviteUI> m_pInviteUi;
+    std::unique_ptr<JoinRequestUI> m_pJoinRequestUi;
     QObject* m_pTrayIcon = nullptr;
     QMetaObject::Connection m_trayConnection;
     QMetaObject::Connection m_screenCountConnection;

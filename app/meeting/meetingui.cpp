@@ -464,6 +464,8 @@ void MeetingUI::initChildWidget(CMultiVideoUI*) {
         sketchpad->createWhiteBoard(container());
 }
 
+PresentRequestUI* MeetingUI::presentRequestUi() const { return d_ptr->m_presentRequestUi; }
+
 void MeetingUI::loadMeetingId() {
     qDebug() << "MeetingUI::loadMeetingId";
     IConfDataContainer* c = container();

@@ -29,6 +29,7 @@ class MeetingToolbar;
 class MeetingUIPrivate;
 class MicrophoneChooseUI;
 class QPushButton;
+class PresentRequestUI;
 class R7MeetingUI;
 class Ui_MeetingUI;
 class VLLoadingWidget;
@@ -158,6 +159,8 @@ public slots:
     void audioBtnClicked();
     void R7BtnClicked();
     void setMeetingToolbar(MeetingToolbar* toolbar);
+    // The host's presenter-request window; null before initChildWidget.
+    PresentRequestUI* presentRequestUi() const;
     QWidget* parentOfMeetingToolbar();
     void startLoading();
     void stopLoading();

@@ -219,6 +219,20 @@ const Case kCases[] = {
          m.OnKnockUserNotify(6, u"Gone", 0);
      },
      {}},
+    {"RoomLockReachesThePanels",
+     nullptr,
+     [](CMeetingManager& m) {
+         m.OnSetRoomLock(1);
+         m.OnSetRoomLock(0);
+     },
+     {"setRoomLock 1", "setRoomLock 0"}},
+    {"AllowAllMarkingReachesThePanels",
+     nullptr,
+     [](CMeetingManager& m) {
+         m.OnAllowAllWBMarkState(2);
+         m.OnAllowAllWBMarkState(0);
+     },
+     {"allowAllWBMarkState 2", "allowAllWBMarkState 0"}},
     {"PreCloseClosesEveryOpenTileIncludingLocal",
      [](BridgeTest& t) {
          t.Add(WithCameras(7, {{1, 2}, {2, 0}}));
@@ -250,11 +264,9 @@ const Case kCases[] = {
          m.OnUserPrivateTalkState2(1, 2, 3, 1, 0);
          m.OnUserPrivateTalkState(1, 2, 3, 1);
          m.OnUserUpdateInfo(User(3));
-         m.OnAllowAllWBMarkState(0);
          m.OnCloseShareMediaPage();
          m.OnSyncShareMediaPlayInfo(u"1", u"2", 1);
          m.OnSetRoomMode(1);
-         m.OnSetRoomLock(1);
          m.OnSetRoomRecord(1);
          m.OnMeetingCharNotify(u"roll", 3, 0);
          m.OnAudioParamRep(1, 2, RemoteAudioParam());

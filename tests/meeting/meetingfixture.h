@@ -141,6 +141,10 @@ inline void RecordSignals(CMeetingManager& m, Log& log, QObject* context) {
                      [&log](DWORD u) { log.push_back("hostNotifySignal " + n(u)); });
     QObject::connect(&m, &CMeetingManager::userWBMarkState, context,
                      [&log](DWORD u, BYTE s) { log.push_back("userWBMarkState " + n(u) + " " + n(s)); });
+    QObject::connect(&m, &CMeetingManager::setRoomLock, context,
+                     [&log](BYTE lock) { log.push_back("setRoomLock " + n(lock)); });
+    QObject::connect(&m, &CMeetingManager::allowAllWBMarkState, context,
+                     [&log](int allow) { log.push_back("allowAllWBMarkState " + std::to_string(allow)); });
     QObject::connect(
         &m, &CMeetingManager::chatMsg, context,
         [&log](int, int, QColor, QString, long, QString, long, QString, QFont) { log.push_back("chatMsg"); });

@@ -1,0 +1,195 @@
+// The attendee panels the controller builds for a meeting: who parents them,
+// what reaches them from the core's notifications, how they follow sharing,
+// and that leaving a meeting frees them.
+#include <QCheckBox>
+#include <QPointer>
+#include <functional>
+#include <vector>
+
+#include "attendees/attendeeservices.h"
+#include "attendees/inviteui.h"
+#include "attendees/joinrequestui.h"
+#include "attendees/presentlistui.h"
+#include "attendees/presentrequestui.h"
+#include "meetingfixture.h"
+#include "widgets/vlpushbutton.h"
+
+using namespace meetingtest;
+
+namespace {
+
+constexpr DWORD kLocal = 1;
+
+class PanelsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!VlMeetingStatus::getInstance()) VlMeetingStatus::createInstance();
+        manager.SetContainer(&container);
+        container.users.SetLocalUserID(kLocal);
+        RoomUserInfo local = User(kLocal);
+        container.users.AddUser(local);
+        AttendeeServices::setContainer(&container);
+        AttendeeServices::setMeetingSignals(&manager);
+    }
+    void TearDown() override {
+        if (manager.isMeetingInited()) manager.releaseMeeting();
+        AttendeeServices::setMeetingSignals(nullptr);
+        AttendeeServices::setContainer(nullptr);
+        VlMeetingStatus::destroyInstance();
+    }
+    void SetLocalRight(BYTE right) {
+        RoomUserInfo local;
+        container.users.GetLocalUser(local);
+        local.Right = right;
+        container.users.ModifyUser(kLocal, local);
+    }
+
+    MeetingContainer container;
+    Log log;
+    TestManager manager{log};
+};
+
+TEST_F(PanelsTest, InitMeetingBuildsThePanelsWithTheirParents) {
+    EXPECT_EQ(nullptr, manager.getPresentListUi());
+    manager.initMeeting();
+    MeetingUI* ui = manager.getMeetingUi();
+    ASSERT_NE(nullptr, manager.getPresentListUi());
+    ASSERT_NE(nullptr, manager.getInviteUi());
+    ASSERT_NE(nullptr, manager.getJoinRequestUi());
+    EXPECT_EQ(ui, manager.getPresentListUi()->parentWidget());
+    EXPECT_EQ(ui, manager.getInviteUi()->parentWidget());
+    EXPECT_EQ(nullptr, manager.getJoinRequestUi()->parentWidget());
+    EXPECT_FALSE(manager.getJoinRequestUi()->isVisible());
+}
+
+TEST_F(PanelsTest, RoomLockAndAllowAllMarkingReachTheAttendeePanel) {
+    SetLocalRight(3);
+    manager.initMeeting();
+    PresentListUI* list = manager.getPresentListUi();
+    ASSERT_NE(nullptr, list);
+    struct Row {
+        const char* name;
+        std::function<void()> notify;
+        VLPushButton* button;
+        int state;
+    };
+    const Row rows[] = {
+        {"lock", [this] { manager.OnSetRoomLock(1); }, list->lockButton(), 1},
+        {"unlock", [this] { manager.OnSetRoomLock(0); }, list->lockButton(), 0},
+        {"allow all", [this] { manager.OnAllowAllWBMarkState(2); }, list->markButton(), 1},
+        {"forbid all", [this] { manager.OnAllowAllWBMarkState(0); }, list->markButton(), 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        r.notify();
+        EXPECT_EQ(r.state, r.button->qssState());
+    }
+}
+
+TEST_F(PanelsTest, PresenterRequestsStayHiddenWhileTheAttendeePanelIsOpen) {
+    SetLocalRight(3);
+    RoomUserInfo applicant = User(7);
+    container.users.AddUser(applicant);
+    manager.initMeeting();
+    PresentRequestUI* requests = manager.getMeetingUi()->presentRequestUi();
+    ASSERT_NE(nullptr, requests);
+    manager.getPresentListUi()->show();
+    requests->setUserDataState(7, 1);
+    EXPECT_EQ(1, requests->rows().size());
+    EXPECT_FALSE(requests->isVisible());
+}
+
+struct KnockCase {
+    const char* name;
+    BYTE localRight;
+    std::vector<std::pair<DWORD, int>> knocks;  // user id, still waiting
+    std::vector<DWORD> rows;
+    bool visible;
+};
+
+class KnockTable : public PanelsTest, public ::testing::WithParamInterface<KnockCase> {};
+
+TEST_P(KnockTable, KnocksReachTheJoinRequests) {
+    const KnockCase& c = GetParam();
+    SetLocalRight(c.localRight);
+    manager.initMeeting();
+    RecordSignals(manager, log, &manager);
+    for (const auto& k : c.knocks) manager.OnKnockUserNotify(k.first, u"Knocker", k.second);
+    JoinRequestUI* join = manager.getJoinRequestUi();
+    ASSERT_NE(nullptr, join);
+    const QList<DWORD> ids = join->rows().keys();
+    EXPECT_EQ(c.rows, std::vector<DWORD>(ids.begin(), ids.end()));
+    EXPECT_EQ(c.visible, join->isVisible());
+    EXPECT_EQ(Log{}, log);  // the knock signal stays silent
+}
+
+const KnockCase kKnocks[] = {
+    {"HostSeesTheKnock", 3, {{5, 1}}, {5}, true},
+    {"HostSeesEveryKnockInIdOrder", 3, {{9, 1}, {5, 1}, {9, 1}}, {5, 9}, true},
+    {"KnockEndedRemovesTheRow", 3, {{5, 1}, {6, 1}, {5, 0}}, {6}, true},
+    {"LastKnockEndedClosesTheWindow", 3, {{5, 1}, {5, 0}}, {}, false},
+    {"UnknownKnockEndedChangesNothing", 3, {{8, 0}}, {}, false},
+    {"ParticipantSeesNoKnock", 2, {{5, 1}}, {}, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Knock, KnockTable, ::testing::ValuesIn(kKnocks),
+                         [](const ::testing::TestParamInfo<KnockCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PanelsTest, KnockOutsideAMeetingIsIgnored) {
+    manager.OnKnockUserNotify(5, u"Knocker", 1);
+    manager.OnKnockUserNotify(5, nullptr, 0);
+    EXPECT_EQ(nullptr, manager.getJoinRequestUi());
+}
+
+TEST_F(PanelsTest, OpenPanelsFloatWhileSharingAndReturnAfterwards) {
+    manager.initMeeting();
+    MeetingUI* ui = manager.getMeetingUi();
+    PresentListUI* list = manager.getPresentListUi();
+    InviteUI* invite = manager.getInviteUi();
+    list->show();
+    invite->hide();
+
+    manager.switchToShareMode(true, false);
+    for (QWidget* panel : {static_cast<QWidget*>(list), static_cast<QWidget*>(invite)}) {
+        EXPECT_EQ(nullptr, panel->parentWidget());
+        EXPECT_TRUE(panel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_TRUE(panel->windowFlags().testFlag(Qt::FramelessWindowHint));
+    }
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_FALSE(invite->isVisible());
+
+    manager.switchToShareMode(false, false);
+    for (QWidget* panel : {static_cast<QWidget*>(list), static_cast<QWidget*>(invite)}) {
+        EXPECT_EQ(ui, panel->parentWidget());
+        EXPECT_FALSE(panel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    }
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_FALSE(invite->isVisible());
+}
+
+TEST_F(PanelsTest, ThreeMeetingsInARowFreeEveryPanel) {
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        manager.initMeeting();
+        QPointer<QWidget> list = manager.getPresentListUi();
+        QPointer<QWidget> invite = manager.getInviteUi();
+        QPointer<QWidget> join = manager.getJoinRequestUi();
+        ASSERT_TRUE(list && invite && join);
+        manager.OnKnockUserNotify(5, u"Knocker", 1);
+        // An open, floating panel must go as well.
+        list->show();
+        manager.switchToShareMode(true, true);
+        manager.releaseMeeting();
+        EXPECT_TRUE(list.isNull());
+        EXPECT_TRUE(invite.isNull());
+        EXPECT_TRUE(join.isNull());
+        EXPECT_EQ(nullptr, manager.getPresentListUi());
+        EXPECT_EQ(nullptr, manager.getInviteUi());
+        EXPECT_EQ(nullptr, manager.getJoinRequestUi());
+        // Notifications between meetings reach no freed panel.
+        manager.OnKnockUserNotify(5, u"Knocker", 0);
+        manager.OnSetRoomLock(1);
+    }
+}
+
+}  // namespace
