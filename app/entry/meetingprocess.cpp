@@ -10,8 +10,10 @@
 #include "config/iconfconfig.h"
 #include "devices/r7bizservice.h"
 #include "entry/entrymessagebox.h"
+#include "entry/meetingstator.h"
 #include "home/vlmeetingstatus.h"
 #include "meeting/cmeetingmanager.h"
+#include "meeting/meetingui.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/velmoraapp.h"
 #include "shell/vlpublicfunc.h"
@@ -145,7 +147,13 @@ void MeetingProcess::showMeetingLoading(int loadingMode) {
     StatusChange status(4);
     status.subStatus = m_uiStatus;
     emit VLSignaler::getInstance()->sig_ui_statusChange(status);
-    if (m_pMeetingManager->isMeetingUiCreated()) m_pMeetingManager->setLoadingMode(loadingMode);
+    if (!m_pMeetingManager->isMeetingUiCreated()) return;
+    m_pMeetingManager->setLoadingMode(loadingMode);
+    // The window shows its waiting screen before the meeting is entered.
+    MeetingUI* ui = m_pMeetingManager->getMeetingUi();
+    ui->setLoadingMode(loadingMode);
+    ui->showMeetingId(false);
+    ui->fakeShow(true);
 }
 
 void MeetingProcess::meetingResponse(const MeetingResponse& response) {
@@ -182,7 +190,13 @@ void MeetingProcess::createMeetingUI() {
     qDebug() << "MeetingProcessPrivate::createMeetingUI end";
 }
 
-void MeetingProcess::finishMeetingLoading() { m_pMeetingManager->setLoadingMode(-1); }
+void MeetingProcess::finishMeetingLoading() {
+    m_pMeetingManager->setLoadingMode(-1);
+    MeetingUI* ui = m_pMeetingManager->getMeetingUi();
+    if (!ui) return;
+    if (!MeetingStator::getInstance()->hasR7Control()) ui->stopLoading();
+    ui->showMeetingId(true);
+}
 
 void MeetingProcess::applyResponseStatus(const MeetingResponse& response) {
     const bool success = response.success;
@@ -237,7 +251,11 @@ void MeetingProcess::slot_meetingReconnectRequest() {
     qDebug() << "MeetingProcess::slot_meetingReconnectRequest";
     m_savedShareMode = m_pMeetingManager->getShareMode();
     if (m_savedShareMode == 1 || m_savedShareMode == 2) m_pMeetingManager->switchToShareMode(false, false);
-    if (m_pMeetingManager->isMeetingUiCreated()) m_pMeetingManager->setLoadingMode(2);
+    if (!m_pMeetingManager->isMeetingUiCreated()) return;
+    m_pMeetingManager->setLoadingMode(2);
+    MeetingUI* ui = m_pMeetingManager->getMeetingUi();
+    ui->setLoadingMode(2);
+    ui->fakeShow(true);
 }
 
 void MeetingProcess::slot_meetingReconnectResponse(MeetingResponse response) {

@@ -102,6 +102,8 @@ void CMeetingManager::initMeeting() {
 
     if (!m_pMeetingUi) createMeetingUi();
     MeetingUI* ui = m_pMeetingUi;
+    // The window reads the meeting this controller runs.
+    ui->setDataContainer(m_pContainer);
     ui->setHost(this);
     ui->initLocalDevice();
     ui->clearVideoBackground();

@@ -3,12 +3,19 @@
 // media stand-ins. A host (scripted here) opens the room; the client joins
 // with the controller as its in-meeting notification; the host asks to
 // speak, opens its microphone, presents, shows a whiteboard and ends the
-// meeting, and the controller's signals follow each step.
+// meeting; the controller's signals and the window it made follow each step.
+#include <QPointer>
 #include <algorithm>
 #include <memory>
 
 #include "actions_join/meetingperson.h"
+#include "entry/meetingprocess.h"
 #include "meetingfixture.h"
+#include "shell/cvllanguagemanager.h"
+#include "widgets/vllabel.h"
+#include "widgets/vlloadingwidget.h"
+#include "widgets/vlpushbutton.h"
+#include "widgets/vltitlebar.h"
 
 using namespace meetingtest;
 using joinengine::JoinEngine;
@@ -19,15 +26,22 @@ namespace {
 
 const char kConfig[] = R"({
   "accounts": [ { "id": 1001, "name": "alice", "password": "alice-pw", "displayName": "Alice" } ],
-  "rooms": [ { "id": 5001, "number": 880001, "name": "Weekly", "hosts": [ "alice" ] } ]
+  "rooms": [ { "id": 5001, "number": 123456789, "name": "Weekly", "hosts": [ "alice" ] } ]
 })";
+const int kNumber = 123456789;
+
+QString Text(const char* key, const char* fallback) {
+    return CVLLanguageManager::getInstance()->text(QString::fromLatin1(key), QString::fromUtf8(fallback));
+}
 
 // The client as the program runs it: an engine, the in-meeting action and
-// the controller as that action's notification.
+// the controller as that action's notification, owned by the meeting process
+// that answers the hub's reconnect signals.
 struct Client {
     JoinEngine engine;
     CConfMainAction main;
-    CMeetingManager manager;
+    MeetingProcess process;
+    CMeetingManager& manager = *process.getMeetingManager();
     bool started = false;
 
     ~Client() {
@@ -86,17 +100,47 @@ protected:
 TEST_F(MeetingRoadTest, ControllerFollowsAScriptedHostToTheEnd) {
     Person& host = *m_host2;
     Client& client = *m_client;
-    ASSERT_TRUE(host.Enter(880001)) << host.engine.notify.Ending();
+    ASSERT_TRUE(host.Enter(kNumber)) << host.engine.notify.Ending();
     RecordSignals(client.manager, m_log, &m_context);
-    ASSERT_TRUE(client.Enter(880001)) << client.engine.notify.Ending();
-    ASSERT_NE(nullptr, client.manager.getMeetingUi());
+    ASSERT_TRUE(client.Enter(kNumber)) << client.engine.notify.Ending();
+    QPointer<MeetingUI> ui = client.manager.getMeetingUi();
+    ASSERT_FALSE(ui.isNull());
     EXPECT_TRUE(client.engine.container.IsInMeeting());
     const std::string hostId = n(host.id);
     const DWORD localId = client.engine.container.GetUserManager()->GetLocalUserID();
 
+    // The window is up with the number grouped 3-3-rest and the room's title.
+    EXPECT_TRUE(ui->isVisible());
+    EXPECT_EQ(Text("VL10077", "会议 ID:") + QStringLiteral("123-456-789"), ui->titleBar()->logoLabel()->text());
+    EXPECT_EQ(QStringLiteral("Weekly"), ui->meetingTitle());
+
     ASSERT_TRUE(Heard("userEnter " + n(localId)));
     ASSERT_TRUE(Heard("userEnter " + hostId));
     EXPECT_FALSE(VlMeetingStatus::getInstance()->isHost());
+
+    // A dropped link: the reconnecting screen until the session is back,
+    // then the meeting goes on in the same window.
+    const WORD mainSession = client.engine.container.GetMainSessionID();
+    client.main.OnSessionReconnecting(mainSession);
+    EXPECT_EQ(2, ui->loadingMode());
+    EXPECT_TRUE(ui->loadingWidget()->isSpinning());
+    EXPECT_TRUE(ui->isVisible());
+    client.main.OnSessionReconnected(mainSession);
+    EXPECT_FALSE(ui->loadingWidget()->isSpinning());
+    EXPECT_TRUE(ui->isVisible());
+
+    // The microphone: a participant's press asks to speak but the button
+    // waits for the room; it follows when the host opens and closes it.
+    VLPushButton* mic = ui->getAudioBtn();
+    EXPECT_EQ(0, std::max(0, mic->qssState()) % 3);
+    mic->click();
+    EXPECT_EQ(0, std::max(0, mic->qssState()) % 3);
+    HostWriter()->WriteUserAudioState(localId, 0, 2);
+    ASSERT_TRUE(Heard("userAudioState " + n(localId) + " 2"));
+    EXPECT_EQ(2, mic->qssState() % 3);
+    HostWriter()->WriteUserAudioState(localId, 0, 0);
+    ASSERT_TRUE(Heard("userAudioState " + n(localId) + " 0"));
+    EXPECT_EQ(0, mic->qssState() % 3);
 
     HostWriter()->WriteUserAudioState(host.id, 0, 1);
     ASSERT_TRUE(Heard("userAudioState " + hostId + " 1"));
@@ -115,6 +159,10 @@ TEST_F(MeetingRoadTest, ControllerFollowsAScriptedHostToTheEnd) {
             if (l.rfind("wndState 1 10", 0) == 0) return true;
         return false;
     }));
+    // Not the presenter: the whiteboard page and its save button show.
+    EXPECT_TRUE(ui->isDataShown());
+    EXPECT_TRUE(ui->whiteboardPage()->isVisible());
+    EXPECT_TRUE(ui->clientSaveWBBtn()->isVisible());
 
     HostWriter()->WriteCloseRoom(0, "Host close the room");
     ASSERT_TRUE(Heard("closeRequest roomClosed=1"));
@@ -123,6 +171,7 @@ TEST_F(MeetingRoadTest, ControllerFollowsAScriptedHostToTheEnd) {
     // What the meeting process does on the close request.
     client.manager.releaseMeeting();
     EXPECT_EQ(nullptr, client.manager.getMeetingUi());
+    EXPECT_TRUE(ui.isNull());
 }
 
 }  // namespace
