@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "../support/restpeerharness.h"
 #include "home/homerestenv.h"
 #include "home/meetingdetailimpl.h"
 #include "home/meetinghttptypes.h"
@@ -117,19 +118,7 @@ std::vector<restpeer::SeedMeeting> seeds(int fillers) {
 class HomeListsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        QFile file(QStringLiteral(VELMORA_DEMO_CONFIG));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const std::string text = file.readAll().toStdString();
-        conferencepeer::ConferencePeerConfig config;
-        restpeer::RestPeerOptions options;
-        std::string error;
-        ASSERT_TRUE(config.Parse(text, &error)) << error;
-        ASSERT_TRUE(options.Parse(text, &error)) << error;
-        s_peer = new restpeer::RestPeer(config, options);
-        ASSERT_TRUE(s_peer->Start(&error)) << error;
-        s_pool = new CThreadPool(4);
-        UcHttpApiKeyMgr::createInstance();
-        UcHttpApiKeyMgr::setCryptoAuthPositions(options.cryptoAuthPos1, options.cryptoAuthPos2);
+        ASSERT_NO_FATAL_FAILURE(resttest::RestPeerHarness::Start());
         HomeRestEnv::setThreadPool(s_pool);
         HomeRestEnv::setCollector([](VelmoraGcData* data) { s_collected.push_back(data); });
         HomeRestEnv::setClock([] { return s_now; });
@@ -141,25 +130,17 @@ protected:
         for (VelmoraGcData* data : s_collected) DisposeGcData(data);
         s_collected.clear();
         flushBoxes();
-        delete s_pool;
-        s_pool = nullptr;
-        delete s_peer;
-        s_peer = nullptr;
         HomeRestEnv::setThreadPool(nullptr);
         HomeRestEnv::setCollector(nullptr);
         HomeRestEnv::setClock(nullptr);
         VlMeetingInfoMgr::destroyInstance();
         VlMeetingStatus::destroyInstance();
         LoginUserMgr::destroyInstance();
-        UcHttpApiKeyMgr::destroyInstance();
+        resttest::RestPeerHarness::Stop();
     }
     void SetUp() override {
-        s_peer->SetFault(restpeer::Fault::None);
+        resttest::RestPeerHarness::Reset();
         s_peer->SetSeededMeetings(seeds(35));
-        CBaseHttpRequest::SetTransportSettings(QString::fromStdString(s_peer->CaFile()), 16 * 1024 * 1024);
-        const std::string base = "https://127.0.0.1:" + std::to_string(s_peer->TlsPort());
-        CHttpApiAction::InitRootUrl(base + "/api", base + "/local");
-        UcHttpApiKeyMgr::getInstance()->reset();
         VlMeetingStatus::getInstance()->reset();
         ASSERT_EQ(signIn("alice", "alice-demo"), 0);
         s_peer->ClearRequests();
@@ -227,15 +208,13 @@ protected:
         return waitUntil([&] { return schedule()->getScheduleGroupModel()->totalItemCount() > before; });
     }
 
-    static restpeer::RestPeer* s_peer;
-    static CThreadPool* s_pool;
+    static inline restpeer::RestPeer*& s_peer = resttest::RestPeerHarness::peer;
+    static inline CThreadPool*& s_pool = resttest::RestPeerHarness::pool;
     static std::vector<VelmoraGcData*> s_collected;
     static int64_t s_now;
     VlMeetingListMgr* m_lists = nullptr;
 };
 
-restpeer::RestPeer* HomeListsTest::s_peer = nullptr;
-CThreadPool* HomeListsTest::s_pool = nullptr;
 std::vector<VelmoraGcData*> HomeListsTest::s_collected;
 int64_t HomeListsTest::s_now = 1800000000;
 
