@@ -18,6 +18,7 @@
 #include "login/vlthirdloginwidget.h"
 #include "oauthpeer.h"
 #include "restpeer.h"
+#include "thirdlogin/thirdloginfixtures.h"
 #include "web/ivlwebview.h"
 
 // After the project headers: it defines INVALID_SOCKET as a macro.
@@ -50,41 +51,12 @@ private:
 
 FakeView* g_lastView = nullptr;
 
-struct LogCapture {
-    static QStringList& lines() {
-        static QStringList l;
-        return l;
-    }
-    static void handler(QtMsgType, const QMessageLogContext&, const QString& msg) { lines() << msg; }
-    LogCapture() {
-        lines().clear();
-        m_previous = qInstallMessageHandler(&LogCapture::handler);
-    }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    QString all() const { return lines().join('\n'); }
-    QtMessageHandler m_previous;
-};
+using thirdlogintest::LogCapture;
 
+// The provider entries with a secret that must never leave the client.
 OldThirdLoginConfig ProviderConfig(const std::string& base, int type, const std::string& redirect) {
-    OldThirdLoginConfig c;
-    auto u = [](const std::string& s) { return QString::fromStdString(s).toStdU16String(); };
-    if (type == 0) {
-        c.ThirdName = u"Google";
-        c.ClientID = u"velmora-demo-google";
-        c.Scope = u"email profile";
-        c.OAuthUrl = u(base + "/google/auth");
-        c.TokenUrl = u(base + "/google/token");
-        c.ResultUrl = u(base + "/google/userinfo/v2/me");
-    } else {
-        c.ThirdName = u"Facebook";
-        c.ClientID = u"velmora-demo-facebook";
-        c.Scope = u"email,public_profile";
-        c.OAuthUrl = u(base + "/facebook/auth");
-        c.TokenUrl = u(base + "/facebook/token");
-        c.ResultUrl = u(base + "/facebook/me?fields=id,name,email,first_name,last_name,locale");
-    }
+    OldThirdLoginConfig c = thirdlogintest::ProviderConfig(base, type, redirect);
     c.ClientSecret = u"never-read";
-    c.RedirectUrl = u(redirect);
     return c;
 }
 

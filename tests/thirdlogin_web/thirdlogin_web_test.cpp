@@ -20,6 +20,7 @@
 #include "login/vlthirdloginwidget.h"
 #include "oauthpeer.h"
 #include "privateenv.h"
+#include "thirdlogin/thirdloginfixtures.h"
 #include "web/ivlwebview.h"
 
 namespace {
@@ -33,42 +34,8 @@ public slots:
     void open(const QUrl& url) { urls << url; }
 };
 
-struct LogCapture {
-    static QStringList& lines() {
-        static QStringList l;
-        return l;
-    }
-    static void handler(QtMsgType, const QMessageLogContext&, const QString& msg) { lines() << msg; }
-    LogCapture() {
-        lines().clear();
-        m_previous = qInstallMessageHandler(&LogCapture::handler);
-    }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    QString all() const { return lines().join('\n'); }
-    QtMessageHandler m_previous;
-};
-
-OldThirdLoginConfig ProviderConfig(const std::string& base, int type, const std::string& redirect) {
-    OldThirdLoginConfig c;
-    auto u = [](const std::string& s) { return QString::fromStdString(s).toStdU16String(); };
-    if (type == 0) {
-        c.ThirdName = u"Google";
-        c.ClientID = u"velmora-demo-google";
-        c.Scope = u"email profile";
-        c.OAuthUrl = u(base + "/google/auth");
-        c.TokenUrl = u(base + "/google/token");
-        c.ResultUrl = u(base + "/google/userinfo/v2/me");
-    } else {
-        c.ThirdName = u"Facebook";
-        c.ClientID = u"velmora-demo-facebook";
-        c.Scope = u"email,public_profile";
-        c.OAuthUrl = u(base + "/facebook/auth");
-        c.TokenUrl = u(base + "/facebook/token");
-        c.ResultUrl = u(base + "/facebook/me?fields=id,name,email,first_name,last_name,locale");
-    }
-    c.RedirectUrl = u(redirect);
-    return c;
-}
+using thirdlogintest::LogCapture;
+using thirdlogintest::ProviderConfig;
 
 // Runs a script in the page and waits (bounded) for its value.
 QVariant RunJs(IVLWebView* view, const QString& script, int timeoutMs = 10000) {
