@@ -30,7 +30,8 @@ class MeetingRepeatInfo : public QObject {
     Q_PROPERTY(int monthWeekday READ monthWeekday WRITE setMonthWeekday NOTIFY monthWeekdayChanged)
 
 public:
-    enum MeetingFreq { DAILY = 0, WEEKLY = 1, MONTHLY = 2, YEARLY = 3 };
+    // Fixed type: a value set from outside the four stays defined until rejected.
+    enum MeetingFreq : int { DAILY = 0, WEEKLY = 1, MONTHLY = 2, YEARLY = 3 };
     Q_ENUM(MeetingFreq)
     enum MeetingWeek { SU = 0, MO = 1, TU = 2, WE = 3, TH = 4, FR = 5, SA = 6 };
     Q_ENUM(MeetingWeek)

@@ -50,6 +50,15 @@ void VideoImageDataMgr::collect(VelmoraGcData* data) {
 void VideoImageDataMgr::sweep(bool all) {
     for (auto it = m_own.begin(); it != m_own.end();) {
         if (all || (*it)->isNeedDelete()) {
+            // A holder still registered must not stay behind in the registry.
+            for (auto image = m_images.begin(); image != m_images.end();) {
+                if (image.value() == *it) {
+                    m_counts.remove(image.key());
+                    image = m_images.erase(image);
+                } else {
+                    ++image;
+                }
+            }
             delete *it;
             it = m_own.erase(it);
         } else {
