@@ -19,6 +19,7 @@
 #include "entry/meetingstator.h"
 #include "home/vlmeetingstatus.h"
 #include "medley/mediainterfaces.h"
+#include "meeting/meetingcamera.h"
 #include "meeting/meetingui.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
@@ -296,47 +297,12 @@ void CMeetingManager::switchVideoState(BYTE state) {
 }
 
 Video_CapEnc_Param CMeetingManager::cameraParam(const VideoParam& video, const OldClientConfig& client) {
-    Video_CapEnc_Param p = {};
-    p.CaptureIndex = video.VideoCapture;
-    p.Width = video.VideoWidth;
-    p.Height = video.VideoHeight;
-    p.CaptureFrameRate = video.FrameRate;
-    p.VideoInput = video.VideoInput;
-    p.VideoStandard = video.VideoStandand;
-    p.Denoise = video.Denoise;
-    p.VFlip = video.VSlip;
-    p.Encoder = video.VideoEncoder;
-    p.EncoderMode = video.EncoderMode;
-    p.EncodeFrameRate = video.FrameRate;
-    p.Quality = video.VBRQuality;
-    p.Word80 = 80;
-    const uint64_t cap = static_cast<uint64_t>(client.MaxVideoBitrate) * 1000;
-    p.Bitrate = static_cast<DWORD>(std::min<uint64_t>(video.Bitrate, cap));
-    p.KeyFrameInterval = video.KeyFrameInterval;
-    if (video.FrameRate > client.MaxFrameRate) {
-        p.CaptureFrameRate = client.MaxFrameRate;
-        p.EncodeFrameRate = client.MaxFrameRate;
-        // Multiply first: dividing first truncates the ratio to 0.
-        p.KeyFrameInterval =
-            static_cast<DWORD>(static_cast<uint64_t>(video.KeyFrameInterval) * client.MaxFrameRate / video.FrameRate);
-    }
-    p.EncoderMode = video.EncoderMode == 1 ? 1 : 2;
-    return p;
+    return MeetingCamera::captureParam(video, client);
 }
 
 bool CMeetingManager::checkCamera(int index) {
-    if (!m_pContainer) return false;
-    IConfConfig* config = m_pContainer->GetConfig();
-    IVideoDevice* device = m_pContainer->GetVideoDevice(index);
-    if (!config || !device || index < 0 || index > 255) return false;
-    VideoParam video;
-    config->ReadVideoParam(video, static_cast<uint8_t>(index));
-    OldClientConfig client;
-    config->ReadClientConfig(client);
-    const Video_CapEnc_Param param = cameraParam(video, client);
-    const HRESULT opened = device->StartCapture(&param);
-    device->StopCapture();
-    return opened == S_OK;
+    if (index < 0 || index > 255) return false;
+    return MeetingCamera::check(m_pContainer, index);
 }
 
 void CMeetingManager::R7Exit() {

@@ -143,7 +143,7 @@ const CameraCase kCameraCases[] = {
     {"UnevenScaleTruncates", 25, 10, 50, 100000, 1000, 2, 10, 20, 100000, 2},
     {"NoCapBelowMaximum", 15, 30, 90, 100000, 1000, 3, 15, 90, 100000, 2},
     {"BitRateCappedAtMaximumTimesThousand", 15, 15, 30, 9000000, 768, 0, 15, 30, 768000, 2},
-    {"ZeroMaximumFrameRate", 30, 0, 90, 1000, 1000, 1, 0, 0, 1000, 1},
+    {"ZeroMaximumsAreNoLimits", 30, 0, 90, 1000, 0, 1, 30, 90, 1000, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Camera, CameraParamTable, ::testing::ValuesIn(kCameraCases),
