@@ -366,10 +366,16 @@ TEST_F(KcpAcceptTest, OpenerThatLosesTheSessionReconnectsToTheWaitingAcceptor) {
     SESSION_INFO first{};
     ASSERT_EQ(m_acceptor->sm->GetSessionInfo(peer, &first), S_OK);
 
-    // The opener hears nothing for its whole time-out.
-    m_openerClock.ahead += 60000;
-    m_opener->mgr->RunTimers();
-    ASSERT_TRUE(m_opener->WaitEvent(id, SESSION_EVENT_RECONNECTING));
+    // The opener hears nothing for its whole time-out. A packet still in
+    // flight (the acceptor's ack of "before") can land after the jump and
+    // count as heard, so the jump repeats until the opener gives up.
+    bool lost = false;
+    for (int tries = 0; tries < 20 && !lost; ++tries) {
+        m_openerClock.ahead += 60000;
+        m_opener->mgr->RunTimers();
+        lost = m_opener->WaitEvent(id, SESSION_EVENT_RECONNECTING, 250);
+    }
+    ASSERT_TRUE(lost);
     ASSERT_TRUE(m_opener->WaitEvent(id, SESSION_EVENT_RECONNECTED));
     ASSERT_TRUE(m_acceptor->WaitEvent(peer, SESSION_EVENT_RECONNECTING));
     ASSERT_TRUE(m_acceptor->WaitEvent(peer, SESSION_EVENT_RECONNECTED));
