@@ -23,3 +23,13 @@ VlAudioTestMgr::~VlAudioTestMgr() = default;
 void VlAudioTestMgr::createWindow() {
     loadDocument(QUrl(QStringLiteral("qrc:/VlQml/VlQml/Meeting/Meeting/VlAudioTestWin.qml")));
 }
+
+void VlAudioTestMgr::setNX(int x) {
+    m_nX = x;
+    emit nXChanged(x);
+}
+
+void VlAudioTestMgr::setNY(int y) {
+    m_nY = y;
+    emit nYChanged(y);
+}

@@ -1,5 +1,9 @@
 #include "home/vlmeetinginfomgr.h"
 
+#include <QQmlEngine>
+
+#include "home/meetinginfoimpl.h"
+
 namespace {
 VlMeetingInfoMgr* g_instance = nullptr;
 }
@@ -16,7 +20,10 @@ void VlMeetingInfoMgr::destroyInstance() {
     g_instance = nullptr;
 }
 
-VlMeetingInfoMgr::VlMeetingInfoMgr(QObject* parent) : VlQuickWinMgr(parent) {}
+VlMeetingInfoMgr::VlMeetingInfoMgr(QObject* parent) : VlQuickWinMgr(parent), m_impl(new MeetingInfoImpl(this)) {
+    // Handed to QML by getImpl: the engine must never collect it.
+    QQmlEngine::setObjectOwnership(m_impl, QQmlEngine::CppOwnership);
+}
 
 VlMeetingInfoMgr::~VlMeetingInfoMgr() = default;
 

@@ -367,7 +367,7 @@ void VelmoraApp::slot_loginImSucess(bool success) {
         if (VlMainWinImpl* impl = mainWin->mainWinImpl()) impl->createMeetingCall();
     if (VlMeetingListMgr* lists = VlMeetingListMgr::getInstance()) lists->loadAll();
     if (VlSearchMgr* search = VlSearchMgr::getInstance()) search->reload();
-    if (ConversationsPage* page = ConversationsPage::existingInstance()) page->refreshForUser();
+    ConversationsPage::onImLoginSuccess();
     StatusChange normal(UiNormal);
     normal.subStatus = 3;
     emit VLSignaler::getInstance()->sig_ui_statusChange(normal);
@@ -377,7 +377,7 @@ void VelmoraApp::slot_loginImSucess(bool success) {
 void VelmoraApp::slot_logoutResponse(bool /*success*/, bool autoLogin) {
     qDebug() << "VelmoraApp::slot_logoutResponse";
     if (LoginUserMgr* mgr = LoginUserMgr::getInstance()) mgr->logout();
-    if (ConversationsPage* page = ConversationsPage::existingInstance()) page->hideAndReset();
+    ConversationsPage::onLogout();
     if (VlScheduleMeetingDetailMgr* detail = VlScheduleMeetingDetailMgr::getInstance()) detail->close();
     ImContactsMgr::clear();
     StatusChange welcome(UiWelcome, autoLogin, true);

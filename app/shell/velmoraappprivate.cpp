@@ -36,7 +36,6 @@
 #include "shell/vlqmlengine.h"
 #include "shell/vlsignaler.h"
 #include "shell/vlsystemtray.h"
-#include "upgrade/conversationspage.h"
 #include "webservice/webservice.h"
 
 Q_DECLARE_METATYPE(MsgHandler)
@@ -188,7 +187,6 @@ void VelmoraAppPrivate::setupTray() {
         if (users != nullptr && users->isLogin() && mainWin != nullptr) mainWin->show();
     });
     systemTray->showIcon();
-    ConversationsPage::getInstance();
     welcomeContainer->setLoginImpl(&loginImpl);
     welcomeContainer->setSystemTray(systemTray);
 }

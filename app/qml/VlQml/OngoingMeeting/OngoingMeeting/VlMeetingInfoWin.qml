@@ -1,5 +1,4 @@
-// Window of O_MeetingInfoMgr: a titled window that follows its manager until the
-// window's own content is built.
+// The meeting-information window of O_MeetingInfoMgr.
 import QtQuick 2.15
 import QtQuick.Window 2.15
 import Controls 1.0
@@ -8,9 +7,9 @@ import Globle 1.0
 VlWindow {
     id: win
 
-    width: 480 + GlobalStyle.gDropShadowSize * 2
-    height: 320 + GlobalStyle.gDropShadowSize * 2
-    title: O_VlLan.lanValue(O_VlLan.curLanIndex, "VL10522", "Velmora")
+    width: 600 + GlobalStyle.gDropShadowSize * 2
+    height: 500 + GlobalStyle.gDropShadowSize * 2
+    title: O_VlLan.lanValue(O_VlLan.curLanIndex, "VL10082", "会议信息")
     titleBar: null
 
     Component {
@@ -19,7 +18,7 @@ VlWindow {
     }
     Component {
         id: comContent
-        VlContent {}
+        MeetingInfo {}
     }
 
     Connections {
@@ -27,8 +26,8 @@ VlWindow {
         function onSignalShow() {
             win.titleBar = comTitle
             win.content = comContent
-            win.x = O_vlScreen.priX + (O_vlScreen.priW - win.width) / 2
-            win.y = O_vlScreen.priY + (O_vlScreen.priH - win.height) / 2
+            win.x = O_vlScreen.priX + (O_vlScreen.priW - win.width) / 2 + 1 + Math.floor(Math.random() * 40)
+            win.y = O_vlScreen.priY + (O_vlScreen.priH - win.height) / 2 + 1 + Math.floor(Math.random() * 40)
             win.visible = true
             win.preShow()
         }
