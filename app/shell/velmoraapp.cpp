@@ -121,7 +121,7 @@ bool VelmoraApp::init() {
     ConfigMgr::getInstance()->load();
     CVelmoraDb::getInstance()->open();
     fillAvailableTimeZoneIds();
-    VlScheduleMeetingWinMgr::getInstance()->prepare();
+    VlScheduleMeetingWinMgr::getInstance()->fillModels();
     ImDatabase::createInstance();
     HardwareDB::createInstance()->load();
     BrambleDeviceMgr::createInstance()->init();
