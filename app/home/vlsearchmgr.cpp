@@ -1,8 +1,30 @@
 #include "home/vlsearchmgr.h"
 
+#include <QDebug>
+
+#include "home/vlmeetinglistmgr.h"
+#include "home/vlmeetinglistsearchimpl.h"
+#include "home/vlsearchdelaytimer.h"
+#include "home/vlsearchhistoricalimpl.h"
+
 namespace {
+
 VlSearchMgr* g_instance = nullptr;
+
+// Meeting search type 0: the upcoming and the past meetings loaded.
+const int kAllMeetings = 0;
+
+VlMeetingListSearchImpl* meetingSearch() {
+    VlMeetingListMgr* lists = VlMeetingListMgr::getInstance();
+    return lists != nullptr ? lists->getSearchImpl() : nullptr;
 }
+
+// The contacts view-model has no search yet; its results join here once it
+// does.
+void searchContacts(const QString& /*key*/) {}
+void clearContactsSearch() {}
+
+}  // namespace
 
 VlSearchMgr* VlSearchMgr::createInstance() {
     if (g_instance == nullptr) g_instance = new VlSearchMgr;
@@ -16,10 +38,64 @@ void VlSearchMgr::destroyInstance() {
     g_instance = nullptr;
 }
 
-VlSearchMgr::VlSearchMgr(QObject* parent) : QObject(parent) {}
+VlSearchMgr::VlSearchMgr(QObject* parent)
+    : QObject(parent), m_pHistory(new VlSearchHistoricalImpl(this)), m_pTimer(nullptr) {
+    setDelayTimer(new VlSearchDelayTimer);
+}
 
 VlSearchMgr::~VlSearchMgr() = default;
 
-void VlSearchMgr::reload() { emit historyReloaded(); }
+void VlSearchMgr::setDelayTimer(VlSearchDelayTimer* timer) {
+    if (timer == nullptr) return;
+    const bool pending = m_pTimer != nullptr && m_pTimer->isActive();
+    delete m_pTimer;
+    m_pTimer = timer;
+    m_pTimer->setParent(this);
+    connect(m_pTimer, &VlSearchDelayTimer::timeout, this, &VlSearchMgr::slotDelaySearch);
+    if (pending) m_pTimer->start(kDelayMsec);
+}
 
-void VlSearchMgr::search(const QString& text) { emit searchRequested(text); }
+void VlSearchMgr::setSearchRealKey(const QString& key) {
+    m_searchRealKey = key;
+    emit searchRealKeyChanged(key);
+}
+
+void VlSearchMgr::setSearching(bool searching) {
+    m_searching = searching;
+    emit searchingChanged(searching);
+}
+
+bool VlSearchMgr::search(QString strSearchKey) {
+    const QString key = strSearchKey.trimmed();
+    if (key == m_searchRealKey) return true;
+    setSearching(true);
+    setSearchRealKey(key);
+    if (m_pTimer->isActive()) m_pTimer->stop();
+    m_pTimer->start(kDelayMsec);
+    return true;
+}
+
+bool VlSearchMgr::clearSearchData() {
+    if (VlMeetingListSearchImpl* meetings = meetingSearch()) meetings->clear();
+    clearContactsSearch();
+    return true;
+}
+
+void VlSearchMgr::slotDelaySearch() {
+    m_pTimer->stop();
+    if (!m_searchRealKey.isEmpty()) {
+        if (VlMeetingListSearchImpl* meetings = meetingSearch()) meetings->search(kAllMeetings, m_searchRealKey);
+        searchContacts(m_searchRealKey);
+        m_pHistory->addSearchHistorical(m_searchRealKey);
+    }
+    setSearching(false);
+}
+
+void VlSearchMgr::loadSearchHistorical() {
+    if (m_pHistory != nullptr) m_pHistory->load();
+}
+
+void VlSearchMgr::resetSearch() {
+    m_pHistory->clearSearchHistoricalModelData();
+    m_searchRealKey.clear();
+}

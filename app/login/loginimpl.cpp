@@ -10,6 +10,7 @@
 #include "config/iconfconfig.h"
 #include "database/timezonetables.h"
 #include "home/vlmeetinglistmgr.h"
+#include "home/vlsearchmgr.h"
 #include "im/imbizservice.h"
 #include "meeting/cmeetingmanager.h"
 #include "meeting/meetingui.h"
@@ -344,5 +345,6 @@ void LoginImpl::logout(bool autoLogin) {
     }
     // The next user starts with empty lists and free list requests.
     if (VlMeetingListMgr* lists = VlMeetingListMgr::getInstance()) lists->clearAll();
+    if (VlSearchMgr* search = VlSearchMgr::getInstance()) search->resetSearch();
     emit VLSignaler::getInstance()->sig_logoutResponse(true, autoLogin);
 }

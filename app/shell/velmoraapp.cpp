@@ -366,7 +366,7 @@ void VelmoraApp::slot_loginImSucess(bool success) {
     if (VlMainWinMgr* mainWin = VlMainWinMgr::getInstance())
         if (VlMainWinImpl* impl = mainWin->mainWinImpl()) impl->createMeetingCall();
     if (VlMeetingListMgr* lists = VlMeetingListMgr::getInstance()) lists->loadAll();
-    if (VlSearchMgr* search = VlSearchMgr::getInstance()) search->reload();
+    if (VlSearchMgr* search = VlSearchMgr::getInstance()) search->loadSearchHistorical();
     ConversationsPage::onImLoginSuccess();
     StatusChange normal(UiNormal);
     normal.subStatus = 3;

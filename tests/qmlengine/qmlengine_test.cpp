@@ -178,9 +178,7 @@ TEST_F(QmlEngineTest, OneDocumentMakesEveryRegisteredTypeByName) {
 TEST_F(QmlEngineTest, EveryAreaAndLibraryModuleImportsByName) {
     VlQmlEngine* engine = makeEngine();
     QString qml = "import QtQml 2.15\nimport Controls 1.0\nimport Styles 1.0 as Styles\nimport Globle 1.0\n";
-    // Search has no document yet, and a module without one does not import.
-    for (const QString& area : kAreas)
-        if (area != "Search") qml += QString("import %1 1.0\n").arg(area);
+    for (const QString& area : kAreas) qml += QString("import %1 1.0\n").arg(area);
     qml += "QtObject {}\n";
     QQmlComponent component(engine);
     component.setData(qml.toUtf8(), QUrl("qrc:/generated/Imports.qml"));

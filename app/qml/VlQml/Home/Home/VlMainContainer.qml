@@ -4,12 +4,14 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import Controls 1.0
 import Globle 1.0
+import Search 1.0
 
 Rectangle {
     id: container
 
     readonly property var impl: O_vlMainWinMgr.mainWinImpl()
     readonly property var loginUser: O_LoginUserMgr.loginUser()
+    readonly property var searchMgr: typeof O_SearchMgr !== "undefined" ? O_SearchMgr : null
     property alias pageStack: stack
     property alias userMenu: userMenu
     property alias moreMenu: moreMenu
@@ -17,6 +19,12 @@ Rectangle {
 
     function lan(key, text) { return O_VlLan.lanValue(O_VlLan.curLanIndex, key, text) }
 
+    // Puts a text into the search box (which searches it) and binds the box
+    // to the search key again.
+    function setSearchText(value) {
+        searchField.text = value
+        searchField.text = Qt.binding(function () { return container.searchMgr ? container.searchMgr.searchRealKey : "" })
+    }
     function compareItemObject(item, pageKey) { return item && item.pageKey === pageKey }
     function createItemObject(pageKey, parentItem) {
         var component = Qt.createComponent(pageKey + ".qml")
@@ -157,8 +165,41 @@ Rectangle {
         anchors.right: parent.right
         anchors.margins: 10
         height: 30
+        anchors.rightMargin: searchCancel.visible ? searchCancel.width + 16 : 10
         placeholderText: container.lan("VL00933", "搜索")
-        onAccepted: O_SearchMgr.search(text)
+        maximumLength: 63
+        text: container.searchMgr ? container.searchMgr.searchRealKey : ""
+        onActiveFocusChanged: if (activeFocus) searchPanel.open = true
+        // Also an empty key: it replaces a pending search for the last
+        // deleted letter.
+        onTextChanged: {
+            var key = text.replace(/^\s+/, "")
+            searchPanel.text = key
+            if (container.searchMgr)
+                container.searchMgr.search(key)
+        }
+    }
+    Text {
+        id: searchCancel
+        objectName: "searchCancel"
+        visible: searchPanel.open
+        anchors.right: parent.right
+        anchors.rightMargin: 10
+        anchors.verticalCenter: searchField.verticalCenter
+        color: "#00a0e9"
+        text: container.lan("VL00041", "取消")
+        ToolTip.text: container.lan("VL00041", "取消")
+        ToolTip.visible: cancelArea.containsMouse
+        MouseArea {
+            id: cancelArea
+            anchors.fill: parent
+            hoverEnabled: true
+            onClicked: {
+                container.setSearchText("")
+                searchField.focus = false
+                searchPanel.open = false
+            }
+        }
     }
 
     VlStackView {
@@ -169,6 +210,17 @@ Rectangle {
         anchors.bottom: bottomPanel.top
         anchors.left: parent.left
         anchors.right: parent.right
+    }
+
+    VlSearchContainer {
+        id: searchPanel
+        objectName: "searchPanel"
+        z: 1
+        anchors.top: searchField.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        implicitHeight: container.height - searchField.y - searchField.height
+        onHistorySelected: container.setSearchText(text)
     }
 
     Row {

@@ -1,0 +1,88 @@
+// One meeting found by the search: title, time, description and host with
+// the key marked. A double click opens the meeting's details, as an
+// upcoming meeting while it is waiting or running, else as a past one.
+import QtQuick 2.15
+
+Rectangle {
+    id: root
+
+    property var roomId: 0
+    property string theme
+    property string desc
+    property string host
+    property int meetingStatus: 0
+    property var hopeStartTime: 0
+    property string key
+    property var lists: typeof O_vlMeetingListMgr !== "undefined" ? O_vlMeetingListMgr : null
+
+    // The text as rich text, every literal occurrence of the key (any case)
+    // marked; everything else escaped.
+    function mark(text, key) {
+        function esc(s) {
+            return s.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;")
+        }
+        if (!key)
+            return esc(text)
+        var lower = text.toLowerCase()
+        var k = key.toLowerCase()
+        var out = ""
+        var from = 0
+        var at = lower.indexOf(k, from)
+        while (at >= 0) {
+            out += esc(text.substring(from, at)) + "<font color=\"#00a0e9\">"
+                    + esc(text.substring(at, at + k.length)) + "</font>"
+            from = at + k.length
+            at = lower.indexOf(k, from)
+        }
+        return out + esc(text.substring(from))
+    }
+    function timeText() {
+        var secs = Number(root.hopeStartTime)
+        return secs > 0 ? Qt.formatDateTime(new Date(secs * 1000), "yyyy-MM-dd hh:mm") : ""
+    }
+    function openDetails() {
+        if (!root.lists)
+            return false
+        if (root.meetingStatus === 0 || root.meetingStatus === 1)
+            return root.lists.getScheduleImpl().details(root.roomId)
+        return root.lists.getHistoricalImpl().details(root.roomId)
+    }
+
+    height: 64
+    color: area.containsMouse ? "#f5f7fa" : "#ffffff"
+
+    Column {
+        anchors.fill: parent
+        anchors.margins: 6
+        Text {
+            objectName: "itemTitle"
+            textFormat: Text.StyledText
+            text: root.mark(root.theme, root.key)
+            elide: Text.ElideRight
+            width: parent.width
+        }
+        Text {
+            objectName: "itemTime"
+            textFormat: Text.StyledText
+            text: root.mark(root.timeText(), root.key)
+        }
+        Text {
+            objectName: "itemDesc"
+            textFormat: Text.StyledText
+            text: root.mark(root.desc, root.key)
+            elide: Text.ElideRight
+            width: parent.width
+        }
+        Text {
+            objectName: "itemHost"
+            textFormat: Text.StyledText
+            text: root.mark(root.host, root.key)
+        }
+    }
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        onDoubleClicked: root.openDetails()
+    }
+}
