@@ -9,8 +9,10 @@
 # Sanitizer builds run several times slower.
 if(VELMORA_SANITIZE)
   set(_velmora_timeout 300)
+  set(VELMORA_TEST_TIME_FACTOR 3)
 else()
   set(_velmora_timeout 120)
+  set(VELMORA_TEST_TIME_FACTOR 1)
 endif()
 set(VELMORA_TEST_TIMEOUT ${_velmora_timeout} CACHE STRING "Seconds after which one test case counts as hung and fails")
 

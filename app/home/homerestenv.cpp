@@ -1,5 +1,6 @@
 #include "home/homerestenv.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <atomic>
 #include <ctime>
@@ -19,10 +20,24 @@ std::function<void(VelmoraGcData*)> g_collector;
 std::function<int64_t()> g_clock;
 std::function<bool(uint32_t)> g_runningProbe;
 // Without an application (tools, tests of other parts): kept here, reachable,
-// and freed once marked and past their grace period.
+// and freed once marked and past their grace period, the rest when the Qt
+// application object goes.
 std::vector<VelmoraGcData*> g_orphans;
+bool g_orphansFreedAtExit = false;
 // Apart from g_lock: the sweep reads the clock, which takes g_lock.
 std::mutex g_orphanLock;
+
+// Run by the Qt application object's destructor. Deleting a wrapper waits
+// for its running requests, so no late result can reach a freed one.
+void freeOrphansAtExit() {
+    std::vector<VelmoraGcData*> orphans;
+    {
+        std::lock_guard<std::mutex> guard(g_orphanLock);
+        orphans.swap(g_orphans);
+        g_orphansFreedAtExit = false;
+    }
+    for (VelmoraGcData* data : orphans) delete data;
+}
 }  // namespace
 
 CThreadPool* HomeRestEnv::threadPool() {
@@ -51,6 +66,11 @@ void HomeRestEnv::addGcData(VelmoraGcData* data) {
             }
         }
         g_orphans.push_back(data);
+        if (!g_orphansFreedAtExit && QCoreApplication::instance() != nullptr) {
+            // Once per application object: its destructor runs the routine and forgets it.
+            qAddPostRoutine(&freeOrphansAtExit);
+            g_orphansFreedAtExit = true;
+        }
     }
 }
 

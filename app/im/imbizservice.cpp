@@ -135,6 +135,7 @@ void ImBizService::logout() {
     if (QTcpSocket* s = d->microservice.socket()) s->flush();
     d->microservice.stop();
     d->signedInAs = 0;
+    ImTblDevice::getInstance()->closeDataBase();
 }
 
 QByteArray ImBizService::loginPasswordDigest() const {

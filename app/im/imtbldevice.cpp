@@ -1,5 +1,6 @@
 #include "im/imtbldevice.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -114,6 +115,21 @@ ImTblDevice::ImTblDevice() {
 
 ImTblDevice::~ImTblDevice() = default;
 
+void ImTblDevice::closeAtAppExit() {
+    ImTblDevice* self = getInstance();
+    self->m_closeAtAppExit = false;
+    self->closeDataBase();
+}
+
+void ImTblDevice::closeDataBase() {
+    m_prepared.clear();
+    if (!m_db.isValid()) return;
+    const QString name = m_db.connectionName();
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+}
+
 quint64 ImTblDevice::currentUser() const {
     const ImShellHooks& h = ImShellHooks::instance();
     if (!h.isLogin || !h.isLogin() || !h.userId) return 0;
@@ -125,7 +141,12 @@ QString ImTblDevice::databaseFolder() { return LocalStore::folder(true); }
 QString ImTblDevice::fileNameOf(quint64 userId) { return QStringLiteral("contacts_%1.db").arg(userId); }
 
 bool ImTblDevice::openDataBase(const QString& path, const QString& connectionName) {
-    m_prepared.clear();
+    closeDataBase();
+    if (!m_closeAtAppExit && QCoreApplication::instance() != nullptr) {
+        // Once per application object: its destructor runs the routine and forgets it.
+        qAddPostRoutine(&ImTblDevice::closeAtAppExit);
+        m_closeAtAppExit = true;
+    }
     {
         QSqlDatabase old = QSqlDatabase::database(connectionName, false);
         if (old.isValid()) old.close();

@@ -62,6 +62,10 @@ public:
     qint64 getMaxTimeStamp();
 
     bool openDataBase(const QString& path, const QString& connectionName);
+    // Closes the signed-in user's file (logout, and when the application
+    // object goes). The prepared statements go first: Qt can no longer free
+    // them once its SQL module is being torn down at process exit.
+    void closeDataBase();
     bool createContanctsTable();
     bool insertLinkman(Im::User::FriendInfo info);
     bool updateLinkman(Im::User::FriendInfo info);
@@ -112,6 +116,7 @@ private:
     bool writeFriend(const char* statement, const Im::User::FriendInfo& info);
     // The statement prepared once per connection (the per-row ones of a page).
     QSqlQuery& prepared(const char* statement);
+    static void closeAtAppExit();
 
     ImUserStateMap m_userStateMap;
     qint64 m_syncTimeStamp = 0;
@@ -119,6 +124,7 @@ private:
     int m_firstSync = 0;
     QSqlDatabase m_db;
     QHash<const char*, QSqlQuery> m_prepared;
+    bool m_closeAtAppExit = false;
     QSet<quint64> m_syncingUsers;
     QSet<quint64> m_pendingUsers;
     bool m_connectFailTipEnabled = true;

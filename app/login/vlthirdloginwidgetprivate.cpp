@@ -77,6 +77,9 @@ VLThirdLoginWidgetPrivate::VLThirdLoginWidgetPrivate(VLThirdLoginWidget* q) : m_
 }
 
 VLThirdLoginWidgetPrivate::~VLThirdLoginWidgetPrivate() {
+    // The view is a child of the dialog and outlives this object; its own
+    // teardown still reports a URL change, which must not reach us.
+    if (m_pView != nullptr) m_pView->setHandlers(IVLWebView::Handlers());
     if (m_pReply) m_pReply->abort();
 }
 

@@ -16,6 +16,9 @@ public:
     void showOrQueue(const ToastRequest& request);
     void show(ToastRequest request);
     void finish(int timerId);
+    // Closes every shown toast and forgets the queued ones.
+    void closeAll();
+    static void closeAllAtAppExit();
 
     VLToast* q;
     int limit = 1;
@@ -24,7 +27,29 @@ public:
     std::map<int, ToastRequest> timers;
     std::map<int, VLDelayTimer*> clocks;  // children of q
     int nextTimerId = 1;
+    bool closeAtAppExit = false;
 };
+
+void VLToastPrivate::closeAll() {
+    for (auto& entry : timers) {
+        if (entry.second.label) {
+            entry.second.label->close();
+            delete entry.second.label;
+        }
+    }
+    for (auto& entry : clocks) delete entry.second;
+    timers.clear();
+    clocks.clear();
+    waiting.clear();
+    visible.clear();
+}
+
+// The singleton outlives the application object, its windows may not.
+void VLToastPrivate::closeAllAtAppExit() {
+    VLToastPrivate* d = VLToast::getInstance()->d.get();
+    d->closeAtAppExit = false;
+    d->closeAll();
+}
 
 void VLToastPrivate::showOrQueue(const ToastRequest& request) {
     auto it = visible.constFind(request.anchor);
@@ -36,6 +61,11 @@ void VLToastPrivate::showOrQueue(const ToastRequest& request) {
 }
 
 void VLToastPrivate::show(ToastRequest request) {
+    if (!closeAtAppExit && QCoreApplication::instance() != nullptr) {
+        // Once per application object: its destructor runs the routine and forgets it.
+        qAddPostRoutine(&VLToastPrivate::closeAllAtAppExit);
+        closeAtAppExit = true;
+    }
     auto* label = new QLabel(
         nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint | Qt::WindowStaysOnTopHint);
     label->setObjectName(QStringLiteral("toast"));

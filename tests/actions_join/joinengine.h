@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/waitscale.h"
 #include "actions/startuproomaction.h"
 #include "conference/confdatacontainer.h"
 #include "conference/confeventsink.h"
@@ -38,7 +39,7 @@ inline bool WaitUntil(const std::function<bool()>& pred, int ms = 5000) {
     QElapsedTimer timer;
     timer.start();
     while (!pred()) {
-        if (timer.elapsed() > ms) return false;
+        if (timer.elapsed() > ms * testsupport::kWaitScale) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return true;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../support/restpeerharness.h"
+#include "../support/waitscale.h"
 #include "home/homerestenv.h"
 #include "home/meetingdetailimpl.h"
 #include "home/meetinghttptypes.h"
@@ -47,7 +48,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 10000;
+constexpr int kWaitMs = 10000 * testsupport::kWaitScale;
 
 bool waitUntil(const std::function<bool()>& done) {
     QElapsedTimer timer;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/waitscale.h"
 #include "app_texts/shelltestenv.h"
 #include "im/imbizservice.h"
 #include "im/immicroservice.h"
@@ -56,7 +57,7 @@ public:
 };
 
 inline bool waitFor(const std::function<bool()>& done, int ms = 5000) {
-    QDeadlineTimer deadline(ms);
+    QDeadlineTimer deadline(ms * testsupport::kWaitScale);
     while (!done()) {
         if (deadline.hasExpired()) return false;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);

@@ -219,6 +219,8 @@ TEST_F(ServerSelectorTest, ProbesWithThreePingRequestsFromTheFirstFreePort) {
     auto f = SelectAsync("UDP:10.0.0.7:5000", false);
     ASSERT_TRUE(WaitPings(1));
     EXPECT_EQ(m_net.Pings()[0], server);
+    // The requests follow the address ping on the selector's thread.
+    ASSERT_TRUE(WaitFor([&] { return m_net.SentDatagrams().size() >= 3; }));
     const auto sent = m_net.SentDatagrams();
     ASSERT_EQ(sent.size(), 3u);
     for (const auto& d : sent) {
