@@ -1,0 +1,44 @@
+#include "home/vlmeetingupdatehttp.h"
+
+#include "home/meetinginfo.h"
+#include "home/meetingrepeatinfo.h"
+
+VlMeetingUpdateHttp::VlMeetingUpdateHttp(QObject* parent)
+    : VlHomeHttp(parent), m_action(std::make_unique<CMeetingUpdateHttpApiAction>()) {
+    static const int registered = qRegisterMetaType<VlMeetingUpdate>("VlMeetingUpdate");
+    (void)registered;
+    bindAction(m_action.get());
+}
+
+VlMeetingUpdateHttp::~VlMeetingUpdateHttp() {
+    m_action->Cancel();
+    m_action.reset();
+}
+
+bool VlMeetingUpdateHttp::request(uint roomId, const QString& name, const QString& startTime, const QString& endTime,
+                                  const QString& timeZoneCode, const QString& desc, const MeetingInfo* info) {
+    MeetingUpdateHttpApiParam param;
+    param.keyCode = currentKeyCode();
+    param.roomId = static_cast<int32_t>(roomId);
+    param.roomName = name;
+    param.roomDesc = desc;
+    param.startTime = startTime;
+    param.endTime = endTime;
+    param.timeZoneCode = timeZoneCode;
+    param.isRepeatRule = info != nullptr && info->isRepeat();
+    if (param.isRepeatRule) param.repeatRule = info->repeatRule()->toRepeatRule();
+    m_action->Execute(&param);
+    return hasPool();
+}
+
+void VlMeetingUpdateHttp::OnHttpApiActionResult(int nResult, const HttpApiParam& param, const HttpApiResponse& resp) {
+    VlMeetingUpdate update;
+    if (const auto* own = dynamic_cast<const MeetingUpdateHttpApiParam*>(&param)) update.param = *own;
+    if (const auto* reply = dynamic_cast<const MeetingUpdateHttpApiResponse*>(&resp)) update.response = *reply;
+    emit workerResult(nResult, QVariant::fromValue(update), QVariant(), param.keyCode, 0);
+}
+
+void VlMeetingUpdateHttp::onResult(int nResult, const QVariant& param, const QVariant& /*response*/,
+                                   const QString& /*keyCode*/, quint64 /*requestId*/) {
+    emit sigMeetingUpdateResult(nResult, param);
+}
