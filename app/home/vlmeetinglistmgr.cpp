@@ -39,5 +39,6 @@ void VlMeetingListMgr::loadAll() {
 void VlMeetingListMgr::clearAll() {
     m_schedule->clearAll();
     m_historical->clearAll();
+    m_recurring->clear();
     m_search->clear();
 }

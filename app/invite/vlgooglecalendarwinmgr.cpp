@@ -1,5 +1,7 @@
 #include "invite/vlgooglecalendarwinmgr.h"
 
+#include "home/meetinginfo.h"
+
 namespace {
 VlGoogleCalendarWinMgr* g_instance = nullptr;
 }
@@ -16,7 +18,12 @@ void VlGoogleCalendarWinMgr::destroyInstance() {
     g_instance = nullptr;
 }
 
-VlGoogleCalendarWinMgr::VlGoogleCalendarWinMgr(QObject* parent) : VlQuickWinMgr(parent) {}
+VlGoogleCalendarWinMgr::VlGoogleCalendarWinMgr(QObject* parent)
+    : VlQuickWinMgr(parent), m_meetingInfo(new MeetingInfo(this)) {}
+
+void VlGoogleCalendarWinMgr::setMeetingInfo(const MeetingInfo* info) {
+    if (info != nullptr && info != m_meetingInfo) *m_meetingInfo = *info;
+}
 
 VlGoogleCalendarWinMgr::~VlGoogleCalendarWinMgr() = default;
 

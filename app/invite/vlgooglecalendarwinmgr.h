@@ -6,6 +6,8 @@
 
 #include "shell/vlquickwinmgr.h"
 
+class MeetingInfo;
+
 class VlGoogleCalendarWinMgr : public VlQuickWinMgr {
     Q_OBJECT
 public:
@@ -15,9 +17,16 @@ public:
     static void destroyInstance();
     ~VlGoogleCalendarWinMgr() override;
 
+    // The meeting to export: copied into the manager's own record.
+    void setMeetingInfo(const MeetingInfo* info);
+    MeetingInfo* meetingInfo() const { return m_meetingInfo; }
+    void setReminderMinutes(int minutes) { m_reminderMinutes = minutes; }
+    int reminderMinutes() const { return m_reminderMinutes; }
     void onHidden() override {}
     void createWindow() override;
 
 private:
     explicit VlGoogleCalendarWinMgr(QObject* parent = nullptr);
+    MeetingInfo* m_meetingInfo;  // child
+    int m_reminderMinutes = 15;
 };

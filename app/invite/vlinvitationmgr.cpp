@@ -23,3 +23,8 @@ VlInvitationMgr::~VlInvitationMgr() = default;
 void VlInvitationMgr::createWindow() {
     loadDocument(QUrl(QStringLiteral("qrc:/VlQml/VlQml/Invitation/Invitation/VlInvitationWin.qml")));
 }
+
+void VlInvitationMgr::setRoomId(uint roomId) {
+    m_roomId = roomId;
+    emit roomIdChanged(roomId);
+}

@@ -8,6 +8,7 @@
 
 class VlInvitationMgr : public VlQuickWinMgr {
     Q_OBJECT
+    Q_PROPERTY(uint roomId READ roomId WRITE setRoomId NOTIFY roomIdChanged)
 public:
     static VlInvitationMgr* createInstance();
     static VlInvitationMgr* getInstance();
@@ -15,9 +16,16 @@ public:
     static void destroyInstance();
     ~VlInvitationMgr() override;
 
+    uint roomId() const { return m_roomId; }
+    // The meeting to invite to; announces every call.
+    void setRoomId(uint roomId);
     void onHidden() override {}
     void createWindow() override;
 
+signals:
+    void roomIdChanged(uint roomId);
+
 private:
     explicit VlInvitationMgr(QObject* parent = nullptr);
+    uint m_roomId = 0;
 };

@@ -1,5 +1,7 @@
 #include "invite/vllocalcalendarwinmgr.h"
 
+#include "home/meetinginfo.h"
+
 namespace {
 VlLocalCalendarWinMgr* g_instance = nullptr;
 }
@@ -16,7 +18,12 @@ void VlLocalCalendarWinMgr::destroyInstance() {
     g_instance = nullptr;
 }
 
-VlLocalCalendarWinMgr::VlLocalCalendarWinMgr(QObject* parent) : VlQuickWinMgr(parent) {}
+VlLocalCalendarWinMgr::VlLocalCalendarWinMgr(QObject* parent)
+    : VlQuickWinMgr(parent), m_meetingInfo(new MeetingInfo(this)) {}
+
+void VlLocalCalendarWinMgr::setMeetingInfo(const MeetingInfo* info) {
+    if (info != nullptr && info != m_meetingInfo) *m_meetingInfo = *info;
+}
 
 VlLocalCalendarWinMgr::~VlLocalCalendarWinMgr() = default;
 

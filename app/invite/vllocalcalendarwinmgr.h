@@ -6,6 +6,8 @@
 
 #include "shell/vlquickwinmgr.h"
 
+class MeetingInfo;
+
 class VlLocalCalendarWinMgr : public VlQuickWinMgr {
     Q_OBJECT
 public:
@@ -15,9 +17,13 @@ public:
     static void destroyInstance();
     ~VlLocalCalendarWinMgr() override;
 
+    // The meeting to export: copied into the manager's own record.
+    void setMeetingInfo(const MeetingInfo* info);
+    MeetingInfo* meetingInfo() const { return m_meetingInfo; }
     void onHidden() override {}
     void createWindow() override;
 
 private:
     explicit VlLocalCalendarWinMgr(QObject* parent = nullptr);
+    MeetingInfo* m_meetingInfo;  // child
 };

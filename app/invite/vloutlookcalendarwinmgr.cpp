@@ -1,5 +1,7 @@
 #include "invite/vloutlookcalendarwinmgr.h"
 
+#include "home/meetinginfo.h"
+
 namespace {
 VlOutlookCalendarWinMgr* g_instance = nullptr;
 }
@@ -16,7 +18,12 @@ void VlOutlookCalendarWinMgr::destroyInstance() {
     g_instance = nullptr;
 }
 
-VlOutlookCalendarWinMgr::VlOutlookCalendarWinMgr(QObject* parent) : VlQuickWinMgr(parent) {}
+VlOutlookCalendarWinMgr::VlOutlookCalendarWinMgr(QObject* parent)
+    : VlQuickWinMgr(parent), m_meetingInfo(new MeetingInfo(this)) {}
+
+void VlOutlookCalendarWinMgr::setMeetingInfo(const MeetingInfo* info) {
+    if (info != nullptr && info != m_meetingInfo) *m_meetingInfo = *info;
+}
 
 VlOutlookCalendarWinMgr::~VlOutlookCalendarWinMgr() = default;
 

@@ -32,6 +32,7 @@
 #include "meeting/camerachooseui.h"
 #include "meeting/imeetinguihost.h"
 #include "meeting/meetingcamera.h"
+#include "meeting/meetingnumbertext.h"
 #include "meeting/meetingscreens.h"
 #include "meeting/meetinguiform.h"
 #include "meeting/meetinguiprivate.h"
@@ -66,18 +67,6 @@ QString text(const char* key, const char* fallback) {
 
 constexpr int kNoScreen = 0xFFFF;
 constexpr int kToastMs = 1500;
-
-// Meeting numbers in groups of three: 12345678 -> 123-456-78,
-// 123456789 -> 123-456-789, 12345 -> 123-45; the rest after six digits stays
-// one group.
-QString groupMeetingNumber(int number) {
-    const QString digits = QString::number(number);
-    if (number < 0) return digits;
-    QString out = digits.left(3);
-    if (digits.size() > 3) out += QLatin1Char('-') + digits.mid(3, 3);
-    if (digits.size() > 6) out += QLatin1Char('-') + digits.mid(6);
-    return out;
-}
 
 }  // namespace
 

@@ -296,6 +296,8 @@ void RestPeer::SetSeededMeetings(std::vector<SeedMeeting> meetings) {
     m_impl->seeded = std::move(meetings);
 }
 
+void RestPeer::SetSeededInvitees(uint32_t roomId, int count) { m_impl->meetings.SetInvitees(roomId, count); }
+
 void RestPeer::SetFault(Fault fault) {
     std::lock_guard<std::mutex> lock(m_impl->lock);
     m_impl->fault = fault;

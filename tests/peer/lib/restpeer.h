@@ -108,6 +108,8 @@ public:
     void SetFault(Fault fault);
     // Replaces the seeded meetings; listed before the configured rooms.
     void SetSeededMeetings(std::vector<SeedMeeting> meetings);
+    // A room's invited users become `count` made-up guests (0: the accounts).
+    void SetSeededInvitees(uint32_t roomId, int count);
     std::vector<RecordedRequest> Requests() const;
     void ClearRequests();
 

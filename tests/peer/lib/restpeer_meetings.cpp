@@ -108,6 +108,14 @@ void RestPeerMeetings::AppendMeetings(int type, QJsonArray& list) const {
     }
 }
 
+void RestPeerMeetings::SetInvitees(uint32_t roomId, int count) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (count > 0)
+        m_invitees[roomId] = count;
+    else
+        m_invitees.erase(roomId);
+}
+
 bool RestPeerMeetings::FindItem(uint32_t roomId, QJsonObject* item) const {
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -257,6 +265,26 @@ std::string RestPeerMeetings::Get(const QJsonObject& body) const {
     auto isHost = [&](const conferencepeer::Account& a) {
         return room != nullptr ? IsHostOf(*room, a.name) : static_cast<int64_t>(a.id) == owner;
     };
+    int guests = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        const auto it = m_invitees.find(roomId);
+        if (it != m_invitees.end()) guests = it->second;
+    }
+    if (type == 2 && guests > 0) {
+        QJsonArray list;
+        for (int n = 1; n <= guests; ++n) {
+            QJsonObject item;
+            item.insert("userId", 900000 + n);
+            item.insert("email", QString("guest%1@guests.velmora.test").arg(n));
+            item.insert("remarkName", "");
+            item.insert("firstName", "Guest");
+            item.insert("lastName", QString::number(n));
+            item.insert("createTime", kFirstStartMs + n * 1000);
+            list.append(item);
+        }
+        return Envelope("0", Page(list, pageNo, pageSize));
+    }
     QJsonArray all;
     for (const auto& a : m_config.accounts) {
         QJsonObject item;

@@ -33,6 +33,9 @@ public:
     bool Overrides(uint32_t roomId) const;
     // Appends the table's meetings of list type `type` (1 scheduled, 3 recurring).
     void AppendMeetings(int type, QJsonArray& list) const;
+    // Replaces a room's invited users by `count` made-up guests
+    // ("guest1@guests.velmora.test"...); 0 puts the accounts back.
+    void SetInvitees(uint32_t roomId, int count);
 
     // "/raw/..." pages, any method and content type: "/raw/page" answers an
     // HTML text, "/raw/echo" the request's body as plain text.
@@ -53,6 +56,7 @@ private:
     const RestPeerOptions& m_options;
     mutable std::mutex m_lock;
     std::map<uint32_t, Meeting> m_meetings;
+    std::map<uint32_t, int> m_invitees;  // room -> made-up guests
     uint32_t m_nextRoomId = 7001;
     int m_nextNumber = 890001;
 };

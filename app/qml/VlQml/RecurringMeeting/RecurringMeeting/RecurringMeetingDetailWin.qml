@@ -1,5 +1,6 @@
-// Window of O_RecurringMeetingDetailWinMgr: a titled window that follows its manager until the
-// window's own content is built.
+// The recurring-meeting detail window of O_RecurringMeetingDetailWinMgr:
+// follows its manager's show, close and minimise requests and reports when it
+// is really shown or closed.
 import QtQuick 2.15
 import QtQuick.Window 2.15
 import Controls 1.0
@@ -8,18 +9,25 @@ import Globle 1.0
 VlWindow {
     id: win
 
-    width: 480 + GlobalStyle.gDropShadowSize * 2
-    height: 320 + GlobalStyle.gDropShadowSize * 2
-    title: O_VlLan.lanValue(O_VlLan.curLanIndex, "VL10522", "Velmora")
+    width: 600 + GlobalStyle.gDropShadowSize * 2
+    height: 500 + GlobalStyle.gDropShadowSize * 2
+    title: O_VlLan.lanValue(O_VlLan.curLanIndex, "VL10317", "详情")
     titleBar: null
+    flags: Qt.FramelessWindowHint | Qt.Window | Qt.WindowMinimizeButtonHint
+           | (typeof O_vlMeetingStatus !== "undefined" && O_vlMeetingStatus.meetingType === 2
+              ? Qt.WindowStaysOnTopHint : 0)
 
     Component {
         id: comTitle
-        VlWindowTitle { titleText: win.title }
+        VlWindowTitle {
+            titleText: win.title
+            maxEnable: false
+            onCloseClicked: win.preClose()
+        }
     }
     Component {
         id: comContent
-        VlContent {}
+        RecurringMeetingDetailContainer { window: win }
     }
 
     Connections {
@@ -37,7 +45,11 @@ VlWindow {
         function onSignalImmediateClose() { win.immediateClose() }
         function onSignalMinimize() { win.showMinimized() }
     }
-    onSignalRealShow: O_RecurringMeetingDetailWinMgr.setShowState(true)
+    onSignalRealShow: {
+        O_RecurringMeetingDetailWinMgr.setShowState(true)
+        if (win.contentBarObj)
+            win.contentBarObj.reload()
+    }
     onSignalRealClose: {
         win.titleBar = null
         win.content = null

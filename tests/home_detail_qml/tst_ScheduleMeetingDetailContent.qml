@@ -1,0 +1,79 @@
+import QtQuick 2.15
+import QtTest 1.15
+import VlImpl 1.0
+import HomeDetailQmlTest 1.0
+import ScheduleMeeting 1.0
+
+// The detail body: the number grouped as the meeting window groups it, the
+// length or the running mark, the invitee heading, and which actions show.
+TestCase {
+    id: testCase
+    name: "ScheduleMeetingDetailContent"
+    width: 600
+    height: 520
+    when: windowShown
+    visible: true
+
+    TestDetailStatus { id: fakeStatus }
+    MeetingInfo { id: meeting }
+
+    Component {
+        id: contentComponent
+        ScheduleMeetingDetailContent { width: 600; height: 520; status: fakeStatus }
+    }
+
+    function lan(key, text) { return O_VlLan.lanValue(O_VlLan.curLanIndex, key, text) }
+
+    function show(values) {
+        var content = createTemporaryObject(contentComponent, testCase)
+        meeting.num = values.num
+        meeting.title = values.title
+        meeting.meetingStatus = values.status
+        meeting.isHostMeeting = values.host
+        meeting.hopeStartTime = new Date(1700000000000)
+        meeting.hopeEndTime = new Date(1700000000000 + 90 * 60000)
+        meeting.startTime = new Date(1700000600000)
+        content.impl.meetingInfo = meeting
+        return content
+    }
+
+    function test_rows_data() {
+        return [
+            { tag: "nine digits", num: "123456789", grouped: "123-456-789", status: 0,
+              length: "1" + lan("VL00847", "小时") + "30" + lan("VL00848", "分钟") },
+            { tag: "eight digits", num: "12345678", grouped: "123-456-78", status: 0,
+              length: "1" + lan("VL00847", "小时") + "30" + lan("VL00848", "分钟") },
+            { tag: "running", num: "880001", grouped: "880-001", status: 1, length: "--  --" },
+        ]
+    }
+    function test_rows(data) {
+        var content = show({ num: data.num, title: "Plans", status: data.status, host: true })
+        compare(findChild(content, "rowNumberValue").text, data.grouped)
+        compare(findChild(content, "rowTitleValue").text, "Plans")
+        compare(findChild(content, "rowLengthValue").text, data.length)
+        var start = findChild(content, "rowStartValue").text
+        compare(start.indexOf(lan("VL10590", "会议中…")) >= 0, data.status === 1)
+        // Running: the real start (23:23 in Berlin), else the planned one (23:13).
+        verify(start.indexOf(data.status === 1 ? "23:23" : "23:13") >= 0, start)
+        compare(findChild(content, "inviterHeading").text, lan("VL10605", "邀请人(XX)").replace("XX", "0"))
+    }
+
+    function test_actions_data() {
+        return [
+            { tag: "host, upcoming", host: true, status: 0, start: true, edit: true, join: false },
+            { tag: "host, running", host: true, status: 1, start: false, edit: true, join: false },
+            { tag: "guest, upcoming", host: false, status: 0, start: false, edit: false, join: false },
+            { tag: "guest, running", host: false, status: 1, start: false, edit: false, join: true },
+        ]
+    }
+    function test_actions(data) {
+        var content = show({ num: "880001", title: "Plans", status: data.status, host: data.host })
+        compare(findChild(content, "detailStart").visible, data.start)
+        compare(findChild(content, "detailEdit").visible, data.edit)
+        compare(findChild(content, "detailJoin").visible, data.join)
+        fakeStatus.isInMeeting = true
+        verify(!findChild(content, "detailStart").enabled)
+        verify(!findChild(content, "detailJoin").enabled)
+        fakeStatus.isInMeeting = false
+    }
+}
