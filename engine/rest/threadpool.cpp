@@ -7,7 +7,12 @@ CThreadPool::CThreadPool(uint16_t threadCount) {
 }
 
 CThreadPool::~CThreadPool() {
-    m_stop = true;
+    {
+        // Under the lock: a worker between its check and its wait would
+        // otherwise miss the wake-up and never return.
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_stop = true;
+    }
     m_condition.notify_all();
     for (std::thread& worker : m_workers) {
         if (worker.joinable()) worker.join();

@@ -34,7 +34,12 @@ void CActionTasks::Withdraw(IWebServiceCallback* callback) {
         webService = m_pWebService;
     }
     // Not under m_mu: a running callback may be waiting in Take.
-    if (webService != nullptr) webService->WithdrawCallback(callback);
+    if (webService == nullptr) return;
+    webService->WithdrawCallback(callback);
+    // Nothing on that worker refers to the callback any more: forget the
+    // worker, which may be gone before the action is.
+    std::lock_guard<std::mutex> lock(m_mu);
+    if (m_pWebService == webService) m_pWebService = nullptr;
 }
 
 int ReplyCode(int result, const void* out, const char* code) {

@@ -23,7 +23,8 @@ public:
     // the task is unknown.
     int Take(uint32_t taskId, int fallback);
     // Withdraws `callback` from the worker it posted on, waiting for a
-    // running callback (not from the worker thread itself).
+    // running callback (not from the worker thread itself), and forgets that
+    // worker until the next post.
     void Withdraw(IWebServiceCallback* callback);
 
 private:

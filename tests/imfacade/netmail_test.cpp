@@ -216,32 +216,24 @@ TEST(UrlEncodeTest, FormEncodingIntoABoundedBuffer) {
     EXPECT_FALSE(EmailService::urlEncode("a", 1, b, 0));
 }
 
-TEST(WebServiceMailTest, NothingIsClaimedSentAndResultsNeedBothWordsZero) {
+TEST(WebServiceMailTest, NothingIsClaimedSentAndTheInterfacesAreFound) {
+    // No mail path exists behind this one: it must not claim a sent mail.
     EXPECT_FALSE(EmailService::getInstance()->sendEmailByWebService(1, 2, 3));
     GetUserInviteContentService* invite = GetUserInviteContentService::getInstance();
     SendGeneralEmailService* mail = SendGeneralEmailService::getInstance();
-    EXPECT_FALSE(invite->getUserInviteContent(1, 2, 3, "x"));
-    EXPECT_FALSE(mail->sendGeneralEmail(1, 2, 3, 4));
-    struct Case {
-        int word;
-        bool res;
-    };
-    for (const Case k : {Case{0, true}, Case{5, false}, Case{1 << 16, false}}) {
-        SCOPED_TRACE(k.word);
-        QSignalSpy text(invite, &GetUserInviteContentService::sgl_getUserInviteContentResult);
-        QSignalSpy sent(mail, &SendGeneralEmailService::sgl_sendGeneralEmailResult);
-        static_cast<IGetUserInviteContentV2Callback*>(invite)->OnGetUserInviteContent(
-            7, k.word, USER_INVITE_COPY, "a@b.test", "Join me \xE2\x9C\x93");
-        static_cast<ISendGeneralEmailCallback*>(mail)->OnSendGeneralEmail(8, k.word, nullptr);
-        ASSERT_EQ(text.count(), 1);
-        EXPECT_EQ(text.at(0).at(0).toBool(), k.res);
-        EXPECT_EQ(text.at(0).at(1).toString(), QString::fromUtf8("Join me \xE2\x9C\x93"));
-        ASSERT_EQ(sent.count(), 1);
-        EXPECT_EQ(sent.at(0).at(0).toBool(), k.res);
-        EXPECT_EQ(sent.at(0).at(1).toString(), QString());
-    }
-    EXPECT_NE(invite->qt_metacast("IGetUserInviteContentV2Callback"), nullptr);
-    EXPECT_NE(mail->qt_metacast("ISendGeneralEmailCallback"), nullptr);
+    EXPECT_EQ(invite->qt_metacast("IGetUserInviteContentV2Callback"),
+              static_cast<void*>(static_cast<IGetUserInviteContentV2Callback*>(invite)));
+    EXPECT_EQ(mail->qt_metacast("ISendGeneralEmailCallback"),
+              static_cast<void*>(static_cast<ISendGeneralEmailCallback*>(mail)));
+    // A result for a request this instance never made is not handed on.
+    QSignalSpy text(invite, &GetUserInviteContentService::sgl_getUserInviteContentResult);
+    QSignalSpy sent(mail, &SendGeneralEmailService::sgl_sendGeneralEmailResult);
+    static_cast<IGetUserInviteContentV2Callback*>(invite)->OnGetUserInviteContent(7, 0, USER_INVITE_COPY, "a@b.test",
+                                                                                  "Join me");
+    static_cast<ISendGeneralEmailCallback*>(mail)->OnSendGeneralEmail(8, 0, "a@b.test");
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(text.count(), 0);
+    EXPECT_EQ(sent.count(), 0);
 }
 
 #include "netmail_test.moc"

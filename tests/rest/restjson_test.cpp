@@ -306,6 +306,18 @@ TEST(RestPool, ZeroThreadsStillRuns) {
     EXPECT_EQ(f.get(), 42);
 }
 
+TEST(RestPool, DestroyedRightAfterItsWorkersStartStillJoins) {
+    // Workers are often still on their way into their wait when a short-lived
+    // pool goes: each must see the stop instead of sleeping through it.
+    for (int i = 0; i < 300; ++i) {
+        CThreadPool pool(4);
+    }
+    CThreadPool pool(2);
+    std::future<int> f = pool.Commit([] { return 7; });
+    ASSERT_EQ(f.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(f.get(), 7);
+}
+
 TEST(RestPool, FourRunAtOnceAndTheFifthWaits) {
     CThreadPool pool;
     EXPECT_EQ(pool.GetIdlThreadNum(), 4);

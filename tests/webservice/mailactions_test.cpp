@@ -413,6 +413,33 @@ TEST_F(MailActionTest, CancelStopsLaterPosts) {
     EXPECT_EQ(0, peer.TotalCount());
 }
 
+TEST_F(MailActionTest, ActionOutlivesItsWorkerAfterDone) {
+    // Declared before the worker: destroyed after it, as a process-wide
+    // service outlives the application's worker.
+    CGetUserInviteContentV2Action action;
+    Results heard;
+    {
+        CWebService worker;
+        ASSERT_EQ(1, worker.Init(Endpoint()));
+        CConfDataContainer other;
+        other.Init(nullptr, nullptr, &config, nullptr, nullptr, nullptr);
+        other.SetGlobalWebService(&worker);
+        action.SetContainer(&other);
+        action.SetCallback(&heard);
+        ASSERT_NE(0u, action.GetUserInviteContent(USER_INVITE_COPY, {"a@b", "1"}));
+        ASSERT_TRUE(heard.WaitFor(1));
+        action.Done();
+        action.SetContainer(nullptr);
+    }
+    // Still usable on another worker; its destruction touches neither.
+    action.SetContainer(&container);
+    action.SetCallback(&heard);
+    ASSERT_NE(0u, action.GetUserInviteContent(USER_INVITE_EMAIL, {"a@b", "1"}));
+    ASSERT_TRUE(heard.WaitFor(2));
+    EXPECT_EQ(USER_INVITE_EMAIL, heard.Last().kind);
+    action.Done();
+}
+
 TEST_F(MailActionTest, ActionDestroyedWithARequestInFlight) {
     peer.SetMode(soappeer::Mode::Never);
     {
