@@ -32,10 +32,14 @@ public:
         auto task =
             std::make_shared<std::packaged_task<R()>>(std::bind(std::forward<F>(f), std::forward<Args>(args)...));
         std::future<R> handle;
-        if (!m_stop.load()) {
-            handle = task->get_future();
+        {
+            // Checked under the lock: a task queued once the workers have
+            // drained the queue and left would never run.
             std::lock_guard<std::mutex> lock(m_lock);
-            m_tasks.emplace([task]() { (*task)(); });
+            if (!m_stop.load()) {
+                handle = task->get_future();
+                m_tasks.emplace([task]() { (*task)(); });
+            }
         }
         m_condition.notify_one();
         return handle;
