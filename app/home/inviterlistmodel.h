@@ -1,16 +1,46 @@
-// InviterListModel: a list model of QML type InviterListModel; empty until the meetings-home issue fills it.
+// InviterListModel: the people who took part in one past meeting, as rows
+// for a QML list (name, role, e-mail). Rows arrive page by page.
 //
 // Thread: the UI thread.
 #pragma once
 
 #include <QAbstractListModel>
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QVector>
+
+struct InviterInfo {
+    QString name;
+    QString email;
+};
 
 class InviterListModel : public QAbstractListModel {
     Q_OBJECT
+    Q_PROPERTY(int count READ count WRITE setCount NOTIFY countChanged)
 public:
+    enum Roles { NameRole = Qt::UserRole + 1, EmailRole };
+
     explicit InviterListModel(QObject* parent = nullptr);
     ~InviterListModel() override;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return static_cast<int>(m_rows.size()); }
+    // Only announces the current row count.
+    void setCount(int count);
+    Q_INVOKABLE int getCount() const { return count(); }
+
+    bool append(const InviterInfo& info);
+    void clear();
+
+signals:
+    void countChanged(int val);
+
+private:
+    QList<InviterInfo*> m_rows;  // owned
 };
+
+Q_DECLARE_METATYPE(InviterInfo)
