@@ -2,37 +2,48 @@
 
 #include <QDebug>
 
-InviterListModel::InviterListModel(QObject* parent) : QAbstractListModel(parent) {}
+InviterListModel::InviterListModel(QObject* parent) : QAbstractListModel(parent) {
+    qRegisterMetaType<InviterInfo>("InviterInfo");
+    qRegisterMetaType<QVector<InviterInfo>>("QVector<InviterInfo>");
+}
 
 InviterListModel::~InviterListModel() {
     qDebug() << "~~~~~InviterListModel";
     clear();
 }
 
-int InviterListModel::rowCount(const QModelIndex& /*parent*/) const { return m_rows.size(); }
+int InviterListModel::rowCount(const QModelIndex& /*parent*/) const { return count(); }
 
 QVariant InviterListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size()) return QVariant();
-    const InviterInfo& row = m_rows.at(index.row());
-    if (role == NameRole) return row.name;
-    if (role == EmailRole) return row.email;
-    return QVariant();
+    const int row = index.row();
+    if (row < 0 || row >= m_rows.size()) return {};
+    const InviterInfo* info = m_rows.at(row);
+    switch (role) {
+        case NameRole:
+            return info->name;
+        case EmailRole:
+            return info->email;
+        default:
+            return {};
+    }
 }
 
 QHash<int, QByteArray> InviterListModel::roleNames() const { return {{NameRole, "name"}, {EmailRole, "email"}}; }
 
-void InviterListModel::setCount(int /*count*/) { emit countChanged(m_rows.size()); }
+void InviterListModel::setCount(int /*count*/) { emit countChanged(count()); }
 
 bool InviterListModel::append(const InviterInfo& info) {
-    beginInsertRows(QModelIndex(), m_rows.size(), m_rows.size());
-    m_rows.append(info);
+    const int row = count();
+    beginInsertRows(QModelIndex(), row, row);
+    m_rows.append(new InviterInfo(info));
     endInsertRows();
-    emit countChanged(m_rows.size());
+    emit countChanged(count());
     return true;
 }
 
 void InviterListModel::clear() {
     beginResetModel();
+    qDeleteAll(m_rows);
     m_rows.clear();
     endResetModel();
     emit countChanged(0);

@@ -1,5 +1,5 @@
-// InviterListModel: the users invited to a meeting, one row each (roles
-// "name" and "email"), filled page by page by its owner.
+// InviterListModel: the people who took part in one past meeting, as rows
+// for a QML list (name, role, e-mail). Rows arrive page by page.
 //
 // Thread: the UI thread.
 #pragma once
@@ -14,11 +14,10 @@ struct InviterInfo {
     QString name;
     QString email;
 };
-Q_DECLARE_METATYPE(InviterInfo)
 
 class InviterListModel : public QAbstractListModel {
     Q_OBJECT
-    Q_PROPERTY(int count READ getCount WRITE setCount NOTIFY countChanged)
+    Q_PROPERTY(int count READ count WRITE setCount NOTIFY countChanged)
 public:
     enum Roles { NameRole = Qt::UserRole + 1, EmailRole };
 
@@ -29,9 +28,11 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    Q_INVOKABLE int getCount() const { return m_rows.size(); }
+    int count() const { return static_cast<int>(m_rows.size()); }
     // Only announces the current row count.
     void setCount(int count);
+    Q_INVOKABLE int getCount() const { return count(); }
+
     bool append(const InviterInfo& info);
     void clear();
 
@@ -39,5 +40,7 @@ signals:
     void countChanged(int val);
 
 private:
-    QList<InviterInfo> m_rows;
+    QList<InviterInfo*> m_rows;  // owned
 };
+
+Q_DECLARE_METATYPE(InviterInfo)

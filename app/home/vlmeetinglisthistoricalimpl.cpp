@@ -112,9 +112,7 @@ bool VlMeetingListHistoricalImpl::details(uint nRoomId) {
         return true;
     }
     if (VlHistoricalMeetingInfoMgr* mgr = VlHistoricalMeetingInfoMgr::getInstance()) {
-        mgr->setRoomId(static_cast<int>(found.roomId()));
-        mgr->setRoomNo(found.num());
-        mgr->setChairman(found.host());
+        mgr->setMeetingInfo(&found);
         mgr->show();
     }
     return true;

@@ -166,7 +166,7 @@ void SystemImpl::restoreQuickWindows() {
     if (hidden.contains(HiddenHistoricalMeetingInfo)) {
         if (VlHistoricalMeetingInfoMgr* mgr = VlHistoricalMeetingInfoMgr::getInstance()) {
             const QVariantMap info = hidden.value(HiddenHistoricalMeetingInfo).toMap();
-            mgr->setRoomId(info.value(QStringLiteral("roomId")).toInt());
+            mgr->setRoomId(info.value(QStringLiteral("roomId")).toUInt());
             mgr->setRoomNo(info.value(QStringLiteral("roomNo")).toString());
             mgr->setChairman(info.value(QStringLiteral("chairman")).toString());
             mgr->show();

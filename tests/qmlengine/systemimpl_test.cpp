@@ -76,7 +76,7 @@ TEST_F(SystemImplTest, HistoricalMeetingInfoReopensOnTheSameMeeting) {
     Requests requests(his);
     m_system.restoreQuickWindows();
     EXPECT_EQ(requests.shown.count(), 1);
-    EXPECT_EQ(his->roomId(), 9001);
+    EXPECT_EQ(his->roomId(), 9001u);
     EXPECT_EQ(his->roomNo(), "123 456 789");
     EXPECT_EQ(his->chairman(), "Grace");
     EXPECT_TRUE(m_system.hiddenWindows().isEmpty());

@@ -291,6 +291,8 @@ std::vector<SeedMeeting> DemoSeedMeetings(int64_t ownerId, const std::string& ow
     return list;
 }
 
+void RestPeer::SetRoomHistory(std::vector<RoomHistory> rooms) { m_impl->meetings.SetRoomHistory(std::move(rooms)); }
+
 void RestPeer::SetSeededMeetings(std::vector<SeedMeeting> meetings) {
     std::lock_guard<std::mutex> lock(m_impl->lock);
     m_impl->seeded = std::move(meetings);

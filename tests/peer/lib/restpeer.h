@@ -68,6 +68,26 @@ struct SeedMeeting {
     std::string repeatRule;  // set: a repeating meeting
 };
 
+// The past meetings of one room number ("/cli/meeting/records"), each with
+// attendees, invited users and chat messages ("/cli/meeting/get"). Past
+// meeting k has room id firstRoomId + k; the newest comes first.
+struct RoomHistory {
+    enum class Paging {
+        Honest,
+        NextPastTotal,  // nextPage always true; pageTotal right; pages past the end empty
+        EmptyTail,      // nextPage always true; pageTotal 0; pages past the end empty
+        Endless,        // every reply a full page claiming a next one; pageTotal 0
+    };
+    std::string loginRoomNo;
+    uint32_t firstRoomId = 500001;
+    int meetings = 0;
+    int attendees = 3;  // per past meeting; the first is the host
+    int invitees = 3;   // by turns: a remark name, first and last name, an e-mail only
+    int messages = 3;   // createTime 0, then seconds, then milliseconds, then seconds
+    Paging paging = Paging::Honest;
+    int maxPageSize = 1000;
+};
+
 struct RestPeerOptions {
     std::string apiPrefix = "/api";
     std::string localPrefix = "/local";
@@ -110,6 +130,8 @@ public:
     void SetSeededMeetings(std::vector<SeedMeeting> meetings);
     // A room's invited users become `count` made-up guests (0: the accounts).
     void SetSeededInvitees(uint32_t roomId, int count);
+    // Replaces the rooms with a meeting history.
+    void SetRoomHistory(std::vector<RoomHistory> rooms);
     std::vector<RecordedRequest> Requests() const;
     void ClearRequests();
 

@@ -87,9 +87,11 @@ bool RestPeerMeetings::Handle(const std::string& path, const QJsonObject& body, 
         *reply = Update(body, userId);
     else if (path == "/cli/meeting/detail")
         *reply = Detail(body);
-    else if (path == "/cli/meeting/get")
-        *reply = Get(body);
-    else
+    else if (path == "/cli/meeting/records")
+        return HistoryRecords(body, reply);
+    else if (path == "/cli/meeting/get") {
+        if (!HistoryGet(body, reply)) *reply = Get(body);
+    } else
         return false;
     return true;
 }
@@ -321,6 +323,136 @@ std::string RestPeerMeetings::Get(const QJsonObject& body) const {
         all.append(item);
     }
     return Envelope("0", Page(all, pageNo, pageSize));
+}
+
+void RestPeerMeetings::SetRoomHistory(std::vector<RoomHistory> rooms) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_history = std::move(rooms);
+}
+
+bool RestPeerMeetings::HistoryRecords(const QJsonObject& body, std::string* reply) const {
+    const QString number = body.value("loginRoomNo").toString();
+    RoomHistory room;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        const auto it = std::find_if(m_history.begin(), m_history.end(), [&](const RoomHistory& h) {
+            return QString::fromStdString(h.loginRoomNo) == number;
+        });
+        if (it == m_history.end()) return false;
+        room = *it;
+    }
+    if (!body.value("loginRoomNo").isString()) {
+        *reply = Bad("loginRoomNo is not a text");
+        return true;
+    }
+    const int pageNo = std::max(1, body.value("pageNo").toInt(1));
+    const int pageSize = std::max(1, std::min(room.maxPageSize, body.value("pageSize").toInt(30)));
+    const qint64 newestMs = kFirstStartMs + 1000LL * 24 * kHourMs;
+    auto item = [&](int k) {
+        QJsonObject m;
+        const qint64 start = newestMs - static_cast<qint64>(k) * 24 * kHourMs;
+        m.insert("roomId", static_cast<qint64>(room.firstRoomId) + k);
+        m.insert("loginRoomNo", number);
+        m.insert("roomName", QString("Past meeting %1").arg(k + 1));
+        m.insert("roomDesc", QString("Agenda %1").arg(k + 1));
+        m.insert("status", "2");
+        m.insert("timeZoneCode", "085");
+        m.insert("attendUrl", QString("https://rest.velmora.test/j/%1").arg(number));
+        m.insert("owner", "1001");
+        m.insert("ownerDisplayName", "Alice Demo");
+        m.insert("hopeStartTime", start);
+        m.insert("hopeEndTime", start + kHourMs);
+        m.insert("realStartTime", start);
+        m.insert("realEndTime", start + kHourMs + 25 * 60000);
+        m.insert("isRepeat", "1");
+        return m;
+    };
+    using Paging = RoomHistory::Paging;
+    const int total = room.meetings;
+    const int pages = (total + pageSize - 1) / pageSize;
+    QJsonArray page;
+    for (int i = (pageNo - 1) * pageSize; i < pageNo * pageSize; ++i) {
+        if (room.paging == Paging::Endless && total > 0)
+            page.append(item(i % total));
+        else if (i < total)
+            page.append(item(i));
+    }
+    QJsonObject data;
+    data.insert("pageNo", pageNo);
+    data.insert("pageSize", pageSize);
+    data.insert("dataTotal", total);
+    data.insert("pageTotal", room.paging == Paging::Honest || room.paging == Paging::NextPastTotal ? pages : 0);
+    data.insert("prevPage", pageNo > 1);
+    data.insert("nextPage", room.paging == Paging::Honest ? pageNo < pages : true);
+    data.insert("pageData", page);
+    *reply = Envelope("0", data);
+    return true;
+}
+
+bool RestPeerMeetings::HistoryGet(const QJsonObject& body, std::string* reply) const {
+    const uint32_t roomId = static_cast<uint32_t>(body.value("roomId").toVariant().toLongLong());
+    RoomHistory room;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        const auto it = std::find_if(m_history.begin(), m_history.end(), [&](const RoomHistory& h) {
+            return roomId >= h.firstRoomId && roomId < h.firstRoomId + static_cast<uint32_t>(h.meetings);
+        });
+        if (it == m_history.end()) return false;
+        room = *it;
+    }
+    if (!body.value("type").isString()) {
+        *reply = Bad("type is not a text");
+        return true;
+    }
+    const int type = body.value("type").toString().toInt();
+    const int pageNo = std::max(1, body.value("pageNo").toInt(1));
+    const int pageSize = std::max(1, std::min(100, body.value("pageSize").toInt(30)));
+    const int k = static_cast<int>(roomId - room.firstRoomId);
+    QJsonArray all;
+    if (type == 1) {
+        for (int j = 0; j < room.attendees; ++j) {
+            QJsonObject a;
+            a.insert("userId", 2000 + j);
+            a.insert("email", QString("attendee%1.%2@demo.velmora.test").arg(k).arg(j));
+            a.insert("name", QString("Attendee %1.%2").arg(k).arg(j));
+            a.insert("isHost", j == 0 ? "1" : "0");
+            a.insert("activated", 1);
+            all.append(a);
+        }
+    } else if (type == 2) {
+        for (int j = 0; j < room.invitees; ++j) {
+            QJsonObject v;
+            v.insert("userId", 3000 + j);
+            v.insert("email", QString("invitee%1.%2@demo.velmora.test").arg(k).arg(j));
+            v.insert("remarkName", j % 3 == 0 ? QString("Remark %1.%2").arg(k).arg(j) : QString());
+            v.insert("firstName", j % 3 == 1 ? QString("First%1").arg(j) : QString());
+            v.insert("lastName", j % 3 == 1 ? QString("Last%1").arg(j) : QString());
+            v.insert("createTime", kFirstStartMs);
+            all.append(v);
+        }
+    } else if (type == 3) {
+        for (int j = 0; j < room.messages; ++j) {
+            QJsonObject m;
+            qint64 createTime = 1700000000LL + 60LL * j;
+            if (j == 0) createTime = 0;
+            if (j == 2) createTime *= 1000;
+            m.insert("id", j + 1);
+            m.insert("roomid", static_cast<qint64>(roomId));
+            m.insert("srcuserid", 2000 + j);
+            m.insert("email", QString("attendee%1.%2@demo.velmora.test").arg(k).arg(j));
+            m.insert("srcusername", QString("Attendee %1.%2").arg(k).arg(j));
+            m.insert("remarkName", "");
+            m.insert("content", QString("Message %1.%2").arg(k).arg(j));
+            m.insert("createTime", createTime);
+            m.insert("userrole", j == 0 ? 1 : 2);
+            all.append(m);
+        }
+    } else {
+        *reply = Bad("type is not 1, 2 or 3");
+        return true;
+    }
+    *reply = Envelope("0", Page(all, pageNo, pageSize));
+    return true;
 }
 
 bool RestPeerMeetings::HandleRaw(const httplib::Request& req, httplib::Response& res) {

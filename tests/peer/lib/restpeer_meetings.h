@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "conferencepeerconfig.h"
 #include "restpeer.h"
@@ -37,6 +38,10 @@ public:
     // ("guest1@guests.velmora.test"...); 0 puts the accounts back.
     void SetInvitees(uint32_t roomId, int count);
 
+    // Rooms with a history of past meetings; their records and get replies
+    // come from here.
+    void SetRoomHistory(std::vector<RoomHistory> rooms);
+
     // "/raw/..." pages, any method and content type: "/raw/page" answers an
     // HTML text, "/raw/echo" the request's body as plain text.
     static bool HandleRaw(const httplib::Request& req, httplib::Response& res);
@@ -49,6 +54,8 @@ private:
     std::string Update(const QJsonObject& body, int64_t userId);
     std::string Detail(const QJsonObject& body) const;
     std::string Get(const QJsonObject& body) const;
+    bool HistoryRecords(const QJsonObject& body, std::string* reply) const;
+    bool HistoryGet(const QJsonObject& body, std::string* reply) const;
     // The current item of a room: the table's, else one built from the configuration.
     bool FindItem(uint32_t roomId, QJsonObject* item) const;
 
@@ -57,6 +64,7 @@ private:
     mutable std::mutex m_lock;
     std::map<uint32_t, Meeting> m_meetings;
     std::map<uint32_t, int> m_invitees;  // room -> made-up guests
+    std::vector<RoomHistory> m_history;
     uint32_t m_nextRoomId = 7001;
     int m_nextNumber = 890001;
 };

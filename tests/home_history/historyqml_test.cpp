@@ -1,0 +1,177 @@
+// The past-meeting window's documents in the program's QML engine against
+// the local REST server (offscreen, software scene graph): opening it for a
+// past meeting fills the list, the header, the details and the tab titles;
+// a room without past meetings closes the window.
+#include <gtest/gtest.h>
+
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <memory>
+
+#include "historyfixture.h"
+#include "home/historicalmeetinginfoimpl.h"
+#include "home/meetinginfo.h"
+#include "home/meetinglistmodel.h"
+#include "home/vlhistoricalmeetinginfomgr.h"
+#include "home/vlmeetinglisthistoricalimpl.h"
+#include "home/vlmeetinglistmgr.h"
+#include "rest/uchttpapikeymgr.h"
+#include "shell/loginusermgr.h"
+#include "shell/qmlresources.h"
+#include "shell/vlqmlengine.h"
+
+namespace historytest {
+namespace {
+
+class HistoryQmlTest : public HistoryTest {
+protected:
+    void SetUp() override {
+        HistoryTest::SetUp();
+        createQmlSingletons();
+        static const bool resources = [] {
+            initQmlResources();
+            return true;
+        }();
+        (void)resources;
+        m_engine = std::make_unique<VlQmlEngine>();
+        m_engine->setup();
+    }
+    void TearDown() override {
+        m_engine.reset();
+        destroyQmlSingletons();
+        // The suite's own singletons outlive this case.
+        LoginUserMgr::createInstance();
+        if (UcHttpApiKeyMgr::getInstance() == nullptr) UcHttpApiKeyMgr::createInstance();
+        HistoryTest::TearDown();
+    }
+
+    QQuickWindow* window() const {
+        for (QObject* root : m_engine->rootObjects())
+            if (root->objectName() == QLatin1String("HistoricalMeetingInfoWin"))
+                return qobject_cast<QQuickWindow*>(root);
+        return nullptr;
+    }
+    static QObject* find(QObject* root, const QString& name) {
+        if (root == nullptr) return nullptr;
+        if (root->objectName() == name) return root;
+        for (QObject* child : root->children())
+            if (QObject* hit = find(child, name)) return hit;
+        if (auto* item = qobject_cast<QQuickItem*>(root))
+            for (QQuickItem* child : item->childItems())
+                if (QObject* hit = find(child, name)) return hit;
+        if (auto* win = qobject_cast<QQuickWindow*>(root)) return find(win->contentItem(), name);
+        return nullptr;
+    }
+    template <typename T>
+    static T* findType(QObject* root) {
+        if (root == nullptr) return nullptr;
+        if (auto* hit = qobject_cast<T*>(root)) return hit;
+        for (QObject* child : root->children())
+            if (T* hit = findType<T>(child)) return hit;
+        if (auto* item = qobject_cast<QQuickItem*>(root))
+            for (QQuickItem* child : item->childItems())
+                if (T* hit = findType<T>(child)) return hit;
+        if (auto* win = qobject_cast<QQuickWindow*>(root)) return findType<T>(win->contentItem());
+        return nullptr;
+    }
+
+    std::unique_ptr<VlQmlEngine> m_engine;
+};
+
+TEST_F(HistoryQmlTest, OpeningForAPastMeetingShowsItsRoom) {
+    VlHistoricalMeetingInfoMgr* mgr = VlHistoricalMeetingInfoMgr::getInstance();
+    ASSERT_NE(mgr, nullptr);
+    MeetingInfo chosen;
+    chosen.setRoomId(kFirstRoomId + 3);
+    chosen.setNum(QString::fromLatin1(kRoomNo));
+    chosen.setHost(QStringLiteral("Alice Demo"));
+    mgr->setMeetingInfo(&chosen);
+    mgr->show();
+    QQuickWindow* win = window();
+    ASSERT_NE(win, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return mgr->showState(); }));
+    HistoricalMeetingInfoImpl* impl = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        impl = findType<HistoricalMeetingInfoImpl>(win);
+        return impl != nullptr && !impl->loading() && impl->meetingListModel()->rowCount() == 250;
+    }));
+    EXPECT_EQ(impl->curIndex(), 3);
+    QObject* list = find(win, "historyList");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->property("currentIndex").toInt(), 3);
+    EXPECT_EQ(find(win, "historyHeader")->property("text").toString(),
+              QString::fromUtf8("会议室号:660001  主席:Alice Demo"));
+    ASSERT_TRUE(waitUntil([&] {
+        QObject* tab = find(win, "historyTab0");
+        return tab != nullptr && tab->property("text").toString() == QString::fromUtf8("参会人(45)");
+    }));
+    EXPECT_EQ(find(win, "historyTab1")->property("text").toString(), QString::fromUtf8("邀请人(3)"));
+    EXPECT_FALSE(find(win, "historyBusy")->property("visible").toBool());
+    // One load for the opening: three pages of the list, three first pages.
+    EXPECT_EQ(sent("/cli/meeting/records").size(), 3u);
+    EXPECT_EQ(sent("/cli/meeting/get").size(), 3u);
+
+    // Another room that has no past meeting: the window closes itself.
+    MeetingInfo empty;
+    empty.setRoomId(1);
+    empty.setNum(QString::fromLatin1(kEmptyRoomNo));
+    mgr->setMeetingInfo(&empty);
+    ASSERT_TRUE(waitUntil([&] { return !mgr->showState(); }));
+    EXPECT_FALSE(win->isVisible());
+}
+
+TEST_F(HistoryQmlTest, ThePastTabListsPastMeetingsByDayOrOffersToStart) {
+    const struct {
+        const char* name;
+        int meetings;
+        bool emptyView;
+    } cases[] = {{"two past meetings", 2, false}, {"none", 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<restpeer::SeedMeeting> seeds;
+        for (int i = 0; i < c.meetings; ++i) {
+            restpeer::SeedMeeting s;
+            s.listType = 2;
+            s.roomId = 8100 + i;
+            s.number = std::to_string(660100 + i);
+            s.name = "Held " + std::to_string(i);
+            s.ownerId = 1001;
+            s.ownerName = "Alice Demo";
+            s.status = "2";
+            s.hopeStartMs = 1700000000000LL + i * 86400000LL;
+            s.hopeEndMs = s.hopeStartMs + 3600000;
+            s.realStartMs = s.hopeStartMs;
+            s.realEndMs = s.hopeEndMs;
+            seeds.push_back(s);
+        }
+        peer()->SetSeededMeetings(seeds);
+        QQmlComponent component(m_engine.get(),
+                                QUrl("qrc:/VlQml/VlQml/HistoricalMeeting/HistoricalMeeting/MeetingListHistorical.qml"));
+        std::unique_ptr<QObject> page(component.create());
+        ASSERT_TRUE(page) << component.errorString().toStdString();
+        // Views lay out only inside a window.
+        QQuickWindow host;
+        host.resize(400, 600);
+        qobject_cast<QQuickItem*>(page.get())->setParentItem(host.contentItem());
+        page->setProperty("width", 400);
+        page->setProperty("height", 600);
+        host.show();
+        QMetaObject::invokeMethod(page.get(), "afterSwitchEnter");
+        QObject* list = find(page.get(), "historicalGroupList");
+        QObject* emptyView = find(page.get(), "historicalEmptyView");
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(emptyView, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return sent("/cli/meeting/list").size() == 1; }));
+        // Two meetings on two days: two day groups.
+        const int groups = c.meetings;
+        EXPECT_TRUE(waitUntil([&] {
+            return list->property("count").toInt() == groups && emptyView->property("visible").toBool() == c.emptyView;
+        })) << list->property("count").toInt();
+        peer()->ClearRequests();
+    }
+}
+
+}  // namespace
+}  // namespace historytest
