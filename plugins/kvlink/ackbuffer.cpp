@@ -1,5 +1,7 @@
 #include "ackbuffer.h"
 
+#include <algorithm>
+
 #include "kvtrace.h"
 
 namespace {
@@ -20,7 +22,7 @@ bool CAckBuffer::Append(IWMsgBuffer* packet, WORD seqNum, const SendFn& send) {
     const DWORD size = packet->GetDataLength();
     bool sent = false;
     GRAINLIB::WAutoLock lk(&m_lock);
-    if (m_unsent.load() > 0) {
+    if (m_unsent.load() > 0 || m_batching) {
         ++m_unsent;
     } else if (send(packet) == S_OK) {
         sent = true;
@@ -32,6 +34,56 @@ bool CAckBuffer::Append(IWMsgBuffer* packet, WORD seqNum, const SendFn& send) {
     m_packets.push_back(packet);
     m_bytes += static_cast<LONG>(size);
     return sent;
+}
+
+bool CAckBuffer::AppendDeferred(IWMsgBuffer* packet, WORD seqNum) {
+    const DWORD size = packet->GetDataLength();
+    GRAINLIB::WAutoLock lk(&m_lock);
+    ++m_unsent;
+    packet->SetTag(seqNum);
+    packet->AddRef();
+    m_packets.push_back(packet);
+    m_bytes += static_cast<LONG>(size);
+    if (m_batching) return false;
+    m_batching = true;
+    return true;
+}
+
+bool CAckBuffer::BeginBatch() {
+    GRAINLIB::WAutoLock lk(&m_lock);
+    if (m_batching || m_unsent.load() <= 0) return false;
+    m_batching = true;
+    return true;
+}
+
+size_t CAckBuffer::TakeBatch(IWMsgBuffer** out, size_t maxPackets, size_t capacity, DWORD* generation) {
+    GRAINLIB::WAutoLock lk(&m_lock);
+    *generation = m_generation;
+    const size_t count = m_packets.size();
+    const size_t unsent = std::min(count, static_cast<size_t>(std::max<LONG>(m_unsent.load(), 0)));
+    size_t taken = 0;
+    size_t used = 0;
+    for (size_t i = count - unsent; i < count && taken < maxPackets; ++i) {
+        IWMsgBuffer* p = m_packets[i];
+        const size_t size = p->GetDataLength();
+        if (used + size > capacity) break;
+        p->AddRef();
+        out[taken++] = p;
+        used += size;
+    }
+    if (taken == 0) m_batching = false;
+    return taken;
+}
+
+bool CAckBuffer::FinishBatch(size_t count, DWORD generation, bool sent) {
+    GRAINLIB::WAutoLock lk(&m_lock);
+    if (generation != m_generation) return true;
+    if (sent) {
+        m_unsent -= static_cast<LONG>(count);
+        return true;
+    }
+    m_batching = false;
+    return false;
 }
 
 void CAckBuffer::Acknowledge(WORD a, WORD sessionId) {
@@ -60,16 +112,21 @@ void CAckBuffer::Acknowledge(WORD a, WORD sessionId) {
     // have been received, and dropping it on a confused or forged
     // acknowledgement would lose it for good, since only packets still
     // in this buffer are ever resent.
-    while (!m_packets.empty() && InRange(a, m_packets.front()->GetTag(), sentEnd)) {
-        IWMsgBuffer* p = m_packets.front();
+    // One erase for the whole acknowledged run: a cumulative acknowledgement
+    // often covers hundreds of packets.
+    size_t done = 0;
+    while (done < m_packets.size() && InRange(a, m_packets[done]->GetTag(), sentEnd)) {
+        IWMsgBuffer* p = m_packets[done];
         m_bytes -= static_cast<LONG>(p->GetDataLength());
         p->Release();
-        m_packets.erase(m_packets.begin());
+        ++done;
     }
+    m_packets.erase(m_packets.begin(), m_packets.begin() + static_cast<long>(done));
 }
 
 void CAckBuffer::ResendUnsent(const SendFn& send) {
     GRAINLIB::WAutoLock lk(&m_lock);
+    if (m_batching) return;
     const LONG count = static_cast<LONG>(m_packets.size());
     if (m_unsent.load() > count) {
         KVTRACE(kSrc, "Program exception,sendfailed value too big,sendfailed = %d,ackbuffersize = %d.\n",
@@ -86,6 +143,7 @@ void CAckBuffer::ResendUnsent(const SendFn& send) {
 void CAckBuffer::MarkAllUnsent() {
     GRAINLIB::WAutoLock lk(&m_lock);
     m_unsent = static_cast<LONG>(m_packets.size());
+    ++m_generation;
 }
 
 void CAckBuffer::Clear() {
@@ -94,6 +152,8 @@ void CAckBuffer::Clear() {
     m_packets.clear();
     m_bytes = 0;
     m_unsent = 0;
+    m_batching = false;
+    ++m_generation;
 }
 
 size_t CAckBuffer::Count() {

@@ -28,17 +28,39 @@ public:
     // peer sees the packets in order; otherwise, or when `send` does not take
     // it, it waits for ResendUnsent. True when it was sent.
     bool Append(IWMsgBuffer* packet, WORD seqNum, const SendFn& send);
+    // Keeps `packet` as waiting unsent, to go out with others in one send by
+    // TakeBatch. True when no batch sender is running yet: the caller starts
+    // one (exactly one caller sees true until FinishBatch or TakeBatch ends
+    // the run).
+    bool AppendDeferred(IWMsgBuffer* packet, WORD seqNum);
+    // The oldest unsent packets, as many as fit in `capacity` bytes and
+    // `maxPackets`, each with a reference for the caller, who sends them
+    // outside the lock and releases them. Returns their number
+    // (*generation: the buffer's state), or 0 when nothing waits, which ends
+    // the batch sender's run.
+    // Starts a batch sender's run for the unsent packets: true when the caller
+    // is to run it (something waits and no run is going).
+    bool BeginBatch();
+    size_t TakeBatch(IWMsgBuffer** out, size_t maxPackets, size_t capacity, DWORD* generation);
+    // The batch of TakeBatch went out (`sent`) or not. True when the batch
+    // sender goes on with TakeBatch; false ends its run, leaving the unsent
+    // packets to ResendUnsent. A buffer marked unsent or cleared meanwhile
+    // (a new connection) keeps the run going whatever the result.
+    bool FinishBatch(size_t count, DWORD generation, bool sent);
     // The peer has everything up to and including `ackSeqNum`: those packets
     // are dropped. `sessionId` only names the session in the trace records.
     void Acknowledge(WORD ackSeqNum, WORD sessionId);
-    // Sends the waiting packets, oldest first, until `send` fails.
+    // Sends the waiting packets, oldest first, until `send` fails. Nothing
+    // while a batch sender runs: it sends them itself.
     void ResendUnsent(const SendFn& send);
     // The connection is new: every packet still kept goes again.
     void MarkAllUnsent();
-    // Drops every packet.
+    // Drops every packet and forgets a batch sender's run.
     void Clear();
 
     size_t Count();
+    // A batch sender runs (lock held by the caller).
+    bool IsBatching() const { return m_batching; }
     // Bytes kept and packets waiting unsent; readable without the lock.
     LONG Bytes() const { return m_bytes.load(); }
     LONG Unsent() const { return m_unsent.load(); }
@@ -52,4 +74,8 @@ private:
     std::vector<IWMsgBuffer*> m_packets;
     std::atomic<LONG> m_bytes{0};
     std::atomic<LONG> m_unsent{0};
+    // A batch sender runs; while it does only it sends data packets.
+    bool m_batching = false;
+    // Changes when the packets or their sent state are reset.
+    DWORD m_generation = 0;
 };

@@ -10,6 +10,8 @@
 struct INetworkMsgCallback {
     virtual int OnUdpRecvComplete(DWORD socket, GRAIN_MSG* msg, int* release) = 0;
     virtual int OnTcpRecvComplete(DWORD socket, GRAIN_MSG* msg, int* release) = 0;
+    // Sends the data packets gathered by a session (see KVLINK_MSG_SEND_BATCH).
+    virtual void OnSendBatch(WPARAM /*session*/) {}
 
 protected:
     ~INetworkMsgCallback() = default;
@@ -22,3 +24,6 @@ constexpr UINT KVLINK_MSG_UDP_READY = 1126;
 // A session response handed to a connector or reconnector thread (the record
 // in wParam).
 constexpr UINT KVLINK_MSG_SESSION_RESPONSE = 1127;
+// A session gathered data packets for one send (the session object in
+// wParam, its id in lParam); posted to the working thread of its TCP socket.
+constexpr UINT KVLINK_MSG_SEND_BATCH = 1128;

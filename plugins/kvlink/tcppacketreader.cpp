@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kvtrace.h"
+#include "recordview.h"
 
 namespace {
 constexpr const char* kTraceSource = "sessionmanager/tcppacketreader";
@@ -54,6 +55,42 @@ bool CTcpPacketReader::CheckPacketHead(WORD expectedSessionId, WORD dstSessionId
 }
 
 int CTcpPacketReader::ProcessTcpPacket(GRAIN_MSG* record, WORD expectedSessionId) {
+    return ProcessTcpPacket(record, expectedSessionId, nullptr, nullptr);
+}
+
+namespace {
+
+// The reader's reference to a record kept in place, made on the first view.
+class HolderRef {
+public:
+    HolderRef(IWNetwork* network, GRAIN_MSG* record, bool* kept) : m_network(network), m_record(record), m_kept(kept) {}
+    HolderRef(const HolderRef&) = delete;
+    HolderRef& operator=(const HolderRef&) = delete;
+    ~HolderRef() {
+        if (m_holder != nullptr) m_holder->Release();
+    }
+    CRecordView::Holder* Get() {
+        if (m_holder == nullptr) {
+            m_holder = new CRecordView::Holder(m_network, m_record);
+            *m_kept = true;
+        }
+        return m_holder;
+    }
+
+private:
+    IWNetwork* m_network;
+    GRAIN_MSG* m_record;
+    bool* m_kept;
+    CRecordView::Holder* m_holder = nullptr;
+};
+
+}  // namespace
+
+int CTcpPacketReader::ProcessTcpPacket(GRAIN_MSG* record, WORD expectedSessionId, IWNetwork* keepWith, bool* kept) {
+    bool keptHere = false;
+    if (kept == nullptr) kept = &keptHere;
+    *kept = false;
+    HolderRef holder(keepWith, record, kept);
     if (m_allocator == nullptr || m_callback == nullptr || record == nullptr) {
         return 0;
     }
@@ -74,6 +111,24 @@ int CTcpPacketReader::ProcessTcpPacket(GRAIN_MSG* record, WORD expectedSessionId
     int result = 1;
 
     for (;;) {
+        if (keepWith != nullptr && m_headCount == 0 && m_packet == nullptr && remaining >= kSessionHeadSize) {
+            SessionPacketHead head;
+            ParsePacketHead(next, kSessionHeadSize, &head);
+            if (head.size >= kInPlaceFrom && remaining >= head.size) {
+                if (!CheckPacketHead(expectedSessionId, head.dstSessionId, head.size, head.version, head.type)) {
+                    return 0;
+                }
+                IWMsgBuffer* packet = new CRecordView(holder.Get(), const_cast<BYTE*>(next), head.size);
+                next += head.size;
+                remaining -= head.size;
+                result = m_callback->OnTcpPacket(head.dstSessionId, record, packet, expectedSessionId);
+                packet->Release();
+                if (remaining == 0) {
+                    return result;
+                }
+                continue;
+            }
+        }
         if (m_headCount < static_cast<int>(kSessionHeadSize)) {
             const DWORD take = std::min<DWORD>(kSessionHeadSize - m_headCount, remaining);
             std::memcpy(m_head + m_headCount, next, take);

@@ -32,6 +32,16 @@ public:
     // memory, not initialised): the caller drops the connection. Otherwise the
     // result of the last OnTcpPacket of this call, or 1 when none was made.
     int ProcessTcpPacket(GRAIN_MSG* record, WORD expectedSessionId);
+    // As above; with `keepWith` (the service the record came from), a large
+    // packet that lies whole in the record is handed over in place rather
+    // than copied, and the record is then handed back to the service by the
+    // reader once the last such packet is released: *kept becomes true, and
+    // the caller must not hand it back itself.
+    int ProcessTcpPacket(GRAIN_MSG* record, WORD expectedSessionId, IWNetwork* keepWith, bool* kept);
+
+    // Packets from this size on are read in place when they can be: below
+    // it a copy costs less than the view, and a view keeps its whole record.
+    static constexpr DWORD kInPlaceFrom = 16 * 1024;
 
     // True for a head the session can take: its own destination id, a size
     // of at least 5, version 2 and a known packet type.

@@ -58,6 +58,8 @@ void CWorkingThread::HandleMessage(const MSG& msg) {
                 m_pauseEvent.Wait(100);
             }
         }
+    } else if (msg.message == KVLINK_MSG_SEND_BATCH) {
+        m_callback->OnSendBatch(msg.wParam);
     } else if (msg.message == KVLINK_MSG_UDP_READY) {
         while (GRAIN_MSG* rec = m_network->GetUdpMessage(socket)) {
             int release = 1;

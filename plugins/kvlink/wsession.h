@@ -74,7 +74,9 @@ public:
     // KCP: the due updates of the control block.
     void UpdateKcp();
 
-    void OnTcpRecvComplete(DWORD socket, GRAIN_MSG* record, int* release);
+    // `keepable`: the record is the host's own, which the session may keep
+    // (large packets are then delivered in place) and hand back later.
+    void OnTcpRecvComplete(DWORD socket, GRAIN_MSG* record, int* release, bool keepable = false);
     void OnUdpRecvComplete(DWORD socket, GRAIN_MSG* record, int* release);
     // A reconnect request (one whole packet) from the peer on a new socket.
     // True when the request was accepted.
@@ -82,6 +84,20 @@ public:
     void OnTcpClosed(DWORD socket);
     void OnUdpClosed(DWORD socket);
     void OnTcpSendReady();
+    // Batched sending of small data packets (type 0 on TCP), run on the
+    // working thread of the session's TCP socket without the session-table
+    // lock, so that the consumer's sends never wait for it: it touches only
+    // the acknowledgement buffer (under its own lock), the socket and the
+    // configuration captured for the run, and the send statistics. Session
+    // objects stay allocated until the manager stops its working threads.
+    void RunSendBatches();
+    // Packets below this size are gathered for a batched send; larger ones
+    // gain nothing from it and go out at once.
+    static constexpr DWORD kBatchBelow = 16 * 1024;
+    // Gathering starts once this many packets wait for their acknowledgement.
+    static constexpr size_t kBatchAfterPackets = 8;
+    // Room for at least one packet of any size.
+    static constexpr size_t kBatchBytes = 128 * 1024;
 
     HRESULT SendData(const BYTE* data, DWORD length);
     HRESULT GetSessionInfo(SESSION_INFO* info);
@@ -164,6 +180,9 @@ private:
     // TCP (wsession_tcp.cpp): reliable sending with acknowledgements and
     // resends, and the packets read from the stream.
     HRESULT SendReliable(IWMsgBuffer* packet, DWORD length);
+    // Starts a batched send on the socket's working thread, or sends the
+    // waiting packets here when no thread takes the request.
+    void StartBatchSend();
     void SendAckIfDue();
     void ResendPackets();
     void ClearAckBuffer();
@@ -229,7 +248,7 @@ private:
     WORD m_transport = 0;  // ADDR_TYPE_TCP, _UDP or _KCP
     CKcpChannel m_kcp{[this] { return Now(); }};
     DWORD m_disconnectTime = 0;
-    DWORD m_lastSendTime = 0;
+    std::atomic<DWORD> m_lastSendTime{0};
     std::atomic<DWORD> m_lastRecvTime{0};
     DWORD m_establishedTime = 0;
     DWORD m_firstDataReceived = 0;
@@ -243,8 +262,12 @@ private:
     DWORD m_windowStart = 0;
     DWORD m_recvBytes = 0;
     DWORD m_recvPackets = 0;
-    DWORD m_sentBytes = 0;
-    DWORD m_sentPackets = 0;
+    std::atomic<DWORD> m_sentBytes{0};
+    std::atomic<DWORD> m_sentPackets{0};
+    // What a batch run sends with; set under the session-table lock before a
+    // run is started or resumed.
+    std::atomic<DWORD> m_batchSocket{0};
+    std::atomic<CGlobalConfig*> m_batchConfig{nullptr};
     // The consumer has closed the session (the manager may retire it).
     bool m_appClosed = false;
     // Accepted sessions: the peer's address when the session was accepted; a

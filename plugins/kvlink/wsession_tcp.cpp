@@ -1,4 +1,8 @@
+#include <cstring>
+
 #include "kvtrace.h"
+#include "networkmsgcallback.h"
+#include "platform/threadmsg.h"
 #include "sessionpacket.h"
 #include "wsession.h"
 
@@ -9,6 +13,32 @@ size_t CWSession::AckBufferCount() { return m_ackBuffer.Count(); }
 
 HRESULT CWSession::SendReliable(IWMsgBuffer* packet, DWORD length) {
     SendAckIfDue();
+    // While a stream runs (many packets unacknowledged), a system call per
+    // small packet is what limits it: the working thread sends whatever
+    // gathered meanwhile at once, and the consumer's thread goes on. An idle
+    // session still sends each packet at once. The wire bytes are the same.
+    if (packet->GetDataLength() < kBatchBelow && m_state == SESSION_STATE_CONNECTED && m_socket != 0 &&
+        m_tcpRecvNotify.kind == GRAIN_NOTIFY_THREAD) {
+        bool deferred = false;
+        bool start = false;
+        {
+            GRAINLIB::WAutoLock lk(m_ackBuffer.Lock());
+            if (m_ackBuffer.IsBatching() || m_ackBuffer.Count() >= kBatchAfterPackets) {
+                start = m_ackBuffer.AppendDeferred(packet, m_nextSendSeqNum);
+                ++m_nextSendSeqNum;
+                deferred = true;
+            }
+        }
+        if (deferred) {
+            packet->Release();
+            if (start) {
+                m_batchSocket = m_socket;
+                m_batchConfig = m_config;
+                StartBatchSend();
+            }
+            return S_OK;
+        }
+    }
     bool sent = false;
     {
         GRAINLIB::WAutoLock lk(m_ackBuffer.Lock());
@@ -22,6 +52,46 @@ HRESULT CWSession::SendReliable(IWMsgBuffer* packet, DWORD length) {
         m_lastSendTime = Now();
     }
     return S_OK;
+}
+
+void CWSession::StartBatchSend() {
+    if (platform::PostThreadMessage(m_tcpRecvNotify.threadId, KVLINK_MSG_SEND_BATCH, reinterpret_cast<WPARAM>(this),
+                                    m_sessionId))
+        return;
+    // No working thread: send here.
+    RunSendBatches();
+}
+
+void CWSession::RunSendBatches() {
+    constexpr size_t kMaxPackets = 256;
+    thread_local std::vector<BYTE> out;
+    if (out.size() < kBatchBytes) out.resize(kBatchBytes);
+    IWMsgBuffer* packets[kMaxPackets];
+    for (;;) {
+        DWORD generation = 0;
+        const size_t count = m_ackBuffer.TakeBatch(packets, kMaxPackets, out.size(), &generation);
+        if (count == 0) return;
+        // Copied without the buffer's lock, which the consumer's sends take.
+        DWORD bytes = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const DWORD size = packets[i]->GetDataLength();
+            std::memcpy(out.data() + bytes, packets[i]->GetData(), size);
+            bytes += size;
+            packets[i]->Release();
+        }
+        CGlobalConfig* config = m_batchConfig.load();
+        const HRESULT hr =
+            config ? config->Writer().SendRawData(out.data(), bytes, m_batchSocket.load(), 1, 0, 0) : E_POINTER;
+        const bool sent = hr == S_OK;
+        if (sent) {
+            m_sentPackets += static_cast<DWORD>(count);
+            m_sentBytes += bytes - static_cast<DWORD>(count) * kSessionSeqHeadSize;
+            m_lastSendTime = config->Now();
+        }
+        // A refused batch waits for the socket's writable record
+        // (OnTcpSendReady) or the next connection, as a refused single send.
+        if (!m_ackBuffer.FinishBatch(count, generation, sent)) return;
+    }
 }
 
 void CWSession::OnTcpSendReady() {
@@ -52,8 +122,16 @@ void CWSession::ProcessAck(WORD a) {
 }
 
 void CWSession::ResendPackets() {
+    // A run going on sends to the socket of now (after a reconnect).
+    m_batchSocket = m_socket;
+    m_batchConfig = m_config;
     if (m_ackBuffer.Unsent() <= 0) return;
     SendAckIfDue();
+    // Many waiting packets go out in a few large sends rather than one each.
+    if (m_state == SESSION_STATE_CONNECTED && m_tcp && m_socket != 0 && m_tcpRecvNotify.kind == GRAIN_NOTIFY_THREAD) {
+        if (m_ackBuffer.BeginBatch()) StartBatchSend();
+        return;
+    }
     m_ackBuffer.ResendUnsent([this](IWMsgBuffer* p) {
         const HRESULT hr = SendBuffer(p);
         if (SUCCEEDED(hr)) m_lastSendTime = Now();
@@ -65,7 +143,7 @@ void CWSession::ClearAckBuffer() { m_ackBuffer.Clear(); }
 
 // ---- receiving ----
 
-void CWSession::OnTcpRecvComplete(DWORD socket, GRAIN_MSG* record, int* release) {
+void CWSession::OnTcpRecvComplete(DWORD socket, GRAIN_MSG* record, int* release, bool keepable) {
     *release = 1;
     if (m_state == SESSION_STATE_CLOSED) {
         KVTRACE(kSrc, "OnTcpRecvComplete failed,session is closed,sessionid = %d,sock = %d.\n", m_sessionId, socket);
@@ -81,7 +159,9 @@ void CWSession::OnTcpRecvComplete(DWORD socket, GRAIN_MSG* record, int* release)
         m_localIp = record->localIp;
         m_localPort = record->localPort;
         m_inReader = true;
-        const int r = m_reader.ProcessTcpPacket(record, m_sessionId);
+        bool kept = false;
+        const int r = m_reader.ProcessTcpPacket(record, m_sessionId, keepable ? m_config->Network() : nullptr, &kept);
+        if (kept) *release = 0;
         m_inReader = false;
         if (m_readerResetPending) {
             m_readerResetPending = false;

@@ -364,6 +364,10 @@ WORD CWSessionManager::CreateSessionEx(const char* addrLink, DWORD sessionType, 
     return id;
 }
 
+// Working thread: the session's batch run, outside the session-table lock
+// (see CWSession::RunSendBatches).
+void CWSessionManager::OnSendBatch(WPARAM session) { reinterpret_cast<CWSession*>(session)->RunSendBatches(); }
+
 HRESULT CWSessionManager::SendData(WORD sessionId, const BYTE* data, DWORD length) {
     GRAINLIB::WAutoLock lk(&m_sessionLock);
     CWSession* s = FindSession(sessionId);
@@ -563,7 +567,7 @@ int CWSessionManager::OnTcpRecvComplete(DWORD socket, GRAIN_MSG* msg, int* relea
                 {
                     GRAINLIB::WAutoLock lk(&m_sessionLock);
                     if (CWSession* s = FindSession(id)) {
-                        s->OnTcpRecvComplete(socket, msg, release);
+                        s->OnTcpRecvComplete(socket, msg, release, true);
                         found = true;
                     }
                 }

@@ -88,6 +88,7 @@ public:
     // INetworkMsgCallback (working threads)
     int OnUdpRecvComplete(DWORD socket, GRAIN_MSG* msg, int* release) override;
     int OnTcpRecvComplete(DWORD socket, GRAIN_MSG* msg, int* release) override;
+    void OnSendBatch(WPARAM session) override;
 
     // Time source of the manager and its sessions (GetTickCount by default);
     // set before Start.

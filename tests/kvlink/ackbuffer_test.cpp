@@ -169,4 +169,146 @@ TEST_F(AckBufferTest, ANewConnectionSendsEverythingKeptAgain) {
     EXPECT_EQ(m_buffer.Count(), 2u);
 }
 
+// Batched sending: packets appended deferred wait unsent; one run at a time
+// copies them, oldest first and whole, into a send of limited room.
+class AckBufferBatchTest : public AckBufferTest {
+protected:
+    // A deferred packet of `size` bytes: its number, then filler. True when
+    // the append asks the caller to start a run.
+    bool Defer(WORD seq, DWORD size) {
+        IWMsgBuffer* p = m_allocator.AllocBuffer(size);
+        std::vector<BYTE> bytes(size, static_cast<BYTE>(0xA0 + seq % 16));
+        std::memcpy(bytes.data(), &seq, sizeof seq);
+        p->Write(bytes.data(), size);
+        const bool start = m_buffer.AppendDeferred(p, seq);
+        p->Release();
+        return start;
+    }
+    // Takes a batch as the batch sender does: copies the packets' bytes to
+    // `out` (its size is the room) and gives the references back.
+    size_t Take(std::vector<BYTE>& out, DWORD* used, DWORD* generation) {
+        IWMsgBuffer* packets[64];
+        const size_t n = m_buffer.TakeBatch(packets, 64, out.size(), generation);
+        *used = 0;
+        for (size_t i = 0; i < n; ++i) {
+            std::memcpy(out.data() + *used, packets[i]->GetData(), packets[i]->GetDataLength());
+            *used += packets[i]->GetDataLength();
+            packets[i]->Release();
+        }
+        return n;
+    }
+    // The packet numbers found in `bytes`, given the packet sizes in order.
+    static std::vector<WORD> Numbers(const std::vector<BYTE>& bytes, DWORD used, const std::vector<DWORD>& sizes,
+                                     size_t from) {
+        std::vector<WORD> seqs;
+        DWORD at = 0;
+        for (size_t i = from; i < sizes.size() && at < used; ++i) {
+            WORD seq = 0;
+            std::memcpy(&seq, bytes.data() + at, sizeof seq);
+            seqs.push_back(seq);
+            at += sizes[i];
+        }
+        EXPECT_EQ(at, used);
+        return seqs;
+    }
+};
+
+TEST_F(AckBufferBatchTest, RunTakesWholePacketsInOrderWithinItsRoom) {
+    struct Case {
+        const char* name;
+        WORD first;
+        std::vector<DWORD> sizes;
+        size_t room;
+        std::vector<size_t> batches;  // packets per batch
+    };
+    const Case cases[] = {
+        {"all fit", 7, {10, 20, 30}, 100, {3}},
+        {"exact fit", 7, {50, 50, 10}, 100, {2, 1}},
+        {"no split packet", 7, {60, 60, 60}, 100, {1, 1, 1}},
+        {"sequence wraps", 65534, {8, 8, 8, 8}, 16, {2, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WORD first = c.first;
+        for (size_t i = 0; i < c.sizes.size(); ++i) {
+            // Only the first append of a run asks for a sender.
+            EXPECT_EQ(Defer(static_cast<WORD>(first + i), c.sizes[i]), i == 0);
+        }
+        EXPECT_EQ(m_buffer.Unsent(), static_cast<LONG>(c.sizes.size()));
+        std::vector<BYTE> out(c.room);
+        size_t from = 0;
+        for (size_t n : c.batches) {
+            DWORD used = 0;
+            DWORD generation = 0;
+            ASSERT_EQ(Take(out, &used, &generation), n);
+            std::vector<WORD> expected;
+            for (size_t i = from; i < from + n; ++i) expected.push_back(static_cast<WORD>(first + i));
+            EXPECT_EQ(Numbers(out, used, c.sizes, from), expected);
+            EXPECT_TRUE(m_buffer.FinishBatch(n, generation, true));
+            from += n;
+        }
+        DWORD used = 0;
+        DWORD generation = 0;
+        EXPECT_EQ(Take(out, &used, &generation), 0u);  // the run ends
+        EXPECT_EQ(m_buffer.Unsent(), 0);
+        EXPECT_TRUE(Defer(100, 4));  // a new run starts
+        m_buffer.Clear();
+    }
+}
+
+TEST_F(AckBufferBatchTest, OnlyTheRunSendsWhileItGoes) {
+    std::vector<WORD> wire;
+    auto send = [&](IWMsgBuffer* p) -> HRESULT {
+        wire.push_back(p->GetTag());
+        return S_OK;
+    };
+    ASSERT_TRUE(Defer(1, 8));
+    // A packet appended for sending at once waits behind the run's, and a
+    // resend leaves the run's packets alone: nothing can overtake or repeat.
+    IWMsgBuffer* big = m_allocator.AllocBuffer(8);
+    big->SetDataLength(8);
+    EXPECT_FALSE(m_buffer.Append(big, 2, send));
+    big->Release();
+    m_buffer.ResendUnsent(send);
+    EXPECT_TRUE(wire.empty());
+    // An acknowledgement cannot drop what the run has not sent.
+    m_buffer.Acknowledge(2, 1);
+    EXPECT_EQ(m_buffer.Count(), 2u);
+
+    std::vector<BYTE> out(64);
+    DWORD used = 0;
+    DWORD generation = 0;
+    ASSERT_EQ(Take(out, &used, &generation), 2u);
+    EXPECT_EQ(used, 16u);
+    // The connection refused the batch: the run ends and the packets wait for
+    // the ordinary resend.
+    EXPECT_FALSE(m_buffer.FinishBatch(2, generation, false));
+    EXPECT_EQ(m_buffer.Unsent(), 2);
+    m_buffer.ResendUnsent(send);
+    EXPECT_EQ(wire, (std::vector<WORD>{1, 2}));
+}
+
+TEST_F(AckBufferBatchTest, NewConnectionDuringABatchKeepsTheRunGoingFromTheOldest) {
+    for (WORD seq = 10; seq < 14; ++seq) Defer(seq, 4);
+    std::vector<BYTE> out(8);
+    DWORD used = 0;
+    DWORD generation = 0;
+    ASSERT_EQ(Take(out, &used, &generation), 2u);
+    ASSERT_TRUE(m_buffer.FinishBatch(2, generation, true));
+    ASSERT_EQ(Take(out, &used, &generation), 2u);
+    // The connection is replaced while the batch is on its way: whatever
+    // happened to it, the run goes on and starts again from the oldest packet
+    // the peer has not acknowledged.
+    m_buffer.Acknowledge(10, 1);
+    m_buffer.MarkAllUnsent();
+    EXPECT_TRUE(m_buffer.FinishBatch(2, generation, false));
+    EXPECT_EQ(m_buffer.Unsent(), 3);
+    std::vector<BYTE> room(64);
+    ASSERT_EQ(Take(room, &used, &generation), 3u);
+    EXPECT_EQ(Numbers(room, used, {4, 4, 4}, 0), (std::vector<WORD>{11, 12, 13}));
+    EXPECT_TRUE(m_buffer.FinishBatch(3, generation, true));
+    EXPECT_EQ(Take(room, &used, &generation), 0u);
+    EXPECT_EQ(m_buffer.Unsent(), 0);
+}
+
 }  // namespace

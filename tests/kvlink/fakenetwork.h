@@ -17,6 +17,7 @@ class FakeNetwork final : public IWNetwork {
 public:
     std::vector<SentPacket> sent;
     DWORD sendResult = WNET_SEND_OK;
+    std::vector<GRAIN_MSG*> releasedRecords;  // handed back by ReleaseTcpMessage
 
     HRESULT QueryInterface(REFIID, void** out) override {
         if (out != nullptr) *out = nullptr;
@@ -42,7 +43,10 @@ public:
     HRESULT PauseRead(DWORD, DWORD) override { return E_NOTIMPL; }
     HRESULT SetSockUserData(DWORD, DWORD) override { return E_NOTIMPL; }
     GRAIN_MSG* GetTcpMessage(DWORD) override { return nullptr; }
-    HRESULT ReleaseTcpMessage(DWORD, GRAIN_MSG*) override { return E_NOTIMPL; }
+    HRESULT ReleaseTcpMessage(DWORD, GRAIN_MSG* record) override {
+        releasedRecords.push_back(record);
+        return S_OK;
+    }
     HRESULT SetTcpOption(DWORD, DWORD, const void*, DWORD*) override { return E_NOTIMPL; }
     HRESULT GetTcpOption(DWORD, DWORD, void*, DWORD*) override { return E_NOTIMPL; }
     HRESULT CloseTcp(DWORD) override { return E_NOTIMPL; }

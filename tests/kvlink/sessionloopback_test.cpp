@@ -130,6 +130,49 @@ TEST_F(SessionLoopback, ResendsWhatTheLostConnectionDidNotDeliver) {
     EXPECT_EQ(m_peer->Sessions().size(), 1u);  // the same session on both sides
 }
 
+// A stream of small messages goes out in gathered sends; a connection lost
+// in the middle of it (sends on their way, others still gathered) costs no
+// message and repeats none.
+TEST_F(SessionLoopback, StreamCutMidwayArrivesWholeAndInOrder) {
+    WORD peerId = 0;
+    const WORD id = Open(&peerId);
+    m_peer->SetMode(sessionpeer::Mode::Drop);
+    std::vector<std::string> sent;
+    auto stream = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            char buf[32];
+            std::snprintf(buf, sizeof(buf), "s%05d-", i);
+            sent.emplace_back(std::string(buf) + std::string(static_cast<size_t>(20 + i % 90), 'q'));
+            ASSERT_EQ(m_client->Send(id, sent.back()), S_OK) << i;
+        }
+    };
+    stream(0, 1500);
+    m_peer->Command(peerId, "cut");
+    stream(1500, 2500);
+    ASSERT_TRUE(m_client->WaitEvent(id, SESSION_EVENT_RECONNECTED));
+    stream(2500, 3000);
+    ASSERT_TRUE(m_peer->WaitFor([&] { return m_peer->Received(peerId).size() >= sent.size(); }, 10000));
+    EXPECT_EQ(m_peer->Received(peerId), sent);
+}
+
+// Large messages are read in place from the network's records on both sides
+// (the peer echoes them): every byte arrives, in order, whatever the reads.
+TEST_F(SessionLoopback, LargeMessagesArriveExactlyBothWays) {
+    WORD peerId = 0;
+    const WORD id = Open(&peerId);
+    const size_t sizes[] = {16377, 16378, 30000, 65528};  // packets of 16384 bytes up to the largest
+    std::vector<std::string> sent;
+    for (int i = 0; i < 12; ++i) {
+        std::string m(sizes[i % 4], static_cast<char>('A' + i));
+        for (size_t k = 0; k < m.size(); k += 97) m[k] = static_cast<char>(k * 7 + i);
+        sent.push_back(m);
+        ASSERT_EQ(m_client->Send(id, sent.back()), S_OK) << i;
+    }
+    ASSERT_TRUE(m_client->WaitUntil(id, [&] { return m_client->Data(id).size() == sent.size(); }));
+    EXPECT_EQ(m_peer->Received(peerId), sent);
+    EXPECT_EQ(m_client->Data(id), sent);
+}
+
 TEST_F(SessionLoopback, TimesOutAfter60000MsOfSilenceAndReconnects) {
     WORD peerId = 0;
     const WORD id = Open(&peerId);

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "fakenetwork.h"
 #include "heapmsgbuffer.h"
 #include "kvtrace.h"
 #include "sessionpacket.h"
@@ -262,6 +264,90 @@ TEST_F(TcpPacketReaderTest, CallbackMayResetTheReader) {
                                         MakePacket(kPacketData, 40)};
     EXPECT_EQ(Feed(Concat(packets)), 1);
     ExpectSamePackets(m_callback.packets, packets);
+}
+
+// Large packets that lie whole in a record are handed over in place; the
+// record goes back to the network once, after the last of them is released.
+TEST_F(TcpPacketReaderTest, LargePacketsWholeInARecordAreReadInPlace) {
+    const DWORD big = CTcpPacketReader::kInPlaceFrom;
+    const std::vector<Bytes> packets = {
+        MakePacket(kPacketData, 17, kOwnId, 0x10),
+        MakePacket(kPacketData, static_cast<WORD>(big), kOwnId, 0x20),
+        MakePacket(kPacketData, static_cast<WORD>(big - 1), kOwnId, 0x30),
+        MakePacket(kPacketData, 40000, kOwnId, 0x40),
+        MakePacket(kPacketAck, 8),
+    };
+    const Bytes stream = Concat(packets);
+    const size_t at40000 = 17 + big + (big - 1);
+    struct Case {
+        const char* name;
+        std::vector<size_t> cuts;      // record boundaries inside the stream
+        std::vector<bool> inPlace;     // per packet
+        std::vector<bool> recordKept;  // per record
+    };
+    const Case cases[] = {
+        {"one record", {}, {false, true, false, true, false}, {true}},
+        {"large packet split", {at40000 + 100}, {false, true, false, false, false}, {true, false}},
+        {"record starts at a large packet", {17, at40000}, {false, true, false, true, false}, {false, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeNetwork network;
+        std::vector<IWMsgBuffer*> held;
+        std::vector<std::pair<const BYTE*, const BYTE*>> ranges;
+        struct Keeping : RecordingCallback {
+            std::vector<IWMsgBuffer*>* held = nullptr;
+            std::vector<const BYTE*> data;
+            int OnTcpPacket(WORD dst, GRAIN_MSG* record, IWMsgBuffer* packet, WORD expected) override {
+                packet->AddRef();  // as a data event does
+                held->push_back(packet);
+                data.push_back(packet->GetData());
+                return RecordingCallback::OnTcpPacket(dst, record, packet, expected);
+            }
+        } callback;
+        callback.held = &held;
+        CTcpPacketReader reader;
+        ASSERT_TRUE(reader.Init(&m_allocator, &callback));
+        std::vector<size_t> bounds = c.cuts;
+        bounds.push_back(stream.size());
+        std::vector<Bytes> copies;
+        std::vector<GRAIN_MSG> records(bounds.size());
+        size_t from = 0;
+        for (size_t i = 0; i < bounds.size(); ++i) {
+            copies.emplace_back(stream.begin() + static_cast<long>(from),
+                                stream.begin() + static_cast<long>(bounds[i]));
+            from = bounds[i];
+        }
+        for (size_t i = 0; i < copies.size(); ++i) {
+            GRAIN_MSG& r = records[i];
+            r.kind = WNET_TCP_DATA;
+            r.socket = kSocket;
+            r.data = copies[i].data();
+            r.length = static_cast<DWORD>(copies[i].size());
+            ranges.emplace_back(r.data, r.data + r.length);
+            bool kept = false;
+            EXPECT_EQ(reader.ProcessTcpPacket(&r, kOwnId, &network, &kept), 1);
+            EXPECT_EQ(kept, c.recordKept[i]) << "record " << i;
+        }
+        ExpectSamePackets(callback.packets, packets);
+        ASSERT_EQ(callback.data.size(), packets.size());
+        for (size_t p = 0; p < packets.size(); ++p) {
+            bool inside = false;
+            for (const auto& range : ranges)
+                inside = inside || (callback.data[p] >= range.first && callback.data[p] < range.second);
+            EXPECT_EQ(inside, c.inPlace[p]) << "packet " << p;
+        }
+        // Nothing goes back while a packet of the record is held.
+        EXPECT_TRUE(network.releasedRecords.empty());
+        for (IWMsgBuffer* b : held) b->Release();
+        std::vector<GRAIN_MSG*> expected;
+        for (size_t i = 0; i < records.size(); ++i)
+            if (c.recordKept[i]) expected.push_back(&records[i]);
+        std::vector<GRAIN_MSG*> released = network.releasedRecords;
+        std::sort(released.begin(), released.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(released, expected);  // each kept record exactly once
+    }
 }
 
 }  // namespace
