@@ -8,7 +8,7 @@ import Globle 1.0
 Item {
     id: root
 
-    property var impl: O_MeetingInfoMgr.getImpl()
+    property var impl: typeof O_MeetingInfoMgr !== "undefined" && O_MeetingInfoMgr ? O_MeetingInfoMgr.getImpl() : null
     readonly property bool editable: impl ? impl.titleEditable : false
     property int maxDescChars: 300
 
