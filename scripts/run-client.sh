@@ -2,9 +2,9 @@
 # Starts the client from the build's bin folder with a demo profile under the
 # build folder (its own HOME and XDG folders, never the user's).
 #
-# Without VELMORA_SERVER the local conference, REST and IM servers of
+# Without VELMORA_SERVER the local conference, REST, IM and OAuth servers of
 # tests/peer are started on free loopback ports with the shared demo
-# configuration, the profile points the client at them (web service
+# configuration, the demo Google and Facebook sign-in points at the OAuth one, the profile points the client at them (web service
 # 127.0.0.1; IM over TLS with the build's test CA), and the servers are
 # stopped when the client exits. With VELMORA_SERVER=HOST:PORT the profile points at
 # that front server instead (web service VELMORA_WEB_SERVICE, default
@@ -53,23 +53,93 @@ if [ -z "$port" ]; then
   exit 1
 fi
 
+# The local OAuth provider for the demo Google and Facebook sign-in; it ends
+# when its input pipe closes.
+oauth_log="$build/run-home/peer_oauth.log"
+oauth_out="$build/run-home/peer_oauth.out"
+oauth_fifo="$build/run-home/peer_oauth.in"
+rm -f "$oauth_fifo" "$oauth_out"
+mkfifo "$oauth_fifo"
+"$bin/peer_oauth" --port 0 <"$oauth_fifo" >"$oauth_out" 2>"$oauth_log" &
+oauth_pid=$!
+exec 6>"$oauth_fifo"
+cleanup() {
+  exec 6>&- || true
+  kill "$server_pid" "$oauth_pid" 2>/dev/null || true
+  wait "$server_pid" "$oauth_pid" 2>/dev/null || true
+}
+oauth_port=""
+for _ in $(seq 1 200); do
+  oauth_port=$(awk '$1 == "PORT" {print $2}' "$oauth_out" 2>/dev/null || true)
+  if [ -n "$oauth_port" ]; then break; fi
+  sleep 0.1
+done
+if [ -z "$oauth_port" ]; then
+  echo "The local OAuth provider did not start; see $oauth_log"
+  exit 1
+fi
+oauth="http://127.0.0.1:$oauth_port"
+
+# The provider entries reach the client only in an enciphered
+# thirdconfig.data. A demo key pair is made once per build folder; its private
+# half stays in the run home (owner only) and the client is given the public
+# half and the data folder through its two start-up settings.
+key_dir="$home/datafile"
+data_dir="$home/data"
+mkdir -p "$key_dir" "$data_dir"
+chmod 700 "$key_dir"
+if [ ! -f "$key_dir/demo.key" ]; then
+  "$bin/velmora-datafile" genkey "$key_dir/demo.key" >/dev/null
+fi
+grep -E '^(modulus|public-exponent|size-mask|key-text-mask)=' "$key_dir/demo.key" >"$key_dir/demo-public.key"
+cat >"$key_dir/thirdconfig.xml" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<root>
+  <ThirdLogin>
+    <Third>
+      <ThirdName>Google</ThirdName>
+      <ClientID>velmora-demo-google</ClientID>
+      <Scope>email profile</Scope>
+      <RedirectUrl>$oauth/done</RedirectUrl>
+      <OAuthUrl>$oauth/google/auth</OAuthUrl>
+      <TokenUrl>$oauth/google/token</TokenUrl>
+      <ResultUrl>$oauth/google/userinfo/v2/me</ResultUrl>
+    </Third>
+    <Third>
+      <ThirdName>Facebook</ThirdName>
+      <ClientID>velmora-demo-facebook</ClientID>
+      <Scope>email,public_profile</Scope>
+      <RedirectUrl>$oauth/done</RedirectUrl>
+      <OAuthUrl>$oauth/facebook/auth</OAuthUrl>
+      <TokenUrl>$oauth/facebook/token</TokenUrl>
+      <ResultUrl>$oauth/facebook/me?fields=id,name,email,first_name,last_name,locale</ResultUrl>
+    </Third>
+  </ThirdLogin>
+</root>
+XML
+"$bin/velmora-datafile" encipher --key-file "$key_dir/demo.key" "$key_dir/thirdconfig.xml" "$data_dir/thirdconfig.data"
+rm -f "$key_dir/thirdconfig.xml"
+export VELMORA_DATA_FOLDER="$data_dir"
+export VELMORA_DATA_FILE_KEY="$key_dir/demo-public.key"
+
 # The local REST server over TLS; its CA is made when it starts and is the only
-# one the profile trusts for the REST roots. It ends when this script's end of
-# its input pipe closes.
+# one the profile trusts for the REST roots. It checks external sign-ins with
+# the OAuth provider. It ends when this script's end of its input pipe closes.
 rest_log="$build/run-home/peer_rest.log"
 rest_out="$build/run-home/peer_rest.out"
 rest_fifo="$build/run-home/peer_rest.in"
 rm -f "$rest_fifo" "$rest_out"
 mkfifo "$rest_fifo"
-"$bin/peer_rest" --port 0 --config "$config" <"$rest_fifo" >"$rest_out" 2>"$rest_log" &
+"$bin/peer_rest" --port 0 --config "$config" --oauth "$oauth" <"$rest_fifo" >"$rest_out" 2>"$rest_log" &
 rest_pid=$!
 exec 4>"$rest_fifo"
 im_pid=""
 cleanup() {
   exec 4>&- || true
   exec 5>&- || true
-  kill "$server_pid" "$rest_pid" $im_pid 2>/dev/null || true
-  wait "$server_pid" "$rest_pid" $im_pid 2>/dev/null || true
+  exec 6>&- || true
+  kill "$server_pid" "$oauth_pid" "$rest_pid" $im_pid 2>/dev/null || true
+  wait "$server_pid" "$oauth_pid" "$rest_pid" $im_pid 2>/dev/null || true
 }
 tls_port=""
 ca_file=""
@@ -115,7 +185,7 @@ fi
   --api-root "https://127.0.0.1:$tls_port/api" --local-root "https://127.0.0.1:$tls_port/local" --ca-file "$ca_file" \
   --im "127.0.0.1:$im_port" --im-tls --im-ca-file "$tls_dir/ca.pem"
 echo "Velmora: local conference server on 127.0.0.1:$port (log $log), REST on https://127.0.0.1:$tls_port," \
-  "IM over TLS on 127.0.0.1:$im_port (log $im_log), profile in $home"
+  "IM over TLS on 127.0.0.1:$im_port (log $im_log), demo Google/Facebook sign-in at $oauth, profile in $home"
 set +e
 "$bin/Velmora" "$@"
 rc=$?

@@ -36,6 +36,7 @@
 #include "rest/uchttpapikeymgr.h"
 #include "shell/configmgr.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/datafilesettings.h"
 #include "shell/frameworkhostloader.h"
 #include "shell/guicommon.h"
 #include "shell/loginusermgr.h"
@@ -108,6 +109,7 @@ VelmoraApp::~VelmoraApp() {
 VelmoraApp* VelmoraApp::instance(QCoreApplication* app) { return qobject_cast<VelmoraApp*>(app); }
 
 bool VelmoraApp::init() {
+    DataFileSettings::apply(d->config, QProcessEnvironment::systemEnvironment());
     d->config.LoadConfig(nullptr);
     d->registerMetaTypes();
     ShellServices::setCoreConfigProvider([this]() -> IConfConfig* { return d ? &d->config : nullptr; });

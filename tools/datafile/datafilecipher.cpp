@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "base/bignumber.h"
+#include "base/filekeytext.h"
 #include "base/rsa.h"
 #include "base/textconv.h"
 
@@ -28,26 +29,6 @@ constexpr unsigned kPrimeBytes = 64;  // two 512-bit primes, a 1024-bit modulus
 bool SetError(std::string* error, const std::string& text) {
     if (error != nullptr) *error = text;
     return false;
-}
-
-std::string Trim(const std::string& s) {
-    const size_t a = s.find_first_not_of(" \t\r");
-    if (a == std::string::npos) return std::string();
-    const size_t b = s.find_last_not_of(" \t\r");
-    return s.substr(a, b - a + 1);
-}
-
-bool IsHex(const std::string& s) {
-    if (s.empty()) return false;
-    for (char c : s) {
-        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-    }
-    return true;
-}
-
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
 }
 
 std::string HexText(const CBigNumber& n) {
@@ -115,42 +96,18 @@ bool CheckKeyPair(const GRAINLIB::FileCipherKey& key, std::string* error) {
 }
 
 bool ParseKeyText(const std::string& text, GRAINLIB::FileCipherKey* key, std::string* error) {
-    GRAINLIB::FileCipherKey parsed = GRAINLIB::DefaultFileCipherKey();
-    std::istringstream lines(text);
-    std::string line;
-    int number = 0;
-    while (std::getline(lines, line)) {
-        ++number;
-        line = Trim(line);
-        if (line.empty() || line[0] == '#') continue;
-        const size_t eq = line.find('=');
-        const std::string name = eq == std::string::npos ? line : Trim(line.substr(0, eq));
-        const std::string value = eq == std::string::npos ? std::string() : Trim(line.substr(eq + 1));
-        const std::string where = "line " + std::to_string(number) + ": ";
-        if (!IsHex(value)) return SetError(error, where + "value of \"" + name + "\" is not hexadecimal");
-        if (name == "modulus") {
-            parsed.modulus = Upper(value);
-        } else if (name == "public-exponent") {
-            parsed.publicExponent = Upper(value);
-        } else if (name == "private-exponent") {
-            parsed.privateExponent = Upper(value);
-        } else if (name == "size-mask" && value.size() <= 8) {
-            parsed.sizeMask = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 16));
-        } else if (name == "key-text-mask" && value.size() <= 2) {
-            parsed.keyTextMask = static_cast<uint8_t>(std::strtoul(value.c_str(), nullptr, 16));
-        } else {
-            return SetError(error, where + "unknown or oversized entry \"" + name + "\"");
-        }
-    }
-    if (parsed.privateExponent.empty()) return SetError(error, "no private-exponent");
-    if (!CheckKeyPair(parsed, error)) return false;
-    *key = parsed;
-    return true;
+    GRAINLIB::FileCipherKey parsed;
+    if (!GRAINLIB::ParseFileKeyText(text, GRAINLIB::DefaultFileCipherKey(), &parsed, error)) return false;
+    const bool ok =
+        parsed.privateExponent.empty() ? SetError(error, "no private-exponent") : CheckKeyPair(parsed, error);
+    if (ok) *key = parsed;
+    std::fill(parsed.privateExponent.begin(), parsed.privateExponent.end(), '\0');
+    return ok;
 }
 
 bool ReadKeyFile(const std::string& path, GRAINLIB::FileCipherKey* key, std::string* error) {
     std::string text;
-    if (!ReadWhole(path, &text)) return SetError(error, "cannot read key file " + path);
+    if (!GRAINLIB::ReadFileKeyText(path, &text, error)) return false;
     const bool ok = ParseKeyText(text, key, error);
     std::fill(text.begin(), text.end(), '\0');
     return ok;

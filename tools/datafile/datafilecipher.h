@@ -1,12 +1,8 @@
 // The data-file tool: key files, key generation and enciphering plain data
 // files into the client's enciphered data-file form.
 //
-// Key file: text lines "name=value", '#' starting a comment line:
-//   modulus=<hex>            optional, the client's built-in modulus when absent
-//   public-exponent=<hex>    optional, likewise
-//   private-exponent=<hex>   required
-//   size-mask=<hex>          optional, the built-in mask when absent
-//   key-text-mask=<hex>      optional, likewise
+// Key file: the text form of base/filekeytext.h. Here the private exponent is
+// required; every other entry absent takes the client's built-in value.
 // The private exponent is a secret: key files are written readable by their
 // owner only and belong outside the source tree.
 #pragma once

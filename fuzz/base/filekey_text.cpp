@@ -1,0 +1,22 @@
+// Parses arbitrary bytes as the text of a data-file key file.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "base/filekeytext.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    GRAINLIB::FileCipherKey base = GRAINLIB::DefaultFileCipherKey();
+    base.modulus.clear();
+    base.publicExponent.clear();
+    GRAINLIB::FileCipherKey key;
+    std::string error;
+    if (GRAINLIB::ParseFileKeyText(text, base, &key, &error)) {
+        // A key that parses has the numbers the cipher will use.
+        if (key.modulus.empty() || key.publicExponent.empty() || !error.empty()) std::abort();
+    } else if (error.empty()) {
+        std::abort();
+    }
+    return 0;
+}
