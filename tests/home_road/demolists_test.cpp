@@ -1,0 +1,220 @@
+// The meetings `make run` shows: the REST server program started as
+// scripts/run-client.sh starts it (port 0, the shared demo configuration),
+// the first demo account signed in, and the home window's lists loaded
+// through the real list manager.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+#include "../support/waitscale.h"
+#include "home/homerestenv.h"
+#include "home/meetinginfo.h"
+#include "home/meetinglistmodel.h"
+#include "home/recurringmeetinglistimpl.h"
+#include "home/vlmeetinglistgroupmodel.h"
+#include "home/vlmeetinglisthistoricalimpl.h"
+#include "home/vlmeetinglistmgr.h"
+#include "home/vlmeetinglistscheduleimpl.h"
+#include "home/vlmeetingstatus.h"
+#include "rest/basehttprequest.h"
+#include "rest/gcdisposal.h"
+#include "rest/httpapiaction.h"
+#include "rest/threadpool.h"
+#include "rest/uchttpapikeymgr.h"
+#include "rest/userloginbosshttpapiaction.h"
+#include "shell/loginuser.h"
+#include "shell/loginusermgr.h"
+
+namespace {
+
+constexpr int kWaitMs = 20000 * testsupport::kWaitScale;
+
+bool WaitUntil(const std::function<bool()>& pred) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred()) {
+        if (timer.elapsed() > kWaitMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+struct Item {
+    QString theme;
+    int status;
+    bool isHost;
+};
+
+class DemoListsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_today = QDate::currentDate();
+        // As scripts/run-client.sh runs it; it ends when its input closes.
+        m_server.setProgram(QStringLiteral(VELMORA_PEER_REST));
+        m_server.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--config"),
+                               QStringLiteral(VELMORA_DEMO_CONFIG)});
+        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_server.start();
+        ASSERT_TRUE(m_server.waitForStarted(kWaitMs)) << m_server.errorString().toStdString();
+        QString tlsPort;
+        QString caFile;
+        QElapsedTimer timer;
+        timer.start();
+        while ((tlsPort.isEmpty() || caFile.isEmpty()) && timer.elapsed() < kWaitMs) {
+            if (!m_server.canReadLine() && !m_server.waitForReadyRead(1000)) {
+                ASSERT_EQ(QProcess::Running, m_server.state()) << "peer_rest ended before it listened";
+                continue;
+            }
+            while (m_server.canReadLine()) {
+                const QStringList words = QString::fromUtf8(m_server.readLine()).trimmed().split(QLatin1Char(' '));
+                if (words.size() != 2) continue;
+                if (words[0] == QLatin1String("TLSPORT")) tlsPort = words[1];
+                if (words[0] == QLatin1String("CAFILE")) caFile = words[1];
+            }
+        }
+        ASSERT_FALSE(tlsPort.isEmpty());
+        ASSERT_FALSE(caFile.isEmpty());
+
+        // The roots and CA the profile of `make run` names.
+        CBaseHttpRequest::SetTransportSettings(caFile, 16 * 1024 * 1024);
+        const std::string base = "https://127.0.0.1:" + tlsPort.toStdString();
+        CHttpApiAction::InitRootUrl(base + "/api", base + "/local");
+        m_pool = std::make_unique<CThreadPool>(4);
+        UcHttpApiKeyMgr::createInstance();
+        LoginUserMgr::createInstance();
+        VlMeetingStatus::createInstance();
+        HomeRestEnv::setThreadPool(m_pool.get());
+        HomeRestEnv::setCollector([this](VelmoraGcData* data) { m_collected.push_back(data); });
+    }
+
+    void TearDown() override {
+        VlMeetingListMgr::destroyInstance();
+        HomeRestEnv::setThreadPool(nullptr);
+        HomeRestEnv::setCollector(nullptr);
+        m_pool.reset();
+        for (VelmoraGcData* data : m_collected) DisposeGcData(data);
+        VlMeetingStatus::destroyInstance();
+        LoginUserMgr::destroyInstance();
+        UcHttpApiKeyMgr::destroyInstance();
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.closeWriteChannel();
+            if (!m_server.waitForFinished(kWaitMs)) m_server.kill();
+            m_server.waitForFinished(kWaitMs);
+        }
+    }
+
+    // Signs the account in over REST and keeps the keys, as the sign-in does.
+    void SignIn(const char* email, const char* password) {
+        UserLoginBossHttpApiAction action;
+        action.SetThreadPool(m_pool.get());
+        int code = -1;
+        UserLoginBossHttpApiResponse response;
+        QObject::connect(&action, &CHttpApiAction::sigRequestResult, &action, [&](int result, QVariant, QVariant r) {
+            code = result;
+            response = r.value<UserLoginBossHttpApiResponse>();
+        });
+        UserLoginBossHttpApiParam param;
+        param.loginName = QString::fromLatin1(email);
+        param.password = QString::fromLatin1(password);
+        param.type = QStringLiteral("1");
+        action.Execute(&param);
+        ASSERT_TRUE(WaitUntil([&] { return code != -1; }));
+        ASSERT_EQ(0, code);
+        UcHttpApiKeyMgr::getInstance()->setUserId(response.userId);
+        UcHttpApiKeyMgr::getInstance()->setKeyPair(
+            response.keyCode, UcHttpApiKeyMgr::cryptoAuth(response.userId, response.keyCode, response.time_key));
+        LoginUser user;
+        user.setUserId(static_cast<qulonglong>(response.userId));
+        user.setKeyCode(response.keyCode);
+        user.setDisplayName(response.displayName);
+        user.setEmail(QString::fromLatin1(email));
+        LoginUserMgr::getInstance()->setLoginUser(user);
+    }
+
+    static QStringList GroupTitles(const VlMeetingListGroupModel* groups) {
+        QStringList out;
+        for (int row = 0; row < groups->rowCount(); ++row)
+            out << groups->data(groups->index(row), VlMeetingListGroupModel::TitleRole).toString();
+        return out;
+    }
+
+    static std::vector<std::vector<Item>> GroupItems(const VlMeetingListGroupModel* groups) {
+        std::vector<std::vector<Item>> out;
+        for (int row = 0; row < groups->rowCount(); ++row) {
+            const auto* items = qobject_cast<MeetingListModel*>(
+                groups->data(groups->index(row), VlMeetingListGroupModel::ItemModelRole).value<QObject*>());
+            out.emplace_back();
+            if (items == nullptr) continue;
+            for (int i = 0; i < items->rowCount(); ++i) {
+                const QModelIndex at = items->index(i);
+                out.back().push_back({items->data(at, MeetingListModel::ThemeRole).toString(),
+                                      items->data(at, MeetingListModel::MeetingStatusRole).toInt(),
+                                      items->data(at, MeetingListModel::IsHostMeetingRole).toBool()});
+            }
+        }
+        return out;
+    }
+
+    static QStringList Themes(const VlMeetingListGroupModel* groups) {
+        QStringList out;
+        for (const auto& group : GroupItems(groups))
+            for (const Item& item : group) out << item.theme;
+        return out;
+    }
+
+    QProcess m_server;
+    QDate m_today;
+    std::unique_ptr<CThreadPool> m_pool;
+    std::vector<VelmoraGcData*> m_collected;
+};
+
+TEST_F(DemoListsTest, FirstDemoAccountSeesTheDemoMeetings) {
+    ASSERT_NO_FATAL_FAILURE(SignIn("alice@demo.velmora.test", "alice-demo"));
+    VlMeetingListMgr* lists = VlMeetingListMgr::createInstance();
+    lists->loadAll();
+    VlMeetingListGroupModel* upcoming = lists->getScheduleImpl()->getScheduleGroupModel();
+    VlMeetingListGroupModel* past = lists->getHistoricalImpl()->getHistoricalGroupModel();
+    MeetingListModel* recurring = lists->getRecurringImpl()->getRecurringMeetingListModel();
+    ASSERT_TRUE(WaitUntil([&] {
+        return upcoming->totalItemCount() >= 5 && past->totalItemCount() >= 2 && recurring->rowCount() >= 2;
+    })) << upcoming->totalItemCount()
+        << " " << past->totalItemCount() << " " << recurring->rowCount();
+    if (QDate::currentDate() != m_today) GTEST_SKIP() << "the day turned while the lists loaded";
+
+    // Upcoming: the running demo room first, then the days in the order the
+    // server sent them, each meeting alice's own.
+    const QString day = QStringLiteral("yyyy-MM-dd");
+    EXPECT_EQ(QStringList({QStringLiteral("meeting"), m_today.toString(day), m_today.addDays(1).toString(day),
+                           m_today.addYears(1).toString(day)}),
+              GroupTitles(upcoming));
+    const std::vector<std::vector<Item>> groups = GroupItems(upcoming);
+    const std::vector<std::vector<const char*>> themes = {
+        {"Demo room"}, {"Team stand-up"}, {"Design review", "Late call"}, {"Annual planning"}};
+    ASSERT_EQ(themes.size(), groups.size());
+    for (size_t g = 0; g < themes.size(); ++g) {
+        ASSERT_EQ(themes[g].size(), groups[g].size()) << "group " << g;
+        for (size_t i = 0; i < themes[g].size(); ++i) {
+            SCOPED_TRACE(themes[g][i]);
+            EXPECT_EQ(QString::fromUtf8(themes[g][i]), groups[g][i].theme);
+            EXPECT_EQ(g == 0 ? 1 : 0, groups[g][i].status);
+            EXPECT_TRUE(groups[g][i].isHost);
+        }
+    }
+    EXPECT_EQ(5, upcoming->totalItemCount());
+
+    // The rest of the seven: the two past meetings and the weekly one.
+    EXPECT_EQ(QStringList({QStringLiteral("Retrospective"), QStringLiteral("Missed sync")}), Themes(past));
+    QStringList repeating;
+    for (int i = 0; i < recurring->rowCount(); ++i)
+        repeating << recurring->data(recurring->index(i), MeetingListModel::ThemeRole).toString();
+    EXPECT_TRUE(repeating.contains(QStringLiteral("Weekly one-to-one"))) << repeating.join('|').toStdString();
+}
+
+}  // namespace
