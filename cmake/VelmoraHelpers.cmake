@@ -3,8 +3,9 @@
 # module's test folder needs no edit elsewhere.
 #
 # Every test has a time-out (a hang fails) and runs with a private home and
-# XDG folders under <build>/testenv/<program>/, emptied before the program's
-# cases run (fixture <program>_env).
+# XDG folders under <build>/testenv/<program>/ (one set per case for the
+# GoogleTest programs), emptied before the program's cases run (fixture
+# <program>_env).
 
 # Sanitizer builds run several times slower.
 if(VELMORA_SANITIZE)
@@ -45,7 +46,12 @@ function(velmora_register_tests target label)
     DISCOVERY_TIMEOUT 60)
   # A list does not survive gtest_discover_tests' PROPERTIES: the environment
   # is set on the discovered cases by a script CTest reads after theirs.
+  # CTest runs each case as a process of its own, in parallel with the other
+  # cases of the program, so each case gets its own home and XDG folders below
+  # the program's folder (made by the program's fixture from the list of cases
+  # this script leaves beside it): no case sees another's settings or files.
   _velmora_test_env(${target} _env)
+  set(_dir ${CMAKE_BINARY_DIR}/testenv/${target})
   set(_extra)
   foreach(_e ${ARG_ENV})
     string(APPEND _extra ";${_e}")
@@ -53,7 +59,16 @@ function(velmora_register_tests target label)
   set(_script ${CMAKE_CURRENT_BINARY_DIR}/${target}_env.cmake)
   file(WRITE ${_script}
     "if(${target}_TESTS)\n"
-    "  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT \"${_env};VELMORA_PRIVATE_HOME=1;QT_QPA_PLATFORM=offscreen${_extra}\")\n"
+    "  set(_velmora_cases)\n"
+    "  foreach(_t IN LISTS ${target}_TESTS)\n"
+    "    string(MAKE_C_IDENTIFIER \"\${_t}\" _id)\n"
+    "    list(APPEND _velmora_cases \"\${_id}\")\n"
+    "    set(_d \"${_dir}/cases/\${_id}\")\n"
+    "    set_tests_properties(\"\${_t}\" PROPERTIES ENVIRONMENT \"HOME=\${_d}/home;XDG_CONFIG_HOME=\${_d}/config;"
+    "XDG_DATA_HOME=\${_d}/data;XDG_CACHE_HOME=\${_d}/cache;XDG_RUNTIME_DIR=\${_d}/runtime;"
+    "VELMORA_PRIVATE_HOME=1;QT_QPA_PLATFORM=offscreen${_extra}\")\n"
+    "  endforeach()\n"
+    "  file(WRITE \"${_dir}.cases\" \"\${_velmora_cases}\")\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_script})
 endfunction()

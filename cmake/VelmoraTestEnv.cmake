@@ -6,12 +6,18 @@
 if(NOT VELMORA_TEST_ENV_DIR)
   message(FATAL_ERROR "VELMORA_TEST_ENV_DIR is not set")
 endif()
+# Cases that CTest runs as processes of their own (a CMake list of names in
+# <folder>.cases) each get the same set below cases/<name>/.
 file(REMOVE_RECURSE "${VELMORA_TEST_ENV_DIR}")
-file(MAKE_DIRECTORY
-  "${VELMORA_TEST_ENV_DIR}/home"
-  "${VELMORA_TEST_ENV_DIR}/config"
-  "${VELMORA_TEST_ENV_DIR}/data"
-  "${VELMORA_TEST_ENV_DIR}/cache"
-  "${VELMORA_TEST_ENV_DIR}/runtime")
-# Qt refuses a runtime folder that others may read.
-file(CHMOD "${VELMORA_TEST_ENV_DIR}/runtime" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+set(_homes "${VELMORA_TEST_ENV_DIR}")
+if(EXISTS "${VELMORA_TEST_ENV_DIR}.cases")
+  file(READ "${VELMORA_TEST_ENV_DIR}.cases" _cases)
+  foreach(_case IN LISTS _cases)
+    list(APPEND _homes "${VELMORA_TEST_ENV_DIR}/cases/${_case}")
+  endforeach()
+endif()
+foreach(_h IN LISTS _homes)
+  file(MAKE_DIRECTORY "${_h}/home" "${_h}/config" "${_h}/data" "${_h}/cache" "${_h}/runtime")
+  # Qt refuses a runtime folder that others may read.
+  file(CHMOD "${_h}/runtime" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+endforeach()

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <thread>
 
+#include "httplistenthread.h"
+
 namespace oauthpeer {
 namespace {
 
@@ -117,7 +119,7 @@ struct OAuthPeer::Impl {
 
     OAuthPeerOptions options;
     httplib::Server server;
-    std::thread thread;
+    HttpListenThread thread;
     int port = 0;
     std::atomic<Fault> fault{Fault::None};
     std::atomic<int> tokenRequests{0};
@@ -316,15 +318,14 @@ bool OAuthPeer::Start(std::string* error, int port) {
         if (error) *error = "cannot listen on 127.0.0.1";
         return false;
     }
-    d->thread = std::thread([d] { d->server.listen_after_bind(); });
+    if (!d->thread.Start(&d->server)) {
+        if (error) *error = "the accept loop on 127.0.0.1 ended at once";
+        return false;
+    }
     return true;
 }
 
-void OAuthPeer::Stop() {
-    if (!m_impl->thread.joinable()) return;
-    m_impl->server.stop();
-    m_impl->thread.join();
-}
+void OAuthPeer::Stop() { m_impl->thread.Stop(); }
 
 int OAuthPeer::Port() const { return m_impl->port; }
 std::string OAuthPeer::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(m_impl->port); }

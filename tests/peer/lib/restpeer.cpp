@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "httplistenthread.h"
 #include "restpeer_account.h"
 #include "restpeer_meetings.h"
 
@@ -204,8 +205,8 @@ struct RestPeer::Impl {
     RestPeerOptions options;
     std::unique_ptr<httplib::Server> plain;
     std::unique_ptr<httplib::SSLServer> tls;
-    std::thread plainThread;
-    std::thread tlsThread;
+    HttpListenThread plainThread;
+    HttpListenThread tlsThread;
     int port = 0;
     int tlsPort = 0;
     std::string caFile;
@@ -356,10 +357,10 @@ bool RestPeer::Start(std::string* error, int port, int tlsPort) {
         if (error) *error = "cannot listen on 127.0.0.1";
         return false;
     }
-    d.plainThread = std::thread([&d]() { d.plain->listen_after_bind(); });
-    d.tlsThread = std::thread([&d]() { d.tls->listen_after_bind(); });
-    // The sockets listen from the bind on: connections wait in the backlog
-    // until the accept loops run.
+    if (!d.plainThread.Start(d.plain.get()) || !d.tlsThread.Start(d.tls.get())) {
+        if (error) *error = "the accept loop on 127.0.0.1 ended at once";
+        return false;
+    }
     return true;
 }
 
@@ -370,10 +371,8 @@ void RestPeer::Stop() {
         d.stopping = true;
         d.wake.notify_all();
     }
-    if (d.plain) d.plain->stop();
-    if (d.tls) d.tls->stop();
-    if (d.plainThread.joinable()) d.plainThread.join();
-    if (d.tlsThread.joinable()) d.tlsThread.join();
+    d.plainThread.Stop();
+    d.tlsThread.Stop();
 }
 
 bool RestPeer::Impl::ApplyTransportFault(Fault f, httplib::Response& res) {
