@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../support/restpeerharness.h"
+#include "../support/restsignin.h"
 #include "../support/waitscale.h"
 #include "home/homerestenv.h"
 #include "home/meetingdetailimpl.h"
@@ -158,32 +159,8 @@ protected:
     }
 
     static int signIn(const char* name, const char* password) {
-        UserLoginBossHttpApiAction action;
-        action.SetThreadPool(s_pool);
-        int code = 99;
-        UserLoginBossHttpApiResponse response;
-        bool done = false;
-        QObject::connect(&action, &CHttpApiAction::sigRequestResult, &action, [&](int result, QVariant, QVariant r) {
-            code = result;
-            response = r.value<UserLoginBossHttpApiResponse>();
-            done = true;
-        });
-        UserLoginBossHttpApiParam param;
-        param.loginName = QString::fromLatin1(name);
-        param.password = QString::fromLatin1(password);
-        param.type = QStringLiteral("1");
-        action.Execute(&param);
-        if (!waitUntil([&] { return done; }) || code != 0) return code;
-        UcHttpApiKeyMgr::getInstance()->setUserId(response.userId);
-        UcHttpApiKeyMgr::getInstance()->setKeyPair(
-            response.keyCode, UcHttpApiKeyMgr::cryptoAuth(response.userId, response.keyCode, response.time_key));
-        LoginUser user;
-        user.setUserId(static_cast<qulonglong>(response.userId));
-        user.setKeyCode(response.keyCode);
-        user.setDisplayName(response.displayName);
-        user.setEmail(QString::fromLatin1(name) + QStringLiteral("@demo.velmora.test"));
-        LoginUserMgr::getInstance()->setLoginUser(user);
-        return 0;
+        return resttest::SignIn(s_pool, name, password,
+                                QString::fromLatin1(name) + QStringLiteral("@demo.velmora.test"));
     }
 
     static std::vector<restpeer::RecordedRequest> sent(const std::string& path) {

@@ -18,6 +18,7 @@
 #include <functional>
 #include <vector>
 
+#include "../support/restsignin.h"
 #include "database/cvelmoradb.h"
 #include "database/timezonetables.h"
 #include "formsqmlenv.h"
@@ -57,16 +58,6 @@ int64_t utcSeconds(const QString& text) {
     QDateTime t = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm"));
     t.setTimeSpec(Qt::UTC);
     return t.toSecsSinceEpoch();
-}
-
-bool waitUntil(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > 10000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 }  // namespace
@@ -197,33 +188,7 @@ private:
         return true;
     }
 
-    bool signIn(const char* name, const char* password) {
-        UserLoginBossHttpApiAction action;
-        action.SetThreadPool(m_pool);
-        int code = 99;
-        UserLoginBossHttpApiResponse response;
-        bool done = false;
-        QObject::connect(&action, &CHttpApiAction::sigRequestResult, &action, [&](int result, QVariant, QVariant r) {
-            code = result;
-            response = r.value<UserLoginBossHttpApiResponse>();
-            done = true;
-        });
-        UserLoginBossHttpApiParam param;
-        param.loginName = QString::fromLatin1(name);
-        param.password = QString::fromLatin1(password);
-        param.type = QStringLiteral("1");
-        action.Execute(&param);
-        if (!waitUntil([&] { return done; }) || code != 0) return false;
-        UcHttpApiKeyMgr::getInstance()->setUserId(response.userId);
-        UcHttpApiKeyMgr::getInstance()->setKeyPair(
-            response.keyCode, UcHttpApiKeyMgr::cryptoAuth(response.userId, response.keyCode, response.time_key));
-        LoginUser user;
-        user.setUserId(static_cast<qulonglong>(response.userId));
-        user.setKeyCode(response.keyCode);
-        user.setDisplayName(response.displayName);
-        LoginUserMgr::getInstance()->setLoginUser(user);
-        return true;
-    }
+    bool signIn(const char* name, const char* password) { return resttest::SignIn(m_pool, name, password) == 0; }
 
     bool m_ready = false;
     restpeer::RestPeer* m_peer = nullptr;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../support/restpeerharness.h"
+#include "../support/restsignin.h"
 #include "home/homerestenv.h"
 #include "rest/gcdisposal.h"
 #include "rest/userloginbosshttpapiaction.h"
@@ -81,31 +82,7 @@ protected:
     }
 
     static int signIn(const char* name, const char* password) {
-        UserLoginBossHttpApiAction action;
-        action.SetThreadPool(resttest::RestPeerHarness::pool);
-        int code = 99;
-        UserLoginBossHttpApiResponse response;
-        bool done = false;
-        QObject::connect(&action, &CHttpApiAction::sigRequestResult, &action, [&](int result, QVariant, QVariant r) {
-            code = result;
-            response = r.value<UserLoginBossHttpApiResponse>();
-            done = true;
-        });
-        UserLoginBossHttpApiParam param;
-        param.loginName = QString::fromLatin1(name);
-        param.password = QString::fromLatin1(password);
-        param.type = QStringLiteral("1");
-        action.Execute(&param);
-        if (!waitUntil([&] { return done; }) || code != 0) return code;
-        UcHttpApiKeyMgr::getInstance()->setUserId(response.userId);
-        UcHttpApiKeyMgr::getInstance()->setKeyPair(
-            response.keyCode, UcHttpApiKeyMgr::cryptoAuth(response.userId, response.keyCode, response.time_key));
-        LoginUser user;
-        user.setUserId(static_cast<qulonglong>(response.userId));
-        user.setKeyCode(response.keyCode);
-        user.setDisplayName(response.displayName);
-        LoginUserMgr::getInstance()->setLoginUser(user);
-        return 0;
+        return resttest::SignIn(resttest::RestPeerHarness::pool, name, password);
     }
 
     static std::vector<restpeer::RecordedRequest> sent(const std::string& path) {

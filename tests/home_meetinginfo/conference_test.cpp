@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../support/restpeerharness.h"
+#include "../support/restsignin.h"
 #include "actions_join/meetingperson.h"
 #include "home/homerestenv.h"
 #include "home/meetinginfoimpl.h"
@@ -82,32 +83,7 @@ protected:
         if (m_host) m_host->Release();
     }
 
-    static bool restSignIn() {
-        UserLoginBossHttpApiAction action;
-        action.SetThreadPool(resttest::RestPeerHarness::pool);
-        int code = 99;
-        UserLoginBossHttpApiResponse response;
-        bool done = false;
-        QObject::connect(&action, &CHttpApiAction::sigRequestResult, &action, [&](int result, QVariant, QVariant r) {
-            code = result;
-            response = r.value<UserLoginBossHttpApiResponse>();
-            done = true;
-        });
-        UserLoginBossHttpApiParam param;
-        param.loginName = QStringLiteral("alice");
-        param.password = QStringLiteral("alice-demo");
-        param.type = QStringLiteral("1");
-        action.Execute(&param);
-        if (!WaitUntil([&] { return done; }, 10000) || code != 0) return false;
-        UcHttpApiKeyMgr::getInstance()->setUserId(response.userId);
-        UcHttpApiKeyMgr::getInstance()->setKeyPair(
-            response.keyCode, UcHttpApiKeyMgr::cryptoAuth(response.userId, response.keyCode, response.time_key));
-        LoginUser user;
-        user.setUserId(static_cast<qulonglong>(response.userId));
-        user.setKeyCode(response.keyCode);
-        LoginUserMgr::getInstance()->setLoginUser(user);
-        return true;
-    }
+    static bool restSignIn() { return resttest::SignIn(resttest::RestPeerHarness::pool, "alice", "alice-demo") == 0; }
 
     std::vector<Heard> heard() {
         std::lock_guard<std::mutex> lock(m_heardMu);

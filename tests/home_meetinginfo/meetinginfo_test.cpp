@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../support/restpeerharness.h"
+#include "../support/restsignin.h"
 #include "conference/confmsgframer.h"
 #include "conference/confmsgprocessor.h"
 #include "conference/containerstub.h"
@@ -145,33 +146,7 @@ protected:
     }
     void TearDown() override { MeetingInfoImpl::setContainerOverride(nullptr); }
 
-    static int signIn(const char* name, const char* password) {
-        UserLoginBossHttpApiAction action;
-        action.SetThreadPool(s_pool);
-        int code = 99;
-        UserLoginBossHttpApiResponse response;
-        bool done = false;
-        QObject::connect(&action, &CHttpApiAction::sigRequestResult, &action, [&](int result, QVariant, QVariant r) {
-            code = result;
-            response = r.value<UserLoginBossHttpApiResponse>();
-            done = true;
-        });
-        UserLoginBossHttpApiParam param;
-        param.loginName = QString::fromLatin1(name);
-        param.password = QString::fromLatin1(password);
-        param.type = QStringLiteral("1");
-        action.Execute(&param);
-        if (!waitUntil([&] { return done; }) || code != 0) return code;
-        UcHttpApiKeyMgr::getInstance()->setUserId(response.userId);
-        UcHttpApiKeyMgr::getInstance()->setKeyPair(
-            response.keyCode, UcHttpApiKeyMgr::cryptoAuth(response.userId, response.keyCode, response.time_key));
-        LoginUser user;
-        user.setUserId(static_cast<qulonglong>(response.userId));
-        user.setKeyCode(response.keyCode);
-        user.setDisplayName(response.displayName);
-        LoginUserMgr::getInstance()->setLoginUser(user);
-        return 0;
-    }
+    static int signIn(const char* name, const char* password) { return resttest::SignIn(s_pool, name, password); }
 
     // Bodies of the update requests the server took, oldest first.
     static std::vector<QJsonObject> updates() {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+#include "../support/restsignin.h"
 #include "../support/waitscale.h"
 #include "home/homerestenv.h"
 #include "home/meetinginfo.h"
@@ -112,30 +113,7 @@ protected:
 
     // Signs the account in over REST and keeps the keys, as the sign-in does.
     void SignIn(const char* email, const char* password) {
-        UserLoginBossHttpApiAction action;
-        action.SetThreadPool(m_pool.get());
-        int code = -1;
-        UserLoginBossHttpApiResponse response;
-        QObject::connect(&action, &CHttpApiAction::sigRequestResult, &action, [&](int result, QVariant, QVariant r) {
-            code = result;
-            response = r.value<UserLoginBossHttpApiResponse>();
-        });
-        UserLoginBossHttpApiParam param;
-        param.loginName = QString::fromLatin1(email);
-        param.password = QString::fromLatin1(password);
-        param.type = QStringLiteral("1");
-        action.Execute(&param);
-        ASSERT_TRUE(WaitUntil([&] { return code != -1; }));
-        ASSERT_EQ(0, code);
-        UcHttpApiKeyMgr::getInstance()->setUserId(response.userId);
-        UcHttpApiKeyMgr::getInstance()->setKeyPair(
-            response.keyCode, UcHttpApiKeyMgr::cryptoAuth(response.userId, response.keyCode, response.time_key));
-        LoginUser user;
-        user.setUserId(static_cast<qulonglong>(response.userId));
-        user.setKeyCode(response.keyCode);
-        user.setDisplayName(response.displayName);
-        user.setEmail(QString::fromLatin1(email));
-        LoginUserMgr::getInstance()->setLoginUser(user);
+        ASSERT_EQ(0, resttest::SignIn(m_pool.get(), email, password, QString::fromLatin1(email)));
     }
 
     static QStringList GroupTitles(const VlMeetingListGroupModel* groups) {
