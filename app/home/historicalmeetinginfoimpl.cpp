@@ -58,7 +58,7 @@ public:
     }
 
     template <typename Row, typename Model>
-    void pageResult(HistoricalMeetingHttp* http, Model* model, void (HistoricalMeetingContent::*setTotal)(int),
+    void pageResult(HistoricalMeetingHttp* http, Model* model, const std::function<void(int)>& setTotal,
                     const char* name, int nResult, const QVariant& varInfo, const QVariant& varReqParam) {
         qDebug() << "HistoricalMeetingInfoImplPrivate::" << name << "HttpActionResult::nResult=" << nResult
                  << "  varInfo=" << varInfo;
@@ -73,7 +73,7 @@ public:
         const QVector<Row> rows = varInfo.value<QVector<Row>>();
         if (varReqParam.value<MeetingGetHttpApiParam>().pageNo == 1) {
             model->clear();
-            (q->m_content->*setTotal)(http->dataTotal());
+            setTotal(http->dataTotal());
             if (pendingFirstPages > 0) --pendingFirstPages;
             if (pendingFirstPages == 0) q->setLoading(false);
         } else {
@@ -237,17 +237,19 @@ void HistoricalMeetingInfoImpl::slotMeetingListHttpActionResult(int nResult, QVa
 }
 
 void HistoricalMeetingInfoImpl::slotAttendeeHttpActionResult(int nResult, QVariant varInfo, QVariant varReqParam) {
-    d->pageResult<AttendeesInfo>(d->attendeesHttp, m_content->attendeesModel(),
-                                 &HistoricalMeetingContent::setAttendeesCount, "attendee", nResult, varInfo,
-                                 varReqParam);
+    d->pageResult<AttendeesInfo>(
+        d->attendeesHttp, m_content->attendeesModel(), [this](int total) { m_content->setAttendeesCount(total); },
+        "attendee", nResult, varInfo, varReqParam);
 }
 
 void HistoricalMeetingInfoImpl::slotInviterHttpActionResult(int nResult, QVariant varInfo, QVariant varReqParam) {
-    d->pageResult<InviterInfo>(d->inviterHttp, m_content->inviterModel(), &HistoricalMeetingContent::setInviterCount,
-                               "inviter", nResult, varInfo, varReqParam);
+    d->pageResult<InviterInfo>(
+        d->inviterHttp, m_content->inviterModel(), [this](int total) { m_content->setInviterCount(total); }, "inviter",
+        nResult, varInfo, varReqParam);
 }
 
 void HistoricalMeetingInfoImpl::slotMsgHttpActionResult(int nResult, QVariant varInfo, QVariant varReqParam) {
-    d->pageResult<MsgInfo>(d->msgHttp, m_content->msgModel(), &HistoricalMeetingContent::setMsgCount, "msg", nResult,
-                           varInfo, varReqParam);
+    d->pageResult<MsgInfo>(
+        d->msgHttp, m_content->msgModel(), [this](int total) { m_content->setMsgCount(total); }, "msg", nResult,
+        varInfo, varReqParam);
 }

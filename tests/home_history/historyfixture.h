@@ -23,7 +23,7 @@
 
 namespace historytest {
 
-constexpr int kWaitMs = 15000;
+constexpr int kWaitMs = 15000 * testsupport::kWaitScale;
 constexpr uint32_t kFirstRoomId = 500001;
 const char* const kRoomNo = "660001";
 const char* const kEmptyRoomNo = "660002";
