@@ -17,6 +17,7 @@
 #include "cutinput.h"
 #include "kvlink/heapmsgbuffer.h"
 #include "nexel32/iwtimer.h"
+#include "sessionpacket.h"
 #include "wsessionmanager.h"
 
 namespace {
@@ -180,7 +181,23 @@ struct Outcome {
     std::vector<std::string> data;
 
     bool operator==(const Outcome& o) const {
-        return sent == o.sent && closedByManager == o.closedByManager && kinds == o.kinds && data == o.data;
+        return WithoutAcks(sent) == WithoutAcks(o.sent) && closedByManager == o.closedByManager && kinds == o.kinds &&
+               data == o.data;
+    }
+
+    // Acknowledgements go out per received read, so whether and how many
+    // there are follows the cut; every other packet must be the same.
+    static std::string WithoutAcks(const std::string& bytes) {
+        std::string other;
+        size_t at = 0;
+        while (at + kSessionHeadSize <= bytes.size()) {
+            const size_t size = (static_cast<uint8_t>(bytes[at]) << 8) | static_cast<uint8_t>(bytes[at + 1]);
+            if (size < kSessionHeadSize || at + size > bytes.size()) break;
+            const std::string packet = bytes.substr(at, size);
+            if ((static_cast<uint8_t>(bytes[at + 4]) >> 4) != kPacketAck) other += packet;
+            at += size;
+        }
+        return other + bytes.substr(at);
     }
 };
 
@@ -248,6 +265,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                      a.kinds.size(), a.data.size());
         std::fprintf(stderr, "cut:   sent %zu closed %d events %zu data %zu\n", b.sent.size(), b.closedByManager,
                      b.kinds.size(), b.data.size());
+        for (const Outcome* o : {&a, &b}) {
+            for (unsigned char c : o->sent) std::fprintf(stderr, "%02x", c);
+            std::fprintf(stderr, "\n");
+        }
         for (DWORD k : a.kinds) std::fprintf(stderr, "whole kind %u\n", static_cast<unsigned>(k));
         for (DWORD k : b.kinds) std::fprintf(stderr, "cut kind %u\n", static_cast<unsigned>(k));
         abort();
