@@ -20,7 +20,7 @@ void MeetingInfoConfNotifyImpl::OnHttpApiActionResult(int nResult, const HttpApi
     if (update == nullptr) return;
     // Copies only: the records live for this call, and the meeting they name
     // is looked at on the UI thread.
-    const uint roomId = static_cast<uint>(static_cast<uint32_t>(update->roomId));
+    const uint roomId = update->roomId;
     const QString name = update->roomName;
     const QString desc = update->roomDesc;
     const QString keyCode = update->keyCode;

@@ -143,7 +143,7 @@ void MeetingInfoImplPrivate::sendUpdate(RoomInfo* room, const QString& roomName,
     ensureUpdateAction();
     MeetingUpdateHttpApiParam param;
     if (const LoginUserMgr* mgr = LoginUserMgr::getInstance()) param.keyCode = mgr->loginUser()->keyCode();
-    param.roomId = static_cast<int32_t>(room->RoomID);
+    param.roomId = static_cast<uint32_t>(room->RoomID);
     param.roomName = roomName;
     param.roomDesc = roomDesc;
     qDebug() << "MeetingInfoImplPrivate::sendUpdate::nRoomId=" << room->RoomID << "name" << !roomName.isEmpty();

@@ -130,7 +130,7 @@ void RecurringMeetingListImpl::slotMeetingListHttpActionResult(int nResult, QVar
 void RecurringMeetingListImpl::slotCancelRepeatResult(int nResult, QVariant varInfo) {
     const VlMeetingUpdate update = varInfo.value<VlMeetingUpdate>();
     if (update.param.keyCode != VlHomeHttp::currentKeyCode()) return;
-    const uint roomId = static_cast<uint>(update.param.roomId);
+    const uint roomId = update.param.roomId;
     // Only a cancel the server took counts; a refused one leaves the meeting repeating.
     if (nResult != 0) {
         emit signalCancelRepeatFailed(roomId, VLErrorMessage::WebServiceResultToMsg(nResult));

@@ -324,8 +324,7 @@ void ScheduleMeetingImpl::slotScheduleMeetingResult(int nResult, QVariant varInf
 void ScheduleMeetingImpl::slotMeetingUpdateResult(int nResult, QVariant varInfo) {
     const VlMeetingUpdate record = varInfo.value<VlMeetingUpdate>();
     setLoading(false);
-    if (record.param.keyCode != VlHomeHttp::currentKeyCode() || static_cast<uint32_t>(record.param.roomId) != d->roomId)
-        return;
+    if (record.param.keyCode != VlHomeHttp::currentKeyCode() || record.param.roomId != d->roomId) return;
     if (nResult != 0) {
         emit sigErrorMsg(VLErrorMessage::WebServiceResultToMsg(nResult));
         return;

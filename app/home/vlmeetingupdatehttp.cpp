@@ -20,7 +20,7 @@ bool VlMeetingUpdateHttp::request(uint roomId, const QString& name, const QStrin
     if (!hasPool()) return false;
     MeetingUpdateHttpApiParam param;
     param.keyCode = currentKeyCode();
-    param.roomId = static_cast<int32_t>(roomId);
+    param.roomId = static_cast<uint32_t>(roomId);
     param.roomName = name;
     param.roomDesc = desc;
     param.startTime = startTime;

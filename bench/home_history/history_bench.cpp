@@ -1,6 +1,7 @@
 // The past meetings of a room with 1 000 entries: the list wrapper's run of
 // ten 100-record pages into one result, against one bare request for the
-// same 1 000 records (the target is at most 1.5 times the bare request).
+// same 1 000 records (the target is at most 1.5 times the bare request);
+// the paired run prints the median ratio.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -12,6 +13,8 @@
 #include <QNetworkReply>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -168,5 +171,49 @@ void BM_PastMeetingsOneBareRequest(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PastMeetingsOneBareRequest)->Arg(kMeetings)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Both roads in turn on the same server, so that load on the machine falls
+// on both; the counter is the median of the per-round ratios (goal <= 1.5).
+void BM_PastMeetingsWrapperVersusBare(benchmark::State& state) {
+    Env& env = SharedEnv();
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        int wrapped = 0;
+        {
+            Waiter waiter;
+            HistoricalMeetingListHttpImpl list;
+            QObject::connect(
+                &list, &HistoricalMeetingHttp::httpApiActionResult, &list,
+                [&](int, QVariant info, QVariant) { waiter.Done(info.value<QVector<HttpApiRoomInfo>>().size()); },
+                Qt::DirectConnection);
+            list.setRoomNo(QString::fromLatin1(kRoomNo));
+            list.request(1);
+            wrapped = waiter.Wait();
+        }
+        const Clock::time_point middle = Clock::now();
+        Waiter waiter;
+        BareReceiver receiver(&waiter);
+        CMeetingRecordsHttpApiAction action;
+        action.SetThreadPool(env.pool.get());
+        action.SetNotify(&receiver);
+        MeetingRecordsHttpApiParam param;
+        param.keyCode = LoginUserMgr::getInstance()->loginUser()->keyCode();
+        param.loginRoomNo = QString::fromLatin1(kRoomNo);
+        param.pageSize = kMeetings;
+        action.Execute(&param);
+        const int bare = waiter.Wait();
+        const Clock::time_point end = Clock::now();
+        if (wrapped != kMeetings || bare != kMeetings) state.SkipWithError("short result");
+        ratios.push_back(std::chrono::duration<double>(middle - start).count() /
+                         std::chrono::duration<double>(end - middle).count());
+    }
+    if (!ratios.empty()) {
+        std::nth_element(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2), ratios.end());
+        state.counters["ratio_vs_bare"] = ratios[ratios.size() / 2];
+    }
+}
+BENCHMARK(BM_PastMeetingsWrapperVersusBare)->Iterations(21)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

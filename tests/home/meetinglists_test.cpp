@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "../support/collectedwrappers.h"
 #include "../support/restpeerharness.h"
 #include "../support/restsignin.h"
 #include "../support/waitscale.h"
@@ -129,8 +130,7 @@ protected:
         VlMeetingInfoMgr::createInstance();
     }
     static void TearDownTestSuite() {
-        for (VelmoraGcData* data : s_collected) DisposeGcData(data);
-        s_collected.clear();
+        testgc::DisposeCollected(s_collected);
         flushBoxes();
         HomeRestEnv::setThreadPool(nullptr);
         HomeRestEnv::setCollector(nullptr);
@@ -338,10 +338,11 @@ TEST_F(HomeListsTest, ResultsOfAnEarlierLoginAreDroppedExceptDetails) {
 }
 
 TEST_F(HomeListsTest, MarkedWrapperIsDeletedSixtySecondsLater) {
-    s_collected.clear();
+    const size_t before = s_collected.size();  // earlier tests' wrappers stay collected
     schedule()->load();
-    ASSERT_EQ(s_collected.size(), 3u);  // list, cancel, refuse
-    const std::vector<VelmoraGcData*> wrappers = s_collected;
+    ASSERT_EQ(s_collected.size() - before, 3u);  // list, cancel, refuse
+    const std::vector<VelmoraGcData*> wrappers(s_collected.begin() + static_cast<std::ptrdiff_t>(before),
+                                               s_collected.end());
     s_now = 1800000000;
     VlMeetingListMgr::destroyInstance();  // the owner goes; its wrappers are marked
     for (VelmoraGcData* w : wrappers) EXPECT_FALSE(w->isNeedDelete());

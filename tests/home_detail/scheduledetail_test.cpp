@@ -15,6 +15,7 @@
 #include <ostream>
 #include <vector>
 
+#include "../support/collectedwrappers.h"
 #include "../support/restpeerharness.h"
 #include "../support/restsignin.h"
 #include "home/homerestenv.h"
@@ -90,8 +91,7 @@ protected:
         VlOutlookCalendarWinMgr::createInstance();
     }
     static void TearDownTestSuite() {
-        for (VelmoraGcData* data : s_collected) DisposeGcData(data);
-        s_collected.clear();
+        testgc::DisposeCollected(s_collected);
         HomeRestEnv::setThreadPool(nullptr);
         HomeRestEnv::setCollector(nullptr);
         VlOutlookCalendarWinMgr::destroyInstance();
@@ -436,7 +436,7 @@ TEST_F(HomeDetailTest, ARefusedCancelIsNotReportedAsDone) {
 
     // A result of another login changes nothing at all.
     VlMeetingUpdate other;
-    other.param.roomId = static_cast<int32_t>(kRecurringRoom);
+    other.param.roomId = kRecurringRoom;
     other.param.keyCode = "an-earlier-login";
     list->slotCancelRepeatResult(0, QVariant::fromValue(other));
     EXPECT_EQ(cancelled.count(), 0);

@@ -149,8 +149,7 @@ public slots:
         delete m_pool;
         m_pool = nullptr;
         HomeRestEnv::setThreadPool(nullptr);
-        for (VelmoraGcData* data : g_collected) DisposeGcData(data);
-        g_collected.clear();
+        testgc::DisposeCollected(g_collected);
         delete m_peer;
         m_peer = nullptr;
         UcHttpApiKeyMgr::destroyInstance();
@@ -206,4 +205,5 @@ int main(int argc, char** argv) {
     return quick_test_main_with_setup(argc, argv, "velmora_home_forms_qml", QUICK_TEST_SOURCE_DIR, &setup);
 }
 
+#include "../support/collectedwrappers.h"
 #include "formsqml_main.moc"

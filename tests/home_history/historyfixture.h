@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/collectedwrappers.h"
 #include "../support/restpeerharness.h"
 #include "../support/restsignin.h"
 #include "home/homerestenv.h"
@@ -60,8 +61,7 @@ protected:
         LoginUserMgr::createInstance();
     }
     static void TearDownTestSuite() {
-        for (VelmoraGcData* data : collected()) DisposeGcData(data);
-        collected().clear();
+        testgc::DisposeCollected(collected());
         HomeRestEnv::setThreadPool(nullptr);
         HomeRestEnv::setCollector(nullptr);
         LoginUserMgr::destroyInstance();

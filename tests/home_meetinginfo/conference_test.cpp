@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/collectedwrappers.h"
 #include "../support/restpeerharness.h"
 #include "../support/restsignin.h"
 #include "actions_join/meetingperson.h"
@@ -42,9 +43,7 @@ protected:
     }
     static void TearDownTestSuite() {
         resttest::RestPeerHarness::Stop();
-        for (VelmoraGcData* data : s_collected) DisposeGcData(data);
-        s_collected.clear();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        testgc::DisposeCollected(s_collected);
         HomeRestEnv::setThreadPool(nullptr);
         HomeRestEnv::setCollector(nullptr);
         LoginUserMgr::destroyInstance();

@@ -14,6 +14,7 @@
 #include <functional>
 #include <vector>
 
+#include "../support/collectedwrappers.h"
 #include "../support/restpeerharness.h"
 #include "../support/restsignin.h"
 #include "conference/confmsgframer.h"
@@ -117,9 +118,7 @@ protected:
     static void TearDownTestSuite() {
         // Every request has finished by now: the pool is drained first.
         resttest::RestPeerHarness::Stop();
-        for (VelmoraGcData* data : s_collected) DisposeGcData(data);
-        s_collected.clear();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        testgc::DisposeCollected(s_collected);
         HomeRestEnv::setThreadPool(nullptr);
         HomeRestEnv::setCollector(nullptr);
         LoginUserMgr::destroyInstance();

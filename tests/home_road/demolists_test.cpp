@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+#include "../support/collectedwrappers.h"
 #include "../support/restsignin.h"
 #include "../support/waitscale.h"
 #include "home/homerestenv.h"
@@ -100,7 +101,7 @@ protected:
         HomeRestEnv::setThreadPool(nullptr);
         HomeRestEnv::setCollector(nullptr);
         m_pool.reset();
-        for (VelmoraGcData* data : m_collected) DisposeGcData(data);
+        testgc::DisposeCollected(m_collected);
         VlMeetingStatus::destroyInstance();
         LoginUserMgr::destroyInstance();
         UcHttpApiKeyMgr::destroyInstance();

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/collectedwrappers.h"
 #include "../support/waitscale.h"
 #include "base/xmlhelpers.h"
 #include "conference/confdatacontainer.h"
@@ -146,8 +147,7 @@ protected:
         HomeRestEnv::setCollector(nullptr);
         delete s_pool;
         s_pool = nullptr;
-        for (VelmoraGcData* data : s_collected) DisposeGcData(data);
-        s_collected.clear();
+        testgc::DisposeCollected(s_collected);
         delete s_rest;
         s_rest = nullptr;
         delete s_conference;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <vector>
 
+#include "../support/collectedwrappers.h"
 #include "../support/restpeerharness.h"
 #include "../support/restsignin.h"
 #include "database/cvelmoradb.h"
@@ -77,8 +78,7 @@ protected:
         LoginUserMgr::createInstance();
     }
     static void TearDownTestSuite() {
-        for (VelmoraGcData* data : s_collected) DisposeGcData(data);
-        s_collected.clear();
+        testgc::DisposeCollected(s_collected);
         HomeRestEnv::setThreadPool(nullptr);
         HomeRestEnv::setCollector(nullptr);
         HomeRestEnv::setClock(nullptr);
@@ -94,8 +94,7 @@ protected:
         HomeRestEnv::setThreadPool(resttest::RestPeerHarness::pool);
     }
     static void stopPeer() {
-        for (VelmoraGcData* data : s_collected) DisposeGcData(data);
-        s_collected.clear();
+        testgc::DisposeCollected(s_collected);
         HomeRestEnv::setThreadPool(nullptr);
         resttest::RestPeerHarness::Stop();
     }

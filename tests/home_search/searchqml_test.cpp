@@ -8,7 +8,9 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTest>
 #include <QtQml>
 #include <memory>
 
@@ -21,7 +23,9 @@
 #include "home/vlmeetinglistsearchimpl.h"
 #include "home/vlsearchmgr.h"
 #include "searchfixture.h"
+#include "shell/qmlcontrolsstyle.h"
 #include "shell/qmlresources.h"
+#include "shell/systeminfoabout.h"
 #include "shell/vllanguage.h"
 
 namespace {
@@ -43,6 +47,10 @@ protected:
         qmlRegisterType<VlMeetingListScheduleImpl>("VlImpl", 1, 0, "VlMeetingListScheduleImpl");
         qmlRegisterType<VlMeetingListHistoricalImpl>("VlImpl", 1, 0, "VlMeetingListHistoricalImpl");
         setUser(42);
+        // Offscreen windows draw without GL.
+        QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+        qmlControlsStyle::createInstance();
+        SystemInfoAbout::createInstance();
         VlLanguage::createInstance();
         VlMeetingListMgr* lists = VlMeetingListMgr::createInstance();
         VlMeetingListGroupModel* past = lists->getHistoricalImpl()->getHistoricalGroupModel();
@@ -52,9 +60,14 @@ protected:
         m_mgr->setDelayTimer(m_timer);
         QFile::remove(m_mgr->getSearchHistoricalImpl()->filePath());
         m_engine = std::make_unique<QQmlEngine>();
-        m_engine->addImportPath(QStringLiteral("qrc:/VlQml/VlQml/Search"));
+        // The program's paths for the search area and the menus it shares.
+        for (const char* path : {"qrc:/VlQml/VlQml/Styles", "qrc:/VlQml/VlQml/Controls", "qrc:/VlQml/VlQml/Globle",
+                                 "qrc:/VlQml/VlQml/Search"})
+            m_engine->addImportPath(QString::fromLatin1(path));
         QQmlContext* root = m_engine->rootContext();
         root->setContextProperty(QStringLiteral("O_VlLan"), VlLanguage::getInstance());
+        root->setContextProperty(QStringLiteral("O_Style"), qmlControlsStyle::getInstance());
+        root->setContextProperty(QStringLiteral("O_SysInfo"), SystemInfoAbout::getInstance());
         root->setContextProperty(QStringLiteral("O_SearchMgr"), m_mgr);
         root->setContextProperty(QStringLiteral("O_vlMeetingListMgr"), lists);
     }
@@ -65,6 +78,8 @@ protected:
         VlSearchMgr::destroyInstance();
         VlMeetingListMgr::destroyInstance();
         VlLanguage::destroyInstance();
+        SystemInfoAbout::destroyInstance();
+        qmlControlsStyle::destroyInstance();
         LoginUserMgr::destroyInstance();
     }
     QObject* create(const QByteArray& source) {
@@ -179,6 +194,80 @@ TEST_F(SearchQmlTest, MeetingRowMarksTheKeyAsLiteralText) {
                                               Q_ARG(QVariant, QString::fromUtf8(c.text)),
                                               Q_ARG(QVariant, QString::fromUtf8(c.key))));
         EXPECT_EQ(marked.toString(), QString::fromUtf8(c.marked));
+    }
+}
+
+TEST_F(SearchQmlTest, RightButtonOpensTheMenuOfTheMeetingsOwnList) {
+    // Waiting and running meetings take the upcoming list's menu, the others
+    // the past list's; the entries follow the row's host flag and number.
+    const struct {
+        int status;
+        bool host;
+        const char* opens;
+        const char* closed;
+        const char* entry;
+        bool entryShown;
+    } cases[] = {
+        {0, true, "scheduleMenu", "historicalMenu", "cancel", true},
+        {0, false, "scheduleMenu", "historicalMenu", "start", false},
+        {1, false, "scheduleMenu", "historicalMenu", "join", true},
+        {2, true, "historicalMenu", "scheduleMenu", "restart", true},
+        {3, false, "historicalMenu", "scheduleMenu", "restart", false},
+    };
+    VlMeetingListMgr* lists = VlMeetingListMgr::getInstance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        QQuickWindow window;
+        window.resize(300, 120);
+        auto* item = qobject_cast<QQuickItem*>(create("import Search 1.0\nVlSearchMeetingItem { width: 300 }"));
+        ASSERT_NE(item, nullptr);
+        item->setProperty("roomId", 4001);
+        item->setProperty("roomNum", QStringLiteral("880123"));
+        item->setProperty("isHostMeeting", c.host);
+        item->setProperty("meetingStatus", c.status);
+        item->setParentItem(window.contentItem());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+        QTest::mouseClick(&window, Qt::RightButton, Qt::NoModifier, QPoint(40, 30));
+        auto* opened = item->property(c.opens).value<QObject*>();
+        auto* closed = item->property(c.closed).value<QObject*>();
+        ASSERT_NE(opened, nullptr);
+        ASSERT_NE(closed, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return opened->property("opened").toBool(); }, 2000));
+        EXPECT_FALSE(closed->property("opened").toBool());
+        EXPECT_EQ(opened->property("roomNum").toString(), "880123");
+        QObject* impl = opened->property("impl").value<QObject*>();
+        if (c.status <= 1)
+            EXPECT_EQ(impl, lists->getScheduleImpl());
+        else
+            EXPECT_EQ(impl, lists->getHistoricalImpl());
+        auto* entry = opened->property(c.entry).value<QQuickItem*>();
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->isVisible(), c.entryShown);
+
+        // A left click neither opens a menu nor closes the other one.
+        QMetaObject::invokeMethod(opened, "close");
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
+        EXPECT_FALSE(opened->property("opened").toBool());
+        item->setParentItem(nullptr);
+    }
+}
+
+TEST_F(SearchQmlTest, ResultRowsCarryTheNumberAndHostFlagOfTheirMeeting) {
+    QObject* detail = create("import Search 1.0\nVlSearchDetail { width: 300; height: 800 }");
+    ASSERT_NE(detail, nullptr);
+    typeAndPause(QStringLiteral("budget"));
+    const QList<QQuickItem*> rows = items(detail, QStringLiteral("meetingRow"));
+    ASSERT_FALSE(rows.isEmpty());
+    MeetingListModel* model = VlMeetingListMgr::getInstance()->getSearchImpl()->getSearchListModel();
+    QStringList numbers;
+    for (int i = 0; i < model->rowCount(); ++i)
+        numbers << model->data(model->index(i), MeetingListModel::RoomNumRole).toString();
+    for (QQuickItem* row : rows) {
+        EXPECT_TRUE(numbers.contains(row->property("roomNum").toString()))
+            << row->property("roomNum").toString().toStdString();
+        EXPECT_FALSE(row->property("isHostMeeting").toBool());  // another user's rooms
     }
 }
 

@@ -106,6 +106,12 @@ TEST(MeetingAddBodies, UpdateKnownAnswers) {
               "    \"repeatRule\": \"YEARLY;INTERVAL=1;BYMONTH=12;BYMONTHDAY=25\",\n    \"roomDesc\": \"\",\n"
               "    \"roomId\": 7001,\n    \"roomName\": \"N\",\n    \"startTime\": \"1\",\n"
               "    \"timeZoneCode\": \"085\"\n}\n");
+    // Room ids are unsigned: the top half of the range goes out as it is.
+    MeetingUpdateHttpApiParam high;
+    high.roomId = 3000000000u;
+    EXPECT_EQ(MeetingUpdateRequestBody(high),
+              "{\n    \"isRepeatRule\": \"1\",\n    \"repeatRule\": \"\",\n    \"roomDesc\": \"\",\n"
+              "    \"roomId\": 3000000000\n}\n");
 }
 
 TEST(MeetingAddReader, Replies) {
@@ -198,7 +204,7 @@ TEST_F(MeetingAddPeer, ScheduleARepeatingMeetingListItBackSameRule) {
 
     // Monthly on the last Friday from now on; the list follows.
     MeetingUpdateHttpApiParam update;
-    update.roomId = static_cast<int32_t>(added.response.roomId);
+    update.roomId = added.response.roomId;
     update.roomDesc = QStringLiteral("Monthly now");
     update.isRepeatRule = true;
     update.repeatRule = Rule(2, 1, {{5, -1}});

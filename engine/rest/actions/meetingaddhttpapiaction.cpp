@@ -36,7 +36,7 @@ std::string MeetingAddRequestBody(const MeetingAddHttpApiParam& param) {
 
 std::string MeetingUpdateRequestBody(const MeetingUpdateHttpApiParam& param) {
     QJsonObject body;
-    body.insert(QStringLiteral("roomId"), param.roomId);
+    body.insert(QStringLiteral("roomId"), static_cast<qint64>(param.roomId));
     if (!param.roomName.isEmpty()) body.insert(QStringLiteral("roomName"), param.roomName);
     if (!param.startTime.isEmpty()) body.insert(QStringLiteral("startTime"), param.startTime);
     if (!param.endTime.isEmpty()) body.insert(QStringLiteral("endTime"), param.endTime);

@@ -1,12 +1,16 @@
 #include "restpeer.h"
 
 #include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -348,7 +352,22 @@ bool RestPeer::Start(std::string* error, int port, int tlsPort) {
         s->Get(".*", handler);
         s->Post(".*", handler);
         s->set_payload_max_length(1024 * 1024);
+        // A reply's head and body go out at once, not held for the client's
+        // delayed acknowledgement of the head.
+        s->set_tcp_nodelay(true);
     }
+    // Qt's network access manager writes a POST body as a second segment and
+    // holds it (Nagle) until the head is acknowledged; acknowledging the head
+    // at once keeps a local exchange from costing the 40 ms of a delayed
+    // acknowledgement.
+    d.tls->set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+        if (req.ssl != nullptr) {
+            const int fd = SSL_get_fd(req.ssl);
+            const int on = 1;
+            if (fd >= 0) ::setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
     d.port =
         port == 0 ? d.plain->bind_to_any_port("127.0.0.1") : (d.plain->bind_to_port("127.0.0.1", port) ? port : -1);
     d.tlsPort = tlsPort == 0 ? d.tls->bind_to_any_port("127.0.0.1")

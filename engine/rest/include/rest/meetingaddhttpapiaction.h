@@ -24,7 +24,7 @@ struct MeetingAddHttpApiParam : HttpApiParam {
 
 struct MeetingUpdateHttpApiParam : HttpApiParam {
     MeetingUpdateHttpApiParam() : HttpApiParam(17) {}
-    int32_t roomId = 0;
+    uint32_t roomId = 0;
     QString roomName;  // each of these four is sent only when not empty
     QString roomDesc;  // always sent
     QString startTime;

@@ -21,9 +21,9 @@ Rectangle {
     readonly property bool inMeeting: root.status ? root.status.isInMeeting : false
 
     property alias menu: menu
-    property alias menuDetails: menuDetails
-    property alias menuRestart: menuRestart
-    property alias menuRemove: menuRemove
+    property alias menuDetails: menu.details
+    property alias menuRestart: menu.restart
+    property alias menuRemove: menu.remove
 
     function lan(key, text) { return O_VlLan.lanValue(O_VlLan.curLanIndex, key, text) }
     function call(method, a, b) {
@@ -86,25 +86,12 @@ Rectangle {
         }
     }
 
-    VlMenu {
+    MeetingListHistoricalMenu {
         id: menu
-        VlMenuItem {
-            id: menuDetails
-            text: root.lan("VL10317", "详情")
-            onTriggered: root.call("details", root.roomId)
-        }
-        VlMenuItem {
-            id: menuRestart
-            visible: root.isHostMeeting
-            height: visible ? implicitHeight : 0
-            enabled: !root.inMeeting
-            text: root.lan("VL10613", "重新开始")
-            onTriggered: root.call("startMeeting", root.roomNum)
-        }
-        VlMenuItem {
-            id: menuRemove
-            text: root.lan("VL10146", "删除")
-            onTriggered: root.call("delHistorical", root.roomNum, root.roomId)
-        }
+        roomId: root.roomId
+        roomNum: root.roomNum
+        isHostMeeting: root.isHostMeeting
+        impl: root.impl
+        status: root.status
     }
 }

@@ -25,21 +25,18 @@ Rectangle {
     property var clock: function () { return Date.now() }
 
     readonly property bool inMeeting: root.status ? root.status.isInMeeting : false
-    readonly property bool isCurrentRoom: root.status ? Number(root.status.curRoomId) === Number(root.roomId) : false
-    readonly property var menuState: ListFun.menuState(root.isHostMeeting, root.meetingStatus, root.inMeeting,
-                                                       root.isCurrentRoom)
     // Re-read by refreshActionLine; time passing changes nothing else.
     property var actionLine: ({ "join": false, "start": false })
     readonly property bool actionLineVisible: !root.inMeeting && (root.actionLine.join || root.actionLine.start)
 
     property alias menu: menu
-    property alias menuDetails: menuDetails
-    property alias menuStart: menuStart
-    property alias menuJoin: menuJoin
-    property alias menuInvite: menuInvite
-    property alias menuEdit: menuEdit
-    property alias menuCancel: menuCancel
-    property alias menuDecline: menuDecline
+    property alias menuDetails: menu.details
+    property alias menuStart: menu.start
+    property alias menuJoin: menu.join
+    property alias menuInvite: menu.invite
+    property alias menuEdit: menu.edit
+    property alias menuCancel: menu.cancel
+    property alias menuDecline: menu.decline
     property alias joinButton: joinButton
     property alias startButton: startButton
     property alias startLineTimer: startLineTimer
@@ -158,64 +155,13 @@ Rectangle {
         }
     }
 
-    VlMenu {
+    MeetingListScheduleMenu {
         id: menu
-        VlMenuItem {
-            id: menuDetails
-            readonly property bool shown: root.menuState.details.visible
-            visible: shown
-            height: shown ? implicitHeight : 0
-            text: root.lan("VL10317", "详情")
-            onTriggered: root.call("details", root.roomId)
-        }
-        VlMenuItem {
-            id: menuStart
-            readonly property bool shown: root.menuState.start.visible
-            visible: shown
-            height: shown ? implicitHeight : 0
-            enabled: root.menuState.start.enabled
-            text: root.lan("VL10599", "开始")
-            onTriggered: root.call("startMeeting", root.roomNum)
-        }
-        VlMenuItem {
-            id: menuJoin
-            readonly property bool shown: root.menuState.join.visible
-            visible: shown
-            height: shown ? implicitHeight : 0
-            text: root.lan("VL10592", "加入")
-            onTriggered: root.call("join", root.roomNum)
-        }
-        VlMenuItem {
-            id: menuInvite
-            readonly property bool shown: root.menuState.invite.visible
-            visible: shown
-            height: shown ? implicitHeight : 0
-            text: root.lan("VL10489", "邀请")
-            onTriggered: root.call("invite", root.roomId)
-        }
-        VlMenuItem {
-            id: menuEdit
-            readonly property bool shown: root.menuState.edit.visible
-            visible: shown
-            height: shown ? implicitHeight : 0
-            text: root.lan("VL10392", "编辑")
-            onTriggered: root.call("edit", root.roomId)
-        }
-        VlMenuItem {
-            id: menuCancel
-            readonly property bool shown: root.menuState.cancel.visible
-            visible: shown
-            height: shown ? implicitHeight : 0
-            text: root.lan("VL00810", "取消会议")
-            onTriggered: root.call("cancel", root.roomId)
-        }
-        VlMenuItem {
-            id: menuDecline
-            readonly property bool shown: root.menuState.decline.visible
-            visible: shown
-            height: shown ? implicitHeight : 0
-            text: root.lan("VL00812", "拒绝")
-            onTriggered: root.call("decline", root.roomId)
-        }
+        roomId: root.roomId
+        roomNum: root.roomNum
+        isHostMeeting: root.isHostMeeting
+        meetingStatus: root.meetingStatus
+        impl: root.impl
+        status: root.status
     }
 }

@@ -1,12 +1,17 @@
 // One meeting found by the search: title, time, description and host with
-// the key marked. A double click opens the meeting's details, as an
-// upcoming meeting while it is waiting or running, else as a past one.
+// the key marked. A double click opens the meeting's details and the right
+// button its menu, as an upcoming meeting while it is waiting or running,
+// else as a past one.
 import QtQuick 2.15
+import "../../ScheduleMeeting/ScheduleMeeting"
+import "../../HistoricalMeeting/HistoricalMeeting"
 
 Rectangle {
     id: root
 
     property var roomId: 0
+    property string roomNum
+    property bool isHostMeeting: false
     property string theme
     property string desc
     property string host
@@ -14,6 +19,10 @@ Rectangle {
     property var hopeStartTime: 0
     property string key
     property var lists: typeof O_vlMeetingListMgr !== "undefined" ? O_vlMeetingListMgr : null
+    readonly property bool upcoming: root.meetingStatus === 0 || root.meetingStatus === 1
+
+    property alias scheduleMenu: scheduleMenu
+    property alias historicalMenu: historicalMenu
 
     // The text as rich text, every literal occurrence of the key (any case)
     // marked; everything else escaped.
@@ -43,9 +52,15 @@ Rectangle {
     function openDetails() {
         if (!root.lists)
             return false
-        if (root.meetingStatus === 0 || root.meetingStatus === 1)
+        if (root.upcoming)
             return root.lists.getScheduleImpl().details(root.roomId)
         return root.lists.getHistoricalImpl().details(root.roomId)
+    }
+    function openMenu(x, y) {
+        if (root.upcoming)
+            scheduleMenu.userOpen(x, y)
+        else
+            historicalMenu.userOpen(x, y)
     }
 
     height: 64
@@ -83,6 +98,30 @@ Rectangle {
         id: area
         anchors.fill: parent
         hoverEnabled: true
-        onDoubleClicked: root.openDetails()
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        onDoubleClicked: {
+            if (mouse.button === Qt.LeftButton)
+                root.openDetails()
+        }
+        onClicked: {
+            if (mouse.button === Qt.RightButton)
+                root.openMenu(mouse.x, mouse.y)
+        }
+    }
+
+    MeetingListScheduleMenu {
+        id: scheduleMenu
+        roomId: root.roomId
+        roomNum: root.roomNum
+        isHostMeeting: root.isHostMeeting
+        meetingStatus: root.meetingStatus
+        impl: root.lists ? root.lists.getScheduleImpl() : null
+    }
+    MeetingListHistoricalMenu {
+        id: historicalMenu
+        roomId: root.roomId
+        roomNum: root.roomNum
+        isHostMeeting: root.isHostMeeting
+        impl: root.lists ? root.lists.getHistoricalImpl() : null
     }
 }

@@ -12,8 +12,11 @@ VlSearchGroup {
     model: root.lists ? root.lists.getSearchImpl().getSearchListModel() : null
     rowDelegate: Component {
         VlSearchMeetingItem {
+            objectName: "meetingRow"
             width: parent ? parent.width : 0
             roomId: rowData ? rowData.roomId : 0
+            roomNum: rowData ? rowData.roomNum : ""
+            isHostMeeting: rowData ? rowData.isHostMeeting : false
             theme: rowData ? rowData.theme : ""
             desc: rowData ? rowData.desc : ""
             host: rowData ? rowData.host : ""
