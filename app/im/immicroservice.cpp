@@ -41,6 +41,22 @@ Im::ImResponseStatus replyStatus(const NetworkService::Reply& reply) {
     return reply.timeout ? Im::ImResponseTimeout : ImMicroservice::mapStatus(reply.header.status);
 }
 
+// Chat pushes come in bursts of small packages: parsing each into the same
+// message keeps its content buffer and saves allocations per package. The
+// message belongs to the thread, not to a service, so it outlives a slot that
+// deletes the service; a push dispatched while it is in use (a slot that feeds
+// more bytes) and a large body get a message of their own.
+struct ReusedChatMessage {
+    Im::User::IMMsgData msg;
+    bool inUse = false;
+};
+constexpr size_t kReusedChatBodyLimit = 64 * 1024;
+
+ReusedChatMessage& reusedChatMessage() {
+    thread_local ReusedChatMessage reused;
+    return reused;
+}
+
 }  // namespace
 
 ImMicroservice::ImMicroservice(ImServiceContext context, QObject* parent) : NetworkService(std::move(context), parent) {
@@ -101,8 +117,7 @@ void ImMicroservice::registerMetaTypes() {
     qRegisterMetaType<Im::FriendImportInfo>("Im::FriendImportInfo");
 }
 
-Im::ImResponseStatus ImMicroservice::mapStatus(qint16 status) {
-    if (status < 4) return static_cast<Im::ImResponseStatus>(status);
+Im::ImResponseStatus ImMicroservice::statusOutOfRange() {
     qDebug("ImMicroservice call pakage's status ERROR----");
     return Im::ImResponseFailed;
 }
@@ -154,29 +169,40 @@ void ImMicroservice::onServerPush(const Im::ImPkgHeader& header, std::string_vie
             break;
         }
         case ImCommand::ChatMsgPush: {
-            Im::User::IMMsgData msg;
-            if (!parseFrom(&msg, body)) {
-                qDebug("parse User::IMMsgData failed");
-                break;
-            }
-            const int type = msg.msg_type();
-            if (type >= Im::Base::MSG_TYPE_MEETING_1024 && type <= Im::Base::MSG_TYPE_MEETING_1030) {
-                Im::User::Meeting2Info info;
-                const std::string& content = msg.msg_content();
-                if (info.ParseFromArray(content.data(), static_cast<int>(content.size()))) {
-                    emit sgl_recvMeetingMsg(success, static_cast<Im::Base::MsgType>(type), info);
-                } else {
-                    qDebug() << "pasre meeting recv msg error msgtype:" << type;
-                }
-            } else if (type == Im::Base::MSG_TYPE_FRIEND_LIST_768 || type == Im::Base::MSG_TYPE_FRIEND_LIST_769) {
-                emit sgl_modifyFriendList();
+            ReusedChatMessage& reused = reusedChatMessage();
+            if (reused.inUse || body.size() > kReusedChatBodyLimit) {
+                Im::User::IMMsgData own;
+                onChatPush(success, body, &own);
             } else {
-                emit sgl_reciveChatMsg(success, msg, ImCommand::ChatMsgPush);
+                reused.inUse = true;
+                onChatPush(success, body, &reused.msg);
+                reused.inUse = false;
             }
             break;
         }
         default:
             break;
+    }
+}
+
+void ImMicroservice::onChatPush(bool success, std::string_view body, Im::User::IMMsgData* msg) {
+    if (!parseFrom(msg, body)) {
+        qDebug("parse User::IMMsgData failed");
+        return;
+    }
+    const int type = msg->msg_type();
+    if (type >= Im::Base::MSG_TYPE_MEETING_1024 && type <= Im::Base::MSG_TYPE_MEETING_1030) {
+        Im::User::Meeting2Info info;
+        const std::string& content = msg->msg_content();
+        if (info.ParseFromArray(content.data(), static_cast<int>(content.size()))) {
+            emit sgl_recvMeetingMsg(success, static_cast<Im::Base::MsgType>(type), info);
+        } else {
+            qDebug() << "pasre meeting recv msg error msgtype:" << type;
+        }
+    } else if (type == Im::Base::MSG_TYPE_FRIEND_LIST_768 || type == Im::Base::MSG_TYPE_FRIEND_LIST_769) {
+        emit sgl_modifyFriendList();
+    } else {
+        emit sgl_reciveChatMsg(success, *msg, ImCommand::ChatMsgPush);
     }
 }
 

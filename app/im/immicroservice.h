@@ -47,7 +47,9 @@ public:
     // Registers the types this class's signals carry, for queued connections.
     static void registerMetaTypes();
     // Maps a reply header's status word to the callback status.
-    static Im::ImResponseStatus mapStatus(qint16 status);
+    static Im::ImResponseStatus mapStatus(qint16 status) {
+        return status < 4 ? static_cast<Im::ImResponseStatus>(status) : statusOutOfRange();
+    }
 
     // Request operations: true (or the packageId) when the request was written.
     quint32 userLogin(const QString& credential, int deviceType, bool forceLogin,
@@ -109,11 +111,14 @@ protected:
     void call(const Im::ImPkgHeader& header, std::string_view body) override;
 
 private:
+    static Im::ImResponseStatus statusOutOfRange();
     template <class T>
     quint32 send(quint16 command, const google::protobuf::MessageLite* req, quint64 destUserId, IdCallback<T> callback);
     quint32 sendStatus(quint16 command, const google::protobuf::MessageLite* req, quint64 destUserId,
                        StatusCallback callback);
     void onServerPush(const Im::ImPkgHeader& header, std::string_view body);
+    // Parses a 0x402 body into `msg` and emits the signal its type calls for.
+    void onChatPush(bool success, std::string_view body, Im::User::IMMsgData* msg);
     void slt_loseHeartbeat();
     void onConnectionLost();
     void onHostConnected();

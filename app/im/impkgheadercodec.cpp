@@ -1,6 +1,5 @@
 #include "im/impkgheadercodec.h"
 
-#include <QtEndian>
 #include <type_traits>
 
 namespace {
@@ -13,13 +12,6 @@ void putLe(char*& p, T value) {
         *p++ = static_cast<char>(v & 0xFF);
         v = static_cast<U>(v >> 8);
     }
-}
-
-template <typename T>
-T getLe(const unsigned char*& p) {
-    const T v = qFromLittleEndian<T>(p);
-    p += sizeof(T);
-    return v;
 }
 
 }  // namespace
@@ -49,19 +41,4 @@ void ImPkgHeaderCodec::writeHeader(const Im::ImPkgHeader& header, QByteArray* ou
     putLe(p, header.reserved2);
     putLe(p, header.status);
     out->append(bytes, kHeaderSize);
-}
-
-bool ImPkgHeaderCodec::readHeader(const char* data, qint64 size, Im::ImPkgHeader* header) {
-    if (!data || size < kHeaderSize) return false;
-    const auto* p = reinterpret_cast<const unsigned char*>(data);
-    header->version = getLe<qint16>(p);
-    header->commandId = getLe<quint16>(p);
-    header->packageId = getLe<quint32>(p);
-    header->length = getLe<quint32>(p);
-    header->userId = getLe<quint64>(p);
-    header->destUserId = getLe<quint64>(p);
-    header->reserved1 = getLe<quint32>(p);
-    header->reserved2 = getLe<quint32>(p);
-    header->status = getLe<qint16>(p);
-    return true;
 }

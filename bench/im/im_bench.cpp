@@ -1,11 +1,16 @@
 // IM receive path: 10,000 chat packages of about 100 bytes through
 // reassembly, dispatch and parse (in one buffer and in 1 KiB pieces) against
-// bare ParseFromArray of the same bodies; and the longest time the receive
+// bare ParseFromArray of the same bodies (BM_ReceivePathVersusBare gives the
+// fraction of the bare rate, interleaved); and the longest time the receive
 // path holds the event loop for a 1 MiB body arriving in 1 KiB pieces.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <algorithm>
+#include <ctime>
+#include <utility>
+#include <vector>
 
 #include "im/immicroservice.h"
 #include "im/impkgheadercodec.h"
@@ -22,6 +27,12 @@ QCoreApplication* app() {
     static QCoreApplication* a =
         QCoreApplication::instance() ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
     return a;
+}
+
+double threadCpuNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
 }
 
 QByteArray body(int i, int contentSize) {
@@ -82,6 +93,81 @@ void BM_ReceivePath(benchmark::State& state) {
         state.counters["delivered"] = static_cast<double>(got) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ReceivePath)->ArgsProduct({{1 << 30, 1024}, {1, 0}})->ArgNames({"piece", "listener"});
+
+// The goal's figure: the receive path's rate as a fraction of bare
+// ParseFromArray's, both over the same bodies at the same addresses (the bare
+// side parses them where they lie in the stream). Rounds of the two alternate,
+// each pair in turn order, so load changes on a shared machine hit both
+// alike; the median of the per-pair fractions is reported. Passes are timed
+// in this thread's CPU time, which other processes' load does not stretch.
+// The bare side is given twice: a new message per body, and one message
+// reused for all.
+void BM_ReceivePathVersusBare(benchmark::State& state) {
+    app();
+    std::vector<QByteArray> bodies;
+    const QByteArray bytes = stream(&bodies);
+    std::vector<std::pair<int, int>> spans;  // offset and size of each body in `bytes`
+    int offset = 0;
+    for (const QByteArray& b : bodies) {
+        offset += ImPkgHeaderCodec::kHeaderSize;
+        spans.emplace_back(offset, b.size());
+        offset += b.size();
+    }
+    const int piece = static_cast<int>(state.range(0));
+    ImMicroservice service(ImServiceContext{});
+    qint64 got = 0;
+    QObject receiver;
+    if (state.range(1)) {
+        QObject::connect(&service, &ImMicroservice::sgl_reciveChatMsg, &receiver,
+                         [&](bool, const Im::User::IMMsgData& m, quint16) { got += m.msg_type() + 1; });
+    }
+    auto barePass = [&](bool reuse) {
+        const double start = threadCpuNs();
+        Im::User::IMMsgData reused;
+        for (const auto& span : spans) {
+            if (reuse) {
+                benchmark::DoNotOptimize(reused.ParseFromArray(bytes.constData() + span.first, span.second));
+            } else {
+                Im::User::IMMsgData msg;
+                benchmark::DoNotOptimize(msg.ParseFromArray(bytes.constData() + span.first, span.second));
+            }
+        }
+        return threadCpuNs() - start;
+    };
+    auto pathPass = [&] {
+        const double start = threadCpuNs();
+        for (int at = 0; at < bytes.size(); at += piece) {
+            service.receiveBytes(bytes.constData() + at, qMin(piece, bytes.size() - at));
+        }
+        return threadCpuNs() - start;
+    };
+    std::vector<double> versusFresh;
+    std::vector<double> versusReused;
+    bool pathFirst = false;
+    for (auto _ : state) {
+        const double pathBefore = pathFirst ? pathPass() : 0;
+        const double fresh = barePass(false);
+        const double reused = barePass(true);
+        const double path = pathFirst ? pathBefore : pathPass();
+        pathFirst = !pathFirst;
+        versusFresh.push_back(fresh / path);
+        versusReused.push_back(reused / path);
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["vs_bare"] = median(versusFresh);
+    state.counters["vs_bare_reused"] = median(versusReused);
+    if (state.range(1)) {
+        state.counters["delivered"] = static_cast<double>(got) / static_cast<double>(state.iterations());
+    }
+}
+BENCHMARK(BM_ReceivePathVersusBare)
+    ->ArgsProduct({{1 << 30, 1024}, {1, 0}})
+    ->ArgNames({"piece", "listener"})
+    ->Iterations(41)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_BigBodyStall(benchmark::State& state) {
     app();

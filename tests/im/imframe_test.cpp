@@ -158,6 +158,84 @@ TEST(ImFrameDispatch, PushesThroughTheEngineInPieces) {
     EXPECT_EQ(ids.back(), 10u);
 }
 
+// Chat pushes one after another, whole and in pieces: each reaches the slot
+// as exactly the message sent, with nothing left over from the one before
+// (fields, content, unknown fields), and one that fails to parse in between
+// emits nothing.
+TEST(ImFrameDispatch, EachChatPushArrivesAsSent) {
+    Im::User::IMMsgData full;
+    full.set_msg_type(0);
+    full.set_msg_id(1);
+    full.set_src_user_id(5);
+    full.set_group_id(6);
+    full.set_meeting_id(7);
+    full.set_msg_content("the first message, longer than the next");
+    // Field 99, varint 1: unknown here, kept and written after the known ones.
+    const QByteArray first = QByteArray::fromStdString(full.SerializeAsString()) + unhex("98 06 01");
+    Im::User::IMMsgData noType;
+    noType.set_msg_id(9);
+    const QByteArray broken = QByteArray::fromStdString(noType.SerializePartialAsString());
+    Im::User::IMMsgData bare;
+    bare.set_msg_type(0);
+    bare.set_msg_id(2);
+    const QByteArray second = QByteArray::fromStdString(bare.SerializeAsString());
+    const QByteArray stream = ImPeer::frame(0x402, 0, 1, 0, 0, first) + ImPeer::frame(0x402, 0, 1, 0, 0, broken) +
+                              ImPeer::frame(0x402, 0, 1, 0, 0, second) + ImPeer::frame(0x402, 0, 1, 0, 0, first);
+
+    for (const int piece : {0, 1, 7, 60}) {
+        SCOPED_TRACE(piece);
+        Client client(1);
+        std::vector<QByteArray> received;
+        QObject::connect(client.service.get(), &ImMicroservice::sgl_reciveChatMsg,
+                         [&](bool, const Im::User::IMMsgData& m, quint16) {
+                             received.push_back(QByteArray::fromStdString(m.SerializeAsString()));
+                         });
+        const int step = piece > 0 ? piece : stream.size();
+        for (int at = 0; at < stream.size(); at += step)
+            client.service->receiveBytes(stream.constData() + at, qMin(step, stream.size() - at));
+        ASSERT_EQ(received.size(), 3u);
+        EXPECT_EQ(hex(received[0]), hex(first));
+        EXPECT_EQ(hex(received[1]), hex(second));
+        EXPECT_EQ(hex(received[2]), hex(first));
+    }
+}
+
+// A slot that feeds more bytes while it handles a push (a nested read) still
+// holds its own message afterwards; the nested push arrives whole.
+TEST(ImFrameDispatch, NestedPushLeavesTheOuterMessageAlone) {
+    Client client(1);
+    std::vector<std::pair<quint64, std::string>> seen;
+    const QByteArray inner = chatPush(2, 20);
+    QObject::connect(client.service.get(), &ImMicroservice::sgl_reciveChatMsg,
+                     [&](bool, const Im::User::IMMsgData& m, quint16) {
+                         seen.emplace_back(m.msg_id(), m.msg_content());
+                         if (m.msg_id() != 1) return;
+                         client.service->receiveBytes(inner.constData(), inner.size());
+                         seen.emplace_back(m.msg_id(), m.msg_content());
+                     });
+    const QByteArray outer = chatPush(1, 10);
+    client.service->receiveBytes(outer.constData(), outer.size());
+    const std::vector<std::pair<quint64, std::string>> expected = {
+        {1, std::string(10, 'c')}, {2, std::string(20, 'c')}, {1, std::string(10, 'c')}};
+    EXPECT_EQ(seen, expected);
+}
+
+// A slot may delete the service: the message it was given stays readable, and
+// the packages after it in the same read are not dispatched.
+TEST(ImFrameDispatch, SlotDeletingTheServiceStopsTheRead) {
+    Client client(1);
+    std::vector<std::string> contents;
+    QObject::connect(client.service.get(), &ImMicroservice::sgl_reciveChatMsg,
+                     [&](bool, const Im::User::IMMsgData& m, quint16) {
+                         client.service.reset();
+                         contents.push_back(m.msg_content());
+                     });
+    const QByteArray stream = chatPush(1, 30) + chatPush(2) + chatPush(3);
+    ImMicroservice* service = client.service.get();
+    service->receiveBytes(stream.constData(), stream.size());
+    EXPECT_EQ(contents, std::vector<std::string>{std::string(30, 'c')});
+}
+
 // Replies and pushes over loopback, split by the server into small pieces or
 // joined into one write, with a big body arriving while the event loop runs.
 TEST(ImFrameDispatch, LoopbackSplitJoinAndBigBody) {
