@@ -1,5 +1,7 @@
 #include "devices/vlbrambledevicewinmgr.h"
 
+#include "shell/vlsignaler.h"
+
 namespace {
 VlBrambleDeviceWinMgr* g_instance = nullptr;
 }
@@ -23,3 +25,7 @@ VlBrambleDeviceWinMgr::~VlBrambleDeviceWinMgr() = default;
 void VlBrambleDeviceWinMgr::createWindow() {
     loadDocument(QUrl(QStringLiteral("qrc:/VlQml/VlQml/Bramble/Bramble/VlBrambleDeviceWin.qml")));
 }
+
+void VlBrambleDeviceWinMgr::onShown() { emit VLSignaler::getInstance()->sig_r7DeviceShowed(true); }
+
+void VlBrambleDeviceWinMgr::onHidden() { emit VLSignaler::getInstance()->sig_r7DeviceShowed(false); }

@@ -1,5 +1,7 @@
 // VlBrambleDeviceWinMgr: manager of the VlBrambleDeviceWin window (context property); until
-// the device management issue lands, its document is a titled window.
+// the device management issue lands, its document is a titled window. It tells
+// the signal hub when the window shows and hides (sig_r7DeviceShowed), so the
+// tray does not offer My devices while the window is open.
 //
 // Thread: the UI thread.
 #pragma once
@@ -15,7 +17,8 @@ public:
     static void destroyInstance();
     ~VlBrambleDeviceWinMgr() override;
 
-    void onHidden() override {}
+    void onShown() override;
+    void onHidden() override;
     void createWindow() override;
 
 private:

@@ -143,6 +143,7 @@ void VLSystemTray::init() {
         if (reason == QSystemTrayIcon::Trigger) emit activedByClick();
     });
     VLSignaler* hub = VLSignaler::getInstance();
+    d->signalerGuard.connect(hub, SIGNAL(sig_r7DeviceShowed(bool)), this, SLOT(slot_r7DeviceShowed(bool)));
     d->signalerGuard.connect(hub, SIGNAL(sig_systemSettingShowed(bool)), this, SLOT(slot_systemSettingShowed(bool)));
     d->signalerGuard.connect(hub, SIGNAL(sig_meeting_begin()), this, SLOT(slot_meetingBegin()));
     d->signalerGuard.connect(hub, SIGNAL(sig_meeting_end()), this, SLOT(slot_meetingEnd()));

@@ -100,13 +100,17 @@ TEST(StringsFile, FileReadsOnAfterBadAndLongLines) {
     EXPECT_EQ(missing.size(), 0);
 }
 
-// Every key the shell's code looks up is in both shipped files, and the
-// files hold the same keys.
+// Every key the shell's code and the home and About windows look up is in
+// both shipped files, and the files hold the same keys.
 TEST(StringsFile, ShippedFilesCoverTheCodeKeys) {
     QSet<QString> used;
     const QRegularExpression keyPattern(QStringLiteral("\"(VL\\d{5})\""));
-    for (const char* source : {"shell/vlerrormessage.cpp", "shell/guicommon.cpp", "shell/meessageboxcell.cpp",
-                               "shell/vlsystemtray.cpp", "shell/velmoraapp.cpp", "shell/velmoraappprivate.cpp"}) {
+    for (const char* source :
+         {"shell/vlerrormessage.cpp", "shell/guicommon.cpp", "shell/meessageboxcell.cpp", "shell/vlsystemtray.cpp",
+          "shell/velmoraapp.cpp", "shell/velmoraappprivate.cpp", "qml/VlQml/Home/Home/VlMainWin.qml",
+          "qml/VlQml/Home/Home/VlMainContainer.qml", "qml/VlQml/Home/Home/VlMainHome.qml",
+          "qml/VlQml/Home/Home/VlMainMeetingList.qml", "qml/VlQml/Home/Home/VlMainChats.qml",
+          "qml/VlQml/Home/Home/VlMainContacts.qml", "qml/VlQml/About/About/VlAboutWin.qml"}) {
         QFile file(QStringLiteral(VELMORA_SHELL_SOURCE_DIR "/") + QString::fromLatin1(source));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << source;
         auto it = keyPattern.globalMatch(QString::fromUtf8(file.readAll()));

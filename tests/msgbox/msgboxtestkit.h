@@ -9,6 +9,7 @@
 
 #include "shell/cvllanguagemanager.h"
 #include "shell/meessageboxcell.h"
+#include "support/shippedlanguages.h"
 
 namespace msgboxtest {
 
@@ -43,11 +44,6 @@ inline void Flush() {
 }
 
 // 1 English, 2 Simplified Chinese, from the tables in the source tree.
-inline void SwitchLanguage(int type) {
-    CVLLanguageManager* manager = CVLLanguageManager::getInstance();
-    manager->addLanguageFile(QStringLiteral("en"), QStringLiteral(VELMORA_LANGUAGES_DIR "/win_mac_en.strings"), true);
-    manager->addLanguageFile(QStringLiteral("zht"), QStringLiteral(VELMORA_LANGUAGES_DIR "/win_mac_zht.strings"), true);
-    manager->switchLanguage(CVLLanguageManager::languageCode(type), type);
-}
+inline void SwitchLanguage(int type) { SwitchToShippedLanguage(type); }
 
 }  // namespace msgboxtest

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "app_texts/shelltestenv.h"
 #include "contacts/chatscontentwinmgr.h"
 #include "contacts/vladdcontactswinmgr.h"
 #include "contacts/vlcontactsdetailwinmgr.h"
@@ -36,10 +37,12 @@
 #include "shell/loginusermgr.h"
 #include "shell/omsurlconfig.h"
 #include "shell/vlaboutwinmgr.h"
+#include "shell/vllanguage.h"
 #include "shell/vlmainwinimpl.h"
 #include "shell/vlmainwinmgr.h"
 #include "shell/vlscreen.h"
 #include "shell/vlsignaler.h"
+#include "support/shippedlanguages.h"
 #include "tools/vlchosesharingscreenmgr.h"
 
 namespace {
@@ -127,6 +130,72 @@ TEST_F(MainWindowTest, OpensAtTheRightOfThePrimaryScreenWithItsMenusAndTabs) {
     EXPECT_TRUE(logout->property("enabled").toBool());
     VlMeetingStatus::getInstance()->setIsInMeeting(true);
     EXPECT_FALSE(logout->property("enabled").toBool());
+}
+
+// The language picked in QML relabels the open home window from the shipped
+// tables, both ways.
+TEST_F(MainWindowTest, ALanguageSwitchRelabelsTheOpenWindow) {
+    shelltest::CoreConfigScope config;  // the current language is kept there
+    SwitchToShippedLanguage(1);
+    makeEngine();
+    VlMainWinMgr::getInstance()->show();
+    QQuickWindow* win = window("VlMainWin");
+    ASSERT_NE(win, nullptr);
+    QObject* stack = find(win, "pageStack");
+    ASSERT_NE(stack, nullptr);
+    // Put the meeting list on the stack too, so its tabs are checked.
+    QVariant switched;
+    ASSERT_TRUE(QMetaObject::invokeMethod(stack, "switchPage", Q_RETURN_ARG(QVariant, switched),
+                                          Q_ARG(QVariant, QStringLiteral("VlMainMeetingList"))));
+
+    struct Entry {
+        const char* object;
+        const char* property;
+        const char* english;
+        const char* chinese;
+    };
+    const Entry entries[] = {
+        {"menuMyPlan", "text", "My plan", "我的套餐"},
+        {"menuUpdatePlan", "text", "Upgrade", "升级"},
+        {"menuLogout", "text", "Log out", "注销"},
+        {"menuSystemSetting", "text", "System settings", "系统设置"},
+        {"menuOnlineSupport", "text", "Online support", "在线支持"},
+        {"menuHelp", "text", "Help", "帮助"},
+        {"menuCheckUpdate", "text", "Check for updates", "检查更新"},
+        {"menuAbout", "text", "About Velmora", "关于Velmora"},
+        {"tab_VlMainHome", "toolTipText", "Home", "主页"},
+        {"tab_VlMainMeetingList", "toolTipText", "Meeting", "会议"},
+        {"tab_VlMainChats", "toolTipText", "Messages", "消息"},
+        {"tab_VlMainContacts", "toolTipText", "Contacts", "通讯录"},
+        {"searchField", "placeholderText", "Search", "搜索"},
+        {"home_startMeeting", "text", "Start meeting", "开始会议"},
+        {"home_scheduleMeeting", "text", "Schedule meeting", "预约会议"},
+        {"home_joinMeeting", "text", "Join meeting", "加入会议"},
+        {"home_addContacts", "text", "Add contacts", "添加联系人"},
+    };
+    const auto expectTexts = [&](bool english, const char* when) {
+        for (const Entry& e : entries) {
+            QObject* item = find(win, e.object);
+            ASSERT_NE(item, nullptr) << e.object;
+            EXPECT_EQ(item->property(e.property).toString().toStdString(), english ? e.english : e.chinese)
+                << e.object << " " << when;
+        }
+        const char* meetingTabs[][2] = {
+            {"Upcoming", "即将开始"}, {"Past meetings", "历史会议"}, {"Recurring meetings", "定期会议"}};
+        for (int i = 0; i < 3; ++i) {
+            QObject* tab = find(win, QStringLiteral("meetingTab%1").arg(i));
+            ASSERT_NE(tab, nullptr) << i;
+            QObject* label = tab->property("contentItem").value<QObject*>();
+            ASSERT_NE(label, nullptr) << i;
+            EXPECT_EQ(label->property("text").toString().toStdString(), meetingTabs[i][english ? 0 : 1])
+                << "meeting tab " << i << " " << when;
+        }
+    };
+    expectTexts(true, "at first");
+    VlLanguage::getInstance()->switchLanguage(1);
+    expectTexts(false, "after the switch to Chinese");
+    VlLanguage::getInstance()->switchLanguage(0);
+    expectTexts(true, "after the switch back");
 }
 
 TEST_F(MainWindowTest, AccountPagesNeedAUserAndPutTheKeyCodeOnlyIntoHttps) {

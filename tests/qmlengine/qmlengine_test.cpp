@@ -219,6 +219,70 @@ TEST_F(QmlEngineTest, ImportPathsOfTheResourceTreeAreAll) {
     for (const QString& path : expected) EXPECT_TRUE(paths.contains(path)) << path.toStdString();
 }
 
+// The published singletons go in the program's order: those that others
+// lean on (style, language, screen, configuration) last.
+TEST_F(QmlEngineTest, PublishedSingletonsAreDestroyedInTheProgramsOrder) {
+    const QStringList destroyOrder = {"RecurringMeetingDetailWinMgr",
+                                      "ChatsDataMgr",
+                                      "ChatsContentWinMgr",
+                                      "PollsImpl",
+                                      "PollsWinMgr",
+                                      "PollsTipsWinMgr",
+                                      "VlOutlookCalendarWinMgr",
+                                      "VlLocalCalendarWinMgr",
+                                      "VlGoogleCalendarWinMgr",
+                                      "VlSearchMgr",
+                                      "ParticipantsMgr",
+                                      "VlParticipantsWinMgr",
+                                      "VlIntercomWinMgr",
+                                      "SendEmailMgr",
+                                      "BrambleDeviceMgr",
+                                      "VlBrambleDeviceWinMgr",
+                                      "VlAddBrambleDeviceWinMgr",
+                                      "VlContactsDetailWinMgr",
+                                      "VlAddContactsWinMgr",
+                                      "VlAboutWinMgr",
+                                      "VlMainWinMgr",
+                                      "ImContactsMgr",
+                                      "VlNoLoginInvitationMgr",
+                                      "VlMeetingStatus",
+                                      "VlScheduleMeetingDetailMgr",
+                                      "VlChoseSharingScreenMgr",
+                                      "VlMeetingInfoMgr",
+                                      "VlInvitationMgr",
+                                      "VlScheduleMeetingWinMgr",
+                                      "VlHistoricalMeetingInfoMgr",
+                                      "VlMeetingListMgr",
+                                      "VlAudioTestMgr",
+                                      "VlSystemSettingMgr",
+                                      "LoginUserMgr",
+                                      "VlWebMgr",
+                                      "ConfigMgr",
+                                      "SystemInfoAbout",
+                                      "VlScreen",
+                                      "VlLanguage",
+                                      "qmlControlsStyle"};
+    VlQmlEngine* engine = makeEngine();
+    QStringList published;
+    QStringList destroyed;
+    for (const QString& name : kProperties) {
+        QObject* object = engine->rootContext()->contextProperty(name).value<QObject*>();
+        ASSERT_NE(object, nullptr) << name.toStdString();
+        const QString className = QString::fromLatin1(object->metaObject()->className());
+        if (!destroyOrder.contains(className) || published.contains(className)) continue;
+        published << className;
+        QObject::connect(object, &QObject::destroyed, [&destroyed, className] { destroyed << className; });
+    }
+    ASSERT_GT(published.size(), 30);
+    QStringList expected;
+    for (const QString& className : destroyOrder)
+        if (published.contains(className)) expected << className;
+
+    m_engine.reset();
+    destroyQmlSingletons();
+    EXPECT_EQ(destroyed.join(", ").toStdString(), expected.join(", ").toStdString());
+}
+
 TEST(QmlSingletons, DestroyingTwiceOrWithoutCreatingDoesNothing) {
     destroyQmlSingletons();  // never created
     createQmlSingletons();

@@ -7,6 +7,7 @@ import Globle 1.0
 
 VlWindow {
     id: win
+    objectName: "VlBrambleDeviceWin"
 
     width: 480 + GlobalStyle.gDropShadowSize * 2
     height: 320 + GlobalStyle.gDropShadowSize * 2

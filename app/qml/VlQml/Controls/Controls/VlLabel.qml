@@ -45,6 +45,7 @@ AbstractButton {
     }
     Timer {
         id: tipTimer
+        objectName: "tipTimer"
         interval: 1000
         onTriggered: {
             var p = root.mapToItem(null, 0, root.height)

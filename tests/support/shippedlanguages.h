@@ -1,0 +1,16 @@
+// Switching the language manager to the English or Chinese tables shipped in
+// the source tree (VELMORA_LANGUAGES_DIR), so texts are checked against what
+// users really read.
+#pragma once
+
+#include <QString>
+
+#include "shell/cvllanguagemanager.h"
+
+// 1 English, 2 Simplified Chinese; listeners are told.
+inline void SwitchToShippedLanguage(int type) {
+    CVLLanguageManager* manager = CVLLanguageManager::getInstance();
+    manager->addLanguageFile(QStringLiteral("en"), QStringLiteral(VELMORA_LANGUAGES_DIR "/win_mac_en.strings"), true);
+    manager->addLanguageFile(QStringLiteral("zht"), QStringLiteral(VELMORA_LANGUAGES_DIR "/win_mac_zht.strings"), true);
+    manager->switchLanguage(CVLLanguageManager::languageCode(type), type);
+}
