@@ -5,7 +5,8 @@
 # Without VELMORA_SERVER the local conference, REST, IM and OAuth servers of
 # tests/peer are started on free loopback ports with the shared demo
 # configuration, the demo Google and Facebook sign-in points at the OAuth one, the profile points the client at them (web service
-# 127.0.0.1; IM over TLS with the build's test CA), and the servers are
+# 127.0.0.1; IM over TLS with the build's test CA), a scripted participant
+# with a test-pattern camera joins the demo meeting, and all of them are
 # stopped when the client exits. With VELMORA_SERVER=HOST:PORT the profile points at
 # that front server instead (web service VELMORA_WEB_SERVICE, default
 # http://HOST/) and no local server is started.
@@ -134,12 +135,13 @@ mkfifo "$rest_fifo"
 rest_pid=$!
 exec 4>"$rest_fifo"
 im_pid=""
+participant_pid=""
 cleanup() {
   exec 4>&- || true
   exec 5>&- || true
   exec 6>&- || true
-  kill "$server_pid" "$oauth_pid" "$rest_pid" $im_pid 2>/dev/null || true
-  wait "$server_pid" "$oauth_pid" "$rest_pid" $im_pid 2>/dev/null || true
+  kill $participant_pid "$server_pid" "$oauth_pid" "$rest_pid" $im_pid 2>/dev/null || true
+  wait $participant_pid "$server_pid" "$oauth_pid" "$rest_pid" $im_pid 2>/dev/null || true
 }
 tls_port=""
 ca_file=""
@@ -181,11 +183,21 @@ if [ -z "$im_port" ]; then
   exit 1
 fi
 
+# A scripted participant ("Demo Camera") joins the demo meeting and sends its
+# test-pattern camera, so a user joining it sees a remote tile and row. It
+# keeps its settings in a home of its own.
+participant_home="$home/participant"
+mkdir -p "$participant_home"
+HOME="$participant_home" XDG_CONFIG_HOME="$participant_home/.config" XDG_DATA_HOME="$participant_home/.local/share" \
+  "$bin/peer_participant" "$port" >"$build/run-home/peer_participant.out" 2>"$build/run-home/peer_participant.log" &
+participant_pid=$!
+
 "$bin/velmora-profile" --front "127.0.0.1:$port" --web "http://127.0.0.1/" \
   --api-root "https://127.0.0.1:$tls_port/api" --local-root "https://127.0.0.1:$tls_port/local" --ca-file "$ca_file" \
   --im "127.0.0.1:$im_port" --im-tls --im-ca-file "$tls_dir/ca.pem"
 echo "Velmora: local conference server on 127.0.0.1:$port (log $log), REST on https://127.0.0.1:$tls_port," \
-  "IM over TLS on 127.0.0.1:$im_port (log $im_log), demo Google/Facebook sign-in at $oauth, profile in $home"
+  "IM over TLS on 127.0.0.1:$im_port (log $im_log), demo Google/Facebook sign-in at $oauth, profile in $home;" \
+  "a scripted participant with a test-pattern camera waits in the demo meeting"
 set +e
 "$bin/Velmora" "$@"
 rc=$?

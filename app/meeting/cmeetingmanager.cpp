@@ -293,7 +293,27 @@ void CMeetingManager::switchVideoState(BYTE state) {
         if (users && writer) writer->WriteUserVideoState(users->GetLocalUserID(), 0, state);
         return;
     }
+    switchLocalCamera(state);
     if (m_pConfMainAction) m_pConfMainAction->DoSwitchVideoState(state);
+}
+
+void CMeetingManager::switchLocalCamera(BYTE state) {
+    IUserManager* users = userManager();
+    IConfConfig* config = m_pContainer ? m_pContainer->GetConfig() : nullptr;
+    RoomUserInfo local;
+    if (!config || !users || !users->GetLocalUser(local)) return;
+    // The channel the state goes out for (the conference action clamps the
+    // same way before it sends).
+    AVParam av;
+    config->ReadAVParam(av);
+    const DWORD count = local.VideoChannels.GetChannelCount();
+    if (count == 0) return;
+    const BYTE channel = static_cast<BYTE>(av.DefaultVideoCapIndex < count ? av.DefaultVideoCapIndex : count - 1);
+    if (state == 2) {
+        m_pContainer->StartVideoDevices(channel);
+    } else if (state == 0) {
+        if (IVideoDevice* camera = m_pContainer->GetVideoDevice(channel)) camera->StopCapture();
+    }
 }
 
 Video_CapEnc_Param CMeetingManager::cameraParam(const VideoParam& video, const OldClientConfig& client) {
@@ -508,6 +528,8 @@ void CMeetingManager::OnUserVideoState(DWORD userId, BYTE state, BYTE mediaId) {
                 }
             } else if (state == 0 && added) {
                 m_addedVideo.erase({userId, mediaId});
+                // Removing the tile also stops receiving its stream.
+                if (m_pMainVideoUi) m_pMainVideoUi->removeUserVideo(userId, mediaId);
                 users->ModifyUser(userId, info);
             }
         }

@@ -272,6 +272,9 @@ private:
     // event loop and reads the participant again, since it may have left or
     // the meeting may have ended meanwhile.
     void continueUserEnter(DWORD userId, quint64 meeting);
+    // The local camera follows the button: capturing while the state sent is
+    // 2, stopped at 0, so a closed camera sends nothing.
+    void switchLocalCamera(BYTE state);
     // The meeting window's audio button takes the local user's state (the
     // audio state, plus 3 while a telephone is bound to it).
     void refreshLocalAudioButton();

@@ -26,6 +26,10 @@ struct Person {
     // Joins by number; on success the in-meeting action takes over.
     bool Enter(int number) {
         if (!engine.Join(number)) return false;
+        return Started();
+    }
+    // The in-meeting action takes over from a start-up that succeeded.
+    bool Started() {
         main.SetContainer(&engine.container);
         main.SetConfEventSink(&engine.sink);
         main.SetNotify(&heard);

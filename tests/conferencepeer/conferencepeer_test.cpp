@@ -342,6 +342,70 @@ TEST_F(ConferencePeerTest, OnlyTheHostChangesRoomStateOrOtherUsers) {
     EXPECT_EQ(0u, got[2].find("OnWndState(")) << got[2];
 }
 
+TEST_F(ConferencePeerTest, ALockedRoomKeepsNewcomersWaitingUntilAHostAnswers) {
+    Participant& alice = Connect();
+    ASSERT_TRUE(Join(alice, "alice", "a-pass", 880001));
+    alice.Writer().WriteRoomLock(1);
+    alice.Sync();
+    using Calls = std::vector<std::string>;
+
+    // Bob knocks: he waits outside and the host hears it.
+    Participant& bob = Connect();
+    const RoomInfo room = bob.Grant("bob", "b-pass", false, 880001);
+    bob.Take();
+    auto knock = [&] {
+        bob.EnterRoom(room, "");
+        ASSERT_TRUE(bob.WaitCalls(1));
+        EXPECT_EQ(Calls{"OnRoomLockedWaiting()"}, bob.Take());
+        ASSERT_TRUE(alice.WaitCalls(1));
+        EXPECT_EQ(Calls{"OnKnockUserNotify(1002,'Bob',1)"}, alice.Take());
+        EXPECT_EQ(std::vector<DWORD>{1001}, m_peer->RoomMembers(5001));
+    };
+    knock();
+
+    // Refused: Bob is told so, the host's list loses him.
+    alice.Writer().WriteAllowKnockNotify(1002, 0);
+    ASSERT_TRUE(bob.WaitCalls(1));
+    EXPECT_EQ(0u, bob.TakeOne().find("OnEnterRoomRep(8461,"));
+    ASSERT_TRUE(alice.WaitCalls(1));
+    EXPECT_EQ(Calls{"OnKnockUserNotify(1002,'Bob',0)"}, alice.Take());
+
+    // He knocks again and is admitted; a second answer finds nobody waiting.
+    knock();
+    alice.Writer().WriteAllowKnockNotify(1002, 1);
+    alice.Writer().WriteAllowKnockNotify(1002, 0);
+    ASSERT_TRUE(bob.WaitCalls(1));
+    EXPECT_EQ(0u, bob.TakeOne().find("OnEnterRoomRep(0,"));
+    EXPECT_EQ((std::vector<DWORD>{1001, 1002}), m_peer->RoomMembers(5001));
+    const Calls heard = alice.Sync();
+    ASSERT_EQ(2u, heard.size());
+    EXPECT_EQ("OnKnockUserNotify(1002,'Bob',0)", heard[0]);
+    EXPECT_EQ(0u, heard[1].find("OnUserEnter(")) << heard[1];
+    EXPECT_TRUE(bob.Sync().empty());  // no second entry, no refusal
+
+    // Carol gives up waiting: her session closes and the host's list loses her.
+    Participant& carol = Connect();
+    const RoomInfo carolRoom = carol.Grant("carol", "c-pass", false, 880001);
+    carol.Take();
+    carol.EnterRoom(carolRoom, "");
+    ASSERT_TRUE(alice.WaitCalls(1));
+    EXPECT_EQ(Calls{"OnKnockUserNotify(1003,'Carol',1)"}, alice.Take());
+    m_people.back().reset();
+    ASSERT_TRUE(alice.WaitCalls(1, 20000));
+    EXPECT_EQ(Calls{"OnKnockUserNotify(1003,'Carol',0)"}, alice.Take());
+
+    // Without a host inside nobody can let a newcomer in.
+    alice.Writer().WriteLogoutReq(1001, 5001, "room-t");
+    ASSERT_TRUE(bob.WaitCalls(1));
+    Participant& late = Connect();
+    const RoomInfo lateRoom = late.Grant("carol", "c-pass", false, 880001);
+    late.Take();
+    late.EnterRoom(lateRoom, "");
+    ASSERT_TRUE(late.WaitCalls(1));
+    EXPECT_EQ(0u, late.TakeOne().find("OnEnterRoomRep(8458,"));
+    EXPECT_EQ(std::vector<DWORD>{1002}, m_peer->RoomMembers(5001));
+}
+
 TEST_F(ConferencePeerTest, BadInputIsRefusedOrClosedAndTheServerGoesOn) {
     struct Case {
         const char* what;

@@ -1,45 +1,93 @@
 // peer_conference as a process: prints its port and its media server's,
 // serves, names the media server in the room log-in reply, ends cleanly on
-// end of input.
+// end of input. peer_participant, the scripted participant of `make run`,
+// joins its demo meeting with the test-pattern camera open.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "medley/mediaframe.h"
+#include "medley/testpattern.h"
 #include "participant.h"
 
 namespace {
 
-TEST(PeerConferenceProgram, PrintsItsPortAndServesTheDemoConfiguration) {
-    int in[2];
-    int out[2];
-    ASSERT_EQ(0, pipe(in));
-    ASSERT_EQ(0, pipe(out));
-    const std::string program = std::string(VELMORA_BIN_DIR) + "/peer_conference";
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        close(in[1]);
-        close(out[0]);
-        execl(program.c_str(), program.c_str(), "--port", "0", "--config", VELMORA_DEMO_CONFIG,
-              static_cast<char*>(nullptr));
-        _exit(127);
+// A program of the build folder with its standard input and output on pipes.
+struct Program {
+    pid_t pid = -1;
+    int input = -1;
+    FILE* output = nullptr;
+
+    bool Start(const std::vector<std::string>& args) {
+        int in[2];
+        int out[2];
+        if (pipe(in) != 0 || pipe(out) != 0) return false;
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        pid = fork();
+        if (pid < 0) return false;
+        if (pid == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            close(in[1]);
+            close(out[0]);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        input = in[1];
+        output = fdopen(out[0], "r");
+        return true;
     }
-    close(in[0]);
-    close(out[1]);
-    FILE* lines = fdopen(out[0], "r");
-    char line[64] = {};
+    // The next line of output, without its end; empty at the end.
+    std::string Line() {
+        char line[128] = {};
+        if (!output || !fgets(line, sizeof line, output)) return std::string();
+        std::string text(line);
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        return text;
+    }
+    // Ends it (end of input, then SIGTERM) and gives its exit status.
+    int Stop(bool signal) {
+        if (input >= 0) close(input);
+        input = -1;
+        if (signal && pid > 0) kill(pid, SIGTERM);
+        int status = 0;
+        if (pid > 0) waitpid(pid, &status, 0);
+        pid = -1;
+        if (output) fclose(output);
+        output = nullptr;
+        return status;
+    }
+    ~Program() {
+        if (pid > 0) Stop(true);
+    }
+};
+
+TEST(PeerConferenceProgram, PrintsItsPortAndServesTheDemoConfiguration) {
+    Program server;
+    ASSERT_TRUE(server.Start(
+        {std::string(VELMORA_BIN_DIR) + "/peer_conference", "--port", "0", "--config", VELMORA_DEMO_CONFIG}));
+    const std::string line = server.Line();
     unsigned port = 0;
-    const bool printed = fgets(line, sizeof line, lines) && std::sscanf(line, "PORT %u", &port) == 1;
-    char mediaLine[64] = {};
+    const bool printed = std::sscanf(line.c_str(), "PORT %u", &port) == 1;
+    const std::string mediaLine = printed ? server.Line() : std::string();
     unsigned mediaPort = 0;
-    const bool mediaPrinted =
-        printed && fgets(mediaLine, sizeof mediaLine, lines) && std::sscanf(mediaLine, "MEDIAPORT %u", &mediaPort) == 1;
+    const bool mediaPrinted = std::sscanf(mediaLine.c_str(), "MEDIAPORT %u", &mediaPort) == 1;
     EXPECT_TRUE(mediaPrinted) << mediaLine;
 
     if (printed) {
@@ -59,14 +107,102 @@ TEST(PeerConferenceProgram, PrintsItsPortAndServesTheDemoConfiguration) {
         }
         host->Release();
     }
-    if (!printed) kill(pid, SIGTERM);
-    close(in[1]);  // end of input ends the server
-    int status = 0;
-    waitpid(pid, &status, 0);
+    // End of input ends the server.
+    const int status = server.Stop(!printed);
     EXPECT_TRUE(!printed || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
-    fclose(lines);
     EXPECT_TRUE(printed) << line;
     EXPECT_NE(0u, port);
+}
+
+// Asks the media server at `port` for `user`'s camera and reads the sender
+// from the first whole frame; 0 when none comes within `ms`.
+uint32_t FirstFrameSender(unsigned port, uint32_t self, uint32_t user, int ms) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        if (fd >= 0) close(fd);
+        return 0;
+    }
+    medley::MediaFrameHead hello;
+    hello.user = self;
+    hello.fourcc = medley::kFourCCHello;
+    medley::MediaFrameHead recv;
+    recv.user = user;
+    recv.fourcc = medley::kFourCCRecv;
+    const std::string ask = medley::EncodeMediaFrame(hello, nullptr, 0) + medley::EncodeMediaFrame(recv, nullptr, 0);
+    uint32_t sender = 0;
+    if (send(fd, ask.data(), ask.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(ask.size())) {
+        std::string in;
+        std::vector<char> buffer(1 << 16);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (sender == 0 && std::chrono::steady_clock::now() < deadline) {
+            pollfd p = {fd, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
+            if (n <= 0) break;
+            in.append(buffer.data(), static_cast<size_t>(n));
+            medley::MediaFrameHead head;
+            size_t used = 0;
+            if (medley::ParseMediaFrame(reinterpret_cast<const uint8_t*>(in.data()), in.size(), &head, &used) !=
+                medley::MediaFrameParse::Ok)
+                continue;
+            const uint8_t* luma = reinterpret_cast<const uint8_t*>(in.data()) + medley::kMediaFrameHeadSize;
+            std::vector<uint32_t> pixels(static_cast<size_t>(head.width) * head.height);
+            for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000u | (uint32_t(luma[i]) << 8);
+            uint32_t counter = 0;
+            if (!medley::ReadTestPattern(pixels.data(), head.width, head.height, head.width, &sender, &counter))
+                sender = 0;
+            in.erase(0, used);
+        }
+    }
+    close(fd);
+    return sender;
+}
+
+TEST(PeerParticipantProgram, JoinsTheDemoMeetingWithItsCameraOpen) {
+    Program server;
+    ASSERT_TRUE(server.Start(
+        {std::string(VELMORA_BIN_DIR) + "/peer_conference", "--port", "0", "--config", VELMORA_DEMO_CONFIG}));
+    unsigned port = 0;
+    unsigned mediaPort = 0;
+    ASSERT_EQ(1, std::sscanf(server.Line().c_str(), "PORT %u", &port));
+    ASSERT_EQ(1, std::sscanf(server.Line().c_str(), "MEDIAPORT %u", &mediaPort));
+
+    // Its settings go to this test's own home.
+    Program participant;
+    ASSERT_TRUE(participant.Start({std::string(VELMORA_BIN_DIR) + "/peer_participant", std::to_string(port)}));
+    ASSERT_EQ("JOINED 880001", participant.Line());
+
+    // Alice, entering the demo meeting, finds the participant there with its
+    // camera open and receives its test pattern.
+    IComponentFactory* host = MakeHost();
+    DWORD cameraUser = 0;
+    {
+        Participant alice(host);
+        ASSERT_TRUE(alice.Connect("TCP:127.0.0.1:" + std::to_string(port), 20));
+        const RoomInfo room = alice.Grant("alice", "alice-demo", false, 880001);
+        alice.Take();
+        alice.EnterRoom(room, "");
+        ASSERT_TRUE(alice.WaitCalls(1));
+        ASSERT_EQ(0u, alice.TakeOne().find("OnEnterRoomRep(0,"));
+        alice.Writer().WriteInitComplete();
+        ASSERT_TRUE(alice.WaitCalls(1));
+        const std::string present = alice.Take().front();
+        EXPECT_NE(std::string::npos, present.find("disp='Demo Camera'")) << present;
+        EXPECT_NE(std::string::npos, present.find("id=0 st=2")) << present;
+        const size_t at = present.find("{uid=");
+        ASSERT_NE(std::string::npos, at) << present;
+        cameraUser = static_cast<DWORD>(std::strtoul(present.c_str() + at + 5, nullptr, 10));
+    }
+    host->Release();
+    EXPECT_EQ(cameraUser, FirstFrameSender(mediaPort, 1001, cameraUser, 10000));
+
+    const int status = participant.Stop(true);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(0, server.Stop(false));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "actions_join/meetingperson.h"
 #include "entry/meetingprocess.h"
+#include "meetingclient.h"
 #include "meetingfixture.h"
 #include "shell/cvllanguagemanager.h"
 #include "widgets/vllabel.h"
@@ -33,37 +34,6 @@ const int kNumber = 123456789;
 QString Text(const char* key, const char* fallback) {
     return CVLLanguageManager::getInstance()->text(QString::fromLatin1(key), QString::fromUtf8(fallback));
 }
-
-// The client as the program runs it: an engine, the in-meeting action and
-// the controller as that action's notification, owned by the meeting process
-// that answers the hub's reconnect signals.
-struct Client {
-    JoinEngine engine;
-    CConfMainAction main;
-    MeetingProcess process;
-    CMeetingManager& manager = *process.getMeetingManager();
-    bool started = false;
-
-    ~Client() {
-        if (!started) return;
-        manager.releaseMeeting();
-        if (engine.container.GetMainSessionID()) main.Cancel();
-        main.Done();
-    }
-    bool Enter(int number) {
-        if (!engine.Join(number)) return false;
-        manager.SetContainer(&engine.container);
-        manager.initMeeting();
-        main.SetContainer(&engine.container);
-        main.SetConfEventSink(&engine.sink);
-        main.SetNotify(manager.mainNotify());
-        if (!main.Excute()) return false;
-        manager.setConfMainAction(&main);
-        started = true;
-        engine.action->Done();
-        return true;
-    }
-};
 
 class MeetingRoadTest : public joinengine::PeerTest {
 protected:

@@ -85,6 +85,21 @@ struct ConferencePeer::Grant {
     BYTE right = 0;
 };
 
+namespace {
+// How a waiting newcomer is shown to the hosts.
+template <class G>
+std::string KnockName(const G& grant) {
+    return grant.displayName.empty() ? grant.name : grant.displayName;
+}
+}  // namespace
+
+// A newcomer waiting outside a locked room, with what lets him in.
+struct ConferencePeer::Knock {
+    WORD session = 0;
+    std::unique_ptr<Grant> grant;
+    int terminalType = 1;
+};
+
 struct ConferencePeer::Member {
     WORD session = 0;
     RoomUserInfo info;
@@ -95,6 +110,7 @@ struct ConferencePeer::RoomState {
     RoomInfo info;
     int64_t startTime = 0;
     std::map<DWORD, Member> members;  // by user id
+    std::map<DWORD, Knock> knocks;    // waiting outside, by user id
     std::unique_ptr<TiXmlElement> layout;
     // A breakout room keeps its own record and names its main room.
     std::unique_ptr<Room> own;
@@ -114,6 +130,8 @@ struct ConferencePeer::Session {
     bool registered = false;
     DWORD roomId = 0;  // while in a room
     DWORD roomUserId = 0;
+    DWORD knockRoomId = 0;  // while waiting outside a locked room
+    DWORD knockUserId = 0;
     std::deque<std::string> out;  // frames waiting for the session
 };
 
@@ -570,6 +588,19 @@ void ConferencePeer::OnRoomLogin(WORD sid, const TiXmlElement& cmd) {
                                      : room.room->password;
     if (!expected.empty() && !SameSecret(password ? password : "", expected)) return refuse(kWrongRoomPassword);
 
+    // A new login of this session ends whatever it did before.
+    EndKnock(sid);
+    if (room.info.Lock && grant.right != kHostRight) {
+        bool hostIn = false;
+        for (const auto& entry : room.members) hostIn = hostIn || entry.second.info.Right == kHostRight;
+        // Nobody could open the door.
+        if (!hostIn) return refuse(kRoomLocked);
+        return KnockAt(sid, room, grant, terminalType);
+    }
+    EnterRoom(sid, room, grant, terminalType);
+}
+
+void ConferencePeer::EnterRoom(WORD sid, RoomState& room, const Grant& grant, int terminalType) {
     // A new login of this session, or of this user elsewhere, replaces the old.
     if (m_sessions[sid]->roomId) Leave(sid, true);
     auto old = room.members.find(grant.userId);
@@ -578,7 +609,11 @@ void ConferencePeer::OnRoomLogin(WORD sid, const TiXmlElement& cmd) {
         Leave(oldSession, true);
         CloseLater(oldSession, "the user entered again on another session");
     }
-    if (room.members.size() >= static_cast<size_t>(room.room->maxUsers)) return refuse(kRoomFull);
+    if (room.members.size() >= static_cast<size_t>(room.room->maxUsers)) {
+        Log("session " + std::to_string(sid) + ": room login refused (" + std::to_string(kRoomFull) + ")");
+        Send(sid, ConferencePeerWriter::LoginRep(kRoomFull, RoomInfo(), RoomConfig(), RoomUserInfo(), 0, 0));
+        return;
+    }
 
     Member m;
     m.session = sid;
@@ -607,6 +642,51 @@ void ConferencePeer::OnRoomLogin(WORD sid, const TiXmlElement& cmd) {
         std::to_string(room.room->id));
 }
 
+void ConferencePeer::KnockAt(WORD sid, RoomState& room, const Grant& grant, int terminalType) {
+    // The same user knocking again from another session: the newer one waits.
+    auto old = room.knocks.find(grant.userId);
+    if (old != room.knocks.end()) {
+        auto oldSession = m_sessions.find(old->second.session);
+        if (oldSession != m_sessions.end()) oldSession->second->knockRoomId = 0;
+        room.knocks.erase(old);
+    }
+    if (m_sessions[sid]->roomId) Leave(sid, true);
+    Knock& k = room.knocks[grant.userId];
+    k.session = sid;
+    k.grant = std::make_unique<Grant>(grant);
+    k.terminalType = terminalType;
+    Session& s = *m_sessions[sid];
+    s.knockRoomId = room.room->id;
+    s.knockUserId = grant.userId;
+    Send(sid, ConferencePeerWriter::RoomLockedWaiting());
+    ToHosts(room, ConferencePeerWriter::KnockUser(grant.userId, KnockName(grant), true));
+    Log("session " + std::to_string(sid) + ": user " + std::to_string(grant.userId) + " knocks at room " +
+        std::to_string(room.room->id));
+}
+
+void ConferencePeer::EndKnock(WORD sid) {
+    auto it = m_sessions.find(sid);
+    if (it == m_sessions.end() || !it->second->knockRoomId) return;
+    Session& s = *it->second;
+    auto room = m_rooms.find(s.knockRoomId);
+    const DWORD userId = s.knockUserId;
+    s.knockRoomId = 0;
+    s.knockUserId = 0;
+    if (room == m_rooms.end()) return;
+    auto k = room->second->knocks.find(userId);
+    if (k == room->second->knocks.end() || k->second.session != sid) return;
+    const std::string name = KnockName(*k->second.grant);
+    room->second->knocks.erase(k);
+    ToHosts(*room->second, ConferencePeerWriter::KnockUser(userId, name, false));
+}
+
+void ConferencePeer::ToHosts(RoomState& room, const TiXmlElement& message) {
+    const std::string frame = Encode(message);
+    if (frame.empty()) return;
+    for (const auto& m : room.members)
+        if (m.second.info.Right == kHostRight) SendFrame(m.second.session, frame);
+}
+
 void ConferencePeer::Leave(WORD sid, bool announce) {
     auto it = m_sessions.find(sid);
     if (it == m_sessions.end()) return;
@@ -626,6 +706,7 @@ void ConferencePeer::Leave(WORD sid, bool announce) {
 
 void ConferencePeer::OnRoomLogout(WORD sid, const TiXmlElement& cmd) {
     Session& s = *m_sessions[sid];
+    if (s.knockRoomId) return EndKnock(sid);  // gave up waiting
     int userId = 0;
     if (!MemberOf(s) || (GetInt(&cmd, "UserID", userId) && static_cast<DWORD>(userId) != s.roomUserId))
         return Refuse(sid, "6505 for a user that is not the session's");
@@ -799,8 +880,8 @@ void ConferencePeer::OnKick(WORD sid, const TiXmlElement& cmd) {
     Leave(target->second.session, false);
 }
 
-// Only the host answers a knock. This server keeps nobody waiting outside a
-// locked room, so an admitted or refused answer changes nothing here.
+// Only a host answers a knock. An answer for someone no longer waiting (gone,
+// or answered by another host) changes nothing.
 void ConferencePeer::OnAllowKnock(WORD sid, const TiXmlElement& cmd) {
     Session& s = *m_sessions[sid];
     RoomState* room = RoomOf(s);
@@ -808,8 +889,21 @@ void ConferencePeer::OnAllowKnock(WORD sid, const TiXmlElement& cmd) {
     int allow = 0;
     if (!room || !IsHost(s) || !GetInt(&cmd, "UserID", userId) || !GetInt(&cmd, "Allow", allow))
         return Refuse(sid, "6504 from a non-host");
+    auto k = room->knocks.find(static_cast<DWORD>(userId));
+    if (k == room->knocks.end()) {
+        Log("session " + std::to_string(sid) + ": answer for user " + std::to_string(userId) + ", who is not waiting");
+        return;
+    }
+    const WORD knocker = k->second.session;
+    const Grant grant = *k->second.grant;
+    const int terminalType = k->second.terminalType;
+    EndKnock(knocker);
     Log("session " + std::to_string(sid) + ": knock of user " + std::to_string(userId) +
         (allow ? " admitted" : " refused"));
+    if (allow)
+        EnterRoom(knocker, *room, grant, terminalType);
+    else
+        Send(knocker, ConferencePeerWriter::LoginRep(kKnockRefused, RoomInfo(), RoomConfig(), RoomUserInfo(), 0, 0));
 }
 
 void ConferencePeer::OnCloseRoom(WORD sid, const TiXmlElement& cmd) {
@@ -1112,6 +1206,7 @@ void ConferencePeer::CloseLater(WORD sid, const std::string& why) {
 void ConferencePeer::CloseWaiting() {
     while (!m_toClose.empty()) {
         const WORD sid = *m_toClose.begin();
+        EndKnock(sid);
         Leave(sid, true);  // may add nothing: a leave only sends
         m_toClose.erase(sid);
         m_sm->CloseSession(sid);

@@ -4,7 +4,8 @@
 // server (room login, participants, their channels and states, chat, layout,
 // room switches, relayed messages and breakout rooms: the host opens, fills
 // and closes them; a participant enters one with a grant of its own while
-// its first session stays in the main room). Accounts and rooms come from a
+// its first session stays in the main room; a locked room keeps a newcomer
+// waiting outside until a host admits or refuses him). Accounts and rooms come from a
 // ConferencePeerConfig. The server names the sender of everything it
 // forwards; a client never does.
 //
@@ -43,6 +44,8 @@ enum Result : int {
     kInvalidRoom = 8450,
     kRoomFull = 8451,
     kWrongRoomPassword = 8457,
+    kRoomLocked = 8458,
+    kKnockRefused = 8461,
     kChairNotAllowed = 8471,
     kNoSuchRoomNumber = 8469,
 };
@@ -103,6 +106,7 @@ public:
 
 private:
     struct Grant;
+    struct Knock;
     struct Member;
     struct RoomState;
     struct Session;
@@ -125,6 +129,12 @@ private:
 
     // Room server.
     void OnRoomLogin(WORD sessionId, const TiXmlElement& cmd);
+    void EnterRoom(WORD sessionId, RoomState& room, const Grant& grant, int terminalType);
+    // Keeps the session waiting outside the locked room and tells its hosts.
+    void KnockAt(WORD sessionId, RoomState& room, const Grant& grant, int terminalType);
+    // Ends the session's wait, if any, and tells the hosts it is over.
+    void EndKnock(WORD sessionId);
+    void ToHosts(RoomState& room, const TiXmlElement& message);
     void OnRoomLogout(WORD sessionId, const TiXmlElement& cmd);
     void OnInitComplete(WORD sessionId);
     void OnUserAvInfo(WORD sessionId, const TiXmlElement& cmd);

@@ -250,6 +250,16 @@ TiXmlElement ConferencePeerWriter::SysMsg(int id, int type, const std::string& t
     return cmd;
 }
 
+TiXmlElement ConferencePeerWriter::KnockUser(DWORD userId, const std::string& displayName, bool online) {
+    TiXmlElement cmd = Cmd(6604);
+    Int(&cmd, "UserID", userId);
+    Text(&cmd, "DisplayName", displayName);
+    Int(&cmd, "Online", online ? 1 : 0);
+    return cmd;
+}
+
+TiXmlElement ConferencePeerWriter::RoomLockedWaiting() { return Cmd(6617); }
+
 TiXmlElement ConferencePeerWriter::MeetingVoting(DWORD voteId, DWORD userId) {
     TiXmlElement cmd = Cmd(6629);
     Int(&cmd, "VoteID", voteId);

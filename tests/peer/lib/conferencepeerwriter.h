@@ -50,7 +50,11 @@ public:
                                    const CVideoChannelManager::ChannelMap& videos);  // 6608
     static TiXmlElement ChairRightRet(BYTE right, int result);                       // 6611
     static TiXmlElement SysMsg(int id, int type, const std::string& text);           // 6618
-    static TiXmlElement MeetingVoting(DWORD voteId, DWORD userId);                   // 6629
+    // A knock at a locked room: "Online" 1 while the user waits, 0 once he
+    // no longer does (admitted, refused or gone).
+    static TiXmlElement KnockUser(DWORD userId, const std::string& displayName, bool online);  // 6604
+    static TiXmlElement RoomLockedWaiting();                                                   // 6617
+    static TiXmlElement MeetingVoting(DWORD voteId, DWORD userId);                             // 6629
 
     // Breakout rooms. 6623: the rooms that exist (id, theme, creator,
     // limits); 6624: the grant that lets one user in (room id, theme,

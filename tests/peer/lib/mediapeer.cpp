@@ -99,6 +99,12 @@ std::set<std::tuple<uint32_t, uint32_t, uint8_t>> MediaPeer::Subscriptions() {
     return out;
 }
 
+uint64_t MediaPeer::FramesFrom(uint32_t user) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto it = m_framesFrom.find(user);
+    return it == m_framesFrom.end() ? 0 : it->second;
+}
+
 bool MediaPeer::WaitFor(const std::function<bool()>& pred, int ms) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     std::unique_lock<std::mutex> lock(m_lock);
@@ -150,6 +156,7 @@ void MediaPeer::OnMessage(Client& from, const medley::MediaFrameHead& head, cons
     std::vector<int> receivers;
     {
         std::lock_guard<std::mutex> lock(m_lock);
+        ++m_framesFrom[head.user];
         for (const auto& s : m_subs)
             if (std::get<1>(s) == head.user && std::get<2>(s) == head.channel) receivers.push_back(std::get<0>(s));
     }

@@ -61,6 +61,8 @@ public:
     // Streams asked for now, as (receiver user, sender user, channel).
     std::set<std::tuple<uint32_t, uint32_t, uint8_t>> Subscriptions();
     uint64_t FramesIn() const { return m_framesIn; }
+    // Frames taken from one sender.
+    uint64_t FramesFrom(uint32_t user);
     uint64_t FramesOut() const { return m_framesOut; }
     uint64_t Dropped() const { return m_dropped; }
     // Waits (at most ms of real time) until pred holds.
@@ -90,6 +92,7 @@ private:
     std::vector<std::string> m_requests;
     std::set<std::tuple<int, uint32_t, uint8_t>> m_subs;  // (receiver fd, user, channel)
     std::map<int, uint32_t> m_users;                      // fd -> user
+    std::map<uint32_t, uint64_t> m_framesFrom;            // sender -> frames taken
     std::atomic<uint64_t> m_framesIn{0};
     std::atomic<uint64_t> m_framesOut{0};
     std::atomic<uint64_t> m_dropped{0};

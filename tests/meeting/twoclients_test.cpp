@@ -1,0 +1,275 @@
+// Two participants end to end on the local conference server and the
+// stand-in media server beside it: the client as the program runs it (the
+// host, with its meeting window, video area, attendee panel and join-request
+// window) and a second participant made of the same engine and in-meeting
+// action, scripted here. Each sends its test-pattern camera and receives the
+// other's; the host locks the room and answers a newcomer's knock.
+#include <QCheckBox>
+#include <QPushButton>
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "actions_join/meetingperson.h"
+#include "attendees/attendeeservices.h"
+#include "attendees/joinrequestui.h"
+#include "attendees/presentlistdelegate.h"
+#include "attendees/presentlistui.h"
+#include "conferencepeer.h"
+#include "mediapeer.h"
+#include "medley/mediaframe.h"
+#include "medley/testpattern.h"
+#include "meetingclient.h"
+#include "meetingfixture.h"
+#include "shell/vlerrormessage.h"
+#include "video/cmultivideoui.h"
+#include "video/cvideoui.h"
+#include "widgets/vlpushbutton.h"
+
+using namespace meetingtest;
+using joinengine::Person;
+using joinengine::WaitUntil;
+
+namespace {
+
+const char kConfig[] = R"({
+  "accounts": [ { "id": 1001, "name": "alice", "password": "alice-pw", "displayName": "Alice" } ],
+  "rooms": [ { "id": 5001, "number": 123456789, "name": "Weekly", "hosts": [ "alice" ] } ]
+})";
+const int kNumber = 123456789;
+const DWORD kRoomId = 5001;
+
+// The user id in the test pattern of a picture; 0 when it cannot be read.
+uint32_t PatternUser(const QImage& image) {
+    if (image.isNull()) return 0;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    uint32_t user = 0;
+    uint32_t counter = 0;
+    if (!medley::ReadTestPattern(reinterpret_cast<const uint32_t*>(rgb.constBits()), rgb.width(), rgb.height(),
+                                 static_cast<size_t>(rgb.bytesPerLine() / 4), &user, &counter))
+        return 0;
+    return user;
+}
+
+// The senders read from the frames a render hands to its callback (media
+// thread).
+struct Frames {
+    std::mutex lock;
+    std::vector<uint32_t> users;
+
+    static int Callback(void* self, const BITMAPINFOHEADER* info, const BYTE* data, DWORD size) {
+        auto* frames = static_cast<Frames*>(self);
+        const int w = info->biWidth;
+        const int h = info->biHeight;
+        if (w < medley::kPatternGrid || h < medley::kPatternGrid || size < medley::I420Size(w, h)) return 0;
+        std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000u | (uint32_t(data[i]) << 8);
+        uint32_t user = 0;
+        uint32_t counter = 0;
+        if (!medley::ReadTestPattern(pixels.data(), w, h, static_cast<size_t>(w), &user, &counter)) return 0;
+        std::lock_guard<std::mutex> guard(frames->lock);
+        frames->users.push_back(user);
+        return 0;
+    }
+    std::vector<uint32_t> Users() {
+        std::lock_guard<std::mutex> guard(lock);
+        return users;
+    }
+};
+
+class TwoClientsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!VlMeetingStatus::getInstance()) VlMeetingStatus::createInstance();
+        m_factory = joinengine::MakePluginHost(VELMORA_BIN_DIR);
+        ASSERT_NE(nullptr, m_factory);
+        ASSERT_TRUE(m_media.Start(0));
+        conferencepeer::ConferencePeerConfig config;
+        std::string error;
+        ASSERT_TRUE(config.Parse(kConfig, &error)) << error;
+        m_peer = std::make_unique<conferencepeer::ConferencePeer>(m_factory, config);
+        conferencepeer::Options options;
+        options.mediaAddr = "MEDIA:127.0.0.1:" + std::to_string(m_media.Port());
+        options.observe = [this](DWORD sender, const TiXmlElement& cmd) {
+            std::lock_guard<std::mutex> guard(m_seenMu);
+            m_seen.push_back(std::to_string(sender) + " " + std::to_string(joinengine::CmdId(cmd)));
+        };
+        ASSERT_TRUE(m_peer->Start(options));
+
+        m_host = std::make_unique<Client>();
+        ASSERT_TRUE(m_host->engine.Init(m_factory, m_peer->AddrLink(), u"alice"));
+        m_host->engine.SetAccount("alice-pw");
+        m_guest = std::make_unique<Person>();
+        ASSERT_TRUE(m_guest->engine.Init(m_factory, m_peer->AddrLink(), u"Bob"));
+        // The attendee panels and the join-request window work on the host's
+        // meeting, as they do on the program's one meeting.
+        AttendeeServices::setContainer(&m_host->engine.container);
+        AttendeeServices::setMeetingSignals(&m_host->manager);
+        ASSERT_TRUE(m_host->Enter(kNumber)) << m_host->engine.notify.Ending();
+        ASSERT_TRUE(VlMeetingStatus::getInstance()->isHost());
+    }
+    void TearDown() override {
+        m_guest.reset();
+        m_host.reset();
+        AttendeeServices::setMeetingSignals(nullptr);
+        AttendeeServices::setContainer(nullptr);
+        m_peer.reset();
+        m_media.Stop();
+        if (m_factory) m_factory->Release();
+        VlMeetingStatus::destroyInstance();
+    }
+    bool Seen(const std::string& line) {
+        return WaitUntil([&] {
+            std::lock_guard<std::mutex> guard(m_seenMu);
+            return std::find(m_seen.begin(), m_seen.end(), line) != m_seen.end();
+        });
+    }
+    DWORD HostId() { return m_host->engine.container.GetUserManager()->GetLocalUserID(); }
+    int HostRows() { return m_host->manager.getPresentListUi()->listDelegate()->userCount(); }
+    // Waits until the sender has sent `more` further frames to the media
+    // server: the clock of what the server has taken by then.
+    bool FramesPass(DWORD sender, uint64_t more) {
+        const uint64_t target = m_media.FramesFrom(sender) + more;
+        return WaitUntil([&] { return m_media.FramesFrom(sender) >= target; });
+    }
+
+    IComponentFactory* m_factory = nullptr;
+    mediapeer::MediaPeer m_media;
+    std::unique_ptr<conferencepeer::ConferencePeer> m_peer;
+    std::unique_ptr<Client> m_host;
+    std::unique_ptr<Person> m_guest;
+    std::mutex m_seenMu;
+    std::vector<std::string> m_seen;  // "<sender> <message number>"
+    Frames m_fromHost;                // outlives the guest's renders
+};
+
+TEST_F(TwoClientsTest, EachSeesTheOthersCameraUntilItCloses) {
+    Person& guest = *m_guest;
+    ASSERT_TRUE(guest.Enter(kNumber)) << guest.engine.notify.Ending();
+    const DWORD hostId = HostId();
+    const DWORD guestId = guest.id;
+    ASSERT_NE(hostId, guestId);
+
+    // Both lists hold both participants.
+    ASSERT_TRUE(WaitUntil([&] { return HostRows() == 2; })) << HostRows();
+    ASSERT_TRUE(WaitUntil([&] { return guest.engine.container.GetUserManager()->GetUserCount() == 2; }));
+
+    // The host opens its camera with the meeting window's button; the guest,
+    // told by the room, receives the stream and reads the host's id in it.
+    MeetingUI* ui = m_host->manager.getMeetingUi();
+    ASSERT_NE(nullptr, ui);
+    ui->getCameraBtn()->click();
+    ASSERT_TRUE(Seen(std::to_string(hostId) + " 6509"));
+    IUserManager* guestUsers = guest.engine.container.GetUserManager();
+    ASSERT_TRUE(WaitUntil([&] {
+        RoomUserInfo host;
+        return guestUsers->GetUser(hostId, host) && host.VideoChannels.GetChannelState(0) == 2;
+    }));
+    IVideoRenderManager* render = guest.engine.container.GetRemoteRenderManager();
+    ASSERT_NE(nullptr, render);
+    const int handle = render->CreateRender(0, nullptr);
+    ASSERT_NE(0, handle);
+    Frames& fromHost = m_fromHost;
+    render->SetFrameCallback(handle, &fromHost, &Frames::Callback);
+    ASSERT_EQ(1, guest.engine.container.StartRecvVideo(hostId, static_cast<DWORD>(handle), 0));
+    ASSERT_TRUE(WaitUntil([&] { return fromHost.Users().size() >= 3; }));
+    for (uint32_t user : fromHost.Users()) EXPECT_EQ(hostId, user);
+
+    // The guest opens its camera; the host's video area gets its tile, which
+    // draws the guest's pattern.
+    ASSERT_EQ(1, guest.engine.container.StartVideoDevices(0));
+    guest.main.DoSwitchVideoState(2);
+    CMultiVideoUI* area = m_host->manager.getMainVideoUi();
+    ASSERT_NE(nullptr, area);
+    ASSERT_TRUE(WaitUntil([&] { return area->findVideoUi(guestId, 0) != nullptr; }));
+    CVideoUI* tile = area->findVideoUi(guestId, 0);
+    ASSERT_TRUE(WaitUntil([&] { return PatternUser(tile->lastImage()) == guestId; }, 10000));
+    EXPECT_EQ(1u, m_media.Subscriptions().count({hostId, guestId, uint8_t(0)}));
+
+    // The guest closes its camera: the host's tile goes with the stream it
+    // asked for, and the guest sends nothing more to the server.
+    guest.engine.container.GetVideoDevice(0)->StopCapture();
+    guest.main.DoSwitchVideoState(0);
+    ASSERT_TRUE(WaitUntil([&] { return area->findVideoUi(guestId, 0) == nullptr; }));
+    ASSERT_TRUE(m_media.WaitFor(
+        [&] {
+            return m_media.Subscriptions().count({hostId, guestId, uint8_t(0)}) == 0;
+        },
+        5000));
+    const std::vector<std::string> requests = m_media.Requests();
+    EXPECT_NE(requests.end(), std::find(requests.begin(), requests.end(),
+                                        "STOP " + std::to_string(hostId) + ":" + std::to_string(guestId) + "/0"));
+    ASSERT_TRUE(FramesPass(hostId, 10));  // anything the guest had on its way has arrived
+    const uint64_t guestFrames = m_media.FramesFrom(guestId);
+    EXPECT_GT(guestFrames, 0u);
+    ASSERT_TRUE(FramesPass(hostId, 10));
+    EXPECT_EQ(guestFrames, m_media.FramesFrom(guestId));
+
+    // The host closes its camera with the button: its stream stops too.
+    ui->getCameraBtn()->click();
+    ASSERT_TRUE(WaitUntil([&] {
+        RoomUserInfo host;
+        return guestUsers->GetUser(hostId, host) && host.VideoChannels.GetChannelState(0) == 0;
+    }));
+    const uint64_t hostFrames = m_media.FramesFrom(hostId);
+    ASSERT_EQ(1, guest.engine.container.StartVideoDevices(0));  // a clock for the server's side
+    ASSERT_TRUE(FramesPass(guestId, 10));
+    const uint64_t hostSettled = m_media.FramesFrom(hostId);
+    ASSERT_TRUE(FramesPass(guestId, 10));
+    EXPECT_EQ(hostSettled, m_media.FramesFrom(hostId));
+    EXPECT_GT(hostFrames, 0u);
+
+    render->SetFrameCallback(handle, nullptr, nullptr);
+    render->DestroyRender(handle);
+}
+
+TEST_F(TwoClientsTest, TheHostAnswersAKnockOnTheLockedRoom) {
+    Person& guest = *m_guest;
+    PresentListUI* list = m_host->manager.getPresentListUi();
+    ASSERT_NE(nullptr, list);
+    list->lockButton()->click();
+    ASSERT_TRUE(Seen(std::to_string(HostId()) + " 6510"));
+    JoinRequestUI* knocks = m_host->manager.getJoinRequestUi();
+    ASSERT_NE(nullptr, knocks);
+
+    // The guest knocks and waits; the host's window lists him.
+    auto knock = [&]() -> DWORD {
+        EXPECT_TRUE(guest.engine.StartJoin(kNumber));
+        EXPECT_TRUE(WaitUntil([&] { return guest.engine.notify.Count("State 4") == 1; }));
+        EXPECT_TRUE(WaitUntil([&] { return knocks->rows().size() == 1; }));
+        EXPECT_TRUE(knocks->isVisible());
+        EXPECT_TRUE(guest.engine.notify.Ending().empty());
+        EXPECT_EQ(std::vector<DWORD>{HostId()}, m_peer->RoomMembers(kRoomId));
+        return knocks->rows().isEmpty() ? 0 : knocks->rows().firstKey();
+    };
+
+    // Refused: the guest is told why.
+    DWORD knocker = knock();
+    ASSERT_NE(0u, knocker);
+    EXPECT_EQ(QStringLiteral("Bob"), knocks->rows().value(knocker)->toolTip());
+    knocks->rows().value(knocker)->setChecked(true);
+    knocks->refuseButton()->click();
+    ASSERT_TRUE(guest.engine.WaitEnded());
+    EXPECT_EQ("Result 8461 4", guest.engine.notify.Ending());
+    EXPECT_EQ(QStringLiteral("主持人拒绝用户进入锁定房间"), VLErrorMessage::ErrorCodeToMsg(8461));
+    EXPECT_TRUE(knocks->rows().isEmpty());
+    EXPECT_FALSE(knocks->isVisible());
+
+    // Admitted: the guest enters and both lists hold two rows.
+    knocker = knock();
+    ASSERT_NE(0u, knocker);
+    knocks->rows().value(knocker)->setChecked(true);
+    knocks->agreeButton()->click();
+    ASSERT_TRUE(guest.engine.WaitEnded());
+    ASSERT_EQ("Result 0 4", guest.engine.notify.Ending());
+    ASSERT_TRUE(guest.Started());
+    EXPECT_EQ(knocker, guest.id);
+    EXPECT_EQ((std::vector<DWORD>{HostId(), knocker}), m_peer->RoomMembers(kRoomId));
+    ASSERT_TRUE(WaitUntil([&] { return HostRows() == 2; })) << HostRows();
+    ASSERT_TRUE(WaitUntil([&] { return guest.engine.container.GetUserManager()->GetUserCount() == 2; }));
+    EXPECT_FALSE(knocks->isVisible());
+}
+
+}  // namespace

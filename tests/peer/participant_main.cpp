@@ -1,0 +1,180 @@
+// peer_participant PORT: a scripted participant for `make run`. It joins the
+// demo meeting (the first room of the shared demo configuration) as the guest
+// "Demo Camera" through the local conference server on 127.0.0.1:PORT, with
+// the engine, Kvlink32 and the media stand-ins found beside it, opens its
+// test-pattern camera and stays until it is stopped (SIGINT or SIGTERM) or
+// the meeting ends. A user joining the demo meeting then sees its tile and
+// its row. Run it with a HOME of its own: the engine keeps settings there.
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "../actions_join/mainrecorder.h"
+#include "actions/confmainaction.h"
+#include "actions/startuproomaction.h"
+#include "conference/confdatacontainer.h"
+#include "conference/confeventsink.h"
+#include "conferencepeerconfig.h"
+#include "config/confconfig.h"
+#include "nexel32/host.h"
+#include "peermain.h"
+
+#ifndef CONFERENCEPEER_DEMO_CONFIG
+#define CONFERENCEPEER_DEMO_CONFIG ""
+#endif
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+void OnSignal(int) {
+    const char c = 1;
+    (void)!::write(g_signalPipe[1], &c, 1);
+}
+
+void PostToUi(MsgHandler handler, void* param) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [handler, param] { handler(param); }, Qt::QueuedConnection);
+}
+
+// The start-up's end decides what happens next.
+class StartupNotify : public IStartupRoomNotify {
+public:
+    std::function<void(int)> ended;
+    void OnActionResult(int result, int kind) override {
+        if (kind == 4 && ended) ended(result);
+    }
+    void OnSessionClosed() override {
+        if (ended) ended(-1);
+    }
+    void OnSessionCreateFailed() override {
+        if (ended) ended(-2);
+    }
+    void OnState(int) override {}
+    int OnRequestRoomPassword(std::string&) override { return 0; }
+};
+
+// The in-meeting notification: the participant leaves when the session ends.
+class MeetingNotify : public MainRecorder {
+public:
+    void OnSessionClosed(WORD) override { QCoreApplication::exit(0); }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    unsigned short port = 0;
+    if (argc != 2 || !peermain::ParsePort(argv[1], &port) || port == 0) {
+        std::fprintf(stderr, "usage: %s PORT (the local conference server's port)\n", argv[0]);
+        return 2;
+    }
+    conferencepeer::ConferencePeerConfig demo;
+    std::string error;
+    if (!demo.Load(CONFERENCEPEER_DEMO_CONFIG, &error) || demo.rooms.empty()) {
+        std::fprintf(stderr, "demo configuration: %s\n", error.empty() ? "no room" : error.c_str());
+        return 1;
+    }
+    const int number = demo.rooms.front().number;
+
+    if (::pipe(g_signalPipe) != 0) return 1;
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    QSocketNotifier stop(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&stop, &QSocketNotifier::activated, &app, [] { QCoreApplication::exit(0); });
+
+    nexel32::HostOptions hostOptions;
+    const std::string binDir = QCoreApplication::applicationDirPath().toStdString();
+    hostOptions.pluginFolders = {binDir};
+    IComponentFactory* host = nullptr;
+    if (FAILED(nexel32::CreateComponentFactory(hostOptions, &host))) return 1;
+
+    int rc = 0;
+    {
+        CConfConfig config;
+        CConfEventSink sink;
+        CConfDataContainer container;
+        config.InitConfig();
+        OldClientConfig client;
+        config.ReadClientConfig(client);
+        client.EnableAudio = 1;
+        client.EnableVideo = 1;
+        client.FrontSrvAppID = demo.frontAppId;
+        client.RoomAppID = demo.roomAppId;
+        config.WriteClientConfig(client);
+        LoginParam login;
+        config.ReadLoginParam(login);
+        login.ServerAddrLink = "TCP:127.0.0.1:" + std::to_string(port);
+        login.LastUserName = u"Demo Camera";
+        login.UnRegister = 1;
+        login.RoomPassword.clear();
+        config.WriteLoginParam(login);
+        if (sink.CreateNotifyWnd(nullptr, u"VelmoraParticipantNotifyWnd") != 1) return 1;
+        sink.SetContainer(&container);
+        if (container.Init(host, &sink, &config, nullptr, nullptr, &PostToUi) != 1) return 1;
+
+        StartupNotify startupNotify;
+        MeetingNotify meetingNotify;
+        CStartupRoomAction startup;
+        CConfMainAction meeting;
+        bool inMeeting = false;
+        auto enter = [&] {
+            meeting.SetContainer(&container);
+            meeting.SetConfEventSink(&sink);
+            meeting.SetNotify(&meetingNotify);
+            if (!meeting.Excute()) {
+                rc = 1;
+                QCoreApplication::exit(1);
+                return;
+            }
+            startup.Done();
+            // The test pattern goes out at once; the room learns that the
+            // camera is open.
+            container.StartVideoDevices(0);
+            meeting.DoSwitchVideoState(2);
+            std::printf("JOINED %d\n", number);
+            std::fflush(stdout);
+        };
+        startupNotify.ended = [&](int result) {
+            if (inMeeting) return;
+            if (result != 0) {
+                std::fprintf(stderr, "peer_participant: cannot join meeting %d (%d)\n", number, result);
+                rc = 1;
+                QCoreApplication::exit(1);
+                return;
+            }
+            inMeeting = true;
+            // After the start-up's own report has returned.
+            QMetaObject::invokeMethod(&app, enter, Qt::QueuedConnection);
+        };
+        startup.SetContainer(&container);
+        startup.SetConfEventSink(&sink);
+        startup.SetNotify(&startupNotify);
+        startup.SetRunCmdMode(1);
+        startup.SetLoginFlag(0);
+        startup.SetLoginParam(false, false, true);
+        container.GetCurrentRoomInfo()->LoginRoomNo = number;
+        if (!startup.Excute()) {
+            rc = 1;
+        } else {
+            const int loop = app.exec();
+            if (rc == 0) rc = loop;
+        }
+        if (inMeeting) {
+            if (IVideoDevice* camera = container.GetVideoDevice(0)) camera->StopCapture();
+            if (container.GetMainSessionID()) meeting.Cancel();
+            meeting.Done();
+        } else {
+            startup.Cancel();
+        }
+        sink.SetEventCallback(nullptr);
+        container.Release();
+        sink.DestroyNotifyWnd();
+    }
+    host->Release();
+    return rc;
+}
