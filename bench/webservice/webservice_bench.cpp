@@ -1,6 +1,6 @@
 // Web-service client figures against the local SOAP server: version round
 // trips through the worker against the same call on the runtime alone (ratio
-// of their rates, goal >= 0.8), memory after 10,000 calls against after 100
+// of their rates, median over interleaved rounds, goal >= 0.8), memory after 10,000 calls against after 100
 // (goal <= 1.1), and a 1000-room getRoominfo reply read by the binding in
 // memory against TinyXML parsing the same bytes (goal <= 1.5x its time),
 // with the context's bytes per room.
@@ -8,6 +8,8 @@
 #include <malloc.h>
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "soappeer.h"
 #include "soapplServiceHttpBindingProxy.h"
@@ -45,20 +48,27 @@ Peer& SharedPeer() {
     return peer;
 }
 
+// The start-up query without a key code. The worker's clone sends an empty
+// text as nil; a null one here gives every road that same envelope.
 void FillVersion(CCMDGetClientVersion& cmd) {
     cmd.m_req.clientType = 0;
     cmd.m_req.language = const_cast<char*>("en");
     cmd.m_req.versionBuildNum = 5;
-    cmd.m_req.keyCode = const_cast<char*>("");
+    cmd.m_req.keyCode = nullptr;
 }
 
-// Waits for one result at a time.
+// Waits for one result at a time; notes when the last one was reported.
 class Waiter : public IWebServiceCallback {
 public:
     void OnRequestResult(uint32_t, int result, CCMDBase*) override {
-        std::lock_guard<std::mutex> lock(m_mu);
-        m_failed = m_failed || result != 0;
-        ++m_done;
+        const Clock::time_point now = Clock::now();
+        {
+            std::lock_guard<std::mutex> lock(m_mu);
+            m_reportedAt = now;
+            m_failed = m_failed || result != 0;
+            ++m_done;
+        }
+        // Woken after the lock is free, the caller does not block on it again.
         m_cv.notify_all();
     }
     bool Wait(int n) {
@@ -66,21 +76,62 @@ public:
         m_cv.wait(lock, [&] { return m_done >= n; });
         return !m_failed;
     }
+    Clock::time_point ReportedAt() {
+        std::lock_guard<std::mutex> lock(m_mu);
+        return m_reportedAt;
+    }
 
 private:
     std::mutex m_mu;
     std::condition_variable m_cv;
+    Clock::time_point m_reportedAt;
     int m_done = 0;
     bool m_failed = false;
 };
 
-double WorkerCalls(CWebService& ws, Waiter& waiter, int& posted, int n) {
+double Micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// When the worker's proxy last began to connect, through a hook in front of
+// the worker's own: by then the worker thread has taken the task.
+std::atomic<Clock::rep> g_connectAt{0};
+int (*g_workerOpen)(struct soap*, const char*, const char*, int) = nullptr;
+
+int NoteConnect(struct soap* soap, const char* endpoint, const char* host, int port) {
+    g_connectAt.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+    return g_workerOpen(soap, endpoint, host, port);
+}
+
+// Where a worker call's time goes: from the post until the worker connects
+// (queue and wake-up), from there until the callback runs on the worker
+// thread (the exchange), and from there until the waiting caller runs again.
+struct WorkerSplit {
+    std::vector<double> postToConnect;
+    std::vector<double> connectToResult;
+    std::vector<double> resultToCaller;
+};
+
+double WorkerCalls(CWebService& ws, Waiter& waiter, int& posted, int n, WorkerSplit* split = nullptr) {
     const auto start = Clock::now();
     for (int i = 0; i < n; ++i) {
         CCMDGetClientVersion cmd;
         FillVersion(cmd);
+        const auto postedAt = Clock::now();
         ws.AsyncRequest(&cmd, &waiter);
         if (!waiter.Wait(++posted)) std::abort();
+        if (split != nullptr) {
+            const auto back = Clock::now();
+            const auto reported = waiter.ReportedAt();
+            const Clock::time_point connected{Clock::duration{g_connectAt.load(std::memory_order_relaxed)}};
+            split->postToConnect.push_back(Micros(connected - postedAt));
+            split->connectToResult.push_back(Micros(reported - connected));
+            split->resultToCaller.push_back(Micros(back - reported));
+        }
     }
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -96,44 +147,90 @@ double RuntimeCalls(plServiceHttpBindingProxy& proxy, int n) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Both roads in one run, alternating in rounds so that load changes hit both.
-void BM_VersionRoundTrip(benchmark::State& state) {
-    Peer& peer = SharedPeer();
-    CWebService ws;
-    ws.Init(peer.endpoint);
-    Waiter waiter;
-    int posted = 0;
-    // The worker's transport settings: the same time-outs.
-    plServiceHttpBindingProxy proxy(peer.endpoint.c_str(), SOAP_C_UTFSTRING);
-    proxy.connect_timeout = proxy.send_timeout = proxy.recv_timeout = CWebService::kTimeoutSeconds;
-    constexpr int kRound = 50;
-    double worker = 0;
-    double runtime = 0;
-    for (auto _ : state) {
-        worker += WorkerCalls(ws, waiter, posted, kRound);
-        runtime += RuntimeCalls(proxy, kRound);
-    }
-    const double calls = static_cast<double>(state.iterations()) * kRound;
-    state.counters["worker_calls_per_s"] = calls / worker;
-    state.counters["runtime_calls_per_s"] = calls / runtime;
-    state.counters["worker_vs_runtime"] = runtime / worker;  // goal >= 0.8
-}
-BENCHMARK(BM_VersionRoundTrip)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-// The worker's own proxy and transport hooks on the caller's thread: what the
-// queue and thread hand-over add is the difference to the worker road.
-void BM_VersionWorkerProxyInPlace(benchmark::State& state) {
-    Peer& peer = SharedPeer();
-    CWebService ws;
-    ws.Init(peer.endpoint);
-    for (auto _ : state) {
+double InPlaceCalls(CWebService& ws, int n) {
+    const auto start = Clock::now();
+    for (int i = 0; i < n; ++i) {
         CCMDGetClientVersion cmd;
         FillVersion(cmd);
         if (ws.SyncRequest(&cmd) != 0) std::abort();
         ws.GetServiceHttpBindingProxy()->destroy();
     }
+    return std::chrono::duration<double>(Clock::now() - start).count();
 }
-BENCHMARK(BM_VersionWorkerProxyInPlace)->Unit(benchmark::kMicrosecond);
+
+// The roads in one run, in short rounds whose order turns each time, so that
+// load changes and the server's state (sockets waiting to close) hit all
+// alike; each round gives one ratio, and the median of the rounds is taken.
+// The worker's own proxy on the caller's thread shows what the queue and the
+// thread hand-over add; the split of a worker call shows which hand-over.
+void BM_VersionRoundTrip(benchmark::State& state) {
+    Peer& peer = SharedPeer();
+    CWebService ws;
+    ws.Init(peer.endpoint);
+    CWebService inPlace;
+    inPlace.Init(peer.endpoint);
+    Waiter waiter;
+    int posted = 0;
+    // The worker's transport settings: the same time-outs.
+    plServiceHttpBindingProxy proxy(peer.endpoint.c_str(), SOAP_C_UTFSTRING);
+    proxy.connect_timeout = proxy.send_timeout = proxy.recv_timeout = CWebService::kTimeoutSeconds;
+    // Fair only if both roads put the same bytes on the wire.
+    {
+        WorkerCalls(ws, waiter, posted, 1);
+        const std::string workerBytes = peer.peer.LastRequest();
+        RuntimeCalls(proxy, 1);
+        if (workerBytes.empty() || workerBytes != peer.peer.LastRequest()) {
+            std::fprintf(stderr, "the roads send different requests:\n%s\n----\n%s\n", workerBytes.c_str(),
+                         peer.peer.LastRequest().c_str());
+            std::abort();
+        }
+    }
+    WorkerSplit split;
+    g_workerOpen = ws.GetServiceHttpBindingProxy()->fopen;
+    ws.GetServiceHttpBindingProxy()->fopen = &NoteConnect;
+    constexpr int kRound = 20;
+    std::vector<double> workerRatios;
+    std::vector<double> inPlaceRatios;
+    std::vector<double> workerMicros;
+    std::vector<double> inPlaceMicros;
+    std::vector<double> runtimeMicros;
+    for (auto _ : state) {
+        double worker = 0;
+        double place = 0;
+        double runtime = 0;
+        switch (workerRatios.size() % 3) {
+            case 0:
+                worker = WorkerCalls(ws, waiter, posted, kRound, &split);
+                place = InPlaceCalls(inPlace, kRound);
+                runtime = RuntimeCalls(proxy, kRound);
+                break;
+            case 1:
+                runtime = RuntimeCalls(proxy, kRound);
+                worker = WorkerCalls(ws, waiter, posted, kRound, &split);
+                place = InPlaceCalls(inPlace, kRound);
+                break;
+            default:
+                place = InPlaceCalls(inPlace, kRound);
+                runtime = RuntimeCalls(proxy, kRound);
+                worker = WorkerCalls(ws, waiter, posted, kRound, &split);
+                break;
+        }
+        workerRatios.push_back(runtime / worker);
+        inPlaceRatios.push_back(runtime / place);
+        workerMicros.push_back(worker * 1e6 / kRound);
+        inPlaceMicros.push_back(place * 1e6 / kRound);
+        runtimeMicros.push_back(runtime * 1e6 / kRound);
+    }
+    state.counters["worker_us"] = Median(workerMicros);
+    state.counters["worker_post_to_connect_us"] = Median(split.postToConnect);
+    state.counters["worker_connect_to_result_us"] = Median(split.connectToResult);
+    state.counters["worker_result_to_caller_us"] = Median(split.resultToCaller);
+    state.counters["inplace_us"] = Median(inPlaceMicros);
+    state.counters["runtime_us"] = Median(runtimeMicros);
+    state.counters["inplace_vs_runtime"] = Median(inPlaceRatios);
+    state.counters["worker_vs_runtime"] = Median(workerRatios);  // goal >= 0.8
+}
+BENCHMARK(BM_VersionRoundTrip)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 long ResidentKiB() {
     std::ifstream status("/proc/self/status");

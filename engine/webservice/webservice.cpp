@@ -60,6 +60,11 @@ int CWebService::Init(const std::string& endpoint) {
     proxy->connect_timeout = kTimeoutSeconds;
     proxy->send_timeout = kTimeoutSeconds;
     proxy->recv_timeout = kTimeoutSeconds;
+    // The runtime would set every new socket's buffers to 64 KiB, two more
+    // system calls per call (and no receive autotuning); the kernel's own
+    // sizing serves as well.
+    proxy->sndbuf = 0;
+    proxy->rcvbuf = 0;
     proxy->user = this;
     m_pfnSend = proxy->fsend;
     m_pfnOpen = proxy->fopen;
