@@ -4,9 +4,13 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+
+#include "platform/debugout.h"
 
 namespace GRAINLIB {
 
@@ -25,11 +29,23 @@ struct StartSync {
     bool ownerDone = false;
     DWORD id = 0;
     pid_t kernelId = 0;
+    int startNice = 0;
 };
 
-int niceFor(int priority) {
-    int nice = -5 * priority;
-    return nice < -20 ? -20 : nice > 19 ? 19 : nice;
+// Each level below normal is five nice steps above the thread's starting
+// value. Levels above normal stay at normal: Linux grants a raise to
+// privileged processes only, so a user would never get one, and a raised
+// network thread on a machine with few cores starves the threads it hands
+// its work to.
+int niceFor(int startNice, int priority) {
+    const int level = std::min(priority, THREAD_PRIORITY_NORMAL);
+    return std::clamp(startNice - 5 * level, -20, 19);
+}
+
+int CurrentNice() {
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, 0);  // this thread's own on Linux
+    return errno == 0 ? nice : 0;
 }
 
 }  // namespace
@@ -57,6 +73,7 @@ void* WThread::ThreadEntry(void* arg) {
         std::unique_lock<std::mutex> lk(launch->sync->mu);
         launch->sync->id = platform::CurrentThreadId();
         launch->sync->kernelId = static_cast<pid_t>(syscall(SYS_gettid));
+        launch->sync->startNice = CurrentNice();
         launch->sync->published = true;
         launch->sync->cv.notify_all();
         launch->sync->cv.wait(lk, [&] { return launch->sync->ownerDone; });
@@ -93,6 +110,7 @@ bool WThread::StartThread(bool waitForQueue, WThread* runner) {
     m_handle = thread;
     m_threadId = sync->id;
     m_kernelId = sync->kernelId;
+    m_startNice = sync->startNice;
     m_hasHandle = true;
     if (ready) ready->Wait(kQueueWaitMs);
     const bool running = m_hasHandle;
@@ -109,7 +127,13 @@ DWORD WThread::Resume() { return 0xFFFFFFFFu; }
 
 BOOL WThread::SetPriority(int priority) {
     if (!m_hasHandle) return FALSE;
-    return setpriority(PRIO_PROCESS, static_cast<id_t>(m_kernelId.load()), niceFor(priority)) == 0 ? TRUE : FALSE;
+    if (priority > THREAD_PRIORITY_NORMAL) {
+        static std::once_flag noted;
+        std::call_once(noted,
+                       [] { platform::OutputDebugString("thread priorities above normal run at normal priority\n"); });
+    }
+    const int nice = niceFor(m_startNice, priority);
+    return setpriority(PRIO_PROCESS, static_cast<id_t>(m_kernelId.load()), nice) == 0 ? TRUE : FALSE;
 }
 
 BOOL WThread::GetExitCode(unsigned* code) {

@@ -9,7 +9,7 @@ int CWorkingThread::Init(IWNetwork* network, INetworkMsgCallback* callback) {
     m_paused = 0;
     m_pauseEvent.Set();
     if (!StartThread(true, nullptr)) return 0;
-    SetPriority(THREAD_PRIORITY_HIGHEST);  // may be refused without privileges; harmless
+    SetPriority(THREAD_PRIORITY_HIGHEST);  // runs at normal priority on this platform
     return 1;
 }
 

@@ -1,8 +1,14 @@
 #include "base/wthread.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <thread>
 #include <vector>
 
@@ -192,6 +198,64 @@ TEST(WThreadTest, ThreadNotifyAndPlatformStandIns) {
     EXPECT_EQ(t->Suspend(), 0xFFFFFFFFu);
     EXPECT_EQ(t->Resume(), 0xFFFFFFFFu);
     EXPECT_TRUE(t->SetPriority(THREAD_PRIORITY_BELOW_NORMAL));  // lowering needs no rights
+}
+
+int NiceOf(pid_t tid) {
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+    EXPECT_EQ(errno, 0);
+    return nice;
+}
+
+TEST(WThreadTest, PriorityNeverRaisesTheThread) {
+    // Whatever the process's rights (these tests may run as root), a raise
+    // leaves the nice value and the scheduling policy as they were; lower
+    // levels add five nice steps each to the value the thread started with.
+    struct Case {
+        int startStep;  // added to the creator's nice value before the start
+        int priority;
+        int niceStep;  // expected change from the starting value
+    };
+    const Case cases[] = {
+        {0, THREAD_PRIORITY_ABOVE_NORMAL, 0},  {0, THREAD_PRIORITY_HIGHEST, 0},
+        {0, THREAD_PRIORITY_TIME_CRITICAL, 0}, {0, THREAD_PRIORITY_NORMAL, 0},
+        {0, THREAD_PRIORITY_BELOW_NORMAL, 5},  {0, THREAD_PRIORITY_LOWEST, 10},
+        {0, THREAD_PRIORITY_IDLE, 75},         {3, THREAD_PRIORITY_HIGHEST, 0},
+        {3, THREAD_PRIORITY_BELOW_NORMAL, 5},
+    };
+    const int base = NiceOf(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "start +" << c.startStep << ", priority " << c.priority);
+        std::atomic<pid_t> tid{0};
+        auto t = makeThread([&](WThread& self) {
+            tid = static_cast<pid_t>(syscall(SYS_gettid));
+            while (self.WaitForStop(INFINITE) != WThread::kStopped) {
+            }
+            return 0u;
+        });
+        // Started from a helper whose own nice value was raised first (no
+        // rights needed), so the worker inherits that starting value.
+        bool started = false;
+        std::thread([&] {
+            if (c.startStep) setpriority(PRIO_PROCESS, 0, base + c.startStep);
+            started = t->StartThread(false, nullptr);
+        }).join();
+        ASSERT_TRUE(started);
+        while (!tid) std::this_thread::yield();
+        const int start = NiceOf(tid);
+        ASSERT_EQ(start, std::min(base + c.startStep, 19));
+        const int policy = sched_getscheduler(tid);
+        sched_param param{};
+        ASSERT_EQ(sched_getparam(tid, &param), 0);
+
+        EXPECT_TRUE(t->SetPriority(c.priority));
+        EXPECT_EQ(NiceOf(tid), std::clamp(start + c.niceStep, -20, 19));
+        EXPECT_EQ(sched_getscheduler(tid), policy);
+        sched_param after{};
+        ASSERT_EQ(sched_getparam(tid, &after), 0);
+        EXPECT_EQ(after.sched_priority, param.sched_priority);
+        t->StopThread();
+    }
 }
 
 TEST(WLockTest, ReentrantAndExclusive) {

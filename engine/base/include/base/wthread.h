@@ -31,8 +31,10 @@ public:
     // Threads cannot be suspended on this platform: both return 0xFFFFFFFF.
     virtual DWORD Suspend();
     virtual DWORD Resume();
-    // THREAD_PRIORITY_* mapped onto the thread's nice value; raising it may
-    // need privileges.
+    // THREAD_PRIORITY_* mapped onto the thread's nice value: each level below
+    // normal adds five to the value the thread started with; normal and every
+    // level above it give that value back, so no caller gets a raise, whatever
+    // its rights. The scheduling policy is never changed.
     virtual BOOL SetPriority(int priority);
     // STILL_ACTIVE (259) while the body runs, then its result.
     virtual BOOL GetExitCode(unsigned* code);
@@ -80,6 +82,7 @@ private:
     std::atomic<bool> m_hasHandle{false};
     pthread_t m_handle{};
     std::atomic<pid_t> m_kernelId{0};
+    std::atomic<int> m_startNice{0};
     std::atomic<bool> m_finished{false};
     platform::Event m_stopEvent{true, false};
 };
