@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QResizeEvent>
 #include <atomic>
 #include <mutex>
 
@@ -69,7 +70,11 @@ CVideoUI::CVideoUI(QWidget* parent) : IVideoUi(parent), m_nameLabel(this), m_til
     CVLLanguageManager::getInstance()->addListener(this);
 }
 
-CVideoUI::~CVideoUI() { CVLLanguageManager::getInstance()->removeListener(this); }
+CVideoUI::~CVideoUI() {
+    CVLLanguageManager::getInstance()->removeListener(this);
+    // Still bound: the holder outlives the tile, which no longer shows frames.
+    if (m_pImageData) m_pImageData->removeView(m_tileId);
+}
 
 void CVideoUI::onLanguageChanged() {
     CVLLanguageManager* lang = CVLLanguageManager::getInstance();
@@ -127,6 +132,7 @@ BOOL CVideoUI::BaseCreate(HWND) {
     const bool deviceMeeting = MeetingStator::getInstance()->isR7Meeting();
     if (!(deviceMeeting && m_isLocal)) {
         m_pImageData = VideoImageDataMgr::getInstance()->acquire(m_userId);
+        m_pImageData->setViewSize(m_tileId, size());
         m_frameConnection =
             connect(m_pImageData, &VideoImageData::updateImage, this, &CVideoUI::slotUpdateImage, Qt::QueuedConnection);
         if (!m_onExtendedDisplay && !createRender(manager)) return FALSE;
@@ -147,7 +153,10 @@ BOOL CVideoUI::BaseCreate(HWND) {
 void CVideoUI::BaseDestroy() {
     if (m_frameConnection) disconnect(m_frameConnection);
     m_frameConnection = QMetaObject::Connection();
-    if (m_pImageData) VideoImageDataMgr::getInstance()->release(m_userId);
+    if (m_pImageData) {
+        m_pImageData->removeView(m_tileId);
+        VideoImageDataMgr::getInstance()->release(m_userId);
+    }
     if (m_pRenderManager && m_renderHandle) {
         m_pRenderManager->SetFrameCallback(m_renderHandle, nullptr, nullptr);
         m_pRenderManager->DestroyRender(m_renderHandle);
@@ -169,6 +178,7 @@ bool CVideoUI::rebindLocalVideo() {
         m_pImageData = mgr->find(m_userId);
         if (!m_pImageData) m_pImageData = mgr->acquire(m_userId);
     }
+    m_pImageData->setViewSize(m_tileId, size());
     if (!createRender(m_pRenderManager)) return false;
     if (m_frameConnection) disconnect(m_frameConnection);
     m_frameConnection =
@@ -217,6 +227,8 @@ void CVideoUI::placeNameLabel() {
 
 void CVideoUI::updateRenderRect() {
     placeNameLabel();
+    // A tile laid out while hidden gets its resize event only when shown.
+    if (m_pImageData) m_pImageData->setViewSize(m_tileId, size());
     if (m_pRenderManager && m_renderHandle) {
         const QRect r = geometry();
         m_pRenderManager->SetRenderRect(m_renderHandle, r.x(), r.y(), r.width(), r.height());
@@ -250,7 +262,14 @@ void CVideoUI::slotUpdateImage(QImage img) {
         ++m_frameCount;
     }
     m_lastImage = img;
+    m_frameSize = VideoImageData::frameSize(img);
     update();
+}
+
+void CVideoUI::resizeEvent(QResizeEvent* event) {
+    IVideoUi::resizeEvent(event);
+    // Frames are converted no larger than the holder's tiles show them.
+    if (m_pImageData) m_pImageData->setViewSize(m_tileId, size());
 }
 
 QString CVideoUI::overlayText() const {
@@ -261,8 +280,8 @@ QString CVideoUI::overlayText() const {
     return QStringLiteral("%1K %2F/%3x%4")
         .arg(stat.BitRate / 1000)
         .arg(frameRate)
-        .arg(m_lastImage.width())
-        .arg(m_lastImage.height());
+        .arg(m_frameSize.width())
+        .arg(m_frameSize.height());
 }
 
 void CVideoUI::paintEvent(QPaintEvent*) {
@@ -271,7 +290,7 @@ void CVideoUI::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), Qt::black);
     if (!m_lastImage.isNull()) {
         QRect target;
-        fitImageRect(this, m_lastImage.width(), m_lastImage.height(), target);
+        fitImageRect(this, m_frameSize.width(), m_frameSize.height(), target);
         painter.drawImage(target, m_lastImage);
     }
     const QString text = overlayText();

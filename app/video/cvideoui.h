@@ -65,7 +65,10 @@ public:
     bool isLocal() const { return m_isLocal; }
     int renderHandle() const { return m_renderHandle; }
     VideoImageData* frameHolder() const { return m_pImageData; }
+    // The last image may be the frame scaled to the tile; frameSize is the
+    // size of the frame it came from.
     const QImage& lastImage() const { return m_lastImage; }
+    QSize frameSize() const { return m_frameSize; }
     QString name() const { return m_name; }
     const QLabel* nameLabel() const { return &m_nameLabel; }
     QMenu* contextMenu() const { return m_pMenu; }
@@ -98,6 +101,7 @@ public slots:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void updateTimer();
@@ -115,6 +119,7 @@ private:
     VideoImageData* m_pImageData = nullptr;
     QMetaObject::Connection m_frameConnection;
     QImage m_lastImage;
+    QSize m_frameSize{0, 0};
     QString m_name;
     QLabel m_nameLabel;
     bool m_showVideoInfo = false;

@@ -5,14 +5,23 @@
 // a newer frame replaces it and counts as dropped. Holders are shared
 // through VideoImageDataMgr and deleted by the collector only.
 //
+// Tiles tell the holder how big they are: a frame that every tile shows
+// smaller than it is gets converted at the largest size shown (halved with
+// a box filter first), which saves converting pixels nobody sees. Without
+// a tile, or when any tile shows the frame at its size or larger, the image
+// holds the frame's own pixels. Each image carries the size of the frame it
+// came from (frameSize).
+//
 // Thread: frameCallback on any thread; everything else on the UI thread.
 #pragma once
 
 #include <QImage>
+#include <QMap>
 #include <QMutex>
 #include <QObject>
 #include <atomic>
 #include <functional>
+#include <vector>
 
 #include "config/velmoragcdata.h"
 #include "medley/mediainterfaces.h"
@@ -30,6 +39,16 @@ public:
     ~VideoImageData() override;
 
     static int frameCallback(void* userData, const BITMAPINFOHEADER* info, const BYTE* data, DWORD size);
+
+    // The size of the widget a tile (by its number) draws the frames into;
+    // removeView when it stops. UI thread.
+    void setViewSize(DWORD viewer, const QSize& size);
+    void removeView(DWORD viewer);
+    // The size the next frame of w x h is converted at. Any thread.
+    QSize convertSize(int w, int h) const;
+    // The size of the frame an image was converted from; the image's own
+    // size when it carries none.
+    static QSize frameSize(const QImage& image);
 
     void setRenderHandle(int handle) { m_renderHandle = handle; }
     int renderHandle() const { return m_renderHandle; }
@@ -52,6 +71,10 @@ private:
     void deliver();
 
     QMutex m_mutex;
+    mutable QMutex m_viewLock;       // guards m_views only, never held while converting
+    QMap<DWORD, QSize> m_views;      // tile number -> widget size
+    std::vector<uint8_t> m_half[2];  // I420 planes of a frame halved, in turns
+    std::vector<uint8_t> m_argb;     // a halved frame converted, before its last step
     int m_frameWidth = 0;
     int m_frameHeight = 0;
     QImage m_pool[3];  // conversion targets, reused once no tile holds them

@@ -1,10 +1,12 @@
 // Video tiles offscreen: 1, 6 and 25 tiles receiving 1280x720 I420 frames
-// through the frame holder (conversion), the queued signal and the tile's
-// paint, against the same number of widgets painting ready QImages scaled
-// into the same rectangles; one iteration is one frame for every tile and
-// one render of the area. After the runs the pairs are printed with the
-// CPU time per frame, the frames dropped and the ratio (goal <= 1.5x).
-// Also the relayout of 25 and 100 tiles.
+// through the frame holder (conversion at the size the tile shows, when
+// smaller than the frame), the queued signal and the tile's paint, against
+// the same number of widgets of the same sizes, on the same background,
+// painting ready 1280x720 QImages scaled into the same rectangles; one
+// iteration is one frame for every tile and one render of the area. After
+// the runs the pairs are printed with the tile size, the CPU time per frame,
+// the frames dropped and the ratio (goal <= 1.5x). Also the relayout of 25
+// and 100 tiles.
 //
 // Own main: the widgets need a QApplication (offscreen) before any run.
 #include <benchmark/benchmark.h>
@@ -44,8 +46,10 @@ std::vector<uint8_t> Planes(uint32_t user) {
 }
 
 struct Totals {
-    double cpuPerFrameUs = 0;
     double dropped = 0;
+    QSize tile;       // the first tile's size
+    QSize converted;  // the size its frames were converted at
+    std::vector<QRect> tiles;
 };
 std::map<std::string, Totals> g_totals;
 
@@ -90,7 +94,12 @@ void BM_Tiles_Holder(benchmark::State& state) {
     for (VideoImageData* h : holders) dropped += static_cast<double>(h->droppedCount());
     state.counters["dropped"] = dropped;
     state.SetItemsProcessed(state.iterations() * n);
-    g_totals["holder/" + std::to_string(n)].dropped = dropped;
+    Totals& totals = g_totals["holder/" + std::to_string(n)];
+    totals.dropped = dropped;
+    totals.tile = area.tiles().front()->size();
+    totals.converted = area.tiles().front()->lastImage().size();
+    totals.tiles.clear();
+    for (CVideoUI* t : area.tiles()) totals.tiles.push_back(t->geometry());
 }
 
 // The baseline: widgets that paint a ready image scaled into the same rectangle.
@@ -106,9 +115,18 @@ public:
     QImage image;
 };
 
+// The tiled area's background, as the video area paints it.
+class ReadyArea : public QWidget {
+public:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(40, 44, 54));
+    }
+};
+
 void BM_Tiles_ReadyImage(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    QWidget area;
+    ReadyArea area;
     area.resize(kArea);
     auto* grid = new QGridLayout(&area);
     grid->setContentsMargins(1, 1, 1, 1);
@@ -135,6 +153,11 @@ void BM_Tiles_ReadyImage(benchmark::State& state) {
         area.render(&painter);
     }
     state.SetItemsProcessed(state.iterations() * n);
+    Totals& totals = g_totals["ready/" + std::to_string(n)];
+    totals.tile = tiles.front()->size();
+    totals.converted = ready.size();
+    totals.tiles.clear();
+    for (ImageTile* t : tiles) totals.tiles.push_back(t->geometry());
 }
 
 void BM_Relayout(benchmark::State& state) {
@@ -182,17 +205,22 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-36s %14s %14s %10s %8s %6s\n", "1280x720 frames, per tile frame", "holder (us)", "ready (us)",
-                "dropped", "ratio", "goal");
+    std::printf("\n%-22s %10s %10s %12s %12s %8s %8s %6s\n", "1280x720 frames", "tile", "converted", "holder (us)",
+                "ready (us)", "dropped", "ratio", "goal");
     for (int n : {1, 6, 25}) {
         const std::string h = "BM_Tiles_Holder/" + std::to_string(n) + "/min_time:1.000";
         const std::string r = "BM_Tiles_ReadyImage/" + std::to_string(n) + "/min_time:1.000";
         auto hi = reporter.cpu.find(h);
         auto ri = reporter.cpu.find(r);
         if (hi == reporter.cpu.end() || ri == reporter.cpu.end()) continue;
+        const Totals& held = g_totals["holder/" + std::to_string(n)];
+        const Totals& ready = g_totals["ready/" + std::to_string(n)];
+        // A fair pair draws as many frames into tiles of the same places.
+        if (held.tiles != ready.tiles) std::printf("warning: %d tiles are not laid out alike on both sides\n", n);
         const std::string label = std::to_string(n) + " tiles";
-        std::printf("%-36s %14.1f %14.1f %10.0f %7.2fx %5.1fx\n", label.c_str(), hi->second, ri->second,
-                    g_totals["holder/" + std::to_string(n)].dropped, hi->second / ri->second, 1.5);
+        auto size = [](const QSize& s) { return std::to_string(s.width()) + "x" + std::to_string(s.height()); };
+        std::printf("%-22s %10s %10s %12.1f %12.1f %8.0f %7.2fx %5.1fx\n", label.c_str(), size(held.tile).c_str(),
+                    size(held.converted).c_str(), hi->second, ri->second, held.dropped, hi->second / ri->second, 1.5);
     }
     benchmark::Shutdown();
     return 0;

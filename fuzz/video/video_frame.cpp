@@ -1,7 +1,9 @@
 // The frame holder's conversion with whatever a render manager might hand
 // it: the first 12 bytes are the width, the height and the FourCC (signed,
 // little-endian), the rest the frame data. Nothing may be read past the
-// data; a frame that fits converts to an image of its size.
+// data; a frame that fits converts to an image of its size, and once more,
+// for a tile showing it smaller, to an image of the size shown that still
+// names the frame's size.
 #include <QCoreApplication>
 #include <QImage>
 #include <cstdint>
@@ -50,6 +52,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QCoreApplication::processEvents();
     if (fits && !frame.empty() && (shown.width() != info.biWidth || shown.height() != info.biHeight)) std::abort();
     if (!fits && !shown.isNull()) std::abort();
+    if (fits && !frame.empty()) {
+        // A tile a third as wide and a fifth as high as the frame, at least 1 x 1.
+        holder->setViewSize(1, QSize(info.biWidth / 3 + 1, info.biHeight / 5 + 1));
+        const QSize expected = holder->convertSize(info.biWidth, info.biHeight);
+        shown = QImage();
+        VideoImageData::frameCallback(holder, &info, frame.data(), static_cast<DWORD>(frame.size()));
+        QCoreApplication::processEvents();
+        if (shown.size() != expected || expected.width() > info.biWidth || expected.height() > info.biHeight ||
+            VideoImageData::frameSize(shown) != QSize(info.biWidth, info.biHeight))
+            std::abort();
+        holder->removeView(1);
+    }
     mgr->release(1);
     mgr->sweep(true);
     return 0;

@@ -9,11 +9,14 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <map>
 #include <memory>
 
+#include "tilepattern.h"
 #include "video/cmultivideoui.h"
 #include "video/cvideoui.h"
+#include "video/videoimagedata.h"
 #include "video/videoimagedatamgr.h"
 #include "videofakes.h"
 
@@ -268,6 +271,71 @@ TEST_F(VideoAreaTest, ExtendedDisplayListsAndSharedContent) {
     EXPECT_TRUE(m_area->tiledButton()->isHidden());
     m_area->OnUserLeave(102);
     EXPECT_EQ(m_area->screenUsers(), QVector<long>{100});
+}
+
+TEST_F(VideoAreaTest, TilesShowTheirSendersAtTheirSizeAndASharedHolderServesTheLargest) {
+    m_area->setLayoutMode(2);
+    addTiles(25);
+    m_area->relayout();  // laid out while the area is hidden
+    auto sendAll = [&](uint32_t counter) {
+        std::map<CVideoUI*, qint64> before;
+        for (CVideoUI* t : m_area->tiles()) {
+            before[t] = t->lastImage().cacheKey();
+            const PatternPlanes frame(1280, 720, t->GetUserID(), counter);
+            const auto& cb = m_container.remote.callbacks.at(t->renderHandle());
+            cb.second(cb.first, &frame.info, frame.data.data(), static_cast<DWORD>(frame.data.size()));
+        }
+        return QTest::qWaitFor(
+            [&] {
+                for (CVideoUI* t : m_area->tiles())
+                    if (t->lastImage().cacheKey() == before[t]) return false;
+                return true;
+            },
+            5000);
+    };
+    ASSERT_TRUE(sendAll(1));
+    for (CVideoUI* t : m_area->tiles()) {
+        QRect fitted;
+        fitImageRect(t, 1280, 720, fitted);
+        ASSERT_LT(t->width(), 300);
+        EXPECT_EQ(t->lastImage().size(), fitted.size()) << t->GetUserID();
+        EXPECT_EQ(t->frameSize(), QSize(1280, 720));
+        uint32_t user = 0, counter = 0;
+        ASSERT_TRUE(ReadShownPattern(t, &user, &counter));
+        EXPECT_EQ(user, t->GetUserID());
+        EXPECT_EQ(counter, 1u);
+    }
+
+    // An extra screen shows participant 100 alone and large: both of its
+    // tiles get the frame's own pixels, the small one drawing them scaled.
+    {
+        CMultiVideoUI extra;
+        extra.SetContainer(&m_container);
+        extra.setExtraScreen(true);
+        extra.resize(1920, 1080);
+        extra.setLayoutMode(2);
+        for (CVideoUI* t : m_area->tiles()) ASSERT_TRUE(extra.addUserVideo(t->GetUserID(), 0));
+        extra.setDisplayMode(1);
+        extra.setScreenUsers({100});
+        CVideoUI* large = extra.findVideoUi(100, 0);
+        ASSERT_GT(large->width(), 1280);
+        const qint64 largeBefore = large->lastImage().cacheKey();
+        ASSERT_TRUE(sendAll(2));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return large->lastImage().cacheKey() != largeBefore; }, 5000));
+        CVideoUI* small = m_area->findVideoUi(100, 0);
+        EXPECT_EQ(small->lastImage().size(), QSize(1280, 720));
+        EXPECT_EQ(large->lastImage().size(), QSize(1280, 720));
+        EXPECT_LT(m_area->findVideoUi(101, 0)->lastImage().width(), 300);  // not on the extra screen: small
+        for (CVideoUI* t : {small, large}) {
+            uint32_t user = 0, counter = 0;
+            ASSERT_TRUE(ReadShownPattern(t, &user, &counter));
+            EXPECT_EQ(user, 100u);
+            EXPECT_EQ(counter, 2u);
+        }
+    }
+    // The extra screen closed, the main tile's size counts again.
+    ASSERT_TRUE(sendAll(3));
+    EXPECT_LT(m_area->findVideoUi(100, 0)->lastImage().width(), 300);
 }
 
 TEST_F(VideoAreaTest, ShowAllVideoInfoReachesEveryTileAndNewTilesOfThatUser) {

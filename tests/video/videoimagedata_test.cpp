@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QWidget>
+#include <cstdlib>
 #include <vector>
 
 #include "config/velmoragcdata.h"
@@ -69,6 +70,11 @@ bool ReadCode(const QImage& image, uint32_t* user, uint32_t* frame) {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     return medley::ReadTestPattern(reinterpret_cast<const uint32_t*>(rgb.constBits()), rgb.width(), rgb.height(),
                                    static_cast<size_t>(rgb.bytesPerLine() / 4), user, frame);
+}
+
+bool Near(QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2 &&
+           std::abs(qBlue(a) - qBlue(b)) <= 2;
 }
 
 TEST(VideoImageDataConvert, PatternReadsBackAtEverySizeAndScale) {
@@ -155,6 +161,79 @@ TEST(VideoImageDataConvert, HostileSizesAndShortDataAreRefusedAndCounted) {
     VideoImageData::frameCallback(h.holder, &f.info, nullptr, 24);
     VideoImageData::frameCallback(h.holder, &f.info, f.data.data(), 0);
     EXPECT_EQ(h.holder->rejectedCount() + h.holder->convertedCount(), 0u);
+}
+
+TEST(VideoImageDataScale, ConvertsAtTheLargestSizeShownNeverAboveTheFrame) {
+    struct Case {
+        std::vector<QSize> views;
+        QSize frame, converted;
+        const char* what;
+    } cases[] = {
+        {{}, {1280, 720}, {1280, 720}, "no tile: the frame's own size"},
+        {{{382, 214}}, {1280, 720}, {382, 214}, "a tile of the 25-tile grid"},
+        {{{400, 400}}, {1280, 720}, {400, 225}, "the fitted rectangle, not the tile"},
+        {{{1300, 200}}, {1280, 720}, {356, 200}, "a wide strip cell"},
+        {{{320, 180}, {640, 360}}, {1280, 720}, {640, 360}, "the larger of two tiles"},
+        {{{320, 180}, {1920, 1080}}, {1280, 720}, {1280, 720}, "one tile larger than the frame"},
+        {{{1280, 700}}, {1280, 720}, {1280, 720}, "as wide as the frame"},
+        {{{1918, 1078}}, {1280, 720}, {1280, 720}, "one tile filling a large area"},
+        {{{100, 0}}, {1280, 720}, {1280, 720}, "a tile without height shows nothing yet"},
+        {{{96, 54}}, {33, 17}, {33, 17}, "never above the frame"},
+        {{{16, 8}}, {33, 17}, {16, 8}, "odd frame"},
+        {{{97, 55}}, {641, 361}, {97, 55}, "odd frame and tile"},
+    };
+    for (const Case& c : cases) {
+        Holder h;
+        DWORD viewer = 1;
+        for (const QSize& view : c.views) h.holder->setViewSize(viewer++, view);
+        const QSize expected = c.converted;
+        EXPECT_EQ(h.holder->convertSize(c.frame.width(), c.frame.height()), expected) << c.what;
+        const QImage image = h.deliver(PatternFrame(c.frame.width(), c.frame.height(), 0xCAFE0001u, 5));
+        EXPECT_EQ(image.size(), expected) << c.what;
+        EXPECT_EQ(VideoImageData::frameSize(image), c.frame) << c.what;
+        for (DWORD v = 1; v < viewer; ++v) h.holder->removeView(v);
+        EXPECT_EQ(h.holder->convertSize(c.frame.width(), c.frame.height()), c.frame) << c.what;
+    }
+    EXPECT_EQ(VideoImageData::frameSize(QImage(7, 3, QImage::Format_RGB32)), QSize(7, 3));
+}
+
+TEST(VideoImageDataScale, PatternAndColoursSurviveScalingDown) {
+    struct Case {
+        QSize frame, view;
+    } cases[] = {{{1280, 720}, {96, 54}},
+                 {{1280, 720}, {382, 214}},
+                 {{640, 480}, {64, 48}},
+                 {{641, 361}, {97, 55}},
+                 {{1920, 1080}, {24, 14}}};
+    for (const Case& c : cases) {
+        Holder h;
+        h.holder->setViewSize(1, c.view);
+        const QImage image = h.deliver(PatternFrame(c.frame.width(), c.frame.height(), 0x00C0FFEEu, 0x80000001u));
+        ASSERT_EQ(image.size(), c.view) << c.frame.width() << " into " << c.view.width();
+        uint32_t user = 0, counter = 0;
+        ASSERT_TRUE(ReadCode(image, &user, &counter));
+        EXPECT_EQ(user, 0x00C0FFEEu) << c.frame.width() << " into " << c.view.width();
+        EXPECT_EQ(counter, 0x80000001u) << c.frame.width() << " into " << c.view.width();
+    }
+    // A flat colour keeps its value (within the filter's rounding), so the
+    // scaled chroma planes are read from their places, in both plane orders.
+    Holder whole;
+    const QRgb expected = whole.deliver(FlatFrame(64, 36, 81, 90, 240, FOURCC_I420)).pixel(0, 0);
+    for (const QSize view : {QSize(16, 9), QSize(31, 17), QSize(5, 3)}) {
+        Holder h;
+        h.holder->setViewSize(1, view);
+        for (const Frame& f :
+             {FlatFrame(64, 36, 81, 90, 240, FOURCC_I420), FlatFrame(63, 35, 81, 240, 90, FOURCC_YV12)}) {
+            const QImage image = h.deliver(f);
+            ASSERT_FALSE(image.isNull());
+            ASSERT_LT(image.width(), f.info.biWidth);
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    ASSERT_TRUE(Near(image.pixel(x, y), expected))
+                        << std::hex << image.pixel(x, y) << " " << expected << std::dec << " " << view.width() << " @"
+                        << x << "," << y;
+        }
+    }
 }
 
 TEST(VideoImageDataPending, AtMostOneFrameWaitsAndTheNewestWins) {

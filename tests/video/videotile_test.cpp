@@ -12,6 +12,7 @@
 
 #include "medley/mediaframe.h"
 #include "medley/testpattern.h"
+#include "tilepattern.h"
 #include "video/cvideoui.h"
 #include "video/videoimagedata.h"
 #include "video/videoimagedatamgr.h"
@@ -133,6 +134,57 @@ TEST_F(VideoTileTest, FramesArriveThroughTheHolderAndShowTheSendersPattern) {
     EXPECT_EQ(user, kRemote);
     EXPECT_EQ(frame, 9u);
     remote->BaseDestroy();
+}
+
+TEST_F(VideoTileTest, FramesFollowTheTileSizeAndKeepTheFramesOwnSizeInTheOverlay) {
+    auto t = tile(kRemote);
+    ASSERT_TRUE(t->BaseCreate(nullptr));
+    t->show();
+    m_container.remote.stat = {30, 2000000};
+    t->setShowVideoInfo(true);
+    const auto& cb = m_container.remote.callbacks.at(t->renderHandle());
+    // Sizes of the tile when the frame is converted and when it is shown;
+    // a resize between the two draws the older image into the new place.
+    struct Step {
+        QSize converting, showing, image;
+    } steps[] = {
+        {{640, 360}, {640, 360}, {640, 360}},     // half the frame
+        {{96, 54}, {96, 54}, {96, 54}},           // much smaller than the frame
+        {{1600, 900}, {1600, 900}, {1280, 720}},  // larger: the frame's own pixels
+        {{400, 400}, {400, 400}, {400, 225}},     // the fitted part of the tile
+        {{320, 180}, {1000, 300}, {320, 180}},    // grown while the frame was on its way
+        {{1000, 300}, {1000, 300}, {534, 300}},   // the next frame follows
+        {{1280, 720}, {160, 90}, {1280, 720}},    // shrunk while on its way
+        {{160, 90}, {160, 90}, {160, 90}},
+    };
+    uint32_t counter = 0;
+    for (const Step& s : steps) {
+        ++counter;
+        t->resize(s.converting);
+        const PatternPlanes frame(1280, 720, kRemote, counter);
+        const qint64 before = t->lastImage().cacheKey();
+        cb.second(cb.first, &frame.info, frame.data.data(), static_cast<DWORD>(frame.data.size()));
+        t->resize(s.showing);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return t->lastImage().cacheKey() != before; }, 5000));
+        EXPECT_EQ(t->lastImage().size(), s.image) << "step " << counter;
+        EXPECT_EQ(t->frameSize(), QSize(1280, 720));
+        EXPECT_EQ(t->overlayText(), "2000K 30F/1280x720") << "step " << counter;
+        uint32_t user = 0, shown = 0;
+        ASSERT_TRUE(ReadShownPattern(t.get(), &user, &shown));
+        EXPECT_EQ(user, kRemote) << "step " << counter;
+        EXPECT_EQ(shown, counter);
+    }
+    EXPECT_EQ(t->frameHolder()->droppedCount(), 0u);
+    // Unbound, the tile no longer sizes the holder's frames.
+    VideoImageData* holder = t->frameHolder();
+    auto other = tile(kRemote);
+    ASSERT_TRUE(other->BaseCreate(nullptr));
+    other->show();
+    other->resize(64, 36);
+    EXPECT_EQ(holder->convertSize(1280, 720), QSize(160, 90));
+    t->BaseDestroy();
+    EXPECT_EQ(holder->convertSize(1280, 720), QSize(64, 36));
+    other->BaseDestroy();
 }
 
 TEST(VideoTileName, ElidesAt92PixelsToAtMost79) {
