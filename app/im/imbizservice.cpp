@@ -47,6 +47,7 @@ public:
     ImMicroservice microservice;
     bool forceLogin = false;
     quint64 signedInAs = 0;  // the account of the last init, 0 after logout
+    QByteArray credential;   // of the current sign-in; empty after logout
 };
 
 ImBizService* ImBizService::getInstance() {
@@ -135,15 +136,19 @@ void ImBizService::logout() {
     if (QTcpSocket* s = d->microservice.socket()) s->flush();
     d->microservice.stop();
     d->signedInAs = 0;
+    d->credential.clear();
     ImTblDevice::getInstance()->closeDataBase();
 }
 
 QByteArray ImBizService::loginPasswordDigest() const {
+    if (!d->credential.isEmpty()) return d->credential;
     LoginParam login;
     if (!readLoginParam(&login)) return QByteArray();
     const std::string digest = MD5HexString(login.UserPwd.c_str());
     return QByteArray::fromStdString(digest);
 }
+
+void ImBizService::setLoginCredential(const QByteArray& credential) { d->credential = credential; }
 
 void ImBizService::setForceLogin(bool force) { d->forceLogin = force; }
 

@@ -46,9 +46,13 @@ public:
     // Sends the account's IM logout (device 3, type 1) and then drops the
     // connection for good: no reconnect, no re-login as this account.
     void logout();
-    // MD5 of the saved login password, 32 lower-case hex digits; made anew
-    // at every call, never kept or logged.
+    // The IM credential: the one the sign-in handed over, else the MD5 of the
+    // saved login password, 32 lower-case hex digits; never logged.
     QByteArray loginPasswordDigest() const;
+    // The credential of the account signing in, held in memory until logout:
+    // the saved record keeps the password only while the user asked for it,
+    // yet sign-in and every reconnect need it.
+    void setLoginCredential(const QByteArray& credential);
     void setForceLogin(bool force);
     void cancelFriendImport(bool cancel);
     ImMicroservice* connection() const;

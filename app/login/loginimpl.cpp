@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QWidget>
 
+#include "base/md5digest.h"
 #include "conference/iconfdatacontainer.h"
 #include "conference/iusermanager.h"
 #include "config/configrecords.h"
@@ -31,6 +32,11 @@ namespace {
 // Requests carry their attempt in the key-code field: a login request has no
 // key code of its own yet, and the field comes back with the result.
 const QString kAttemptPrefix = QStringLiteral("attempt:");
+
+// What the IM service takes as the credential of a stored password.
+QByteArray ImCredential(const std::string& storedPassword) {
+    return QByteArray::fromStdString(MD5HexString(storedPassword.c_str()));
+}
 
 }  // namespace
 
@@ -61,6 +67,9 @@ public:
     UserLoginBossHttpApiAction bossLogin;
     bool third = false;
     quint64 attempt = 0;
+    // The IM credential of the attempt under way, handed to the IM service
+    // only when the attempt succeeds.
+    QByteArray imCredential;
 };
 
 void LoginImplPrivate::loginBoss() {
@@ -73,6 +82,7 @@ void LoginImplPrivate::loginBoss() {
     cfg->ReadLoginParam(login);
     const QString name = GuiCommon::wstringToQString(login.LastUserName);
     QString password = QString::fromUtf8(login.UserPwd.c_str());
+    imCredential = ImCredential(login.UserPwd);
     if (login.IsNeedMD5Encode != 0) {
         password = LoginImpl::passwordDigest(password);
     } else {
@@ -102,7 +112,10 @@ void LoginImplPrivate::onLoginBossResult(int nResult, const QVariant& reqVar, co
         qDebug() << "LoginImplPrivate::onLoginBossResult::dropped a replaced attempt";
         return;
     }
+    const QByteArray credential = imCredential;
+    imCredential.clear();
     if (nResult == 0) {
+        ImBizService::getInstance()->setLoginCredential(credential);
         const UserLoginBossHttpApiResponse response = respVar.canConvert<UserLoginBossHttpApiResponse>()
                                                           ? respVar.value<UserLoginBossHttpApiResponse>()
                                                           : UserLoginBossHttpApiResponse();
@@ -196,6 +209,7 @@ void LoginImpl::loginOnce(const QString& user, const QString& password) {
         d->respond(false, lang->text(QStringLiteral("VL10352"), QStringLiteral("用户名密码为空")));
         return;
     }
+    d->imCredential = ImCredential(password.toUtf8().toStdString());
     d->sendBoss(user.trimmed(), passwordDigest(password));
 }
 
@@ -305,6 +319,7 @@ void LoginImpl::slotThirdLoginSuccess(int nAccountType, QString username, QStrin
         login.IsNeedMD5Encode = 1;
         cfg->WriteLoginParam(login);
     }
+    d->imCredential = ImCredential(password.toUtf8().toStdString());
     d->sendBoss(username, password);
 }
 

@@ -102,6 +102,30 @@ TEST_F(FacadeTest, PasswordDigestIsMadeWhenAskedAndNeverTraced) {
     }
 }
 
+// A password the user did not ask to remember is not in the record: the
+// sign-in hands its credential over, which signs in to the server and serves
+// until logout.
+TEST_F(FacadeTest, TheHandedCredentialSignsInWithoutASavedPasswordUntilLogout) {
+    startPeer();
+    ImBizService* im = ImBizService::getInstance();
+    const QByteArray nothing("d41d8cd98f00b204e9800998ecf8427e");  // MD5 of the empty record
+    const QByteArray alice = ImPeer::md5Hex("alice-demo");
+    m_user = kAlice;
+    configure(peerAddress(), "");
+    EXPECT_EQ(im->loginPasswordDigest(), nothing);
+    im->setLoginCredential(alice);
+    EXPECT_EQ(im->loginPasswordDigest(), alice);
+    QSignalSpy login(im, SIGNAL(sgl_userLogin(bool, Im::User::UserLoginRsp, bool)));
+    im->init();
+    ASSERT_TRUE(waitFor([&] { return login.count() > 0; }));
+    EXPECT_TRUE(login.at(0).at(0).toBool());
+    EXPECT_EQ(login.at(0).at(1).value<Im::User::UserLoginRsp>().result_code(), 0);
+    EXPECT_TRUE(m_peer->isSignedIn(kAlice));
+    for (const std::string& line : m_logger.lines) EXPECT_EQ(line.find(alice.toStdString()), std::string::npos) << line;
+    im->logout();
+    EXPECT_EQ(im->loginPasswordDigest(), nothing);
+}
+
 TEST_F(FacadeTest, UnsentLoginGivesOneFailedLoginSignal) {
     m_user = kAlice;
     configure(QStringLiteral("nocolon"), "alice-demo");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
@@ -13,6 +14,7 @@
 #include "../support/restpeerharness.h"
 #include "conference/confdatacontainer.h"
 #include "config/confconfig.h"
+#include "im/imbizservice.h"
 #include "rest/basehttprequest.h"
 #include "rest/httpapiaction.h"
 #include "rest/threadpool.h"
@@ -167,6 +169,49 @@ TEST_F(LoginImplTest, SavedPasswordStaysOnlyWithSavePwd) {
     const auto account = m_login.lastLoginAccount();
     EXPECT_EQ(QStringLiteral("bob"), account.first);
     EXPECT_EQ(QStringLiteral("bob-demo"), account.second);
+}
+
+// The IM sign-in that follows needs the password's credential even when the
+// record no longer holds the password: a success hands it to the IM service,
+// a failure leaves the one before.
+TEST_F(LoginImplTest, ASuccessHandsTheImCredentialOver) {
+    struct Case {
+        const char* name;
+        bool once;
+        uint32_t savePwd;
+        const char* user;
+        const char* password;
+        bool success;
+    };
+    const Case cases[] = {
+        {"remembered", false, 1, "alice@demo.velmora.test", "alice-demo", true},
+        {"not remembered", false, 0, "alice@demo.velmora.test", "alice-demo", true},
+        {"one-time", true, 0, "bob@demo.velmora.test", "bob-demo", true},
+        {"wrong password", false, 0, "alice@demo.velmora.test", "wrong", false},
+    };
+    ImBizService* im = ImBizService::getInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_responses.clear();
+        LoginParam login = Saved();
+        login.SavePwd = c.savePwd;
+        m_config.WriteLoginParam(login);
+        im->setLoginCredential("before");
+        if (c.once) {
+            m_login.loginOnce(QString::fromUtf8(c.user), QString::fromUtf8(c.password));
+        } else {
+            m_login.login(QString::fromUtf8(c.user), QString::fromUtf8(c.password));
+        }
+        ASSERT_TRUE(WaitResponses(1));
+        ASSERT_EQ(c.success, m_responses[0].success);
+        const QByteArray expected =
+            c.success ? QCryptographicHash::hash(c.password, QCryptographicHash::Md5).toHex() : QByteArray("before");
+        EXPECT_EQ(expected, im->loginPasswordDigest());
+        if (!c.once && c.savePwd == 0) {
+            EXPECT_TRUE(Saved().UserPwd.empty());
+        }
+    }
+    im->setLoginCredential(QByteArray());
 }
 
 TEST_F(LoginImplTest, FailureTouchesNothing) {

@@ -121,7 +121,7 @@ TEST_F(RestPeerTest, SignInFillsKeysAndListCarriesThePair) {
     EXPECT_EQ(recurring.pageData[0].repeatRule.freq, 1);
 }
 
-TEST_F(RestPeerTest, WrongPasswordReportsTheServiceCode) { EXPECT_EQ(SignIn("alice", "nope"), 10001); }
+TEST_F(RestPeerTest, WrongPasswordReportsTheServiceCode) { EXPECT_EQ(SignIn("alice", "nope"), 63); }
 
 TEST_F(RestPeerTest, S06RenewsOnceAndResends) {
     ASSERT_EQ(SignIn(), 0);

@@ -605,7 +605,8 @@ void RestPeer::Impl::Api(const std::string& path, const httplib::Request& req, h
                               QString::fromStdString(externalDigest).compare(sent, Qt::CaseInsensitive) == 0;
         passwordOk = passwordOk || external;
         if (!passwordOk) {
-            res.set_content(Envelope("10001", QJsonValue(), "wrong name or password"), "application/json");
+            // The service's "account or password wrong", which the client words for the user.
+            res.set_content(Envelope("63", QJsonValue(), "wrong name or password"), "application/json");
             return;
         }
         Session s;
