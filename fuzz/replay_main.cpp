@@ -8,6 +8,8 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// Optional, as with libFuzzer: a target that defines it sets itself up there.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 static void runFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -20,6 +22,7 @@ static void runFile(const std::filesystem::path& p) {
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
     size_t count = 0;
+    if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
     // The empty input is always worth a run.
     LLVMFuzzerTestOneInput(nullptr, 0);
     for (int i = 1; i < argc; ++i) {

@@ -143,16 +143,16 @@ DWORD PresentCell::userId() const { return d->userId; }
 void PresentCell::setUserInfo(const RoomUserInfo& info) {
     d->userId = info.UserID;
     const QString name = AttendeeServices::fromWide(info.DisplayName);
-    if (info.TerminalType == 4) {
-        d->pictureLabel->setText(QString());
-        d->pictureLabel->setStyleSheet(QString());
-    } else {
-        d->pictureLabel->setStyleSheet(
-            QStringLiteral("color:white; border-style:solid;border-width:2px;background-color:white;"
-                           "border-radius:17px;font:bold 20px \"Arial\";") +
-            GuiCommon::headColorStyleSheet(name));
-        d->pictureLabel->setText(AttendeeNames::initial(name));
-    }
+    // A cell shows one participant after another; an unchanged sheet is not
+    // set again, which would re-polish the label.
+    const QString sheet = info.TerminalType == 4
+                              ? QString()
+                              : QStringLiteral(
+                                    "color:white; border-style:solid;border-width:2px;background-color:white;"
+                                    "border-radius:17px;font:bold 20px \"Arial\";") +
+                                    GuiCommon::headColorStyleSheet(name);
+    if (d->pictureLabel->styleSheet() != sheet) d->pictureLabel->setStyleSheet(sheet);
+    d->pictureLabel->setText(info.TerminalType == 4 ? QString() : AttendeeNames::initial(name));
     d->phoneLabel->setVisible(info.TerminalType == 3);
     refreshName(info.UserID);
     setDataState(info.UserID, info.DataState);

@@ -108,7 +108,10 @@ void PresentListDelegate::setItemWidgetByData(VLListViewData* data, QWidget* cel
         return;
     }
     const RoomUserInfo info = item->userInfo();
-    row->setStyleSheet(rowStyleSheet(item->isSelected(), info.TerminalType));
+    // Rows are re-bound on every refresh; an unchanged sheet is not set
+    // again, which would re-polish the whole row.
+    const QString sheet = rowStyleSheet(item->isSelected(), info.TerminalType);
+    if (row->styleSheet() != sheet) row->setStyleSheet(sheet);
     row->setUserInfo(info);
     row->refreshName(info.UserID);
     row->setAudioState(info.UserID, item->audioState());

@@ -7,6 +7,7 @@
 #include "home/vlmeetingstatus.h"
 #include "meeting/cmeetingmanager.h"
 #include "meeting/meetingui.h"
+#include "shell/velmoratrace.h"
 
 namespace {
 // Device ids have nine digits; a wider one would share a key with another.
@@ -21,7 +22,7 @@ MeetingStator* MeetingStator::getInstance() {
 MeetingStator::MeetingStator() { m_defaultDevice.info_type = 2; }
 
 bool MeetingStator::isR7Meeting() const {
-    qDebug() << "MeetingStator::isR7Meeting " << m_currentR7Id << "," << int(m_isR7Meeting);
+    qCDebug(velmoraTrace) << "MeetingStator::isR7Meeting " << m_currentR7Id << "," << int(m_isR7Meeting);
     return m_isR7Meeting;
 }
 

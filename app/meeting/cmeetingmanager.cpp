@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <algorithm>
 #include <vector>
@@ -46,6 +47,23 @@ QString boundedText(const char16_t* s, int limit) {
     while (n < limit && s[n] != 0) ++n;
     return QString::fromUtf16(s, n);
 }
+
+// Adding a tile and the slots of its video state each lay the main area out;
+// one pass at the end gives the same picture.
+class RelayoutHold {
+public:
+    explicit RelayoutHold(CMultiVideoUI* area) : m_area(area) {
+        if (m_area) m_area->holdRelayout();
+    }
+    ~RelayoutHold() {
+        if (m_area) m_area->releaseRelayout();
+    }
+    RelayoutHold(const RelayoutHold&) = delete;
+    RelayoutHold& operator=(const RelayoutHold&) = delete;
+
+private:
+    QPointer<CMultiVideoUI> m_area;  // a slot may end the meeting meanwhile
+};
 }  // namespace
 
 CMeetingManager::CMeetingManager(QObject* parent) : QObject(parent) {
@@ -272,6 +290,7 @@ void CMeetingManager::openLocalVideo(BYTE channelId) {
     if (!users) return;
     RoomUserInfo local;
     if (!users->GetLocalUser(local)) return;
+    RelayoutHold hold(m_pMainVideoUi);
     if (!addUserVideoToAll(local.UserID, channelId)) return;
     users->ModifyUser(local.UserID, local);
     if (m_pMainVideoUi) m_pMainVideoUi->OnUserVideoState(local.UserID, 2, channelId);
@@ -410,6 +429,7 @@ void CMeetingManager::continueUserEnter(DWORD userId, quint64 meeting) {
         // A slot may have ended the meeting or removed the participant.
         if (meeting != m_meetingSerial || !users->GetUser(userId, info)) return;
         if (isVideoAdded(userId, channel)) continue;
+        RelayoutHold hold(m_pMainVideoUi);
         if (addUserVideoToAll(userId, channel) == 0) continue;
         m_addedVideo.insert({userId, channel});
         users->ModifyUser(userId, info);
@@ -515,6 +535,7 @@ void CMeetingManager::OnUserDataState(DWORD userId, BYTE state) {
 }
 
 void CMeetingManager::OnUserVideoState(DWORD userId, BYTE state, BYTE mediaId) {
+    RelayoutHold hold(m_pMainVideoUi);
     IUserManager* users = userManager();
     RoomUserInfo info;
     if (users && users->GetUser(userId, info)) {

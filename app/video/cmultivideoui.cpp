@@ -426,35 +426,47 @@ void CMultiVideoUI::onDownBtnClicked() {
 // ---- layout ----
 
 void CMultiVideoUI::raiseChild(QWidget* widget) {
-    widget->setParent(nullptr);
-    widget->setParent(this);
+    if (widget->parentWidget() != this) widget->setParent(this);
     widget->show();
     widget->QWidget::raise();
 }
 
+// Widgets stay children of the area between passes: taking each one out and
+// back in on every pass re-polished and re-created it for the same result.
+// What a pass does not place is hidden afterwards (hideUnplaced).
 void CMultiVideoUI::place(QWidget* widget, int row, int column, int rowSpan, int columnSpan) {
-    widget->setParent(this);
+    if (widget->parentWidget() != this) widget->setParent(this);
     m_pGrid->addWidget(widget, row, column, rowSpan, columnSpan);
     widget->show();
 }
 
 void CMultiVideoUI::resetGrid() {
-    for (CVideoUI* tile : m_vecVideoUi) {
-        m_pGrid->removeWidget(tile);
-        tile->setParent(nullptr);
-        tile->hide();
-    }
+    for (CVideoUI* tile : m_vecVideoUi) m_pGrid->removeWidget(tile);
     m_pGrid->removeWidget(m_pContent);
-    m_pContent->setParent(nullptr);
-    m_pContent->hide();
-    for (QLabel* label : m_placeholders) {
-        m_pGrid->removeWidget(label);
-        label->setParent(nullptr);
-        label->hide();
-    }
+    for (QLabel* label : m_placeholders) m_pGrid->removeWidget(label);
+}
+
+void CMultiVideoUI::hideUnplaced() {
+    for (CVideoUI* tile : m_vecVideoUi)
+        if (m_pGrid->indexOf(tile) < 0) tile->hide();
+    if (m_pGrid->indexOf(m_pContent) < 0) m_pContent->hide();
+    for (QLabel* label : m_placeholders)
+        if (m_pGrid->indexOf(label) < 0) label->hide();
+}
+
+void CMultiVideoUI::holdRelayout() { ++m_relayoutHolds; }
+
+void CMultiVideoUI::releaseRelayout() {
+    if (m_relayoutHolds == 0 || --m_relayoutHolds > 0 || !m_relayoutDue) return;
+    m_relayoutDue = false;
+    relayout();
 }
 
 void CMultiVideoUI::relayout() {
+    if (m_relayoutHolds > 0) {
+        m_relayoutDue = true;
+        return;
+    }
     if (m_extraScreen && m_displayMode == 2) {
         if (m_pTiledBtn) m_pTiledBtn->hide();
         return;
@@ -487,6 +499,7 @@ void CMultiVideoUI::relayout() {
             layoutPresenter(list);
             break;
     }
+    hideUnplaced();
     m_pGrid->activate();
     for (CVideoUI* tile : m_vecVideoUi) {
         if (tile->isHidden()) continue;
@@ -534,10 +547,6 @@ void moveLocalTo(std::vector<CVideoUI*>& list, size_t position) {
 void CMultiVideoUI::layoutPresenter(std::vector<CVideoUI*>& list) {
     const int n = static_cast<int>(list.size());
     if (n < 1) return;
-    for (CVideoUI* tile : list) {
-        tile->hide();
-        tile->setBigStyle(false);
-    }
     if (n == 1) {
         list[0]->setBigStyle(true);
         place(list[0], 0, 0);
@@ -547,7 +556,7 @@ void CMultiVideoUI::layoutPresenter(std::vector<CVideoUI*>& list) {
     // The local tile heads the strip; this reorders the area's own list,
     // also on an extended display.
     if (m_vecVideoUi.size() > 1) moveLocalTo(m_vecVideoUi, 1);
-    list[0]->setBigStyle(true);
+    for (CVideoUI* tile : list) tile->setBigStyle(tile == list[0]);
     place(list[0], 0, 0, 3, 10);
     const int m = n - m_pageIndex + 1 > 5 ? 6 : n;
     for (int i = 1; i <= m - 1; ++i) place(list[clampIndex(i + m_pageIndex - 1, n)], 4, 2 * i + 4 - m, 1, 2);
@@ -556,10 +565,7 @@ void CMultiVideoUI::layoutPresenter(std::vector<CVideoUI*>& list) {
 void CMultiVideoUI::layoutTiled(std::vector<CVideoUI*>& list) {
     const int n = static_cast<int>(list.size());
     if (n < 1) return;
-    for (CVideoUI* tile : list) {
-        tile->hide();
-        tile->setBigStyle(false);
-    }
+    for (CVideoUI* tile : list) tile->setBigStyle(false);
     int c = 1;
     while (c < n / c) ++c;
     int r = n / c;
@@ -582,10 +588,7 @@ void CMultiVideoUI::layoutTiled(std::vector<CVideoUI*>& list) {
 
 void CMultiVideoUI::layoutSingle(std::vector<CVideoUI*>& list) {
     const int n = static_cast<int>(list.size());
-    for (CVideoUI* tile : list) {
-        tile->hide();
-        tile->setBigStyle(false);
-    }
+    for (CVideoUI* tile : list) tile->setBigStyle(false);
     if (n < 1) {
         place(m_placeholders[0], 0, 0);
         return;
@@ -595,10 +598,7 @@ void CMultiVideoUI::layoutSingle(std::vector<CVideoUI*>& list) {
 
 void CMultiVideoUI::layoutColumn(std::vector<CVideoUI*>& list) {
     const int n = static_cast<int>(list.size());
-    for (CVideoUI* tile : list) {
-        tile->hide();
-        tile->setBigStyle(false);
-    }
+    for (CVideoUI* tile : list) tile->setBigStyle(false);
     while (n - m_pageIndex < 3 && m_pageIndex != 1) --m_pageIndex;
     for (int row = 0; row < 4; ++row) {
         if (row < n)
@@ -612,10 +612,7 @@ void CMultiVideoUI::layoutContent(std::vector<CVideoUI*>& list) {
     moveLocalTo(list, 0);
     const int n = static_cast<int>(list.size());
     if (n < 1) return;
-    for (CVideoUI* tile : list) {
-        tile->hide();
-        tile->setBigStyle(false);
-    }
+    for (CVideoUI* tile : list) tile->setBigStyle(false);
     place(m_pContent, 0, 0, 3, 10);
     const int m = std::min(n, 5);
     for (int i = 0; i < m; ++i) place(list[clampIndex(i + m_pageIndex - 1, n)], 4, 2 * i + 5 - m, 1, 2);

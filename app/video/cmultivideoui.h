@@ -39,6 +39,11 @@ public:
     int layoutMode() const { return m_layoutMode; }
     int pageIndex() const { return m_pageIndex; }
     void relayout();
+    // While held, relayout() only notes that a pass is due, and the last
+    // release runs that one pass: for a caller whose steps would each lay the
+    // area out again (adding a tile, then the slots of its video state).
+    void holdRelayout();
+    void releaseRelayout();
     void refreshLayout() { relayout(); }
     int tileCount() const { return static_cast<int>(m_vecVideoUi.size()); }
 
@@ -112,6 +117,7 @@ private:
     void removeTile(CVideoUI* tile);
     void dropDepartedTiles();
     void resetGrid();
+    void hideUnplaced();
     void updateTiledButton();
     void placeButtons();
     void raiseChild(QWidget* widget);
@@ -130,6 +136,8 @@ private:
     std::vector<CVideoUI*> m_screenVideoUi;  // subset of m_vecVideoUi
     QVector<long> m_screenUsers;
     int m_layoutMode = 1;
+    int m_relayoutHolds = 0;
+    bool m_relayoutDue = false;
     int m_pageIndex = 1;
     bool m_extraScreen = false;
     int m_displayMode = 0;

@@ -42,11 +42,39 @@ void CVideoUI::setMsClock(MsClock clock) { g_msClock = std::move(clock); }
 void CVideoUI::setAudioStateProvider(AudioStateProvider provider) { g_audioState = std::move(provider); }
 qint64 CVideoUI::nowMs() { return g_msClock ? g_msClock() : QDateTime::currentMSecsSinceEpoch(); }
 
-CVideoUI::CVideoUI(QWidget* parent) : IVideoUi(parent), m_nameLabel(this), m_tileId(g_nextTileId++) {
+CVideoUI::CVideoUI(QWidget* parent) : IVideoUi(parent), m_tileId(g_nextTileId++) {
+    // Both style sheets are in place before the label joins the tile: a sheet
+    // set on a widget with children restyles each child again.
     setStyleSheet("border-style: solid;border-width: 1px;border-color: black;background-color: black;");
+    m_nameStyle = 0;
+    m_nameLabel.setStyleSheet(QString::fromLatin1(kNameStyle).arg(7));
+    m_nameLabel.setParent(this);
     m_nameLabel.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_nameLabel.setGeometry(0, 0, 100, 18);
     m_nameLabel.hide();
+    m_timer.setInterval(1000);
+    connect(&m_timer, &QTimer::timeout, this, &CVideoUI::timerTick);
+    onLanguageChanged();
+    CVLLanguageManager::getInstance()->addListener(this);
+}
+
+CVideoUI::~CVideoUI() {
+    CVLLanguageManager::getInstance()->removeListener(this);
+    // Still bound: the holder outlives the tile, which no longer shows frames.
+    if (m_pImageData) m_pImageData->removeView(m_tileId);
+}
+
+void CVideoUI::onLanguageChanged() {
+    if (!m_pMenu) return;
+    CVLLanguageManager* lang = CVLLanguageManager::getInstance();
+    m_pVideoInfoAction->setText(lang->text("VL10621", QString::fromUtf8("显示视频信息")));
+    m_pAudioInfoAction->setText(lang->text("VL10622", QString::fromUtf8("显示音频状态")));
+}
+
+// Built on first use: a meeting adds many tiles and few are ever
+// right-clicked.
+QMenu* CVideoUI::contextMenu() {
+    if (m_pMenu) return m_pMenu;
     m_pMenu = new QMenu(this);
     m_pMenu->setObjectName("videoContextMenu");
     m_pVideoInfoAction = m_pMenu->addAction(QString());
@@ -64,22 +92,8 @@ CVideoUI::CVideoUI(QWidget* parent) : IVideoUi(parent), m_nameLabel(this), m_til
         updateTimer();
         emit sigShowAudioInfo(on);
     });
-    m_timer.setInterval(1000);
-    connect(&m_timer, &QTimer::timeout, this, &CVideoUI::timerTick);
     onLanguageChanged();
-    CVLLanguageManager::getInstance()->addListener(this);
-}
-
-CVideoUI::~CVideoUI() {
-    CVLLanguageManager::getInstance()->removeListener(this);
-    // Still bound: the holder outlives the tile, which no longer shows frames.
-    if (m_pImageData) m_pImageData->removeView(m_tileId);
-}
-
-void CVideoUI::onLanguageChanged() {
-    CVLLanguageManager* lang = CVLLanguageManager::getInstance();
-    m_pVideoInfoAction->setText(lang->text("VL10621", QString::fromUtf8("显示视频信息")));
-    m_pAudioInfoAction->setText(lang->text("VL10622", QString::fromUtf8("显示音频状态")));
+    return m_pMenu;
 }
 
 HWND CVideoUI::GetWnd() { return reinterpret_cast<HWND>(winId()); }
@@ -136,10 +150,13 @@ BOOL CVideoUI::BaseCreate(HWND) {
         m_frameConnection =
             connect(m_pImageData, &VideoImageData::updateImage, this, &CVideoUI::slotUpdateImage, Qt::QueuedConnection);
         if (!m_onExtendedDisplay && !createRender(manager)) return FALSE;
-        const DWORD stream = m_renderHandle ? manager->GetStreamID(m_renderHandle) : 0;
-        traceLog("CVideoUI::BaseCreate userid=%u,username=%s,nickname=%s,video stmid=%u.\n", m_userId,
-                 QString::fromStdU16String(user.Name).toUtf8().constData(),
-                 QString::fromStdU16String(user.DisplayName).toUtf8().constData(), stream);
+        // The names are converted only when there is a logger to take them.
+        if (traceLogger()) {
+            const DWORD stream = m_renderHandle ? manager->GetStreamID(m_renderHandle) : 0;
+            traceLog("CVideoUI::BaseCreate userid=%u,username=%s,nickname=%s,video stmid=%u.\n", m_userId,
+                     QString::fromStdU16String(user.Name).toUtf8().constData(),
+                     QString::fromStdU16String(user.DisplayName).toUtf8().constData(), stream);
+        }
     }
 
     if (m_userId != sourceId) m_name = QString::fromStdU16String(user.DisplayName);
@@ -214,6 +231,11 @@ void CVideoUI::setRenderMode(int mode) {
 void CVideoUI::setBigStyle(bool big) {
     m_overlayLeftMargin = big ? 17 : 10;
     m_labelBottomMargin = big ? 13 : 8;
+    // Every layout pass sets the style of every tile; a style sheet that is
+    // set again costs a full re-polish of the label for nothing.
+    const int style = big ? 1 : 0;
+    if (style == m_nameStyle) return;
+    m_nameStyle = style;
     m_nameLabel.setStyleSheet(QString::fromLatin1(kNameStyle).arg(big ? 14 : 7));
 }
 
@@ -318,6 +340,7 @@ void CVideoUI::paintEvent(QPaintEvent*) {
 }
 
 void CVideoUI::contextMenuEvent(QContextMenuEvent* event) {
+    contextMenu();
     m_pVideoInfoAction->setChecked(m_showVideoInfo);
     m_pAudioInfoAction->setChecked(m_showAudioInfo);
     m_pMenu->move(event->globalPos());

@@ -71,7 +71,8 @@ public:
     QSize frameSize() const { return m_frameSize; }
     QString name() const { return m_name; }
     const QLabel* nameLabel() const { return &m_nameLabel; }
-    QMenu* contextMenu() const { return m_pMenu; }
+    // The right-click menu, built on first use.
+    QMenu* contextMenu();
     bool timerActive() const { return m_timer.isActive(); }
     int localFrameRate() const { return m_localFrameRate; }
     // The statistics text as the overlay draws it, empty when it is off.
@@ -130,11 +131,12 @@ private:
     int m_localFrameRate = 0;
     int m_overlayLeftMargin = 10;
     int m_labelBottomMargin = 11;
+    int m_nameStyle = -1;  // the name label's style last set: -1 none, 0 small, 1 big
     int m_micWidth = 10;
     int m_sortPriority = 0xFFFF;
     bool m_localVideo = false;
     int m_sequence = -1;
-    QMenu* m_pMenu = nullptr;  // child
+    QMenu* m_pMenu = nullptr;  // child, built by contextMenu()
     QAction* m_pVideoInfoAction = nullptr;
     QAction* m_pAudioInfoAction = nullptr;
     DWORD m_tileId;

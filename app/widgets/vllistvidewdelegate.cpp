@@ -9,6 +9,7 @@
 #include <climits>
 #include <deque>
 
+#include "shell/velmoratrace.h"
 #include "widgets/vldelaytimer.h"
 #include "widgets/vllistview.h"
 #include "widgets/vllistviewdata.h"
@@ -62,7 +63,7 @@ void removeFirst(QVector<VLListViewData*>& list, VLListViewData* item) {
 }  // namespace
 
 void VLListVidewDelegatePrivate::runFilterPass() {
-    qDebug() << "filter!";
+    qCDebug(velmoraTrace) << "filter!";
     if (predicates.empty()) {
         filterWaiting = false;
         return;
@@ -77,7 +78,7 @@ void VLListVidewDelegatePrivate::runFilterPass() {
     emit q->dataChanged();
     filterWaiting = false;
     emit q->dataFiltered(viewList.isEmpty());
-    qDebug() << "filter finish!";
+    qCDebug(velmoraTrace) << "filter finish!";
 }
 
 VLListVidewDelegate::VLListVidewDelegate() : d(std::make_unique<VLListVidewDelegatePrivate>(this)) {
@@ -128,7 +129,7 @@ void VLListVidewDelegate::sortItems(QVector<VLListViewData*>& items) {
 }
 
 void VLListVidewDelegate::sortData(bool notify) {
-    qDebug() << "----------------- sort!";
+    qCDebug(velmoraTrace) << "----------------- sort!";
     sortItems(d->rawList);
     if (d->rawList.size() == d->viewList.size())
         d->viewList = d->rawList;
@@ -136,7 +137,7 @@ void VLListVidewDelegate::sortData(bool notify) {
         sortItems(d->viewList);
     if (notify) emit dataChanged();
     d->sortTimer.stop();
-    qDebug() << "sort finish!";
+    qCDebug(velmoraTrace) << "sort finish!";
 }
 
 void VLListVidewDelegate::addData(VLListViewData* data, bool notify) {
@@ -249,7 +250,7 @@ VLListViewData* VLListVidewDelegate::doubleClickedData() const { return d->doubl
 VLListViewData* VLListVidewDelegate::menuData() const { return d->menuItem; }
 
 void VLListVidewDelegate::requestSort() {
-    qDebug() << "----------------- call sort";
+    qCDebug(velmoraTrace) << "----------------- call sort";
     d->sortTimer.stop();
     d->sortTimer.start(kSortDelayMs);
 }
@@ -261,7 +262,7 @@ void VLListVidewDelegate::filterData(Predicate predicate) {
     }
     d->predicates.push_back(std::move(predicate));
     if (d->filterWaiting) {
-        qDebug() << "waiting filter";
+        qCDebug(velmoraTrace) << "waiting filter";
         return;
     }
     d->filterWaiting = true;

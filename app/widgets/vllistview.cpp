@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "shell/cvllanguagemanager.h"
+#include "shell/velmoratrace.h"
 #include "widgets/vldelaytimer.h"
 #include "widgets/vllistvidewdelegate.h"
 #include "widgets/vllistviewdata.h"
@@ -60,7 +61,7 @@ void VLListView::onItemDoubleClicked() {}
 void VLListView::onItemClicked() {}
 
 void VLListView::dataChanged() {
-    qDebug() << "----------------- call dataChanged";
+    qCDebug(velmoraTrace) << "----------------- call dataChanged";
     d->refreshTimer.stop();
     if (d->delayedRefresh)
         d->refreshTimer.start(kRefreshDelayMs);
@@ -69,7 +70,7 @@ void VLListView::dataChanged() {
 }
 
 void VLListView::dataChangedImpl() {
-    qDebug() << "----------------- dataChangedImpl!";
+    qCDebug(velmoraTrace) << "----------------- dataChangedImpl!";
     d->refreshTimer.stop();
     if (!d->delegate) return;
     const int shown = d->delegate->viewCount();

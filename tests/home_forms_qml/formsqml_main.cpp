@@ -18,6 +18,7 @@
 #include <functional>
 #include <vector>
 
+#include "../support/collectedwrappers.h"
 #include "../support/restsignin.h"
 #include "database/cvelmoradb.h"
 #include "database/timezonetables.h"
@@ -205,5 +206,4 @@ int main(int argc, char** argv) {
     return quick_test_main_with_setup(argc, argv, "velmora_home_forms_qml", QUICK_TEST_SOURCE_DIR, &setup);
 }
 
-#include "../support/collectedwrappers.h"
 #include "formsqml_main.moc"

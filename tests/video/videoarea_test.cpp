@@ -338,6 +338,60 @@ TEST_F(VideoAreaTest, TilesShowTheirSendersAtTheirSizeAndASharedHolderServesTheL
     EXPECT_LT(m_area->findVideoUi(100, 0)->lastImage().width(), 300);
 }
 
+// What a pass leaves on screen: exactly the placed widgets are visible (also
+// tiles made before the area was shown, and after paging or a layout
+// change), and only the large tile has the large name style.
+TEST_F(VideoAreaTest, OnlyPlacedWidgetsShowAndOnlyTheLargeTileHasTheLargeName) {
+    auto shown = [this] {
+        std::vector<DWORD> ids;
+        for (CVideoUI* t : m_area->tiles())
+            if (t->isVisible()) ids.push_back(t->GetUserID());
+        return ids;
+    };
+    auto bigNames = [this] {
+        std::vector<DWORD> ids;
+        for (CVideoUI* t : m_area->tiles())
+            if (t->nameLabel()->styleSheet().contains("padding-left: 14px"))
+                ids.push_back(t->GetUserID());
+            else
+                EXPECT_TRUE(t->nameLabel()->styleSheet().contains("padding-left: 7px")) << t->GetUserID();
+        return ids;
+    };
+    addTiles(7);
+    m_area->relayout();
+    m_area->show();
+    EXPECT_EQ(shown(), (std::vector<DWORD>{100, 101, 102, 103, 104, 105}));
+    EXPECT_EQ(bigNames(), std::vector<DWORD>{100});
+    m_area->onNextBtnClicked();
+    EXPECT_EQ(shown(), (std::vector<DWORD>{100, 102, 103, 104, 105, 106}));
+    m_area->relayout();  // a pass with nothing changed keeps all of it
+    EXPECT_EQ(shown(), (std::vector<DWORD>{100, 102, 103, 104, 105, 106}));
+    EXPECT_EQ(bigNames(), std::vector<DWORD>{100});
+
+    m_area->setLayoutMode(3);
+    m_area->relayout();
+    EXPECT_EQ(shown(), std::vector<DWORD>{100});
+    EXPECT_TRUE(bigNames().empty());
+    EXPECT_FALSE(m_area->placeholderLabel(0)->isVisible());
+    m_area->removeUserVideos(100);
+    m_area->removeUserVideos(101);
+    m_area->setLayoutMode(1);
+    m_area->relayout();  // 102 takes the large place
+    EXPECT_EQ(shown(), (std::vector<DWORD>{102, 103, 104, 105, 106}));
+    EXPECT_EQ(bigNames(), std::vector<DWORD>{102});
+
+    m_area->setLayoutMode(4);
+    for (DWORD id : {103u, 104u, 105u, 106u}) m_area->removeUserVideos(id);
+    m_area->relayout();
+    EXPECT_EQ(shown(), std::vector<DWORD>{102});
+    for (int r = 1; r < 4; ++r) EXPECT_TRUE(m_area->placeholderLabel(r)->isVisible()) << r;
+    EXPECT_FALSE(m_area->contentPlaceholder()->isVisible());
+    m_area->setLayoutMode(5);
+    m_area->relayout();
+    EXPECT_TRUE(m_area->contentPlaceholder()->isVisible());
+    for (int r = 0; r < 4; ++r) EXPECT_FALSE(m_area->placeholderLabel(r)->isVisible()) << r;
+}
+
 TEST_F(VideoAreaTest, ShowAllVideoInfoReachesEveryTileAndNewTilesOfThatUser) {
     addTiles(2);
     m_area->SetShowAllVideoInfo(TRUE);

@@ -1,0 +1,3 @@
+#include "shell/velmoratrace.h"
+
+Q_LOGGING_CATEGORY(velmoraTrace, "velmora.trace", QtInfoMsg)
