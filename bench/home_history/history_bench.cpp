@@ -127,21 +127,18 @@ private:
     int m_records = 0;
 };
 
-void BM_PastMeetingsThroughListWrapper(benchmark::State& state) {
-    SharedEnv();
-    for (auto _ : state) {
-        Waiter waiter;
-        HistoricalMeetingListHttpImpl list;
-        QObject::connect(
-            &list, &HistoricalMeetingHttp::httpApiActionResult, &list,
-            [&](int, QVariant info, QVariant) { waiter.Done(info.value<QVector<HttpApiRoomInfo>>().size()); },
-            Qt::DirectConnection);
-        list.setRoomNo(QString::fromLatin1(kRoomNo));
-        list.request(1);
-        if (waiter.Wait() != kMeetings) state.SkipWithError("short result");
-    }
+// The list wrapper's whole run of pages; the number of records it handed on.
+int RunListWrapper() {
+    Waiter waiter;
+    HistoricalMeetingListHttpImpl list;
+    QObject::connect(
+        &list, &HistoricalMeetingHttp::httpApiActionResult, &list,
+        [&](int, QVariant info, QVariant) { waiter.Done(info.value<QVector<HttpApiRoomInfo>>().size()); },
+        Qt::DirectConnection);
+    list.setRoomNo(QString::fromLatin1(kRoomNo));
+    list.request(1);
+    return waiter.Wait();
 }
-BENCHMARK(BM_PastMeetingsThroughListWrapper)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 class BareReceiver : public IHttpApiActionNotify {
 public:
@@ -154,21 +151,33 @@ private:
     Waiter* m_waiter;
 };
 
+// One bare request for a page of `pageSize` records; the records received.
+int RunBareRequest(Env& env, int pageSize) {
+    Waiter waiter;
+    BareReceiver receiver(&waiter);
+    CMeetingRecordsHttpApiAction action;
+    action.SetThreadPool(env.pool.get());
+    action.SetNotify(&receiver);
+    MeetingRecordsHttpApiParam param;
+    param.keyCode = LoginUserMgr::getInstance()->loginUser()->keyCode();
+    param.loginRoomNo = QString::fromLatin1(kRoomNo);
+    param.pageSize = pageSize;
+    action.Execute(&param);
+    return waiter.Wait();
+}
+
+void BM_PastMeetingsThroughListWrapper(benchmark::State& state) {
+    SharedEnv();
+    for (auto _ : state)
+        if (RunListWrapper() != kMeetings) state.SkipWithError("short result");
+}
+BENCHMARK(BM_PastMeetingsThroughListWrapper)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_PastMeetingsOneBareRequest(benchmark::State& state) {
     Env& env = SharedEnv();
-    for (auto _ : state) {
-        Waiter waiter;
-        BareReceiver receiver(&waiter);
-        CMeetingRecordsHttpApiAction action;
-        action.SetThreadPool(env.pool.get());
-        action.SetNotify(&receiver);
-        MeetingRecordsHttpApiParam param;
-        param.keyCode = LoginUserMgr::getInstance()->loginUser()->keyCode();
-        param.loginRoomNo = QString::fromLatin1(kRoomNo);
-        param.pageSize = static_cast<int>(state.range(0));
-        action.Execute(&param);
-        if (waiter.Wait() != param.pageSize) state.SkipWithError("short result");
-    }
+    const int pageSize = static_cast<int>(state.range(0));
+    for (auto _ : state)
+        if (RunBareRequest(env, pageSize) != pageSize) state.SkipWithError("short result");
 }
 BENCHMARK(BM_PastMeetingsOneBareRequest)->Arg(kMeetings)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -180,30 +189,9 @@ void BM_PastMeetingsWrapperVersusBare(benchmark::State& state) {
     std::vector<double> ratios;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        int wrapped = 0;
-        {
-            Waiter waiter;
-            HistoricalMeetingListHttpImpl list;
-            QObject::connect(
-                &list, &HistoricalMeetingHttp::httpApiActionResult, &list,
-                [&](int, QVariant info, QVariant) { waiter.Done(info.value<QVector<HttpApiRoomInfo>>().size()); },
-                Qt::DirectConnection);
-            list.setRoomNo(QString::fromLatin1(kRoomNo));
-            list.request(1);
-            wrapped = waiter.Wait();
-        }
+        const int wrapped = RunListWrapper();
         const Clock::time_point middle = Clock::now();
-        Waiter waiter;
-        BareReceiver receiver(&waiter);
-        CMeetingRecordsHttpApiAction action;
-        action.SetThreadPool(env.pool.get());
-        action.SetNotify(&receiver);
-        MeetingRecordsHttpApiParam param;
-        param.keyCode = LoginUserMgr::getInstance()->loginUser()->keyCode();
-        param.loginRoomNo = QString::fromLatin1(kRoomNo);
-        param.pageSize = kMeetings;
-        action.Execute(&param);
-        const int bare = waiter.Wait();
+        const int bare = RunBareRequest(env, kMeetings);
         const Clock::time_point end = Clock::now();
         if (wrapped != kMeetings || bare != kMeetings) state.SkipWithError("short result");
         ratios.push_back(std::chrono::duration<double>(middle - start).count() /

@@ -25,12 +25,6 @@ using joinengine::WaitUntil;
 
 namespace {
 
-const char kConfig[] = R"({
-  "accounts": [ { "id": 1001, "name": "alice", "password": "alice-pw", "displayName": "Alice" } ],
-  "rooms": [ { "id": 5001, "number": 123456789, "name": "Weekly", "hosts": [ "alice" ] } ]
-})";
-const int kNumber = 123456789;
-
 QString Text(const char* key, const char* fallback) {
     return CVLLanguageManager::getInstance()->text(QString::fromLatin1(key), QString::fromUtf8(fallback));
 }

@@ -11,6 +11,13 @@
 
 namespace meetingtest {
 
+// The local server's meeting for the end-to-end tests: alice hosts room 5001.
+inline const char kConfig[] = R"({
+  "accounts": [ { "id": 1001, "name": "alice", "password": "alice-pw", "displayName": "Alice" } ],
+  "rooms": [ { "id": 5001, "number": 123456789, "name": "Weekly", "hosts": [ "alice" ] } ]
+})";
+inline const int kNumber = 123456789;
+
 struct Client {
     joinengine::JoinEngine engine;
     CConfMainAction main;

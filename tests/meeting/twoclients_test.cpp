@@ -34,11 +34,6 @@ using joinengine::WaitUntil;
 
 namespace {
 
-const char kConfig[] = R"({
-  "accounts": [ { "id": 1001, "name": "alice", "password": "alice-pw", "displayName": "Alice" } ],
-  "rooms": [ { "id": 5001, "number": 123456789, "name": "Weekly", "hosts": [ "alice" ] } ]
-})";
-const int kNumber = 123456789;
 const DWORD kRoomId = 5001;
 
 // The user id in the test pattern of a picture; 0 when it cannot be read.

@@ -17,6 +17,7 @@
 #include "shell/meessageboxcell.h"
 #include "shell/velmoraapp.h"
 #include "shell/vlsystemtray.h"
+#include "support/privateenv.h"
 #include "widgets/vlpushbutton.h"
 
 namespace {
@@ -75,19 +76,7 @@ TEST(Gate, AnUnresolvableHostShowsTheNetworkErrorAndEndsWithZero) {
 }
 
 int main(int argc, char** argv) {
-    const QByteArray home = qgetenv("VELMORA_TEST_HOME");
-    if (home.isEmpty()) {
-        fprintf(stderr, "VELMORA_TEST_HOME must name a scratch folder\n");
-        return 2;
-    }
-    QDir(QString::fromLocal8Bit(home)).removeRecursively();
-    QDir().mkpath(QString::fromLocal8Bit(home + "/run"));
-    QFile::setPermissions(QString::fromLocal8Bit(home + "/run"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    setenv("HOME", home.constData(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/.config").constData(), 1);
-    setenv("XDG_DATA_HOME", (home + "/.local/share").constData(), 1);
-    setenv("XDG_RUNTIME_DIR", (home + "/run").constData(), 1);
+    if (!UseScratchHome()) return 2;
     {
         // No web-service host at all: the lookup fails without asking any
         // name server.

@@ -39,6 +39,7 @@
 #include "shell/velmoraapp.h"
 #include "shell/vlmainwinmgr.h"
 #include "shell/vlqmlengine.h"
+#include "support/privateenv.h"
 #include "waitscale.h"
 #include "widgets/vlloadingwidget.h"
 #include "widgets/vlpushbutton.h"
@@ -289,19 +290,7 @@ TEST(SignInRoad, TheDemoAccountSignsInAndReachesTheHomeWindow) {
 }
 
 int main(int argc, char** argv) {
-    const QByteArray home = qgetenv("VELMORA_TEST_HOME");
-    if (home.isEmpty()) {
-        fprintf(stderr, "VELMORA_TEST_HOME must name a scratch folder\n");
-        return 2;
-    }
-    QDir(QString::fromLocal8Bit(home)).removeRecursively();
-    QDir().mkpath(QString::fromLocal8Bit(home + "/run"));
-    QFile::setPermissions(QString::fromLocal8Bit(home + "/run"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    setenv("HOME", home.constData(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/.config").constData(), 1);
-    setenv("XDG_DATA_HOME", (home + "/.local/share").constData(), 1);
-    setenv("XDG_RUNTIME_DIR", (home + "/run").constData(), 1);
+    if (!UseScratchHome()) return 2;
 
     // The local servers with the shared demo configuration, as `make run`
     // starts them: REST over TLS with the first account's meetings.

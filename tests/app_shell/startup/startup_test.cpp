@@ -40,6 +40,7 @@
 #include "shell/vlmainwinmgr.h"
 #include "shell/vlsignaler.h"
 #include "shell/vlsystemtray.h"
+#include "support/privateenv.h"
 #include "upgrade/conversationspage.h"
 #include "upgrade/singletonreciver.h"
 #include "webservice/webservice.h"
@@ -602,19 +603,7 @@ TEST(Startup, QuitWithoutAMeetingStopsTheWebServiceAndQuits) {
 }
 
 int main(int argc, char** argv) {
-    const QByteArray home = qgetenv("VELMORA_TEST_HOME");
-    if (home.isEmpty()) {
-        fprintf(stderr, "VELMORA_TEST_HOME must name a scratch folder\n");
-        return 2;
-    }
-    QDir(QString::fromLocal8Bit(home)).removeRecursively();
-    QDir().mkpath(QString::fromLocal8Bit(home + "/run"));
-    QFile::setPermissions(QString::fromLocal8Bit(home + "/run"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    setenv("HOME", home.constData(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/.config").constData(), 1);
-    setenv("XDG_DATA_HOME", (home + "/.local/share").constData(), 1);
-    setenv("XDG_RUNTIME_DIR", (home + "/run").constData(), 1);
+    if (!UseScratchHome()) return 2;
     int frontPort = 0;
     const int front = SilentFrontServer(&frontPort);
     if (front < 0) {
