@@ -228,6 +228,55 @@ TEST_F(ConferencePeerTest, ParticipantsSeeEachOtherEnterChatAndLeave) {
     EXPECT_EQ((std::vector<std::string>{"OnUserLeave(1003)"}), alice.Take());
 }
 
+// A cut link ends the connection with no goodbye. Taken back, the client's
+// session reconnects by itself and stays in the room, unseen by the others;
+// not taken back, the reconnect is refused, the session ends and the others
+// see the user leave.
+struct CutCase {
+    bool takeBack;
+    std::vector<std::string> othersSee;
+    std::vector<DWORD> members;
+};
+
+class CutLinkTest : public ConferencePeerTest, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(CutLinkTest, ClientReconnectsOnlyWhenTakenBack) {
+    const CutCase& c = GetParam();
+    Participant& alice = Connect();
+    ASSERT_TRUE(Join(alice, "alice", "a-pass", 880001));
+    Participant& bob = Connect();
+    ASSERT_TRUE(Join(bob, "bob", "b-pass", 880001));
+    alice.Sync();
+    bob.Sync();
+    const size_t sessions = m_peer->SessionCount();
+    EXPECT_FALSE(m_peer->CutLink(1003, c.takeBack)) << "carol has no session";
+
+    ASSERT_TRUE(m_peer->CutLink(1002, c.takeBack));
+    SessionClient& link = bob.Client();
+    ASSERT_TRUE(link.WaitEvent(bob.Id(), SESSION_EVENT_RECONNECTING));
+    const DWORD ending = c.takeBack ? SESSION_EVENT_RECONNECTED : SESSION_EVENT_CLOSED;
+    ASSERT_TRUE(link.WaitEvent(bob.Id(), ending)) << Log();
+    EXPECT_EQ(c.takeBack ? 0u : 1u, link.Count(bob.Id(), SESSION_EVENT_CLOSED));
+    EXPECT_EQ(c.takeBack ? 1u : 0u, link.Count(bob.Id(), SESSION_EVENT_RECONNECTED));
+
+    EXPECT_EQ(c.othersSee, alice.Sync());
+    EXPECT_EQ(c.members, m_peer->RoomMembers(5001));
+    EXPECT_EQ(sessions - (c.takeBack ? 0 : 1), m_peer->SessionCount());
+    if (!c.takeBack) return;
+    // The same session carries on both ways.
+    LOGFONTW font = {};
+    bob.Writer().WriteChatMsg(1002, 0, 255, u"back again", font, 10);
+    ASSERT_TRUE(alice.WaitCalls(1));
+    EXPECT_EQ(0u, alice.TakeOne().find("OnChatMsg(1002,0,255,'back again',"));
+    alice.Writer().WriteUserDataState(1001, 2);
+    ASSERT_TRUE(bob.WaitCalls(1));
+    EXPECT_EQ("OnUserDataState(1001,2)", bob.TakeOne());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CutLinkTest,
+                         ::testing::Values(CutCase{true, {}, {1001, 1002}},
+                                           CutCase{false, {"OnUserLeave(1002)"}, {1001}}));
+
 TEST_F(ConferencePeerTest, RoomPasswordIsChecked) {
     struct Case {
         int number;

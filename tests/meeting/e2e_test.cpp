@@ -4,15 +4,21 @@
 // with the controller as its in-meeting notification; the host asks to
 // speak, opens its microphone, presents, shows a whiteboard and ends the
 // meeting; the controller's signals and the window it made follow each step.
+// The server also cuts the client's link for real, once taking it back and
+// once refusing it.
 #include <QPointer>
 #include <algorithm>
+#include <deque>
 #include <memory>
+#include <ostream>
 
 #include "actions_join/meetingperson.h"
+#include "entry/entrymessagebox.h"
 #include "entry/meetingprocess.h"
 #include "meetingclient.h"
 #include "meetingfixture.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/vlsignaler.h"
 #include "widgets/vllabel.h"
 #include "widgets/vlloadingwidget.h"
 #include "widgets/vlpushbutton.h"
@@ -41,13 +47,14 @@ protected:
         ASSERT_TRUE(m_client->engine.Init(m_host, m_peer->AddrLink(), u"Guest"));
     }
     void TearDown() override {
+        EntryMessageBox::setPresenter({});
         m_client.reset();
         m_host2.reset();
         StopPeer();
         VlMeetingStatus::destroyInstance();
     }
-    bool Heard(const std::string& line) {
-        return WaitUntil([&] { return std::find(m_log.begin(), m_log.end(), line) != m_log.end(); });
+    bool Heard(const std::string& line, int ms = 5000) {
+        return WaitUntil([&] { return std::find(m_log.begin(), m_log.end(), line) != m_log.end(); }, ms);
     }
     IConfMsgWriter* HostWriter() {
         IConfMsgWriter* w = m_host2->engine.container.GetMsgWriter();
@@ -55,10 +62,52 @@ protected:
         return w;
     }
 
+    // The window as each reconnect signal left it.
+    struct Shown {
+        std::string step;
+        int loadingMode;
+        bool spinning;
+        bool visible;
+        bool operator==(const Shown& o) const {
+            return step == o.step && loadingMode == o.loadingMode && spinning == o.spinning && visible == o.visible;
+        }
+        friend void PrintTo(const Shown& s, std::ostream* os) {
+            *os << s.step << " mode " << s.loadingMode << (s.spinning ? " spinning" : "")
+                << (s.visible ? " visible" : "");
+        }
+    };
+    // Connected after the meeting process, so each entry is what the process
+    // made of the signal. Also takes the message boxes.
+    void ShowScreens() {
+        VLSignaler* hub = VLSignaler::getInstance();
+        auto note = [this](const char* step) {
+            MeetingUI* ui = m_client->manager.getMeetingUi();
+            m_screens.push_back(ui ? Shown{step, ui->loadingMode(), ui->loadingWidget()->isSpinning(), ui->isVisible()}
+                                   : Shown{step, -9, false, false});
+        };
+        QObject::connect(hub, &VLSignaler::sig_meeting_reconnectRequest, &m_context, [note] { note("reconnecting"); });
+        QObject::connect(hub, &VLSignaler::sig_meeting_reconnectResponse, &m_context,
+                         [note](MeetingResponse r) { note(r.success ? "reconnected" : "not reconnected"); });
+        QObject::connect(hub, &VLSignaler::sig_meeting_closeRequest, &m_context, [this] { ++m_closeRequests; });
+        EntryMessageBox::setPresenter(
+            [this](int id, const QString&, const QString& text, bool, EntryMessageBox::Reply r) {
+                m_boxes.emplace_back(id, text);
+                m_reply = std::move(r);
+            });
+    }
+    static std::vector<DWORD> Sorted(std::vector<DWORD> ids) {
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+
     std::unique_ptr<Person> m_host2;
     std::unique_ptr<Client> m_client;
     Log m_log;
     QObject m_context;
+    std::vector<Shown> m_screens;
+    std::deque<std::pair<int, QString>> m_boxes;
+    EntryMessageBox::Reply m_reply;
+    int m_closeRequests = 0;
 };
 
 TEST_F(MeetingRoadTest, ControllerFollowsAScriptedHostToTheEnd) {
@@ -82,16 +131,16 @@ TEST_F(MeetingRoadTest, ControllerFollowsAScriptedHostToTheEnd) {
     ASSERT_TRUE(Heard("userEnter " + hostId));
     EXPECT_FALSE(VlMeetingStatus::getInstance()->isHost());
 
-    // A dropped link: the reconnecting screen until the session is back,
-    // then the meeting goes on in the same window.
-    const WORD mainSession = client.engine.container.GetMainSessionID();
-    client.main.OnSessionReconnecting(mainSession);
-    EXPECT_EQ(2, ui->loadingMode());
-    EXPECT_TRUE(ui->loadingWidget()->isSpinning());
-    EXPECT_TRUE(ui->isVisible());
-    client.main.OnSessionReconnected(mainSession);
-    EXPECT_FALSE(ui->loadingWidget()->isSpinning());
-    EXPECT_TRUE(ui->isVisible());
+    // The server drops the client's link and takes it back: the reconnecting
+    // screen while the session reconnects by itself, then the meeting goes
+    // on in the same window.
+    ShowScreens();
+    ASSERT_TRUE(m_peer->CutLink(localId, true));
+    ASSERT_TRUE(WaitUntil([&] { return m_screens.size() >= 2; }));
+    EXPECT_EQ((std::vector<Shown>{{"reconnecting", 2, true, true}, {"reconnected", 2, false, true}}), m_screens);
+    EXPECT_TRUE(m_boxes.empty());
+    ASSERT_EQ(std::vector<DWORD>({host.id, localId}), Sorted(m_peer->RoomMembers(5001)));
+    EXPECT_FALSE(Heard("userLeave " + n(localId), 0));
 
     // The microphone: a participant's press asks to speak but the button
     // waits for the room; it follows when the host opens and closes it.
@@ -132,6 +181,48 @@ TEST_F(MeetingRoadTest, ControllerFollowsAScriptedHostToTheEnd) {
     ASSERT_TRUE(Heard("closeRequest roomClosed=1"));
     EXPECT_TRUE(client.manager.isRoomClosed());
 
+    // What the meeting process does on the close request.
+    client.manager.releaseMeeting();
+    EXPECT_EQ(nullptr, client.manager.getMeetingUi());
+    EXPECT_TRUE(ui.isNull());
+}
+
+// The server drops the client's link and will not take it back: the session
+// gives up reconnecting, the window says so in words and the meeting closes
+// on the answer, leaving nothing behind.
+TEST_F(MeetingRoadTest, ALinkTheServerWillNotTakeBackClosesTheMeeting) {
+    Person& host = *m_host2;
+    Client& client = *m_client;
+    ASSERT_TRUE(host.Enter(kNumber)) << host.engine.notify.Ending();
+    RecordSignals(client.manager, m_log, &m_context);
+    ASSERT_TRUE(client.Enter(kNumber)) << client.engine.notify.Ending();
+    QPointer<MeetingUI> ui = client.manager.getMeetingUi();
+    ASSERT_FALSE(ui.isNull());
+    const DWORD localId = client.engine.container.GetUserManager()->GetLocalUserID();
+    ASSERT_TRUE(Heard("userEnter " + n(host.id)));
+    const WORD mainSession = client.engine.container.GetMainSessionID();
+    const size_t serverSessions = m_peer->SessionCount();
+
+    ShowScreens();
+    ASSERT_TRUE(m_peer->CutLink(localId, false));
+    ASSERT_TRUE(WaitUntil([&] { return !m_boxes.empty(); }));
+    EXPECT_EQ((std::vector<Shown>{{"reconnecting", 2, true, true}, {"not reconnected", 2, false, true}}), m_screens);
+    ASSERT_EQ(1u, m_boxes.size());
+    EXPECT_EQ(4, m_boxes[0].first);
+    EXPECT_EQ(Text("VL10399", "网络重连失败!"), m_boxes[0].second);
+    // The client's session is over on both sides; the host stays alone.
+    SESSION_INFO info{};
+    ISessionManager2* sessions = client.engine.container.GetSessionManager();
+    EXPECT_TRUE(FAILED(sessions->GetSessionInfo(mainSession, &info)) || info.state == SESSION_STATE_CLOSED)
+        << "the client's session still runs, state " << info.state;
+    EXPECT_EQ(serverSessions - 1, m_peer->SessionCount());
+    EXPECT_EQ(std::vector<DWORD>{host.id}, m_peer->RoomMembers(5001));
+    EXPECT_FALSE(client.manager.isCloseRequested()) << "nothing closes before the answer";
+
+    ASSERT_TRUE(m_reply);
+    m_reply(0);
+    EXPECT_TRUE(client.manager.isCloseRequested());
+    EXPECT_EQ(1, m_closeRequests);
     // What the meeting process does on the close request.
     client.manager.releaseMeeting();
     EXPECT_EQ(nullptr, client.manager.getMeetingUi());

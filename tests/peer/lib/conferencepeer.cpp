@@ -6,11 +6,13 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <future>
 #include <random>
 
 #include "base/xmlhelpers.h"
 #include "conferencepeerwriter.h"
 #include "nexel32/grainnotify.h"
+#include "wsession.h"
 
 namespace conferencepeer {
 
@@ -164,6 +166,7 @@ bool ConferencePeer::Start(const Options& options) {
     m_object->NonDelegatingAddRef();
     m_manager = static_cast<CWSessionManager*>(m_object);
     m_sm = static_cast<ISessionManager2*>(m_manager);
+    if (FAILED(m_host->QueryInterface(IID_IWNetwork, reinterpret_cast<void**>(&m_network)))) return false;
     if (FAILED(m_sm->Start(0))) return false;
     if (!m_framer.Init(m_sm, 1)) return false;
     {
@@ -227,6 +230,8 @@ void ConferencePeer::Stop() {
     m_object = nullptr;
     m_manager = nullptr;
     m_sm = nullptr;
+    if (m_network) m_network->Release();
+    m_network = nullptr;
 }
 
 HRESULT ConferencePeer::OnNotify(const void*, DWORD, WPARAM, LPARAM lParam, DWORD, DWORD userData) {
@@ -245,12 +250,22 @@ HRESULT ConferencePeer::OnNotify(const void*, DWORD, WPARAM, LPARAM lParam, DWOR
 void ConferencePeer::Loop() {
     std::unique_lock<std::mutex> lk(m_notifyMu);
     while (!m_stop) {
-        m_notifyCv.wait_for(lk, std::chrono::milliseconds(50), [this] { return m_stop || !m_notified.empty(); });
+        m_notifyCv.wait_for(lk, std::chrono::milliseconds(50),
+                            [this] { return m_stop || !m_notified.empty() || !m_tasks.empty(); });
         if (m_stop) break;
         std::set<WORD> ids;
         ids.swap(m_notified);
+        std::deque<std::function<void()>> tasks;
+        tasks.swap(m_tasks);
         lk.unlock();
         for (WORD id : ids) Drain(id);
+        for (auto& task : tasks) {
+            {
+                std::lock_guard<std::mutex> state(m_stateMu);
+                task();
+            }
+            m_stateCv.notify_all();
+        }
         lk.lock();
     }
 }
@@ -1212,6 +1227,49 @@ void ConferencePeer::CloseWaiting() {
         m_sm->CloseSession(sid);
         m_sessions.erase(sid);
     }
+}
+
+bool ConferencePeer::CutLink(DWORD userId, bool takeBack) {
+    auto done = std::make_shared<std::promise<bool>>();
+    std::future<bool> result = done->get_future();
+    {
+        std::lock_guard<std::mutex> lk(m_notifyMu);
+        if (m_stop || !m_thread.joinable()) return false;
+        m_tasks.push_back([this, done, userId, takeBack] { done->set_value(Cut(userId, takeBack)); });
+    }
+    m_notifyCv.notify_all();
+    if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return false;
+    try {
+        return result.get();
+    } catch (const std::future_error&) {  // stopped before the worker came to it
+        return false;
+    }
+}
+
+// The worker, under m_stateMu: events of the cut sessions that it has taken
+// already are handled before, none after.
+bool ConferencePeer::Cut(DWORD userId, bool takeBack) {
+    if (!m_sm || !m_network || userId == 0) return false;
+    std::vector<WORD> cut;
+    for (const auto& [sid, s] : m_sessions)
+        if (s->roomUserId == userId) cut.push_back(sid);
+    for (WORD sid : cut) {
+        DWORD socket = 0;
+        m_manager->InspectSessionForTest(sid, [&](CWSession& s) { socket = s.Socket(); });
+        // Closed here, the socket reports nothing more and takes no further
+        // sends: the client sees the connection end with no goodbye.
+        if (socket) m_network->CloseTcp(socket);
+        Log("session " + std::to_string(sid) + ": link of user " + std::to_string(userId) + " cut" +
+            (takeBack ? "" : " for good"));
+        if (takeBack) continue;
+        // A forgotten session answers a reconnect request with a refusal.
+        EndKnock(sid);
+        Leave(sid, true);
+        m_toClose.erase(sid);
+        m_sm->CloseSession(sid);
+        m_sessions.erase(sid);
+    }
+    return !cut.empty();
 }
 
 // ---- Observations ----------------------------------------------------------

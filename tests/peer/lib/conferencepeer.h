@@ -29,6 +29,7 @@
 #include "conference/confrecords.h"
 #include "conferencepeerconfig.h"
 #include "kvlink/isessionmanager.h"
+#include "nexel32/iwnetwork.h"
 #include "wsessionmanager.h"
 
 class TiXmlElement;
@@ -101,6 +102,14 @@ public:
     // naming what does not exist or is not the sender's to change.
     uint64_t Refused();
     size_t SessionCount();
+
+    // Drops the connection of every session in which `userId` is in a room,
+    // without a goodbye, as a broken network would. With
+    // `takeBack` the sessions wait for the client to reconnect and go on;
+    // without it the server forgets them at once (the user leaves his rooms)
+    // and refuses the client's reconnect requests. False when the user has
+    // no session here. Runs on the worker; waits for it.
+    bool CutLink(DWORD userId, bool takeBack);
     // Waits (at most `ms` of real time) until `pred` holds.
     bool WaitFor(const std::function<bool()>& pred, DWORD ms);
 
@@ -118,6 +127,7 @@ private:
     void HandleFrame(WORD sessionId, const BYTE* data, DWORD length);
     void Log(const std::string& text);
     void Refuse(WORD sessionId, const std::string& why);
+    bool Cut(DWORD userId, bool takeBack);
 
     // Front server.
     bool LogInUser(Session& s, const TiXmlElement& cmd, int& result);
@@ -178,6 +188,7 @@ private:
     int64_t Now() const;
 
     IUnknown* m_host = nullptr;
+    IWNetwork* m_network = nullptr;
     ConferencePeerConfig m_config;
     Options m_options;
     CWSessionManager* m_manager = nullptr;
@@ -192,6 +203,7 @@ private:
     std::mutex m_notifyMu;
     std::condition_variable m_notifyCv;
     std::set<WORD> m_notified;
+    std::deque<std::function<void()>> m_tasks;  // run by the worker
     bool m_stop = false;
     std::thread m_thread;
 
