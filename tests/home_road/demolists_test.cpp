@@ -31,22 +31,14 @@
 #include "rest/threadpool.h"
 #include "rest/uchttpapikeymgr.h"
 #include "rest/userloginbosshttpapiaction.h"
+#include "roadwait.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
 
 namespace {
 
-constexpr int kWaitMs = 20000 * testsupport::kWaitScale;
-
-bool WaitUntil(const std::function<bool()>& pred) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > kWaitMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using roadtest::kWaitMs;
+using roadtest::WaitUntil;
 
 struct Item {
     QString theme;

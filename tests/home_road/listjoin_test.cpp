@@ -8,7 +8,6 @@
 #include <tinyxml.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -49,22 +48,13 @@
 #include "rest/uchttpapikeymgr.h"
 #include "rest/userloginbosshttpapiaction.h"
 #include "restpeer.h"
+#include "roadwait.h"
 #include "shell/loginusermgr.h"
 #include "shell/vlsignaler.h"
 
 namespace {
 
-constexpr int kWaitMs = 20000 * testsupport::kWaitScale;
-
-bool WaitUntil(const std::function<bool()>& pred) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > kWaitMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using roadtest::WaitUntil;
 
 void PostToUi(MsgHandler handler, void* param) {
     QMetaObject::invokeMethod(
