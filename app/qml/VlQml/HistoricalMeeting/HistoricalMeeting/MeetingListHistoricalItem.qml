@@ -25,7 +25,6 @@ Rectangle {
     property alias menuRestart: menu.restart
     property alias menuRemove: menu.remove
 
-    function lan(key, text) { return O_VlLan.lanValue(O_VlLan.curLanIndex, key, text) }
     function call(method, a, b) {
         if (root.impl && typeof root.impl[method] === "function")
             root.impl[method](a, b)
