@@ -73,12 +73,12 @@ function(velmora_register_tests target label)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_script})
 endfunction()
 
-# velmora_test_module(<module> LIBS <targets...> [OWN_MAIN] [LABEL <label>])
+# velmora_test_module(<module> LIBS <targets...> [OWN_MAIN] [LABEL <label>] [ENV <VAR=value>...])
 # Builds tests/<module>/*.cpp into test_<module> and registers every case with
 # CTest under the label <module> (or LABEL). OWN_MAIN: the module brings its
 # own main (a Qt application object), so gtest_main is not linked.
 function(velmora_test_module module)
-  cmake_parse_arguments(ARG "OWN_MAIN" "LABEL" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "LABEL" "LIBS;ENV" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${module}/*.cpp)
   if(NOT _srcs)
     return()
@@ -96,7 +96,7 @@ function(velmora_test_module module)
   target_compile_definitions(test_${_name} PRIVATE
     VELMORA_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
     VELMORA_BIN_DIR="${VELMORA_BIN_DIR}")
-  velmora_register_tests(test_${_name} ${ARG_LABEL})
+  velmora_register_tests(test_${_name} ${ARG_LABEL} ENV ${ARG_ENV})
 endfunction()
 
 # velmora_bench_module(<module> LIBS <targets...>)
