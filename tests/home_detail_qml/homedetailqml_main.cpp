@@ -13,12 +13,9 @@
 #include "home/meetingrepeatinfo.h"
 #include "home/schedulemeetingdetailimpl.h"
 #include "homedetailqmlfakes.h"
-#include "shell/qmlcontrolsstyle.h"
 #include "shell/qmlresources.h"
-#include "shell/systeminfoabout.h"
-#include "shell/vllanguage.h"
-#include "shell/vlscreen.h"
 #include "support/privateenv.h"
+#include "support/qmltestshell.h"
 
 class HomeDetailQmlSetup : public QObject {
     Q_OBJECT
@@ -34,32 +31,14 @@ public slots:
         qmlRegisterType<ScheduleMeetingDetailImpl>("VlImpl", 1, 0, "ScheduleMeetingDetailImpl");
         qmlRegisterType<TestRecurringImpl>("HomeDetailQmlTest", 1, 0, "TestRecurringImpl");
         qmlRegisterType<TestDetailStatus>("HomeDetailQmlTest", 1, 0, "TestDetailStatus");
-        qmlControlsStyle::createInstance();
-        VlLanguage::createInstance();
-        VlScreen::createInstance();
-        SystemInfoAbout::createInstance();
+        qmltest::CreateShell();
     }
 
     void qmlEngineAvailable(QQmlEngine* engine) {
-        for (const char* path : {"qrc:/VlQml/VlQml/Styles", "qrc:/VlQml/VlQml/Controls", "qrc:/VlQml/VlQml/Globle",
-                                 "qrc:/VlQml/VlQml/ScheduleMeeting", "qrc:/VlQml/VlQml/RecurringMeeting"}) {
-            engine->addImportPath(QString::fromLatin1(path));
-        }
-        QQmlContext* root = engine->rootContext();
-        root->setContextProperty("O_Style", qmlControlsStyle::getInstance());
-        root->setContextProperty("O_VlLan", VlLanguage::getInstance());
-        root->setContextProperty("O_SysInfo", SystemInfoAbout::getInstance());
-        root->setContextProperty("O_vlScreen", VlScreen::getInstance());
-        qmlControlsStyle::getInstance()->resetStyle();
-        SystemInfoAbout::getInstance()->setTimeMode(true);
+        qmltest::ExposeShell(engine, {"qrc:/VlQml/VlQml/ScheduleMeeting", "qrc:/VlQml/VlQml/RecurringMeeting"});
     }
 
-    void cleanupTestCase() {
-        SystemInfoAbout::destroyInstance();
-        VlScreen::destroyInstance();
-        VlLanguage::destroyInstance();
-        qmlControlsStyle::destroyInstance();
-    }
+    void cleanupTestCase() { qmltest::DestroyShell(); }
 };
 
 int main(int argc, char** argv) {

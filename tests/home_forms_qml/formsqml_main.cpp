@@ -42,13 +42,10 @@
 #include "shell/cvllanguagemanager.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
-#include "shell/qmlcontrolsstyle.h"
 #include "shell/qmlresources.h"
-#include "shell/systeminfoabout.h"
-#include "shell/vllanguage.h"
-#include "shell/vlscreen.h"
 #include "shell/vlsignaler.h"
 #include "support/privateenv.h"
+#include "support/qmltestshell.h"
 
 namespace {
 
@@ -105,10 +102,7 @@ public slots:
         qmlRegisterType<ScheduleMeetingNotificationModel>("VlImpl", 1, 0, "ScheduleMeetingNotificationModel");
         qmlRegisterType<LoginUser>("VlImpl", 1, 0, "LoginUser");
         qmlRegisterType<TestMeetingInfoImpl>("FormsQmlTest", 1, 0, "TestMeetingInfoImpl");
-        qmlControlsStyle::createInstance();
-        VlLanguage::createInstance();
-        VlScreen::createInstance();
-        SystemInfoAbout::createInstance();
+        qmltest::CreateShell();
 
         // The shipped zone tables, copied into this run's home.
         CVelmoraDb::setShippedPath(QStringLiteral(VELMORA_BIN_DIR "/database/velmora.db"));
@@ -125,23 +119,14 @@ public slots:
     }
 
     void qmlEngineAvailable(QQmlEngine* engine) {
-        for (const char* path : {"qrc:/VlQml/VlQml/Styles", "qrc:/VlQml/VlQml/Controls", "qrc:/VlQml/VlQml/Globle",
-                                 "qrc:/VlQml/VlQml/ScheduleMeeting", "qrc:/VlQml/VlQml/OngoingMeeting"}) {
-            engine->addImportPath(QString::fromLatin1(path));
-        }
-        QQmlContext* root = engine->rootContext();
-        root->setContextProperty("O_Style", qmlControlsStyle::getInstance());
-        root->setContextProperty("O_VlLan", VlLanguage::getInstance());
-        root->setContextProperty("O_SysInfo", SystemInfoAbout::getInstance());
-        root->setContextProperty("O_vlScreen", VlScreen::getInstance());
+        QQmlContext* root =
+            qmltest::ExposeShell(engine, {"qrc:/VlQml/VlQml/ScheduleMeeting", "qrc:/VlQml/VlQml/OngoingMeeting"});
         root->setContextProperty("O_vlScheduleMeetingWinMgr", VlScheduleMeetingWinMgr::getInstance());
         root->setContextProperty("O_LoginUserMgr", LoginUserMgr::getInstance());
         m_env = new FormsQmlEnv(m_peer, engine);
         root->setContextProperty("O_FormsTest", m_env);
         root->setContextProperty("O_FormsReady", m_ready);
         root->setContextProperty("O_Signaler", VLSignaler::getInstance());
-        qmlControlsStyle::getInstance()->resetStyle();
-        SystemInfoAbout::getInstance()->setTimeMode(true);
     }
 
     void cleanupTestCase() {
@@ -160,10 +145,7 @@ public slots:
         LoginUserMgr::destroyInstance();
         VlScheduleMeetingWinMgr::destroyInstance();
         CVelmoraDb::getInstance()->close();
-        SystemInfoAbout::destroyInstance();
-        VlScreen::destroyInstance();
-        VlLanguage::destroyInstance();
-        qmlControlsStyle::destroyInstance();
+        qmltest::DestroyShell();
     }
 
 private:

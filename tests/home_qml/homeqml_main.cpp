@@ -9,12 +9,9 @@
 
 #include "home/meetingrepeatinfo.h"
 #include "homeqmlfakes.h"
-#include "shell/qmlcontrolsstyle.h"
 #include "shell/qmlresources.h"
-#include "shell/systeminfoabout.h"
-#include "shell/vllanguage.h"
-#include "shell/vlscreen.h"
 #include "support/privateenv.h"
+#include "support/qmltestshell.h"
 
 QHash<int, QByteArray> TestMeetingModel::roleNames() const {
     return {{257, "roomId"},       {258, "userId"},        {259, "meetingStatus"}, {260, "roomNum"},
@@ -74,32 +71,14 @@ public slots:
         qmlRegisterType<TestScheduleImpl>("HomeQmlTest", 1, 0, "TestScheduleImpl");
         qmlRegisterType<TestMeetingStatus>("HomeQmlTest", 1, 0, "TestMeetingStatus");
         qmlRegisterType<TestMeetingInfo>("HomeQmlTest", 1, 0, "TestMeetingInfo");
-        qmlControlsStyle::createInstance();
-        VlLanguage::createInstance();
-        VlScreen::createInstance();
-        SystemInfoAbout::createInstance();
+        qmltest::CreateShell();
     }
 
     void qmlEngineAvailable(QQmlEngine* engine) {
-        for (const char* path : {"qrc:/VlQml/VlQml/Styles", "qrc:/VlQml/VlQml/Controls", "qrc:/VlQml/VlQml/Globle",
-                                 "qrc:/VlQml/VlQml/Home", "qrc:/VlQml/VlQml/ScheduleMeeting"}) {
-            engine->addImportPath(QString::fromLatin1(path));
-        }
-        QQmlContext* root = engine->rootContext();
-        root->setContextProperty("O_Style", qmlControlsStyle::getInstance());
-        root->setContextProperty("O_VlLan", VlLanguage::getInstance());
-        root->setContextProperty("O_SysInfo", SystemInfoAbout::getInstance());
-        root->setContextProperty("O_vlScreen", VlScreen::getInstance());
-        qmlControlsStyle::getInstance()->resetStyle();
-        SystemInfoAbout::getInstance()->setTimeMode(true);
+        qmltest::ExposeShell(engine, {"qrc:/VlQml/VlQml/Home", "qrc:/VlQml/VlQml/ScheduleMeeting"});
     }
 
-    void cleanupTestCase() {
-        SystemInfoAbout::destroyInstance();
-        VlScreen::destroyInstance();
-        VlLanguage::destroyInstance();
-        qmlControlsStyle::destroyInstance();
-    }
+    void cleanupTestCase() { qmltest::DestroyShell(); }
 };
 
 int main(int argc, char** argv) {

@@ -7,12 +7,9 @@
 #include <cstdlib>
 
 #include "repeatrulestub.h"
-#include "shell/qmlcontrolsstyle.h"
 #include "shell/qmlresources.h"
-#include "shell/systeminfoabout.h"
-#include "shell/vllanguage.h"
-#include "shell/vlscreen.h"
 #include "support/privateenv.h"
+#include "support/qmltestshell.h"
 
 class QmlTestSetup : public QObject {
     Q_OBJECT
@@ -24,32 +21,12 @@ public slots:
             QLocale::setDefault(QLocale(QString::fromLatin1(name)));
         initQmlResources();
         qmlRegisterType<RepeatRuleStub>("VlImpl", 1, 0, "MeetingRepeatInfo");
-        qmlControlsStyle::createInstance();
-        VlLanguage::createInstance();
-        VlScreen::createInstance();
-        SystemInfoAbout::createInstance();
+        qmltest::CreateShell();
     }
 
-    void qmlEngineAvailable(QQmlEngine* engine) {
-        for (const char* path : {"qrc:/VlQml/VlQml/Styles", "qrc:/VlQml/VlQml/Controls", "qrc:/VlQml/VlQml/Globle"}) {
-            engine->addImportPath(QString::fromLatin1(path));
-        }
-        QQmlContext* root = engine->rootContext();
-        root->setContextProperty("O_Style", qmlControlsStyle::getInstance());
-        root->setContextProperty("O_VlLan", VlLanguage::getInstance());
-        root->setContextProperty("O_SysInfo", SystemInfoAbout::getInstance());
-        root->setContextProperty("O_vlScreen", VlScreen::getInstance());
-        // Each file starts on the default style and the 24-hour default.
-        qmlControlsStyle::getInstance()->resetStyle();
-        SystemInfoAbout::getInstance()->setTimeMode(true);
-    }
+    void qmlEngineAvailable(QQmlEngine* engine) { qmltest::ExposeShell(engine); }
 
-    void cleanupTestCase() {
-        SystemInfoAbout::destroyInstance();
-        VlScreen::destroyInstance();
-        VlLanguage::destroyInstance();
-        qmlControlsStyle::destroyInstance();
-    }
+    void cleanupTestCase() { qmltest::DestroyShell(); }
 };
 
 int main(int argc, char** argv) {
