@@ -25,36 +25,10 @@
 #include "im/imshellhooks.h"
 #include "im/imtbldevice.h"
 #include "impeer.h"
-#include "nexel32/itracelogger.h"
 #include "shell/shellservices.h"
+#include "support/capturelogger.h"
 
 namespace imfacade {
-
-class CaptureLogger : public ITraceLogger {
-public:
-    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    void Write(const char* format, ...) override {
-        va_list a;
-        va_start(a, format);
-        WriteV(format, a);
-        va_end(a);
-    }
-    void WriteV(const char* format, va_list args) override {
-        char buf[4096];
-        std::vsnprintf(buf, sizeof buf, format, args);
-        lines.emplace_back(buf);
-    }
-    void Write(const char16_t*, ...) override {}
-    void WriteV(const char16_t*, va_list) override {}
-    bool saw(const std::string& part) const {
-        for (const std::string& l : lines)
-            if (l.find(part) != std::string::npos) return true;
-        return false;
-    }
-    std::vector<std::string> lines;
-};
 
 inline bool waitFor(const std::function<bool()>& done, int ms = 5000) {
     QDeadlineTimer deadline(ms * testsupport::kWaitScale);
