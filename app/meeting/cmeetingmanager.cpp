@@ -207,6 +207,8 @@ void CMeetingManager::switchToShareMode(bool bSwitch, bool bWBstate) {
         if (ui) m_wndState = ui->lastWndState();
         m_wndState.DataActive = bWBstate ? 10 : 1;
         if (ui) {
+            // The sharing toolbar takes the main area while sharing.
+            ui->setMultiVideo(nullptr);
             ui->startVncHost();
             ui->restorePresenterViewForShare();
         }
@@ -215,6 +217,9 @@ void CMeetingManager::switchToShareMode(bool bSwitch, bool bWBstate) {
         if (ui) m_wndState = ui->lastWndState();
         m_wndState.DataActive = 0;
         if (ui) {
+            // The window shows the main area: from the start of a meeting
+            // and again after sharing.
+            ui->setMultiVideo(m_pMainVideoUi);
             ui->switchUserToolBar();
             ui->show();
             ui->qssShow();

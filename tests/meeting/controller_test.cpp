@@ -1,6 +1,7 @@
 // The controller's life cycle, share mode and camera check.
 #include "meeting/meetingui.h"
 #include "meetingfixture.h"
+#include "video/cmultivideoui.h"
 
 using namespace meetingtest;
 
@@ -37,6 +38,11 @@ TEST_F(ControllerTest, ThreeMeetingsInARowLeaveNothingBehind) {
         EXPECT_EQ(0, manager.getShareMode());
         EXPECT_EQ(0, VlMeetingStatus::getInstance()->meetingType());
         EXPECT_TRUE(ui->isVisible());
+        // The window shows the controller's main video area.
+        CMultiVideoUI* area = manager.getMainVideoUi();
+        ASSERT_NE(nullptr, area);
+        EXPECT_TRUE(ui->isAncestorOf(area));
+        EXPECT_TRUE(area->isVisibleTo(ui));
         manager.OnCloseRoom(0);
         EXPECT_TRUE(manager.isRoomClosed());
         manager.releaseMeeting();

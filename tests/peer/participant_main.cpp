@@ -58,10 +58,16 @@ public:
     int OnRequestRoomPassword(std::string&) override { return 0; }
 };
 
-// The in-meeting notification: the participant leaves when the session ends.
+// The in-meeting notification: the participant goes when the session ends or
+// the host ends the meeting.
 class MeetingNotify : public MainRecorder {
 public:
+    bool roomClosed = false;
     void OnSessionClosed(WORD) override { QCoreApplication::exit(0); }
+    void OnCloseRoom(int) override {
+        roomClosed = true;
+        QCoreApplication::exit(0);
+    }
 };
 
 }  // namespace
@@ -166,7 +172,8 @@ int main(int argc, char** argv) {
         }
         if (inMeeting) {
             if (IVideoDevice* camera = container.GetVideoDevice(0)) camera->StopCapture();
-            if (container.GetMainSessionID()) meeting.Cancel();
+            // A closed room has nobody to log out from.
+            if (container.GetMainSessionID() && !meetingNotify.roomClosed) meeting.Cancel();
             meeting.Done();
         } else {
             startup.Cancel();

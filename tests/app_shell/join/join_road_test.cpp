@@ -1,0 +1,476 @@
+// The join road of `make run`: the application object started as the program
+// starts it, with a demo launch link as its argument, against the local
+// conference server (with its media server), REST and IM servers and the
+// scripted participant of `make run` already in the demo meeting.
+// - A guest link joins the demo meeting; the meeting window shows its number;
+//   the user presses End, answers the question and leaves: the window goes,
+//   the server sees the room log-out and the session end, and the participant
+//   stays.
+// - A link of the demo host, handed to the running client, asks for the
+//   sign-in, starts the demo meeting with the participant in it; End asks the
+//   host whether to end it for the other participant, and the meeting ends
+//   for everyone.
+// The cases run in this order, as one user's session: the program's own link
+// first.
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QUdpSocket>
+#include <QWindow>
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "conference/iconfdatacontainer.h"
+#include "conference/iusermanager.h"
+#include "conferencepeer.h"
+#include "config/confconfig.h"
+#include "entry/weburlmeet.h"
+#include "impeer.h"
+#include "login/welcomecontainer.h"
+#include "mediapeer.h"
+#include "meeting/cmeetingmanager.h"
+#include "meeting/meetingui.h"
+#include "nexel32/host.h"
+#include "restpeer.h"
+#include "shell/cvllanguagemanager.h"
+#include "shell/meessageboxcell.h"
+#include "shell/qmlresources.h"
+#include "shell/velmoraapp.h"
+#include "support/privateenv.h"
+#include "video/cmultivideoui.h"
+#include "video/cvideoui.h"
+#include "waitscale.h"
+#include "widgets/vllabel.h"
+#include "widgets/vlpushbutton.h"
+#include "widgets/vltitlebar.h"
+
+namespace {
+
+constexpr int kWaitMs = 20000 * testsupport::kWaitScale;
+constexpr DWORD kDemoRoomId = 5001;
+
+const char* const kHostEmail = "alice@demo.velmora.test";
+const char* const kHostPassword = "alice-demo";
+
+conferencepeer::ConferencePeer* g_conference = nullptr;
+QProcess* g_participant = nullptr;
+ImPeer* g_im = nullptr;
+int g_demoNumber = 0;
+DWORD g_hostId = 0;
+
+// What the conference server was sent: the command id and the sender's user
+// id in its room. Written on the server's worker.
+std::mutex g_seenMutex;
+std::vector<std::pair<DWORD, int>> g_seen;
+std::vector<std::string> g_serverLog;
+
+bool ServerSaw(DWORD sender, int command) {
+    std::lock_guard<std::mutex> lock(g_seenMutex);
+    return std::find(g_seen.begin(), g_seen.end(), std::make_pair(sender, command)) != g_seen.end();
+}
+
+bool ServerLogged(const std::string& line) {
+    std::lock_guard<std::mutex> lock(g_seenMutex);
+    return std::find(g_serverLog.begin(), g_serverLog.end(), line) != g_serverLog.end();
+}
+
+bool WaitUntil(const std::function<bool()>& pred, int ms = kWaitMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred()) {
+        if (timer.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+QString Tr(const char* key, const char* text) {
+    return CVLLanguageManager::getInstance()->text(QString::fromLatin1(key), QString::fromUtf8(text));
+}
+
+bool InRoom(DWORD userId) {
+    const std::vector<DWORD> members = g_conference->RoomMembers(kDemoRoomId);
+    return std::find(members.begin(), members.end(), userId) != members.end();
+}
+
+MeessageBoxCell* ShownBox() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<MeessageBoxCell*>(w);
+        if (box && box->isVisible()) return box;
+    }
+    return nullptr;
+}
+
+MeetingUI* MeetingWindow() {
+    CMeetingManager* manager = VelmoraApp::meetingManager();
+    return manager ? manager->getMeetingUi() : nullptr;
+}
+
+// A left click where the user would click: through the window.
+void ClickWidget(QWidget* widget) {
+    QWidget* top = widget->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, widget->mapTo(top, widget->rect().center()));
+}
+
+// The links a web page hands the launcher: join the demo meeting as "Ann",
+// or start a meeting as the demo host.
+QByteArray DemoLaunchLink(int number) {
+    const QByteArray payload = "cmd=1;roomNum=" + QByteArray::number(number) + ";nickname=Ann";
+    return "velmora://" + payload.toBase64();
+}
+
+QByteArray HostLaunchLink() {
+    const QByteArray payload = QByteArray("cmd=2;account=") + kHostEmail + ";accountPwd=" + kHostPassword;
+    return "velmora://" + payload.toBase64();
+}
+
+// Keys go to the window, which hands them to whichever field has the focus.
+void Type(QWindow* window, const QString& text) {
+    for (const QChar c : text) QTest::keyClick(window, c.toLatin1());
+}
+
+// The sign-in as the user types it on the welcome window's login page.
+void SignInOnTheWelcomeWindow(WelcomeContainer* welcome, const QString& email, const QString& password) {
+    if (welcome->page() == WelcomeContainer::JoinMeetingPage) {
+        // Back to the first page with the title bar's back button.
+        auto* back = welcome->findChild<QWidget*>(QStringLiteral("back_btn"));
+        ASSERT_NE(nullptr, back);
+        ASSERT_TRUE(back->isVisible());
+        ClickWidget(back);
+        ASSERT_EQ(WelcomeContainer::WelcomePage, welcome->page());
+    }
+    if (welcome->page() != WelcomeContainer::LoginPage) {
+        auto* login = welcome->findChild<QPushButton*>(QStringLiteral("loginBtn"));
+        ASSERT_NE(nullptr, login);
+        ClickWidget(login);
+        ASSERT_EQ(WelcomeContainer::LoginPage, welcome->page());
+    }
+    QWindow* window = welcome->windowHandle();
+    auto* emailField = welcome->findChild<QLineEdit*>(QStringLiteral("login_username"));
+    auto* passwordField = welcome->findChild<QLineEdit*>(QStringLiteral("login_password"));
+    ASSERT_NE(nullptr, emailField);
+    ASSERT_NE(nullptr, passwordField);
+    ClickWidget(emailField);
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    Type(window, email);
+    QTest::keyClick(window, Qt::Key_Tab);
+    Type(window, password);
+    ASSERT_EQ(email, emailField->text());
+    ASSERT_EQ(password, passwordField->text());
+    // The conference server's account login takes the password the client
+    // keeps only when asked to remember it.
+    auto* remember = welcome->findChild<QAbstractButton*>(QStringLiteral("login_rememberPwd"));
+    ASSERT_NE(nullptr, remember);
+    if (!remember->isChecked()) {
+        // On its box, at the left end.
+        QWidget* top = remember->window();
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          remember->mapTo(top, QPoint(remember->height() / 2, remember->height() / 2)));
+    }
+    ASSERT_TRUE(remember->isChecked());
+    QTest::keyClick(window, Qt::Key_Return);
+}
+
+// The meeting window up, in the meeting and on screen.
+bool MeetingWindowShown(IConfDataContainer* container) {
+    MeetingUI* ui = MeetingWindow();
+    return container->IsInMeeting() && ui != nullptr && ui->isVisible() && ui->windowHandle() != nullptr &&
+           ui->windowHandle()->isExposed();
+}
+
+// Presses the window's End button and returns the question it asked.
+QString PressEnd(MeetingUI* ui) {
+    auto* end = ui->findChild<QPushButton*>(QStringLiteral("shutdownBtn"));
+    if (end == nullptr || !end->isVisible()) return QStringLiteral("<no End button>");
+    EXPECT_EQ(Tr("VL10387", "结束会议"), end->toolTip());
+    ClickWidget(end);
+    if (!WaitUntil([] { return ShownBox() != nullptr; })) return QStringLiteral("<no question>");
+    return ShownBox()->textLabel()->text();
+}
+
+}  // namespace
+
+TEST(JoinRoad, DemoLinkJoinsTheDemoMeetingAndEndLeavesIt) {
+    IConfDataContainer* container = VelmoraApp::dataContainer();
+    ASSERT_NE(nullptr, container);
+
+    // The link joins: the window is up, in the meeting, on screen.
+    ASSERT_TRUE(WaitUntil([container] { return MeetingWindowShown(container); })) << "the meeting window never came up";
+    QPointer<MeetingUI> ui = MeetingWindow();
+    IUserManager* users = container->GetUserManager();
+    const DWORD me = users->GetLocalUserID();
+    ASSERT_NE(0u, me);
+    EXPECT_TRUE(InRoom(me));
+    EXPECT_EQ(Tr("VL10077", "会议 ID:") + QStringLiteral("880-001"), ui->titleBar()->logoLabel()->text());
+    EXPECT_EQ(QStringLiteral("Demo room"), ui->meetingTitle());
+    RoomUserInfo local;
+    ASSERT_EQ(1, users->GetUser(me, local));
+    EXPECT_EQ(u"Ann", local.DisplayName);
+    // The scripted participant of `make run` is in the meeting with the user,
+    // and its open camera has a tile in the window's video area.
+    ASSERT_TRUE(WaitUntil([users] { return users->GetOnlineUserCount() == 2; })) << users->GetOnlineUserCount();
+    std::vector<RoomUserInfo> others;
+    users->GetUserList(others, 0);
+    ASSERT_EQ(1u, others.size());
+    EXPECT_EQ(u"Demo Camera", others.front().DisplayName);
+    const DWORD camera = others.front().UserID;
+    CMultiVideoUI* video = VelmoraApp::meetingManager()->getMainVideoUi();
+    ASSERT_NE(nullptr, video);
+    ASSERT_TRUE(WaitUntil([&] {
+        RoomUserInfo info;
+        if (!users->GetUser(camera, info)) return false;
+        for (const auto& channel : info.VideoChannels.GetChannelMap()) {
+            CVideoUI* tile = channel.second.State == 2 ? video->findVideoUi(camera, channel.second.MediaID) : nullptr;
+            if (tile != nullptr && tile->isVisible() && ui->isAncestorOf(tile)) return true;
+        }
+        return false;
+    })) << "no tile for the participant's camera; tiles: "
+        << video->tileCount();
+
+    // End, as the user presses it: a guest is asked whether to leave.
+    ASSERT_EQ(Tr("VL10375", "确定退出会议吗？"), PressEnd(ui));
+    // Still in the meeting while the question is open.
+    EXPECT_TRUE(container->IsInMeeting());
+    EXPECT_TRUE(InRoom(me));
+    ClickWidget(ShownBox()->yesButton());
+
+    // The client leaves: the window goes, the server sees the room log-out
+    // and the session end; the participant stays in the room.
+    ASSERT_TRUE(WaitUntil([&] { return ui.isNull() && !container->IsInMeeting(); })) << "the meeting did not end";
+    EXPECT_EQ(nullptr, MeetingWindow());
+    EXPECT_TRUE(WaitUntil([me] { return ServerSaw(me, 6505); })) << "the server saw no room log-out";
+    EXPECT_TRUE(WaitUntil([me] { return !InRoom(me); }));
+    EXPECT_TRUE(ServerLogged("user " + std::to_string(me) + " left room " + std::to_string(kDemoRoomId)));
+    EXPECT_TRUE(WaitUntil([] { return g_conference->SessionCount() == 1; }))
+        << g_conference->SessionCount() << " sessions still open";
+    EXPECT_EQ(1u, g_conference->RoomMembers(kDemoRoomId).size());
+    EXPECT_EQ(0, container->GetMainSessionID());
+    EXPECT_EQ(nullptr, ShownBox());
+    EXPECT_EQ(QProcess::Running, g_participant->state());
+}
+
+TEST(JoinRoad, HostLinkSignsInStartsTheDemoMeetingAndEndEndsItForEveryone) {
+    IConfDataContainer* container = VelmoraApp::dataContainer();
+    ASSERT_FALSE(container->IsInMeeting());
+    ASSERT_EQ(QProcess::Running, g_participant->state());
+    ASSERT_EQ(1u, g_conference->RoomMembers(kDemoRoomId).size());
+
+    // The launcher hands the link to the running client at its published port.
+    WebUrlMeet* links = VelmoraApp::webUrlMeet();
+    ASSERT_NE(nullptr, links);
+    ASSERT_TRUE(links->listenerStarted());
+    const QByteArray link = HostLaunchLink();
+    QUdpSocket launcher;
+    ASSERT_EQ(link.size(), launcher.writeDatagram(link, QHostAddress::LocalHost, links->port()));
+
+    // Nobody is signed in: the welcome window asks for it, and the link's
+    // command waits for it.
+    WelcomeContainer* welcome = VelmoraApp::welcomeContainer();
+    ASSERT_TRUE(WaitUntil([welcome] { return welcome->isVisible(); }));
+    EXPECT_FALSE(container->IsInMeeting());
+    ASSERT_NO_FATAL_FAILURE(
+        SignInOnTheWelcomeWindow(welcome, QString::fromLatin1(kHostEmail), QString::fromLatin1(kHostPassword)));
+    ASSERT_TRUE(WaitUntil([] { return VelmoraApp::isLogin(); })) << "the host did not sign in";
+    ASSERT_TRUE(WaitUntil([] { return g_im->isSignedIn(g_hostId); })) << "the IM server saw no sign-in";
+
+    // Then the link's start: the demo host's meeting, with the participant.
+    ASSERT_TRUE(WaitUntil([container] { return MeetingWindowShown(container); })) << "the meeting window never came up";
+    QPointer<MeetingUI> ui = MeetingWindow();
+    IUserManager* users = container->GetUserManager();
+    const DWORD me = users->GetLocalUserID();
+    EXPECT_EQ(g_hostId, me);
+    EXPECT_EQ(me, users->GetHostUserID());
+    EXPECT_TRUE(InRoom(me));
+    EXPECT_EQ(Tr("VL10077", "会议 ID:") + QStringLiteral("880-001"), ui->titleBar()->logoLabel()->text());
+    ASSERT_TRUE(WaitUntil([users] { return users->GetOnlineUserCount() == 2; })) << users->GetOnlineUserCount();
+
+    // End: the host is asked whether to end the meeting for the one other
+    // participant, and ends it.
+    ASSERT_EQ(Tr("VL10092", "会议室还有 %1 个与会者，你确定结束此会议吗？").arg(1), PressEnd(ui));
+    EXPECT_TRUE(container->IsInMeeting());
+    ClickWidget(ShownBox()->yesButton());
+
+    // The meeting ends for everyone: the window goes, the server closes the
+    // room, and the scripted participant, whose meeting ended, leaves.
+    ASSERT_TRUE(WaitUntil([&] { return ui.isNull() && !container->IsInMeeting(); })) << "the meeting did not end";
+    EXPECT_TRUE(WaitUntil([me] { return ServerSaw(me, 6507); })) << "the server was not asked to close the room";
+    EXPECT_TRUE(WaitUntil([] { return g_conference->RoomMembers(kDemoRoomId).empty(); }));
+    EXPECT_TRUE(WaitUntil([] { return g_conference->SessionCount() == 0; }))
+        << g_conference->SessionCount() << " sessions still open";
+    EXPECT_TRUE(WaitUntil([] { return g_participant->state() == QProcess::NotRunning; }))
+        << "the participant stayed after the meeting ended";
+    EXPECT_EQ(QProcess::NormalExit, g_participant->exitStatus());
+    EXPECT_EQ(0, g_participant->exitCode());
+    EXPECT_EQ(0, container->GetMainSessionID());
+    EXPECT_EQ(nullptr, ShownBox());
+}
+
+int main(int argc, char** argv) {
+    if (!UseScratchHome()) return 2;
+    const QByteArray scratch = qgetenv("VELMORA_TEST_HOME");
+
+    QFile file(QStringLiteral(VELMORA_DEMO_CONFIG));
+    if (!file.open(QIODevice::ReadOnly)) return 2;
+    const QByteArray demo = file.readAll();
+    conferencepeer::ConferencePeerConfig config;
+    restpeer::RestPeerOptions restOptions;
+    std::string error;
+    if (!config.Parse(demo.toStdString(), &error) || !restOptions.Parse(demo.toStdString(), &error) ||
+        config.rooms.empty() || config.accounts.empty()) {
+        fprintf(stderr, "demo configuration: %s\n", error.c_str());
+        return 2;
+    }
+    g_demoNumber = config.rooms.front().number;
+    g_hostId = config.accounts.front().id;
+
+    // The local servers as `make run` starts them: conference with its media
+    // server, and REST over TLS.
+    nexel32::HostOptions hostOptions;
+    hostOptions.pluginFolders = {VELMORA_BIN_DIR};
+    IComponentFactory* host = nullptr;
+    if (FAILED(nexel32::CreateComponentFactory(hostOptions, &host))) return 2;
+    auto media = std::make_unique<mediapeer::MediaPeer>();
+    if (!media->Start(0)) return 2;
+    auto conference = std::make_unique<conferencepeer::ConferencePeer>(host, config);
+    conferencepeer::Options serverOptions;
+    serverOptions.mediaAddr = "MEDIA:127.0.0.1:" + std::to_string(media->Port());
+    serverOptions.observe = [](DWORD sender, const TiXmlElement& cmd) {
+        const char* id = cmd.Attribute("id");
+        std::lock_guard<std::mutex> lock(g_seenMutex);
+        g_seen.emplace_back(sender, id ? std::atoi(id) : 0);
+    };
+    serverOptions.log = [](const std::string& line) {
+        fprintf(stderr, "peer_conference: %s\n", line.c_str());
+        const size_t at = line.find(": ");
+        std::lock_guard<std::mutex> lock(g_seenMutex);
+        g_serverLog.push_back(at == std::string::npos ? line : line.substr(at + 2));
+    };
+    if (!conference->Start(serverOptions)) return 2;
+    g_conference = conference.get();
+    auto rest = std::make_unique<restpeer::RestPeer>(config, restOptions);
+    if (!rest->Start(&error)) {
+        fprintf(stderr, "REST server: %s\n", error.c_str());
+        return 2;
+    }
+
+    // The program's argument: the demo launch link.
+    const QByteArray link = DemoLaunchLink(g_demoNumber);
+    std::vector<char> linkArg(link.begin(), link.end());
+    linkArg.push_back('\0');
+    std::vector<char*> appArgv{argv[0], linkArg.data(), nullptr};
+    int appArgc = 2;
+
+    ::testing::InitGoogleTest(&argc, argv);
+    int rc = 1;
+    {
+        // As the program's main starts it.
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+        QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+        initQmlResources();
+        VelmoraApp app(appArgc, appArgv.data());
+
+        // The IM server over TLS with the build's test key, on this thread.
+        ImPeerConfig imConfig;
+        QString imError;
+        if (!imConfig.Parse(demo, &imError)) return 2;
+        auto im = std::make_unique<ImPeer>(imConfig);
+        if (!im->startTls(0, QStringLiteral(VELMORA_TEST_TLS_DIR "/server.pem"), &imError)) {
+            fprintf(stderr, "IM server: %s\n", qPrintable(imError));
+            return 2;
+        }
+        g_im = im.get();
+
+        // The scripted participant joins the demo meeting first, in a home
+        // of its own.
+        QProcess participant;
+        const QString participantHome = QString::fromLocal8Bit(scratch) + "/participant";
+        QDir().mkpath(participantHome);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", participantHome);
+        env.insert("XDG_CONFIG_HOME", participantHome + "/.config");
+        env.insert("XDG_DATA_HOME", participantHome + "/.local/share");
+        participant.setProcessEnvironment(env);
+        participant.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        participant.start(QStringLiteral(VELMORA_BIN_DIR "/peer_participant"), {QString::number(conference->Port())});
+        QByteArray said;
+        QElapsedTimer timer;
+        timer.start();
+        while (!said.contains("JOINED") && participant.state() != QProcess::NotRunning && timer.elapsed() < kWaitMs) {
+            participant.waitForReadyRead(100);
+            said += participant.readAllStandardOutput();
+        }
+        if (!said.contains("JOINED " + QByteArray::number(g_demoNumber))) {
+            fprintf(stderr, "the scripted participant did not join: %s\n", said.constData());
+            return 2;
+        }
+        g_participant = &participant;
+
+        // The profile `make run` writes through velmora-profile.
+        {
+            CConfConfig profile;
+            profile.LoadConfig(nullptr);
+            LoginParam login;
+            profile.ReadLoginParam(login);
+            login.SetServerAddr = 1;
+            login.LastServerAddr = u"127.0.0.1";
+            login.ServerAddrLink.clear();
+            login.WebServiceAddr = u"http://127.0.0.1/";
+            const std::string base = "https://127.0.0.1:" + std::to_string(rest->TlsPort());
+            login.HttpApiRootUrl = base + "/api";
+            login.LocalRootUrl = base + "/local";
+            login.RestCaFile = rest->CaFile();
+            const std::string imAddress = "127.0.0.1:" + std::to_string(im->tlsPort());
+            login.ImServiceAddr = std::u16string(imAddress.begin(), imAddress.end());
+            login.ImUseTls = 1;
+            login.ImCaFile = VELMORA_TEST_TLS_DIR "/ca.pem";
+            profile.WriteLoginParam(login);
+            NetworkParam net;
+            profile.ReadNetParam(net);
+            net.UseProxy = 0;
+            net.SetServerPort = 1;
+            net.ServerPort = conference->Port();
+            profile.WriteNetParam(net);
+            if (!profile.SaveConfig()) return 2;
+        }
+
+        if (!app.init()) return 3;
+        rc = RUN_ALL_TESTS();
+
+        // Nothing is left behind: a participant still in a meeting leaves
+        // when stopped.
+        g_participant = nullptr;
+        if (participant.state() != QProcess::NotRunning) {
+            participant.terminate();
+            participant.waitForFinished(kWaitMs);
+        }
+        if (participant.state() != QProcess::NotRunning || participant.exitStatus() != QProcess::NormalExit ||
+            participant.exitCode() != 0) {
+            fprintf(stderr, "the scripted participant did not end cleanly\n");
+            rc = rc ? rc : 5;
+        }
+        g_im = nullptr;
+        im.reset();
+    }
+    g_conference = nullptr;
+    rest.reset();
+    conference->Stop();
+    conference.reset();
+    media->Stop();
+    media.reset();
+    host->Release();
+    return rc;
+}
