@@ -17,9 +17,13 @@ public:
     std::deque<MSG> queue;
     bool woken = false;
 
+    // Callers hold a reference, so the notification may follow the unlock
+    // (the woken thread then does not block on the lock still held).
     void wake() {
-        std::lock_guard<std::mutex> lk(mu);
-        woken = true;
+        {
+            std::lock_guard<std::mutex> lk(mu);
+            woken = true;
+        }
         cv.notify_all();
     }
 };
@@ -101,8 +105,10 @@ BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPara
     m.wParam = wParam;
     m.lParam = lParam;
     m.time = GetTickCount();
-    std::lock_guard<std::mutex> lk(q->mu);
-    q->queue.push_back(m);
+    {
+        std::lock_guard<std::mutex> lk(q->mu);
+        q->queue.push_back(m);
+    }
     q->cv.notify_all();
     return TRUE;
 }

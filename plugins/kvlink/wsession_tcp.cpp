@@ -256,8 +256,10 @@ void CWSession::ProcessTcpDataPacket(IWMsgBuffer* packet) {
                     m_lastRecvSeqNum, seq);
         m_lastRecvSeqNum = seq;
         ++m_unackedRecv;
-        // Inside a read the acknowledgement waits for the read's last packet.
-        if (!m_inReader) SendAckIfDue();
+        // Inside a read the acknowledgement of small packets waits for the
+        // read's last packet. Large ones fill the sender's window in a few
+        // packets, so theirs goes as soon as it is due.
+        if (!m_inReader || size >= CTcpPacketReader::kInPlaceFrom) SendAckIfDue();
     }
     if (m_closing || !e) return;
     e->socket = m_socket;

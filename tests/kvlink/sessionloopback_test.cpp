@@ -409,6 +409,43 @@ TEST_F(SessionLoopback, SessionRequestSplitOverReadsAndFollowedByDataIsAccepted)
     EXPECT_EQ(m_peer->Received(expectedId).front(), "hello");
 }
 
+// A data packet of `length` bytes of `fill` at the end of `out`.
+void AppendDataPacket(std::vector<BYTE>* out, WORD dst, WORD seq, size_t length, BYTE fill) {
+    const size_t at = out->size();
+    out->resize(at + kSessionSeqHeadSize + length, fill);
+    BYTE* p = out->data() + at;
+    WriteU16BE(p, static_cast<WORD>(kSessionSeqHeadSize + length));
+    WriteU16BE(p + 2, dst);
+    p[4] = 0x02;
+    WriteU16BE(p + 5, seq);
+}
+
+TEST_F(SessionLoopback, LargePacketsAreAcknowledgedEveryThirdWithinOneRead) {
+    m_peer->SetMode(sessionpeer::Mode::Drop);  // nothing but acknowledgements comes back
+    RawClient raw;
+    ASSERT_TRUE(raw.Connect(m_peer->Port()));
+    const WORD id = m_peer->Manager()->PeekNextSessionId();
+    raw.Write(SessionRequest(7, 321));
+    ASSERT_EQ(raw.Read(10).size(), 10u);
+    // Eight large packets in one write, so mostly in one or two reads: every
+    // third is acknowledged at once, not the last of a read.
+    std::vector<BYTE> large;
+    for (WORD seq = 0; seq < 8; ++seq) AppendDataPacket(&large, id, seq, 20000, static_cast<BYTE>('a' + seq));
+    raw.Write(large);
+    ASSERT_TRUE(m_peer->WaitFor([&] { return m_peer->ReceivedCount() == 8; }, 5000));
+    // A small packet makes three unacknowledged with the last two large ones.
+    std::vector<BYTE> small;
+    AppendDataPacket(&small, id, 8, 1, 'e');
+    raw.Write(small);
+    for (const WORD expected : {WORD{2}, WORD{5}, WORD{8}}) {
+        const std::vector<BYTE> got = raw.Read(kAckPacketSize);
+        AckPacket ack{};
+        ASSERT_TRUE(ParseAckPacket(got.data(), static_cast<DWORD>(got.size()), &ack)) << expected;
+        EXPECT_EQ(ack.dstSessionId, 321) << expected;
+        EXPECT_EQ(ack.ackSeqNum, expected);
+    }
+}
+
 TEST_F(SessionLoopback, MalformedFirstPacketsCloseTheConnection) {
     struct Case {
         const char* name;

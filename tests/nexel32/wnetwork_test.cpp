@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "nexel32/netpump.h"
 #include "nexel32/testhost.h"
@@ -190,6 +191,26 @@ TEST_F(NetworkTest, PausedSocketIsNotReadUntilResumed) {
     ASSERT_EQ(S_OK, m_net->PauseRead(server, 0));
     ASSERT_TRUE(m_pump->WaitFor([&] { return m_pump->DataOf(server) == "held"; }));
     EXPECT_EQ(E_INVALIDARG, m_net->PauseRead(0x7FFFFFFF, 1));
+}
+
+TEST_F(NetworkTest, DataWaitingBeyondOneSmallBufferComesInOneRecord) {
+    DWORD client, server, listener;
+    Connect(&client, &server, &listener);
+    m_pump->Pump();
+    ASSERT_EQ(S_OK, m_net->PauseRead(server, 1));
+    std::string sent(150000, 'b');
+    for (size_t i = 0; i < sent.size(); i += 997) sent[i] = static_cast<char>('a' + i % 26);
+    ASSERT_EQ(WNET_SEND_OK, m_net->TcpSend(client, sent.data(), static_cast<DWORD>(sent.size())));
+    // Past the barrier (see above) the system holds more for the server than
+    // 64 KiB, the most one record took before.
+    ASSERT_EQ(WNET_SEND_OK, m_net->TcpSend(server, "ack", 3));
+    ASSERT_TRUE(m_pump->WaitFor([&] { return m_pump->DataOf(client) == "ack"; }));
+    ASSERT_EQ(S_OK, m_net->PauseRead(server, 0));
+    ASSERT_TRUE(m_pump->WaitFor([&] { return m_pump->DataOf(server).size() == sent.size(); }));
+    EXPECT_EQ(m_pump->DataOf(server), sent);
+    const std::vector<NetRecord> got = m_pump->Of(server, WNET_TCP_DATA);
+    ASSERT_FALSE(got.empty());
+    EXPECT_GT(got.front().data.size(), 65536u);
 }
 
 TEST_F(NetworkTest, RefusedConnectIsReported) {

@@ -6,6 +6,7 @@
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -19,14 +20,20 @@ namespace nexel32 {
 
 namespace {
 
-constexpr size_t kReadChunk = 64 * 1024;
+// Read buffers come in two sizes. Any datagram fits the small one. A TCP read
+// takes the large one when more has arrived than the small one holds, so that
+// the consumer's large packets lie whole in one record (read in place) rather
+// than cut in two (copied together), while a small read never holds a large
+// buffer.
+constexpr size_t kSmallReadChunk = 64 * 1024;
+constexpr size_t kLargeReadChunk = 256 * 1024;
 constexpr int kReadsPerWake = 16;
 constexpr int kAcceptsPerWake = 64;
 constexpr DWORD kMaxDatagram = 65507;
 // Reads at least this long keep their read buffer as the record's storage.
 constexpr size_t kKeepWholeRead = 16 * 1024;
-// Read buffers kept for reuse.
-constexpr size_t kPoolLimit = 64;
+// Bytes of read buffers kept for reuse, per buffer size.
+constexpr size_t kPoolBytes = 4 * 1024 * 1024;
 
 uint64_t NowMs() {
     return static_cast<uint64_t>(
@@ -318,18 +325,25 @@ void CWNetwork::ExpireDeadlines(Pending& pending) {
 
 // ---- record storage ----
 
-std::unique_ptr<CWNetwork::Message> CWNetwork::NewReadMessage() {
+std::vector<std::unique_ptr<CWNetwork::Message>>* CWNetwork::PoolFor(size_t capacity) {
+    if (capacity == kSmallReadChunk) return &m_smallPool;
+    if (capacity == kLargeReadChunk) return &m_largePool;
+    return nullptr;
+}
+
+std::unique_ptr<CWNetwork::Message> CWNetwork::NewReadMessage(size_t capacity) {
     {
         std::lock_guard<std::mutex> lock(m_poolMu);
-        if (!m_pool.empty()) {
-            std::unique_ptr<Message> m = std::move(m_pool.back());
-            m_pool.pop_back();
+        auto* pool = PoolFor(capacity);
+        if (pool != nullptr && !pool->empty()) {
+            std::unique_ptr<Message> m = std::move(pool->back());
+            pool->pop_back();
             return m;
         }
     }
     auto m = std::make_unique<Message>();
-    m->bytes.reset(new BYTE[kReadChunk]);
-    m->capacity = kReadChunk;
+    m->bytes.reset(new BYTE[capacity]);
+    m->capacity = capacity;
     return m;
 }
 
@@ -354,10 +368,11 @@ std::unique_ptr<CWNetwork::Message> CWNetwork::Keep(std::unique_ptr<Message> m, 
 }
 
 void CWNetwork::Recycle(std::unique_ptr<Message> m) {
-    if (!m || m->capacity != kReadChunk) return;
+    if (!m) return;
     m->rec = GRAIN_MSG{};
     std::lock_guard<std::mutex> lock(m_poolMu);
-    if (m_pool.size() < kPoolLimit) m_pool.push_back(std::move(m));
+    auto* pool = PoolFor(m->capacity);
+    if (pool != nullptr && (pool->size() + 1) * m->capacity <= kPoolBytes) pool->push_back(std::move(m));
 }
 
 // ---- per-socket work (state lock held unless said otherwise) ----
@@ -506,12 +521,15 @@ void CWNetwork::ReadTcp(Sock& s, Pending& pending) {
     bool ended = false;
     size_t taken = 0;
     for (int i = 0; i < kReadsPerWake && taken < room; ++i) {
-        std::unique_ptr<Message> m = NewReadMessage();
-        ssize_t n = recv(s.fd, m->bytes.get(), kReadChunk, 0);
+        int waiting = 0;
+        if (ioctl(s.fd, FIONREAD, &waiting) != 0) waiting = 0;
+        const size_t chunk = static_cast<size_t>(waiting) > kSmallReadChunk ? kLargeReadChunk : kSmallReadChunk;
+        std::unique_ptr<Message> m = NewReadMessage(chunk);
+        ssize_t n = recv(s.fd, m->bytes.get(), chunk, 0);
         if (n > 0) {
             taken += static_cast<size_t>(n);
             got.push_back(Keep(std::move(m), static_cast<size_t>(n)));
-            if (static_cast<size_t>(n) < kReadChunk) break;
+            if (static_cast<size_t>(n) < chunk) break;
             continue;
         }
         Recycle(std::move(m));
@@ -598,9 +616,9 @@ void CWNetwork::ReadUdp(Sock& s, Pending& pending) {
     std::vector<std::unique_ptr<Message>> got;
     bool failed = false;
     for (int i = 0; i < kReadsPerWake * 4; ++i) {
-        std::unique_ptr<Message> m = NewReadMessage();
+        std::unique_ptr<Message> m = NewReadMessage(kSmallReadChunk);
         sockaddr_in from{};
-        iovec iov{m->bytes.get(), kReadChunk};
+        iovec iov{m->bytes.get(), kSmallReadChunk};
         alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
         msghdr mh{};
         mh.msg_name = &from;

@@ -129,9 +129,11 @@ private:
     Flush WriteQueue(Sock& s);
     void AfterFlush(Sock& s, Flush result, Pending& pending);
 
-    // Record storage: read buffers are recycled, small reads get a buffer
-    // of their own size.
-    std::unique_ptr<Message> NewReadMessage();
+    // Record storage: read buffers (two sizes) are recycled, small reads get
+    // a buffer of their own size.
+    std::unique_ptr<Message> NewReadMessage(size_t capacity);
+    // The pool of read buffers of `capacity` bytes, or null (pool lock held).
+    std::vector<std::unique_ptr<Message>>* PoolFor(size_t capacity);
     std::unique_ptr<Message> Keep(std::unique_ptr<Message> m, size_t length);
     void Recycle(std::unique_ptr<Message> m);
 
@@ -148,7 +150,8 @@ private:
     std::thread m_loop;
 
     std::mutex m_poolMu;
-    std::vector<std::unique_ptr<Message>> m_pool;
+    std::vector<std::unique_ptr<Message>> m_smallPool;
+    std::vector<std::unique_ptr<Message>> m_largePool;
 
     std::mutex m_tableMu;
     std::unordered_map<DWORD, std::shared_ptr<Sock>> m_socks;
