@@ -97,37 +97,60 @@ double Median(std::vector<double> values) {
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// When the worker's proxy last began to connect, through a hook in front of
-// the worker's own: by then the worker thread has taken the task.
+// When a call began to connect, through hooks in front of the proxies' own
+// opens: the first open since the mark was cleared (a retried call opens
+// again). Before it connects, the runtime writes the request once to count
+// its length.
 std::atomic<Clock::rep> g_connectAt{0};
 int (*g_workerOpen)(struct soap*, const char*, const char*, int) = nullptr;
+int (*g_runtimeOpen)(struct soap*, const char*, const char*, int) = nullptr;
 
-int NoteConnect(struct soap* soap, const char* endpoint, const char* host, int port) {
-    g_connectAt.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+void MarkConnect() {
+    Clock::rep unset = 0;
+    g_connectAt.compare_exchange_strong(unset, Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+}
+
+Clock::time_point ConnectedAt() {
+    return Clock::time_point{Clock::duration{g_connectAt.load(std::memory_order_relaxed)}};
+}
+
+int NoteWorkerConnect(struct soap* soap, const char* endpoint, const char* host, int port) {
+    MarkConnect();
     return g_workerOpen(soap, endpoint, host, port);
 }
 
+int NoteRuntimeConnect(struct soap* soap, const char* endpoint, const char* host, int port) {
+    MarkConnect();
+    return g_runtimeOpen(soap, endpoint, host, port);
+}
+
 // Where a worker call's time goes: from the post until the worker connects
-// (queue and wake-up), from there until the callback runs on the worker
-// thread (the exchange), and from there until the waiting caller runs again.
-struct WorkerSplit {
+// (queue, wake-up and the length pass), from there until the callback runs on
+// the worker thread (the exchange), and from there until the waiting caller
+// runs again. The runtime's call is split at its connect too; its end
+// includes closing the socket, which the worker leaves until after the
+// callback.
+struct CallSplit {
     std::vector<double> postToConnect;
     std::vector<double> connectToResult;
     std::vector<double> resultToCaller;
+    std::vector<double> runtimeBeforeConnect;
+    std::vector<double> runtimeConnectToEnd;
 };
 
-double WorkerCalls(CWebService& ws, Waiter& waiter, int& posted, int n, WorkerSplit* split = nullptr) {
+double WorkerCalls(CWebService& ws, Waiter& waiter, int& posted, int n, CallSplit* split = nullptr) {
     const auto start = Clock::now();
     for (int i = 0; i < n; ++i) {
         CCMDGetClientVersion cmd;
         FillVersion(cmd);
+        g_connectAt.store(0, std::memory_order_relaxed);
         const auto postedAt = Clock::now();
         ws.AsyncRequest(&cmd, &waiter);
         if (!waiter.Wait(++posted)) std::abort();
         if (split != nullptr) {
             const auto back = Clock::now();
             const auto reported = waiter.ReportedAt();
-            const Clock::time_point connected{Clock::duration{g_connectAt.load(std::memory_order_relaxed)}};
+            const auto connected = ConnectedAt();
             split->postToConnect.push_back(Micros(connected - postedAt));
             split->connectToResult.push_back(Micros(reported - connected));
             split->resultToCaller.push_back(Micros(back - reported));
@@ -136,12 +159,20 @@ double WorkerCalls(CWebService& ws, Waiter& waiter, int& posted, int n, WorkerSp
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double RuntimeCalls(plServiceHttpBindingProxy& proxy, int n) {
+double RuntimeCalls(plServiceHttpBindingProxy& proxy, int n, CallSplit* split = nullptr) {
     const auto start = Clock::now();
     for (int i = 0; i < n; ++i) {
         CCMDGetClientVersion cmd;
         FillVersion(cmd);
+        g_connectAt.store(0, std::memory_order_relaxed);
+        const auto began = Clock::now();
         if (cmd.SendReq(&proxy) != 0) std::abort();
+        if (split != nullptr) {
+            const auto ended = Clock::now();
+            const auto connected = ConnectedAt();
+            split->runtimeBeforeConnect.push_back(Micros(connected - began));
+            split->runtimeConnectToEnd.push_back(Micros(ended - connected));
+        }
         proxy.destroy();
     }
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -185,9 +216,11 @@ void BM_VersionRoundTrip(benchmark::State& state) {
             std::abort();
         }
     }
-    WorkerSplit split;
+    CallSplit split;
     g_workerOpen = ws.GetServiceHttpBindingProxy()->fopen;
-    ws.GetServiceHttpBindingProxy()->fopen = &NoteConnect;
+    ws.GetServiceHttpBindingProxy()->fopen = &NoteWorkerConnect;
+    g_runtimeOpen = proxy.fopen;
+    proxy.fopen = &NoteRuntimeConnect;
     constexpr int kRound = 20;
     std::vector<double> workerRatios;
     std::vector<double> inPlaceRatios;
@@ -202,16 +235,16 @@ void BM_VersionRoundTrip(benchmark::State& state) {
             case 0:
                 worker = WorkerCalls(ws, waiter, posted, kRound, &split);
                 place = InPlaceCalls(inPlace, kRound);
-                runtime = RuntimeCalls(proxy, kRound);
+                runtime = RuntimeCalls(proxy, kRound, &split);
                 break;
             case 1:
-                runtime = RuntimeCalls(proxy, kRound);
+                runtime = RuntimeCalls(proxy, kRound, &split);
                 worker = WorkerCalls(ws, waiter, posted, kRound, &split);
                 place = InPlaceCalls(inPlace, kRound);
                 break;
             default:
                 place = InPlaceCalls(inPlace, kRound);
-                runtime = RuntimeCalls(proxy, kRound);
+                runtime = RuntimeCalls(proxy, kRound, &split);
                 worker = WorkerCalls(ws, waiter, posted, kRound, &split);
                 break;
         }
@@ -225,6 +258,8 @@ void BM_VersionRoundTrip(benchmark::State& state) {
     state.counters["worker_post_to_connect_us"] = Median(split.postToConnect);
     state.counters["worker_connect_to_result_us"] = Median(split.connectToResult);
     state.counters["worker_result_to_caller_us"] = Median(split.resultToCaller);
+    state.counters["runtime_before_connect_us"] = Median(split.runtimeBeforeConnect);
+    state.counters["runtime_connect_to_end_us"] = Median(split.runtimeConnectToEnd);
     state.counters["inplace_us"] = Median(inPlaceMicros);
     state.counters["runtime_us"] = Median(runtimeMicros);
     state.counters["inplace_vs_runtime"] = Median(inPlaceRatios);

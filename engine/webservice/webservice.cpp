@@ -69,9 +69,13 @@ int CWebService::Init(const std::string& endpoint) {
     m_pfnSend = proxy->fsend;
     m_pfnOpen = proxy->fopen;
     m_pfnClose = proxy->fclosesocket;
+    m_pfnShutdown = proxy->fshutdownsocket;
+    m_pfnRecv = proxy->frecv;
     proxy->fsend = &CWebService::SendHook;
     proxy->fopen = &CWebService::OpenHook;
     proxy->fclosesocket = &CWebService::CloseHook;
+    proxy->fshutdownsocket = &CWebService::ShutdownHook;
+    proxy->frecv = &CWebService::RecvHook;
     m_pProxy = std::move(proxy);
     m_bInited = true;
     return 1;
@@ -98,7 +102,38 @@ int CWebService::CloseHook(struct soap* soap, int sock) {
         std::lock_guard<std::mutex> lock(self->m_csSocket);
         if (self->m_activeSocket == sock) self->m_activeSocket = -1;
     }
+    if (self->m_bDeferClose && sock >= 0) {
+        const int older = self->m_deferredSocket.exchange(sock);
+        if (older >= 0) self->CloseSocketNow(older);
+        return SOAP_OK;
+    }
     return self->m_pfnClose(soap, sock);
+}
+
+int CWebService::ShutdownHook(struct soap* soap, int sock, int how) {
+    CWebService* self = Owner(soap);
+    // The runtime shuts a finished call's socket down only to close it; the
+    // deferred close does both.
+    if (self->m_bDeferClose && how == SOAP_SHUT_RDWR) return SOAP_OK;
+    return self->m_pfnShutdown(soap, sock, how);
+}
+
+size_t CWebService::RecvHook(struct soap* soap, char* data, size_t size) {
+    CWebService* self = Owner(soap);
+    // The next request is out and the server is at work: the time to close
+    // the last call's socket.
+    self->CloseDeferredSocket();
+    return self->m_pfnRecv(soap, data, size);
+}
+
+void CWebService::CloseSocketNow(int sock) {
+    m_pfnShutdown(m_pProxy.get(), sock, SOAP_SHUT_RDWR);
+    m_pfnClose(m_pProxy.get(), sock);
+}
+
+void CWebService::CloseDeferredSocket() {
+    const int sock = m_deferredSocket.exchange(-1);
+    if (sock >= 0) CloseSocketNow(sock);
 }
 
 void CWebService::CutActiveCall() {
@@ -202,13 +237,23 @@ uint32_t CWebService::AsThreadProc() {
         std::unique_ptr<TASK> task;
         {
             std::unique_lock<std::mutex> lock(m_csTask);
-            m_taskEvent.wait(lock, [this] { return m_bStop.load() || !m_lstTask.empty(); });
+            const auto ready = [this] { return m_bStop.load() || !m_lstTask.empty(); };
+            if (!ready() && m_deferredSocket.load() >= 0 &&
+                !m_taskEvent.wait_for(lock, std::chrono::milliseconds(kIdleCloseMs), ready)) {
+                // No request followed soon: the last socket is closed now.
+                lock.unlock();
+                CloseDeferredSocket();
+                lock.lock();
+            }
+            m_taskEvent.wait(lock, ready);
             if (m_bStop) break;
             task = std::move(m_lstTask.front());
             m_lstTask.pop_front();
             m_pRunning = task.get();
         }
+        m_bDeferClose = true;
         const int result = SyncRequest(task->pCmd.get());
+        m_bDeferClose = false;
         IWebServiceCallback* callback = nullptr;
         bool abandoned = false;
         {
@@ -231,6 +276,7 @@ uint32_t CWebService::AsThreadProc() {
         ReleaseProxyData();
         if (ShouldStop()) break;
     }
+    CloseDeferredSocket();
     {
         std::lock_guard<std::mutex> lock(m_csTask);
         m_bThreadEnded = true;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <filesystem>
 #include <future>
 #include <mutex>
 #include <vector>
@@ -195,6 +196,57 @@ TEST_F(WorkerPeerTest, StopCutsABlockedCallAndRestartRunsWhatIsLeft) {
     EXPECT_EQ(queued, rec.Entries()[0].id);
     EXPECT_EQ(fresh, rec.Entries()[1].id);
     EXPECT_EQ(0, rec.Entries()[0].result);
+}
+
+size_t OpenDescriptors() {
+    size_t n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        ++n;
+    }
+    return n;
+}
+
+// The count once it is back at `expected`, or the last count after 5 s.
+size_t DescriptorsSettleAt(size_t expected) {
+    size_t now = OpenDescriptors();
+    for (int i = 0; i < 500 && now != expected; ++i) {
+        std::this_thread::sleep_for(10ms);
+        now = OpenDescriptors();
+    }
+    return now;
+}
+
+// The worker closes each call's connection after its callback, at the latest
+// once it has been idle a while: whatever the answer, none is left open, with
+// or without a stop. The server's ends close on its own thread, hence the
+// bounded wait.
+TEST_F(WorkerPeerTest, EveryCallClosesItsConnection) {
+    struct Case {
+        const char* name;
+        soappeer::Mode mode;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"answer", soappeer::Mode::Normal, true},     {"fault", soappeer::Mode::FaultServer, false},
+        {"http 500", soappeer::Mode::Http500, false}, {"bad xml", soappeer::Mode::BadXml, false},
+        {"cut", soappeer::Mode::Cut, false},
+    };
+    const size_t before = OpenDescriptors();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        peer.SetMode(c.mode);
+        Recorder rec;
+        for (int i = 0; i < 3; ++i) Post(ws, &rec);
+        ASSERT_TRUE(rec.WaitFor(3));
+        for (const Recorder::Entry& e : rec.Entries()) EXPECT_EQ(c.ok, e.result == 0) << e.result;
+        EXPECT_EQ(before, DescriptorsSettleAt(before));
+    }
+    Recorder rec;
+    Post(ws, &rec);
+    ASSERT_TRUE(rec.WaitFor(1));
+    ws.StopAsyncThread();
+    EXPECT_EQ(before, DescriptorsSettleAt(before));
 }
 
 TEST(WebServiceWorker, StopWithoutThreadThenPost) {

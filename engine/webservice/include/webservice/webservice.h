@@ -34,6 +34,7 @@ public:
     static constexpr int kTimeoutSeconds = 7;
     static constexpr int kStopWaitMs = 3000;
     static constexpr size_t kMaxEndpoint = 1023;
+    static constexpr int kIdleCloseMs = 100;
 
     CWebService();
     virtual ~CWebService();
@@ -89,8 +90,13 @@ private:
     static int SendHook(struct soap* soap, const char* data, size_t size);
     static int OpenHook(struct soap* soap, const char* endpoint, const char* host, int port);
     static int CloseHook(struct soap* soap, int sock);
+    static int ShutdownHook(struct soap* soap, int sock, int how);
+    static size_t RecvHook(struct soap* soap, char* data, size_t size);
     void CutActiveCall();
     void ReleaseProxyData();
+    // Closes the socket of the last reported call (see m_bDeferClose).
+    void CloseDeferredSocket();
+    void CloseSocketNow(int sock);
 
     std::unique_ptr<plServiceHttpBindingProxy> m_pProxy;
     std::list<std::unique_ptr<TASK>> m_lstTask;
@@ -114,7 +120,17 @@ private:
     bool m_bSent = false;
     std::mutex m_csSocket;
     int m_activeSocket = -1;
+    // While set (the worker's task), the runtime's shutdown and close of a
+    // finished call's socket are left for later: they are not needed for the
+    // answer, and closing a TCP socket costs about as much as a thread
+    // hand-over. The socket is closed once the next request has been sent,
+    // while the server works on it, or when the worker has been idle for
+    // kIdleCloseMs.
+    std::atomic<bool> m_bDeferClose{false};
+    std::atomic<int> m_deferredSocket{-1};
     int (*m_pfnSend)(struct soap*, const char*, size_t) = nullptr;
     int (*m_pfnOpen)(struct soap*, const char*, const char*, int) = nullptr;
     int (*m_pfnClose)(struct soap*, int) = nullptr;
+    int (*m_pfnShutdown)(struct soap*, int, int) = nullptr;
+    size_t (*m_pfnRecv)(struct soap*, char*, size_t) = nullptr;
 };
