@@ -89,8 +89,9 @@ void LoginImplPrivate::loginBoss() {
         // Already the digest; the next saved password is a clear one again.
         login.IsNeedMD5Encode = 1;
     }
-    // The clear password stays only while the user asked to remember it.
-    if (login.SavePwd == 0) login.UserPwd.clear();
+    // The record keeps the password for this run: the conference server's
+    // account log-in needs it. The store writes it to disk only while the
+    // user asked to remember it.
     cfg->WriteLoginParam(login);
     sendBoss(name, password);
 }

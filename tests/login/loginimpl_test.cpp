@@ -146,7 +146,9 @@ TEST_F(LoginImplTest, SuccessSendsTheDigestAndFillsUserRoomServerRecordAndKeys) 
     EXPECT_EQ(u"Alice Demo", saved.AccountDisplayName);
     EXPECT_FALSE(saved.AccountKeyCode.empty());
     EXPECT_EQ(1, saved.AccountType);
-    EXPECT_TRUE(saved.UserPwd.empty()) << "without SavePwd the password is dropped after the request";
+    // Kept for this run's conference log-in; the store writes it to disk only
+    // while SavePwd is set.
+    EXPECT_EQ("alice-demo", saved.UserPwd);
 
     LoginUser* user = LoginUserMgr::getInstance()->loginUser();
     EXPECT_EQ(1001u, user->userId());
@@ -207,8 +209,8 @@ TEST_F(LoginImplTest, ASuccessHandsTheImCredentialOver) {
         const QByteArray expected =
             c.success ? QCryptographicHash::hash(c.password, QCryptographicHash::Md5).toHex() : QByteArray("before");
         EXPECT_EQ(expected, im->loginPasswordDigest());
-        if (!c.once && c.savePwd == 0) {
-            EXPECT_TRUE(Saved().UserPwd.empty());
+        if (!c.once) {
+            EXPECT_EQ(c.password, Saved().UserPwd);
         }
     }
     im->setLoginCredential(QByteArray());

@@ -171,17 +171,17 @@ void SignInOnTheWelcomeWindow(WelcomeContainer* welcome, const QString& email, c
     Type(window, password);
     ASSERT_EQ(email, emailField->text());
     ASSERT_EQ(password, passwordField->text());
-    // The conference server's account login takes the password the client
-    // keeps only when asked to remember it.
+    // Not asked to remember the password: the conference server's account
+    // log-in still takes it from this run's record.
     auto* remember = welcome->findChild<QAbstractButton*>(QStringLiteral("login_rememberPwd"));
     ASSERT_NE(nullptr, remember);
-    if (!remember->isChecked()) {
+    if (remember->isChecked()) {
         // On its box, at the left end.
         QWidget* top = remember->window();
         QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                           remember->mapTo(top, QPoint(remember->height() / 2, remember->height() / 2)));
     }
-    ASSERT_TRUE(remember->isChecked());
+    ASSERT_FALSE(remember->isChecked());
     QTest::keyClick(window, Qt::Key_Return);
 }
 

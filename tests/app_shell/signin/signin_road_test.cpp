@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -274,13 +275,25 @@ TEST(SignInRoad, TheDemoAccountSignsInAndReachesTheHomeWindow) {
     EXPECT_EQ(demo, listed);
     for (const QString& theme : shown) EXPECT_TRUE(demo.contains(theme)) << theme.toStdString();
 
-    // Not asked to remember it: the password is not in the stored record.
+    // Not asked to remember it: the record keeps the password for this run's
+    // conference log-in, but no file of the user's holds it or its digest.
     LoginParam login;
     VelmoraApp::dataContainer()->GetConfig()->ReadLoginParam(login);
     EXPECT_EQ(0u, login.SavePwd);
-    EXPECT_TRUE(login.UserPwd.empty());
-    // Neither the password nor a digest of it is ever logged.
+    EXPECT_EQ(kPassword, login.UserPwd);
     const QByteArray clear(kPassword);
+    const QByteArray digest = QCryptographicHash::hash(clear, QCryptographicHash::Md5).toHex();
+    QDirIterator files(QDir::homePath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    int scanned = 0;
+    while (files.hasNext()) {
+        QFile stored(files.next());
+        if (!stored.open(QIODevice::ReadOnly)) continue;
+        const QByteArray bytes = stored.readAll().toLower();
+        ++scanned;
+        EXPECT_FALSE(bytes.contains(clear) || bytes.contains(digest)) << stored.fileName().toStdString();
+    }
+    EXPECT_GT(scanned, 0) << "the settings were written under " << QDir::homePath().toStdString();
+    // Neither the password nor a digest of it is ever logged.
     const QString log = CapturedLog();
     for (const QString& secret :
          {QString::fromLatin1(clear),
