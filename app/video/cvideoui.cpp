@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QRegion>
 #include <QResizeEvent>
 #include <atomic>
 #include <mutex>
@@ -46,6 +47,9 @@ CVideoUI::CVideoUI(QWidget* parent) : IVideoUi(parent), m_tileId(g_nextTileId++)
     // Both style sheets are in place before the label joins the tile: a sheet
     // set on a widget with children restyles each child again.
     setStyleSheet("border-style: solid;border-width: 1px;border-color: black;background-color: black;");
+    // paintEvent covers the whole tile, so the styled background (the same
+    // black) is not painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_nameStyle = 0;
     m_nameLabel.setStyleSheet(QString::fromLatin1(kNameStyle).arg(7));
     m_nameLabel.setParent(this);
@@ -307,12 +311,18 @@ QString CVideoUI::overlayText() const {
 }
 
 void CVideoUI::paintEvent(QPaintEvent*) {
-    if (!m_renderHandle && !m_onExtendedDisplay) return;
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
-    if (!m_lastImage.isNull()) {
+    // The tile paints all of itself (opaque paint event): black, and the
+    // frame over its part, which is filled only where the frame leaves it.
+    const bool drawsFrame = (m_renderHandle || m_onExtendedDisplay) && !m_lastImage.isNull();
+    if (!drawsFrame) {
+        painter.fillRect(rect(), Qt::black);
+        if (!m_renderHandle && !m_onExtendedDisplay) return;
+    } else {
         QRect target;
         fitImageRect(this, m_frameSize.width(), m_frameSize.height(), target);
+        const QRegion bands = QRegion(rect()).subtracted(target);
+        for (const QRect& band : bands) painter.fillRect(band, Qt::black);
         painter.drawImage(target, m_lastImage);
     }
     const QString text = overlayText();

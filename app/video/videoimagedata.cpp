@@ -1,22 +1,38 @@
 #include "video/videoimagedata.h"
 
 #include <libyuv/convert_argb.h>
-#include <libyuv/scale.h>
-#include <libyuv/scale_argb.h>
 
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <mutex>
 
 #include "medley/mediaframe.h"
 #include "video/fitimagerect.h"
+#include "video/nearestrowsampler.h"
 #include "video/videoimagedatamgr.h"
 
 namespace {
 
 const QString kFrameSizeKey = QStringLiteral("FrameSize");
+
+// For each of `to` pixels the one of `from` it shows when drawn scaled by
+// nearest pixels: QPainter's raster steps (16.16 fixed point, truncated
+// step, pixel centres), so that a tile of that size shows what the painter
+// would make of the whole frame. Kept while the sizes stay (builtFrom);
+// true when made anew.
+bool samplePositions(int from, int to, int& builtFrom, std::vector<int>& out) {
+    if (builtFrom == from && out.size() == static_cast<size_t>(to)) return false;
+    builtFrom = from;
+    out.resize(static_cast<size_t>(to));
+    const int step = static_cast<int>(65536.0 / (static_cast<double>(to) / static_cast<double>(from)));
+    quint32 position = static_cast<quint32>(std::ceil(0.5 * step) - 1);
+    for (int i = 0; i < to; ++i, position += static_cast<quint32>(step))
+        out[static_cast<size_t>(i)] = std::min(static_cast<int>(position >> 16), from - 1);
+    return true;
+}
 
 std::mutex g_clockLock;
 VideoImageData::Clock g_clock;
@@ -66,7 +82,7 @@ void VideoImageData::convert(const BITMAPINFOHEADER& info, const BYTE* data, DWO
     }
     m_frameWidth = w;
     m_frameHeight = h;
-    int chromaStride = (w + 1) / 2;
+    const int chromaStride = (w + 1) / 2;
     const size_t chromaSize = static_cast<size_t>(chromaStride) * static_cast<size_t>((h + 1) / 2);
     const BYTE* y = data;
     const BYTE* first = data + static_cast<size_t>(w) * static_cast<size_t>(h);
@@ -93,55 +109,53 @@ void VideoImageData::convert(const BITMAPINFOHEADER& info, const BYTE* data, DWO
             }
         if (!target) target = &m_pool[0];
         *target = QImage(ow, oh, QImage::Format_RGB32);
+        m_poolFrameSize[target - m_pool] = QSize();
         if (target->isNull()) {
             ++m_rejected;
             return;
         }
     }
-    // Smaller than the frame: halve with a 2x2 box while the half is still
-    // at least the size shown (exact and cheap, and it averages away the
-    // detail that plain subsampling would alias), convert, and take the
-    // last step of less than 2:1 by nearest pixels. libyuv's filters for
-    // arbitrary ratios cost more here than converting the whole frame.
-    const BYTE* sy = y;
-    const BYTE* su = u;
-    const BYTE* sv = v;
-    int sw = w;
-    int sh = h;
-    int lumaStride = w;
-    int halfIndex = 0;
-    while (sw / 2 >= ow && sh / 2 >= oh) {
-        // An odd side is still averaged whole (slower, but rare: cameras
-        // send even sizes), so that nothing is cut off.
-        const int hw = sw / 2;
-        const int hh = sh / 2;
-        const int hc = (hw + 1) / 2;
-        const size_t hy = static_cast<size_t>(hw) * static_cast<size_t>(hh);
-        const size_t hcs = static_cast<size_t>(hc) * static_cast<size_t>((hh + 1) / 2);
-        std::vector<uint8_t>& half = m_half[halfIndex];
-        halfIndex ^= 1;  // never write the planes being read
-        half.resize(hy + 2 * hcs);
-        libyuv::I420Scale(sy, lumaStride, su, chromaStride, sv, chromaStride, sw, sh, half.data(), hw, half.data() + hy,
-                          hc, half.data() + hy + hcs, hc, hw, hh, libyuv::kFilterBox);
-        sy = half.data();
-        su = half.data() + hy;
-        sv = half.data() + hy + hcs;
-        sw = hw;
-        sh = hh;
-        lumaStride = hw;
-        chromaStride = hc;
-    }
-    if (sw == ow && sh == oh) {
-        libyuv::I420ToARGB(sy, lumaStride, su, chromaStride, sv, chromaStride, target->bits(), target->bytesPerLine(),
-                           ow, oh);
+    uchar* pixels = target->bits();
+    const int pixelStride = target->bytesPerLine();
+    if (ow == w && oh == h) {
+        libyuv::I420ToARGB(y, w, u, chromaStride, v, chromaStride, pixels, pixelStride, w, h);
     } else {
-        const int argbStride = sw * 4;
-        m_argb.resize(static_cast<size_t>(argbStride) * static_cast<size_t>(sh));
-        libyuv::I420ToARGB(sy, lumaStride, su, chromaStride, sv, chromaStride, m_argb.data(), argbStride, sw, sh);
-        libyuv::ARGBScale(m_argb.data(), argbStride, sw, sh, target->bits(), target->bytesPerLine(), ow, oh,
-                          libyuv::kFilterNone);
+        // Smaller than the frame: nearest pixels straight to the size shown,
+        // at the places the painter samples when it draws the whole frame
+        // into that rectangle, so the tile shows the same picture and only
+        // the pixels shown are read. Each sampled pixel keeps the chroma of
+        // its own 2x2 block, as the whole frame converted would give it.
+        if (samplePositions(w, ow, m_columnsFrom, m_columns)) {
+            std::vector<int> chromaColumns(m_columns.size());
+            for (size_t i = 0; i < m_columns.size(); ++i) chromaColumns[i] = m_columns[i] >> 1;
+            m_lumaSampler.build(m_columns, w);
+            m_chromaSampler.build(chromaColumns, chromaStride);
+        }
+        samplePositions(h, oh, m_rowsFrom, m_rows);
+        // The shown pixels' planes first, then one conversion: with rows
+        // that follow each other without gaps it runs as one long row.
+        const size_t plane = static_cast<size_t>(ow) * static_cast<size_t>(oh);
+        for (std::vector<uint8_t>& p : m_sampled) p.resize(plane + NearestRowSampler::kSlack);
+        uint8_t* planeY = m_sampled[0].data();
+        uint8_t* planeU = m_sampled[1].data();
+        uint8_t* planeV = m_sampled[2].data();
+        for (int j = 0; j < oh; ++j) {
+            const auto sy = static_cast<size_t>(m_rows[static_cast<size_t>(j)]);
+            const size_t chromaRow = (sy >> 1) * static_cast<size_t>(chromaStride);
+            // Rows in order: a row's spare bytes land where the next goes.
+            const size_t at = static_cast<size_t>(j) * static_cast<size_t>(ow);
+            m_lumaSampler.sample(y + sy * static_cast<size_t>(w), planeY + at);
+            m_chromaSampler.sample(u + chromaRow, planeU + at);
+            m_chromaSampler.sample(v + chromaRow, planeV + at);
+        }
+        libyuv::I444ToARGB(planeY, ow, planeU, ow, planeV, ow, pixels, pixelStride, ow, oh);
     }
-    target->setText(kFrameSizeKey, QStringLiteral("%1x%2").arg(w).arg(h));
+    // The stamp stays with the image: written again only when it changes.
+    QSize& stamped = m_poolFrameSize[target - m_pool];
+    if (stamped != QSize(w, h)) {
+        target->setText(kFrameSizeKey, QStringLiteral("%1x%2").arg(w).arg(h));
+        stamped = QSize(w, h);
+    }
     ++m_converted;
     if (m_hasPending) {
         ++m_dropped;

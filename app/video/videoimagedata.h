@@ -6,9 +6,10 @@
 // through VideoImageDataMgr and deleted by the collector only.
 //
 // Tiles tell the holder how big they are: a frame that every tile shows
-// smaller than it is gets converted at the largest size shown (halved with
-// a box filter first), which saves converting pixels nobody sees. Without
-// a tile, or when any tile shows the frame at its size or larger, the image
+// smaller than it is gets converted at the largest size shown, sampled by
+// nearest pixels as the tile's painter would draw the whole frame there (the
+// same picture), so only the pixels shown are read and converted. Without a
+// tile, or when any tile shows the frame at its size or larger, the image
 // holds the frame's own pixels. Each image carries the size of the frame it
 // came from (frameSize).
 //
@@ -25,6 +26,7 @@
 
 #include "config/velmoragcdata.h"
 #include "medley/mediainterfaces.h"
+#include "video/nearestrowsampler.h"
 
 class VideoImageData : public QObject, public VelmoraGcData {
     Q_OBJECT
@@ -71,14 +73,20 @@ private:
     void deliver();
 
     QMutex m_mutex;
-    mutable QMutex m_viewLock;       // guards m_views only, never held while converting
-    QMap<DWORD, QSize> m_views;      // tile number -> widget size
-    std::vector<uint8_t> m_half[2];  // I420 planes of a frame halved, in turns
-    std::vector<uint8_t> m_argb;     // a halved frame converted, before its last step
+    mutable QMutex m_viewLock;   // guards m_views only, never held while converting
+    QMap<DWORD, QSize> m_views;  // tile number -> widget size
+    std::vector<int> m_columns;  // source column of each column shown
+    std::vector<int> m_rows;     // source row of each row shown
+    int m_columnsFrom = 0;       // the frame width m_columns was made for
+    int m_rowsFrom = 0;          // the frame height m_rows was made for
+    NearestRowSampler m_lumaSampler;
+    NearestRowSampler m_chromaSampler;
+    std::vector<uint8_t> m_sampled[3];  // Y, U, V of the pixels shown, chroma per pixel
     int m_frameWidth = 0;
     int m_frameHeight = 0;
-    QImage m_pool[3];  // conversion targets, reused once no tile holds them
-    QImage m_pending;  // converted, not yet taken by the UI thread
+    QImage m_pool[3];          // conversion targets, reused once no tile holds them
+    QSize m_poolFrameSize[3];  // the frame size each target's text names
+    QImage m_pending;          // converted, not yet taken by the UI thread
     bool m_hasPending = false;
     std::atomic<int> m_renderHandle{0};
     std::atomic<quint64> m_converted{0};

@@ -6,15 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QWidget>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "config/velmoragcdata.h"
 #include "medley/mediaframe.h"
 #include "medley/testpattern.h"
 #include "video/fitimagerect.h"
+#include "video/nearestrowsampler.h"
 #include "video/videoimagedatamgr.h"
 
 namespace {
@@ -233,6 +236,92 @@ TEST(VideoImageDataScale, PatternAndColoursSurviveScalingDown) {
                         << std::hex << image.pixel(x, y) << " " << expected << std::dec << " " << view.width() << " @"
                         << x << "," << y;
         }
+    }
+}
+
+// A frame whose every pixel and every chroma sample differs from its
+// neighbours, so that a pixel taken from the wrong place shows.
+Frame ColourFrame(int w, int h) {
+    Frame f = FlatFrame(w, h, 0, 0, 0, FOURCC_I420);
+    BYTE* y = f.data.data();
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c)
+            y[static_cast<size_t>(r) * w + c] = static_cast<BYTE>(16 + (c * 37 + r * 101) % 220);
+    const int cw = (w + 1) / 2;
+    const int ch = (h + 1) / 2;
+    BYTE* u = y + static_cast<size_t>(w) * h;
+    BYTE* v = u + static_cast<size_t>(cw) * ch;
+    for (int r = 0; r < ch; ++r)
+        for (int c = 0; c < cw; ++c) {
+            u[static_cast<size_t>(r) * cw + c] = static_cast<BYTE>(16 + (c * 53 + r * 29) % 225);
+            v[static_cast<size_t>(r) * cw + c] = static_cast<BYTE>(16 + (c * 23 + r * 71) % 225);
+        }
+    return f;
+}
+
+TEST(VideoImageDataScale, ShowsWhatThePainterMakesOfTheWholeFrame) {
+    // The tile draws without smoothing, so the whole frame drawn into the
+    // fitted rectangle is what a user would see; the holder's image at that
+    // size must be the same picture, drawn 1:1 at the same place.
+    struct Case {
+        QSize frame, view;
+    } cases[] = {{{1280, 720}, {382, 214}},  {{1280, 720}, {400, 400}}, {{1280, 720}, {1300, 200}},
+                 {{1280, 720}, {1279, 719}}, {{1280, 720}, {640, 360}}, {{641, 361}, {97, 55}},
+                 {{1920, 1080}, {24, 14}},   {{33, 17}, {16, 8}},       {{1280, 720}, {3, 2}}};
+    for (const Case& c : cases) {
+        const Frame f = ColourFrame(c.frame.width(), c.frame.height());
+        Holder whole;
+        const QImage full = whole.deliver(f);
+        ASSERT_EQ(full.size(), c.frame);
+        Holder h;
+        h.holder->setViewSize(1, c.view);
+        const QImage image = h.deliver(f);
+        QRect shown;
+        fitImageRect(QRect(QPoint(0, 0), c.view), c.frame.width(), c.frame.height(), shown);
+        ASSERT_EQ(image.size(), shown.size()) << c.frame.width() << " into " << c.view.width();
+        QImage painted(c.view, QImage::Format_RGB32);
+        painted.fill(Qt::black);
+        {
+            QPainter painter(&painted);
+            painter.drawImage(shown, full);
+        }
+        int off = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (!Near(image.pixel(x, y), painted.pixel(shown.x() + x, shown.y() + y))) ++off;
+        EXPECT_EQ(off, 0) << c.frame.width() << "x" << c.frame.height() << " into " << c.view.width() << "x"
+                          << c.view.height() << ": pixels unlike the painter's";
+    }
+}
+
+TEST(NearestRowSampler, PicksTheGivenBytesWithoutReadingPastTheRow) {
+    // Rows shorter than a shuffle, exactly one, and longer; picks spread
+    // out, crowded, repeated and up to the last byte. The row is a buffer of
+    // exactly its length, so a read past it shows under the sanitizers.
+    struct Case {
+        int length;
+        std::vector<int> positions;
+    } cases[] = {
+        {1, {0, 0, 0}},
+        {15, {0, 3, 7, 14}},
+        {16, {0, 1, 2, 15}},
+        {17, {0, 5, 16}},
+        {40, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 39}},
+        {1280, {}},
+        {640, {}},
+    };
+    cases[5].positions.resize(382);
+    for (int i = 0; i < 382; ++i) cases[5].positions[static_cast<size_t>(i)] = (i * 1280 + 640) / 382;
+    cases[6].positions.assign({639, 639, 639});
+    for (const Case& c : cases) {
+        std::unique_ptr<uint8_t[]> line(new uint8_t[static_cast<size_t>(c.length)]);
+        for (int i = 0; i < c.length; ++i) line[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 7 + 1);
+        NearestRowSampler sampler;
+        sampler.build(c.positions, c.length);
+        std::vector<uint8_t> out(c.positions.size() + NearestRowSampler::kSlack, 0);
+        sampler.sample(line.get(), out.data());
+        for (size_t i = 0; i < c.positions.size(); ++i)
+            ASSERT_EQ(out[i], line[static_cast<size_t>(c.positions[i])]) << c.length << " pick " << i;
     }
 }
 

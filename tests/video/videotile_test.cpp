@@ -187,6 +187,39 @@ TEST_F(VideoTileTest, FramesFollowTheTileSizeAndKeepTheFramesOwnSizeInTheOverlay
     other->BaseDestroy();
 }
 
+TEST_F(VideoTileTest, PaintsTheFrameOneToOneAndBlackAroundIt) {
+    // The tile paints all of itself: drawn over red, nothing red may remain.
+    auto t = tile(kRemote);
+    auto render = [&t] {
+        QImage canvas(t->size(), QImage::Format_RGB32);
+        canvas.fill(Qt::red);
+        t->render(&canvas);
+        return canvas;
+    };
+    t->resize(400, 400);
+    const QImage unbound = render();
+    for (const QPoint p : {QPoint(0, 0), QPoint(200, 200), QPoint(399, 399)})
+        EXPECT_EQ(unbound.pixel(p), qRgb(0, 0, 0));
+    ASSERT_TRUE(t->BaseCreate(nullptr));
+    const QImage noFrame = render();
+    EXPECT_EQ(noFrame.pixel(200, 200), qRgb(0, 0, 0));
+    const auto& cb = m_container.remote.callbacks.at(t->renderHandle());
+    const PatternPlanes frame(1280, 720, kRemote, 3);
+    cb.second(cb.first, &frame.info, frame.data.data(), static_cast<DWORD>(frame.data.size()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !t->lastImage().isNull(); }, 5000));
+    ASSERT_EQ(t->lastImage().size(), QSize(400, 225));
+    const QImage shown = render();
+    const QRect fitted(0, 87, 400, 225);
+    int wrong = 0;
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 400; ++x) {
+            const QRgb expected = fitted.contains(x, y) ? t->lastImage().pixel(x, y - fitted.y()) : qRgb(0, 0, 0);
+            if (shown.pixel(x, y) != expected) ++wrong;
+        }
+    EXPECT_EQ(wrong, 0);
+    t->BaseDestroy();
+}
+
 TEST(VideoTileName, ElidesAt92PixelsToAtMost79) {
     QFont font("Arial");
     font.setPointSize(12);
