@@ -187,8 +187,13 @@ void PresentListUI::refreshTitleName() {
     }
     const int n = d->delegate->userCount();
     emit sig_refreshTitleCount(n);
-    d->titleBar->titleLabel()->setText(AttendeeServices::text("VL10162", QStringLiteral("参会人")) +
-                                       QStringLiteral("(") + QString::number(n) + QStringLiteral(")"));
+    // Runs on every entry and departure: one buffer for the whole title.
+    QString title = AttendeeServices::text("VL10162", QStringLiteral("参会人"));
+    title.reserve(title.size() + 13);
+    title += QLatin1Char('(');
+    title += QString::number(n);
+    title += QLatin1Char(')');
+    d->titleBar->titleLabel()->setText(title);
 }
 
 BYTE PresentListUI::userAudioState(DWORD userId) { return d->delegate ? d->delegate->audioStateOf(userId) : 0; }

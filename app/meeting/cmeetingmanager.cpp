@@ -108,6 +108,7 @@ void CMeetingManager::releaseMeetingUi() {
 void CMeetingManager::initMeeting() {
     qDebug() << "CMeetingManager::initMeeting";
     ++m_meetingSerial;
+    dropEntryLayoutHold();
     m_meetingInited = true;
     m_closeRequested = false;
     m_roomClosed = false;
@@ -169,6 +170,7 @@ void CMeetingManager::initMeeting() {
 void CMeetingManager::releaseMeeting() {
     qDebug() << "void CMeetingManager::releaseMeeting() begin";
     ++m_meetingSerial;
+    dropEntryLayoutHold();
     m_meetingInited = false;
     if (m_pMeetingUi) m_pMeetingUi->closeQuickWindows();
     disconnect(m_recordTipConnection);
@@ -416,8 +418,33 @@ void CMeetingManager::OnUserEnter(const RoomUserInfo& info) {
     // read again by id then, since it may have left meanwhile.
     const DWORD userId = info.UserID;
     const quint64 serial = m_meetingSerial;
+    holdLayoutForEntry();
     QMetaObject::invokeMethod(
-        this, [this, userId, serial] { continueUserEnter(userId, serial); }, Qt::QueuedConnection);
+        this,
+        [this, userId, serial] {
+            continueUserEnter(userId, serial);
+            entryContinued(serial);
+        },
+        Qt::QueuedConnection);
+}
+
+void CMeetingManager::holdLayoutForEntry() {
+    if (m_pendingEntries++ > 0 || !m_pMainVideoUi) return;
+    m_entryHoldArea = m_pMainVideoUi;
+    m_pMainVideoUi->holdRelayout();
+}
+
+void CMeetingManager::entryContinued(quint64 meeting) {
+    // A new or ended meeting has dropped the hold already.
+    if (meeting != m_meetingSerial || m_pendingEntries == 0) return;
+    if (--m_pendingEntries == 0) dropEntryLayoutHold();
+}
+
+void CMeetingManager::dropEntryLayoutHold() {
+    m_pendingEntries = 0;
+    QPointer<CMultiVideoUI> area = m_entryHoldArea;
+    m_entryHoldArea = nullptr;
+    if (area) area->releaseRelayout();
 }
 
 void CMeetingManager::continueUserEnter(DWORD userId, quint64 meeting) {

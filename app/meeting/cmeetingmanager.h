@@ -14,6 +14,7 @@
 #include <QFont>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVector>
 #include <cstdint>
@@ -272,6 +273,9 @@ private:
     // event loop and reads the participant again, since it may have left or
     // the meeting may have ended meanwhile.
     void continueUserEnter(DWORD userId, quint64 meeting);
+    void holdLayoutForEntry();
+    void entryContinued(quint64 meeting);
+    void dropEntryLayoutHold();
     // The local camera follows the button: capturing while the state sent is
     // 2, stopped at 0, so a closed camera sends nothing.
     void switchLocalCamera(BYTE state);
@@ -320,4 +324,9 @@ private:
     // Raised by every initMeeting and releaseMeeting, so that continuations
     // queued in one meeting never run in the next.
     quint64 m_meetingSerial = 0;
+    // Entries whose continuation is still queued. The main area holds its
+    // layout meanwhile and lays out once after the last of a burst, instead
+    // of once per tile.
+    int m_pendingEntries = 0;
+    QPointer<CMultiVideoUI> m_entryHoldArea;
 };

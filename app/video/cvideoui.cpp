@@ -43,16 +43,16 @@ void CVideoUI::setMsClock(MsClock clock) { g_msClock = std::move(clock); }
 void CVideoUI::setAudioStateProvider(AudioStateProvider provider) { g_audioState = std::move(provider); }
 qint64 CVideoUI::nowMs() { return g_msClock ? g_msClock() : QDateTime::currentMSecsSinceEpoch(); }
 
-CVideoUI::CVideoUI(QWidget* parent) : IVideoUi(parent), m_tileId(g_nextTileId++) {
-    // Both style sheets are in place before the label joins the tile: a sheet
-    // set on a widget with children restyles each child again.
+CVideoUI::CVideoUI(QWidget* parent) : IVideoUi(parent), m_nameLabel(this), m_tileId(g_nextTileId++) {
+    // The label is born a child: taken in later, it would be styled once
+    // alone and once more inside the tile, both passes thrown away by the
+    // polish before it is first shown.
     setStyleSheet("border-style: solid;border-width: 1px;border-color: black;background-color: black;");
     // paintEvent covers the whole tile, so the styled background (the same
     // black) is not painted first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_nameStyle = 0;
     m_nameLabel.setStyleSheet(QString::fromLatin1(kNameStyle).arg(7));
-    m_nameLabel.setParent(this);
     m_nameLabel.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_nameLabel.setGeometry(0, 0, 100, 18);
     m_nameLabel.hide();

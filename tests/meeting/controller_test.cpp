@@ -1,7 +1,11 @@
 // The controller's life cycle, share mode and camera check.
+#include <QGridLayout>
+
 #include "meeting/meetingui.h"
 #include "meetingfixture.h"
 #include "video/cmultivideoui.h"
+#include "video/cvideoui.h"
+#include "video/videofakes.h"
 
 using namespace meetingtest;
 
@@ -171,6 +175,82 @@ TEST_F(ControllerTest, CheckCameraOpensAndClosesTheDevice) {
     EXPECT_FALSE(manager.checkCamera(0));
     CMeetingManager bare;
     EXPECT_FALSE(bare.checkCamera(0));
+}
+
+// Cameras of entering participants get real tiles in the main area.
+class EntryLayoutTest : public ::testing::Test {
+protected:
+    struct CountingRender : FakeRender {
+        HRESULT SetRenderRect(int, int, int, int, int) override {
+            ++rects;
+            return S_OK;
+        }
+        int rects = 0;
+    };
+    struct TileContainer : MeetingContainer {
+        IVideoRenderManager* GetLocalRenderManager(int) override { return &render; }
+        IVideoRenderManager* GetRemoteRenderManager() override { return &render; }
+        IMultiAVMP* GetMultiAVMP() override { return &media; }
+        CountingRender render;
+        FakeMedia media;
+    };
+
+    void SetUp() override {
+        if (!VlMeetingStatus::getInstance()) VlMeetingStatus::createInstance();
+        manager.SetContainer(&container);
+        container.users.SetLocalUserID(1);
+        RoomUserInfo local = User(1);
+        container.users.AddUser(local);
+    }
+    void TearDown() override {
+        if (manager.isMeetingInited()) manager.releaseMeeting();
+        VlMeetingStatus::destroyInstance();
+    }
+    void Enter(DWORD id) {
+        RoomUserInfo u = User(id);
+        VideoChannel camera;
+        camera.State = 2;
+        u.VideoChannels.AddChannel(camera);
+        container.users.AddUser(u);
+        manager.OnUserEnter(u);
+    }
+    static void ExpectAllPlaced(CMultiVideoUI* area, size_t tiles) {
+        ASSERT_EQ(tiles, area->tiles().size());
+        for (CVideoUI* tile : area->tiles()) EXPECT_GE(area->grid()->indexOf(tile), 0) << tile->GetUserID();
+    }
+
+    TileContainer container;
+    CMeetingManager manager;
+};
+
+// A burst of entries is laid out once, after the last of them is finished.
+TEST_F(EntryLayoutTest, BurstOfCamerasIsLaidOutOnceTheLoopTurns) {
+    manager.initMeeting();
+    CMultiVideoUI* area = manager.getMainVideoUi();
+    for (DWORD id : {7, 8, 9}) Enter(id);
+    EXPECT_TRUE(area->tiles().empty());
+    Drain();
+    ExpectAllPlaced(area, 3);
+    EXPECT_EQ(3, container.render.rects);  // one pass over the three tiles
+    Enter(10);
+    Drain();
+    ExpectAllPlaced(area, 4);
+}
+
+// Entries still waiting when a meeting ends count for nothing in the next
+// one: its own burst is held and laid out once.
+TEST_F(EntryLayoutTest, MeetingEndedDuringABurstLeavesTheNextAreaItsOwn) {
+    manager.initMeeting();
+    Enter(7);
+    Enter(8);
+    manager.releaseMeeting();
+    manager.initMeeting();
+    Enter(9);
+    Enter(10);
+    Drain();
+    CMultiVideoUI* area = manager.getMainVideoUi();
+    ExpectAllPlaced(area, 2);
+    EXPECT_EQ(2, container.render.rects);
 }
 
 }  // namespace
