@@ -7,6 +7,7 @@
 #include "attendees/presenterdata.h"
 #include "conference/iconfdatacontainer.h"
 #include "conference/iusermanager.h"
+#include "shell/skinimages.h"
 #include "widgets/vllistview.h"
 
 namespace {
@@ -53,6 +54,7 @@ const char kFixedRules[] =
 }  // namespace
 
 PresentListDelegate::PresentListDelegate(QObject* parent) {
+    initSkinImages();
     setParent(parent);
     QObject* src = AttendeeServices::meetingSignals();
     AttendeeServices::connectIfPresent(src, SIGNAL(userEnter(RoomUserInfo&)), this,

@@ -23,6 +23,7 @@
 #include "meeting/meetingui.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
+#include "shell/skinimages.h"
 #include "shell/vlsignaler.h"
 #include "widgets/vllabel.h"
 #include "widgets/vlloadingwidget.h"
@@ -46,6 +47,7 @@ bool offerable(const R7::R7DeviceInfo& d) { return d.r7id != 0 && d.r7id <= 0x7F
 }  // namespace
 
 R7StartMeetingUI::R7StartMeetingUI(QWidget* parent) : QDialog(parent) {
+    initSkinImages();
     if (objectName().isEmpty()) setObjectName(QStringLiteral("R7StartMeetingUI"));
     resize(450, 455);
     m_ui.titileWidget = new VlTitleBar(this, true);

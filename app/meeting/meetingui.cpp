@@ -42,6 +42,7 @@
 #include "shell/guicommon.h"
 #include "shell/messageboxmanage.h"
 #include "shell/shellservices.h"
+#include "shell/skinimages.h"
 #include "shell/velmoraapp.h"
 #include "shell/vlsignaler.h"
 #include "tools/csketchpadui.h"
@@ -74,6 +75,7 @@ MeetingUI::MeetingUI(QWidget* parent)
     : QWidget(parent), d_ptr(std::make_unique<MeetingUIPrivate>(this)), ui(new Ui_MeetingUI) {
     MeetingUIPrivate* d = d_ptr.get();
     qDebug() << "MeetingUI::MeetingUI";
+    initSkinImages();
     ui->setupUi(this);
     setWindowTitle(text("VL10076", "会议"));
     setAttribute(Qt::WA_AlwaysShowToolTips);

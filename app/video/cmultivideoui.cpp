@@ -13,6 +13,7 @@
 #include "conference/iusermanager.h"
 #include "config/iconfconfig.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/skinimages.h"
 #include "shell/velmoraapp.h"
 #include "video/cvideoui.h"
 
@@ -43,6 +44,7 @@ QPushButton* makePagingButton(QWidget* parent, const QString& name, int w, int h
 QVector<CMultiVideoUI*> CMultiVideoUI::areas() { return g_areas; }
 
 CMultiVideoUI::CMultiVideoUI(QWidget* parent) : IMultiVideoUi(parent) {
+    initSkinImages();
     setAttribute(Qt::WA_AlwaysShowToolTips);
     if (IConfDataContainer* container = VelmoraApp::dataContainer()) {
         if (IConfConfig* config = container->GetConfig()) {

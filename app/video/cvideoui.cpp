@@ -19,6 +19,7 @@
 #include "medley/mediainterfaces.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/frameworkhostloader.h"
+#include "shell/skinimages.h"
 #include "video/fitimagerect.h"
 #include "video/videoimagedata.h"
 #include "video/videoimagedatamgr.h"
@@ -44,6 +45,7 @@ void CVideoUI::setAudioStateProvider(AudioStateProvider provider) { g_audioState
 qint64 CVideoUI::nowMs() { return g_msClock ? g_msClock() : QDateTime::currentMSecsSinceEpoch(); }
 
 CVideoUI::CVideoUI(QWidget* parent) : IVideoUi(parent), m_nameLabel(this), m_tileId(g_nextTileId++) {
+    initSkinImages();
     // The label is born a child: taken in later, it would be styled once
     // alone and once more inside the tile, both passes thrown away by the
     // polish before it is first shown.
