@@ -1,6 +1,6 @@
-// The meeting window's pictures (video area background and placeholder,
-// microphone states, telephone and computer pictures) are compiled into the
-// static library velmoraapp; whatever shows them calls this first.
+// The meeting window's pictures (video area placeholder, microphone states,
+// telephone and computer pictures) are compiled into the static library
+// velmoraapp; whatever shows them calls this first.
 #pragma once
 
 void initSkinImages();

@@ -413,9 +413,9 @@ TEST_F(VideoAreaTest, ShowAllVideoInfoReachesEveryTileAndNewTilesOfThatUser) {
 
 }  // namespace
 
-// An area without video shows the skin's background stretched over it and the
-// placeholder picture centred, the larger one from 901 pixels wide.
-TEST_F(VideoAreaTest, EmptyAreaShowsTheBackgroundAndTheCentredPlaceholder) {
+// An area without video shows the placeholder picture centred, the larger one
+// from 901 pixels wide.
+TEST_F(VideoAreaTest, EmptyAreaShowsTheCentredPlaceholder) {
     const struct {
         int width;
         const char* placeholder;
@@ -423,19 +423,15 @@ TEST_F(VideoAreaTest, EmptyAreaShowsTheBackgroundAndTheCentredPlaceholder) {
         {900, ":/new/prefix1/image/skin/VideoDefault.png"},
         {901, ":/new/prefix1/image/skin/VideoDefault_Fullscreen.png"},
     };
-    const QImage background =
-        QImage(":/new/prefix1/image/skin/VideoDefaultBackground.png").convertToFormat(QImage::Format_RGB32);
-    ASSERT_FALSE(background.isNull());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width);
         const QImage logo = QImage(c.placeholder).convertToFormat(QImage::Format_ARGB32);
         ASSERT_FALSE(logo.isNull());
+        ASSERT_EQ(255, qAlpha(logo.pixel(logo.width() / 2, logo.height() / 2)));
         m_area->resize(c.width, 600);
         const QImage shown = m_area->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        EXPECT_EQ(background.pixel(0, 0), shown.pixel(0, 0));
         const QPoint centre((c.width - logo.width()) / 2 + logo.width() / 2,
                             (600 - logo.height()) / 2 + logo.height() / 2);
-        ASSERT_EQ(255, qAlpha(logo.pixel(logo.width() / 2, logo.height() / 2)));
-        EXPECT_EQ(logo.pixel(logo.width() / 2, logo.height() / 2) | 0xff000000u, shown.pixel(centre));
+        EXPECT_EQ(logo.pixel(logo.width() / 2, logo.height() / 2), shown.pixel(centre));
     }
 }
