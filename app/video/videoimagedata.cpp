@@ -120,35 +120,42 @@ void VideoImageData::convert(const BITMAPINFOHEADER& info, const BYTE* data, DWO
     if (ow == w && oh == h) {
         libyuv::I420ToARGB(y, w, u, chromaStride, v, chromaStride, pixels, pixelStride, w, h);
     } else {
-        // Smaller than the frame: nearest pixels straight to the size shown,
-        // at the places the painter samples when it draws the whole frame
-        // into that rectangle, so the tile shows the same picture and only
-        // the pixels shown are read. Each sampled pixel keeps the chroma of
-        // its own 2x2 block, as the whole frame converted would give it.
+        // Smaller than the frame: an I420 picture of the size shown. Its
+        // luma is the nearest pixels at the places the painter samples when
+        // it draws the whole frame into that rectangle, so the tile shows the
+        // same picture and only the pixels shown are read. Its chroma, one
+        // sample per 2x2 block of shown pixels as any I420 picture carries,
+        // is the frame's chroma under the block's top-left pixel.
+        const int cw = (ow + 1) / 2;
+        const int ch = (oh + 1) / 2;
         if (samplePositions(w, ow, m_columnsFrom, m_columns)) {
-            std::vector<int> chromaColumns(m_columns.size());
-            for (size_t i = 0; i < m_columns.size(); ++i) chromaColumns[i] = m_columns[i] >> 1;
+            std::vector<int> chromaColumns(static_cast<size_t>(cw));
+            for (size_t i = 0; i < chromaColumns.size(); ++i) chromaColumns[i] = m_columns[2 * i] >> 1;
             m_lumaSampler.build(m_columns, w);
             m_chromaSampler.build(chromaColumns, chromaStride);
         }
         samplePositions(h, oh, m_rowsFrom, m_rows);
-        // The shown pixels' planes first, then one conversion: with rows
-        // that follow each other without gaps it runs as one long row.
-        const size_t plane = static_cast<size_t>(ow) * static_cast<size_t>(oh);
-        for (std::vector<uint8_t>& p : m_sampled) p.resize(plane + NearestRowSampler::kSlack);
+        const size_t lumaPlane = static_cast<size_t>(ow) * static_cast<size_t>(oh);
+        const size_t chromaPlane = static_cast<size_t>(cw) * static_cast<size_t>(ch);
+        m_sampled[0].resize(lumaPlane + NearestRowSampler::kSlack);
+        m_sampled[1].resize(chromaPlane + NearestRowSampler::kSlack);
+        m_sampled[2].resize(chromaPlane + NearestRowSampler::kSlack);
         uint8_t* planeY = m_sampled[0].data();
         uint8_t* planeU = m_sampled[1].data();
         uint8_t* planeV = m_sampled[2].data();
+        // Rows in order: a row's spare bytes land where the next goes.
         for (int j = 0; j < oh; ++j) {
             const auto sy = static_cast<size_t>(m_rows[static_cast<size_t>(j)]);
-            const size_t chromaRow = (sy >> 1) * static_cast<size_t>(chromaStride);
-            // Rows in order: a row's spare bytes land where the next goes.
-            const size_t at = static_cast<size_t>(j) * static_cast<size_t>(ow);
-            m_lumaSampler.sample(y + sy * static_cast<size_t>(w), planeY + at);
+            m_lumaSampler.sample(y + sy * static_cast<size_t>(w), planeY + static_cast<size_t>(j) * ow);
+        }
+        for (int j = 0; j < ch; ++j) {
+            const size_t chromaRow =
+                static_cast<size_t>(m_rows[2 * static_cast<size_t>(j)] >> 1) * static_cast<size_t>(chromaStride);
+            const size_t at = static_cast<size_t>(j) * static_cast<size_t>(cw);
             m_chromaSampler.sample(u + chromaRow, planeU + at);
             m_chromaSampler.sample(v + chromaRow, planeV + at);
         }
-        libyuv::I444ToARGB(planeY, ow, planeU, ow, planeV, ow, pixels, pixelStride, ow, oh);
+        libyuv::I420ToARGB(planeY, ow, planeU, cw, planeV, cw, pixels, pixelStride, ow, oh);
     }
     // The stamp stays with the image: written again only when it changes.
     QSize& stamped = m_poolFrameSize[target - m_pool];

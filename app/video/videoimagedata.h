@@ -6,12 +6,13 @@
 // through VideoImageDataMgr and deleted by the collector only.
 //
 // Tiles tell the holder how big they are: a frame that every tile shows
-// smaller than it is gets converted at the largest size shown, sampled by
-// nearest pixels as the tile's painter would draw the whole frame there (the
-// same picture), so only the pixels shown are read and converted. Without a
-// tile, or when any tile shows the frame at its size or larger, the image
-// holds the frame's own pixels. Each image carries the size of the frame it
-// came from (frameSize).
+// smaller than it is gets converted at the largest size shown, so only the
+// pixels shown are read and converted: its luma sampled by nearest pixels as
+// the tile's painter would draw the whole frame there (the same picture), its
+// chroma at half that resolution, as an I420 picture of that size carries
+// it. Without a tile, or when any tile shows the frame at its size or
+// larger, the image holds the frame's own pixels. Each image carries the
+// size of the frame it came from (frameSize).
 //
 // Thread: frameCallback on any thread; everything else on the UI thread.
 #pragma once
@@ -81,7 +82,7 @@ private:
     int m_rowsFrom = 0;          // the frame height m_rows was made for
     NearestRowSampler m_lumaSampler;
     NearestRowSampler m_chromaSampler;
-    std::vector<uint8_t> m_sampled[3];  // Y, U, V of the pixels shown, chroma per pixel
+    std::vector<uint8_t> m_sampled[3];  // Y, U, V planes (I420) of the picture shown
     int m_frameWidth = 0;
     int m_frameHeight = 0;
     QImage m_pool[3];          // conversion targets, reused once no tile holds them

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -239,22 +240,30 @@ TEST(VideoImageDataScale, PatternAndColoursSurviveScalingDown) {
     }
 }
 
-// A frame whose every pixel and every chroma sample differs from its
-// neighbours, so that a pixel taken from the wrong place shows.
-Frame ColourFrame(int w, int h) {
-    Frame f = FlatFrame(w, h, 0, 0, 0, FOURCC_I420);
+// A frame whose every luma pixel differs from its neighbours, so that a
+// pixel taken from the wrong place shows, over a flat (not grey) chroma.
+Frame LumaFrame(int w, int h) {
+    Frame f = FlatFrame(w, h, 0, 90, 200, FOURCC_I420);
     BYTE* y = f.data.data();
     for (int r = 0; r < h; ++r)
         for (int c = 0; c < w; ++c)
             y[static_cast<size_t>(r) * w + c] = static_cast<BYTE>(16 + (c * 37 + r * 101) % 220);
+    return f;
+}
+
+// A flat luma over chroma that changes smoothly (U across, V down), or
+// whose every sample differs from its neighbours.
+Frame ChromaFrame(int w, int h, bool smooth) {
+    Frame f = FlatFrame(w, h, 120, 0, 0, FOURCC_I420);
     const int cw = (w + 1) / 2;
     const int ch = (h + 1) / 2;
-    BYTE* u = y + static_cast<size_t>(w) * h;
+    BYTE* u = f.data.data() + static_cast<size_t>(w) * h;
     BYTE* v = u + static_cast<size_t>(cw) * ch;
     for (int r = 0; r < ch; ++r)
         for (int c = 0; c < cw; ++c) {
-            u[static_cast<size_t>(r) * cw + c] = static_cast<BYTE>(16 + (c * 53 + r * 29) % 225);
-            v[static_cast<size_t>(r) * cw + c] = static_cast<BYTE>(16 + (c * 23 + r * 71) % 225);
+            const size_t at = static_cast<size_t>(r) * cw + c;
+            u[at] = static_cast<BYTE>(smooth ? 40 + 176 * c / cw : 16 + (c * 53 + r * 29) % 225);
+            v[at] = static_cast<BYTE>(smooth ? 40 + 176 * r / ch : 16 + (c * 23 + r * 71) % 225);
         }
     return f;
 }
@@ -262,35 +271,57 @@ Frame ColourFrame(int w, int h) {
 TEST(VideoImageDataScale, ShowsWhatThePainterMakesOfTheWholeFrame) {
     // The tile draws without smoothing, so the whole frame drawn into the
     // fitted rectangle is what a user would see; the holder's image at that
-    // size must be the same picture, drawn 1:1 at the same place.
+    // size must be the same picture, drawn 1:1 at the same place. Its luma
+    // is the painter's exactly; its chroma, one sample per 2x2 block of
+    // shown pixels, is the painter's at one of the block's pixels.
     struct Case {
         QSize frame, view;
     } cases[] = {{{1280, 720}, {382, 214}},  {{1280, 720}, {400, 400}}, {{1280, 720}, {1300, 200}},
                  {{1280, 720}, {1279, 719}}, {{1280, 720}, {640, 360}}, {{641, 361}, {97, 55}},
                  {{1920, 1080}, {24, 14}},   {{33, 17}, {16, 8}},       {{1280, 720}, {3, 2}}};
     for (const Case& c : cases) {
-        const Frame f = ColourFrame(c.frame.width(), c.frame.height());
-        Holder whole;
-        const QImage full = whole.deliver(f);
-        ASSERT_EQ(full.size(), c.frame);
-        Holder h;
-        h.holder->setViewSize(1, c.view);
-        const QImage image = h.deliver(f);
         QRect shown;
         fitImageRect(QRect(QPoint(0, 0), c.view), c.frame.width(), c.frame.height(), shown);
-        ASSERT_EQ(image.size(), shown.size()) << c.frame.width() << " into " << c.view.width();
-        QImage painted(c.view, QImage::Format_RGB32);
-        painted.fill(Qt::black);
-        {
-            QPainter painter(&painted);
+        const auto convert = [&](const Frame& f, QImage* image, QImage* painted) {
+            Holder whole;
+            const QImage full = whole.deliver(f);
+            ASSERT_EQ(full.size(), c.frame);
+            Holder h;
+            h.holder->setViewSize(1, c.view);
+            *image = h.deliver(f);
+            ASSERT_EQ(image->size(), shown.size()) << c.frame.width() << " into " << c.view.width();
+            *painted = QImage(c.view, QImage::Format_RGB32);
+            painted->fill(Qt::black);
+            QPainter painter(painted);
             painter.drawImage(shown, full);
-        }
+        };
+        const QString what = QStringLiteral("%1x%2 into %3x%4")
+                                 .arg(c.frame.width())
+                                 .arg(c.frame.height())
+                                 .arg(c.view.width())
+                                 .arg(c.view.height());
+        QImage image, painted;
+        convert(LumaFrame(c.frame.width(), c.frame.height()), &image, &painted);
         int off = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
-                if (!Near(image.pixel(x, y), painted.pixel(shown.x() + x, shown.y() + y))) ++off;
-        EXPECT_EQ(off, 0) << c.frame.width() << "x" << c.frame.height() << " into " << c.view.width() << "x"
-                          << c.view.height() << ": pixels unlike the painter's";
+                if (image.pixel(x, y) != painted.pixel(shown.x() + x, shown.y() + y)) ++off;
+        EXPECT_EQ(off, 0) << qPrintable(what) << ": luma unlike the painter's";
+
+        for (const bool smooth : {true, false}) {
+            convert(ChromaFrame(c.frame.width(), c.frame.height(), smooth), &image, &painted);
+            off = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    bool inBlock = false;
+                    for (int by = y & ~1; by <= std::min(y | 1, image.height() - 1); ++by)
+                        for (int bx = x & ~1; bx <= std::min(x | 1, image.width() - 1); ++bx)
+                            inBlock = inBlock || image.pixel(x, y) == painted.pixel(shown.x() + bx, shown.y() + by);
+                    if (!inBlock) ++off;
+                }
+            EXPECT_EQ(off, 0) << qPrintable(what) << (smooth ? " smooth" : " rough")
+                              << ": chroma unlike the painter's within its 2x2 block";
+        }
     }
 }
 
