@@ -4,9 +4,9 @@
 // the same number of widgets of the same sizes, on the same background,
 // painting ready 1280x720 QImages scaled into the same rectangles; one
 // iteration is one frame for every tile and one render of the area. After
-// the runs the pairs are printed with the tile size, the CPU time per frame,
-// the frames dropped and the ratio (goal <= 1.5x). Also the relayout of 25
-// and 100 tiles.
+// the runs the pairs are printed with the tile size, the median CPU time per
+// tile frame over interleaved repetitions, the frames dropped and the ratio of
+// the medians (goal <= 1.5x). Also the relayout of 25 and 100 tiles.
 //
 // Own main: the widgets need a QApplication (offscreen) before any run.
 #include <benchmark/benchmark.h>
@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -175,44 +176,58 @@ void BM_Relayout(benchmark::State& state) {
     for (auto _ : state) area.relayout();
 }
 
+// Keeps each repetition's CPU time per tile frame, by benchmark and argument
+// ("BM_Tiles_Holder/25"); the pair is compared on the medians.
 class CollectingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                const double perIteration = run.GetAdjustedCPUTime();  // microseconds (unit below)
-                const std::string name = run.benchmark_name();
-                const size_t slash = name.find('/');
-                const int n = slash == std::string::npos ? 1 : std::atoi(name.c_str() + slash + 1);
+                const int n = std::atoi(run.run_name.args.c_str());
                 if (n <= 0) continue;
-                cpu[run.benchmark_name()] = perIteration / n;
+                // microseconds (unit below)
+                cpu[run.run_name.function_name + "/" + run.run_name.args].push_back(run.GetAdjustedCPUTime() / n);
             }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> cpu;
+    double median(const std::string& key) const {
+        auto it = cpu.find(key);
+        if (it == cpu.end() || it->second.empty()) return 0;
+        std::vector<double> v = it->second;
+        std::sort(v.begin(), v.end());
+        const size_t m = v.size() / 2;
+        return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+    }
+    std::map<std::string, std::vector<double>> cpu;
 };
 
 }  // namespace
 
-BENCHMARK(BM_Tiles_Holder)->Arg(1)->Arg(6)->Arg(25)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-BENCHMARK(BM_Tiles_ReadyImage)->Arg(1)->Arg(6)->Arg(25)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+// Repetitions of both sides run interleaved (see main), so that a change of
+// load on this machine falls on both.
+BENCHMARK(BM_Tiles_Holder)->Arg(1)->Arg(6)->Arg(25)->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Repetitions(9);
+BENCHMARK(BM_Tiles_ReadyImage)->Arg(1)->Arg(6)->Arg(25)->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Repetitions(9);
 BENCHMARK(BM_Relayout)->Arg(25)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    argc = count;
+    argv = args.data();
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n%-22s %10s %10s %12s %12s %8s %8s %6s\n", "1280x720 frames", "tile", "converted", "holder (us)",
                 "ready (us)", "dropped", "ratio", "goal");
     for (int n : {1, 6, 25}) {
-        const std::string h = "BM_Tiles_Holder/" + std::to_string(n) + "/min_time:1.000";
-        const std::string r = "BM_Tiles_ReadyImage/" + std::to_string(n) + "/min_time:1.000";
-        auto hi = reporter.cpu.find(h);
-        auto ri = reporter.cpu.find(r);
-        if (hi == reporter.cpu.end() || ri == reporter.cpu.end()) continue;
+        const double held_us = reporter.median("BM_Tiles_Holder/" + std::to_string(n));
+        const double ready_us = reporter.median("BM_Tiles_ReadyImage/" + std::to_string(n));
+        if (held_us <= 0 || ready_us <= 0) continue;
         const Totals& held = g_totals["holder/" + std::to_string(n)];
         const Totals& ready = g_totals["ready/" + std::to_string(n)];
         // A fair pair draws as many frames into tiles of the same places.
@@ -220,7 +235,7 @@ int main(int argc, char** argv) {
         const std::string label = std::to_string(n) + " tiles";
         auto size = [](const QSize& s) { return std::to_string(s.width()) + "x" + std::to_string(s.height()); };
         std::printf("%-22s %10s %10s %12.1f %12.1f %8.0f %7.2fx %5.1fx\n", label.c_str(), size(held.tile).c_str(),
-                    size(held.converted).c_str(), hi->second, ri->second, held.dropped, hi->second / ri->second, 1.5);
+                    size(held.converted).c_str(), held_us, ready_us, held.dropped, held_us / ready_us, 1.5);
     }
     benchmark::Shutdown();
     return 0;
