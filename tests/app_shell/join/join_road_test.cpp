@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "../roadprofile.h"
 #include "conference/iconfdatacontainer.h"
 #include "conference/iusermanager.h"
 #include "conferencepeer.h"
@@ -384,14 +385,8 @@ int main(int argc, char** argv) {
         VelmoraApp app(appArgc, appArgv.data());
 
         // The IM server over TLS with the build's test key, on this thread.
-        ImPeerConfig imConfig;
-        QString imError;
-        if (!imConfig.Parse(demo, &imError)) return 2;
-        auto im = std::make_unique<ImPeer>(imConfig);
-        if (!im->startTls(0, QStringLiteral(VELMORA_TEST_TLS_DIR "/server.pem"), &imError)) {
-            fprintf(stderr, "IM server: %s\n", qPrintable(imError));
-            return 2;
-        }
+        std::unique_ptr<ImPeer> im = roadtest::StartTlsImPeer(demo);
+        if (!im) return 2;
         g_im = im.get();
 
         // The scripted participant joins the demo meeting first, in a home
@@ -420,32 +415,7 @@ int main(int argc, char** argv) {
         g_participant = &participant;
 
         // The profile `make run` writes through velmora-profile.
-        {
-            CConfConfig profile;
-            profile.LoadConfig(nullptr);
-            LoginParam login;
-            profile.ReadLoginParam(login);
-            login.SetServerAddr = 1;
-            login.LastServerAddr = u"127.0.0.1";
-            login.ServerAddrLink.clear();
-            login.WebServiceAddr = u"http://127.0.0.1/";
-            const std::string base = "https://127.0.0.1:" + std::to_string(rest->TlsPort());
-            login.HttpApiRootUrl = base + "/api";
-            login.LocalRootUrl = base + "/local";
-            login.RestCaFile = rest->CaFile();
-            const std::string imAddress = "127.0.0.1:" + std::to_string(im->tlsPort());
-            login.ImServiceAddr = std::u16string(imAddress.begin(), imAddress.end());
-            login.ImUseTls = 1;
-            login.ImCaFile = VELMORA_TEST_TLS_DIR "/ca.pem";
-            profile.WriteLoginParam(login);
-            NetworkParam net;
-            profile.ReadNetParam(net);
-            net.UseProxy = 0;
-            net.SetServerPort = 1;
-            net.ServerPort = conference->Port();
-            profile.WriteNetParam(net);
-            if (!profile.SaveConfig()) return 2;
-        }
+        if (!roadtest::WriteLocalProfile(*rest, *im, conference->Port())) return 2;
 
         if (!app.init()) return 3;
         rc = RUN_ALL_TESTS();

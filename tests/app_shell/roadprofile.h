@@ -1,0 +1,60 @@
+// What the in-process road tests set up as `make run` does: the IM server over
+// TLS with the build's test key, and the profile that points the client at the
+// local REST and IM servers (and, when given, the conference server's port).
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "config/confconfig.h"
+#include "impeer.h"
+#include "restpeer.h"
+
+namespace roadtest {
+
+inline std::unique_ptr<ImPeer> StartTlsImPeer(const QByteArray& demo) {
+    ImPeerConfig config;
+    QString error;
+    if (!config.Parse(demo, &error)) return nullptr;
+    auto im = std::make_unique<ImPeer>(config);
+    if (!im->startTls(0, QStringLiteral(VELMORA_TEST_TLS_DIR "/server.pem"), &error)) {
+        fprintf(stderr, "IM server: %s\n", qPrintable(error));
+        return nullptr;
+    }
+    return im;
+}
+
+// Written through the program's own settings; false when they cannot be saved.
+inline bool WriteLocalProfile(const restpeer::RestPeer& rest, const ImPeer& im, int conferencePort = 0) {
+    CConfConfig profile;
+    profile.LoadConfig(nullptr);
+    LoginParam login;
+    profile.ReadLoginParam(login);
+    login.SetServerAddr = 1;
+    login.LastServerAddr = u"127.0.0.1";
+    if (conferencePort > 0) login.ServerAddrLink.clear();
+    login.WebServiceAddr = u"http://127.0.0.1/";
+    const std::string base = "https://127.0.0.1:" + std::to_string(rest.TlsPort());
+    login.HttpApiRootUrl = base + "/api";
+    login.LocalRootUrl = base + "/local";
+    login.RestCaFile = rest.CaFile();
+    const std::string imAddress = "127.0.0.1:" + std::to_string(im.tlsPort());
+    login.ImServiceAddr = std::u16string(imAddress.begin(), imAddress.end());
+    login.ImUseTls = 1;
+    login.ImCaFile = VELMORA_TEST_TLS_DIR "/ca.pem";
+    profile.WriteLoginParam(login);
+    NetworkParam net;
+    profile.ReadNetParam(net);
+    net.UseProxy = 0;
+    if (conferencePort > 0) {
+        net.SetServerPort = 1;
+        net.ServerPort = conferencePort;
+    }
+    profile.WriteNetParam(net);
+    return profile.SaveConfig();
+}
+
+}  // namespace roadtest
