@@ -11,15 +11,18 @@ using namespace meetingtest;
 
 namespace {
 
+// The meeting status and the local user 1 in the controller's container.
+void SetUpLocalUser(MeetingContainer& container, CMeetingManager& manager) {
+    if (!VlMeetingStatus::getInstance()) VlMeetingStatus::createInstance();
+    manager.SetContainer(&container);
+    container.users.SetLocalUserID(1);
+    RoomUserInfo local = User(1);
+    container.users.AddUser(local);
+}
+
 class ControllerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (!VlMeetingStatus::getInstance()) VlMeetingStatus::createInstance();
-        manager.SetContainer(&container);
-        container.users.SetLocalUserID(1);
-        RoomUserInfo local = User(1);
-        container.users.AddUser(local);
-    }
+    void SetUp() override { SetUpLocalUser(container, manager); }
     void TearDown() override { VlMeetingStatus::destroyInstance(); }
 
     MeetingContainer container;
@@ -195,13 +198,7 @@ protected:
         FakeMedia media;
     };
 
-    void SetUp() override {
-        if (!VlMeetingStatus::getInstance()) VlMeetingStatus::createInstance();
-        manager.SetContainer(&container);
-        container.users.SetLocalUserID(1);
-        RoomUserInfo local = User(1);
-        container.users.AddUser(local);
-    }
+    void SetUp() override { SetUpLocalUser(container, manager); }
     void TearDown() override {
         if (manager.isMeetingInited()) manager.releaseMeeting();
         VlMeetingStatus::destroyInstance();
