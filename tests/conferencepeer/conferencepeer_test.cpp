@@ -75,6 +75,17 @@ protected:
         p.Writer().WriteInitComplete();
         return true;
     }
+    // Alice (the room's host) and Bob in meeting 880001, each past the
+    // other's entry.
+    bool JoinAliceAndBob(Participant** alice, Participant** bob) {
+        *alice = &Connect();
+        if (!Join(**alice, "alice", "a-pass", 880001)) return false;
+        *bob = &Connect();
+        if (!Join(**bob, "bob", "b-pass", 880001)) return false;
+        (*alice)->Sync();
+        (*bob)->Sync();
+        return true;
+    }
     std::string Log() {
         std::lock_guard<std::mutex> lk(m_logMu);
         std::string all;
@@ -242,12 +253,11 @@ class CutLinkTest : public ConferencePeerTest, public ::testing::WithParamInterf
 
 TEST_P(CutLinkTest, ClientReconnectsOnlyWhenTakenBack) {
     const CutCase& c = GetParam();
-    Participant& alice = Connect();
-    ASSERT_TRUE(Join(alice, "alice", "a-pass", 880001));
-    Participant& bob = Connect();
-    ASSERT_TRUE(Join(bob, "bob", "b-pass", 880001));
-    alice.Sync();
-    bob.Sync();
+    Participant* host = nullptr;
+    Participant* guest = nullptr;
+    ASSERT_TRUE(JoinAliceAndBob(&host, &guest));
+    Participant& alice = *host;
+    Participant& bob = *guest;
     const size_t sessions = m_peer->SessionCount();
     EXPECT_FALSE(m_peer->CutLink(1003, c.takeBack)) << "carol has no session";
 
@@ -363,12 +373,11 @@ TEST_F(ConferencePeerTest, RelayedMessagesCarryTheSenderTheServerKnows) {
 }
 
 TEST_F(ConferencePeerTest, OnlyTheHostChangesRoomStateOrOtherUsers) {
-    Participant& alice = Connect();
-    ASSERT_TRUE(Join(alice, "alice", "a-pass", 880001));
-    Participant& bob = Connect();
-    ASSERT_TRUE(Join(bob, "bob", "b-pass", 880001));
-    alice.Sync();
-    bob.Sync();
+    Participant* host = nullptr;
+    Participant* guest = nullptr;
+    ASSERT_TRUE(JoinAliceAndBob(&host, &guest));
+    Participant& alice = *host;
+    Participant& bob = *guest;
 
     const uint64_t refusedBefore = m_peer->Refused();
     bob.Writer().WriteRoomLock(1);                 // not the host

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/eventwait.h"
 #include "conference/confdatacontainer.h"
 #include "conference/confeventsink.h"
 #include "conference/iusermanager.h"
@@ -48,19 +49,10 @@
 
 namespace {
 
-constexpr int kWaitMs = 20000;
 constexpr DWORD kDemoRoomId = 5001;
 constexpr int kDemoRoomNumber = 880001;
 
-bool WaitUntil(const std::function<bool()>& pred, int ms = kWaitMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using testsupport::WaitUntil;
 
 void PostToUi(MsgHandler handler, void* param) {
     QMetaObject::invokeMethod(

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../support/collectedwrappers.h"
+#include "../support/eventwait.h"
 #include "../support/restpeerharness.h"
 #include "../support/restsignin.h"
 #include "home/homerestenv.h"
@@ -29,15 +30,7 @@ constexpr uint32_t kFirstRoomId = 500001;
 const char* const kRoomNo = "660001";
 const char* const kEmptyRoomNo = "660002";
 
-inline bool waitUntil(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > kWaitMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+inline bool waitUntil(const std::function<bool()>& done) { return testsupport::WaitUntil(done, kWaitMs); }
 
 inline restpeer::RoomHistory room(const char* number, int meetings,
                                   restpeer::RoomHistory::Paging paging = restpeer::RoomHistory::Paging::Honest) {

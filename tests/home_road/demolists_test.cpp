@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../support/collectedwrappers.h"
+#include "../support/eventwait.h"
 #include "../support/restsignin.h"
 #include "../support/waitscale.h"
 #include "home/homerestenv.h"
@@ -31,14 +32,13 @@
 #include "rest/threadpool.h"
 #include "rest/uchttpapikeymgr.h"
 #include "rest/userloginbosshttpapiaction.h"
-#include "roadwait.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
 
 namespace {
 
-using roadtest::kWaitMs;
-using roadtest::WaitUntil;
+constexpr int kWaitMs = testsupport::kRoadWaitMs;
+using testsupport::WaitUntil;
 
 struct Item {
     QString theme;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "../support/collectedwrappers.h"
+#include "../support/eventwait.h"
 #include "../support/waitscale.h"
 #include "base/xmlhelpers.h"
 #include "conference/confdatacontainer.h"
@@ -48,13 +49,12 @@
 #include "rest/uchttpapikeymgr.h"
 #include "rest/userloginbosshttpapiaction.h"
 #include "restpeer.h"
-#include "roadwait.h"
 #include "shell/loginusermgr.h"
 #include "shell/vlsignaler.h"
 
 namespace {
 
-using roadtest::WaitUntil;
+using testsupport::WaitUntil;
 
 void PostToUi(MsgHandler handler, void* param) {
     QMetaObject::invokeMethod(

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../support/collectedwrappers.h"
+#include "../support/eventwait.h"
 #include "../support/restpeerharness.h"
 #include "../support/restsignin.h"
 #include "database/cvelmoradb.h"
@@ -33,15 +34,7 @@ namespace scheduletest {
 
 constexpr int kWaitMs = 10000;
 
-inline bool waitUntil(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > kWaitMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+inline bool waitUntil(const std::function<bool()>& done) { return testsupport::WaitUntil(done, kWaitMs); }
 
 // Unix seconds of a UTC "yyyy-MM-dd HH:mm".
 inline int64_t utc(const char* text) {

@@ -56,6 +56,20 @@ protected:
     bool Heard(const std::string& line, int ms = 5000) {
         return WaitUntil([&] { return std::find(m_log.begin(), m_log.end(), line) != m_log.end(); }, ms);
     }
+    // The scripted host enters, then the client with its signals recorded;
+    // the client's meeting window, or null when either could not enter.
+    QPointer<MeetingUI> HostThenClientEnter() {
+        if (!m_host2->Enter(kNumber)) {
+            ADD_FAILURE() << m_host2->engine.notify.Ending();
+            return nullptr;
+        }
+        RecordSignals(m_client->manager, m_log, &m_context);
+        if (!m_client->Enter(kNumber)) {
+            ADD_FAILURE() << m_client->engine.notify.Ending();
+            return nullptr;
+        }
+        return m_client->manager.getMeetingUi();
+    }
     IConfMsgWriter* HostWriter() {
         IConfMsgWriter* w = m_host2->engine.container.GetMsgWriter();
         w->SetSessionID(m_host2->engine.container.GetMainSessionID());
@@ -113,10 +127,7 @@ protected:
 TEST_F(MeetingRoadTest, ControllerFollowsAScriptedHostToTheEnd) {
     Person& host = *m_host2;
     Client& client = *m_client;
-    ASSERT_TRUE(host.Enter(kNumber)) << host.engine.notify.Ending();
-    RecordSignals(client.manager, m_log, &m_context);
-    ASSERT_TRUE(client.Enter(kNumber)) << client.engine.notify.Ending();
-    QPointer<MeetingUI> ui = client.manager.getMeetingUi();
+    QPointer<MeetingUI> ui = HostThenClientEnter();
     ASSERT_FALSE(ui.isNull());
     EXPECT_TRUE(client.engine.container.IsInMeeting());
     const std::string hostId = n(host.id);
@@ -193,10 +204,7 @@ TEST_F(MeetingRoadTest, ControllerFollowsAScriptedHostToTheEnd) {
 TEST_F(MeetingRoadTest, ALinkTheServerWillNotTakeBackClosesTheMeeting) {
     Person& host = *m_host2;
     Client& client = *m_client;
-    ASSERT_TRUE(host.Enter(kNumber)) << host.engine.notify.Ending();
-    RecordSignals(client.manager, m_log, &m_context);
-    ASSERT_TRUE(client.Enter(kNumber)) << client.engine.notify.Ending();
-    QPointer<MeetingUI> ui = client.manager.getMeetingUi();
+    QPointer<MeetingUI> ui = HostThenClientEnter();
     ASSERT_FALSE(ui.isNull());
     const DWORD localId = client.engine.container.GetUserManager()->GetLocalUserID();
     ASSERT_TRUE(Heard("userEnter " + n(host.id)));

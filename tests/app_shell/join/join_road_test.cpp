@@ -51,6 +51,7 @@
 #include "shell/meessageboxcell.h"
 #include "shell/qmlresources.h"
 #include "shell/velmoraapp.h"
+#include "support/eventwait.h"
 #include "support/privateenv.h"
 #include "video/cmultivideoui.h"
 #include "video/cvideoui.h"
@@ -89,15 +90,7 @@ bool ServerLogged(const std::string& line) {
     return std::find(g_serverLog.begin(), g_serverLog.end(), line) != g_serverLog.end();
 }
 
-bool WaitUntil(const std::function<bool()>& pred, int ms = kWaitMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using testsupport::WaitUntil;
 
 QString Tr(const char* key, const char* text) {
     return CVLLanguageManager::getInstance()->text(QString::fromLatin1(key), QString::fromUtf8(text));

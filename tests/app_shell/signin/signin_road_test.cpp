@@ -41,6 +41,7 @@
 #include "shell/velmoraapp.h"
 #include "shell/vlmainwinmgr.h"
 #include "shell/vlqmlengine.h"
+#include "support/eventwait.h"
 #include "support/privateenv.h"
 #include "waitscale.h"
 #include "widgets/vlloadingwidget.h"
@@ -48,7 +49,6 @@
 
 namespace {
 
-constexpr int kWaitMs = 20000 * testsupport::kWaitScale;
 const char* const kEmail = "alice@demo.velmora.test";
 const char* const kPassword = "alice-demo";
 
@@ -70,15 +70,7 @@ restpeer::RestPeer* g_rest = nullptr;
 ImPeer* g_im = nullptr;
 quint64 g_aliceId = 0;
 
-bool WaitUntil(const std::function<bool()>& pred, int ms = kWaitMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using testsupport::WaitUntil;
 
 QString Tr(const char* key, const char* text) {
     return CVLLanguageManager::getInstance()->text(QString::fromLatin1(key), QString::fromUtf8(text));

@@ -40,6 +40,7 @@
 #include "shell/vlmainwinmgr.h"
 #include "shell/vlsignaler.h"
 #include "shell/vlsystemtray.h"
+#include "support/eventwait.h"
 #include "support/privateenv.h"
 #include "upgrade/conversationspage.h"
 #include "upgrade/singletonreciver.h"
@@ -69,15 +70,7 @@ int IndexOf(const QString& line) {
     return g_lines.indexOf(line);
 }
 
-bool WaitUntil(const std::function<bool()>& pred, int ms = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+bool WaitUntil(const std::function<bool()>& pred, int ms = 10000) { return testsupport::WaitUntil(pred, ms); }
 
 void Emit(const StatusChange& sc) {
     emit VLSignaler::getInstance()->sig_ui_statusChange(sc);
