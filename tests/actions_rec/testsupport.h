@@ -15,17 +15,10 @@
 #include "config/confconfig.h"
 #include "medley/medleycontrol.h"
 #include "nexel32/host.h"
+#include "support/eventwait.h"
 
 // Runs the event loop until pred holds or ms pass; no sleeping.
-inline bool WaitUntil(const std::function<bool()>& pred, int ms = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+inline bool WaitUntil(const std::function<bool()>& pred, int ms = 5000) { return testsupport::WaitUntil(pred, ms); }
 
 inline IComponentFactory* MakeHost() {
     nexel32::HostOptions options;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "conference/confeventcallback.h"
+#include "support/eventwait.h"
 
 class UiCallback : public IConfEventCallback {
 public:
@@ -42,12 +43,4 @@ public:
 };
 
 // Runs the event loop until pred holds or ms pass; no sleeping.
-inline bool WaitUntil(const std::function<bool()>& pred, int ms = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+inline bool WaitUntil(const std::function<bool()>& pred, int ms = 5000) { return testsupport::WaitUntil(pred, ms); }

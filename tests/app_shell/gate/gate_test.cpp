@@ -11,6 +11,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include "../shellwindows.h"
 #include "config/confconfig.h"
 #include "login/welcomecontainer.h"
 #include "shell/cvllanguagemanager.h"
@@ -25,14 +26,6 @@ namespace {
 int g_argc = 1;
 char g_name[] = "test_app_gate";
 char* g_argv[] = {g_name, nullptr};
-
-MeessageBoxCell* ShownBox() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* box = qobject_cast<MeessageBoxCell*>(w);
-        if (box && box->isVisible()) return box;
-    }
-    return nullptr;
-}
 
 }  // namespace
 

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "../roadprofile.h"
+#include "../shellwindows.h"
 #include "conference/iconfdatacontainer.h"
 #include "conference/iusermanager.h"
 #include "conferencepeer.h"
@@ -92,21 +93,9 @@ bool ServerLogged(const std::string& line) {
 
 using testsupport::WaitUntil;
 
-QString Tr(const char* key, const char* text) {
-    return CVLLanguageManager::getInstance()->text(QString::fromLatin1(key), QString::fromUtf8(text));
-}
-
 bool InRoom(DWORD userId) {
     const std::vector<DWORD> members = g_conference->RoomMembers(kDemoRoomId);
     return std::find(members.begin(), members.end(), userId) != members.end();
-}
-
-MeessageBoxCell* ShownBox() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* box = qobject_cast<MeessageBoxCell*>(w);
-        if (box && box->isVisible()) return box;
-    }
-    return nullptr;
 }
 
 MeetingUI* MeetingWindow() {

@@ -22,6 +22,7 @@
 #include <mutex>
 
 #include "../roadprofile.h"
+#include "../shellwindows.h"
 #include "conference/iconfdatacontainer.h"
 #include "config/confconfig.h"
 #include "home/meetinglistmodel.h"
@@ -72,22 +73,10 @@ quint64 g_aliceId = 0;
 
 using testsupport::WaitUntil;
 
-QString Tr(const char* key, const char* text) {
-    return CVLLanguageManager::getInstance()->text(QString::fromLatin1(key), QString::fromUtf8(text));
-}
-
 int SignInRequests() {
     int n = 0;
     for (const restpeer::RecordedRequest& r : g_rest->Requests()) n += r.path == "/api/cli/user/login" ? 1 : 0;
     return n;
-}
-
-MeessageBoxCell* ShownBox() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* box = qobject_cast<MeessageBoxCell*>(w);
-        if (box && box->isVisible()) return box;
-    }
-    return nullptr;
 }
 
 QQuickWindow* HomeWindow() {

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 
+#include "../shellwindows.h"
 #include "conference/iconfdatacontainer.h"
 #include "config/confconfig.h"
 #include "config/velmoragcdata.h"
@@ -453,14 +454,6 @@ TEST(Startup, NetworkChangeShowsTheLostAndRestoredToasts) {
 }
 
 namespace {
-MeessageBoxCell* ShownBox() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* box = qobject_cast<MeessageBoxCell*>(w);
-        if (box && box->isVisible()) return box;
-    }
-    return nullptr;
-}
-
 int LiveBoxes() {
     int n = 0;
     for (QWidget* w : QApplication::topLevelWidgets()) n += qobject_cast<MeessageBoxCell*>(w) ? 1 : 0;
