@@ -18,6 +18,10 @@ namespace {
 
 const QString kFrameSizeKey = QStringLiteral("FrameSize");
 
+// Rows sampled and converted at a time (even, so that a band's chroma rows
+// are its own): small enough for the band to stay in the cache.
+constexpr int kBandRows = 16;
+
 // For each of `to` pixels the one of `from` it shows when drawn scaled by
 // nearest pixels: QPainter's raster steps (16.16 fixed point, truncated
 // step, pixel centres), so that a tile of that size shows what the painter
@@ -127,7 +131,6 @@ void VideoImageData::convert(const BITMAPINFOHEADER& info, const BYTE* data, DWO
         // sample per 2x2 block of shown pixels as any I420 picture carries,
         // is the frame's chroma under the block's top-left pixel.
         const int cw = (ow + 1) / 2;
-        const int ch = (oh + 1) / 2;
         if (samplePositions(w, ow, m_columnsFrom, m_columns)) {
             std::vector<int> chromaColumns(static_cast<size_t>(cw));
             for (size_t i = 0; i < chromaColumns.size(); ++i) chromaColumns[i] = m_columns[2 * i] >> 1;
@@ -135,27 +138,33 @@ void VideoImageData::convert(const BITMAPINFOHEADER& info, const BYTE* data, DWO
             m_chromaSampler.build(chromaColumns, chromaStride);
         }
         samplePositions(h, oh, m_rowsFrom, m_rows);
-        const size_t lumaPlane = static_cast<size_t>(ow) * static_cast<size_t>(oh);
-        const size_t chromaPlane = static_cast<size_t>(cw) * static_cast<size_t>(ch);
-        m_sampled[0].resize(lumaPlane + NearestRowSampler::kSlack);
-        m_sampled[1].resize(chromaPlane + NearestRowSampler::kSlack);
-        m_sampled[2].resize(chromaPlane + NearestRowSampler::kSlack);
+        // A band of rows at a time: sampled into a small buffer that stays
+        // in the cache and converted from there.
+        const size_t bandChroma = static_cast<size_t>(cw) * (kBandRows / 2);
+        m_sampled[0].resize(static_cast<size_t>(ow) * kBandRows + NearestRowSampler::kSlack);
+        m_sampled[1].resize(bandChroma + NearestRowSampler::kSlack);
+        m_sampled[2].resize(bandChroma + NearestRowSampler::kSlack);
         uint8_t* planeY = m_sampled[0].data();
         uint8_t* planeU = m_sampled[1].data();
         uint8_t* planeV = m_sampled[2].data();
-        // Rows in order: a row's spare bytes land where the next goes.
-        for (int j = 0; j < oh; ++j) {
-            const auto sy = static_cast<size_t>(m_rows[static_cast<size_t>(j)]);
-            m_lumaSampler.sample(y + sy * static_cast<size_t>(w), planeY + static_cast<size_t>(j) * ow);
+        for (int top = 0; top < oh; top += kBandRows) {
+            const int rows = std::min(kBandRows, oh - top);
+            // Rows in order: a row's spare bytes land where the next goes.
+            for (int j = 0; j < rows; ++j) {
+                const auto sy = static_cast<size_t>(m_rows[static_cast<size_t>(top + j)]);
+                m_lumaSampler.sample(y + sy * static_cast<size_t>(w), planeY + static_cast<size_t>(j) * ow);
+            }
+            // top is even: the band's chroma rows are its own.
+            for (int j = 0; j < (rows + 1) / 2; ++j) {
+                const size_t chromaRow = static_cast<size_t>(m_rows[static_cast<size_t>(top + 2 * j)] >> 1) *
+                                         static_cast<size_t>(chromaStride);
+                const size_t at = static_cast<size_t>(j) * static_cast<size_t>(cw);
+                m_chromaSampler.sample(u + chromaRow, planeU + at);
+                m_chromaSampler.sample(v + chromaRow, planeV + at);
+            }
+            libyuv::I420ToARGB(planeY, ow, planeU, cw, planeV, cw, pixels + static_cast<size_t>(top) * pixelStride,
+                               pixelStride, ow, rows);
         }
-        for (int j = 0; j < ch; ++j) {
-            const size_t chromaRow =
-                static_cast<size_t>(m_rows[2 * static_cast<size_t>(j)] >> 1) * static_cast<size_t>(chromaStride);
-            const size_t at = static_cast<size_t>(j) * static_cast<size_t>(cw);
-            m_chromaSampler.sample(u + chromaRow, planeU + at);
-            m_chromaSampler.sample(v + chromaRow, planeV + at);
-        }
-        libyuv::I420ToARGB(planeY, ow, planeU, cw, planeV, cw, pixels, pixelStride, ow, oh);
     }
     // The stamp stays with the image: written again only when it changes.
     QSize& stamped = m_poolFrameSize[target - m_pool];

@@ -326,9 +326,11 @@ TEST(VideoImageDataScale, ShowsWhatThePainterMakesOfTheWholeFrame) {
 }
 
 TEST(NearestRowSampler, PicksTheGivenBytesWithoutReadingPastTheRow) {
-    // Rows shorter than a shuffle, exactly one, and longer; picks spread
-    // out, crowded, repeated and up to the last byte. The row is a buffer of
-    // exactly its length, so a read past it shows under the sanitizers.
+    // Rows shorter than a window, exactly one, and longer; picks spread
+    // out, crowded, repeated and up to the last byte; more picks in one
+    // window than a group writes. The row is a buffer of exactly its
+    // length, so a read past it shows under the sanitizers. Every way the
+    // CPU has is run (a way it lacks falls back to a narrower one).
     struct Case {
         int length;
         std::vector<int> positions;
@@ -338,22 +340,31 @@ TEST(NearestRowSampler, PicksTheGivenBytesWithoutReadingPastTheRow) {
         {16, {0, 1, 2, 15}},
         {17, {0, 5, 16}},
         {40, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 39}},
+        {127, {0, 64, 126}},
+        {128, {0, 63, 64, 127}},
+        {130, {0, 63, 64, 127, 128, 129}},
+        {200, {}},
         {1280, {}},
         {640, {}},
     };
-    cases[5].positions.resize(382);
-    for (int i = 0; i < 382; ++i) cases[5].positions[static_cast<size_t>(i)] = (i * 1280 + 640) / 382;
-    cases[6].positions.assign({639, 639, 639});
-    for (const Case& c : cases) {
-        std::unique_ptr<uint8_t[]> line(new uint8_t[static_cast<size_t>(c.length)]);
-        for (int i = 0; i < c.length; ++i) line[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 7 + 1);
-        NearestRowSampler sampler;
-        sampler.build(c.positions, c.length);
-        std::vector<uint8_t> out(c.positions.size() + NearestRowSampler::kSlack, 0);
-        sampler.sample(line.get(), out.data());
-        for (size_t i = 0; i < c.positions.size(); ++i)
-            ASSERT_EQ(out[i], line[static_cast<size_t>(c.positions[i])]) << c.length << " pick " << i;
-    }
+    for (int i = 0; i < 200; ++i) cases[8].positions.push_back(i / 2);  // 100 picks in one window
+    cases[9].positions.resize(382);
+    for (int i = 0; i < 382; ++i) cases[9].positions[static_cast<size_t>(i)] = (i * 1280 + 640) / 382;
+    cases[10].positions.assign({639, 639, 639});
+    for (const auto way :
+         {NearestRowSampler::Way::Bytes, NearestRowSampler::Way::Window16, NearestRowSampler::Way::Window128})
+        for (const Case& c : cases) {
+            std::unique_ptr<uint8_t[]> line(new uint8_t[static_cast<size_t>(c.length)]);
+            for (int i = 0; i < c.length; ++i) line[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 7 + 1);
+            NearestRowSampler sampler(way);
+            sampler.build(c.positions, c.length);
+            EXPECT_LE(static_cast<int>(sampler.way()), static_cast<int>(way));
+            std::vector<uint8_t> out(c.positions.size() + NearestRowSampler::kSlack, 0);
+            sampler.sample(line.get(), out.data());
+            for (size_t i = 0; i < c.positions.size(); ++i)
+                ASSERT_EQ(out[i], line[static_cast<size_t>(c.positions[i])])
+                    << c.length << " pick " << i << " way " << static_cast<int>(sampler.way());
+        }
 }
 
 TEST(VideoImageDataPending, AtMostOneFrameWaitsAndTheNewestWins) {
