@@ -819,7 +819,13 @@ void MeetingUI::removeLayout(QWidget* widget) {
     d_ptr->m_videoPageLayout->removeWidget(widget);
 }
 
-void MeetingUI::clearVideoBackground() { ui->stackedWidget->setStyleSheet(QStringLiteral("background-image: ;")); }
+void MeetingUI::clearVideoBackground() {
+    // Qt keeps the parsed sheet of a widget that is not yet polished when the
+    // sheet changes, so every child would go on matching the old picture (and
+    // try to load it on each polish). Polished first, the change reaches them.
+    ui->stackedWidget->ensurePolished();
+    ui->stackedWidget->setStyleSheet(QStringLiteral("background-image: ;"));
+}
 
 void MeetingUI::setMeetingToolbar(MeetingToolbar* toolbar) {
     d_ptr->m_meetingToolbar = toolbar;

@@ -58,6 +58,7 @@ CVideoUI::CVideoUI(QWidget* parent) : IVideoUi(parent), m_nameLabel(this), m_til
     m_nameLabel.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_nameLabel.setGeometry(0, 0, 100, 18);
     m_nameLabel.hide();
+    m_nameLabel.installEventFilter(this);
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &CVideoUI::timerTick);
     onLanguageChanged();
@@ -100,6 +101,21 @@ QMenu* CVideoUI::contextMenu() {
     });
     onLanguageChanged();
     return m_pMenu;
+}
+
+// Qt asks every new widget to polish itself once the loop turns. Under the
+// meeting window's style sheets that is the dearest part of a new tile, and
+// most tiles of a large meeting sit hidden on other pages: a hidden tile and
+// a hidden label wait, and are polished when shown (or when anything asks
+// for their style first), which is before anything of them is painted.
+bool CVideoUI::event(QEvent* event) {
+    if (event->type() == QEvent::PolishRequest && !isVisible()) return true;
+    return IVideoUi::event(event);
+}
+
+bool CVideoUI::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &m_nameLabel && event->type() == QEvent::PolishRequest && !m_nameLabel.isVisible()) return true;
+    return IVideoUi::eventFilter(watched, event);
 }
 
 HWND CVideoUI::GetWnd() { return reinterpret_cast<HWND>(winId()); }

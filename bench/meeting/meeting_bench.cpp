@@ -106,6 +106,13 @@ void DrainEventLoop() {
     }
 }
 
+// The timed part on its own, so a profiler can collect just it
+// (valgrind --tool=callgrind --toggle-collect='*EnterAll*').
+__attribute__((noinline)) void EnterAll(CMeetingManager& manager, const std::vector<RoomUserInfo>& people) {
+    for (const RoomUserInfo& u : people) manager.OnUserEnter(u);
+    DrainEventLoop();
+}
+
 void RunEntries(benchmark::State& state, Receivers receivers) {
     const std::vector<RoomUserInfo> people = Participants();
     for (auto _ : state) {
@@ -133,8 +140,7 @@ void RunEntries(benchmark::State& state, Receivers receivers) {
         }
         DrainEventLoop();
         state.ResumeTiming();
-        for (const RoomUserInfo& u : people) manager->OnUserEnter(u);
-        DrainEventLoop();
+        EnterAll(*manager, people);
         state.PauseTiming();
         if (receivers != Receivers::None) manager->releaseMeeting();
         manager.reset();

@@ -1,8 +1,10 @@
 // The controller's life cycle, share mode and camera check.
 #include <QGridLayout>
+#include <QPushButton>
 
 #include "meeting/meetingui.h"
 #include "meetingfixture.h"
+#include "support/qtmessagecapture.h"
 #include "video/cmultivideoui.h"
 #include "video/cvideoui.h"
 #include "video/videofakes.h"
@@ -248,6 +250,57 @@ TEST_F(EntryLayoutTest, MeetingEndedDuringABurstLeavesTheNextAreaItsOwn) {
     CMultiVideoUI* area = manager.getMainVideoUi();
     ExpectAllPlaced(area, 2);
     EXPECT_EQ(2, container.render.rects);
+}
+
+// What a user sees of a tile does not depend on when it was styled: a tile
+// shown at once and one first shown on the next page are both black with the
+// name in 16 px #00A0E9 straight on the tile's black, and no style still
+// reaches for the background picture the window gave up at the start.
+TEST_F(EntryLayoutTest, TilesLookTheSameOnEveryPage) {
+    manager.initMeeting();
+    const testsupport::QtMessageCapture messages;
+    CMultiVideoUI* area = manager.getMainVideoUi();
+    for (DWORD id = 7; id < 17; ++id) Enter(id);
+    Drain();
+    ASSERT_EQ(10u, area->tiles().size());
+    auto firstShown = [area](bool shown) -> CVideoUI* {
+        for (CVideoUI* tile : area->tiles())
+            if (tile->isVisible() == shown) return tile;
+        return nullptr;
+    };
+    CVideoUI* early = firstShown(true);
+    CVideoUI* late = firstShown(false);
+    ASSERT_NE(nullptr, early);
+    ASSERT_NE(nullptr, late);
+    area->nextButton()->click();
+    Drain();
+    ASSERT_TRUE(late->isVisible());
+
+    const QColor black(0, 0, 0);
+    const QColor nameColour("#00A0E9");
+    for (CVideoUI* tile : {early, late}) {
+        SCOPED_TRACE(tile->GetUserID());
+        const QLabel* label = tile->nameLabel();
+        ASSERT_TRUE(label->isVisible());
+        EXPECT_EQ(16, label->font().pixelSize());
+        const QImage shown = tile->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(black, shown.pixelColor(0, 0));
+        EXPECT_EQ(black, shown.pixelColor(shown.width() / 2, shown.height() / 3));
+        // Inside the label only the name's colour over black: no background.
+        bool nameDrawn = false;
+        int stray = 0;
+        const QRect box = label->geometry() & shown.rect();
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                nameDrawn = nameDrawn || c == nameColour;
+                if (c.red() != 0) ++stray;
+            }
+        EXPECT_TRUE(nameDrawn);
+        EXPECT_EQ(0, stray);
+    }
+    const QStringList background = messages.lines("VideoDefaultBackground");
+    EXPECT_TRUE(background.isEmpty()) << background.join('\n').toStdString();
 }
 
 }  // namespace
