@@ -11,6 +11,8 @@
 #include <ostream>
 #include <vector>
 
+#include "support/qtmessagecapture.h"
+
 // Readable failures for Qt texts.
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -19,25 +21,6 @@ QT_END_NAMESPACE
 namespace {
 
 using Rule = MeetingRepeatInfo;
-
-// Collects the warnings written while alive.
-class WarningCatcher {
-public:
-    WarningCatcher() {
-        s_lines.clear();
-        m_previous = qInstallMessageHandler(&WarningCatcher::handle);
-    }
-    ~WarningCatcher() { qInstallMessageHandler(m_previous); }
-    const QStringList& lines() const { return s_lines; }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext&, const QString& text) {
-        if (type == QtWarningMsg) s_lines.append(text);
-    }
-    static QStringList s_lines;
-    QtMessageHandler m_previous = nullptr;
-};
-QStringList WarningCatcher::s_lines;
 
 QVector<bool> days(std::initializer_list<int> set) {
     QVector<bool> out(7, false);
@@ -138,7 +121,7 @@ TEST(MeetingRepeatInfoRrule, KnownLines) {
 }
 
 TEST(MeetingRepeatInfoRrule, BadValuesAreLogged) {
-    WarningCatcher warnings;
+    testsupport::QtMessageCapture warnings(testsupport::QtMessageCapture::WarningsOnly);
     Rule rule;
     monthlyByWeekday(rule, 5, Rule::TU);
     rule.toString(true);
@@ -274,7 +257,7 @@ TEST(MeetingRepeatInfoServer, OutOfRangeValuesAreRejected) {
     };
     for (const RejectCase& c : cases) {
         Rule rule;
-        WarningCatcher warnings;
+        testsupport::QtMessageCapture warnings(testsupport::QtMessageCapture::WarningsOnly);
         rule.fromRepeatRule(c.record);
         EXPECT_EQ(warnings.lines().size(), c.warnings) << c.name << ": " << warnings.lines().join('|').toStdString();
         for (const QString& line : warnings.lines())

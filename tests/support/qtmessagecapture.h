@@ -12,9 +12,12 @@ namespace testsupport {
 
 class QtMessageCapture {
 public:
-    QtMessageCapture() {
+    enum Keep { AllMessages, WarningsOnly };
+
+    explicit QtMessageCapture(Keep keep = AllMessages) {
         QMutexLocker lock(&mutex());
         store().clear();
+        warningsOnly() = keep == WarningsOnly;
         m_previous = qInstallMessageHandler(&QtMessageCapture::keep);
     }
     ~QtMessageCapture() { qInstallMessageHandler(m_previous); }
@@ -26,11 +29,16 @@ public:
         QMutexLocker lock(&mutex());
         return part.isEmpty() ? store() : store().filter(part);
     }
+    QString all() const { return lines().join('\n'); }
 
 private:
-    static void keep(QtMsgType, const QMessageLogContext&, const QString& text) {
+    static void keep(QtMsgType type, const QMessageLogContext&, const QString& text) {
         QMutexLocker lock(&mutex());
-        store() << text;
+        if (!warningsOnly() || type == QtWarningMsg) store() << text;
+    }
+    static bool& warningsOnly() {
+        static bool only = false;
+        return only;
     }
     static QStringList& store() {
         static QStringList lines;

@@ -8,23 +8,11 @@
 #include <string>
 
 #include "config/configrecords.h"
+#include "support/qtmessagecapture.h"
 
 namespace thirdlogintest {
 
-struct LogCapture {
-    static QStringList& lines() {
-        static QStringList l;
-        return l;
-    }
-    static void handler(QtMsgType, const QMessageLogContext&, const QString& msg) { lines() << msg; }
-    LogCapture() {
-        lines().clear();
-        m_previous = qInstallMessageHandler(&LogCapture::handler);
-    }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    QString all() const { return lines().join('\n'); }
-    QtMessageHandler m_previous;
-};
+using LogCapture = testsupport::QtMessageCapture;
 
 inline OldThirdLoginConfig ProviderConfig(const std::string& base, int type, const std::string& redirect) {
     OldThirdLoginConfig c;
