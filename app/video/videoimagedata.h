@@ -82,7 +82,7 @@ private:
     int m_rowsFrom = 0;          // the frame height m_rows was made for
     NearestRowSampler m_lumaSampler;
     NearestRowSampler m_chromaSampler;
-    std::vector<uint8_t> m_sampled[3];  // Y, U, V planes (I420) of the picture shown
+    std::vector<uint8_t> m_sampled[3];  // Y, U, V planes (I420) of a band of the picture shown
     int m_frameWidth = 0;
     int m_frameHeight = 0;
     QImage m_pool[3];          // conversion targets, reused once no tile holds them
