@@ -110,12 +110,24 @@ QMenu* CVideoUI::contextMenu() {
 // for their style first), which is before anything of them is painted.
 bool CVideoUI::event(QEvent* event) {
     if (event->type() == QEvent::PolishRequest && !isVisible()) return true;
+    if (event->type() == QEvent::Show) elideNameLabel();
     return IVideoUi::event(event);
 }
 
 bool CVideoUI::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &m_nameLabel && event->type() == QEvent::PolishRequest && !m_nameLabel.isVisible()) return true;
     return IVideoUi::eventFilter(watched, event);
+}
+
+void CVideoUI::elideNameLabel() {
+    if (m_nameElided) return;
+    m_nameElided = true;
+    m_nameLabel.setText(elideName(m_name));
+}
+
+const QLabel* CVideoUI::nameLabel() const {
+    const_cast<CVideoUI*>(this)->elideNameLabel();
+    return &m_nameLabel;
 }
 
 HWND CVideoUI::GetWnd() { return reinterpret_cast<HWND>(winId()); }
@@ -182,7 +194,10 @@ BOOL CVideoUI::BaseCreate(HWND) {
     }
 
     if (m_userId != sourceId) m_name = QString::fromStdU16String(user.DisplayName);
-    m_nameLabel.setText(elideName(m_name));
+    // Measuring the name for its elision is the dearest part of a new tile:
+    // a tile on a page not shown measures it when first shown.
+    m_nameElided = false;
+    if (isVisible()) elideNameLabel();
     m_nameLabel.setToolTip(m_name);
     m_nameLabel.setTextFormat(Qt::PlainText);
     m_nameLabel.hide();

@@ -70,7 +70,8 @@ public:
     const QImage& lastImage() const { return m_lastImage; }
     QSize frameSize() const { return m_frameSize; }
     QString name() const { return m_name; }
-    const QLabel* nameLabel() const { return &m_nameLabel; }
+    // The name label, its text up to date.
+    const QLabel* nameLabel() const;
     // The right-click menu, built on first use.
     QMenu* contextMenu();
     bool timerActive() const { return m_timer.isActive(); }
@@ -109,6 +110,7 @@ protected:
 private:
     void updateTimer();
     void placeNameLabel();
+    void elideNameLabel();
     int micWidth() const { return m_showAudioInfo ? m_micWidth : 0; }
     bool createRender(IVideoRenderManager* manager);
     static qint64 nowMs();
@@ -125,6 +127,7 @@ private:
     QSize m_frameSize{0, 0};
     QString m_name;
     QLabel m_nameLabel;
+    bool m_nameElided = true;  // the label shows m_name (elided)
     bool m_showVideoInfo = false;
     bool m_showAudioInfo = false;
     QTimer m_timer;

@@ -280,10 +280,11 @@ TEST_F(EntryLayoutTest, TilesLookTheSameOnEveryPage) {
     const QColor nameColour("#00A0E9");
     for (CVideoUI* tile : {early, late}) {
         SCOPED_TRACE(tile->GetUserID());
+        // Grabbed first: what the tile shows, before anything asks for its label.
+        const QImage shown = tile->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QLabel* label = tile->nameLabel();
         ASSERT_TRUE(label->isVisible());
         EXPECT_EQ(16, label->font().pixelSize());
-        const QImage shown = tile->grab().toImage().convertToFormat(QImage::Format_RGB32);
         EXPECT_EQ(black, shown.pixelColor(0, 0));
         EXPECT_EQ(black, shown.pixelColor(shown.width() / 2, shown.height() / 3));
         // Inside the label only the name's colour over black: no background.
