@@ -1,9 +1,11 @@
-// What the in-process road tests set up as `make run` does: the IM server over
-// TLS with the build's test key, and the profile that points the client at the
-// local REST and IM servers (and, when given, the conference server's port).
+// What the in-process road tests set up as `make run` does: the shared demo
+// configuration, the IM server over TLS with the build's test key, and the
+// profile that points the client at the local REST and IM servers (and, when
+// given, the conference server's port).
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <cstdio>
 #include <memory>
@@ -14,6 +16,31 @@
 #include "restpeer.h"
 
 namespace roadtest {
+
+// The demo configuration the local servers start from.
+struct DemoConfig {
+    QByteArray text;
+    conferencepeer::ConferencePeerConfig conference;
+    restpeer::RestPeerOptions rest;
+};
+
+// False, with the reason on stderr, when it cannot be read or names no
+// account or no room.
+inline bool ReadDemoConfig(DemoConfig& demo) {
+    QFile file(QStringLiteral(VELMORA_DEMO_CONFIG));
+    if (!file.open(QIODevice::ReadOnly)) {
+        fprintf(stderr, "demo configuration: cannot read %s\n", VELMORA_DEMO_CONFIG);
+        return false;
+    }
+    demo.text = file.readAll();
+    std::string error;
+    if (!demo.conference.Parse(demo.text.toStdString(), &error) || !demo.rest.Parse(demo.text.toStdString(), &error) ||
+        demo.conference.rooms.empty() || demo.conference.accounts.empty()) {
+        fprintf(stderr, "demo configuration: %s\n", error.empty() ? "no account or room" : error.c_str());
+        return false;
+    }
+    return true;
+}
 
 inline std::unique_ptr<ImPeer> StartTlsImPeer(const QByteArray& demo) {
     ImPeerConfig config;

@@ -17,7 +17,6 @@
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -306,17 +305,10 @@ int main(int argc, char** argv) {
     if (!UseScratchHome()) return 2;
     const QByteArray scratch = qgetenv("VELMORA_TEST_HOME");
 
-    QFile file(QStringLiteral(VELMORA_DEMO_CONFIG));
-    if (!file.open(QIODevice::ReadOnly)) return 2;
-    const QByteArray demo = file.readAll();
-    conferencepeer::ConferencePeerConfig config;
-    restpeer::RestPeerOptions restOptions;
+    roadtest::DemoConfig demo;
+    if (!roadtest::ReadDemoConfig(demo)) return 2;
+    const conferencepeer::ConferencePeerConfig& config = demo.conference;
     std::string error;
-    if (!config.Parse(demo.toStdString(), &error) || !restOptions.Parse(demo.toStdString(), &error) ||
-        config.rooms.empty() || config.accounts.empty()) {
-        fprintf(stderr, "demo configuration: %s\n", error.c_str());
-        return 2;
-    }
     g_demoNumber = config.rooms.front().number;
     g_hostId = config.accounts.front().id;
 
@@ -344,7 +336,7 @@ int main(int argc, char** argv) {
     };
     if (!conference->Start(serverOptions)) return 2;
     g_conference = conference.get();
-    auto rest = std::make_unique<restpeer::RestPeer>(config, restOptions);
+    auto rest = std::make_unique<restpeer::RestPeer>(config, demo.rest);
     if (!rest->Start(&error)) {
         fprintf(stderr, "REST server: %s\n", error.c_str());
         return 2;
@@ -367,7 +359,7 @@ int main(int argc, char** argv) {
         VelmoraApp app(appArgc, appArgv.data());
 
         // The IM server over TLS with the build's test key, on this thread.
-        std::unique_ptr<ImPeer> im = roadtest::StartTlsImPeer(demo);
+        std::unique_ptr<ImPeer> im = roadtest::StartTlsImPeer(demo.text);
         if (!im) return 2;
         g_im = im.get();
 

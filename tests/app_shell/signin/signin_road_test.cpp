@@ -289,19 +289,12 @@ int main(int argc, char** argv) {
 
     // The local servers with the shared demo configuration, as `make run`
     // starts them: REST over TLS with the first account's meetings.
-    QFile file(QStringLiteral(VELMORA_DEMO_CONFIG));
-    if (!file.open(QIODevice::ReadOnly)) return 2;
-    const QByteArray demo = file.readAll();
-    conferencepeer::ConferencePeerConfig config;
-    restpeer::RestPeerOptions options;
+    roadtest::DemoConfig demo;
+    if (!roadtest::ReadDemoConfig(demo)) return 2;
+    const conferencepeer::ConferencePeerConfig& config = demo.conference;
     std::string error;
-    if (!config.Parse(demo.toStdString(), &error) || !options.Parse(demo.toStdString(), &error) ||
-        config.accounts.empty()) {
-        fprintf(stderr, "demo configuration: %s\n", error.c_str());
-        return 2;
-    }
     g_aliceId = config.accounts.front().id;
-    auto rest = std::make_unique<restpeer::RestPeer>(config, options);
+    auto rest = std::make_unique<restpeer::RestPeer>(config, demo.rest);
     rest->SetSeededMeetings(
         restpeer::DemoSeedMeetings(config.accounts.front().id, config.accounts.front().displayName));
     if (!rest->Start(&error)) {
@@ -321,7 +314,7 @@ int main(int argc, char** argv) {
         VelmoraApp app(argc, argv);
 
         // The IM server over TLS with the build's test key, on this thread.
-        std::unique_ptr<ImPeer> im = roadtest::StartTlsImPeer(demo);
+        std::unique_ptr<ImPeer> im = roadtest::StartTlsImPeer(demo.text);
         if (!im) return 2;
         g_im = im.get();
 
