@@ -35,6 +35,7 @@
 
 #include "../roadprofile.h"
 #include "../shellwindows.h"
+#include "../welcomeinput.h"
 #include "conference/iconfdatacontainer.h"
 #include "conference/iusermanager.h"
 #include "conferencepeer.h"
@@ -90,6 +91,7 @@ bool ServerLogged(const std::string& line) {
     return std::find(g_serverLog.begin(), g_serverLog.end(), line) != g_serverLog.end();
 }
 
+using roadtest::ClickWidget;
 using testsupport::WaitUntil;
 
 bool InRoom(DWORD userId) {
@@ -100,12 +102,6 @@ bool InRoom(DWORD userId) {
 MeetingUI* MeetingWindow() {
     CMeetingManager* manager = VelmoraApp::meetingManager();
     return manager ? manager->getMeetingUi() : nullptr;
-}
-
-// A left click where the user would click: through the window.
-void ClickWidget(QWidget* widget) {
-    QWidget* top = widget->window();
-    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, widget->mapTo(top, widget->rect().center()));
 }
 
 // The links a web page hands the launcher: join the demo meeting as "Ann",
@@ -120,11 +116,6 @@ QByteArray HostLaunchLink() {
     return "velmora://" + payload.toBase64();
 }
 
-// Keys go to the window, which hands them to whichever field has the focus.
-void Type(QWindow* window, const QString& text) {
-    for (const QChar c : text) QTest::keyClick(window, c.toLatin1());
-}
-
 // The sign-in as the user types it on the welcome window's login page.
 void SignInOnTheWelcomeWindow(WelcomeContainer* welcome, const QString& email, const QString& password) {
     if (welcome->page() == WelcomeContainer::JoinMeetingPage) {
@@ -135,24 +126,8 @@ void SignInOnTheWelcomeWindow(WelcomeContainer* welcome, const QString& email, c
         ClickWidget(back);
         ASSERT_EQ(WelcomeContainer::WelcomePage, welcome->page());
     }
-    if (welcome->page() != WelcomeContainer::LoginPage) {
-        auto* login = welcome->findChild<QPushButton*>(QStringLiteral("loginBtn"));
-        ASSERT_NE(nullptr, login);
-        ClickWidget(login);
-        ASSERT_EQ(WelcomeContainer::LoginPage, welcome->page());
-    }
-    QWindow* window = welcome->windowHandle();
-    auto* emailField = welcome->findChild<QLineEdit*>(QStringLiteral("login_username"));
-    auto* passwordField = welcome->findChild<QLineEdit*>(QStringLiteral("login_password"));
-    ASSERT_NE(nullptr, emailField);
-    ASSERT_NE(nullptr, passwordField);
-    ClickWidget(emailField);
-    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
-    Type(window, email);
-    QTest::keyClick(window, Qt::Key_Tab);
-    Type(window, password);
-    ASSERT_EQ(email, emailField->text());
-    ASSERT_EQ(password, passwordField->text());
+    ASSERT_NO_FATAL_FAILURE(roadtest::OpenLoginPage(welcome));
+    ASSERT_NO_FATAL_FAILURE(roadtest::FillSignInFields(welcome, email, password));
     // Not asked to remember the password: the conference server's account
     // log-in still takes it from this run's record.
     auto* remember = welcome->findChild<QAbstractButton*>(QStringLiteral("login_rememberPwd"));
@@ -164,7 +139,7 @@ void SignInOnTheWelcomeWindow(WelcomeContainer* welcome, const QString& email, c
                           remember->mapTo(top, QPoint(remember->height() / 2, remember->height() / 2)));
     }
     ASSERT_FALSE(remember->isChecked());
-    QTest::keyClick(window, Qt::Key_Return);
+    QTest::keyClick(welcome->windowHandle(), Qt::Key_Return);
 }
 
 // The meeting window up, in the meeting and on screen.

@@ -23,6 +23,7 @@
 
 #include "../roadprofile.h"
 #include "../shellwindows.h"
+#include "../welcomeinput.h"
 #include "conference/iconfdatacontainer.h"
 #include "config/confconfig.h"
 #include "home/meetinglistmodel.h"
@@ -71,6 +72,7 @@ restpeer::RestPeer* g_rest = nullptr;
 ImPeer* g_im = nullptr;
 quint64 g_aliceId = 0;
 
+using roadtest::OpenLoginPage;
 using testsupport::WaitUntil;
 
 int SignInRequests() {
@@ -104,51 +106,15 @@ QObject* FindOne(QQuickWindow* win, const QString& name) {
     return found.value(0);
 }
 
-// A left click where the user would click: through the window, so that the
-// press moves the focus as a real one does.
-void ClickWidget(QWidget* widget) {
-    QWidget* top = widget->window();
-    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, widget->mapTo(top, widget->rect().center()));
-}
-
 void ClickItem(QQuickWindow* win, QQuickItem* item) {
     const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(win, Qt::LeftButton, Qt::NoModifier, at.toPoint());
 }
 
-// Keys go to the window, which hands them to whichever field has the focus.
-void Type(QWindow* window, const QString& text) {
-    for (const QChar c : text) QTest::keyClick(window, c.toLatin1());
-}
-
-// Clicks the e-mail field, replaces its text, tabs to the password field and
-// types the password; Return signs in.
+// The fields filled as a user types them; Return signs in.
 void FillAndPressReturn(WelcomeContainer* welcome, const QString& email, const QString& password) {
-    QWindow* window = welcome->windowHandle();
-    auto* emailField = welcome->findChild<QLineEdit*>(QStringLiteral("login_username"));
-    auto* passwordField = welcome->findChild<QLineEdit*>(QStringLiteral("login_password"));
-    ASSERT_NE(nullptr, emailField);
-    ASSERT_NE(nullptr, passwordField);
-    // The window hands keys to its focus widget: the click and the tab move it.
-    ClickWidget(emailField);
-    ASSERT_EQ(emailField, welcome->focusWidget());
-    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
-    Type(window, email);
-    QTest::keyClick(window, Qt::Key_Tab);
-    ASSERT_EQ(passwordField, welcome->focusWidget());
-    Type(window, password);
-    // The keys reached the fields.
-    ASSERT_EQ(email, emailField->text());
-    ASSERT_EQ(password, passwordField->text());
-    QTest::keyClick(window, Qt::Key_Return);
-}
-
-void OpenLoginPage(WelcomeContainer* welcome) {
-    if (welcome->page() == WelcomeContainer::LoginPage) return;
-    auto* login = welcome->findChild<QPushButton*>(QStringLiteral("loginBtn"));
-    ASSERT_NE(nullptr, login);
-    ClickWidget(login);
-    ASSERT_EQ(WelcomeContainer::LoginPage, welcome->page());
+    ASSERT_NO_FATAL_FAILURE(roadtest::FillSignInFields(welcome, email, password));
+    QTest::keyClick(welcome->windowHandle(), Qt::Key_Return);
 }
 
 }  // namespace
