@@ -44,21 +44,13 @@ void CVideoUI::setMsClock(MsClock clock) { g_msClock = std::move(clock); }
 void CVideoUI::setAudioStateProvider(AudioStateProvider provider) { g_audioState = std::move(provider); }
 qint64 CVideoUI::nowMs() { return g_msClock ? g_msClock() : QDateTime::currentMSecsSinceEpoch(); }
 
-CVideoUI::CVideoUI(QWidget* parent) : IVideoUi(parent), m_nameLabel(this), m_tileId(g_nextTileId++) {
+CVideoUI::CVideoUI(QWidget* parent) : IVideoUi(parent), m_tileId(g_nextTileId++) {
     initSkinImages();
-    // The label is born a child: taken in later, it would be styled once
-    // alone and once more inside the tile, both passes thrown away by the
-    // polish before it is first shown.
     setStyleSheet("border-style: solid;border-width: 1px;border-color: black;background-color: black;");
     // paintEvent covers the whole tile, so the styled background (the same
     // black) is not painted first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_nameStyle = 0;
-    m_nameLabel.setStyleSheet(QString::fromLatin1(kNameStyle).arg(7));
-    m_nameLabel.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_nameLabel.setGeometry(0, 0, 100, 18);
-    m_nameLabel.hide();
-    m_nameLabel.installEventFilter(this);
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &CVideoUI::timerTick);
     onLanguageChanged();
@@ -115,19 +107,38 @@ bool CVideoUI::event(QEvent* event) {
 }
 
 bool CVideoUI::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == &m_nameLabel && event->type() == QEvent::PolishRequest && !m_nameLabel.isVisible()) return true;
+    if (watched == m_nameLabel && event->type() == QEvent::PolishRequest && !m_nameLabel->isVisible()) return true;
     return IVideoUi::eventFilter(watched, event);
 }
 
 void CVideoUI::elideNameLabel() {
-    if (m_nameElided) return;
+    if (m_nameElided || !m_nameLabel) return;
     m_nameElided = true;
-    m_nameLabel.setText(elideName(m_name));
+    m_nameLabel->setText(elideName(m_name));
+}
+
+// A new label costs as much as the rest of a new tile under the meeting
+// window's style sheets, and most tiles of a large meeting sit on pages not
+// shown: the label is made, born a child, when the tile first shows it.
+QLabel* CVideoUI::ensureNameLabel() {
+    if (m_nameLabel) return m_nameLabel;
+    m_nameLabel = new QLabel(this);
+    m_nameLabel->setStyleSheet(QString::fromLatin1(kNameStyle).arg(m_nameStyle == 1 ? 14 : 7));
+    m_nameLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_nameLabel->setTextFormat(Qt::PlainText);
+    m_nameLabel->setGeometry(m_nameRect);
+    m_nameLabel->setToolTip(m_name);
+    m_nameLabel->hide();
+    m_nameLabel->installEventFilter(this);
+    if (isVisible()) elideNameLabel();
+    return m_nameLabel;
 }
 
 const QLabel* CVideoUI::nameLabel() const {
-    const_cast<CVideoUI*>(this)->elideNameLabel();
-    return &m_nameLabel;
+    auto* self = const_cast<CVideoUI*>(this);
+    self->ensureNameLabel();
+    self->elideNameLabel();
+    return m_nameLabel;
 }
 
 HWND CVideoUI::GetWnd() { return reinterpret_cast<HWND>(winId()); }
@@ -197,10 +208,11 @@ BOOL CVideoUI::BaseCreate(HWND) {
     // Measuring the name for its elision is the dearest part of a new tile:
     // a tile on a page not shown measures it when first shown.
     m_nameElided = false;
-    if (isVisible()) elideNameLabel();
-    m_nameLabel.setToolTip(m_name);
-    m_nameLabel.setTextFormat(Qt::PlainText);
-    m_nameLabel.hide();
+    if (m_nameLabel) {
+        if (isVisible()) elideNameLabel();
+        m_nameLabel->setToolTip(m_name);
+        m_nameLabel->hide();
+    }
     return TRUE;
 }
 
@@ -273,15 +285,16 @@ void CVideoUI::setBigStyle(bool big) {
     const int style = big ? 1 : 0;
     if (style == m_nameStyle) return;
     m_nameStyle = style;
-    m_nameLabel.setStyleSheet(QString::fromLatin1(kNameStyle).arg(big ? 14 : 7));
+    if (m_nameLabel) m_nameLabel->setStyleSheet(QString::fromLatin1(kNameStyle).arg(big ? 14 : 7));
 }
 
 void CVideoUI::placeNameLabel() {
-    const int w = qMin(width(), 150);
-    m_nameLabel.setGeometry(0, 0, w, 18);
-    if (m_nameLabel.parentWidget() != this) m_nameLabel.setParent(this);
-    m_nameLabel.move(micWidth(), height() - m_nameLabel.height() - m_labelBottomMargin);
-    if (isVisible()) m_nameLabel.show();
+    m_nameRect = QRect(micWidth(), height() - 18 - m_labelBottomMargin, qMin(width(), 150), 18);
+    if (!m_nameLabel && !isVisible()) return;
+    ensureNameLabel();
+    if (m_nameLabel->parentWidget() != this) m_nameLabel->setParent(this);
+    m_nameLabel->setGeometry(m_nameRect);
+    if (isVisible()) m_nameLabel->show();
 }
 
 void CVideoUI::updateRenderRect() {
@@ -366,7 +379,7 @@ void CVideoUI::paintEvent(QPaintEvent*) {
         painter.setFont(font);
         const QFontMetrics metrics = painter.fontMetrics();
         const int h = metrics.height();
-        const QRect box(m_overlayLeftMargin + micWidth(), m_nameLabel.y() - h - 2, metrics.horizontalAdvance(text) + 10,
+        const QRect box(m_overlayLeftMargin + micWidth(), m_nameRect.y() - h - 2, metrics.horizontalAdvance(text) + 10,
                         h);
         painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text);
     }
@@ -377,7 +390,7 @@ void CVideoUI::paintEvent(QPaintEvent*) {
         const int state = g_audioState(m_userId);
         if (state >= 0 && state <= 2) {
             const QPixmap icon(QString::fromLatin1(icons[state]));
-            if (!icon.isNull()) painter.drawPixmap(0, m_nameLabel.y(), icon);
+            if (!icon.isNull()) painter.drawPixmap(0, m_nameRect.y(), icon);
         }
     }
 }

@@ -70,7 +70,7 @@ public:
     const QImage& lastImage() const { return m_lastImage; }
     QSize frameSize() const { return m_frameSize; }
     QString name() const { return m_name; }
-    // The name label, its text up to date.
+    // The name label, its text up to date (made now if not yet made).
     const QLabel* nameLabel() const;
     // The right-click menu, built on first use.
     QMenu* contextMenu();
@@ -111,6 +111,7 @@ private:
     void updateTimer();
     void placeNameLabel();
     void elideNameLabel();
+    QLabel* ensureNameLabel();
     int micWidth() const { return m_showAudioInfo ? m_micWidth : 0; }
     bool createRender(IVideoRenderManager* manager);
     static qint64 nowMs();
@@ -126,7 +127,10 @@ private:
     QImage m_lastImage;
     QSize m_frameSize{0, 0};
     QString m_name;
-    QLabel m_nameLabel;
+    // Made when the tile first shows it or when asked for; until then the
+    // rect, style and text below are all there is of it.
+    QLabel* m_nameLabel = nullptr;
+    QRect m_nameRect{0, 0, 100, 18};
     bool m_nameElided = true;  // the label shows m_name (elided)
     bool m_showVideoInfo = false;
     bool m_showAudioInfo = false;
