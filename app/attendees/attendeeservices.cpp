@@ -43,7 +43,12 @@ QString AttendeeServices::text(const char* key, const QString& defaultText) {
     return CVLLanguageManager::getInstance()->text(QString::fromLatin1(key), defaultText);
 }
 
-QString AttendeeServices::fromWide(const std::u16string& text) { return QString::fromStdU16String(text); }
+QString AttendeeServices::fromWide(const std::u16string& text) {
+    // Qt's UTF-16 decoding goes byte by byte and reads a leading byte-order
+    // mark; text without one is copied as it stands, which gives the same.
+    if (text.empty() || text.front() == 0xFEFF || text.front() == 0xFFFE) return QString::fromStdU16String(text);
+    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<int>(text.size()));
+}
 
 QString AttendeeServices::plainButtonText(const QString& text) {
     QString out = text;

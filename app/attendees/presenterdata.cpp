@@ -1,6 +1,8 @@
 #include "attendees/presenterdata.h"
 
 #include <QDebug>
+#include <charconv>
+#include <typeinfo>
 
 #include "attendees/attendeeservices.h"
 #include "conference/iconfdatacontainer.h"
@@ -12,30 +14,33 @@ namespace {
 struct SortName {
     std::string pinyin;
     bool readings = false;
+    bool empty = true;
 };
 
 SortName sortNameOf(const QString& name) {
     SortName s;
-    const std::u16string wide = name.toStdU16String();
-    s.pinyin = chinesetopinyin::convert(wide);
-    std::string plain;
-    plain.reserve(wide.size());
-    for (char16_t c : wide) plain.push_back(static_cast<char>(c & 0xFF));
-    s.readings = s.pinyin != plain;
+    s.empty = name.isEmpty();
+    s.readings = chinesetopinyin::convertInto(reinterpret_cast<const char16_t*>(name.constData()),
+                                              static_cast<std::size_t>(name.size()), s.pinyin);
     return s;
 }
 
-bool sortNameLess(const QString& a, const SortName& sa, const QString& b, const SortName& sb) {
-    if (a.isEmpty() || b.isEmpty()) return false;
-    if (sa.readings == sb.readings) return sa.pinyin < sb.pinyin;
-    return !sa.readings;
+bool sortNameLess(const SortName& a, const SortName& b) {
+    if (a.empty || b.empty) return false;
+    if (a.readings == b.readings) return a.pinyin < b.pinyin;
+    return !a.readings;
 }
 
 }  // namespace
 
 class PresenterDataPrivate {
 public:
+    PresenterDataPrivate() : key(PresenterData::keyOf(0)) {}
+    explicit PresenterDataPrivate(const RoomUserInfo& i) : info(i), key(PresenterData::keyOf(i.UserID)) {}
+
     RoomUserInfo info;
+    // Kept: the lists ask for it on every insertion, lookup and refresh.
+    QString key;
     qint64 priority = 0;
     QString name;
     SortName sortName;
@@ -45,21 +50,34 @@ public:
 };
 
 PresenterData::PresenterData() : d(std::make_unique<PresenterDataPrivate>()) {}
+PresenterData::PresenterData(const RoomUserInfo& info) : d(std::make_unique<PresenterDataPrivate>(info)) {}
 PresenterData::~PresenterData() = default;
 
-QString PresenterData::key() const { return QString::number(d->info.UserID); }
+// As QString::number writes it, without its locale machinery: keys are
+// made and looked up on every entry.
+QString PresenterData::keyOf(DWORD userId) {
+    char digits[10];
+    const char* end = std::to_chars(digits, digits + sizeof digits, userId).ptr;
+    return QString::fromLatin1(digits, static_cast<int>(end - digits));
+}
+
+QString PresenterData::key() const { return d->key; }
 
 bool PresenterData::lessThan(VLListViewData* other) {
-    auto* o = dynamic_cast<PresenterData*>(other);
-    if (!o) {
+    // The class is final, so comparing the exact type is the whole check.
+    if (!other || typeid(*other) != typeid(PresenterData)) {
         qDebug() << "PresenterData compare nullptr";
         return false;
     }
+    const auto* o = static_cast<PresenterData*>(other);
     if (d->priority != o->d->priority) return d->priority > o->d->priority;
-    return sortNameLess(d->name, d->sortName, o->d->name, o->d->sortName);
+    return sortNameLess(d->sortName, o->d->sortName);
 }
 
-void PresenterData::setUserInfo(const RoomUserInfo& info) { d->info = info; }
+void PresenterData::setUserInfo(const RoomUserInfo& info) {
+    if (info.UserID != d->info.UserID) d->key = keyOf(info.UserID);
+    d->info = info;
+}
 RoomUserInfo PresenterData::userInfo() const { return d->info; }
 DWORD PresenterData::userId() const { return d->info.UserID; }
 
@@ -92,5 +110,5 @@ int PresenterData::basePriority(DWORD userId, BYTE right, BYTE dataState) {
 }
 
 bool PresenterData::nameLessThan(const QString& a, const QString& b) {
-    return sortNameLess(a, sortNameOf(a), b, sortNameOf(b));
+    return sortNameLess(sortNameOf(a), sortNameOf(b));
 }

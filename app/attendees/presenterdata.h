@@ -14,7 +14,7 @@
 
 class PresenterDataPrivate;
 
-class PresenterData : public VLListViewData {
+class PresenterData final : public VLListViewData {
 public:
     // Priority bits; a larger priority sorts first.
     enum PriorityBit : qint64 {
@@ -26,7 +26,12 @@ public:
     };
 
     PresenterData();
+    // Holds a copy of info.
+    explicit PresenterData(const RoomUserInfo& info);
     ~PresenterData() override;
+
+    // The key of a participant's item: the user id in decimal.
+    static QString keyOf(DWORD userId);
 
     QString key() const override;
     bool lessThan(VLListViewData* other) override;

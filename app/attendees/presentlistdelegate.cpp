@@ -129,7 +129,7 @@ void PresentListDelegate::onClick(QWidget*, VLListViewData* data, bool) {
 int PresentListDelegate::userCount() const { return viewCount(); }
 
 PresenterData* PresentListDelegate::entry(DWORD userId) const {
-    return dynamic_cast<PresenterData*>(findData(QString::number(userId)));
+    return dynamic_cast<PresenterData*>(findData(PresenterData::keyOf(userId)));
 }
 
 BYTE PresentListDelegate::audioStateOf(DWORD userId) const {
@@ -146,10 +146,8 @@ void PresentListDelegate::slot_userEnter(RoomUserInfo& userInfo) {
         slot_userAudioState(userInfo.UserID, userInfo.Audio.State);
         return;
     }
-    const QString key = QString::number(userInfo.UserID);
-    if (containsData(key)) return;
-    auto* item = new PresenterData();
-    item->setUserInfo(userInfo);
+    if (containsData(PresenterData::keyOf(userInfo.UserID))) return;
+    auto* item = new PresenterData(userInfo);
     item->setPriority(PresenterData::basePriority(userInfo.UserID, userInfo.Right, userInfo.DataState));
     item->setName(AttendeeServices::fromWide(userInfo.DisplayName));
     item->setAudioState(userInfo.Audio.State);
@@ -171,7 +169,7 @@ void PresentListDelegate::slot_userLeave(RoomUserInfo userInfo) {
             slot_userAudioState(bound.UserID, bound.Audio.State);
         return;
     }
-    VLListViewData* item = findData(QString::number(userInfo.UserID));
+    VLListViewData* item = findData(PresenterData::keyOf(userInfo.UserID));
     if (!item) return;
     removeData(item);
     delete item;

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <charconv>
 #include <vector>
 
 #include "attendees/attendeeservices.h"
@@ -42,6 +43,8 @@ public:
     // The current room's states, as last known to this panel.
     bool roomLocked = false;
     bool allowAllMark = false;
+    // The title's translated text, read again on a language change.
+    QString titleText;
 
     static VLPushButton* button(QWidget* parent, const char* name) {
         auto* b = new VLPushButton(parent);
@@ -120,7 +123,10 @@ PresentListUI::PresentListUI(QWidget* parent) : MeetingSubUI(parent), d(std::mak
     d->titleBar->clearHandlers();
     d->titleBar->setVisibleItems(19);
     d->titleBar->setExitHandler([this] { return close(); });
-    d->titleBar->titleLabel()->setText(AttendeeServices::text("VL10162", QStringLiteral("参会人")));
+    // The title is ours (a translated word and a count), never rich text.
+    d->titleBar->titleLabel()->setTextFormat(Qt::PlainText);
+    d->titleText = AttendeeServices::text("VL10162", QStringLiteral("参会人"));
+    d->titleBar->titleLabel()->setText(d->titleText);
     for (VLPushButton* b : {d->muteAll, d->lock, d->mark, d->presenter}) d->bottomBar->excludeButton(b);
     d->titleBar->setMoveWidget(this);
     d->bottomBar->setMoveWidget(this);
@@ -187,11 +193,15 @@ void PresentListUI::refreshTitleName() {
     }
     const int n = d->delegate->userCount();
     emit sig_refreshTitleCount(n);
-    // Runs on every entry and departure: one buffer for the whole title.
-    QString title = AttendeeServices::text("VL10162", QStringLiteral("参会人"));
-    title.reserve(title.size() + 13);
+    // Runs on every entry and departure: one buffer, and the count written
+    // without QString::number's locale machinery.
+    char digits[12];
+    const char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    QString title;
+    title.reserve(d->titleText.size() + static_cast<int>(end - digits) + 2);
+    title += d->titleText;
     title += QLatin1Char('(');
-    title += QString::number(n);
+    title += QLatin1String(digits, static_cast<int>(end - digits));
     title += QLatin1Char(')');
     d->titleBar->titleLabel()->setText(title);
 }
@@ -199,7 +209,8 @@ void PresentListUI::refreshTitleName() {
 BYTE PresentListUI::userAudioState(DWORD userId) { return d->delegate ? d->delegate->audioStateOf(userId) : 0; }
 
 void PresentListUI::onLanguageChanged() {
-    d->titleBar->titleLabel()->setText(AttendeeServices::text("VL10162", QStringLiteral("参会人")));
+    d->titleText = AttendeeServices::text("VL10162", QStringLiteral("参会人"));
+    d->titleBar->titleLabel()->setText(d->titleText);
     refreshTitleName();
     d->lock->setToolTip(d->roomLocked ? AttendeeServices::text("VL10128", QStringLiteral("允许全部进入"))
                                       : AttendeeServices::text("VL10500", QStringLiteral("锁定会议室")));

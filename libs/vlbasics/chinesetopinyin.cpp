@@ -48,6 +48,14 @@ std::string chinesetopinyin::convert(const std::u16string& text) {
     return out;
 }
 
+bool chinesetopinyin::convertInto(const char16_t* text, std::size_t size, std::string& out) {
+    if (size == 0) {
+        out.clear();
+        return false;
+    }
+    return table().convertInto(text, size, out);
+}
+
 std::string chinesetopinyin::defaultTableFile() {
     char buf[4096];
     const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);

@@ -1,5 +1,6 @@
 #include "pinyintable.h"
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -115,18 +116,46 @@ std::string_view PinyinTable::reading(char16_t unit) const {
 }
 
 void PinyinTable::convert(const std::u16string& text, std::string& out) const {
-    out.reserve(out.size() + text.size() * (m_index.empty() ? 1 : 4));
-    if (m_index.empty()) {
-        for (char16_t u : text) out.push_back(static_cast<char>(u & 0xFF));
+    if (out.empty()) {
+        convertInto(text.data(), text.size(), out);
         return;
     }
-    const char* pool = m_pool.data();
-    for (char16_t u : text) {
-        const uint32_t e = m_index[u];
-        if (e == 0) {
-            out.push_back(static_cast<char>(u & 0xFF));
-        } else {
-            out.append(pool + (e >> kLengthBits), e & ((1u << kLengthBits) - 1));
+    std::string tail;
+    convertInto(text.data(), text.size(), tail);
+    out += tail;
+}
+
+bool PinyinTable::convertInto(const char16_t* text, std::size_t size, std::string& out) const {
+    // First the length and whether any reading is more than the unit's own
+    // low byte; the common all-Latin name then needs only its low bytes.
+    std::size_t length = size;
+    bool differs = false;
+    if (!m_index.empty()) {
+        const char* pool = m_pool.data();
+        for (std::size_t i = 0; i < size; ++i) {
+            const uint32_t e = m_index[text[i]];
+            if (e == 0) continue;
+            const uint32_t n = e & ((1u << kLengthBits) - 1);
+            length += std::size_t{n} - 1;  // an empty reading takes its unit away
+            if (n != 1 || pool[e >> kLengthBits] != static_cast<char>(text[i] & 0xFF)) differs = true;
         }
     }
+    out.resize(length);
+    char* o = &out[0];
+    if (!differs) {
+        for (std::size_t i = 0; i < size; ++i) o[i] = static_cast<char>(text[i] & 0xFF);
+        return false;
+    }
+    const char* pool = m_pool.data();
+    for (std::size_t i = 0; i < size; ++i) {
+        const uint32_t e = m_index[text[i]];
+        if (e == 0) {
+            *o++ = static_cast<char>(text[i] & 0xFF);
+        } else {
+            const uint32_t n = e & ((1u << kLengthBits) - 1);
+            std::memcpy(o, pool + (e >> kLengthBits), n);
+            o += n;
+        }
+    }
+    return true;
 }

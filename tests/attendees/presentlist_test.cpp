@@ -1,8 +1,11 @@
 // The attendee panel and its delegate: row order, the title count, and the
 // host's room commands (mute all, lock, marking) and a participant's
 // presenter requests, as the room receives them.
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <algorithm>
+#include <limits>
 
 #include "attendeefixture.h"
 #include "attendees/attendeeservices.h"
@@ -10,6 +13,7 @@
 #include "attendees/presenterdata.h"
 #include "attendees/presentlistdelegate.h"
 #include "attendees/presentlistui.h"
+#include "shell/cvllanguagemanager.h"
 #include "widgets/vldelaytimer.h"
 #include "widgets/vllabel.h"
 #include "widgets/vllistview.h"
@@ -65,15 +69,62 @@ TEST(PresenterDataName, OrderTable) {
         bool less;
     };
     const Case cases[] = {
-        {u"Anna", u"anna", true},                                  // capitals first (byte order)
-        {u"anna", u"Anna", false},  {u"zed", u"\u674e", true},     // Latin before Chinese
-        {u"\u674e", u"zed", false}, {u"\u674e", u"\u5f20", true},  // li < zhang
-        {u"", u"Anna", false},                                     // an empty name is never less
-        {u"Anna", u"", false},      {u"Anna", u"Anna", false},
+        {u"Anna", u"anna", true},            // capitals first (byte order)
+        {u"anna", u"Anna", false},           // and not back
+        {u"zed", u"\u674e", true},           // Latin before Chinese
+        {u"\u674e", u"zed", false},          // and not back
+        {u"\u674e", u"\u5f20", true},        // li < zhang
+        {u"", u"Anna", false},               // an empty name is never less
+        {u"Anna", u"", false},               // nor greater
+        {u"Anna", u"Anna", false},           // equal names: neither
+        {u"", u"", false},                   // two empty names
+        {u"", u"\u674e", false},             // empty against Chinese
+        {u"7 Anna", u"Anna", true},          // digits before letters
+        {u"Ann Li", u"Ann-Li", true},        // ' ' before '-'
+        {u"Ann-Li", u"Ann Li", false},       // and not back
+        {u"Zed", u"Ann\u674e", true},        // one reading puts a name after the Latin ones
+        {u"Ann\u674e", u"Zed", false},       // and not back
+        {u"Ann\u674e", u"Ann\u5f20", true},  // "annli" < "annzhang"
+        {u"\u00e9", u"\u674e", true},        // no reading: with the Latin names
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.less, PresenterData::nameLessThan(QString::fromUtf16(c.a), QString::fromUtf16(c.b)))
             << QString::fromUtf16(c.a).toStdString() << " < " << QString::fromUtf16(c.b).toStdString();
+    }
+}
+
+TEST(PresenterDataKey, FollowsTheUserId) {
+    for (DWORD id : {DWORD(0), DWORD(7), DWORD(10), DWORD(1001), DWORD(123456789), std::numeric_limits<DWORD>::max()}) {
+        RoomUserInfo info;
+        info.UserID = id;
+        PresenterData item(info);
+        EXPECT_EQ(QString::number(id), item.key());
+        info.UserID = id ^ 1u;
+        item.setUserInfo(info);
+        EXPECT_EQ(QString::number(id ^ 1u), item.key());
+    }
+    EXPECT_EQ(QStringLiteral("0"), PresenterData().key());
+}
+
+TEST(AttendeeServicesText, FromWideGivesWhatQtsUtf16DecodingGives) {
+    const std::u16string cases[] = {
+        u"",
+        u"participant a",
+        u"\u5f20\u4e09 / Zhang",
+        std::u16string(300, u'\u674e'),
+        std::u16string(u"a\0b", 3),
+        u"x\U0001F600",
+        u"\xD800x",     // a lone surrogate stays
+        u"a\uFEFF",     // a mark inside the text stays
+        u"\uFEFFname",  // Qt drops a leading byte-order mark
+        u"\uFFFEname",  // and reads the rest byte-swapped after a swapped one
+        u"\uFEFF",
+    };
+    for (const std::u16string& c : cases) {
+        const QString expected = QString::fromStdU16String(c);
+        const QString got = AttendeeServices::fromWide(c);
+        EXPECT_EQ(expected, got) << expected.toStdString();
+        EXPECT_EQ(expected.isNull(), got.isNull());
     }
 }
 
@@ -148,6 +199,26 @@ TEST_F(PresentListTest, TitleCountsRowsAndLeavesBoundTerminalsOut) {
     EXPECT_EQ(2, counts.last().at(0).toInt());
     EXPECT_EQ(1, panel.userAudioState(20));
     EXPECT_EQ(0, panel.userAudioState(999));
+}
+
+TEST_F(PresentListTest, TitleFollowsALanguageSwitchAndCountsPastNine) {
+    QTemporaryDir dir;
+    QFile en(dir.filePath(QStringLiteral("win_mac_en.strings")));
+    ASSERT_TRUE(en.open(QIODevice::WriteOnly));
+    en.write("\"VL10162\" = \"Participants\";\n");
+    en.close();
+    CVLLanguageManager* languages = CVLLanguageManager::getInstance();
+    languages->addLanguageFile(QStringLiteral("en"), en.fileName(), false);
+    SetLocal(kHost);
+    PresentListUI panel;
+    panel.connectMeetingSignals();
+    for (DWORD id = 100; id < 112; ++id) Add({id, u"P", 2});
+    EXPECT_EQ(QStringLiteral("参会人(12)"), panel.titleBar()->titleLabel()->text());
+    ASSERT_TRUE(languages->switchLanguage(QStringLiteral("en"), 1));
+    EXPECT_EQ(QStringLiteral("Participants(12)"), panel.titleBar()->titleLabel()->text());
+    RoomUserInfo gone = Record({105, u"P", 2});
+    emit meeting.userLeave(gone);
+    EXPECT_EQ(QStringLiteral("Participants(11)"), panel.titleBar()->titleLabel()->text());
 }
 
 TEST_F(PresentListTest, ButtonsByRole) {

@@ -107,7 +107,11 @@ class ChineseToPinyinConvert : public ::testing::TestWithParam<ConvertCase> {};
 
 TEST_P(ChineseToPinyinConvert, KnownAnswer) {
     ASSERT_EQ(chinesetopinyin::setTableFile(kFixture), 10u);
-    EXPECT_EQ(chinesetopinyin::convert(GetParam().in), GetParam().out);
+    const std::u16string& in = GetParam().in;
+    EXPECT_EQ(chinesetopinyin::convert(in), GetParam().out);
+    std::string into = "left over from an earlier name";
+    chinesetopinyin::convertInto(in.data(), in.size(), into);
+    EXPECT_EQ(into, GetParam().out);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixture, ChineseToPinyinConvert,
@@ -124,6 +128,55 @@ INSTANTIATE_TEST_SUITE_P(Fixture, ChineseToPinyinConvert,
                                            ConvertCase{"LowByteZero", u"a\u0100b", std::string("a\0b", 3)},
                                            ConvertCase{"SurrogatePair", u"\U00020000", std::string("\x40\x00", 2)}),
                          [](const ::testing::TestParamInfo<ConvertCase>& i) { return std::string(i.param.name); });
+
+// convertInto gives convert's result and says whether it differs from the
+// code units' low bytes (what the attendee list sorts Latin names apart by).
+struct IntoCase {
+    const char* name;
+    const char* table;
+    std::u16string in;
+    bool differs;
+};
+
+class PinyinTableConvertInto : public ::testing::TestWithParam<IntoCase> {};
+
+TEST_P(PinyinTableConvertInto, MatchesConvertAndTheLowByteComparison) {
+    const IntoCase& c = GetParam();
+    const PinyinTable t = PinyinTable::parse(c.table);
+    std::string expected;
+    t.convert(c.in, expected);
+    std::string lowBytes;
+    for (char16_t u : c.in) lowBytes.push_back(static_cast<char>(u & 0xFF));
+    std::string out = "stale text, longer than any result here";
+    EXPECT_EQ(t.convertInto(c.in.data(), c.in.size(), out), c.differs);
+    EXPECT_EQ(out, expected);
+    EXPECT_EQ(c.differs, expected != lowBytes);
+    std::string appended = "x";
+    t.convert(c.in, appended);
+    EXPECT_EQ(appended, "x" + expected);
+}
+
+constexpr char kTwo[] = "U+4E2D zhong1\nU+6587 wen2\n";
+
+INSTANTIATE_TEST_SUITE_P(Cases, PinyinTableConvertInto,
+                         ::testing::Values(IntoCase{"Empty", kTwo, u"", false},
+                                           IntoCase{"Digits", kTwo, u"0123456789", false},
+                                           IntoCase{"Punctuation", kTwo, u" !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~", false},
+                                           IntoCase{"UpperAndLower", kTwo, u"ABC xyz Participant A", false},
+                                           IntoCase{"Chinese", kTwo, u"\u4E2D\u6587", true},
+                                           IntoCase{"MixedChinese", kTwo, u"Room \u4E2D7\u6587!", true},
+                                           IntoCase{"ChineseWithoutReading", kTwo, u"\u4F60a", false},
+                                           IntoCase{"LatinOne", kTwo, u"\u00E9t\u00E9", false},
+                                           IntoCase{"LowByteZero", kTwo, std::u16string(u"a\u0100b\0c", 5), false},
+                                           IntoCase{"SurrogatePair", kTwo, u"x\U00020000", false},
+                                           IntoCase{"NoTable", "", u"\u4E2D\u6587 ab", false},
+                                           // A table may hold Latin letters too: readings decide, not ranges.
+                                           IntoCase{"AsciiWithOtherReading", "U+0041 bee\n", u"ABA", true},
+                                           IntoCase{"AsciiWithOneOtherLetter", "U+0041 b\n", u"xAx", true},
+                                           IntoCase{"AsciiReadingItself", "U+0061 a\n", u"banana", false},
+                                           IntoCase{"ReadingEqualsItsLowByte", "U+4E61 a\n", u"\u4E61b", false},
+                                           IntoCase{"ReadingLongerThanOneLetter", "U+4E61 ab\n", u"\u4E61", true}),
+                         [](const ::testing::TestParamInfo<IntoCase>& i) { return std::string(i.param.name); });
 
 TEST(ChineseToPinyin, LoadsTheTableBesideTheProgram) {
     const std::string path = chinesetopinyin::defaultTableFile();

@@ -13,6 +13,11 @@ public:
     // unit gives its low byte, so ASCII passes through unchanged. Never fails;
     // without a readable table every code unit gives its low byte.
     static std::string convert(const std::u16string& text);
+    // The same conversion of `size` code units at `text`, replacing `out`
+    // (sized exactly, so short results need no allocation). True when the
+    // result differs from the code units' low bytes, that is when some unit
+    // has a reading other than its own low byte.
+    static bool convertInto(const char16_t* text, std::size_t size, std::string& out);
 
     // The table the first conversion loads: data/pinyin.txt beside the program.
     static std::string defaultTableFile();
