@@ -38,6 +38,8 @@ const char* kNameStyle =
     "font: 16px \"Arial\"; color:#00A0E9; background-color: transparent; border-style: solid;border-width: 0px 0px "
     "0px 0px;padding-left: %1px;margin: 0px 0px 0px 0px;";
 
+QString nameStyleSheet(bool big) { return QString::fromLatin1(kNameStyle).arg(big ? 14 : 7); }
+
 }  // namespace
 
 void CVideoUI::setMsClock(MsClock clock) { g_msClock = std::move(clock); }
@@ -97,18 +99,14 @@ QMenu* CVideoUI::contextMenu() {
 
 // Qt asks every new widget to polish itself once the loop turns. Under the
 // meeting window's style sheets that is the dearest part of a new tile, and
-// most tiles of a large meeting sit hidden on other pages: a hidden tile and
-// a hidden label wait, and are polished when shown (or when anything asks
-// for their style first), which is before anything of them is painted.
+// most tiles of a large meeting sit hidden on other pages: a hidden tile
+// waits, and is polished when shown (or when anything asks for its style
+// first), which is before anything of it is painted. Its name label is made
+// only when the tile shows it.
 bool CVideoUI::event(QEvent* event) {
     if (event->type() == QEvent::PolishRequest && !isVisible()) return true;
     if (event->type() == QEvent::Show) elideNameLabel();
     return IVideoUi::event(event);
-}
-
-bool CVideoUI::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_nameLabel && event->type() == QEvent::PolishRequest && !m_nameLabel->isVisible()) return true;
-    return IVideoUi::eventFilter(watched, event);
 }
 
 void CVideoUI::elideNameLabel() {
@@ -123,13 +121,12 @@ void CVideoUI::elideNameLabel() {
 QLabel* CVideoUI::ensureNameLabel() {
     if (m_nameLabel) return m_nameLabel;
     m_nameLabel = new QLabel(this);
-    m_nameLabel->setStyleSheet(QString::fromLatin1(kNameStyle).arg(m_nameStyle == 1 ? 14 : 7));
+    m_nameLabel->setStyleSheet(nameStyleSheet(m_nameStyle == 1));
     m_nameLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_nameLabel->setTextFormat(Qt::PlainText);
     m_nameLabel->setGeometry(m_nameRect);
     m_nameLabel->setToolTip(m_name);
     m_nameLabel->hide();
-    m_nameLabel->installEventFilter(this);
     if (isVisible()) elideNameLabel();
     return m_nameLabel;
 }
@@ -285,7 +282,7 @@ void CVideoUI::setBigStyle(bool big) {
     const int style = big ? 1 : 0;
     if (style == m_nameStyle) return;
     m_nameStyle = style;
-    if (m_nameLabel) m_nameLabel->setStyleSheet(QString::fromLatin1(kNameStyle).arg(big ? 14 : 7));
+    if (m_nameLabel) m_nameLabel->setStyleSheet(nameStyleSheet(big));
 }
 
 void CVideoUI::placeNameLabel() {
