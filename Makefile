@@ -10,8 +10,24 @@ FUZZ_RUNS    ?= 2000
 FUZZ_SEED    ?= 1
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
+# The fuzz build needs line numbers in its reports, not full debug info, and
+# runs a few thousand inputs per target: the cheapest build that does that.
+FUZZ_OPT ?= -O1 -gline-tables-only -DNDEBUG
 
-.PHONY: all deps configure build test test-asan bench fuzz-build fuzz-ci fuzz fuzz-run run clean format format-check
+# ccache shares objects between clones of this tree in other folders (CI builds
+# a fresh clone right after a session): paths under the source root are hashed
+# relative to it, the working folder is not hashed, and the compiler maps the
+# root out of debug info and __FILE__ (CMakeLists.txt).
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+export CCACHE_MAXSIZE ?= 30G
+
+# Each phase of a run is timed; `make test` prints the table at its end.
+PHASES := $(CURDIR)/$(BUILD)/phase-times.txt
+TIMED   = bash scripts/phase-times.sh run $(PHASES)
+
+
+.PHONY: all deps configure build test phases-reset test-asan bench fuzz-build fuzz-ci fuzz fuzz-run run clean format format-check
 
 all: build
 
@@ -19,13 +35,17 @@ deps:
 	@bash scripts/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	@$(TIMED) configure -- cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 
 build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+	@$(TIMED) build --ninja $(BUILD) -- cmake --build $(BUILD) -j $(JOBS)
 
-test: format-check build fuzz-ci
-	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+test: phases-reset format-check build fuzz-ci
+	@status=0; $(TIMED) ctest -- sh -c 'cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)' || status=$$?; \
+	  bash scripts/phase-times.sh report $(PHASES); exit $$status
+
+phases-reset:
+	@mkdir -p $(BUILD) && rm -f $(PHASES)
 
 test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_BENCH=OFF $(CMAKE_FLAGS)
@@ -37,13 +57,14 @@ bench: build
 	@for b in $(BUILD)/bin/bench_*; do echo "== $$b"; "$$b" || exit 1; done
 
 fuzz-build: deps
-	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DVELMORA_FUZZ=ON -DVELMORA_WERROR=OFF -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF -DVELMORA_SANITIZE=ON $(CMAKE_FLAGS)
-	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	@CC=clang CXX=clang++ $(TIMED) fuzz-config -- cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DVELMORA_FUZZ=ON -DVELMORA_WERROR=OFF -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF -DVELMORA_SANITIZE=ON \
+	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(FUZZ_OPT)" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(FUZZ_OPT)" $(CMAKE_FLAGS)
+	@$(TIMED) fuzz-build --ninja $(FUZZ_BUILD) -- cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 
 # A fixed number of runs from a fixed seed; a finding is kept in fuzz/artifacts/.
 fuzz-ci: fuzz-build
-	@bash scripts/fuzz-run.sh $(FUZZ_BUILD)/bin --runs $(FUZZ_RUNS) --seed $(FUZZ_SEED)
+	@$(TIMED) fuzz-runs -- bash scripts/fuzz-run.sh $(FUZZ_BUILD)/bin --runs $(FUZZ_RUNS) --seed $(FUZZ_SEED)
 
 # Longer random fuzzing, FUZZ_SECONDS per target; not part of `make test`.
 fuzz: fuzz-build
@@ -53,7 +74,7 @@ fuzz-run: fuzz
 
 # The tree's C++ style is .clang-format; members follow .clang-tidy's naming rule.
 format-check: deps
-	@git ls-files -co --exclude-standard '*.h' '*.cpp' | xargs clang-format --dry-run -Werror
+	@$(TIMED) format -- sh -c "git ls-files -co --exclude-standard '*.h' '*.cpp' | xargs -P $(JOBS) -n 50 clang-format --dry-run -Werror"
 	@echo "format-check: clean"
 
 format: deps

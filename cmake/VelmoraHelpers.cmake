@@ -93,9 +93,6 @@ function(velmora_test_module module)
     target_link_libraries(test_${_name} PRIVATE GTest::gtest_main)
   endif()
   target_include_directories(test_${_name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  target_compile_definitions(test_${_name} PRIVATE
-    VELMORA_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
-    VELMORA_BIN_DIR="${VELMORA_BIN_DIR}")
   velmora_register_tests(test_${_name} ${ARG_LABEL} ENV ${ARG_ENV})
 endfunction()
 

@@ -15,6 +15,7 @@
 
 #include "actions_join/joinengine.h"
 #include "conferencepeer.h"
+#include "velmora_test_paths.h"
 
 namespace {
 

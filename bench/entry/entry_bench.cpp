@@ -19,6 +19,7 @@
 #include "entry/entrymessagebox.h"
 #include "entry/meetingprocess.h"
 #include "shell/vlsignaler.h"
+#include "velmora_test_paths.h"
 
 namespace {
 

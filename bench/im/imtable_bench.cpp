@@ -18,6 +18,7 @@
 #include "im/imtbldevice.h"
 #include "impeer.h"
 #include "shell/shellservices.h"
+#include "velmora_test_paths.h"
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include "rest/threadpool.h"
 #include "rest/uchttpapikeymgr.h"
 #include "restpeer.h"
+#include "velmora_test_paths.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "velmora_test_paths.h"
 #include "vlbasics/chinesetopinyin.h"
 
 namespace {

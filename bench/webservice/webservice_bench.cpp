@@ -21,6 +21,7 @@
 
 #include "soappeer.h"
 #include "soapplServiceHttpBindingProxy.h"
+#include "velmora_test_paths.h"
 #include "webservice/soapmemoryreply.h"
 #include "webservice/webservice.h"
 #include "webservice/webservicecommands.h"

@@ -18,6 +18,7 @@
 #include "joinengine.h"
 #include "mainrecorder.h"
 #include "meetingperson.h"
+#include "velmora_test_paths.h"
 
 namespace {
 

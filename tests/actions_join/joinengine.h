@@ -26,6 +26,7 @@
 #include "conferencepeer.h"
 #include "config/confconfig.h"
 #include "nexel32/host.h"
+#include "velmora_test_paths.h"
 
 namespace joinengine {
 

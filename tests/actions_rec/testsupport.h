@@ -16,6 +16,7 @@
 #include "medley/medleycontrol.h"
 #include "nexel32/host.h"
 #include "support/eventwait.h"
+#include "velmora_test_paths.h"
 
 // Runs the event loop until pred holds or ms pass; no sleeping.
 inline bool WaitUntil(const std::function<bool()>& pred, int ms = 5000) { return testsupport::WaitUntil(pred, ms); }

@@ -15,6 +15,7 @@
 #include "base/filekeytext.h"
 #include "config/confconfig.h"
 #include "platform/registry.h"
+#include "velmora_test_paths.h"
 
 namespace {
 

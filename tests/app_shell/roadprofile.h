@@ -14,6 +14,7 @@
 #include "config/confconfig.h"
 #include "impeer.h"
 #include "restpeer.h"
+#include "velmora_test_paths.h"
 
 namespace roadtest {
 

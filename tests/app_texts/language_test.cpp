@@ -15,6 +15,7 @@
 #include "shell/ilanguagechangelistener.h"
 #include "shell/vllanguage.h"
 #include "shelltestenv.h"
+#include "velmora_test_paths.h"
 
 namespace {
 

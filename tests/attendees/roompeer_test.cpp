@@ -18,6 +18,7 @@
 #include "attendees/joinrequestui.h"
 #include "attendees/presentlistui.h"
 #include "conferencepeer.h"
+#include "velmora_test_paths.h"
 #include "widgets/vlpushbutton.h"
 
 namespace {

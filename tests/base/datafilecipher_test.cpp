@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "velmora_test_paths.h"
+
 namespace {
 
 namespace fs = std::filesystem;

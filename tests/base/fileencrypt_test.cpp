@@ -13,6 +13,7 @@
 #include "base/blowfishcipher.h"
 #include "base/rsa.h"
 #include "datafile/datafilecipher.h"
+#include "velmora_test_paths.h"
 
 namespace {
 

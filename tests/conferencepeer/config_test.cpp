@@ -4,6 +4,7 @@
 #include <string>
 
 #include "conferencepeerconfig.h"
+#include "velmora_test_paths.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "medley/mediaframe.h"
 #include "medley/testpattern.h"
 #include "participant.h"
+#include "velmora_test_paths.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "config/configtrace.h"
 #include "platform/registry.h"
 #include "testtracelogger.h"
+#include "velmora_test_paths.h"
 
 namespace configtest {
 

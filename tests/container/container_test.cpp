@@ -18,6 +18,7 @@
 #include "nexel32/host.h"
 #include "sessionpeer.h"
 #include "uicallback.h"
+#include "velmora_test_paths.h"
 
 namespace {
 

@@ -27,6 +27,7 @@
 #include "shell/loginusermgr.h"
 #include "shell/shellservices.h"
 #include "support/capturelogger.h"
+#include "velmora_test_paths.h"
 
 inline QString shippedDb() { return QStringLiteral(VELMORA_BIN_DIR "/database/velmora.db"); }
 

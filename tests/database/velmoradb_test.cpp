@@ -11,6 +11,7 @@
 #include "database/timezonetables.h"
 #include "database/upgradetable.h"
 #include "storefixture.h"
+#include "velmora_test_paths.h"
 
 namespace {
 

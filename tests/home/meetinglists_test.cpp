@@ -42,6 +42,7 @@
 #include "shell/loginusermgr.h"
 #include "shell/meessageboxcell.h"
 #include "shell/vlsignaler.h"
+#include "velmora_test_paths.h"
 #include "widgets/vlpushbutton.h"
 
 #ifndef VELMORA_DEMO_CONFIG

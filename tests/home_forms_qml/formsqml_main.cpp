@@ -46,6 +46,7 @@
 #include "shell/vlsignaler.h"
 #include "support/privateenv.h"
 #include "support/qmltestshell.h"
+#include "velmora_test_paths.h"
 
 namespace {
 

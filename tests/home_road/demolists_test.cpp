@@ -34,6 +34,7 @@
 #include "rest/userloginbosshttpapiaction.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
+#include "velmora_test_paths.h"
 
 namespace {
 

@@ -51,6 +51,7 @@
 #include "restpeer.h"
 #include "shell/loginusermgr.h"
 #include "shell/vlsignaler.h"
+#include "velmora_test_paths.h"
 
 namespace {
 

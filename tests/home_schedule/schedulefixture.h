@@ -29,6 +29,7 @@
 #include "restpeer.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
+#include "velmora_test_paths.h"
 
 namespace scheduletest {
 

@@ -11,6 +11,7 @@
 
 #include "im/immicroservice.h"
 #include "impeer.h"
+#include "velmora_test_paths.h"
 
 namespace imtest {
 

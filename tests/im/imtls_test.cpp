@@ -7,6 +7,7 @@
 
 #include "im/imcommand.h"
 #include "imtesthelpers.h"
+#include "velmora_test_paths.h"
 
 using namespace imtest;
 

@@ -27,6 +27,7 @@
 #include "impeer.h"
 #include "shell/shellservices.h"
 #include "support/capturelogger.h"
+#include "velmora_test_paths.h"
 
 namespace imfacade {
 

@@ -18,6 +18,7 @@
 #include "shell/cvllanguagemanager.h"
 #include "shell/loginusermgr.h"
 #include "soappeer.h"
+#include "velmora_test_paths.h"
 #include "webservice/webservice.h"
 
 namespace {

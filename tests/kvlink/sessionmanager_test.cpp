@@ -11,6 +11,7 @@
 #include "sessionidtable.h"
 #include "sessionpeer.h"
 #include "simplemsgqueue.h"
+#include "velmora_test_paths.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "actions_join/joinengine.h"
 #include "medley/medleycontrol.h"
 #include "meetingfixture.h"
+#include "velmora_test_paths.h"
 
 using namespace meetingtest;
 

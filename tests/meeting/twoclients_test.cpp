@@ -24,6 +24,7 @@
 #include "meetingclient.h"
 #include "meetingfixture.h"
 #include "shell/vlerrormessage.h"
+#include "velmora_test_paths.h"
 #include "video/cmultivideoui.h"
 #include "video/cvideoui.h"
 #include "widgets/vlpushbutton.h"

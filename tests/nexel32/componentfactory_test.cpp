@@ -16,6 +16,7 @@
 #include "nexel32/iwtimer.h"
 #include "nexel32/testhost.h"
 #include "sdk/plugin/testplugin.h"
+#include "velmora_test_paths.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "nexel32/host.h"
+#include "velmora_test_paths.h"
 
 class TestHost {
 public:

@@ -23,6 +23,7 @@
 #include "rest/userloginbosshttpapiaction.h"
 #include "restpeer.h"
 #include "restresults.h"
+#include "velmora_test_paths.h"
 
 #ifndef VELMORA_DEMO_CONFIG
 #define VELMORA_DEMO_CONFIG ""

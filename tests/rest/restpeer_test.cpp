@@ -21,6 +21,7 @@
 #include "rest/uchttpapikeymgr.h"
 #include "rest/userloginbosshttpapiaction.h"
 #include "restresults.h"
+#include "velmora_test_paths.h"
 
 #ifndef VELMORA_DEMO_CONFIG
 #define VELMORA_DEMO_CONFIG ""

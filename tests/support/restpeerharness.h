@@ -13,6 +13,7 @@
 #include "rest/threadpool.h"
 #include "rest/uchttpapikeymgr.h"
 #include "restpeer.h"
+#include "velmora_test_paths.h"
 
 #ifndef VELMORA_DEMO_CONFIG
 #define VELMORA_DEMO_CONFIG ""

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "shell/cvllanguagemanager.h"
+#include "velmora_test_paths.h"
 
 // 1 English, 2 Simplified Chinese; listeners are told.
 inline void SwitchToShippedLanguage(int type) {

@@ -19,6 +19,7 @@
 #include "oauthpeer.h"
 #include "restpeer.h"
 #include "thirdlogin/thirdloginfixtures.h"
+#include "velmora_test_paths.h"
 #include "web/ivlwebview.h"
 
 // After the project headers: it defines INVALID_SOCKET as a macro.

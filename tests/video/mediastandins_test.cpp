@@ -22,6 +22,7 @@
 #include "medley/mediainterfaces.h"
 #include "medley/testpattern.h"
 #include "nexel32/host.h"
+#include "velmora_test_paths.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pinyintable.h"
+#include "velmora_test_paths.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "soappeer.h"
+#include "velmora_test_paths.h"
 #include "webservice/webservice.h"
 #include "webservice/webservicecommands.h"
 

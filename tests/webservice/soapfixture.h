@@ -8,6 +8,7 @@
 #include <string>
 
 #include "soappeer.h"
+#include "velmora_test_paths.h"
 #include "webservice/webservice.h"
 
 class SoapPeerFixture : public ::testing::Test {

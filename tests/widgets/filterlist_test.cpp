@@ -18,6 +18,7 @@
 
 #include "qmlpanels/filterlistdata.h"
 #include "shell/cvllanguagemanager.h"
+#include "velmora_test_paths.h"
 #include "vlbasics/chinesetopinyin.h"
 #include "widgets/filterlistcell.h"
 #include "widgets/filterlistdelegate.h"

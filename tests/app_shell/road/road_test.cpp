@@ -12,6 +12,8 @@
 #include <QProcessEnvironment>
 #include <QThread>
 
+#include "velmora_test_paths.h"
+
 namespace {
 
 const QString kBin = VELMORA_BIN_DIR;

@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "velmora_test_paths.h"
+
 namespace {
 
 QString Utf16Le(const QByteArray& bytes) {

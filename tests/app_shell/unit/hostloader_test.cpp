@@ -9,6 +9,7 @@
 #include <string>
 
 #include "shell/frameworkhostloader.h"
+#include "velmora_test_paths.h"
 
 namespace {
 
