@@ -3,12 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
-#include <string>
+#include <string_view>
 
 #include "actions/adconfigparser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string text(reinterpret_cast<const char*>(data), size);
+    // The input's own block, exactly its size (libFuzzer and the replay
+    // driver both allocate it so): a read past its end is caught every time.
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::list<ADEntry> entries;
     AdConfigParser::Parse(text, u"KVS001", entries);
     size_t sum = 0;
