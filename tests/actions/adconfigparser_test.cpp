@@ -34,7 +34,8 @@ TEST(AdConfigText, CutUtf8IsRefusedFromAnExactBlock) {
         // The fuzzer's finding, then a configuration cut in a name.
         const Text texts[] = {{"<Root>abc" + tail.bytes, false}, {Config("abc" + tail.bytes, tail.clean), tail.clean}};
         for (const Text& text : texts) {
-            const std::vector<char> block = cututf8::ExactBlock(text.bytes);
+            const cututf8::PageEndBlock block(text.bytes);
+            ASSERT_NE(block.data(), nullptr);
             const std::string_view view(block.data(), block.size());
             std::list<ADEntry> entries;
             EXPECT_EQ(AdConfigParser::Parse(view, u"KVS001", entries), text.parses) << tail.what << ": " << text.bytes;

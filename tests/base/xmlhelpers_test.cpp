@@ -324,7 +324,8 @@ TEST(XmlParseCmdTest, MessagesCutInsideUtf8AreReadOnlyToTheirEnd) {
     for (int i = 0; i < 2; ++i) {
         for (const cututf8::Tail& tail : cututf8::Tails()) {
             const std::string text = heads[i] + tail.bytes + (tail.clean ? closes[i] : std::string());
-            const std::vector<char> block = cututf8::ExactBlock(text);
+            const cututf8::PageEndBlock block(text);
+            ASSERT_NE(block.data(), nullptr);
             TiXmlElement cmd("");
             const char* end = XmlParseCmd(&cmd, block.data(), static_cast<int>(block.size()));
             if (!tail.clean) {

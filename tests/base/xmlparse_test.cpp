@@ -29,7 +29,8 @@ TEST(XmlParseDocumentTest, TextsCutInsideUtf8AreReadOnlyToTheirEnd) {
     for (const Place& place : places) {
         for (const cututf8::Tail& tail : cututf8::Tails()) {
             const std::string text = place.head + tail.bytes + (tail.clean ? place.close : std::string());
-            const std::vector<char> block = cututf8::ExactBlock(text);
+            const cututf8::PageEndBlock block(text);
+            ASSERT_NE(block.data(), nullptr);
             TiXmlDocument doc;
             EXPECT_EQ(XmlParseDocument(doc, block.data(), block.size()), tail.clean) << place.what << ", " << tail.what;
             if (!tail.clean || !place.element) continue;
@@ -54,7 +55,8 @@ TEST(XmlParseDocumentTest, ReadsToTheSizeOrTheFirstNul) {
         {"empty", "", false, 0},
     };
     for (const Case& c : cases) {
-        const std::vector<char> block = cututf8::ExactBlock(c.text);
+        const cututf8::PageEndBlock block(c.text);
+        ASSERT_NE(block.data(), nullptr);
         TiXmlDocument doc;
         size_t used = 99;
         EXPECT_EQ(XmlParseDocument(doc, block.data(), block.size(), &used), c.ok) << c.what;
