@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/xmlhelpers.h"
+#include "base/xmlparse.h"
 #include "conference/confeventcallback.h"
 #include "conference/confmsgprocessor.h"
 #include "conference/fakesessionmanager.h"
@@ -87,7 +88,7 @@ double TinyXmlOnceMicros(const std::string& text, int rounds) {
     const double start = ThreadMicros();
     for (int i = 0; i < rounds; ++i) {
         TiXmlDocument doc;
-        doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+        XmlParseDocument(doc, text.data(), text.size());
         benchmark::DoNotOptimize(doc.FirstChildElement());
     }
     return (ThreadMicros() - start) / rounds;
@@ -116,7 +117,7 @@ void BM_TinyXmlParse6602(benchmark::State& state) {
     Fixture& f = Shared();
     for (auto _ : state) {
         TiXmlDocument doc;
-        doc.Parse(f.text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+        XmlParseDocument(doc, f.text.data(), f.text.size());
         benchmark::DoNotOptimize(doc.FirstChildElement());
     }
     state.counters["text_bytes"] = static_cast<double>(f.text.size());

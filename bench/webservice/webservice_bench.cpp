@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "base/xmlparse.h"
 #include "soappeer.h"
 #include "soapplServiceHttpBindingProxy.h"
 #include "velmora_test_paths.h"
@@ -352,8 +353,7 @@ void BM_RoomsReplyTinyXml(benchmark::State& state) {
     const std::string xml = reply.substr(reply.find("\r\n\r\n") + 4);
     for (auto _ : state) {
         TiXmlDocument doc;
-        doc.Parse(xml.c_str(), nullptr, TIXML_ENCODING_UTF8);
-        if (doc.Error()) std::abort();
+        if (!XmlParseDocument(doc, xml.data(), xml.size())) std::abort();
         benchmark::DoNotOptimize(doc.RootElement());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * xml.size()));

@@ -9,6 +9,7 @@
 #include "base/guidtext.h"
 #include "base/timetext.h"
 #include "base/xmlhelpers.h"
+#include "base/xmlparse.h"
 #include "platform/comguid.h"
 
 namespace {
@@ -80,11 +81,10 @@ bool AdConfigParser::IsPlainFileName(const char16_t* name) {
     return n.find_first_of(u"/\\") == std::u16string::npos && n.size() < 260;
 }
 
-bool AdConfigParser::Parse(const std::string& xml, const std::u16string& productId, std::list<ADEntry>& out) {
+bool AdConfigParser::Parse(std::string_view xml, const std::u16string& productId, std::list<ADEntry>& out) {
     if (xml.size() > kMaxConfigBytes) return false;
     TiXmlDocument doc;
-    doc.Parse(xml.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    if (doc.Error()) return false;
+    if (!XmlParseDocument(doc, xml.data(), xml.size())) return false;
     const TiXmlElement* root = doc.RootElement();
     if (!root || std::strcmp(root->Value(), "Root") != 0) return false;
     const TiXmlElement* products = root->FirstChildElement("ProductList");
@@ -122,11 +122,10 @@ bool AdConfigParser::Parse(const std::string& xml, const std::u16string& product
     return true;
 }
 
-bool AdConfigParser::ParseLocalList(const std::string& xml, std::list<ADEntry>& out) {
+bool AdConfigParser::ParseLocalList(std::string_view xml, std::list<ADEntry>& out) {
     if (xml.size() > kMaxConfigBytes) return false;
     TiXmlDocument doc;
-    doc.Parse(xml.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    const TiXmlElement* root = doc.Error() ? nullptr : doc.RootElement();
+    const TiXmlElement* root = XmlParseDocument(doc, xml.data(), xml.size()) ? doc.RootElement() : nullptr;
     if (!root || std::strcmp(root->Value(), "AdList") != 0) return false;
     for (const TiXmlElement* ad = root->FirstChildElement("Ad"); ad; ad = ad->NextSiblingElement("Ad")) {
         ADEntry e = ReadEntry(ad);

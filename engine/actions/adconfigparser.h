@@ -5,6 +5,7 @@
 
 #include <list>
 #include <string>
+#include <string_view>
 
 #include "actions/admanager.h"
 
@@ -16,9 +17,9 @@ public:
     // The entries of the product's group, in group order, each with SaveName
     // = its Id in braces. False when the text does not parse or lacks
     // "ProductList", "AdList" or "AdGroup" under "Root".
-    static bool Parse(const std::string& xml, const std::u16string& productId, std::list<ADEntry>& out);
+    static bool Parse(std::string_view xml, const std::u16string& productId, std::list<ADEntry>& out);
     // Appends every "Ad" of "AdList"; false when there is none.
-    static bool ParseLocalList(const std::string& xml, std::list<ADEntry>& out);
+    static bool ParseLocalList(std::string_view xml, std::list<ADEntry>& out);
     // A plain name inside its folder: no separator, not "." or "..".
     static bool IsPlainFileName(const char16_t* name);
 };

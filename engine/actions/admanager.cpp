@@ -169,7 +169,9 @@ int CADManager::ParseADConfig(const std::u16string& path) {
         productId = client.ProductID;
     }
     std::list<ADEntry> entries;
-    if (!AdConfigParser::Parse(text.toStdString(), productId, entries)) return 0;
+    if (!AdConfigParser::Parse(std::string_view(text.constData(), static_cast<size_t>(text.size())), productId,
+                               entries))
+        return 0;
 
     for (const ADEntry& old : m_list) {
         const bool kept = std::any_of(entries.begin(), entries.end(),
@@ -243,7 +245,7 @@ int CADManager::LoadLocalAdList() {
     if (!file.open(QIODevice::ReadOnly)) return 1;
     const QByteArray text = file.read(AdConfigParser::kMaxConfigBytes + 1);
     if (text.size() > static_cast<int>(AdConfigParser::kMaxConfigBytes)) return 1;
-    AdConfigParser::ParseLocalList(text.toStdString(), m_list);
+    AdConfigParser::ParseLocalList(std::string_view(text.constData(), static_cast<size_t>(text.size())), m_list);
     return 1;
 }
 

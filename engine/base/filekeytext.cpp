@@ -63,9 +63,9 @@ const char* PublicHalfProblem(const FileCipherKey& key) {
 
 }  // namespace
 
-bool ParseFileKeyText(const std::string& text, const FileCipherKey& base, FileCipherKey* key, std::string* error) {
+bool ParseFileKeyText(std::string_view text, const FileCipherKey& base, FileCipherKey* key, std::string* error) {
     FileCipherKey parsed = base;
-    std::istringstream lines(text);
+    std::istringstream lines{std::string(text)};
     std::string line;
     int number = 0;
     bool ok = true;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/textconv.h"
+#include "base/xmlparse.h"
 #include "platform/comguid.h"
 
 namespace {
@@ -85,33 +86,6 @@ std::unique_ptr<char[]> wideValue(const char16_t* text) {
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[size]);
     if (buffer && WideToUtf8(text, buffer.get(), static_cast<int>(size)) == 0) buffer.reset();
     return buffer;
-}
-
-// Skips white space and UTF-8 byte-order marks the way the TinyXML parser
-// does.
-const char* skipWhiteSpace(const char* p) {
-    while (*p) {
-        const auto* u = reinterpret_cast<const unsigned char*>(p);
-        if (u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF) {
-            p += 3;
-        } else if (u[0] == 0xEF && u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF)) {
-            p += 3;
-        } else if (std::isspace(u[0])) {
-            ++p;
-        } else {
-            break;
-        }
-    }
-    return p;
-}
-
-// The system's TinyXML is built with assertions on, and its element parser
-// asserts (aborting the process) on a '<' with nothing but white space after
-// it. Such text is malformed anyway, so it is refused before it gets there.
-bool hasElementStart(const char* text) {
-    const char* p = skipWhiteSpace(text);
-    if (*p != '<') return false;
-    return *skipWhiteSpace(p + 1) != '\0';
 }
 
 // The converted forms of the text family hand their UTF-8 text to `put`
@@ -392,16 +366,7 @@ const char* XmlGetCmdSeq(const TiXmlElement* cmd, int* out) { return cmd ? cmd->
 
 const char* XmlParseCmd(TiXmlElement* cmd, const char* text, int length) {
     if (!cmd || !text || length <= 0) return nullptr;
-    // TinyXML reads to a NUL and may step up to three bytes past it on a
-    // truncated UTF-8 sequence, so it only ever sees a terminated copy with
-    // spare NULs, never the caller's buffer.
-    const size_t n = strnlen(text, static_cast<size_t>(length));
-    constexpr size_t kPad = 8;
-    std::string copy(n + kPad, '\0');
-    std::memcpy(&copy[0], text, n);
-    if (!hasElementStart(copy.c_str())) return nullptr;
-    const char* end = cmd->Parse(copy.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    if (!end || cmd->ValueStr() != "cmd") return nullptr;
-    size_t consumed = static_cast<size_t>(end - copy.c_str());
-    return text + (consumed < n ? consumed : n);
+    size_t used = 0;
+    if (!XmlParseElement(*cmd, text, static_cast<size_t>(length), &used) || cmd->ValueStr() != "cmd") return nullptr;
+    return text + used;
 }

@@ -8,6 +8,7 @@
 
 #include "base/textconv.h"
 #include "base/xmlhelpers.h"
+#include "base/xmlparse.h"
 #include "platform/threadmsg.h"
 
 DWORD CVoteInfo::m_dwVoteIDBase = 1;
@@ -20,6 +21,8 @@ DWORD Tick() { return g_tick ? g_tick() : platform::GetTickCount(); }
 
 // Texts of the vote file are read into buffers of this many UTF-16 units.
 constexpr int kFileTextUnits = 260;
+// A vote file larger than this is not one this program wrote.
+constexpr size_t kMaxVoteFileBytes = 16u << 20;
 
 bool ReadFileText(const TiXmlElement* parent, const char* name, std::u16string& out) {
     char16_t buffer[kFileTextUnits];
@@ -204,7 +207,7 @@ int CVoteInfo::Load(const char16_t* path) {
     std::string file = FilePath(path);
     if (file.empty()) return 0;
     TiXmlDocument doc;
-    if (!doc.LoadFile(file.c_str(), TIXML_ENCODING_UTF8)) return 0;
+    if (!XmlLoadDocument(doc, file, kMaxVoteFileBytes)) return 0;
     const TiXmlElement* vote = doc.FirstChildElement("Vote");
     if (!vote) return 0;
 

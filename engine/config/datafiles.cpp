@@ -10,6 +10,7 @@
 #include "base/fileencrypt.h"
 #include "base/textconv.h"
 #include "base/xmlhelpers.h"
+#include "base/xmlparse.h"
 #include "config/configtrace.h"
 
 namespace {
@@ -122,16 +123,15 @@ bool ParseDataText(const char* text, size_t size, const char* rootName, TiXmlDoc
     if (!IsCleanUtf8(reinterpret_cast<const unsigned char*>(text), size, &bad)) {
         return fail("not clean UTF-8 text at byte " + std::to_string(bad));
     }
-    // The text is NUL-free (checked above), so the parser stops at its end.
-    const std::string copy(text, size);
-    const char* end = doc.Parse(copy.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    if (doc.Error()) {
+    // The text is NUL-free (checked above), so the parser reads all of it.
+    size_t used = 0;
+    if (!XmlParseDocument(doc, text, size, &used)) {
         return fail(std::string("malformed XML (") + doc.ErrorDesc() + ") at line " + std::to_string(doc.ErrorRow()));
     }
-    // The parser stops quietly at text it cannot place (it returns null only
-    // when it used up the text); only white space may follow.
-    while (end != nullptr && (*end == ' ' || *end == '\t' || *end == '\r' || *end == '\n')) ++end;
-    if (end != nullptr && *end != 0) return fail("unexpected text after the document");
+    // The parser stops quietly at text it cannot place; only white space may
+    // follow.
+    while (used < size && (text[used] == ' ' || text[used] == '\t' || text[used] == '\r' || text[used] == '\n')) ++used;
+    if (used < size) return fail("unexpected text after the document");
     const TiXmlElement* root = nullptr;
     for (const TiXmlNode* node = doc.FirstChild(); node != nullptr; node = node->NextSibling()) {
         if (node->ToDeclaration() != nullptr || node->ToComment() != nullptr) continue;

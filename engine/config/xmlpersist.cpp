@@ -2,12 +2,12 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "base/pathhelpers.h"
 #include "base/textconv.h"
 #include "base/xmlhelpers.h"
+#include "base/xmlparse.h"
 #include "config/configtrace.h"
 #include "platform/filesave.h"
 
@@ -79,9 +79,10 @@ int CXmlPersist::Init(const char16_t*, const char16_t*) {
         const std::streamoff size = in.tellg();
         in.seekg(0);
         if (size >= 0 && size <= kMaxFileBytes) {
-            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            m_doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-            loaded = !m_doc.Error();
+            // Read into a block of the file's exact size; the parser reads a
+            // terminated copy of it.
+            std::vector<char> text(static_cast<size_t>(size));
+            if (in.read(text.data(), size)) loaded = XmlParseDocument(m_doc, text.data(), text.size());
         }
         if (!loaded)
             ConfigTrace(ConfigTraceLevel::Warning, "settings file %s is damaged; starting afresh", m_path.c_str());

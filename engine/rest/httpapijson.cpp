@@ -28,7 +28,7 @@ S TrimBraces(const S& text, typename S::value_type open, typename S::value_type 
 }
 
 // Nesting depth outside strings, stopping early once past the limit.
-bool NestingWithin(const std::string& text, int limit) {
+bool NestingWithin(std::string_view text, int limit) {
     int depth = 0;
     bool inString = false;
     bool escaped = false;
@@ -120,8 +120,8 @@ QString TrimJsonText(const QString& text) {
     return text.mid(first, last - first + 1);
 }
 
-bool ParseReplyJson(const std::string& text, rapidjson::Document& doc) {
-    const std::string trimmed = TrimJsonText(text);
+bool ParseReplyJson(std::string_view text, rapidjson::Document& doc) {
+    const std::string_view trimmed = TrimBraces(text, '{', '}');
     if (!NestingWithin(trimmed, kMaxJsonDepth)) {
         RestTrace("REST reply nests deeper than %d levels; refused\n", kMaxJsonDepth);
         doc.SetNull();
@@ -141,7 +141,7 @@ const rapidjson::Value* FindJsonMember(const rapidjson::Value& object, const cha
     return it == object.MemberEnd() ? nullptr : &it->value;
 }
 
-bool ValidateReplyEnvelope(rapidjson::Document& doc, const std::string& text, QString& message) {
+bool ValidateReplyEnvelope(rapidjson::Document& doc, std::string_view text, QString& message) {
     if (!ParseReplyJson(text, doc)) {
         message = QString::fromLatin1(kConvertFailed);
         return false;

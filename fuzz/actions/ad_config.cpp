@@ -4,11 +4,18 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <string_view>
 
 #include "actions/adconfigparser.h"
+#include "support/pageendblock.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string text(reinterpret_cast<const char*>(data), size);
+    // The input ends where readable memory ends (then a NUL, as a received
+    // text has): the system's XML parser is not instrumented, so a read past
+    // the end is caught, every time, only by the protected page after it.
+    const support::PageEndBlock block(std::string(reinterpret_cast<const char*>(data), size));
+    if (block.data() == nullptr) return 0;
+    const std::string_view text(block.data(), block.size());
     std::list<ADEntry> entries;
     AdConfigParser::Parse(text, u"KVS001", entries);
     size_t sum = 0;

@@ -2,11 +2,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "base/filekeytext.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string text(reinterpret_cast<const char*>(data), size);
+    // The input's own block, exactly its size (libFuzzer and the replay
+    // driver both allocate it so): a read past its end is caught every time.
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
     GRAINLIB::FileCipherKey base = GRAINLIB::DefaultFileCipherKey();
     base.modulus.clear();
     base.publicExponent.clear();

@@ -48,6 +48,29 @@ struct World {
     }
 };
 
+// Never destroyed: tearing Qt's GUI down at exit races its thread storage
+// (the OpenGL context's storage is gone by the time the application object
+// would end). What that end runs for our code runs instead, from an exit hook:
+// the fuzzer leaves through exit(), and the hook runs before the sanitizer's
+// leak check, so a leak it reports is one of ours, not the database's.
+World* g_world = nullptr;
+
+void EndWorld() {
+    if (g_world == nullptr) return;
+    // The invitation window, then the contacts database, which the
+    // application object's clean-up routine closes in the program.
+    g_world->call.reset();
+    ImTblDevice::getInstance()->closeDataBase();
+}
+
+World& TheWorld() {
+    if (g_world == nullptr) {
+        g_world = new World;
+        std::atexit(EndWorld);
+    }
+    return *g_world;
+}
+
 template <class T>
 bool parse(T* msg, const uint8_t* data, size_t size) {
     return msg->ParseFromArray(data, static_cast<int>(size));
@@ -56,9 +79,7 @@ bool parse(T* msg, const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // Never destroyed: tearing Qt's GUI down at exit after widgets were shown
-    // races its thread storage, and the process ends anyway.
-    static World& world = *new World;
+    World& world = TheWorld();
     ImTblDevice* table = ImTblDevice::getInstance();
     ImMicroservice* connection = ImBizService::getInstance()->connection();
     size_t at = 0;

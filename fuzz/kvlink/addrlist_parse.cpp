@@ -52,7 +52,11 @@ bool FakeResolve(const char* name, DWORD* address) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const DWORD mask = data[0] & 0x0F;
-    const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+    // The text and its NUL in a block of exactly that size, so that a read
+    // past the terminator is caught every time.
+    std::vector<char> cstring(size);
+    std::memcpy(cstring.data(), data + 1, size - 1);
+    cstring[size - 1] = '\0';
 
     PingNetwork network;
     network.mode = (data[0] & 0x10) ? WNET_MODE_DIRECT : 0;
@@ -61,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     selector.DomainCache().SetResolver(FakeResolve);
     selector.Init(&network, &writer);
     std::vector<ServerItem> items;
-    const bool any = selector.ParseServerList(text.c_str(), &items, mask);
+    const bool any = selector.ParseServerList(cstring.data(), &items, mask);
     if (any != !items.empty()) abort();
     for (size_t i = 0; i < items.size(); ++i) {
         const ServerEndpoint& s = items[i].server;
@@ -74,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     selector.Stop();
 
     TextHost host;
-    host.list = text;
+    host.list.assign(reinterpret_cast<const char*>(data + 1), size - 1);
     CListenManager listeners;
     listeners.Init(&network, &host);
     listeners.SetPhysicalAddressSource([](std::vector<std::string>* out) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "rest/addmeetinglocalhttpapiaction.h"
 #include "rest/httpapijson.h"
@@ -15,7 +16,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const uint8_t pick = data[0];
-    const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+    // The input's own block, which ends where the input ends (libFuzzer and the replay
+    // driver both allocate it so): a read past its end is caught every time.
+    const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     rapidjson::Document reply;
     QString message;
     if (!ValidateReplyEnvelope(reply, text, message)) return 0;

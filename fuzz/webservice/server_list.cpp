@@ -3,8 +3,10 @@
 // no measurement runs).
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <list>
 #include <string>
+#include <vector>
 
 #include "nexel32/icomponentfactory.h"
 #include "webservice/urlgenerator.h"
@@ -22,15 +24,20 @@ struct NoHost final : IComponentFactory {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string text(reinterpret_cast<const char*>(data), size);
+    // The text and its NUL in a block of exactly that size, so that a read
+    // past the terminator is caught every time.
+    std::vector<char> cstring(size + 1);
+    if (size > 0) std::memcpy(cstring.data(), data, size);
+    cstring[size] = '\0';
+    const char* text = cstring.data();
     std::list<ServerAddrItem> list;
-    for (int filter = 0; filter <= 3; ++filter) CUrlGenerator::ParseServerAddr(text.c_str(), filter, list);
-    CUrlGenerator::ParseServerAddr(text.c_str(), CUrlGenerator::kHttp, list);
+    for (int filter = 0; filter <= 3; ++filter) CUrlGenerator::ParseServerAddr(text, filter, list);
+    CUrlGenerator::ParseServerAddr(text, CUrlGenerator::kHttp, list);
     const uint32_t preferred = list.empty() ? 0 : list.front().dwIP;
     NoHost host;
     char16_t url[64];
     char16_t base[CUrlGenerator::kMaxBaseUrl + 1];
-    CUrlGenerator::GeneratUrl(&host, u"ParlaneApi/plService", text.c_str(), 0, preferred, url, 64, base,
+    CUrlGenerator::GeneratUrl(&host, u"ParlaneApi/plService", text, 0, preferred, url, 64, base,
                               sizeof(base) / sizeof(base[0]));
     return 0;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/cututf8.h"
+
 namespace {
 
 constexpr GUID kGuid = {0x0290FEBF, 0xB376, 0x4EBD, {0x8B, 0x23, 0x66, 0x4D, 0x03, 0xE4, 0xDD, 0x6B}};
@@ -311,6 +313,33 @@ TEST(XmlParseCmdTest, NeverReadsPastTheBuffer) {
     std::vector<char> tail(lead.begin(), lead.end());
     TiXmlElement bad("");
     EXPECT_EQ(XmlParseCmd(&bad, tail.data(), static_cast<int>(tail.size())), nullptr);
+}
+
+// A message ending inside a UTF-8 sequence, at the end of a block of exactly
+// its size: refused, and nothing past the block is read. The whole sequence
+// parses.
+TEST(XmlParseCmdTest, MessagesCutInsideUtf8AreReadOnlyToTheirEnd) {
+    const std::string heads[] = {"<cmd id=\"1\">abc", "<cmd id=\"1\"><V"};
+    const std::string closes[] = {"</cmd>", " val=\"2\" /></cmd>"};
+    for (int i = 0; i < 2; ++i) {
+        for (const cututf8::Tail& tail : cututf8::Tails()) {
+            const std::string text = heads[i] + tail.bytes + (tail.clean ? closes[i] : std::string());
+            const cututf8::PageEndBlock block(text);
+            ASSERT_NE(block.data(), nullptr);
+            TiXmlElement cmd("");
+            const char* end = XmlParseCmd(&cmd, block.data(), static_cast<int>(block.size()));
+            if (!tail.clean) {
+                EXPECT_EQ(end, nullptr) << heads[i] << ", " << tail.what;
+                continue;
+            }
+            EXPECT_EQ(end, block.data() + block.size()) << heads[i];
+            if (i == 0) {
+                EXPECT_STREQ(cmd.GetText(), "abc\xE2\x82\xAC");
+            } else {
+                EXPECT_NE(cmd.FirstChildElement("V\xE2\x82\xAC"), nullptr);
+            }
+        }
+    }
 }
 
 TEST(XmlParseCmdTest, DeepNestingIsSafe) {

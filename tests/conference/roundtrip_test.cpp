@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/xmlparse.h"
 #include "casename.h"
 #include "conference/confmsgprocessor.h"
 #include "fakesessionmanager.h"
@@ -24,7 +25,7 @@ constexpr DWORD kHost = 1;  // the sender of the relays below is the host
 std::vector<BYTE> Renumber(const std::vector<BYTE>& frame, int id) {
     TiXmlElement cmd("cmd");
     std::string text = FrameText(frame);
-    cmd.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    XmlParseElement(cmd, text.data(), text.size());
     cmd.SetAttribute("id", id);
     std::string out;
     out << cmd;

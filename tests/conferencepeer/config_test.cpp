@@ -54,6 +54,10 @@ TEST(ConferencePeerConfig, RefusesWhatItCannotUse) {
         {R"({"accounts": [{"name": "a"}]})", "missing \"id\""},
         {R"({"accounts": [{"id": 100000, "name": "a"}]})", "\"id\" is out of range"},
         {R"({"accounts": [{"id": 1.5, "name": "a"}]})", "\"id\" is not an integer"},
+        // Far beyond any integer type: refused before it is converted.
+        {R"({"accounts":[{"id":1e300,"name":"a"}]})", "\"id\" is out of range"},
+        {R"({"accounts":[{"id":-1e300,"name":"a"}]})", "\"id\" is out of range"},
+        {R"({"rooms": [{"id": 1, "number": 9.3e18, "name": "r"}]})", "\"number\" is out of range"},
         {R"({"accounts": [{"id": 1, "name": ""}]})", "an account has an empty name"},
         {R"({"accounts": [{"id": 1, "name": "a"}, {"id": 2, "name": "a"}]})", "account \"a\" is listed twice"},
         {R"({"accounts": [{"id": 1, "name": "a"}, {"id": 1, "name": "b"}]})", "account id 1 is listed twice"},

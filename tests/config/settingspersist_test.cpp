@@ -3,6 +3,7 @@
 #include "config/regpersist.h"
 #include "config/xmlpersist.h"
 #include "configtestenv.h"
+#include "support/cututf8.h"
 
 namespace {
 
@@ -208,6 +209,27 @@ TEST_F(ConfigTest, XmlStoreReadsPlainPasswordsOfOlderFiles) {
     DWORD count = 5;
     EXPECT_EQ(store.ReadNumberValue(u"Count", count), 0);
     EXPECT_EQ(count, 5u);
+}
+
+// A settings file ending inside a UTF-8 sequence is damaged: the store starts
+// afresh, and nothing past the file's bytes is read. The whole sequence reads
+// back.
+TEST_F(ConfigTest, XmlStoreTakesAFileCutInsideUtf8AsDamaged) {
+    const std::string places[] = {"<Root><Login><Name>abc", "<Root><Login><Name"};
+    for (const std::string& head : places) {
+        for (const cututf8::Tail& tail : cututf8::Tails()) {
+            const bool named = head.back() != 'c';
+            const std::string close = named ? ">abc</Name\xE2\x82\xAC></Login></Root>" : "</Name></Login></Root>";
+            configtest::WriteFile(m_root / "config.xml", head + tail.bytes + (tail.clean ? close : std::string()));
+            CXmlPersist store(configtest::U16((m_root / "config.xml").string()));
+            ASSERT_EQ(store.Init(nullptr, nullptr), 1);
+            EXPECT_EQ(store.OpenKey(u"Login"), tail.clean ? 1 : 0) << head << ", " << tail.what;
+            if (!tail.clean || named) continue;
+            std::u16string name;
+            ASSERT_EQ(store.ReadStringValueW(u"Name", name), 1);
+            EXPECT_EQ(name, u"abc\u20AC");
+        }
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <cmath>
 #include <set>
 
 namespace conferencepeer {
@@ -36,12 +37,14 @@ bool Int(const QJsonObject& o, const char* key, long long low, long long high, l
          bool required = false) {
     const QJsonValue v = o.value(QLatin1String(key));
     if (v.isUndefined()) return required ? Fail(error, std::string("missing \"") + key + "\"") : true;
-    const double d = v.toDouble(-1.0e300);
-    if (!v.isDouble() || d != static_cast<double>(static_cast<long long>(d)))
+    const double d = v.toDouble();
+    if (!v.isDouble() || !std::isfinite(d) || std::trunc(d) != d)
         return Fail(error, std::string("\"") + key + "\" is not an integer");
-    const long long n = static_cast<long long>(d);
-    if (n < low || n > high) return Fail(error, std::string("\"") + key + "\" is out of range");
-    out = n;
+    // The range is checked on the double: converting one outside the range of
+    // long long is undefined.
+    if (d < static_cast<double>(low) || d > static_cast<double>(high))
+        return Fail(error, std::string("\"") + key + "\" is out of range");
+    out = static_cast<long long>(d);
     return true;
 }
 
@@ -97,7 +100,7 @@ bool ReadRoom(const QJsonObject& o, Room& r, std::string* error) {
 
 }  // namespace
 
-bool ConferencePeerConfig::Parse(const std::string& json, std::string* error) {
+bool ConferencePeerConfig::Parse(std::string_view json, std::string* error) {
     if (json.size() > static_cast<size_t>(kMaxConfigBytes)) return Fail(error, "the file is too large");
     QJsonParseError parseError{};
     const QJsonDocument doc =
@@ -162,7 +165,7 @@ bool ConferencePeerConfig::Load(const std::string& path, std::string* error) {
     if (!file.open(QIODevice::ReadOnly)) return Fail(error, "cannot read " + path);
     if (file.size() > kMaxConfigBytes) return Fail(error, "the file is too large");
     const QByteArray bytes = file.readAll();
-    return Parse(bytes.toStdString(), error);
+    return Parse(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), error);
 }
 
 const Account* ConferencePeerConfig::FindAccount(const std::string& name) const {

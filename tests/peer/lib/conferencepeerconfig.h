@@ -17,6 +17,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/wintypes.h"
@@ -58,7 +59,7 @@ public:
     std::vector<Room> rooms;
 
     // Parses a document; false with a reason in `error` when it is not valid.
-    bool Parse(const std::string& json, std::string* error);
+    bool Parse(std::string_view json, std::string* error);
     bool Load(const std::string& path, std::string* error);
 
     const Account* FindAccount(const std::string& name) const;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "base/fileencrypt.h"
 
@@ -21,7 +22,7 @@ namespace GRAINLIB {
 // Fills *key from `text`, starting from `base`. Checks every entry's form and
 // the public half's numbers (not that a private exponent belongs to them).
 // On failure *key is untouched and *error says which line and entry.
-bool ParseFileKeyText(const std::string& text, const FileCipherKey& base, FileCipherKey* key, std::string* error);
+bool ParseFileKeyText(std::string_view text, const FileCipherKey& base, FileCipherKey* key, std::string* error);
 
 // The whole content of a key file into *text; false with a reason when the
 // file is missing, not a regular file or larger than a key file can be.

@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Deepest nesting of arrays and objects a reply may have.
 constexpr int kMaxJsonDepth = 512;
@@ -21,7 +22,7 @@ QString TrimJsonText(const QString& text);
 // Parses the trimmed text into `doc`. False for text that is not JSON, whose
 // top level is neither an object nor an array, or that nests deeper than
 // kMaxJsonDepth.
-bool ParseReplyJson(const std::string& text, rapidjson::Document& doc);
+bool ParseReplyJson(std::string_view text, rapidjson::Document& doc);
 
 // The first member `key` of an object, or null (also when `object` is not an object).
 const rapidjson::Value* FindJsonMember(const rapidjson::Value& object, const char* key);
@@ -29,7 +30,7 @@ const rapidjson::Value* FindJsonMember(const rapidjson::Value& object, const cha
 // The check of the authorised actions: parses `text` into `doc`; false with
 // the reason in `message` when it is not JSON or its object has no "code".
 // "message" of the reply goes into `message` (empty when not a string).
-bool ValidateReplyEnvelope(rapidjson::Document& doc, const std::string& text, QString& message);
+bool ValidateReplyEnvelope(rapidjson::Document& doc, std::string_view text, QString& message);
 
 // The stricter check over a value the envelope check accepted: `code` is the
 // "code" text read as the standard library's stoi does (leading digits), -3
