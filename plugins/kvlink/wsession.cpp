@@ -364,7 +364,7 @@ void CWSession::SendByeAndClose() {
     CloseSocket();
 }
 
-void CWSession::SayGoodbye() {
+void CWSession::CloseNow() {
     if (m_config) SendByeAndClose();
 }
 

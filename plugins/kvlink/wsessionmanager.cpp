@@ -103,7 +103,7 @@ HRESULT CWSessionManager::Stop() {
     {
         GRAINLIB::WAutoLock lk(&m_sessionLock);
         for (auto& kv : m_sessions) {
-            kv.second->SayGoodbye();
+            kv.second->CloseNow();
             sessions.push_back(kv.second);
         }
         m_sessions.clear();
