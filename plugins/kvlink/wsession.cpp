@@ -364,6 +364,10 @@ void CWSession::SendByeAndClose() {
     CloseSocket();
 }
 
+void CWSession::CloseNow() {
+    if (m_config) SendByeAndClose();
+}
+
 void CWSession::CloseSocket() {
     if (m_socket == 0) return;
     IWNetwork* net = m_config ? m_config->Network() : nullptr;

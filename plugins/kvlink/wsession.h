@@ -65,6 +65,11 @@ public:
     // The consumer closes: true when closed at once, false while reliable data
     // still waits to be delivered.
     bool CloseSession();
+    // Ends the session at once, under the session-table lock: goodbye goes to
+    // the peer over the connection if it still stands, the socket closes, and
+    // nothing more is delivered; a reconnect request finds it closed. Unlike
+    // CloseSession, unsent reliable data is not waited for.
+    void CloseNow();
     // Back to the state of a pooled object.
     void Reset();
     // Every 5000 ms; false when the session is finished.

@@ -94,14 +94,21 @@ HRESULT CWSessionManager::Start(DWORD notifyFirst) {
 
 HRESULT CWSessionManager::Stop() {
     if (!m_started) return S_OK;
+    // Each session says goodbye while it is still in the table: a record that
+    // arrives for a session no longer there closes its socket as a
+    // stranger's, and the peer, told nothing, would wait for a reconnect.
     // Sessions are reset outside the table lock: a connector or reconnector
     // that waits for the lock must be able to finish while it is joined.
     std::vector<CWSession*> sessions;
     {
         GRAINLIB::WAutoLock lk(&m_sessionLock);
-        for (auto& kv : m_sessions) sessions.push_back(kv.second);
+        for (auto& kv : m_sessions) {
+            kv.second->CloseNow();
+            sessions.push_back(kv.second);
+        }
         m_sessions.clear();
     }
+    if (m_stopHook) m_stopHook();
     for (CWSession* s : sessions) FreeSession(s);
     {
         GRAINLIB::WAutoLock lk(&m_acceptLock);

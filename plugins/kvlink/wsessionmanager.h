@@ -111,6 +111,9 @@ public:
     // Queues empty data events on the session until its event queue is at
     // capacity; returns how many were added.
     size_t FillEventQueueForTest(WORD sessionId);
+    // Called by Stop once the sessions have left the table, before they are
+    // reset.
+    void SetStopHookForTest(std::function<void()> hook) { m_stopHook = std::move(hook); }
     WORD PeekNextSessionId() const { return static_cast<WORD>(m_ids.Cursor() + 1); }
 
 protected:
@@ -174,4 +177,5 @@ private:
     DWORD m_lastRefresh = 0;
     DWORD m_lastTick = 0;
     bool m_started = false;
+    std::function<void()> m_stopHook;
 };

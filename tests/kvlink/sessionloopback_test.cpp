@@ -200,15 +200,24 @@ TEST_F(SessionLoopback, KeepAlivesHoldAnIdleSessionOpen) {
     // An accepted session that never gets data closes after the time-out.
     ASSERT_EQ(m_client->Send(id, "first"), S_OK);
     ASSERT_TRUE(m_client->WaitUntil(id, [&] { return m_client->Data(id).size() == 1; }));
+    CWSession* ps = m_peer->Manager()->FindSessionForTest(peerId);
+    ASSERT_NE(ps, nullptr);
+    // The two sides take turns: one side's time moves on, its check sends
+    // an active packet (from 15000 ms of quiet on, every check does), and
+    // the other side's time stands still until that packet has arrived.
+    // Each side's own thread may run the check as soon as its time moves,
+    // so a packet is stamped with the receiver's time of this turn only.
     for (int step = 1; step <= 18; ++step) {  // 90000 ms
         m_clientClock.Advance(5000);
+        m_client->mgr->RunTimers();
+        if (step >= 3) {
+            ASSERT_TRUE(WaitFor([&] { return ps->LastRecvTime() == m_peerClock.now.load(); })) << step;
+        }
         m_peerClock.Advance(5000);
         m_peer->Manager()->RunTimers();
-        // From 15000 ms of quiet on, every check sends an active packet.
         if (step >= 3) {
-            ASSERT_TRUE(WaitFor([&] { return s->LastRecvTime() == m_clientClock.now.load(); }));
+            ASSERT_TRUE(WaitFor([&] { return s->LastRecvTime() == m_clientClock.now.load(); })) << step;
         }
-        m_client->mgr->RunTimers();
     }
     m_client->Drain(id);
     EXPECT_EQ(m_client->Count(id, SESSION_EVENT_RECONNECTING), 0u);
@@ -234,6 +243,34 @@ TEST_F(SessionLoopback, ByeClosesTheOtherSide) {
         },
         5000));
     EXPECT_EQ(m_client->sm->GetSessionEvent(id2), nullptr);
+}
+
+// The manager stops while data for a session is on its way: the peer still
+// hears goodbye, rather than seeing the connection drop and waiting for a
+// reconnect that never comes.
+TEST_F(SessionLoopback, StopSaysGoodbyeWhileDataArrives) {
+    WORD peerId = 0;
+    const WORD id = Open(&peerId);
+    m_peer->SetMode(sessionpeer::Mode::Hold);
+    ASSERT_EQ(m_client->Send(id, "held"), S_OK);
+    ASSERT_TRUE(m_peer->WaitFor([&] { return m_peer->ReceivedCount() == 1; }, 5000));
+    auto ended = [&] {
+        const auto ev = m_peer->Events(peerId);
+        return std::count(ev.begin(), ev.end(), SESSION_EVENT_CLOSED) +
+                   std::count(ev.begin(), ev.end(), SESSION_EVENT_RECONNECTING) >
+               0;
+    };
+    // The held message comes back once the sessions have left the table, before
+    // they are reset.
+    m_client->mgr->SetStopHookForTest([&] {
+        m_peer->Release();
+        EXPECT_TRUE(m_peer->WaitFor(ended, 5000));
+    });
+    ASSERT_EQ(m_client->sm->Stop(), S_OK);
+    ASSERT_TRUE(m_peer->WaitFor(ended, 5000));
+    const auto ev = m_peer->Events(peerId);
+    EXPECT_EQ(ev.back(), SESSION_EVENT_CLOSED);
+    EXPECT_EQ(std::count(ev.begin(), ev.end(), SESSION_EVENT_RECONNECTING), 0);
 }
 
 TEST_F(SessionLoopback, FullAcknowledgementBufferRefusesWithPendingThenSignalsWritable) {

@@ -1254,19 +1254,24 @@ bool ConferencePeer::Cut(DWORD userId, bool takeBack) {
     for (const auto& [sid, s] : m_sessions)
         if (s->roomUserId == userId) cut.push_back(sid);
     for (WORD sid : cut) {
-        DWORD socket = 0;
-        m_manager->InspectSessionForTest(sid, [&](CWSession& s) { socket = s.Socket(); });
-        // Closed here, the socket reports nothing more and takes no further
-        // sends: the client sees the connection end with no goodbye.
-        if (socket) m_network->CloseTcp(socket);
+        // One step under the session table's lock, where reconnect requests
+        // are answered: the client's request finds the session either waiting
+        // (taken back) or gone, never the one before the other. Closed here,
+        // the socket reports nothing more and takes no further sends: the
+        // client sees the connection end with no goodbye. A forgotten session
+        // delivers nothing more and answers a reconnect request with a refusal.
+        m_manager->InspectSessionForTest(sid, [&](CWSession& s) {
+            if (s.Socket()) m_network->CloseTcp(s.Socket());
+            if (takeBack) return;
+            s.CloseNow();
+            m_sm->CloseSession(sid);
+        });
         Log("session " + std::to_string(sid) + ": link of user " + std::to_string(userId) + " cut" +
             (takeBack ? "" : " for good"));
         if (takeBack) continue;
-        // A forgotten session answers a reconnect request with a refusal.
         EndKnock(sid);
         Leave(sid, true);
         m_toClose.erase(sid);
-        m_sm->CloseSession(sid);
         m_sessions.erase(sid);
     }
     return !cut.empty();
