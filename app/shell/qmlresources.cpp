@@ -1,5 +1,7 @@
 #include "shell/qmlresources.h"
 
+#include "shell/skinimages.h"
+
 #include <QtGlobal>
 
 // Resources compiled into a static library are registered by hand; once is
@@ -8,6 +10,7 @@ void initQmlResources() {
     static const bool registered = [] {
         Q_INIT_RESOURCE(controls);
         Q_INIT_RESOURCE(windows);
+        initSkinImages();
         return true;
     }();
     (void)registered;
