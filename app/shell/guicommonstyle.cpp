@@ -13,8 +13,8 @@
 
 #include "config/iconfconfig.h"
 #include "shell/guicommon.h"
-#include "shell/skinimages.h"
 #include "shell/shellservices.h"
+#include "shell/skinimages.h"
 
 namespace GuiCommon {
 

@@ -1,8 +1,8 @@
 #include "shell/qmlresources.h"
 
-#include "shell/skinimages.h"
-
 #include <QtGlobal>
+
+#include "shell/skinimages.h"
 
 // Resources compiled into a static library are registered by hand; once is
 // enough, whoever asks first.

@@ -66,7 +66,8 @@ TEST(SkinResources, EveryWindowSheetIsThereAndParses) {
         ASSERT_TRUE(GuiCommon::setWidgetQss(&widget, name));
         EXPECT_FALSE(widget.styleSheet().isEmpty());
         widget.ensurePolished();
-        EXPECT_TRUE(messages.lines("Could not parse").isEmpty()) << messages.lines("Could not parse").join('\n').toStdString();
+        EXPECT_TRUE(messages.lines("Could not parse").isEmpty())
+            << messages.lines("Could not parse").join('\n').toStdString();
         EXPECT_TRUE(messages.lines("open qss fail").isEmpty());
     }
 }
@@ -91,8 +92,7 @@ TEST(SkinResources, EveryPictureOfTheSheetsIsAResource) {
 // path, is a resource.
 TEST(SkinResources, EveryPictureOfTheQmlDocumentsIsAResource) {
     initSkinImages();
-    static const QRegularExpression path(
-        QStringLiteral("[\"'](qrc:/[^\"'+]+\\.(?:png|gif|jpg|bmp|svg))[\"']"));
+    static const QRegularExpression path(QStringLiteral("[\"'](qrc:/[^\"'+]+\\.(?:png|gif|jpg|bmp|svg))[\"']"));
     QSet<QString> seen;
     QDirIterator it(QStringLiteral(":/VlQml"), QDirIterator::Subdirectories);
     while (it.hasNext()) {

@@ -91,8 +91,8 @@ QVector<Row> readTable(const QString& fileName) {
         row.size = QSize(m.captured(1).toInt(), m.captured(2).toInt());
         if (row.size.isEmpty() || row.size.width() > 2000 || row.size.height() > 2000)
             fail(QStringLiteral("line %1: size out of range").arg(number));
-        row.glyphPx = m.captured(3).isEmpty() ? std::min(row.size.width(), row.size.height()) * 0.6
-                                              : m.captured(3).toDouble();
+        row.glyphPx =
+            m.captured(3).isEmpty() ? std::min(row.size.width(), row.size.height()) * 0.6 : m.captured(3).toDouble();
         row.background = f.at(4);
         row.state = f.at(5);
         static const QStringList states = {QStringLiteral("normal"), QStringLiteral("hot"), QStringLiteral("push"),

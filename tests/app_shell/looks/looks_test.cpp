@@ -132,15 +132,16 @@ void CheckWidgetWindow(QWidget* window, const QString& name, const QSet<QString>
         }
         if (!button->icon().isNull()) continue;
         // No text and no icon: the style sheet's picture must show inside it.
-        const QRect inner = QRect(button->mapTo(window, QPoint(0, 0)), button->size())
-                                .adjusted(button->width() / 5, button->height() / 5, -button->width() / 5,
-                                          -button->height() / 5);
+        const QRect inner =
+            QRect(button->mapTo(window, QPoint(0, 0)), button->size())
+                .adjusted(button->width() / 5, button->height() / 5, -button->width() / 5, -button->height() / 5);
         const QRect pixels(inner.topLeft() * dpr, inner.size() * dpr);
         EXPECT_GE(Contrast(shown.copy(pixels)), 60) << "a button without picture or text";
     }
     for (QLabel* label : window->findChildren<QLabel*>()) {
-        if (!label->isVisible() || label->text().isEmpty() || label->wordWrap() || label->textFormat() == Qt::RichText ||
-            Qt::mightBeRichText(label->text()) || elided.contains(label->objectName()))
+        if (!label->isVisible() || label->text().isEmpty() || label->wordWrap() ||
+            label->textFormat() == Qt::RichText || Qt::mightBeRichText(label->text()) ||
+            elided.contains(label->objectName()))
             continue;
         EXPECT_TRUE(Fits(label->font(), label->text(), label->contentsRect().width()))
             << label->objectName().toStdString() << ": " << label->text().toStdString();
@@ -263,8 +264,8 @@ TEST(Looks, MeetingWindowToolbarVideoAreaAndAttendees) {
     WebUrlMeet* links = VelmoraApp::webUrlMeet();
     ASSERT_NE(nullptr, links);
     ASSERT_TRUE(links->listenerStarted());
-    const QByteArray link = "velmora://" + (QByteArray("cmd=2;account=") + kHostEmail + ";accountPwd=" + kHostPassword)
-                                               .toBase64();
+    const QByteArray link =
+        "velmora://" + (QByteArray("cmd=2;account=") + kHostEmail + ";accountPwd=" + kHostPassword).toBase64();
     QUdpSocket launcher;
     ASSERT_EQ(link.size(), launcher.writeDatagram(link, QHostAddress::LocalHost, links->port()));
     ASSERT_TRUE(WaitUntil([container] {
