@@ -110,13 +110,15 @@ TEST(SkinResources, EveryPictureOfTheQmlDocumentsIsAResource) {
     EXPECT_FALSE(seen.isEmpty());
 }
 
-// Pictures the C++ sources name as whole resource paths.
+// Pictures the C++ sources and the shipped database (the emoticon table)
+// name as whole resource paths.
 TEST(SkinResources, EveryPictureOfTheCodeIsAResource) {
     initSkinImages();
     static const QRegularExpression path(QStringLiteral("(?:qrc)?(:/[A-Za-z0-9_@/.\\-]+\\.(?:png|gif|jpg|bmp|svg))"));
     int found = 0;
-    QDirIterator it(QStringLiteral(VELMORA_SHELL_SOURCE_DIR), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
-                    QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(QStringLiteral(VELMORA_SHELL_SOURCE_DIR),
+                    {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.sql")}, QDir::Files,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();
         QFile source(file);

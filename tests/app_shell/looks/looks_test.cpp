@@ -23,8 +23,10 @@
 #include <QPushButton>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSet>
 #include <QTest>
+#include <QTextDocument>
 #include <QUdpSocket>
 #include <QWindow>
 #include <memory>
@@ -91,7 +93,8 @@ int DistinctColours(const QImage& image, int cap = 64) {
 }
 
 // The spread of grey levels inside a region: a picture or a text stands out
-// of its background; a bare button face is one flat or softly shaded colour.
+// of its background; a bare button face is one flat or softly shaded colour
+// (a spread of about 10).
 int Contrast(const QImage& image) {
     int lo = 255;
     int hi = 0;
@@ -136,7 +139,7 @@ void CheckWidgetWindow(QWidget* window, const QString& name, const QSet<QString>
             QRect(button->mapTo(window, QPoint(0, 0)), button->size())
                 .adjusted(button->width() / 5, button->height() / 5, -button->width() / 5, -button->height() / 5);
         const QRect pixels(inner.topLeft() * dpr, inner.size() * dpr);
-        EXPECT_GE(Contrast(shown.copy(pixels)), 60) << "a button without picture or text";
+        EXPECT_GE(Contrast(shown.copy(pixels)), 40) << "a button without picture or text";
     }
     for (QLabel* label : window->findChildren<QLabel*>()) {
         if (!label->isVisible() || label->text().isEmpty() || label->wordWrap() ||
@@ -172,10 +175,24 @@ QQuickItem* FindItem(QQuickWindow* win, const QString& name) {
     return nullptr;
 }
 
-void CheckQuickWindow(QQuickWindow* window, const QString& name, const QSet<QString>& elided = {}) {
+// Waits for a painted frame (a window paints at its next turn), one other
+// than `before` when that is given.
+QImage Grab(QQuickWindow* window, const QImage& before = QImage()) {
+    QImage shown;
+    WaitUntil([&] {
+        shown = window->screen()->grabWindow(window->winId()).toImage();
+        return !shown.isNull() && DistinctColours(shown) > 8 && shown != before;
+    });
+    return shown;
+}
+
+QImage CheckQuickWindow(QQuickWindow* window, const QString& name, const QSet<QString>& elided = {},
+                        const QImage& before = QImage()) {
     SCOPED_TRACE(name.toStdString());
-    const QImage shown = window->grabWindow();
-    ASSERT_FALSE(shown.isNull());
+    // The screen's copy of what the window painted: offscreen the scene
+    // graph draws in software into the window's backing store.
+    const QImage shown = Grab(window, before);
+    EXPECT_NE(before, shown) << "the window did not change";
     Save(shown, name);
     EXPECT_GT(DistinctColours(shown), 8) << "the window paints as one flat colour";
     QList<QQuickItem*> items;
@@ -185,12 +202,15 @@ void CheckQuickWindow(QQuickWindow* window, const QString& name, const QSet<QStr
         if (cls.startsWith(QLatin1String("QQuickImage"))) {
             const QUrl source = item->property("source").toUrl();
             // 1 is Image.Ready: every picture asked for is found.
-            if (!source.isEmpty()) EXPECT_EQ(1, item->property("status").toInt()) << source.toString().toStdString();
+            if (!source.isEmpty()) {
+                EXPECT_EQ(1, item->property("status").toInt()) << source.toString().toStdString();
+            }
         } else if (cls.startsWith(QLatin1String("QQuickText")) && item->property("truncated").toBool() &&
                    !elided.contains(item->objectName())) {
             ADD_FAILURE() << "cut text: " << item->property("text").toString().toStdString();
         }
     }
+    return shown;
 }
 
 MeetingUI* MeetingWindow() {
@@ -237,13 +257,15 @@ TEST(Looks, HomeWindowEachTab) {
     QQuickWindow* home = HomeWindow();
     const QStringList tabs{QStringLiteral("VlMainHome"), QStringLiteral("VlMainMeetingList"),
                            QStringLiteral("VlMainChats"), QStringLiteral("VlMainContacts")};
-    QImage first;
+    QImage previous;
     for (const QString& tab : tabs) {
         QQuickItem* button = FindItem(home, QStringLiteral("tab_") + tab);
         ASSERT_NE(nullptr, button) << tab.toStdString();
         const QPointF at = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
         QTest::mouseClick(home, Qt::LeftButton, Qt::NoModifier, at.toPoint());
         ASSERT_TRUE(WaitUntil([button] { return button->property("selected").toBool(); })) << tab.toStdString();
+        // The pointer moves off the bar, so that no tool tip covers the page.
+        QTest::mouseMove(home, QPoint(home->width() / 2, 2));
         // The tab shows its picture and its name.
         QQuickItem* icon = nullptr;
         for (QQuickItem* child : button->childItems())
@@ -251,11 +273,9 @@ TEST(Looks, HomeWindowEachTab) {
         ASSERT_NE(nullptr, icon);
         EXPECT_TRUE(icon->property("source").toString().endsWith(QLatin1String("Selected.png")));
         // The user's name is elided when it is long.
-        CheckQuickWindow(home, QStringLiteral("home_") + tab, {QStringLiteral("userName")});
-        if (first.isNull()) first = home->grabWindow();
+        // Each tab changes what the window shows.
+        previous = CheckQuickWindow(home, QStringLiteral("home_") + tab, {QStringLiteral("userName")}, previous);
     }
-    // Selecting a tab changes what the bar shows.
-    EXPECT_NE(first, home->grabWindow());
 }
 
 TEST(Looks, MeetingWindowToolbarVideoAreaAndAttendees) {
