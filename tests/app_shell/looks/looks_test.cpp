@@ -9,8 +9,9 @@
 // - no text is cut at the window's default size (but where the window elides
 //   on purpose);
 // - every picture it asks for is found;
-// and its picture is saved under the build tree (looks/<scale>/), so that a
-// person can look at it. The binary runs at scale 1 and 2 (QT_SCALE_FACTOR).
+// and its picture is saved under the build tree (looks/scale<N>/), so that a
+// person can look at it. The binary runs at scale 1 (offscreen) and 2
+// (QT_SCALE_FACTOR, on an X server with a screen large enough for it).
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
@@ -180,7 +181,10 @@ QQuickItem* FindItem(QQuickWindow* win, const QString& name) {
 QImage Grab(QQuickWindow* window, const QImage& before = QImage()) {
     QImage shown;
     WaitUntil([&] {
-        shown = window->screen()->grabWindow(window->winId()).toImage();
+        shown = window->grabWindow();
+        // Offscreen the scene graph draws in software into the window's
+        // backing store, which only the screen reads back.
+        if (shown.isNull()) shown = window->screen()->grabWindow(window->winId()).toImage();
         return !shown.isNull() && DistinctColours(shown) > 8 && shown != before;
     });
     return shown;
@@ -189,8 +193,6 @@ QImage Grab(QQuickWindow* window, const QImage& before = QImage()) {
 QImage CheckQuickWindow(QQuickWindow* window, const QString& name, const QSet<QString>& elided = {},
                         const QImage& before = QImage()) {
     SCOPED_TRACE(name.toStdString());
-    // The screen's copy of what the window painted: offscreen the scene
-    // graph draws in software into the window's backing store.
     const QImage shown = Grab(window, before);
     EXPECT_NE(before, shown) << "the window did not change";
     Save(shown, name);
