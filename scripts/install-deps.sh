@@ -63,7 +63,7 @@ PACKAGES=(
   qml-module-qtgraphicaleffects qml-module-qttest qml-module-qtqml-models2
   qtwebengine5-dev
   libyuv-dev fonts-liberation
-  stress-ng
+  fonts-material-design-icons-iconfont fonts-noto-cjk
 )
 
 missing=()

@@ -16,19 +16,6 @@
 
 namespace {
 
-const char kStyle[] =
-    "QWidget#MeetingCallDialog TitleBar#titleBarWdt, QWidget#centerWdt { background: #50B6E5; }\n"
-    "QWidget#MeetingCallDialog QLabel#logo { image: url(:/new/prefix1/image/skin/logo-small.png); }\n"
-    "QWidget#MeetingCallDialog QLabel#titleLabel { color: white; background: transparent; font: bold 14px "
-    "\"Arial\"; }\n"
-    "QWidget#MeetingCallDialog QLabel#inviteManName { background: transparent; color: white; font: 18px "
-    "\"Arial\"; }\n"
-    "QWidget#MeetingCallDialog QLabel#inviteData { background: transparent; color: white; font: 12px \"Arial\"; }\n"
-    "QWidget#MeetingCallDialog QWidget#btnWdt { background: #B9E2F5; }\n"
-    "QWidget#MeetingCallDialog QPushButton#cancel { color: white; background: #DD443B; font: bold 14px "
-    "\"Arial\"; }\n"
-    "QWidget#MeetingCallDialog QPushButton#ok { color: white; background: #5AC640; font: bold 14px \"Arial\"; }\n";
-
 QString tr2(const char* key, const char* fallback) {
     return CVLLanguageManager::getInstance()->text(QString::fromLatin1(key), QString::fromUtf8(fallback));
 }
@@ -108,7 +95,7 @@ MeetingCallDialog::MeetingCallDialog(QWidget* parent) : vlWidget(parent) {
     buttonsLayout->addLayout(row);
     outer->addWidget(buttons);
 
-    setStyleSheet(QString::fromLatin1(kStyle));
+    GuiCommon::setWidgetQss(this, QStringLiteral("MeetingCallDialog.qss"));
     // After the title bar, which sets its window's flags of its own. SubWindow
     // is left out: on Linux it would stop keyboard input.
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);

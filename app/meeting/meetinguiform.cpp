@@ -64,8 +64,10 @@ void Ui_MeetingUI::setupUi(QWidget* MeetingUI) {
 
     stackedWidget = new QWidget(meetingUIContainer);
     stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
-    stackedWidget->setStyleSheet(
-        QStringLiteral("background-image: url(:/new/prefix1/image/skin/VideoDefaultBackground.png);"));
+    // Scoped to the widget itself: a sheet without a selector would hand the
+    // picture down to every tile and label inside it.
+    stackedWidget->setStyleSheet(QStringLiteral(
+        "QWidget#stackedWidget { background-image: url(:/new/prefix1/image/skin/VideoDefaultBackground.png); }"));
     stackedWidget->setProperty("currentIndex", 0);
     verticalLayout->addWidget(stackedWidget);
 

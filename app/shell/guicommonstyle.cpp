@@ -14,6 +14,7 @@
 #include "config/iconfconfig.h"
 #include "shell/guicommon.h"
 #include "shell/shellservices.h"
+#include "shell/skinimages.h"
 
 namespace GuiCommon {
 
@@ -64,6 +65,7 @@ QUrl productPage(const QString& path) {
 }  // namespace
 
 bool readQss(const QString& fileName, QString& qss) {
+    initSkinImages();
     const QString path = QStringLiteral(":/qss/qss/") + fileName;
     qDebug().noquote() << "load qss from " + path;
     QFile file(path);

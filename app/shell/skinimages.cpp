@@ -2,10 +2,11 @@
 
 #include <QtGlobal>
 
-// Naming the resource here also keeps it from being dropped at link time.
+// Naming the resources here also keeps them from being dropped at link time.
 void initSkinImages() {
     static const bool done = [] {
-        Q_INIT_RESOURCE(skinimages);
+        Q_INIT_RESOURCE(skin);
+        Q_INIT_RESOURCE(qss);
         return true;
     }();
     (void)done;

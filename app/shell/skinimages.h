@@ -1,6 +1,6 @@
-// The meeting window's pictures (video area placeholder, microphone states,
-// telephone and computer pictures) are compiled into the static library
-// velmoraapp; whatever shows them calls this first.
+// The client's pictures (drawn at build time from tools/skinicons) and its
+// style sheets are compiled into the static library velmoraapp; whatever
+// shows them or reads a sheet calls this first.
 #pragma once
 
 void initSkinImages();

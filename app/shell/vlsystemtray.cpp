@@ -9,20 +9,14 @@
 #include <array>
 
 #include "shell/cvllanguagemanager.h"
+#include "shell/skinimages.h"
 #include "shell/systemimpl.h"
 #include "shell/velmoraapp.h"
 #include "shell/vlsignaler.h"
 #include "shell/vlsignalerguard.h"
 
-// The icon is compiled into the static library; naming its resource here
-// also keeps it from being dropped at link time.
-static void InitTrayImages() {
-    static const bool done = [] {
-        Q_INIT_RESOURCE(trayimages);
-        return true;
-    }();
-    (void)done;
-}
+// The icon is one of the pictures compiled into the static library.
+static void InitTrayImages() { initSkinImages(); }
 
 namespace {
 

@@ -3,8 +3,9 @@
 // included, against the bare controller with no receivers, in the same run.
 // Two receiver sets: a list-like stand-in, and the real ones - the meeting
 // window, the attendee panel and the main video area (tiles on stand-in
-// render and streaming components). Printed side by side with their ratios
-// (goal <= 3 for the real receivers).
+// render and streaming components), once without and once with the
+// application style sheet that the client applies at start. Printed side by
+// side with their ratios (goal <= 3 for the real receivers).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include "config/confconfig.h"
 #include "home/vlmeetingstatus.h"
 #include "meeting/cmeetingmanager.h"
+#include "shell/guicommon.h"
 #include "video/videofakes.h"
 #include "widgets/vlmanualclock.h"
 
@@ -31,7 +33,7 @@ namespace {
 constexpr int kParticipants = 500;
 constexpr int kWithCamera = 25;
 
-enum class Receivers { None, StandIn, Real };
+enum class Receivers { None, StandIn, Real, RealWithSheets };
 
 struct Container : ContainerStub {
     Container() {
@@ -115,6 +117,13 @@ __attribute__((noinline)) void EnterAll(CMeetingManager& manager, const std::vec
 
 void RunEntries(benchmark::State& state, Receivers receivers) {
     const std::vector<RoomUserInfo> people = Participants();
+    // The client's look: its application sheet, as set once at start.
+    if (receivers == Receivers::RealWithSheets) {
+        if (!GuiCommon::setAppQss(qApp, QStringLiteral("QTVelmora.qss"))) state.SkipWithError("no application sheet");
+        receivers = Receivers::Real;
+    } else {
+        qApp->setStyleSheet(QString());
+    }
     for (auto _ : state) {
         state.PauseTiming();
         auto container = std::make_unique<Container>();
@@ -155,9 +164,11 @@ void RunEntries(benchmark::State& state, Receivers receivers) {
 void BM_EnterBareController(benchmark::State& state) { RunEntries(state, Receivers::None); }
 void BM_EnterStandInReceivers(benchmark::State& state) { RunEntries(state, Receivers::StandIn); }
 void BM_EnterWithReceivers(benchmark::State& state) { RunEntries(state, Receivers::Real); }
+void BM_EnterWithReceiversAndSheets(benchmark::State& state) { RunEntries(state, Receivers::RealWithSheets); }
 BENCHMARK(BM_EnterBareController)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnterStandInReceivers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnterWithReceivers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnterWithReceiversAndSheets)->Unit(benchmark::kMillisecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -193,6 +204,7 @@ int main(int argc, char** argv) {
     std::printf("\n");
     PrintRatio(reporter, "BM_EnterStandInReceivers", false);
     PrintRatio(reporter, "BM_EnterWithReceivers", true);
+    PrintRatio(reporter, "BM_EnterWithReceiversAndSheets", true);
     VlMeetingStatus::destroyInstance();
     return 0;
 }

@@ -108,7 +108,13 @@ Rectangle {
             anchors.rightMargin: 10
             anchors.verticalCenter: parent.verticalCenter
             color: "transparent"
+            Image {
+                anchors.fill: parent
+                source: "qrc:/new/prefix1/image/skin/HomeDevice" + (deviceButtonArea.containsMouse ? "Hover" : "Normal") + ".png"
+            }
             MouseArea {
+                id: deviceButtonArea
+                hoverEnabled: true
                 anchors.fill: parent
                 onClicked: container.impl.brambleDevice()
             }
@@ -121,7 +127,13 @@ Rectangle {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             color: "transparent"
+            Image {
+                anchors.fill: parent
+                source: "qrc:/new/prefix1/image/skin/HomeMore" + (moreButtonArea.containsMouse ? "Hover" : "Normal") + ".png"
+            }
             MouseArea {
+                id: moreButtonArea
+                hoverEnabled: true
                 anchors.fill: parent
                 onClicked: moreMenu.popup()
             }
@@ -233,18 +245,40 @@ Rectangle {
 
         Repeater {
             model: [
-                { key: "VL10071", text: "主页", page: "VlMainHome" },
-                { key: "VL10076", text: "会议", page: "VlMainMeetingList" },
-                { key: "VL00384", text: "消息", page: "VlMainChats" },
-                { key: "VL10484", text: "通讯录", page: "VlMainContacts" }
+                { key: "VL10071", text: "主页", page: "VlMainHome", icon: "HomeTabHome" },
+                { key: "VL10076", text: "会议", page: "VlMainMeetingList", icon: "HomeTabMeeting" },
+                { key: "VL00384", text: "消息", page: "VlMainChats", icon: "HomeTabChats" },
+                { key: "VL10484", text: "通讯录", page: "VlMainContacts", icon: "HomeTabContacts" }
             ]
             delegate: Item {
+                id: tab
                 objectName: "tab_" + modelData.page
                 property string toolTipText: container.lan(modelData.key, modelData.text)
+                readonly property bool selected: stack.currentItem !== null && stack.currentItem !== undefined
+                                                 && stack.currentItem.pageKey === modelData.page
                 width: bottomPanel.width / 4
                 height: bottomPanel.height
                 ToolTip.text: toolTipText
                 ToolTip.visible: tabArea.containsMouse
+                Image {
+                    id: tabIcon
+                    objectName: "tabIcon"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    anchors.top: parent.top
+                    anchors.topMargin: 10
+                    width: 28
+                    height: 28
+                    source: "qrc:/new/prefix1/image/skin/" + modelData.icon + (tab.selected ? "Selected" : "Normal") + ".png"
+                }
+                Text {
+                    objectName: "tabText"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    anchors.top: tabIcon.bottom
+                    anchors.topMargin: 2
+                    font.pixelSize: 12
+                    color: tab.selected ? "#00aeff" : "#999999"
+                    text: tab.toolTipText
+                }
                 MouseArea {
                     id: tabArea
                     anchors.fill: parent

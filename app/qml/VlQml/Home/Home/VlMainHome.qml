@@ -19,18 +19,37 @@ Item {
         spacing: 40
         Repeater {
             model: [
-                { name: "startMeeting", key: "VL10214", text: "开始会议", needsStatus: true },
-                { name: "scheduleMeeting", key: "VL10512", text: "预约会议", needsStatus: false },
-                { name: "joinMeeting", key: "VL10156", text: "加入会议", needsStatus: true },
-                { name: "addContacts", key: "VL10340", text: "添加联系人", needsStatus: false }
+                { name: "startMeeting", key: "VL10214", text: "开始会议", needsStatus: true, icon: "HomeStartMeeting" },
+                { name: "scheduleMeeting", key: "VL10512", text: "预约会议", needsStatus: false, icon: "HomeScheduleMeeting" },
+                { name: "joinMeeting", key: "VL10156", text: "加入会议", needsStatus: true, icon: "HomeJoinMeeting" },
+                { name: "addContacts", key: "VL10340", text: "添加联系人", needsStatus: false, icon: "HomeAddContacts" }
             ]
             delegate: Button {
+                id: action
                 objectName: "home_" + modelData.name
-                width: 88
-                height: 88
+                width: 110
+                height: 96
                 text: page.lan(modelData.key, modelData.text)
                 enabled: !modelData.needsStatus || O_vlMeetingStatus.meetingUIStatus
                 onClicked: homeImpl[modelData.name]()
+                background: Item {}
+                contentItem: Column {
+                    spacing: 6
+                    opacity: action.enabled ? (action.down ? 0.8 : 1.0) : 0.4
+                    Image {
+                        objectName: "actionIcon"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: 64
+                        height: 64
+                        source: "qrc:/new/prefix1/image/skin/" + modelData.icon + ".png"
+                    }
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        font.pixelSize: 13
+                        color: action.hovered ? "#00aeff" : "#333333"
+                        text: action.text
+                    }
+                }
             }
         }
     }

@@ -1,0 +1,439 @@
+// What the client looks like: the application object started as the program
+// starts it, against the local conference, REST and IM servers of `make run`
+// and the scripted participant, shows its windows one after the other: the
+// welcome window with its sign-in and join pages, the home window with each
+// tab, and the meeting window with its toolbar, video area and attendee list.
+// Each window is checked as a user would first see it:
+// - it does not paint as one flat colour;
+// - every visible button shows a picture or a text;
+// - no text is cut at the window's default size (but where the window elides
+//   on purpose);
+// - every picture it asks for is found;
+// and its picture is saved under the build tree (looks/scale<N>/), so that a
+// person can look at it. The binary runs at scale 1 (offscreen) and 2
+// (QT_SCALE_FACTOR, on an X server with a screen large enough for it).
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QSet>
+#include <QTest>
+#include <QTextDocument>
+#include <QUdpSocket>
+#include <QWindow>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../roadprofile.h"
+#include "../shellwindows.h"
+#include "../welcomeinput.h"
+#include "attendees/presentlistui.h"
+#include "conference/iconfdatacontainer.h"
+#include "conference/iusermanager.h"
+#include "conferencepeer.h"
+#include "entry/weburlmeet.h"
+#include "impeer.h"
+#include "login/welcomecontainer.h"
+#include "mediapeer.h"
+#include "meeting/cmeetingmanager.h"
+#include "meeting/meetingui.h"
+#include "nexel32/host.h"
+#include "restpeer.h"
+#include "shell/qmlresources.h"
+#include "shell/velmoraapp.h"
+#include "shell/vlqmlengine.h"
+#include "support/eventwait.h"
+#include "support/privateenv.h"
+#include "video/cmultivideoui.h"
+#include "waitscale.h"
+#include "widgets/vlpushbutton.h"
+#include "widgets/vltitlebar.h"
+
+namespace {
+
+constexpr int kWaitMs = 20000 * testsupport::kWaitScale;
+
+const char* const kHostEmail = "alice@demo.velmora.test";
+const char* const kHostPassword = "alice-demo";
+
+conferencepeer::ConferencePeer* g_conference = nullptr;
+
+using roadtest::ClickWidget;
+using testsupport::WaitUntil;
+
+QString OutDir() {
+    const QByteArray scale = qgetenv("QT_SCALE_FACTOR");
+    const QString dir = QStringLiteral(LOOKS_OUT_DIR "/scale") + (scale.isEmpty() ? QStringLiteral("1") : scale);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+void Save(const QImage& image, const QString& name) {
+    EXPECT_TRUE(image.save(OutDir() + QLatin1Char('/') + name + QStringLiteral(".png"))) << name.toStdString();
+}
+
+int DistinctColours(const QImage& image, int cap = 64) {
+    QSet<QRgb> seen;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x) {
+            seen.insert(rgb.pixel(x, y));
+            if (seen.size() >= cap) return cap;
+        }
+    return seen.size();
+}
+
+// The spread of grey levels inside a region: a picture or a text stands out
+// of its background; a bare button face is one flat or softly shaded colour
+// (a spread of about 10).
+int Contrast(const QImage& image) {
+    int lo = 255;
+    int hi = 0;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x) {
+            const int g = qGray(rgb.pixel(x, y));
+            lo = std::min(lo, g);
+            hi = std::max(hi, g);
+        }
+    return hi - lo;
+}
+
+// A text fits its widget when its width in the widget's font does.
+bool Fits(const QFont& font, const QString& text, int width) {
+    const QFontMetrics metrics(font);
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        if (metrics.horizontalAdvance(line) > width) return false;
+    return true;
+}
+
+// The checks every widget window passes; `elided` names the labels that the
+// window elides on purpose.
+void CheckWidgetWindow(QWidget* window, const QString& name, const QSet<QString>& elided = {}) {
+    SCOPED_TRACE(name.toStdString());
+    ASSERT_TRUE(window->isVisible());
+    const QImage shown = window->grab().toImage();
+    Save(shown, name);
+    EXPECT_GT(DistinctColours(shown), 8) << "the window paints as one flat colour";
+    const qreal dpr = shown.devicePixelRatio();
+
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (!button->isVisible() || button->width() < 4 || button->height() < 4) continue;
+        SCOPED_TRACE(button->objectName().toStdString());
+        if (!button->text().isEmpty()) {
+            EXPECT_TRUE(Fits(button->font(), button->text(), button->width())) << button->text().toStdString();
+            continue;
+        }
+        if (!button->icon().isNull()) continue;
+        // No text and no icon: the style sheet's picture must show inside it.
+        const QRect inner =
+            QRect(button->mapTo(window, QPoint(0, 0)), button->size())
+                .adjusted(button->width() / 5, button->height() / 5, -button->width() / 5, -button->height() / 5);
+        const QRect pixels(inner.topLeft() * dpr, inner.size() * dpr);
+        EXPECT_GE(Contrast(shown.copy(pixels)), 40) << "a button without picture or text";
+    }
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty() || label->wordWrap() ||
+            label->textFormat() == Qt::RichText || Qt::mightBeRichText(label->text()) ||
+            elided.contains(label->objectName()))
+            continue;
+        EXPECT_TRUE(Fits(label->font(), label->text(), label->contentsRect().width()))
+            << label->objectName().toStdString() << ": " << label->text().toStdString();
+    }
+}
+
+// ---- the home window (QML) ----
+
+QQuickWindow* HomeWindow() {
+    VlQmlEngine* engine = VelmoraApp::qmlEngine();
+    if (engine == nullptr) return nullptr;
+    for (QObject* root : engine->rootObjects())
+        if (root->objectName() == QLatin1String("VlMainWin")) return qobject_cast<QQuickWindow*>(root);
+    return nullptr;
+}
+
+void VisibleItems(QQuickItem* item, QList<QQuickItem*>* out) {
+    if (item == nullptr || !item->isVisible()) return;
+    out->append(item);
+    for (QQuickItem* child : item->childItems()) VisibleItems(child, out);
+}
+
+QQuickItem* FindItem(QQuickWindow* win, const QString& name) {
+    QList<QQuickItem*> items;
+    VisibleItems(win->contentItem(), &items);
+    for (QQuickItem* item : items)
+        if (item->objectName() == name) return item;
+    return nullptr;
+}
+
+// Waits for a painted frame (a window paints at its next turn), one other
+// than `before` when that is given.
+QImage Grab(QQuickWindow* window, const QImage& before = QImage()) {
+    QImage shown;
+    WaitUntil([&] {
+        shown = window->grabWindow();
+        // Offscreen the scene graph draws in software into the window's
+        // backing store, which only the screen reads back.
+        if (shown.isNull()) shown = window->screen()->grabWindow(window->winId()).toImage();
+        return !shown.isNull() && DistinctColours(shown) > 8 && shown != before;
+    });
+    return shown;
+}
+
+QImage CheckQuickWindow(QQuickWindow* window, const QString& name, const QSet<QString>& elided = {},
+                        const QImage& before = QImage()) {
+    SCOPED_TRACE(name.toStdString());
+    const QImage shown = Grab(window, before);
+    EXPECT_NE(before, shown) << "the window did not change";
+    Save(shown, name);
+    EXPECT_GT(DistinctColours(shown), 8) << "the window paints as one flat colour";
+    QList<QQuickItem*> items;
+    VisibleItems(window->contentItem(), &items);
+    for (QQuickItem* item : items) {
+        const QString cls = QString::fromLatin1(item->metaObject()->className());
+        if (cls.startsWith(QLatin1String("QQuickImage"))) {
+            const QUrl source = item->property("source").toUrl();
+            // 1 is Image.Ready: every picture asked for is found.
+            if (!source.isEmpty()) {
+                EXPECT_EQ(1, item->property("status").toInt()) << source.toString().toStdString();
+            }
+        } else if (cls.startsWith(QLatin1String("QQuickText")) && item->property("truncated").toBool() &&
+                   !elided.contains(item->objectName())) {
+            ADD_FAILURE() << "cut text: " << item->property("text").toString().toStdString();
+        }
+    }
+    return shown;
+}
+
+MeetingUI* MeetingWindow() {
+    CMeetingManager* manager = VelmoraApp::meetingManager();
+    return manager ? manager->getMeetingUi() : nullptr;
+}
+
+}  // namespace
+
+TEST(Looks, WelcomeSignInAndJoinPages) {
+    WelcomeContainer* welcome = VelmoraApp::welcomeContainer();
+    ASSERT_NE(nullptr, welcome);
+    ASSERT_TRUE(WaitUntil([welcome] { return welcome->isVisible(); }));
+    ASSERT_EQ(WelcomeContainer::WelcomePage, welcome->page());
+    CheckWidgetWindow(welcome, QStringLiteral("welcome"));
+
+    ASSERT_NO_FATAL_FAILURE(roadtest::OpenLoginPage(welcome));
+    CheckWidgetWindow(welcome, QStringLiteral("signin"));
+    auto* back = welcome->findChild<QWidget*>(QStringLiteral("back_btn"));
+    ASSERT_NE(nullptr, back);
+    ClickWidget(back);
+    ASSERT_EQ(WelcomeContainer::WelcomePage, welcome->page());
+
+    auto* join = welcome->findChild<QPushButton*>(QStringLiteral("joinMeetingBtn"));
+    ASSERT_NE(nullptr, join);
+    ClickWidget(join);
+    ASSERT_EQ(WelcomeContainer::JoinMeetingPage, welcome->page());
+    CheckWidgetWindow(welcome, QStringLiteral("join"));
+    ClickWidget(back);
+    ASSERT_EQ(WelcomeContainer::WelcomePage, welcome->page());
+}
+
+TEST(Looks, HomeWindowEachTab) {
+    WelcomeContainer* welcome = VelmoraApp::welcomeContainer();
+    ASSERT_NO_FATAL_FAILURE(roadtest::OpenLoginPage(welcome));
+    ASSERT_NO_FATAL_FAILURE(
+        roadtest::FillSignInFields(welcome, QString::fromLatin1(kHostEmail), QString::fromLatin1(kHostPassword)));
+    QTest::keyClick(welcome->windowHandle(), Qt::Key_Return);
+    ASSERT_TRUE(WaitUntil([] { return VelmoraApp::isLogin(); }));
+    ASSERT_TRUE(WaitUntil([] {
+        QQuickWindow* home = HomeWindow();
+        return home != nullptr && home->isVisible() && home->isExposed();
+    }));
+    QQuickWindow* home = HomeWindow();
+    const QStringList tabs{QStringLiteral("VlMainHome"), QStringLiteral("VlMainMeetingList"),
+                           QStringLiteral("VlMainChats"), QStringLiteral("VlMainContacts")};
+    QImage previous;
+    for (const QString& tab : tabs) {
+        QQuickItem* button = FindItem(home, QStringLiteral("tab_") + tab);
+        ASSERT_NE(nullptr, button) << tab.toStdString();
+        const QPointF at = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+        QTest::mouseClick(home, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+        ASSERT_TRUE(WaitUntil([button] { return button->property("selected").toBool(); })) << tab.toStdString();
+        // The pointer moves off the bar, so that no tool tip covers the page.
+        QTest::mouseMove(home, QPoint(home->width() / 2, 2));
+        // The tab shows its picture and its name.
+        QQuickItem* icon = nullptr;
+        for (QQuickItem* child : button->childItems())
+            if (child->objectName() == QLatin1String("tabIcon")) icon = child;
+        ASSERT_NE(nullptr, icon);
+        EXPECT_TRUE(icon->property("source").toString().endsWith(QLatin1String("Selected.png")));
+        // The user's name is elided when it is long.
+        // Each tab changes what the window shows.
+        previous = CheckQuickWindow(home, QStringLiteral("home_") + tab, {QStringLiteral("userName")}, previous);
+    }
+}
+
+TEST(Looks, MeetingWindowToolbarVideoAreaAndAttendees) {
+    IConfDataContainer* container = VelmoraApp::dataContainer();
+    ASSERT_TRUE(VelmoraApp::isLogin());
+    WebUrlMeet* links = VelmoraApp::webUrlMeet();
+    ASSERT_NE(nullptr, links);
+    ASSERT_TRUE(links->listenerStarted());
+    const QByteArray link =
+        "velmora://" + (QByteArray("cmd=2;account=") + kHostEmail + ";accountPwd=" + kHostPassword).toBase64();
+    QUdpSocket launcher;
+    ASSERT_EQ(link.size(), launcher.writeDatagram(link, QHostAddress::LocalHost, links->port()));
+    ASSERT_TRUE(WaitUntil([container] {
+        MeetingUI* ui = MeetingWindow();
+        return container->IsInMeeting() && ui != nullptr && ui->isVisible() && ui->windowHandle() &&
+               ui->windowHandle()->isExposed();
+    })) << "the meeting window never came up";
+    QPointer<MeetingUI> ui = MeetingWindow();
+    IUserManager* users = container->GetUserManager();
+    ASSERT_TRUE(WaitUntil([users] { return users->GetOnlineUserCount() == 2; }));
+    CMultiVideoUI* video = VelmoraApp::meetingManager()->getMainVideoUi();
+    ASSERT_NE(nullptr, video);
+    ASSERT_TRUE(WaitUntil([video] { return video->tileCount() > 0; })) << "no tile for the participant's camera";
+
+    // The meeting title and the meeting number are elided by the window.
+    CheckWidgetWindow(ui, QStringLiteral("meeting"), {QStringLiteral("title"), QStringLiteral("logoLabel")});
+
+    // The toolbar's camera and microphone buttons change picture with their state.
+    auto* camera = ui->findChild<VLPushButton*>(QStringLiteral("cameraBtn"));
+    auto* audio = ui->findChild<VLPushButton*>(QStringLiteral("audioBtn"));
+    ASSERT_NE(nullptr, camera);
+    ASSERT_NE(nullptr, audio);
+    // Camera: 0 off, 2 on. Microphone: closed, asked for, open, and the
+    // same three through a bound telephone.
+    const struct {
+        VLPushButton* button;
+        std::vector<int> states;
+    } looks[] = {{camera, {0, 2}}, {audio, {0, 1, 2, 3, 4, 5}}};
+    for (const auto& look : looks) {
+        VLPushButton* button = look.button;
+        SCOPED_TRACE(button->objectName().toStdString());
+        ASSERT_TRUE(button->isEnabled());
+        const int was = button->qssState();
+        std::vector<QImage> seen;
+        for (int state : look.states) {
+            button->setQssState(state, true);
+            const QImage picture = button->grab().toImage();
+            Save(picture, button->objectName() + QString::number(state));
+            for (const QImage& other : seen) EXPECT_NE(other, picture) << "state " << state;
+            seen.push_back(picture);
+        }
+        button->setQssState(was, true);
+    }
+
+    // The video area with the participant's camera.
+    const QImage area = video->grab().toImage();
+    Save(area, QStringLiteral("meeting_video"));
+    EXPECT_GT(DistinctColours(area), 8);
+
+    // The attendee list.
+    PresentListUI* attendees = VelmoraApp::meetingManager()->getPresentListUi();
+    ASSERT_NE(nullptr, attendees);
+    attendees->show();
+    ASSERT_TRUE(WaitUntil([attendees] { return attendees->isVisible(); }));
+    CheckWidgetWindow(attendees, QStringLiteral("attendees"));
+    attendees->hide();
+
+    // End for everyone, as the host does.
+    auto* end = ui->findChild<QPushButton*>(QStringLiteral("shutdownBtn"));
+    ASSERT_NE(nullptr, end);
+    ClickWidget(end);
+    ASSERT_TRUE(WaitUntil([] { return ShownBox() != nullptr; }));
+    ClickWidget(ShownBox()->yesButton());
+    ASSERT_TRUE(WaitUntil([&] { return ui.isNull() && !container->IsInMeeting(); })) << "the meeting did not end";
+}
+
+int main(int argc, char** argv) {
+    if (!UseScratchHome()) return 2;
+    const QByteArray scratch = qgetenv("VELMORA_TEST_HOME");
+
+    roadtest::DemoConfig demo;
+    if (!roadtest::ReadDemoConfig(demo)) return 2;
+    const conferencepeer::ConferencePeerConfig& config = demo.conference;
+    std::string error;
+    const int demoNumber = config.rooms.front().number;
+
+    nexel32::HostOptions hostOptions;
+    hostOptions.pluginFolders = {VELMORA_BIN_DIR};
+    IComponentFactory* host = nullptr;
+    if (FAILED(nexel32::CreateComponentFactory(hostOptions, &host))) return 2;
+    auto media = std::make_unique<mediapeer::MediaPeer>();
+    if (!media->Start(0)) return 2;
+    auto conference = std::make_unique<conferencepeer::ConferencePeer>(host, config);
+    conferencepeer::Options serverOptions;
+    serverOptions.mediaAddr = "MEDIA:127.0.0.1:" + std::to_string(media->Port());
+    if (!conference->Start(serverOptions)) return 2;
+    g_conference = conference.get();
+    auto rest = std::make_unique<restpeer::RestPeer>(config, demo.rest);
+    if (!rest->Start(&error)) {
+        fprintf(stderr, "REST server: %s\n", error.c_str());
+        return 2;
+    }
+
+    ::testing::InitGoogleTest(&argc, argv);
+    int rc = 1;
+    {
+        // As the program's main starts it, without a launch link.
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+        QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+        initQmlResources();
+        int appArgc = 1;
+        VelmoraApp app(appArgc, argv);
+
+        std::unique_ptr<ImPeer> im = roadtest::StartTlsImPeer(demo.text);
+        if (!im) return 2;
+
+        // The scripted participant, with its camera, in the demo meeting.
+        QProcess participant;
+        const QString participantHome = QString::fromLocal8Bit(scratch) + "/participant";
+        QDir().mkpath(participantHome);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", participantHome);
+        env.insert("XDG_CONFIG_HOME", participantHome + "/.config");
+        env.insert("XDG_DATA_HOME", participantHome + "/.local/share");
+        env.remove("QT_SCALE_FACTOR");
+        participant.setProcessEnvironment(env);
+        participant.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        participant.start(QStringLiteral(VELMORA_BIN_DIR "/peer_participant"), {QString::number(conference->Port())});
+        QByteArray said;
+        QElapsedTimer timer;
+        timer.start();
+        while (!said.contains("JOINED") && participant.state() != QProcess::NotRunning && timer.elapsed() < kWaitMs) {
+            participant.waitForReadyRead(100);
+            said += participant.readAllStandardOutput();
+        }
+        if (!said.contains("JOINED " + QByteArray::number(demoNumber))) {
+            fprintf(stderr, "the scripted participant did not join: %s\n", said.constData());
+            return 2;
+        }
+
+        if (!roadtest::WriteLocalProfile(*rest, *im, conference->Port())) return 2;
+        if (!app.init()) return 3;
+        rc = RUN_ALL_TESTS();
+
+        if (participant.state() != QProcess::NotRunning) {
+            participant.terminate();
+            participant.waitForFinished(kWaitMs);
+        }
+        im.reset();
+    }
+    g_conference = nullptr;
+    rest.reset();
+    conference->Stop();
+    conference.reset();
+    media->Stop();
+    media.reset();
+    host->Release();
+    return rc;
+}
