@@ -12,6 +12,8 @@
 # http://HOST/) and no local server is started.
 set -euo pipefail
 bin=$(cd "${1:?bin folder}" && pwd)
+# The bin folder is this script's own argument; what follows goes to the client.
+shift
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$bin/.." && pwd)
 
