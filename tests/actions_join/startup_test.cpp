@@ -22,8 +22,8 @@ using joinengine::WaitUntil;
 
 const char kConfig[] = R"({
   "rooms": [
-    { "id": 5001, "number": 880001, "name": "Open" },
-    { "id": 5002, "number": 880002, "name": "Locked", "password": "secret" },
+    { "id": 5001, "number": 88000001, "name": "Open" },
+    { "id": 5002, "number": 88000002, "name": "Locked", "password": "secret" },
     { "id": 5003, "number": 880003, "name": "ByNumber", "verifyMode": 3 }
   ],
   "conference": { "nodeId": "node-t", "roomServerNodeId": "room-t" }
@@ -56,7 +56,7 @@ protected:
 };
 
 TEST_F(StartupTest, JoinByNumberReportsProgressAndSuccessOnceAfterTheMediaLogin) {
-    ASSERT_TRUE(m_engine->Join(880001));
+    ASSERT_TRUE(m_engine->Join(88000001));
     // Success only after the media server answered; nothing more once every
     // reply before a later request was handled.
     ASSERT_TRUE(m_engine->Barrier());
@@ -107,7 +107,7 @@ class StartupPassword : public StartupTest, public ::testing::WithParamInterface
 TEST_P(StartupPassword, RoomPasswordPromptsAndRetries) {
     const PasswordCase& p = GetParam();
     ASSERT_TRUE(
-        m_engine->StartJoin(880002, [&](joinengine::TestStartupAction&) { m_engine->notify.answers = p.answers; }));
+        m_engine->StartJoin(88000002, [&](joinengine::TestStartupAction&) { m_engine->notify.answers = p.answers; }));
     ASSERT_TRUE(m_engine->WaitEnded());
     EXPECT_EQ(p.ending, m_engine->notify.Ending());
     EXPECT_EQ(p.prompts, m_engine->notify.prompts);
@@ -142,7 +142,7 @@ class StartupFrontRoad : public StartupTest, public ::testing::WithParamInterfac
 // room by number (30012, then 30004) or straight by id (30004).
 TEST_P(StartupFrontRoad, ReconnectedLoginSessionLogsInThenEntersTheRoom) {
     const FrontRoadCase& f = GetParam();
-    ASSERT_TRUE(m_engine->StartJoin(880001, [&](joinengine::TestStartupAction& a) {
+    ASSERT_TRUE(m_engine->StartJoin(88000001, [&](joinengine::TestStartupAction& a) {
         a.loginCreatedIsReconnect = true;
         a.SetLoginFlag(f.loginFlag);
         m_engine->container.GetCurrentRoomInfo()->RoomID = f.knownRoomId;
@@ -173,7 +173,7 @@ class StartupBadReply : public StartupTest, public ::testing::WithParamInterface
 TEST_P(StartupBadReply, EndsTheJoinCleanlyAndASecondJoinWorks) {
     const BadReplyCase& b = GetParam();
     SetFault(b.fault);
-    ASSERT_TRUE(m_engine->StartJoin(880001));
+    ASSERT_TRUE(m_engine->StartJoin(88000001));
     ASSERT_TRUE(m_engine->WaitEnded());
     EXPECT_EQ(b.ending, m_engine->notify.Ending());
     EXPECT_EQ(0, m_engine->notify.Count("Result 0 4"));
@@ -181,7 +181,7 @@ TEST_P(StartupBadReply, EndsTheJoinCleanlyAndASecondJoinWorks) {
     EXPECT_TRUE(RoomEmpty(5001));
 
     SetFault(nullptr);
-    ASSERT_TRUE(m_engine->Join(880001)) << m_engine->notify.Ending();
+    ASSERT_TRUE(m_engine->Join(88000001)) << m_engine->notify.Ending();
     EXPECT_EQ(1u, m_peer->RoomMembers(5001).size());
 }
 
@@ -257,7 +257,7 @@ TEST_F(StartupTest, ExcuteWithoutNotificationSendsNothing) {
 }
 
 TEST_F(StartupTest, CancelLeavesTheRoomAndDoneKeepsASuccessorsRegistration) {
-    ASSERT_TRUE(m_engine->Join(880001));
+    ASSERT_TRUE(m_engine->Join(88000001));
     ASSERT_EQ(1u, m_peer->RoomMembers(5001).size());
     m_engine->action->Cancel();
     EXPECT_TRUE(m_engine->NothingLeft());

@@ -172,7 +172,7 @@ TEST(JoinRoad, DemoLinkJoinsTheDemoMeetingAndEndLeavesIt) {
     const DWORD me = users->GetLocalUserID();
     ASSERT_NE(0u, me);
     EXPECT_TRUE(InRoom(me));
-    EXPECT_EQ(Tr("VL10077", "会议 ID:") + QStringLiteral("880-001"), ui->titleBar()->logoLabel()->text());
+    EXPECT_EQ(Tr("VL10077", "会议 ID:") + QStringLiteral("880-000-01"), ui->titleBar()->logoLabel()->text());
     EXPECT_EQ(QStringLiteral("Demo room"), ui->meetingTitle());
     RoomUserInfo local;
     ASSERT_EQ(1, users->GetUser(me, local));
@@ -252,7 +252,7 @@ TEST(JoinRoad, HostLinkSignsInStartsTheDemoMeetingAndEndEndsItForEveryone) {
     EXPECT_EQ(g_hostId, me);
     EXPECT_EQ(me, users->GetHostUserID());
     EXPECT_TRUE(InRoom(me));
-    EXPECT_EQ(Tr("VL10077", "会议 ID:") + QStringLiteral("880-001"), ui->titleBar()->logoLabel()->text());
+    EXPECT_EQ(Tr("VL10077", "会议 ID:") + QStringLiteral("880-000-01"), ui->titleBar()->logoLabel()->text());
     ASSERT_TRUE(WaitUntil([users] { return users->GetOnlineUserCount() == 2; })) << users->GetOnlineUserCount();
 
     // End: the host is asked whether to end the meeting for the one other
