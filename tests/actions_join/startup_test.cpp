@@ -84,6 +84,54 @@ TEST_F(StartupTest, JoinByNumberReportsProgressAndSuccessOnceAfterTheMediaLogin)
     EXPECT_NE(nullptr, c.GetMultiAVMP());
 }
 
+// A room whose media server cannot be reached is entered all the same; the
+// owner hears that audio and video are unavailable, before the success.
+TEST_F(StartupTest, RoomWithoutMediaServerIsEnteredAndSaysSo) {
+    SetFault([](TiXmlElement& r) {
+        if (CmdId(r) == 6601) RemoveAll(r, "AVServer");
+        return true;
+    });
+    ASSERT_TRUE(m_engine->Join(88000001)) << m_engine->notify.Ending();
+    EXPECT_EQ(1, m_engine->notify.Count("MediaUnavailable 4097"));
+    EXPECT_EQ(1, m_engine->notify.Count("Result 0 4"));
+    const auto& calls = m_engine->notify.calls;
+    EXPECT_LT(std::find(calls.begin(), calls.end(), "MediaUnavailable 4097"),
+              std::find(calls.begin(), calls.end(), "Result 0 4"));
+    EXPECT_EQ(1u, m_peer->RoomMembers(5001).size());
+}
+
+// A prompt answered later: the action waits with no session open, takes
+// each answer when it comes, and a cancel ends the start-up at once.
+TEST_F(StartupTest, PasswordAnsweredLaterGoesOnOrCancels) {
+    ASSERT_TRUE(m_engine->StartJoin(88000002, [&](joinengine::TestStartupAction&) { m_engine->notify.later = true; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_engine->notify.prompts == 1; }));
+    EXPECT_TRUE(m_engine->action->IsAwaitingPassword());
+    EXPECT_EQ(0, m_engine->container.GetMainSessionID());
+    EXPECT_TRUE(m_engine->notify.Ending().empty());
+    m_engine->action->AnswerRoomPassword(true, "wrong");
+    ASSERT_TRUE(WaitUntil([&] { return m_engine->notify.prompts == 2; }));
+    m_engine->action->AnswerRoomPassword(true, "secret");
+    ASSERT_TRUE(m_engine->WaitEnded());
+    EXPECT_EQ("Result 0 4", m_engine->notify.Ending());
+    EXPECT_EQ(2, m_engine->action->PasswordRetries());
+    EXPECT_EQ(1u, m_peer->RoomMembers(5002).size());
+    // An answer with no prompt open changes nothing.
+    m_engine->action->AnswerRoomPassword(false, std::string());
+    EXPECT_EQ(0, m_engine->notify.Count("UserCancel"));
+
+    m_engine->action->Cancel();
+    ASSERT_TRUE(RoomEmpty(5002));
+    // The next start-up counts its retries afresh; a cancel ends it at once.
+    ASSERT_TRUE(m_engine->StartJoin(88000002, [&](joinengine::TestStartupAction&) { m_engine->notify.later = true; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_engine->notify.prompts == 1; }));
+    EXPECT_EQ(0, m_engine->action->PasswordRetries());
+    m_engine->action->AnswerRoomPassword(false, std::string());
+    EXPECT_EQ("UserCancel", m_engine->notify.Ending());
+    EXPECT_FALSE(m_engine->action->IsAwaitingPassword());
+    EXPECT_TRUE(m_engine->NothingLeft());
+    EXPECT_TRUE(RoomEmpty(5002));
+}
+
 TEST_F(StartupTest, VerifyModeThreeIsSentAsTwoWithTheRoomNumberAsPassword) {
     ASSERT_TRUE(m_engine->Join(880003));
     EXPECT_EQ(2, m_engine->container.GetCurrentRoomInfo()->VerifyMode);
@@ -233,12 +281,6 @@ INSTANTIATE_TEST_SUITE_P(
                                        return true;
                                    },
                                    "Result 31337 4"},
-                      BadReplyCase{"NoMediaServer",
-                                   [](TiXmlElement& r) {
-                                       if (CmdId(r) == 6601) RemoveAll(r, "AVServer");
-                                       return true;
-                                   },
-                                   "Result 4097 4"},
                       BadReplyCase{"SessionClosedInsteadOfGrant", [](TiXmlElement& r) { return CmdId(r) != 30015; },
                                    "SessionClosed"},
                       BadReplyCase{"SessionClosedInsteadOfRoomLogin", [](TiXmlElement& r) { return CmdId(r) != 6601; },
