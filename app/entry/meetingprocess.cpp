@@ -177,10 +177,15 @@ void MeetingProcess::showRoomPasswordPrompt(int attempt) {
     auto* dialog = new RoomPasswordDialog(attempt, ui);
     m_pPasswordDialog = dialog;
     MeetingImpl* impl = &m_meetingImpl;
-    connect(dialog, &RoomPasswordDialog::answered, this, [impl, limit](bool given, const QString& password) {
-        if (given && limit) limit->start();
-        impl->answerRoomPassword(given, password);
-    });
+    // Queued: the answer may end the entry and with it the window the dialog
+    // sits on, which must not go while the dialog is still answering.
+    connect(
+        dialog, &RoomPasswordDialog::answered, this,
+        [impl, limit](bool given, const QString& password) {
+            if (given && limit) limit->start();
+            impl->answerRoomPassword(given, password);
+        },
+        Qt::QueuedConnection);
     dialog->open();
     dialog->raise();
     dialog->activateWindow();

@@ -71,8 +71,8 @@ void RoomPasswordDialog::answer(bool given) {
     m_answered = true;
     const QString password = given ? m_pPassword->text() : QString();
     m_pPassword->clear();
-    emit answered(given, password);
     close();
+    emit answered(given, password);
 }
 
 void RoomPasswordDialog::onLanguageChanged() {
