@@ -216,9 +216,8 @@ void MeetingProcess::meetingResponse(const MeetingResponse& response) {
     finishMeetingLoading();
     if (m_meetingImpl.mediaUnavailable()) {
         MeetingUI* ui = m_pMeetingManager->getMeetingUi();
-        VLToast::getInstance()->enqueueToast(
-            ui, text("VL90002", QStringLiteral("音视频不可用：无法连接媒体服务器。")), QStringLiteral("VL90002"),
-            kMediaToastMs);
+        VLToast::getInstance()->enqueueToast(ui, text("VL90002", QStringLiteral("音视频不可用：无法连接媒体服务器。")),
+                                             QStringLiteral("VL90002"), kMediaToastMs);
     }
 }
 

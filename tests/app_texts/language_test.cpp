@@ -107,9 +107,10 @@ TEST(StringsFile, FileReadsOnAfterBadAndLongLines) {
 TEST(StringsFile, ShippedFilesCoverTheCodeKeys) {
     QSet<QString> used;
     const QRegularExpression keyPattern(QStringLiteral("[\"'](VL\\d{5})[\"']"));
-    QDirIterator sources(QStringLiteral(VELMORA_SHELL_SOURCE_DIR),
-                         {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.qml"), QStringLiteral("*.js")},
-                         QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator sources(
+        QStringLiteral(VELMORA_SHELL_SOURCE_DIR),
+        {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.qml"), QStringLiteral("*.js")}, QDir::Files,
+        QDirIterator::Subdirectories);
     int files = 0;
     while (sources.hasNext()) {
         QFile file(sources.next());
@@ -135,7 +136,8 @@ TEST(StringsFile, ShippedFilesCoverTheCodeKeys) {
         for (const QString& key : used)
             if (table.value(key).isEmpty()) missing << key;
         missing.sort();
-        EXPECT_TRUE(missing.isEmpty()) << name.toStdString() << " lacks " << missing.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(missing.isEmpty()) << name.toStdString() << " lacks "
+                                       << missing.join(QLatin1Char(' ')).toStdString();
         keysOf[i++] = QSet<QString>(table.keyBegin(), table.keyEnd());
     }
     EXPECT_EQ(keysOf[0], keysOf[1]);

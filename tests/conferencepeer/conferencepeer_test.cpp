@@ -295,7 +295,7 @@ TEST_F(ConferencePeerTest, RoomPasswordIsChecked) {
     } cases[] = {
         {88000002, "", "OnEnterRoomRep(8457,"},    {88000002, "Secret", "OnEnterRoomRep(8457,"},
         {88000002, "secret", "OnEnterRoomRep(0,"}, {880003, "", "OnEnterRoomRep(8457,"},
-        {880003, "880003", "OnEnterRoomRep(0,"}, {88000001, "anything", "OnEnterRoomRep(0,"},
+        {880003, "880003", "OnEnterRoomRep(0,"},   {88000001, "anything", "OnEnterRoomRep(0,"},
     };
     for (const Case& c : cases) {
         Participant& p = Connect();

@@ -272,7 +272,8 @@ TEST_F(MeetingInfoTest, CopiesAreExactWhateverTheValuesHold) {
          QString::fromUtf8("会议主题：Demo room\r\n会议室号：88000001\r\n主席：Alice Demo\r\n"
                            "会议内容：%1 and %2\r\n会议链接：l\r\n")},
         {"a 2 KB link", "", kLink.toStdU16String(), true,
-         QString::fromUtf8("会议主题：Demo room\r\n会议室号：88000001\r\n主席：Alice Demo\r\n会议内容：\r\n会议链接：") +
+         QString::fromUtf8(
+             "会议主题：Demo room\r\n会议室号：88000001\r\n主席：Alice Demo\r\n会议内容：\r\n会议链接：") +
              kLink + QStringLiteral("\r\n")},
         // Last: it takes the host out of the meeting.
         {"empty description and unknown host", "", u"https://demo.velmora.test/j/88000001", false,

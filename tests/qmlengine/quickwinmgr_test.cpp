@@ -5,8 +5,8 @@
 #include <QMetaObject>
 #include <QWindow>
 
-#include "qmlfixture.h"
 #include "home/vlaudiotestmgr.h"
+#include "qmlfixture.h"
 #include "settings/vlsystemsettingmgr.h"
 #include "shell/vlaboutwinmgr.h"
 

@@ -21,8 +21,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
-#include <QQuickWindow>
 #include <QPushButton>
+#include <QQuickWindow>
 #include <QTest>
 #include <QUdpSocket>
 #include <QWindow>
@@ -288,8 +288,7 @@ TEST(JoinRoad, ASecondJoinShowsTheParticipantsTileAgain) {
             << "round " << round << ": the meeting window never came up";
         IUserManager* users = container->GetUserManager();
         ASSERT_TRUE(WaitUntil([users] { return ParticipantTileShown(users, MeetingWindow()); }))
-            << "round " << round << ": no tile for the participant's camera; online "
-            << users->GetOnlineUserCount();
+            << "round " << round << ": no tile for the participant's camera; online " << users->GetOnlineUserCount();
         // No other window covers the meeting (the audio test has no content).
         for (QWindow* w : QGuiApplication::topLevelWindows())
             if (w->isVisible() && w != MeetingWindow()->windowHandle() && qobject_cast<QQuickWindow*>(w))
@@ -301,8 +300,8 @@ TEST(JoinRoad, ASecondJoinShowsTheParticipantsTileAgain) {
 
 struct PasswordRoad {
     const char* name;
-    const char* linkPassword;                // the link's roomPwd ("" none)
-    std::vector<const char*> typed;          // answers typed at the prompts; "<cancel>" cancels
+    const char* linkPassword;        // the link's roomPwd ("" none)
+    std::vector<const char*> typed;  // answers typed at the prompts; "<cancel>" cancels
     enum { Joined, Cancelled, Refused } end;
 };
 

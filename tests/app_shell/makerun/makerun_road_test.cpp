@@ -61,10 +61,9 @@ QString Xdotool(const QStringList& args) {
 // The visible top-level windows of a process, with their titles and places.
 std::vector<XWindow> WindowsOf(qint64 pid) {
     std::vector<XWindow> out;
-    const QStringList ids =
-        Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                 QString::number(pid)})
-            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList ids = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                     QString::number(pid)})
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString& id : ids) {
         XWindow w;
         w.id = id.trimmed();
@@ -251,8 +250,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Shot(round + QStringLiteral("-d-leave-question")));
         const XWindow box = *Find(windows, IsBox);
         Click(box.rect.topLeft() + m_yesAt(box.rect.size()));
-        ASSERT_TRUE(WaitFor([&] { return ServerSaid(QStringLiteral("user %1 left room %2").arg(me).arg(kDemoRoomId)); }))
-            << "the server saw no leave";
+        ASSERT_TRUE(WaitFor([&] {
+            return ServerSaid(QStringLiteral("user %1 left room %2").arg(me).arg(kDemoRoomId));
+        })) << "the server saw no leave";
         ASSERT_TRUE(WaitFor([&] { return Find(windows = Windows(), IsMeeting) == nullptr; }));
         ASSERT_TRUE(WaitFor([&] { return Find(windows = Windows(), IsHome) != nullptr; }))
             << "not home again; windows: " << Describe(windows).toStdString();

@@ -440,8 +440,7 @@ TEST(Startup, AFreshProfileSpeaksEnglish) {
                  {"VL10401", "网页参数解析错误!", "The web link could not be read!"},
                  {"VL01027", "星期一", "Monday"}};
     for (const auto& t : texts)
-        EXPECT_EQ(QString::fromLatin1(t.english),
-                  lan->text(QString::fromLatin1(t.key), QString::fromUtf8(t.chinese)))
+        EXPECT_EQ(QString::fromLatin1(t.english), lan->text(QString::fromLatin1(t.key), QString::fromUtf8(t.chinese)))
             << t.key;
 }
 
