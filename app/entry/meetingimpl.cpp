@@ -179,6 +179,7 @@ void MeetingImplPrivate::refreshLoginParam() {
     cfg->ReadLoginParam(login);
     login.UnRegister = 0;
     if (!login.UserName.empty()) login.LastUserName = login.UserName.front();
+    login.RoomPassword.clear();
     cfg->WriteLoginParam(login);
 }
 
@@ -400,6 +401,8 @@ void MeetingImpl::join(long meetingId, QString name, QString /*userEmail*/) {
         LoginParam login;
         cfg->ReadLoginParam(login);
         login.NickName.clear();
+        // A room password given for an earlier room is not sent to this one.
+        login.RoomPassword.clear();
         login.LoginRoomID = static_cast<uint32_t>(meetingId);
         login.UnRegister = 1;
         if (!name.isEmpty()) {

@@ -121,7 +121,13 @@ TEST_F(StartupTest, PasswordAnsweredLaterGoesOnOrCancels) {
 
     m_engine->action->Cancel();
     ASSERT_TRUE(RoomEmpty(5002));
-    // The next start-up counts its retries afresh; a cancel ends it at once.
+    // The next start-up, without the password the last one kept, counts its
+    // retries afresh; a cancel ends it at once.
+    LoginParam login;
+    m_engine->config.ReadLoginParam(login);
+    EXPECT_EQ("secret", login.RoomPassword);
+    login.RoomPassword.clear();
+    m_engine->config.WriteLoginParam(login);
     ASSERT_TRUE(m_engine->StartJoin(88000002, [&](joinengine::TestStartupAction&) { m_engine->notify.later = true; }));
     ASSERT_TRUE(WaitUntil([&] { return m_engine->notify.prompts == 1; }));
     EXPECT_EQ(0, m_engine->action->PasswordRetries());

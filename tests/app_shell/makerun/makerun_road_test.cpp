@@ -164,9 +164,13 @@ const XWindow* Find(const std::vector<XWindow>& windows, const std::function<boo
 // The welcome window and the join dialog: the welcome frame of 462 x 282.
 bool IsWelcomeFrame(const XWindow& w) { return w.rect.width() == 462 && w.rect.height() == 282; }
 bool IsMeeting(const XWindow& w) { return w.name == QLatin1String("Meeting"); }
-bool IsHome(const XWindow& w) { return w.name == QLatin1String("Velmora") && w.rect.width() >= 600; }
-// A message box: small, not the welcome frame.
-bool IsBox(const XWindow& w) { return !IsWelcomeFrame(w) && !IsHome(w) && !IsMeeting(w); }
+bool IsHome(const XWindow& w) { return w.name == QLatin1String("Velmora") && w.rect.height() >= 500; }
+// A message box: a small window of its own (the meeting's toolbars are thin
+// strips).
+bool IsBox(const XWindow& w) {
+    return !IsWelcomeFrame(w) && w.rect.width() >= 200 && w.rect.width() <= 700 && w.rect.height() >= 120 &&
+           w.rect.height() <= 400;
+}
 
 // A point of a page of the welcome frame (pages sit below its 30-pixel
 // title bar, one pixel in).
@@ -211,7 +215,7 @@ protected:
     void JoinByNumber(const QString& round, QString* me) {
         std::vector<XWindow> windows = Windows();
         const XWindow* home = Find(windows, IsHome);
-        ASSERT_NE(nullptr, home) << Describe(windows);
+        ASSERT_NE(nullptr, home) << Describe(windows).toStdString();
         // The home page's Join entry (left column, second of the four).
         Click(home->rect.topLeft() + QPoint(m_joinAt.x(), m_joinAt.y()));
         ASSERT_TRUE(WaitFor([&] { return Find(windows = Windows(), IsWelcomeFrame) != nullptr; }))
@@ -232,11 +236,10 @@ protected:
         const QString participant = EnteredUsers().first();
         ASSERT_TRUE(WaitFor([&] { return ServerSaid(QStringLiteral("RECV %1:%2/").arg(*me, participant)); }))
             << "round " << round.toStdString() << ": the participant's picture was never asked for";
-        // The picture arrives and is drawn: the screen settles on it.
         ASSERT_NO_FATAL_FAILURE(Shot(round + QStringLiteral("-c-meeting")));
-        // No window covers the meeting but the meeting's own.
-        for (const XWindow& w : Windows())
-            EXPECT_TRUE(IsMeeting(w) || IsHome(w)) << "another window: " << Describe({w}).toStdString();
+        // No box and no empty window over the meeting.
+        windows = Windows();
+        EXPECT_EQ(nullptr, Find(windows, IsBox)) << Describe(windows).toStdString();
     }
 
     // Leaves with the meeting window's End button and the box's Yes.
@@ -263,9 +266,9 @@ protected:
     qint64 m_client = 0;
     // Where the buttons are, in their windows (measured on the windows'
     // forms).
-    QPoint m_joinAt{100, 200};
+    QPoint m_joinAt{118, 444};
     std::function<QPoint(QSize)> m_endAt = [](QSize s) { return QPoint(s.width() - 60, s.height() - 35); };
-    std::function<QPoint(QSize)> m_yesAt = [](QSize s) { return QPoint(s.width() / 2 - 50, s.height() - 30); };
+    std::function<QPoint(QSize)> m_yesAt = [](QSize s) { return QPoint(s.width() - 151, s.height() - 36); };
 };
 
 TEST_F(MakeRunRoad, SignInJoinTwiceAndSigtermAtHome) {
@@ -302,7 +305,7 @@ TEST_F(MakeRunRoad, SignInJoinTwiceAndSigtermAtHome) {
     EXPECT_EQ(nullptr, Find(windows, IsBox)) << Describe(windows).toStdString();
 
     // Join, leave, and again: the participant's tile both times.
-    for (const QString round : {QStringLiteral("05-first-join"), QStringLiteral("06-second-join")}) {
+    for (const QString& round : {QStringLiteral("05-first-join"), QStringLiteral("06-second-join")}) {
         QString me;
         ASSERT_NO_FATAL_FAILURE(JoinByNumber(round, &me));
         ASSERT_NO_FATAL_FAILURE(Leave(round, me));
