@@ -141,7 +141,6 @@ public:
     // The first answer to a password prompt (a launch link's room password);
     // used once.
     QString firstRoomPassword;
-    int passwordPrompts = 0;
     bool mediaUnavailable = false;
 };
 
@@ -167,7 +166,6 @@ void MeetingImplPrivate::prepareStartup(bool isStart) {
     startup.SetConfEventSink(sink);
     startup.SetNotify(&startRoomAdapter);
     startup.SetLoginParam(isStart, mute, needGrant);
-    passwordPrompts = 0;
     mediaUnavailable = false;
 }
 
@@ -453,7 +451,8 @@ int MeetingImpl::OnRequestRoomPassword(std::string& password) {
     }
     // The prompt opens once the core has returned; the user's answer comes
     // back through answerRoomPassword.
-    const int attempt = ++d->passwordPrompts;
+    // Every earlier answer (the link's too) was wrong: the prompt says so.
+    const int attempt = d->startup.PasswordRetries() + 1;
     d->finishRequestTimer();
     QMetaObject::invokeMethod(
         this, [this, attempt] { emit roomPasswordRequested(attempt); }, Qt::QueuedConnection);

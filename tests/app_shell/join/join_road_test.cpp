@@ -327,9 +327,14 @@ TEST(JoinRoad, APasswordRoomAsksForItsPassword) {
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(container->IsInMeeting());
         ASSERT_TRUE(SendLink(GuestLaunchLink(room.number, c.linkPassword)));
-        for (const char* answer : c.typed) {
+        for (size_t i = 0; i < c.typed.size(); ++i) {
+            const char* answer = c.typed[i];
             ASSERT_TRUE(WaitUntil([] { return ShownPasswordPrompt() != nullptr; })) << "no prompt for " << answer;
             RoomPasswordDialog* prompt = ShownPasswordPrompt();
+            // It says the last password was wrong when there was one.
+            auto* wrong = prompt->findChild<QLabel*>(QStringLiteral("roomPasswordWrong"));
+            ASSERT_NE(nullptr, wrong);
+            EXPECT_EQ(i > 0 || *c.linkPassword != '\0', wrong->isVisible()) << answer;
             // The UI thread answers meanwhile: the meeting window is up, waiting.
             EXPECT_NE(nullptr, MeetingWindow());
             if (std::string(answer) == "<cancel>") {
