@@ -189,6 +189,10 @@ protected:
         env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        // Under the sanitizers: the display libraries' own leaks are not the
+        // client's (as for the other road tests).
+        env.insert(QStringLiteral("LSAN_OPTIONS"),
+                   QStringLiteral("fast_unwind_on_malloc=0:suppressions=" QT_LSAN_SUPP));
         m_script.setProcessEnvironment(env);
         m_script.setProcessChannelMode(QProcess::MergedChannels);
         m_script.setStandardOutputFile(g_shots + QStringLiteral("/run-client.out"));
