@@ -56,7 +56,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   gsoap libgsoap-dev openssl
   clang clang-format clang-tidy
-  locales xvfb xauth libunwind-dev stress-ng
+  locales xvfb xauth xdotool libunwind-dev stress-ng
   qtdeclarative5-dev qtquickcontrols2-5-dev libqt5quicktest5
   qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-layouts
   qml-module-qtquick-controls qml-module-qtquick-controls2 qml-module-qtquick-templates2

@@ -12,6 +12,8 @@
 # http://HOST/) and no local server is started.
 set -euo pipefail
 bin=$(cd "${1:?bin folder}" && pwd)
+# The bin folder is this script's own argument; what follows goes to the client.
+shift
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$bin/.." && pwd)
 
@@ -24,7 +26,9 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   exit 1
 fi
 
-home="$build/run-home"
+# VELMORA_RUN_HOME moves the profile and the servers' files elsewhere (the
+# end-to-end test keeps its own).
+home="${VELMORA_RUN_HOME:-$build/run-home}"
 mkdir -p "$home"
 export HOME="$home"
 export XDG_CONFIG_HOME="$home/.config"
@@ -38,7 +42,7 @@ if [ -n "${VELMORA_SERVER:-}" ]; then
 fi
 
 config="$root/tests/peer/demo/velmora-demo.json"
-log="$build/run-home/peer_conference.log"
+log="$home/peer_conference.log"
 # The server runs until its standard input closes; the coprocess keeps it open.
 coproc SERVER { exec "$bin/peer_conference" --port 0 --config "$config" 2>"$log"; }
 server_pid=$SERVER_PID
@@ -56,9 +60,9 @@ fi
 
 # The local OAuth provider for the demo Google and Facebook sign-in; it ends
 # when its input pipe closes.
-oauth_log="$build/run-home/peer_oauth.log"
-oauth_out="$build/run-home/peer_oauth.out"
-oauth_fifo="$build/run-home/peer_oauth.in"
+oauth_log="$home/peer_oauth.log"
+oauth_out="$home/peer_oauth.out"
+oauth_fifo="$home/peer_oauth.in"
 rm -f "$oauth_fifo" "$oauth_out"
 mkfifo "$oauth_fifo"
 "$bin/peer_oauth" --port 0 <"$oauth_fifo" >"$oauth_out" 2>"$oauth_log" &
@@ -126,9 +130,9 @@ export VELMORA_DATA_FILE_KEY="$key_dir/demo-public.key"
 # The local REST server over TLS; its CA is made when it starts and is the only
 # one the profile trusts for the REST roots. It checks external sign-ins with
 # the OAuth provider. It ends when this script's end of its input pipe closes.
-rest_log="$build/run-home/peer_rest.log"
-rest_out="$build/run-home/peer_rest.out"
-rest_fifo="$build/run-home/peer_rest.in"
+rest_log="$home/peer_rest.log"
+rest_out="$home/peer_rest.out"
+rest_fifo="$home/peer_rest.in"
 rm -f "$rest_fifo" "$rest_out"
 mkfifo "$rest_fifo"
 "$bin/peer_rest" --port 0 --config "$config" --oauth "$oauth" <"$rest_fifo" >"$rest_out" 2>"$rest_log" &
@@ -163,9 +167,9 @@ if [ ! -f "$tls_dir/server.pem" ] || [ ! -f "$tls_dir/ca.pem" ]; then
   echo "The test TLS material is missing in $tls_dir; run 'make build' first."
   exit 1
 fi
-im_log="$build/run-home/peer_im.log"
-im_out="$build/run-home/peer_im.out"
-im_fifo="$build/run-home/peer_im.in"
+im_log="$home/peer_im.log"
+im_out="$home/peer_im.out"
+im_fifo="$home/peer_im.in"
 rm -f "$im_fifo" "$im_out"
 mkfifo "$im_fifo"
 "$bin/peer_im" --port 0 --tls-port 0 --tls-key "$tls_dir/server.pem" --config "$config" \
@@ -189,7 +193,7 @@ fi
 participant_home="$home/participant"
 mkdir -p "$participant_home"
 HOME="$participant_home" XDG_CONFIG_HOME="$participant_home/.config" XDG_DATA_HOME="$participant_home/.local/share" \
-  "$bin/peer_participant" "$port" >"$build/run-home/peer_participant.out" 2>"$build/run-home/peer_participant.log" &
+  "$bin/peer_participant" "$port" >"$home/peer_participant.out" 2>"$home/peer_participant.log" &
 participant_pid=$!
 
 "$bin/velmora-profile" --front "127.0.0.1:$port" --web "http://127.0.0.1/" \

@@ -25,7 +25,7 @@ void showDefault(const QString& title, const QString& text, bool question, const
     QPushButton* first =
         box->addButton(language->text(QStringLiteral("VL10372"), QStringLiteral("确定")), QMessageBox::AcceptRole);
     if (question)
-        box->addButton(language->text(QStringLiteral("VL10373"), QStringLiteral("取消")), QMessageBox::RejectRole);
+        box->addButton(language->text(QStringLiteral("VL10170"), QStringLiteral("取消")), QMessageBox::RejectRole);
     box->setDefaultButton(first);
     QObject::connect(box, &QMessageBox::finished, box, [box, first, reply] {
         if (reply) reply(box->clickedButton() == first ? 0 : 1);

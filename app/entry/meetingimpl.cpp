@@ -74,7 +74,9 @@ public:
     void OnSessionClosed() override { m_pOwner->OnSessionClosed(); }
     void OnSessionCreateFailed() override { m_pOwner->OnSessionCreateFailed(); }
     void OnState(int state) override { m_pOwner->OnState(state); }
-    int OnRequestRoomPassword(std::string& /*password*/) override { return 0; }
+    void OnUserCancel() override { m_pOwner->OnUserCancel(); }
+    int OnRequestRoomPassword(std::string& password) override { return m_pOwner->OnRequestRoomPassword(password); }
+    void OnMediaUnavailable(int result) override { m_pOwner->OnMediaUnavailable(result); }
 };
 
 class AddMeetingImpl : public IActionNotify, public IHttpApiActionNotify, public MeetingImplBridget {
@@ -136,6 +138,10 @@ public:
     CThreadPool* pool = nullptr;
     std::unique_ptr<MeetingRequestTimer> timer;
     std::function<void(int)> presence;
+    // The first answer to a password prompt (a launch link's room password);
+    // used once.
+    QString firstRoomPassword;
+    bool mediaUnavailable = false;
 };
 
 void MeetingImplPrivate::prepareStartup(bool isStart) {
@@ -160,6 +166,7 @@ void MeetingImplPrivate::prepareStartup(bool isStart) {
     startup.SetConfEventSink(sink);
     startup.SetNotify(&startRoomAdapter);
     startup.SetLoginParam(isStart, mute, needGrant);
+    mediaUnavailable = false;
 }
 
 void MeetingImplPrivate::refreshLoginParam() {
@@ -170,6 +177,7 @@ void MeetingImplPrivate::refreshLoginParam() {
     cfg->ReadLoginParam(login);
     login.UnRegister = 0;
     if (!login.UserName.empty()) login.LastUserName = login.UserName.front();
+    login.RoomPassword.clear();
     cfg->WriteLoginParam(login);
 }
 
@@ -391,6 +399,8 @@ void MeetingImpl::join(long meetingId, QString name, QString /*userEmail*/) {
         LoginParam login;
         cfg->ReadLoginParam(login);
         login.NickName.clear();
+        // A room password given for an earlier room is not sent to this one.
+        login.RoomPassword.clear();
         login.LoginRoomID = static_cast<uint32_t>(meetingId);
         login.UnRegister = 1;
         if (!name.isEmpty()) {
@@ -421,6 +431,61 @@ void MeetingImpl::join(long meetingId, QString name, QString /*userEmail*/) {
     if (VlMeetingStatus* status = VlMeetingStatus::getInstance()) status->reset();
     const unsigned int error = container ? container->GetErrorCode() : 0;
     emit hub->sig_meeting_joinResponse(MeetingResponse(false, VLErrorMessage::ErrorCodeToMsg(error)));
+}
+
+void MeetingImpl::setFirstRoomPassword(const QString& password) { d->firstRoomPassword = password; }
+
+bool MeetingImpl::isAwaitingRoomPassword() const { return d->startup.IsAwaitingPassword(); }
+
+bool MeetingImpl::mediaUnavailable() const { return d->mediaUnavailable; }
+
+int MeetingImpl::OnRequestRoomPassword(std::string& password) {
+    qDebug() << "MeetingImpl::OnRequestRoomPassword";
+    // Every retry used: the core reports the wrong password whatever the
+    // answer, so the user is not asked again.
+    if (d->startup.PasswordRetries() >= CStartupRoomAction::kMaxPasswordRetries) return 1;
+    if (!d->firstRoomPassword.isEmpty()) {
+        password = d->firstRoomPassword.toStdString();
+        d->firstRoomPassword.clear();
+        return 1;
+    }
+    // The prompt opens once the core has returned; the user's answer comes
+    // back through answerRoomPassword.
+    // Every earlier answer (the link's too) was wrong: the prompt says so.
+    const int attempt = d->startup.PasswordRetries() + 1;
+    d->finishRequestTimer();
+    QMetaObject::invokeMethod(
+        this, [this, attempt] { emit roomPasswordRequested(attempt); }, Qt::QueuedConnection);
+    return IStartupRoomNotify::kPasswordLater;
+}
+
+void MeetingImpl::answerRoomPassword(bool given, const QString& password) {
+    if (!d->startup.IsAwaitingPassword()) return;
+    qDebug() << "MeetingImpl::answerRoomPassword" << given;
+    if (given && d->m_requestType == kRequestStart) d->startRequestTimer();
+    d->startup.AnswerRoomPassword(given, password.toStdString());
+}
+
+void MeetingImpl::OnUserCancel() {
+    qDebug() << "MeetingImpl::OnUserCancel";
+    d->finishRequestTimer();
+    // No message: the user ended the entry and goes back home.
+    MeetingResponse response(false, QString());
+    response.uiStatus = kCancelledUiStatus;
+    if (d->container) d->container->SetInMeeting(false);
+    if (VlMeetingStatus* status = VlMeetingStatus::getInstance()) status->reset();
+    VLSignaler* hub = VLSignaler::getInstance();
+    const int type = d->m_requestType;
+    d->m_requestType = kRequestNone;
+    if (type == kRequestStart)
+        emit hub->sig_meeting_startResponse(response);
+    else if (type == kRequestJoin)
+        emit hub->sig_meeting_joinResponse(response);
+}
+
+void MeetingImpl::OnMediaUnavailable(int result) {
+    qDebug() << "MeetingImpl::OnMediaUnavailable" << result;
+    d->mediaUnavailable = true;
 }
 
 void MeetingImpl::cancelStart() {

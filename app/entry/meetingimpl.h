@@ -12,6 +12,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "actions/iactionnotify.h"
 #include "rest/ihttpapiactionnotify.h"
@@ -29,6 +30,8 @@ public:
     static constexpr int kRequestJoin = 1;
     static constexpr int kRequestNone = 6;
     static constexpr int kDefaultTimeoutMs = 60000;
+    // MeetingResponse::uiStatus of an entry the user cancelled: back home.
+    static constexpr int kCancelledUiStatus = 0;
 
     explicit MeetingImpl(QObject* parent = nullptr);
     ~MeetingImpl() override;
@@ -53,6 +56,22 @@ public:
     void OnState(int state);
     void OnSessionClosed();
     void OnSessionCreateFailed();
+    void OnUserCancel();
+    // A room asks for its password: answered at once (a launch link's
+    // password, or after the last retry) or later through answerRoomPassword
+    // once roomPasswordRequested has been handled.
+    int OnRequestRoomPassword(std::string& password);
+    void OnMediaUnavailable(int result);
+
+    // The password of the next join's first prompt; empty: the user is asked.
+    void setFirstRoomPassword(const QString& password);
+    bool isAwaitingRoomPassword() const;
+    // The entered meeting has no audio and video (its media login failed).
+    bool mediaUnavailable() const;
+
+signals:
+    // Ask the user for the room's password; attempt counts from 1.
+    void roomPasswordRequested(int attempt);
 
 public slots:
     void start();
@@ -60,6 +79,8 @@ public slots:
     void startMeetingByNum(QString qstrNum);
     void join(long meetingId, QString name, QString userEmail);
     void cancelStart();
+    // The user's answer to roomPasswordRequested: not given is a cancel.
+    void answerRoomPassword(bool given, const QString& password);
     void writeMeetingStop(long nRoomId, long loginRoomNo);
     void refreshList();
     // A time-out of timer `id` (what timerEvent does).

@@ -1,5 +1,6 @@
 #include "entry/meetingprocess.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QTimer>
 
@@ -11,6 +12,7 @@
 #include "devices/r7bizservice.h"
 #include "entry/entrymessagebox.h"
 #include "entry/meetingstator.h"
+#include "entry/roompassworddialog.h"
 #include "home/vlmeetingstatus.h"
 #include "meeting/cmeetingmanager.h"
 #include "meeting/meetingui.h"
@@ -26,6 +28,7 @@ constexpr int kScheduleBoxId = 4;
 constexpr int kResponseBoxId = 5;
 constexpr int kReconnectBoxId = 4;
 constexpr int kReconnectToastMs = 1500;
+constexpr int kMediaToastMs = 5000;
 constexpr const char* kCloseDescription = "Host close the room";
 
 QString text(const char* key, const QString& defaultText) {
@@ -54,6 +57,7 @@ MeetingProcess::MeetingProcess(QObject* parent)
               SLOT(slot_meetingScheduleResponse(bool, bool, QString, uint, bool)));
     g.connect(hub, SIGNAL(sig_meeting_listRefreshRequest()), this, SLOT(slot_meetingListRefreshRequest()));
     g.connect(hub, SIGNAL(sig_meeting_closeRequest()), this, SLOT(slot_meetingCloseRequest()));
+    connect(&m_meetingImpl, &MeetingImpl::roomPasswordRequested, this, &MeetingProcess::showRoomPasswordPrompt);
 }
 
 MeetingProcess::~MeetingProcess() {
@@ -111,6 +115,7 @@ void MeetingProcess::slot_meetingJoinRequest(MeetingRequest request) {
     }
     m_pMeetingManager->setEntryMode(2);
     if (beginMeetingEntry(1)) {
+        m_meetingImpl.setFirstRoomPassword(request.roomPassword);
         m_meetingImpl.join(request.roomNo, request.text1, request.text2);
         return;
     }
@@ -156,8 +161,48 @@ void MeetingProcess::showMeetingLoading(int loadingMode) {
     ui->fakeShow(true);
 }
 
+void MeetingProcess::showRoomPasswordPrompt(int attempt) {
+    closeRoomPasswordPrompt();
+    if (!m_meetingImpl.isAwaitingRoomPassword()) return;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+        // No widgets in this process: nobody can answer.
+        m_meetingImpl.answerRoomPassword(false, QString());
+        return;
+    }
+    // Over the meeting window's waiting screen when there is one.
+    MeetingUI* ui = m_pMeetingManager->isMeetingUiCreated() ? m_pMeetingManager->getMeetingUi() : nullptr;
+    // The user's typing time is not the server's: the join's limit waits.
+    QPointer<QTimer> limit = ui ? ui->entryTimer() : nullptr;
+    if (limit) limit->stop();
+    auto* dialog = new RoomPasswordDialog(attempt, ui);
+    m_pPasswordDialog = dialog;
+    MeetingImpl* impl = &m_meetingImpl;
+    // Queued: the answer may end the entry and with it the window the dialog
+    // sits on, which must not go while the dialog is still answering.
+    connect(
+        dialog, &RoomPasswordDialog::answered, this,
+        [impl, limit](bool given, const QString& password) {
+            if (given && limit) limit->start();
+            impl->answerRoomPassword(given, password);
+        },
+        Qt::QueuedConnection);
+    dialog->open();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+void MeetingProcess::closeRoomPasswordPrompt() {
+    if (!m_pPasswordDialog) return;
+    RoomPasswordDialog* dialog = m_pPasswordDialog;
+    m_pPasswordDialog = nullptr;
+    // Closed by the flow, not answered by the user.
+    dialog->disconnect(this);
+    dialog->close();
+}
+
 void MeetingProcess::meetingResponse(const MeetingResponse& response) {
     qDebug() << "MeetingProcessPrivate::meegtingResponse";
+    closeRoomPasswordPrompt();
     m_entryBusy = false;
     if (!response.success) {
         m_pMeetingManager->releaseMeetingUi();
@@ -169,6 +214,11 @@ void MeetingProcess::meetingResponse(const MeetingResponse& response) {
     }
     createMeetingUI();
     finishMeetingLoading();
+    if (m_meetingImpl.mediaUnavailable()) {
+        MeetingUI* ui = m_pMeetingManager->getMeetingUi();
+        VLToast::getInstance()->enqueueToast(ui, text("VL90002", QStringLiteral("音视频不可用：无法连接媒体服务器。")),
+                                             QStringLiteral("VL90002"), kMediaToastMs);
+    }
 }
 
 void MeetingProcess::createMeetingUI() {
@@ -226,12 +276,20 @@ void MeetingProcess::slot_meetingJoinResponse(MeetingResponse response) {
     meetingResponse(response);
     applyResponseStatus(response);
     if (response.success) return;
+    if (response.uiStatus == MeetingImpl::kCancelledUiStatus) {
+        // The user cancelled: home, or the welcome window without a sign-in.
+        StatusChange status(VelmoraApp::isLogin() ? 0 : 3);
+        status.subStatus = 4;
+        emit VLSignaler::getInstance()->sig_ui_statusChange(status);
+        return;
+    }
     emit VLSignaler::getInstance()->sig_ui_statusChange(StatusChange(5));
 }
 
 void MeetingProcess::slot_meetingCacelStart() {
     qDebug() << "MeetingProcess::slot_meetingCacelStart";
     m_entryBusy = false;
+    closeRoomPasswordPrompt();
     m_meetingImpl.cancelStart();
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <functional>
 
 #include "entry/meetingimpl.h"
@@ -18,6 +19,7 @@ class CConfMainAction;
 class CMeetingManager;
 class CThreadPool;
 class IConfDataContainer;
+class RoomPasswordDialog;
 class VLSignalerGuard;
 
 class MeetingProcess : public QObject {
@@ -67,6 +69,8 @@ private:
     void createMeetingUI();
     void finishMeetingLoading();
     void leaveMeeting();
+    void showRoomPasswordPrompt(int attempt);
+    void closeRoomPasswordPrompt();
     void runLater(int ms, std::function<void()> call);
 
     IConfDataContainer* m_pContainer = nullptr;
@@ -83,4 +87,5 @@ private:
     std::function<bool()> m_deviceChooser;
     std::function<void(int, std::function<void()>)> m_delayRunner;
     VLSignalerGuard* m_pGuard = nullptr;
+    QPointer<RoomPasswordDialog> m_pPasswordDialog;
 };

@@ -17,6 +17,9 @@ struct MeetingRequest {
     int roomNo = -1;
     QString text1;
     QString text2;
+    // A join's room password (from a launch link): the first answer when the
+    // room asks for one. Never logged.
+    QString roomPassword;
 };
 // The stop notice is the same record: roomId is the stopped room's id and
 // roomNo its login room number.

@@ -65,6 +65,15 @@ void WebUrlMeet::readSlot() {
     webUrlProcess(QString::fromUtf8(last));
 }
 
+namespace {
+// A link's join: its room password answers the room's first password prompt.
+MeetingRequest joinRequestOf(const WebUrlParam& param) {
+    MeetingRequest request(param.roomNum, param.nickname, param.email);
+    request.roomPassword = param.roomPwd;
+    return request;
+}
+}  // namespace
+
 bool WebUrlMeet::parseLaunchLink(const QString& link) {
     const LaunchLinkResult result = ::parseLaunchLink(link, m_host->webAddress(), m_param);
     if (result == LaunchLinkResult::NoMarker) return false;
@@ -129,8 +138,7 @@ void WebUrlMeet::handleCommand(const WebUrlParam& param) {
         } else if (param.cmd == 1) {
             m_host->cancelStartupShow();
             dropPendingCommand();
-            emit VLSignaler::getInstance()->sig_meeting_joinRequest(
-                MeetingRequest(param.roomNum, param.nickname, param.email));
+            emit VLSignaler::getInstance()->sig_meeting_joinRequest(joinRequestOf(param));
         }
         return;
     }
@@ -171,7 +179,7 @@ void WebUrlMeet::runCommand(const WebUrlParam& param) {
     VLSignaler* hub = VLSignaler::getInstance();
     switch (param.cmd) {
         case 1:
-            emit hub->sig_meeting_joinRequest(MeetingRequest(param.roomNum, param.nickname, param.email));
+            emit hub->sig_meeting_joinRequest(joinRequestOf(param));
             break;
         case 2:
             if (!m_host->isLogin()) {

@@ -100,7 +100,14 @@ void JoinMeetingWidget::OnUsernameChanged(QString qstrText) {
     if (cut.size() != qstrText.size()) m_pUsername->setText(cut);
 }
 
-void JoinMeetingWidget::updateJoinButton() { m_pJoinBtn->setEnabled(canJoin(m_pRoomId->text(), m_pUsername->text())); }
+// A disabled Join button says what it waits for.
+void JoinMeetingWidget::updateJoinButton() {
+    const bool ready = canJoin(m_pRoomId->text(), m_pUsername->text());
+    m_pJoinBtn->setEnabled(ready);
+    m_pJoinBtn->setToolTip(ready ? QString()
+                                 : CVLLanguageManager::getInstance()->text(
+                                       QStringLiteral("VL90001"), QStringLiteral("请输入8位数字的会议室号和你的名称")));
+}
 
 void JoinMeetingWidget::updateTips() {
     CVLLanguageManager* lang = CVLLanguageManager::getInstance();
@@ -165,4 +172,5 @@ void JoinMeetingWidget::onLanguageChanged() {
     m_pRoomId->setPlaceholderText(lang->text(QStringLiteral("VL10450"), QStringLiteral("请输入会议室号")));
     m_pUsername->setPlaceholderText(lang->text(QStringLiteral("VL10452"), QStringLiteral("请输入你的名称")));
     updateTips();
+    updateJoinButton();
 }

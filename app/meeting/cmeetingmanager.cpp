@@ -109,6 +109,7 @@ void CMeetingManager::initMeeting() {
     qDebug() << "CMeetingManager::initMeeting";
     ++m_meetingSerial;
     dropEntryLayoutHold();
+    m_addedVideo.clear();
     m_meetingInited = true;
     m_closeRequested = false;
     m_roomClosed = false;
@@ -194,6 +195,10 @@ void CMeetingManager::releaseMeeting() {
     m_pSketchpadUi = nullptr;
     m_shareMode = 0;
     m_wndState = RoomWndState();
+    // The tiles went with the video area: the next meeting adds its own, even
+    // for a participant who stayed in the room meanwhile.
+    m_addedVideo.clear();
+    m_allowAllWBMark = 0;
     qDebug() << "void CMeetingManager::releaseMeeting() end";
 }
 

@@ -47,6 +47,10 @@ void VlQuickWinMgr::show() {
         m_created = true;
         createWindow();
     }
+    if (m_placeholder) {
+        qDebug() << "window without content stays closed:" << metaObject()->className();
+        return;
+    }
     if (m_showState) {
         emit signalActive();
         return;
@@ -64,5 +68,7 @@ bool VlQuickWinMgr::loadDocument(const QUrl& url) {
         qDebug() << "window document did not load:" << url.toString();
         return false;
     }
+    // A window whose content is not built yet says so; it is never shown.
+    m_placeholder = engine->rootObjects().last()->property("placeholder").toBool();
     return true;
 }

@@ -34,6 +34,9 @@ public:
     virtual void createWindow() = 0;
 
     bool isCreated() const { return m_created; }
+    // The loaded document is a window without content (its root's
+    // "placeholder" property): show() leaves it closed.
+    bool isPlaceholder() const { return m_placeholder; }
 
 signals:
     void signalClose();
@@ -54,4 +57,5 @@ protected:
 private:
     bool m_showState = false;
     bool m_created = false;
+    bool m_placeholder = false;
 };

@@ -43,7 +43,7 @@ void BM_JoinToSuccess(benchmark::State& state) {
     IComponentFactory* host = joinengine::MakePluginHost(VELMORA_BIN_DIR);
     conferencepeer::ConferencePeerConfig config;
     std::string error;
-    config.Parse(R"({"rooms": [{"id": 5001, "number": 880001, "name": "Bench"}]})", &error);
+    config.Parse(R"({"rooms": [{"id": 5001, "number": 88000001, "name": "Bench"}]})", &error);
     auto peer = std::make_unique<conferencepeer::ConferencePeer>(host, config);
     if (!host || !peer->Start(conferencepeer::Options())) {
         state.SkipWithError("the server did not start");
@@ -69,7 +69,7 @@ void BM_JoinToSuccess(benchmark::State& state) {
             const uint64_t received0 = peer->FramesReceived();
             const uint64_t sent0 = peer->FramesSent();
             const auto t0 = Clock::now();
-            const bool joined = engine.Join(880001);
+            const bool joined = engine.Join(88000001);
             const auto t1 = Clock::now();
             if (!joined) {
                 state.SkipWithError(("the join failed: " + engine.notify.Ending()).c_str());

@@ -42,7 +42,7 @@ void EnsureApp() {
     static QApplication app(argc, argv);
 }
 
-constexpr int kRoomNumber = 880001;
+constexpr int kRoomNumber = 88000001;
 constexpr DWORD kRoomId = 5001;
 
 void BM_JoinRequestToResponse(benchmark::State& state) {
@@ -52,7 +52,7 @@ void BM_JoinRequestToResponse(benchmark::State& state) {
     IComponentFactory* host = joinengine::MakePluginHost(VELMORA_BIN_DIR);
     conferencepeer::ConferencePeerConfig config;
     std::string error;
-    config.Parse(R"({"rooms": [{"id": 5001, "number": 880001, "name": "Bench"}]})", &error);
+    config.Parse(R"({"rooms": [{"id": 5001, "number": 88000001, "name": "Bench"}]})", &error);
     auto peer = host ? std::make_unique<conferencepeer::ConferencePeer>(host, config) : nullptr;
     if (!peer || !peer->Start(conferencepeer::Options())) {
         state.SkipWithError("the server did not start");

@@ -55,6 +55,8 @@ int CStartupRoomAction::Excute() {
     if (!m_pSink || !m_pNotify || !m_pContainer) return 0;
     m_reported = false;
     m_pendingLogins = 0;
+    m_passwordRetries = 0;
+    m_awaitingPassword = false;
     m_pSink->SetEventCallback(this);
     const int result = m_runCmdMode ? CreateLoginSession() : FrontRoomLogin(m_loginFlag);
     m_roomInitialised = 0;
@@ -68,6 +70,7 @@ void CStartupRoomAction::Cancel() {
 
 void CStartupRoomAction::CancelWithoutFreeEventCallback() {
     if (!m_pContainer) return;
+    m_awaitingPassword = false;
     StopRoom();
     CloseFrontLoginSession();
     CloseMainSession();
@@ -457,28 +460,46 @@ void CStartupRoomAction::OnEnterRoomFailed(int result) {
     m_pContainer->CloseMainSession();
     if (result == kResultRoomPassword) {
         std::string password;
-        if (!m_pNotify->OnRequestRoomPassword(password)) {
-            StopRoom();
-            CloseFrontLoginSession();
-            m_reported = true;
-            m_pNotify->OnUserCancel();
+        const int answer = m_pNotify->OnRequestRoomPassword(password);
+        if (answer == IStartupRoomNotify::kPasswordLater) {
+            m_awaitingPassword = true;
             return;
         }
-        if (m_passwordRetries < kMaxPasswordRetries) {
-            ++m_passwordRetries;
-            if (IConfConfig* config = m_pContainer->GetConfig()) {
-                LoginParam login;
-                config->ReadLoginParam(login);
-                login.RoomPassword = password;
-                config->WriteLoginParam(login);
-            }
-            CreateMainSession();
-            return;
-        }
+        return ContinueWithPassword(answer != 0, password);
     }
     CloseFrontLoginSession();
     StopRoom();
     ReportResult(result);
+}
+
+void CStartupRoomAction::AnswerRoomPassword(bool given, const std::string& password) {
+    if (!m_awaitingPassword || !m_pContainer || !m_pNotify || m_reported) return;
+    m_awaitingPassword = false;
+    ContinueWithPassword(given, password);
+}
+
+void CStartupRoomAction::ContinueWithPassword(bool given, const std::string& password) {
+    if (!given) {
+        StopRoom();
+        CloseFrontLoginSession();
+        m_reported = true;
+        m_pNotify->OnUserCancel();
+        return;
+    }
+    if (m_passwordRetries < kMaxPasswordRetries) {
+        ++m_passwordRetries;
+        if (IConfConfig* config = m_pContainer->GetConfig()) {
+            LoginParam login;
+            config->ReadLoginParam(login);
+            login.RoomPassword = password;
+            config->WriteLoginParam(login);
+        }
+        CreateMainSession();
+        return;
+    }
+    CloseFrontLoginSession();
+    StopRoom();
+    ReportResult(kResultRoomPassword);
 }
 
 RoomUserInfo CStartupRoomAction::MakeLocalUser(const RoomUserInfo& user) {
@@ -543,8 +564,9 @@ void CStartupRoomAction::OnAVMPLoginResult(int result) {
     if (!m_pContainer || !m_roomInitialised || m_reported || m_pendingLogins <= 0) return;
     STRACE("%s, result=%d.\n", "CStartupRoomAction::OnAVMPLoginResult", result);
     --m_pendingLogins;
-    // Without its media server the meeting has neither sound nor picture.
-    if (result != 0) return FailStartup(kResultMediaLogin);
+    // The meeting is entered all the same, without sound and picture; the
+    // user is told.
+    if (result != 0) m_pNotify->OnMediaUnavailable(kResultMediaLogin);
     OnInitCompleteNotifyServer();
 }
 

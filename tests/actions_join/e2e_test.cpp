@@ -28,8 +28,8 @@ using joinengine::WaitUntil;
 
 const char kConfig[] = R"({
   "rooms": [
-    { "id": 5001, "number": 880001, "name": "Open" },
-    { "id": 5002, "number": 880002, "name": "Locked", "password": "secret" }
+    { "id": 5001, "number": 88000001, "name": "Open" },
+    { "id": 5002, "number": 88000002, "name": "Locked", "password": "secret" }
   ]
 })";
 
@@ -65,9 +65,9 @@ protected:
 TEST_F(JoinRoadTest, TwoParticipantsSeeEachOtherEnterChatAndLeave) {
     Person& alice = *m_alice;
     Person& bob = *m_bob;
-    ASSERT_TRUE(alice.Enter(880001)) << alice.engine.notify.Ending();
+    ASSERT_TRUE(alice.Enter(88000001)) << alice.engine.notify.Ending();
     EXPECT_TRUE(alice.heard.Has("Enter " + std::to_string(alice.id)));  // the local participant first
-    ASSERT_TRUE(bob.Enter(880001)) << bob.engine.notify.Ending();
+    ASSERT_TRUE(bob.Enter(88000001)) << bob.engine.notify.Ending();
     ASSERT_NE(alice.id, bob.id);
 
     const std::string aliceId = std::to_string(alice.id);
@@ -89,7 +89,7 @@ TEST_F(JoinRoadTest, TwoParticipantsSeeEachOtherEnterChatAndLeave) {
     ASSERT_TRUE(WaitUntil([&] { return alice.heard.Has("Leave " + bobId); }));
     EXPECT_EQ(0, alice.engine.container.GetUserManager()->GetUser(bob.id, seen));
     bob.heard.calls.clear();
-    ASSERT_TRUE(bob.Enter(880001)) << bob.engine.notify.Ending();
+    ASSERT_TRUE(bob.Enter(88000001)) << bob.engine.notify.Ending();
     ASSERT_TRUE(WaitUntil([&] { return bob.heard.Has("Enter " + aliceId); }));
     alice.Leave();
     ASSERT_TRUE(WaitUntil([&] { return bob.heard.Has("Leave " + aliceId); }));
@@ -98,7 +98,7 @@ TEST_F(JoinRoadTest, TwoParticipantsSeeEachOtherEnterChatAndLeave) {
 
 TEST_F(JoinRoadTest, WrongRoomPasswordEndsTheJoinWith8457) {
     JoinEngine& carol = m_bob->engine;
-    ASSERT_TRUE(carol.StartJoin(880002, [&](joinengine::TestStartupAction&) {
+    ASSERT_TRUE(carol.StartJoin(88000002, [&](joinengine::TestStartupAction&) {
         carol.notify.answers = {"guess", "guess", "guess", "guess"};
     }));
     ASSERT_TRUE(carol.WaitEnded());
@@ -139,8 +139,8 @@ TEST(JoinRoadServerProcess, ServerGoingAwayMidMeetingIsReportedAsReconnecting) {
         Person bob;
         ASSERT_TRUE(alice.engine.Init(host, link, u"Alice"));
         ASSERT_TRUE(bob.engine.Init(host, link, u"Bob"));
-        ASSERT_TRUE(alice.Enter(880001)) << alice.engine.notify.Ending();
-        ASSERT_TRUE(bob.Enter(880001)) << bob.engine.notify.Ending();
+        ASSERT_TRUE(alice.Enter(88000001)) << alice.engine.notify.Ending();
+        ASSERT_TRUE(bob.Enter(88000001)) << bob.engine.notify.Ending();
         ASSERT_TRUE(WaitUntil([&] { return alice.heard.Has("Enter " + std::to_string(bob.id)); }));
 
         server.kill();

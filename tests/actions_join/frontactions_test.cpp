@@ -29,8 +29,8 @@ using joinengine::WaitUntil;
 const char kConfig[] = R"({
   "accounts": [ { "id": 1001, "name": "alice", "password": "alice-pw", "displayName": "Alice" } ],
   "rooms": [
-    { "id": 5001, "number": 880001, "name": "Open", "groups": [ "Lobby" ] },
-    { "id": 5002, "number": 880002, "name": "Second" }
+    { "id": 5001, "number": 88000001, "name": "Open", "groups": [ "Lobby" ] },
+    { "id": 5002, "number": 88000002, "name": "Second" }
   ],
   "conference": { "nodeId": "node-t" }
 })";

@@ -28,7 +28,7 @@ using joinengine::WaitUntil;
 
 const char kConfig[] = R"({
   "accounts": [ { "id": 1001, "name": "alice", "password": "alice-pw", "displayName": "Alice" } ],
-  "rooms": [ { "id": 5001, "number": 880001, "name": "Main", "hosts": [ "alice" ], "groups": [ "Lobby" ] } ]
+  "rooms": [ { "id": 5001, "number": 88000001, "name": "Main", "hosts": [ "alice" ], "groups": [ "Lobby" ] } ]
 })";
 constexpr DWORD kMainRoom = 5001;
 
@@ -101,8 +101,8 @@ protected:
         // Alice signs in with her account: she is the room's host.
         m_alice->engine.SetAccount("alice-pw");
 
-        ASSERT_TRUE(m_alice->Enter(880001)) << m_alice->engine.notify.Ending();
-        ASSERT_TRUE(m_bob->Enter(880001)) << m_bob->engine.notify.Ending();
+        ASSERT_TRUE(m_alice->Enter(88000001)) << m_alice->engine.notify.Ending();
+        ASSERT_TRUE(m_bob->Enter(88000001)) << m_bob->engine.notify.Ending();
         // The breakout room of the configuration is listed to each on entry.
         const std::vector<DWORD> groups = m_peer->GroupRooms(kMainRoom);
         ASSERT_EQ(1u, groups.size());

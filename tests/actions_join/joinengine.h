@@ -73,8 +73,11 @@ public:
     void OnSessionClosed() override { Note("SessionClosed"); }
     void OnSessionCreateFailed() override { Note("CreateFailed"); }
     void OnState(int state) override { Note("State " + std::to_string(state)); }
+    bool later = false;  // every prompt is answered later (AnswerRoomPassword)
+    void OnMediaUnavailable(int result) override { Note("MediaUnavailable " + std::to_string(result)); }
     int OnRequestRoomPassword(std::string& password) override {
         ++prompts;
+        if (later) return kPasswordLater;
         if (answers.empty()) return 0;
         password = answers.front();
         answers.pop_front();

@@ -22,8 +22,8 @@ using joinengine::WaitUntil;
 
 const char kConfig[] = R"({
   "rooms": [
-    { "id": 5001, "number": 880001, "name": "Open" },
-    { "id": 5002, "number": 880002, "name": "Locked", "password": "secret" },
+    { "id": 5001, "number": 88000001, "name": "Open" },
+    { "id": 5002, "number": 88000002, "name": "Locked", "password": "secret" },
     { "id": 5003, "number": 880003, "name": "ByNumber", "verifyMode": 3 }
   ],
   "conference": { "nodeId": "node-t", "roomServerNodeId": "room-t" }
@@ -56,7 +56,7 @@ protected:
 };
 
 TEST_F(StartupTest, JoinByNumberReportsProgressAndSuccessOnceAfterTheMediaLogin) {
-    ASSERT_TRUE(m_engine->Join(880001));
+    ASSERT_TRUE(m_engine->Join(88000001));
     // Success only after the media server answered; nothing more once every
     // reply before a later request was handled.
     ASSERT_TRUE(m_engine->Barrier());
@@ -84,6 +84,60 @@ TEST_F(StartupTest, JoinByNumberReportsProgressAndSuccessOnceAfterTheMediaLogin)
     EXPECT_NE(nullptr, c.GetMultiAVMP());
 }
 
+// A room whose media server cannot be reached is entered all the same; the
+// owner hears that audio and video are unavailable, before the success.
+TEST_F(StartupTest, RoomWithoutMediaServerIsEnteredAndSaysSo) {
+    SetFault([](TiXmlElement& r) {
+        if (CmdId(r) == 6601) RemoveAll(r, "AVServer");
+        return true;
+    });
+    ASSERT_TRUE(m_engine->Join(88000001)) << m_engine->notify.Ending();
+    EXPECT_EQ(1, m_engine->notify.Count("MediaUnavailable 4097"));
+    EXPECT_EQ(1, m_engine->notify.Count("Result 0 4"));
+    const auto& calls = m_engine->notify.calls;
+    EXPECT_LT(std::find(calls.begin(), calls.end(), "MediaUnavailable 4097"),
+              std::find(calls.begin(), calls.end(), "Result 0 4"));
+    EXPECT_EQ(1u, m_peer->RoomMembers(5001).size());
+}
+
+// A prompt answered later: the action waits with no session open, takes
+// each answer when it comes, and a cancel ends the start-up at once.
+TEST_F(StartupTest, PasswordAnsweredLaterGoesOnOrCancels) {
+    ASSERT_TRUE(m_engine->StartJoin(88000002, [&](joinengine::TestStartupAction&) { m_engine->notify.later = true; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_engine->notify.prompts == 1; }));
+    EXPECT_TRUE(m_engine->action->IsAwaitingPassword());
+    EXPECT_EQ(0, m_engine->container.GetMainSessionID());
+    EXPECT_TRUE(m_engine->notify.Ending().empty());
+    m_engine->action->AnswerRoomPassword(true, "wrong");
+    ASSERT_TRUE(WaitUntil([&] { return m_engine->notify.prompts == 2; }));
+    m_engine->action->AnswerRoomPassword(true, "secret");
+    ASSERT_TRUE(m_engine->WaitEnded());
+    EXPECT_EQ("Result 0 4", m_engine->notify.Ending());
+    EXPECT_EQ(2, m_engine->action->PasswordRetries());
+    EXPECT_EQ(1u, m_peer->RoomMembers(5002).size());
+    // An answer with no prompt open changes nothing.
+    m_engine->action->AnswerRoomPassword(false, std::string());
+    EXPECT_EQ(0, m_engine->notify.Count("UserCancel"));
+
+    m_engine->action->Cancel();
+    ASSERT_TRUE(RoomEmpty(5002));
+    // The next start-up, without the password the last one kept, counts its
+    // retries afresh; a cancel ends it at once.
+    LoginParam login;
+    m_engine->config.ReadLoginParam(login);
+    EXPECT_EQ("secret", login.RoomPassword);
+    login.RoomPassword.clear();
+    m_engine->config.WriteLoginParam(login);
+    ASSERT_TRUE(m_engine->StartJoin(88000002, [&](joinengine::TestStartupAction&) { m_engine->notify.later = true; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_engine->notify.prompts == 1; }));
+    EXPECT_EQ(0, m_engine->action->PasswordRetries());
+    m_engine->action->AnswerRoomPassword(false, std::string());
+    EXPECT_EQ("UserCancel", m_engine->notify.Ending());
+    EXPECT_FALSE(m_engine->action->IsAwaitingPassword());
+    EXPECT_TRUE(m_engine->NothingLeft());
+    EXPECT_TRUE(RoomEmpty(5002));
+}
+
 TEST_F(StartupTest, VerifyModeThreeIsSentAsTwoWithTheRoomNumberAsPassword) {
     ASSERT_TRUE(m_engine->Join(880003));
     EXPECT_EQ(2, m_engine->container.GetCurrentRoomInfo()->VerifyMode);
@@ -107,7 +161,7 @@ class StartupPassword : public StartupTest, public ::testing::WithParamInterface
 TEST_P(StartupPassword, RoomPasswordPromptsAndRetries) {
     const PasswordCase& p = GetParam();
     ASSERT_TRUE(
-        m_engine->StartJoin(880002, [&](joinengine::TestStartupAction&) { m_engine->notify.answers = p.answers; }));
+        m_engine->StartJoin(88000002, [&](joinengine::TestStartupAction&) { m_engine->notify.answers = p.answers; }));
     ASSERT_TRUE(m_engine->WaitEnded());
     EXPECT_EQ(p.ending, m_engine->notify.Ending());
     EXPECT_EQ(p.prompts, m_engine->notify.prompts);
@@ -142,7 +196,7 @@ class StartupFrontRoad : public StartupTest, public ::testing::WithParamInterfac
 // room by number (30012, then 30004) or straight by id (30004).
 TEST_P(StartupFrontRoad, ReconnectedLoginSessionLogsInThenEntersTheRoom) {
     const FrontRoadCase& f = GetParam();
-    ASSERT_TRUE(m_engine->StartJoin(880001, [&](joinengine::TestStartupAction& a) {
+    ASSERT_TRUE(m_engine->StartJoin(88000001, [&](joinengine::TestStartupAction& a) {
         a.loginCreatedIsReconnect = true;
         a.SetLoginFlag(f.loginFlag);
         m_engine->container.GetCurrentRoomInfo()->RoomID = f.knownRoomId;
@@ -173,7 +227,7 @@ class StartupBadReply : public StartupTest, public ::testing::WithParamInterface
 TEST_P(StartupBadReply, EndsTheJoinCleanlyAndASecondJoinWorks) {
     const BadReplyCase& b = GetParam();
     SetFault(b.fault);
-    ASSERT_TRUE(m_engine->StartJoin(880001));
+    ASSERT_TRUE(m_engine->StartJoin(88000001));
     ASSERT_TRUE(m_engine->WaitEnded());
     EXPECT_EQ(b.ending, m_engine->notify.Ending());
     EXPECT_EQ(0, m_engine->notify.Count("Result 0 4"));
@@ -181,7 +235,7 @@ TEST_P(StartupBadReply, EndsTheJoinCleanlyAndASecondJoinWorks) {
     EXPECT_TRUE(RoomEmpty(5001));
 
     SetFault(nullptr);
-    ASSERT_TRUE(m_engine->Join(880001)) << m_engine->notify.Ending();
+    ASSERT_TRUE(m_engine->Join(88000001)) << m_engine->notify.Ending();
     EXPECT_EQ(1u, m_peer->RoomMembers(5001).size());
 }
 
@@ -233,12 +287,6 @@ INSTANTIATE_TEST_SUITE_P(
                                        return true;
                                    },
                                    "Result 31337 4"},
-                      BadReplyCase{"NoMediaServer",
-                                   [](TiXmlElement& r) {
-                                       if (CmdId(r) == 6601) RemoveAll(r, "AVServer");
-                                       return true;
-                                   },
-                                   "Result 4097 4"},
                       BadReplyCase{"SessionClosedInsteadOfGrant", [](TiXmlElement& r) { return CmdId(r) != 30015; },
                                    "SessionClosed"},
                       BadReplyCase{"SessionClosedInsteadOfRoomLogin", [](TiXmlElement& r) { return CmdId(r) != 6601; },
@@ -257,7 +305,7 @@ TEST_F(StartupTest, ExcuteWithoutNotificationSendsNothing) {
 }
 
 TEST_F(StartupTest, CancelLeavesTheRoomAndDoneKeepsASuccessorsRegistration) {
-    ASSERT_TRUE(m_engine->Join(880001));
+    ASSERT_TRUE(m_engine->Join(88000001));
     ASSERT_EQ(1u, m_peer->RoomMembers(5001).size());
     m_engine->action->Cancel();
     EXPECT_TRUE(m_engine->NothingLeft());

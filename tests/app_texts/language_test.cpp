@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -101,36 +102,59 @@ TEST(StringsFile, FileReadsOnAfterBadAndLongLines) {
     EXPECT_EQ(missing.size(), 0);
 }
 
-// Every key the shell's code and the home and About windows look up is in
-// both shipped files, and the files hold the same keys.
+// Every key that the client's code and QML look up (every source under app/,
+// found by a scan) is in every shipped language file with a text, and the
+// files hold the same keys.
 TEST(StringsFile, ShippedFilesCoverTheCodeKeys) {
     QSet<QString> used;
-    const QRegularExpression keyPattern(QStringLiteral("\"(VL\\d{5})\""));
-    for (const char* source :
-         {"shell/vlerrormessage.cpp", "shell/guicommon.cpp", "shell/meessageboxcell.cpp", "shell/vlsystemtray.cpp",
-          "shell/velmoraapp.cpp", "shell/velmoraappprivate.cpp", "qml/VlQml/Home/Home/VlMainWin.qml",
-          "qml/VlQml/Home/Home/VlMainContainer.qml", "qml/VlQml/Home/Home/VlMainHome.qml",
-          "qml/VlQml/Home/Home/VlMainMeetingList.qml", "qml/VlQml/Home/Home/VlMainChats.qml",
-          "qml/VlQml/Home/Home/VlMainContacts.qml", "qml/VlQml/About/About/VlAboutWin.qml"}) {
-        QFile file(QStringLiteral(VELMORA_SHELL_SOURCE_DIR "/") + QString::fromLatin1(source));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << source;
+    const QRegularExpression keyPattern(QStringLiteral("[\"'](VL\\d{5})[\"']"));
+    QDirIterator sources(
+        QStringLiteral(VELMORA_SHELL_SOURCE_DIR),
+        {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.qml"), QStringLiteral("*.js")}, QDir::Files,
+        QDirIterator::Subdirectories);
+    int files = 0;
+    while (sources.hasNext()) {
+        QFile file(sources.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        ++files;
         auto it = keyPattern.globalMatch(QString::fromUtf8(file.readAll()));
         while (it.hasNext()) used.insert(it.next().captured(1));
     }
-    ASSERT_GT(used.size(), 50);
+    // The scan found the sources (the home window alone uses dozens of keys).
+    ASSERT_GT(files, 100);
+    ASSERT_GT(used.size(), 300);
+    const QStringList shipped =
+        QDir(QStringLiteral(VELMORA_LANGUAGES_DIR)).entryList({QStringLiteral("win_mac_*.strings")}, QDir::Files);
+    ASSERT_EQ(shipped.size(), 2);
     QSet<QString> keysOf[2];
     int i = 0;
-    for (const char* code : {"en", "zht"}) {
-        QFile file(QStringLiteral(VELMORA_LANGUAGES_DIR "/win_mac_%1.strings").arg(QLatin1String(code)));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << code;
+    for (const QString& name : shipped) {
+        QFile file(QStringLiteral(VELMORA_LANGUAGES_DIR "/") + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
         QHash<QString, QString> table;
         CVLLanguage::parse(file.readAll(), &table);
-        for (const QString& key : used) {
-            EXPECT_FALSE(table.value(key).isEmpty()) << code << " lacks " << key.toStdString();
-        }
+        QStringList missing;
+        for (const QString& key : used)
+            if (table.value(key).isEmpty()) missing << key;
+        missing.sort();
+        EXPECT_TRUE(missing.isEmpty()) << name.toStdString() << " lacks "
+                                       << missing.join(QLatin1Char(' ')).toStdString();
         keysOf[i++] = QSet<QString>(table.keyBegin(), table.keyEnd());
     }
     EXPECT_EQ(keysOf[0], keysOf[1]);
+}
+
+// The English table speaks English: none of its texts holds a CJK ideograph
+// (a text copied over untranslated would show Chinese under an English
+// locale).
+TEST(StringsFile, EnglishTableHoldsNoChinese) {
+    QFile file(QStringLiteral(VELMORA_LANGUAGES_DIR "/win_mac_en.strings"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QHash<QString, QString> table;
+    CVLLanguage::parse(file.readAll(), &table);
+    const QRegularExpression cjk(QStringLiteral("[\\x{4E00}-\\x{9FFF}\\x{3000}-\\x{303F}\\x{FF00}-\\x{FFEF}]"));
+    for (auto it = table.constBegin(); it != table.constEnd(); ++it)
+        EXPECT_FALSE(cjk.match(it.value()).hasMatch()) << it.key().toStdString() << ": " << it.value().toStdString();
 }
 
 // A listener that runs an action when told of a switch.

@@ -23,8 +23,8 @@ protected:
         Add({kHost, u"Hanna Host", 3}, false);
         Add({kMe, u"Ann & Bo\nLee", 2}, false);
         room.room.Name = u"Weekly review";
-        room.room.LoginRoomNo = 880001;
-        room.room.AttendUrl = u"https://meet.example.test/j/880001?k=a&b=c d";
+        room.room.LoginRoomNo = 88000001;
+        room.room.AttendUrl = u"https://meet.example.test/j/88000001?k=a&b=c d";
         QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &urls, "open");
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &urls, "open");
     }
@@ -38,24 +38,24 @@ protected:
 
 const QString kBody = QStringLiteral(
     "你好。\nAnn & Bo\nLee邀请你参加正在进行中的会议。\n请在PC,Mac,iOS和Android上，通过以下链接加入会议："
-    "https://meet.example.test/j/880001?k=a&b=c d\n或通过以下会议室号加入：880001\n");
+    "https://meet.example.test/j/88000001?k=a&b=c d\n或通过以下会议室号加入：88000001\n");
 
 TEST_F(InviteUITest, CopiedInformationIsFourCrLfLines) {
     InviteUI panel;
     panel.copyInfoButton()->click();
-    EXPECT_EQ(QStringLiteral("会议主题:Weekly review\r\n会议室号:880001\r\n主席:Hanna Host\r\n"
-                             "会议链接:https://meet.example.test/j/880001?k=a&b=c d\r\n"),
+    EXPECT_EQ(QStringLiteral("会议主题:Weekly review\r\n会议室号:88000001\r\n主席:Hanna Host\r\n"
+                             "会议链接:https://meet.example.test/j/88000001?k=a&b=c d\r\n"),
               QGuiApplication::clipboard()->text(QClipboard::Clipboard));
     panel.copyUrlButton()->click();
-    EXPECT_EQ(QStringLiteral("https://meet.example.test/j/880001?k=a&b=c d"),
+    EXPECT_EQ(QStringLiteral("https://meet.example.test/j/88000001?k=a&b=c d"),
               QGuiApplication::clipboard()->text(QClipboard::Clipboard));
 }
 
 TEST_F(InviteUITest, UnknownHostAndInviterGiveEmptyNames) {
     room.users.Clear();
     InviteUI panel;
-    EXPECT_EQ(QStringLiteral("会议主题:Weekly review\r\n会议室号:880001\r\n主席:\r\n"
-                             "会议链接:https://meet.example.test/j/880001?k=a&b=c d\r\n"),
+    EXPECT_EQ(QStringLiteral("会议主题:Weekly review\r\n会议室号:88000001\r\n主席:\r\n"
+                             "会议链接:https://meet.example.test/j/88000001?k=a&b=c d\r\n"),
               panel.meetingInfoText());
     EXPECT_TRUE(panel.mailBody().startsWith(QStringLiteral("你好。\n邀请你参加")));
 }

@@ -28,7 +28,7 @@ using joinengine::WaitUntil;
 
 const char kConfig[] = R"({
   "accounts": [ { "id": 1001, "name": "alice", "password": "alice-pw", "displayName": "Alice" } ],
-  "rooms": [ { "id": 5001, "number": 880001, "name": "Main", "hosts": [ "alice" ] } ]
+  "rooms": [ { "id": 5001, "number": 88000001, "name": "Main", "hosts": [ "alice" ] } ]
 })";
 
 class RoomPeerTest : public ::testing::Test {
@@ -62,7 +62,7 @@ protected:
         ASSERT_TRUE(m_bob->engine.Init(m_host, m_peer->AddrLink(), u"Bob"));
         ASSERT_TRUE(m_cleo->engine.Init(m_host, m_peer->AddrLink(), u"Cleo"));
         for (Person* p : {m_alice.get(), m_bob.get(), m_cleo.get()}) {
-            ASSERT_TRUE(p->Enter(880001)) << p->engine.notify.Ending();
+            ASSERT_TRUE(p->Enter(88000001)) << p->engine.notify.Ending();
             p->engine.container.GetMsgWriter()->SetSessionID(p->engine.container.GetMainSessionID());
         }
         // Everyone has heard of everyone.

@@ -25,8 +25,8 @@ const char kConfig[] = R"({
     { "id": 1003, "name": "carol", "password": "c-pass", "displayName": "Carol" }
   ],
   "rooms": [
-    { "id": 5001, "number": 880001, "name": "Open", "description": "open room", "hosts": [ "alice" ] },
-    { "id": 5002, "number": 880002, "name": "Locked", "password": "secret" },
+    { "id": 5001, "number": 88000001, "name": "Open", "description": "open room", "hosts": [ "alice" ] },
+    { "id": 5002, "number": 88000002, "name": "Locked", "password": "secret" },
     { "id": 5003, "number": 880003, "name": "ByNumber", "verifyMode": 2 },
     { "id": 5004, "number": 880004, "name": "Small", "maxUsers": 1 }
   ],
@@ -75,13 +75,13 @@ protected:
         p.Writer().WriteInitComplete();
         return true;
     }
-    // Alice (the room's host) and Bob in meeting 880001, each past the
+    // Alice (the room's host) and Bob in meeting 88000001, each past the
     // other's entry.
     bool JoinAliceAndBob(Participant** alice, Participant** bob) {
         *alice = &Connect();
-        if (!Join(**alice, "alice", "a-pass", 880001)) return false;
+        if (!Join(**alice, "alice", "a-pass", 88000001)) return false;
         *bob = &Connect();
-        if (!Join(**bob, "bob", "b-pass", 880001)) return false;
+        if (!Join(**bob, "bob", "b-pass", 88000001)) return false;
         (*alice)->Sync();
         (*bob)->Sync();
         return true;
@@ -129,7 +129,7 @@ TEST_F(ConferencePeerTest, FrontServerUserLoginAnswersByAccount) {
 
 TEST_F(ConferencePeerTest, RoomListAndNumberLookupNeedALogin) {
     Participant& p = Connect();
-    p.Writer().WriteTransferRoomIDReq(880001);
+    p.Writer().WriteTransferRoomIDReq(88000001);
     p.Writer().WriteFrontRoomListReq(MCUROOMLISTTYPE(0));
     ASSERT_TRUE(p.WaitCalls(2));
     EXPECT_EQ((std::vector<std::string>{"OnTransferRoomIDRep(4103,4294967295)", "OnFrontRoomListRep(4103,[])"}),
@@ -153,7 +153,7 @@ TEST_F(ConferencePeerTest, RoomListAndNumberLookupNeedALogin) {
 
 TEST_F(ConferencePeerTest, RoomGrantNamesThisServerAndAToken) {
     Participant& p = Connect();
-    const RoomInfo room = p.Grant("alice", "a-pass", false, 880001);
+    const RoomInfo room = p.Grant("alice", "a-pass", false, 88000001);
     EXPECT_EQ(5001u, room.RoomID);
     EXPECT_EQ(1001u, room.RoomUserID);
     EXPECT_EQ(3, room.UserRight);
@@ -169,7 +169,7 @@ TEST_F(ConferencePeerTest, RoomGrantNamesThisServerAndAToken) {
         const char* password;
         int number;
         int result;
-    } refused[] = {{"alice", "a-pass", 42, 8469}, {"alice", "nope", 880001, 8449}, {"zed", "", 880001, 4101}};
+    } refused[] = {{"alice", "a-pass", 42, 8469}, {"alice", "nope", 88000001, 8449}, {"zed", "", 88000001, 4101}};
     for (const Case& c : refused) {
         p.Take();
         p.Grant(c.name, c.password, false, c.number);
@@ -179,9 +179,9 @@ TEST_F(ConferencePeerTest, RoomGrantNamesThisServerAndAToken) {
 
 TEST_F(ConferencePeerTest, ParticipantsSeeEachOtherEnterChatAndLeave) {
     Participant& alice = Connect();
-    ASSERT_TRUE(Join(alice, "alice", "a-pass", 880001));
+    ASSERT_TRUE(Join(alice, "alice", "a-pass", 88000001));
     Participant& bob = Connect();
-    const RoomInfo grant = bob.Grant("bob", "b-pass", false, 880001);
+    const RoomInfo grant = bob.Grant("bob", "b-pass", false, 88000001);
     bob.Take();
     bob.EnterRoom(grant, "");
     ASSERT_TRUE(bob.WaitCalls(1));
@@ -220,7 +220,7 @@ TEST_F(ConferencePeerTest, ParticipantsSeeEachOtherEnterChatAndLeave) {
     EXPECT_EQ(0u, calls[2].find("OnChatMsg(1002,0,255,'hello all',"));
 
     Participant& carol = Connect();
-    ASSERT_TRUE(Join(carol, "carol", "c-pass", 880001)) << Log();
+    ASSERT_TRUE(Join(carol, "carol", "c-pass", 88000001)) << Log();
     calls = carol.Sync();
     ASSERT_EQ(1u, calls.size());
     EXPECT_NE(std::string::npos, calls[0].find("'mic'")) << calls[0];
@@ -293,9 +293,9 @@ TEST_F(ConferencePeerTest, RoomPasswordIsChecked) {
         const char* password;
         const char* expected;
     } cases[] = {
-        {880002, "", "OnEnterRoomRep(8457,"},    {880002, "Secret", "OnEnterRoomRep(8457,"},
-        {880002, "secret", "OnEnterRoomRep(0,"}, {880003, "", "OnEnterRoomRep(8457,"},
-        {880003, "880003", "OnEnterRoomRep(0,"}, {880001, "anything", "OnEnterRoomRep(0,"},
+        {88000002, "", "OnEnterRoomRep(8457,"},    {88000002, "Secret", "OnEnterRoomRep(8457,"},
+        {88000002, "secret", "OnEnterRoomRep(0,"}, {880003, "", "OnEnterRoomRep(8457,"},
+        {880003, "880003", "OnEnterRoomRep(0,"},   {88000001, "anything", "OnEnterRoomRep(0,"},
     };
     for (const Case& c : cases) {
         Participant& p = Connect();
@@ -309,7 +309,7 @@ TEST_F(ConferencePeerTest, RoomPasswordIsChecked) {
 
 TEST_F(ConferencePeerTest, RoomLoginWithoutAMatchingGrantIsRefused) {
     Participant& p = Connect(11);
-    RoomInfo room = p.Grant("bob", "b-pass", false, 880001);
+    RoomInfo room = p.Grant("bob", "b-pass", false, 88000001);
     p.Take();
     struct Case {
         DWORD roomId;
@@ -349,11 +349,11 @@ TEST_F(ConferencePeerTest, AFullRoomRefusesTheNextUser) {
 // speak as the host, and the client's relay check acts on the true sender.
 TEST_F(ConferencePeerTest, RelayedMessagesCarryTheSenderTheServerKnows) {
     Participant& alice = Connect();  // host of the room
-    ASSERT_TRUE(Join(alice, "alice", "a-pass", 880001));
+    ASSERT_TRUE(Join(alice, "alice", "a-pass", 88000001));
     Participant& bob = Connect();
-    ASSERT_TRUE(Join(bob, "bob", "b-pass", 880001));
+    ASSERT_TRUE(Join(bob, "bob", "b-pass", 88000001));
     Participant& carol = Connect();
-    ASSERT_TRUE(Join(carol, "carol", "c-pass", 880001));
+    ASSERT_TRUE(Join(carol, "carol", "c-pass", 88000001));
     carol.Sync();
     alice.Sync();
 
@@ -402,14 +402,14 @@ TEST_F(ConferencePeerTest, OnlyTheHostChangesRoomStateOrOtherUsers) {
 
 TEST_F(ConferencePeerTest, ALockedRoomKeepsNewcomersWaitingUntilAHostAnswers) {
     Participant& alice = Connect();
-    ASSERT_TRUE(Join(alice, "alice", "a-pass", 880001));
+    ASSERT_TRUE(Join(alice, "alice", "a-pass", 88000001));
     alice.Writer().WriteRoomLock(1);
     alice.Sync();
     using Calls = std::vector<std::string>;
 
     // Bob knocks: he waits outside and the host hears it.
     Participant& bob = Connect();
-    const RoomInfo room = bob.Grant("bob", "b-pass", false, 880001);
+    const RoomInfo room = bob.Grant("bob", "b-pass", false, 88000001);
     bob.Take();
     auto knock = [&] {
         bob.EnterRoom(room, "");
@@ -443,7 +443,7 @@ TEST_F(ConferencePeerTest, ALockedRoomKeepsNewcomersWaitingUntilAHostAnswers) {
 
     // Carol gives up waiting: her session closes and the host's list loses her.
     Participant& carol = Connect();
-    const RoomInfo carolRoom = carol.Grant("carol", "c-pass", false, 880001);
+    const RoomInfo carolRoom = carol.Grant("carol", "c-pass", false, 88000001);
     carol.Take();
     carol.EnterRoom(carolRoom, "");
     ASSERT_TRUE(alice.WaitCalls(1));
@@ -456,7 +456,7 @@ TEST_F(ConferencePeerTest, ALockedRoomKeepsNewcomersWaitingUntilAHostAnswers) {
     alice.Writer().WriteLogoutReq(1001, 5001, "room-t");
     ASSERT_TRUE(bob.WaitCalls(1));
     Participant& late = Connect();
-    const RoomInfo lateRoom = late.Grant("carol", "c-pass", false, 880001);
+    const RoomInfo lateRoom = late.Grant("carol", "c-pass", false, 88000001);
     late.Take();
     late.EnterRoom(lateRoom, "");
     ASSERT_TRUE(late.WaitCalls(1));
@@ -497,7 +497,7 @@ TEST_F(ConferencePeerTest, BadInputIsRefusedOrClosedAndTheServerGoesOn) {
     EXPECT_TRUE(big.Client().WaitUntil(big.Id(), [&] { return big.Closed(); }));
 
     Participant& ok = Connect();
-    EXPECT_TRUE(Join(ok, "alice", "a-pass", 880001));
+    EXPECT_TRUE(Join(ok, "alice", "a-pass", 88000001));
     EXPECT_NE(std::string::npos, Log().find("refused: message 6621 is not handled"));
 }
 

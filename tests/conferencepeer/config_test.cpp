@@ -15,7 +15,7 @@ TEST(ConferencePeerConfig, TheDemoFileHoldsADemoRoomAndAccounts) {
     std::string error;
     ASSERT_TRUE(config.Load(VELMORA_DEMO_CONFIG, &error)) << error;
     ASSERT_NE(nullptr, config.FindAccount("alice"));
-    const conferencepeer::Room* room = config.FindRoomByNumber(880001);
+    const conferencepeer::Room* room = config.FindRoomByNumber(88000001);
     ASSERT_NE(nullptr, room);
     EXPECT_TRUE(room->password.empty());
     EXPECT_EQ(room, config.FindRoomById(room->id));

@@ -96,7 +96,7 @@ TEST(PeerConferenceProgram, PrintsItsPortAndServesTheDemoConfiguration) {
         {
             Participant p(host);
             ASSERT_TRUE(p.Connect("TCP:127.0.0.1:" + std::to_string(port), 20));
-            const RoomInfo room = p.Grant("alice", "alice-demo", false, 880001);
+            const RoomInfo room = p.Grant("alice", "alice-demo", false, 88000001);
             EXPECT_EQ(1001u, room.RoomUserID);
             ASSERT_EQ(1u, room.Servers.size());
             p.Take();
@@ -175,7 +175,7 @@ TEST(PeerParticipantProgram, JoinsTheDemoMeetingWithItsCameraOpen) {
     // Its settings go to this test's own home.
     Program participant;
     ASSERT_TRUE(participant.Start({std::string(VELMORA_BIN_DIR) + "/peer_participant", std::to_string(port)}));
-    ASSERT_EQ("JOINED 880001", participant.Line());
+    ASSERT_EQ("JOINED 88000001", participant.Line());
 
     // Alice, entering the demo meeting, finds the participant there with its
     // camera open and receives its test pattern.
@@ -184,7 +184,7 @@ TEST(PeerParticipantProgram, JoinsTheDemoMeetingWithItsCameraOpen) {
     {
         Participant alice(host);
         ASSERT_TRUE(alice.Connect("TCP:127.0.0.1:" + std::to_string(port), 20));
-        const RoomInfo room = alice.Grant("alice", "alice-demo", false, 880001);
+        const RoomInfo room = alice.Grant("alice", "alice-demo", false, 88000001);
         alice.Take();
         alice.EnterRoom(room, "");
         ASSERT_TRUE(alice.WaitCalls(1));

@@ -51,7 +51,7 @@
 namespace {
 
 constexpr DWORD kDemoRoomId = 5001;
-constexpr int kDemoRoomNumber = 880001;
+constexpr int kDemoRoomNumber = 88000001;
 
 using testsupport::WaitUntil;
 

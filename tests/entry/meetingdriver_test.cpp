@@ -74,6 +74,25 @@ TEST_F(DriverTest, InstantMeetingTimesOutOnceAndALateRoomIsIgnored) {
     EXPECT_EQ(1, startResponses.count());
 }
 
+// The core's word that the media server could not be reached holds for the
+// entry it came in (the meeting window then says so) and not for the next.
+TEST_F(DriverTest, MediaUnavailableHoldsForItsEntryOnly) {
+    EXPECT_FALSE(impl.mediaUnavailable());
+    impl.OnMediaUnavailable(4097);
+    EXPECT_TRUE(impl.mediaUnavailable());
+    impl.join(88000001, QStringLiteral("Ann"), QString());
+    EXPECT_FALSE(impl.mediaUnavailable());
+}
+
+// Without a prompt open, an answer is dropped and nothing is reported.
+TEST_F(DriverTest, PasswordAnswerWithoutAPromptDoesNothing) {
+    EXPECT_FALSE(impl.isAwaitingRoomPassword());
+    impl.answerRoomPassword(true, QStringLiteral("secret"));
+    impl.answerRoomPassword(false, QString());
+    EXPECT_EQ(0, joinResponses.count());
+    EXPECT_EQ(0, startResponses.count());
+}
+
 TEST_F(DriverTest, DefaultTimeoutIsSixtySeconds) {
     auto timer = std::make_unique<ManualTimer>(&live);
     ManualTimer* raw = timer.get();

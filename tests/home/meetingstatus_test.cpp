@@ -76,7 +76,7 @@ TEST_F(MeetingStatusTest, ResetKeepsSharingDeviceWindowAndAccessState) {
     m_status->setIsInMeeting(true);
     m_status->setHostUserId(7);
     m_status->setCurRoomId(5001);
-    m_status->setCurRoomNo(QStringLiteral("880001"));
+    m_status->setCurRoomNo(QStringLiteral("88000001"));
     m_status->setIsR7Meeting(true);
     m_status->setMeetingType(2);
     m_status->setMeetingAccessId(42);

@@ -165,7 +165,7 @@ TEST_F(HomeDetailTest, FortyFiveInviteesCountFortyFiveAndPageTwoAppendsFifteen) 
     EXPECT_EQ(rows->data(rows->index(0), InviterListModel::NameRole).toString(), "Guest 1");
     EXPECT_EQ(rows->data(rows->index(29), InviterListModel::EmailRole).toString(), "guest30@guests.velmora.test");
     EXPECT_EQ(detail.meetingInfo()->roomId(), kAliceRoom);
-    EXPECT_EQ(detail.meetingInfo()->num(), "880001");
+    EXPECT_EQ(detail.meetingInfo()->num(), "88000001");
     EXPECT_TRUE(detail.meetingInfo()->isHostMeeting());
 
     detail.loadInviterMore();
@@ -381,7 +381,7 @@ TEST_F(HomeDetailTest, RecurringListLoadsAndAFirstPageReplacesIt) {
     EXPECT_TRUE(list->details(4242));
     EXPECT_FALSE(m_recurringMgr->showState());
     EXPECT_TRUE(list->details(kRecurringRoom));
-    EXPECT_EQ(m_recurringMgr->roomNo(), "880002");
+    EXPECT_EQ(m_recurringMgr->roomNo(), "88000002");
     EXPECT_EQ(m_recurringMgr->roomId(), kRecurringRoom);
     EXPECT_TRUE(m_recurringMgr->showState());
 
@@ -444,7 +444,7 @@ TEST_F(HomeDetailTest, ARefusedCancelIsNotReportedAsDone) {
 }
 
 TEST_F(HomeDetailTest, RecurringDetailManagerReactsOnlyWhileShown) {
-    m_recurringMgr->setMeeting("880002", kRecurringRoom, "Alice Demo");
+    m_recurringMgr->setMeeting("88000002", kRecurringRoom, "Alice Demo");
     RecurringMeetingListImpl* list = m_lists->getRecurringImpl();
     const struct {
         bool shown;
@@ -452,15 +452,15 @@ TEST_F(HomeDetailTest, RecurringDetailManagerReactsOnlyWhileShown) {
         quint64 meetingId;
         bool refresh;
     } cases[] = {
-        {true, true, 880002, true},
-        {true, true, 880001, false},
-        {true, false, 880002, false},
-        {false, true, 880002, false},
+        {true, true, 88000002, true},
+        {true, true, 88000001, false},
+        {true, false, 88000002, false},
+        {false, true, 88000002, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "shown " << c.shown << " success " << c.success << " " << c.meetingId);
         m_recurringMgr->VlQuickWinMgr::setShowState(c.shown);
-        if (c.shown) m_recurringMgr->setMeeting("880002", kRecurringRoom, "Alice Demo");
+        if (c.shown) m_recurringMgr->setMeeting("88000002", kRecurringRoom, "Alice Demo");
         QSignalSpy refreshes(m_recurringMgr, &RecurringMeetingDetailWinMgr::signalRefresh);
         QSignalSpy cancels(m_recurringMgr, &RecurringMeetingDetailWinMgr::signalCancelRepeat);
         emit ImBizService::getInstance()->sgl_recvMeetingMsg(c.success, Im::Base::MSG_TYPE_MEETING_1029,
@@ -469,9 +469,9 @@ TEST_F(HomeDetailTest, RecurringDetailManagerReactsOnlyWhileShown) {
         emit list->signalCancelRepeat(kRecurringRoom);
         EXPECT_EQ(cancels.count(), c.shown ? 1 : 0);
         MeetingStopResponse stopped;
-        stopped.roomNo = 880002;
+        stopped.roomNo = 88000002;
         emit VLSignaler::getInstance()->sig_meeting_stopResponse(stopped);
-        emit m_lists->getHistoricalImpl()->signalHistoricalMeetingRemove("880002", kRecurringRoom);
+        emit m_lists->getHistoricalImpl()->signalHistoricalMeetingRemove("88000002", kRecurringRoom);
         EXPECT_EQ(refreshes.count(), (c.refresh ? 1 : 0) + (c.shown ? 2 : 0));
     }
 }
@@ -479,15 +479,15 @@ TEST_F(HomeDetailTest, RecurringDetailManagerReactsOnlyWhileShown) {
 TEST_F(HomeDetailTest, ReopeningTheSameRecurringMeetingAnnouncesItAgain) {
     QSignalSpy numbers(m_recurringMgr, &RecurringMeetingDetailWinMgr::roomNoChanged);
     QSignalSpy hosts(m_recurringMgr, &RecurringMeetingDetailWinMgr::chairmanChanged);
-    m_recurringMgr->setMeeting("880002", kRecurringRoom, "Alice Demo");
-    m_recurringMgr->setMeeting("880002", kRecurringRoom, "Alice Demo");
+    m_recurringMgr->setMeeting("88000002", kRecurringRoom, "Alice Demo");
+    m_recurringMgr->setMeeting("88000002", kRecurringRoom, "Alice Demo");
     EXPECT_EQ(numbers.count(), 1);  // only a change
     EXPECT_EQ(hosts.count(), 2);    // every set
     m_recurringMgr->setShowState(true);
     m_recurringMgr->setShowState(false);
     EXPECT_TRUE(m_recurringMgr->roomNo().isEmpty());
     EXPECT_EQ(numbers.count(), 1);
-    m_recurringMgr->setMeeting("880002", kRecurringRoom, "Alice Demo");
+    m_recurringMgr->setMeeting("88000002", kRecurringRoom, "Alice Demo");
     EXPECT_EQ(numbers.count(), 2);
 }
 
@@ -495,11 +495,11 @@ TEST_F(HomeDetailTest, StartingDuringAMeetingIsRefused) {
     RecurringMeetingDetailImpl detail;
     QSignalSpy errors(&detail, &RecurringMeetingDetailImpl::signLoadError);
     VlMeetingStatus::getInstance()->setIsInMeeting(true);
-    detail.start("880002");
+    detail.start("88000002");
     ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(errors.at(0).at(0).toString(), " The meeting is in progress, you can not do this now.");
     VlMeetingStatus::getInstance()->setIsInMeeting(false);
-    detail.start("880002");  // no meeting entry in this program: nothing, and no refusal
+    detail.start("88000002");  // no meeting entry in this program: nothing, and no refusal
     EXPECT_EQ(errors.count(), 1);
     EXPECT_EQ(detail.currentMeetingInfo(), nullptr);
     EXPECT_NE(detail.meetingInfoImpl(), nullptr);

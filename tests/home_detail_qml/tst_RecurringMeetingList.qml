@@ -38,12 +38,12 @@ TestCase {
         var empty = findChild(page, "recurringEmptyView")
         verify(empty.visible)
         compare(empty.text, lan("VL00914", "暂无定期会议"))
-        fakeImpl.addWeekly(5002, "880002", "Weekly", "", 1700000000)
+        fakeImpl.addWeekly(5002, "88000002", "Weekly", "", 1700000000)
         tryCompare(empty, "visible", false)
     }
 
     function test_rowsOfAMeeting() {
-        fakeImpl.addWeekly(5002, "880002", "Weekly", "Plans", 1700000000)
+        fakeImpl.addWeekly(5002, "88000002", "Weekly", "Plans", 1700000000)
         fakeImpl.addWeekly(5003, "880003", "No notes", "", 1700000000)
         var page = createTemporaryObject(pageComponent, testCase)
         var list = findChild(page, "recurringList")
@@ -53,7 +53,7 @@ TestCase {
         // 1700000000 is 23:13 in Berlin.
         compare(findChild(first, "itemTime").text, "23:13")
         verify(findChild(first, "itemDesc").visible)
-        compare(findChild(first, "itemNumber").text, lan("VL10077", "会议室号:") + " 880002")
+        compare(findChild(first, "itemNumber").text, lan("VL10077", "会议室号:") + " 88000002")
         var rule = findChild(first, "itemRule").text
         verify(rule.indexOf(lan("VL00851", "循环:")) === 0)
         verify(rule.length > lan("VL00851", "循环:").length + 1, rule)
@@ -61,7 +61,7 @@ TestCase {
     }
 
     function test_menuSendsTheMeetingsValues() {
-        fakeImpl.addWeekly(5002, "880002", "Weekly", "Plans", 1700000000)
+        fakeImpl.addWeekly(5002, "88000002", "Weekly", "Plans", 1700000000)
         var page = createTemporaryObject(pageComponent, testCase)
         var list = findChild(page, "recurringList")
         tryCompare(list, "count", 1)
@@ -74,7 +74,7 @@ TestCase {
                                  "cancel:5002|Weekly|1700000000|1700003600|085|Plans"])
         verify(item.menuEdit.enabled)
         fakeStatus.isInMeeting = true
-        fakeStatus.curRoomNo = "880002"
+        fakeStatus.curRoomNo = "88000002"
         verify(!item.menuEdit.enabled)
         verify(!item.menuCancel.enabled)
         verify(item.menuDetails.enabled)

@@ -43,7 +43,7 @@ TestCase {
               length: "1" + lan("VL00847", "小时") + "30" + lan("VL00848", "分钟") },
             { tag: "eight digits", num: "12345678", grouped: "123-456-78", status: 0,
               length: "1" + lan("VL00847", "小时") + "30" + lan("VL00848", "分钟") },
-            { tag: "running", num: "880001", grouped: "880-001", status: 1, length: "--  --" },
+            { tag: "running", num: "88000001", grouped: "880-000-01", status: 1, length: "--  --" },
         ]
     }
     function test_rows(data) {
@@ -67,7 +67,7 @@ TestCase {
         ]
     }
     function test_actions(data) {
-        var content = show({ num: "880001", title: "Plans", status: data.status, host: data.host })
+        var content = show({ num: "88000001", title: "Plans", status: data.status, host: data.host })
         compare(findChild(content, "detailStart").visible, data.start)
         compare(findChild(content, "detailEdit").visible, data.edit)
         compare(findChild(content, "detailJoin").visible, data.join)

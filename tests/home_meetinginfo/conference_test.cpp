@@ -100,7 +100,7 @@ protected:
 
 TEST_F(MeetingInfoConferenceTest, TheServerHearsTheNewNameAndDescriptionFromTheHost) {
     Person& alice = *m_alice;
-    ASSERT_TRUE(alice.Enter(880001)) << alice.engine.notify.Ending();
+    ASSERT_TRUE(alice.Enter(88000001)) << alice.engine.notify.Ending();
     IConfDataContainer* container = &alice.engine.container;
     container->GetMsgWriter()->SetSessionID(container->GetMainSessionID());
     MeetingInfoImpl::setContainerOverride(container);
@@ -109,7 +109,7 @@ TEST_F(MeetingInfoConferenceTest, TheServerHearsTheNewNameAndDescriptionFromTheH
     impl.load();
     ASSERT_TRUE(impl.titleEditable());
     EXPECT_EQ(5001u, impl.roomId());
-    EXPECT_EQ(QStringLiteral("880001"), impl.num());
+    EXPECT_EQ(QStringLiteral("88000001"), impl.num());
     EXPECT_EQ(QStringLiteral("Demo room"), impl.title());
 
     impl.onTitleChanged(QStringLiteral("Quarterly [review]"));

@@ -129,8 +129,8 @@ protected:
         s_peer->ClearRequests();
         m_container.room.RoomID = 5001;
         m_container.room.Name = u"Demo room";
-        m_container.room.LoginRoomNo = 880001;
-        m_container.room.AttendUrl = u"https://demo.velmora.test/j/880001";
+        m_container.room.LoginRoomNo = 88000001;
+        m_container.room.AttendUrl = u"https://demo.velmora.test/j/88000001";
         m_container.room.RoomDesc = "Open demo meeting";
         RoomUserInfo alice = participant(1001, u"Alice Demo", 3);
         RoomUserInfo bob = participant(1002, u"Bob Demo", 2);
@@ -237,9 +237,9 @@ TEST_F(MeetingInfoTest, LoadReadsTheRunningMeetingAndOnlyTheHostEdits) {
         EXPECT_EQ(c.editable, impl.titleEditable());
         EXPECT_EQ(5001u, impl.roomId());
         EXPECT_EQ(QStringLiteral("Demo room"), impl.title());
-        EXPECT_EQ(QStringLiteral("880001"), impl.num());
+        EXPECT_EQ(QStringLiteral("88000001"), impl.num());
         EXPECT_EQ(QStringLiteral("Alice Demo"), impl.host());
-        EXPECT_EQ(QStringLiteral("https://demo.velmora.test/j/880001"), impl.url());
+        EXPECT_EQ(QStringLiteral("https://demo.velmora.test/j/88000001"), impl.url());
         EXPECT_EQ(QStringLiteral("Open demo meeting"), impl.desc());
     }
     // Without a room only the editable flag is set; everything else keeps
@@ -257,7 +257,7 @@ TEST_F(MeetingInfoTest, LoadReadsTheRunningMeetingAndOnlyTheHostEdits) {
 TEST_F(MeetingInfoTest, CopiesAreExactWhateverTheValuesHold) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     ASSERT_NE(nullptr, clipboard);
-    const QString kLink = QStringLiteral("https://demo.velmora.test/j/880001?t=") + QString(2048, QLatin1Char('k'));
+    const QString kLink = QStringLiteral("https://demo.velmora.test/j/88000001?t=") + QString(2048, QLatin1Char('k'));
     struct Case {
         const char* name;
         std::string desc;
@@ -265,19 +265,20 @@ TEST_F(MeetingInfoTest, CopiesAreExactWhateverTheValuesHold) {
         bool hostKnown;
         QString expected;
     } cases[] = {
-        {"all values", "Open demo meeting", u"https://demo.velmora.test/j/880001", true,
-         QString::fromUtf8("会议主题：Demo room\r\n会议室号：880001\r\n主席：Alice Demo\r\n"
-                           "会议内容：Open demo meeting\r\n会议链接：https://demo.velmora.test/j/880001\r\n")},
+        {"all values", "Open demo meeting", u"https://demo.velmora.test/j/88000001", true,
+         QString::fromUtf8("会议主题：Demo room\r\n会议室号：88000001\r\n主席：Alice Demo\r\n"
+                           "会议内容：Open demo meeting\r\n会议链接：https://demo.velmora.test/j/88000001\r\n")},
         {"place markers stay as typed", "%1 and %2", u"l", true,
-         QString::fromUtf8("会议主题：Demo room\r\n会议室号：880001\r\n主席：Alice Demo\r\n"
+         QString::fromUtf8("会议主题：Demo room\r\n会议室号：88000001\r\n主席：Alice Demo\r\n"
                            "会议内容：%1 and %2\r\n会议链接：l\r\n")},
         {"a 2 KB link", "", kLink.toStdU16String(), true,
-         QString::fromUtf8("会议主题：Demo room\r\n会议室号：880001\r\n主席：Alice Demo\r\n会议内容：\r\n会议链接：") +
+         QString::fromUtf8(
+             "会议主题：Demo room\r\n会议室号：88000001\r\n主席：Alice Demo\r\n会议内容：\r\n会议链接：") +
              kLink + QStringLiteral("\r\n")},
         // Last: it takes the host out of the meeting.
-        {"empty description and unknown host", "", u"https://demo.velmora.test/j/880001", false,
-         QString::fromUtf8("会议主题：Demo room\r\n会议室号：880001\r\n主席：\r\n"
-                           "会议内容：\r\n会议链接：https://demo.velmora.test/j/880001\r\n")},
+        {"empty description and unknown host", "", u"https://demo.velmora.test/j/88000001", false,
+         QString::fromUtf8("会议主题：Demo room\r\n会议室号：88000001\r\n主席：\r\n"
+                           "会议内容：\r\n会议链接：https://demo.velmora.test/j/88000001\r\n")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -300,7 +300,7 @@ TEST(ImConnection, TwoClientsChatAndInviteThroughTheServer) {
     invite.srcUserDeviceType = 3;
     invite.srcUserId = invite.inviterId = 1002;
     invite.destUserId = 1001;
-    invite.meetingId = 880001;
+    invite.meetingId = 88000001;
     invite.inviterName = "Bob Demo";
     invite.inviterEmail = "bob@demo.velmora.test";
     invite.meetingTopic = "Demo room";
@@ -319,7 +319,7 @@ TEST(ImConnection, TwoClientsChatAndInviteThroughTheServer) {
         [&] { return bobGot.size() == 1 && aliceGot.size() == 1 && chatConfirm.msg_id() && inviteConfirm.msg_id(); }));
     EXPECT_EQ(chatConfirm.msg_content(), "hello bob");
     EXPECT_EQ(inviteConfirm.msg_type(), 256);
-    EXPECT_EQ(inviteConfirm.meeting_id(), 880001u);
+    EXPECT_EQ(inviteConfirm.meeting_id(), 88000001u);
     EXPECT_NE(chatConfirm.msg_id(), inviteConfirm.msg_id());
     EXPECT_GT(chatConfirm.msg_time(), 0u);
     EXPECT_EQ(bobGot[0].msg_content(), "hello bob");

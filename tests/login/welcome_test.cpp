@@ -19,7 +19,9 @@
 #include "login/welcomeconfig.h"
 #include "login/welcomecontainer.h"
 #include "login/welcomelinks.h"
+#include "shell/cvllanguagemanager.h"
 #include "shell/vlsignaler.h"
+#include "support/shippedlanguages.h"
 #include "widgets/vllabel.h"
 #include "widgets/vlloadingwidget.h"
 #include "widgets/vlpushbutton.h"
@@ -101,13 +103,32 @@ TEST_F(WelcomeTest, JoinPageRefusesKeysAndEnablesJoinOnlyForValidInput) {
         EXPECT_EQ(QString::fromUtf8(c.shown), c.field->text()) << c.typed;
     }
 
+    // The disabled button says why in a tip; the enabled one has none.
+    const QString why = CVLLanguageManager::getInstance()->text(QStringLiteral("VL90001"), QString());
     number->setText(QStringLiteral("1234567"));
     name->setText(QStringLiteral("Ann"));
     EXPECT_FALSE(join->isEnabled());
+    EXPECT_FALSE(join->toolTip().isEmpty());
     number->setText(QStringLiteral("12345678"));
     EXPECT_TRUE(join->isEnabled());
+    EXPECT_TRUE(join->toolTip().isEmpty());
     name->clear();
     EXPECT_FALSE(join->isEnabled());
+    EXPECT_FALSE(join->toolTip().isEmpty());
+}
+
+// The tip follows the language: English and Chinese from the shipped tables.
+TEST_F(WelcomeTest, DisabledJoinTipSpeaksTheUsersLanguage) {
+    JoinMeetingWidget page;
+    auto* join = page.findChild<QPushButton*>(QStringLiteral("joinBtn"));
+    ASSERT_TRUE(join);
+    SwitchToShippedLanguage(1);
+    page.onLanguageChanged();
+    EXPECT_EQ(QStringLiteral("Enter an 8-digit meeting number and your name"), join->toolTip());
+    SwitchToShippedLanguage(2);
+    page.onLanguageChanged();
+    EXPECT_EQ(QString::fromUtf8("请输入8位数字的会议室号和你的名称"), join->toolTip());
+    SwitchToShippedLanguage(1);
 }
 
 TEST_F(WelcomeTest, FillAndJoinSendsOnlyValidRequests) {

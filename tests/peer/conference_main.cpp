@@ -54,6 +54,8 @@ int main(int argc, char** argv) {
     if (FAILED(nexel32::CreateComponentFactory(hostOptions, &host))) return 1;
     int rc = 0;
     mediapeer::MediaPeer media;
+    // Which participant asked for whose picture, for tests that read the log.
+    media.SetRequestLog([](const std::string& line) { std::fprintf(stderr, "peer_media: %s\n", line.c_str()); });
     if (media.Start(0)) options.mediaAddr = "MEDIA:127.0.0.1:" + std::to_string(media.Port());
     {
         conferencepeer::ConferencePeer peer(host, config);

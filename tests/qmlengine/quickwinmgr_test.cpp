@@ -1,9 +1,13 @@
 // The window-manager contract: the first show opens, a second activates, a
 // close from the window's own title bar lets the next show open it again,
 // and a show before the engine exists does not keep the window from loading.
+#include <QGuiApplication>
 #include <QMetaObject>
+#include <QWindow>
 
+#include "home/vlaudiotestmgr.h"
 #include "qmlfixture.h"
+#include "settings/vlsystemsettingmgr.h"
 #include "shell/vlaboutwinmgr.h"
 
 namespace {
@@ -95,6 +99,29 @@ TEST_F(QuickWindowTest, ClosedFromItsTitleBarTheWindowOpensAgainOnTheNextShow) {
     EXPECT_TRUE(about->isVisible());
     EXPECT_TRUE(mgr->showState());
     EXPECT_EQ(engine->rootObjects().size(), roots);
+}
+
+// A window whose content is not built yet (the audio test that every join
+// used to open, the settings) is loaded but never shown: no empty window.
+TEST_F(QuickWindowTest, AWindowWithoutContentStaysClosed) {
+    makeEngine();
+    VlQuickWinMgr* managers[] = {VlAudioTestMgr::getInstance(), VlSystemSettingMgr::getInstance()};
+    for (VlQuickWinMgr* mgr : managers) {
+        ASSERT_NE(mgr, nullptr);
+        QSignalSpy shown(mgr, &VlQuickWinMgr::signalShow);
+        QSignalSpy activated(mgr, &VlQuickWinMgr::signalActive);
+        mgr->show();
+        mgr->show();
+        EXPECT_TRUE(mgr->isCreated());
+        EXPECT_TRUE(mgr->isPlaceholder());
+        EXPECT_EQ(shown.count() + activated.count(), 0);
+        EXPECT_FALSE(mgr->showState());
+    }
+    for (QWindow* w : QGuiApplication::topLevelWindows()) EXPECT_FALSE(w->isVisible()) << w->title().toStdString();
+    // A window with content is not one.
+    VlAboutWinMgr::getInstance()->show();
+    EXPECT_FALSE(VlAboutWinMgr::getInstance()->isPlaceholder());
+    EXPECT_TRUE(VlAboutWinMgr::getInstance()->showState());
 }
 
 }  // namespace

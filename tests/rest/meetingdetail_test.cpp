@@ -216,7 +216,7 @@ TEST_F(MeetingDetailPeer, DetailOfAConfiguredRoom) {
     ASSERT_EQ(entry.code, 0);
     EXPECT_EQ(entry.param.roomId, 5002u);
     EXPECT_EQ(entry.param.apiType, 7);
-    EXPECT_EQ(entry.response.meetingInfo.loginRoomNo, QStringLiteral("880002"));
+    EXPECT_EQ(entry.response.meetingInfo.loginRoomNo, QStringLiteral("88000002"));
     EXPECT_EQ(entry.response.meetingInfo.status, 1);
     EXPECT_TRUE(entry.response.meetingInfo.isRepeat);
     EXPECT_EQ(entry.response.meetingInfo.repeatRule.Format(), QStringLiteral("WEEKLY;INTERVAL=1;BYDAY=MO,WE"));

@@ -107,7 +107,7 @@ TEST_F(RestPeerTest, SignInFillsKeysAndListCarriesThePair) {
     EXPECT_EQ(entry.response.dataTotal, 1);
     ASSERT_EQ(entry.response.pageData.size(), 1u);
     EXPECT_EQ(entry.response.pageData[0].roomId, 5001u);
-    EXPECT_EQ(entry.response.pageData[0].loginRoomNo, QStringLiteral("880001"));
+    EXPECT_EQ(entry.response.pageData[0].loginRoomNo, QStringLiteral("88000001"));
     EXPECT_EQ(entry.param.apiType, 11);
     sent = s_peer->Requests();
     ASSERT_EQ(sent.size(), 1u);
@@ -264,7 +264,7 @@ TEST_F(RestPeerTest, LocalRoomSendsKeyCodeOnly) {
     const auto entry = results.Entries()[0];
     EXPECT_EQ(entry.code, 0);
     EXPECT_EQ(entry.response.room_id, 5001);
-    EXPECT_EQ(entry.response.login_room_no, 880001);
+    EXPECT_EQ(entry.response.login_room_no, 88000001);
     const auto sent = s_peer->Requests();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].path, "/local/room/create");

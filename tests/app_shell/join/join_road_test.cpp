@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QQuickWindow>
 #include <QTest>
 #include <QUdpSocket>
 #include <QWindow>
@@ -40,6 +41,8 @@
 #include "conference/iusermanager.h"
 #include "conferencepeer.h"
 #include "config/confconfig.h"
+#include "entry/meetingprocess.h"
+#include "entry/roompassworddialog.h"
 #include "entry/weburlmeet.h"
 #include "impeer.h"
 #include "login/welcomecontainer.h"
@@ -112,6 +115,29 @@ QByteArray DemoLaunchLink(int number) {
     return "velmora://" + payload.toBase64();
 }
 
+// A guest's link with a room password (empty: none).
+QByteArray GuestLaunchLink(int number, const QByteArray& roomPwd) {
+    QByteArray payload = "cmd=1;roomNum=" + QByteArray::number(number) + ";nickname=Ann";
+    if (!roomPwd.isEmpty()) payload += ";roomPwd=" + roomPwd;
+    return "velmora://" + payload.toBase64();
+}
+
+// The launcher hands a link to the running client at its published port.
+bool SendLink(const QByteArray& link) {
+    WebUrlMeet* links = VelmoraApp::webUrlMeet();
+    if (links == nullptr || !links->listenerStarted()) return false;
+    QUdpSocket launcher;
+    return launcher.writeDatagram(link, QHostAddress::LocalHost, links->port()) == link.size();
+}
+
+// The room password prompt on screen, or null.
+RoomPasswordDialog* ShownPasswordPrompt() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<RoomPasswordDialog*>(w))
+            if (d->isVisible()) return d;
+    return nullptr;
+}
+
 QByteArray HostLaunchLink() {
     const QByteArray payload = QByteArray("cmd=2;account=") + kHostEmail + ";accountPwd=" + kHostPassword;
     return "velmora://" + payload.toBase64();
@@ -160,6 +186,36 @@ QString PressEnd(MeetingUI* ui) {
     return ShownBox()->textLabel()->text();
 }
 
+// The scripted participant's open camera has a visible tile in the meeting
+// window's video area.
+bool ParticipantTileShown(IUserManager* users, MeetingUI* ui) {
+    std::vector<RoomUserInfo> others;
+    users->GetUserList(others, 0);
+    if (others.size() != 1) return false;
+    const DWORD camera = others.front().UserID;
+    CMultiVideoUI* video = VelmoraApp::meetingManager()->getMainVideoUi();
+    if (video == nullptr) return false;
+    RoomUserInfo info;
+    if (!users->GetUser(camera, info)) return false;
+    for (const auto& channel : info.VideoChannels.GetChannelMap()) {
+        CVideoUI* tile = channel.second.State == 2 ? video->findVideoUi(camera, channel.second.MediaID) : nullptr;
+        if (tile != nullptr && tile->isVisible() && ui->isAncestorOf(tile)) return true;
+    }
+    return false;
+}
+
+// A guest leaves: End, yes; the window goes and the server sees the user
+// leave.
+void LeaveAsGuest(IConfDataContainer* container) {
+    QPointer<MeetingUI> ui = MeetingWindow();
+    ASSERT_FALSE(ui.isNull());
+    const DWORD me = container->GetUserManager()->GetLocalUserID();
+    ASSERT_EQ(Tr("VL10375", "确定退出会议吗？"), PressEnd(ui));
+    ClickWidget(ShownBox()->yesButton());
+    ASSERT_TRUE(WaitUntil([&] { return ui.isNull() && !container->IsInMeeting(); })) << "the meeting did not end";
+    ASSERT_TRUE(WaitUntil([me] { return !InRoom(me); }));
+}
+
 }  // namespace
 
 TEST(JoinRoad, DemoLinkJoinsTheDemoMeetingAndEndLeavesIt) {
@@ -173,7 +229,7 @@ TEST(JoinRoad, DemoLinkJoinsTheDemoMeetingAndEndLeavesIt) {
     const DWORD me = users->GetLocalUserID();
     ASSERT_NE(0u, me);
     EXPECT_TRUE(InRoom(me));
-    EXPECT_EQ(Tr("VL10077", "会议 ID:") + QStringLiteral("880-001"), ui->titleBar()->logoLabel()->text());
+    EXPECT_EQ(Tr("VL10077", "会议 ID:") + QStringLiteral("880-000-01"), ui->titleBar()->logoLabel()->text());
     EXPECT_EQ(QStringLiteral("Demo room"), ui->meetingTitle());
     RoomUserInfo local;
     ASSERT_EQ(1, users->GetUser(me, local));
@@ -221,6 +277,101 @@ TEST(JoinRoad, DemoLinkJoinsTheDemoMeetingAndEndLeavesIt) {
     EXPECT_EQ(QProcess::Running, g_participant->state());
 }
 
+// The same client joins the demo meeting again: the participant, who stayed
+// in the room meanwhile, has its tile again.
+TEST(JoinRoad, ASecondJoinShowsTheParticipantsTileAgain) {
+    IConfDataContainer* container = VelmoraApp::dataContainer();
+    ASSERT_FALSE(container->IsInMeeting());
+    ASSERT_EQ(1u, g_conference->RoomMembers(kDemoRoomId).size());
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(SendLink(DemoLaunchLink(g_demoNumber)));
+        ASSERT_TRUE(WaitUntil([container] { return MeetingWindowShown(container); }))
+            << "round " << round << ": the meeting window never came up";
+        IUserManager* users = container->GetUserManager();
+        ASSERT_TRUE(WaitUntil([users] { return ParticipantTileShown(users, MeetingWindow()); }))
+            << "round " << round << ": no tile for the participant's camera; online " << users->GetOnlineUserCount();
+        // No other window covers the meeting (the audio test has no content).
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (w->isVisible() && w != MeetingWindow()->windowHandle() && qobject_cast<QQuickWindow*>(w))
+                ADD_FAILURE() << "a QML window opened over the meeting: " << w->title().toStdString();
+        ASSERT_NO_FATAL_FAILURE(LeaveAsGuest(container));
+    }
+    EXPECT_EQ(1u, g_conference->RoomMembers(kDemoRoomId).size());
+}
+
+struct PasswordRoad {
+    const char* name;
+    const char* linkPassword;        // the link's roomPwd ("" none)
+    std::vector<const char*> typed;  // answers typed at the prompts; "<cancel>" cancels
+    enum { Joined, Cancelled, Refused } end;
+};
+
+// The demo room with a password, joined from a link: the link's password is
+// the first answer, the prompt asks for the others without blocking, a
+// cancel goes straight back, and after the last retry the wrong-password
+// text is shown.
+TEST(JoinRoad, APasswordRoomAsksForItsPassword) {
+    IConfDataContainer* container = VelmoraApp::dataContainer();
+    roadtest::DemoConfig demo;
+    ASSERT_TRUE(roadtest::ReadDemoConfig(demo));
+    ASSERT_GE(demo.conference.rooms.size(), 2u);
+    const auto& room = demo.conference.rooms[1];
+    ASSERT_FALSE(room.password.empty());
+    const char* right = room.password.c_str();
+    const PasswordRoad cases[] = {
+        {"link's password", right, {}, PasswordRoad::Joined},
+        {"typed after a wrong one", "", {"wrong", right}, PasswordRoad::Joined},
+        {"cancelled", "", {"<cancel>"}, PasswordRoad::Cancelled},
+        {"three wrong", "bad-1", {"bad-2", "bad-3"}, PasswordRoad::Refused},
+    };
+    for (const PasswordRoad& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(container->IsInMeeting());
+        ASSERT_TRUE(SendLink(GuestLaunchLink(room.number, c.linkPassword)));
+        for (size_t i = 0; i < c.typed.size(); ++i) {
+            const char* answer = c.typed[i];
+            ASSERT_TRUE(WaitUntil([] { return ShownPasswordPrompt() != nullptr; })) << "no prompt for " << answer;
+            RoomPasswordDialog* prompt = ShownPasswordPrompt();
+            // It says the last password was wrong when there was one.
+            auto* wrong = prompt->findChild<QLabel*>(QStringLiteral("roomPasswordWrong"));
+            ASSERT_NE(nullptr, wrong);
+            EXPECT_EQ(i > 0 || *c.linkPassword != '\0', wrong->isVisible()) << answer;
+            // The UI thread answers meanwhile: the meeting window is up, waiting.
+            EXPECT_NE(nullptr, MeetingWindow());
+            if (std::string(answer) == "<cancel>") {
+                ClickWidget(prompt->cancelButton());
+            } else {
+                prompt->passwordField()->setFocus();
+                QTest::keyClicks(prompt->passwordField(), QString::fromUtf8(answer));
+                ClickWidget(prompt->okButton());
+            }
+            ASSERT_TRUE(WaitUntil([prompt] { return ShownPasswordPrompt() != prompt; }));
+        }
+        switch (c.end) {
+            case PasswordRoad::Joined:
+                ASSERT_TRUE(WaitUntil([container] { return MeetingWindowShown(container); }));
+                EXPECT_EQ(nullptr, ShownPasswordPrompt());
+                ASSERT_NO_FATAL_FAILURE(LeaveAsGuest(container));
+                break;
+            case PasswordRoad::Cancelled:
+                // Straight back, without a message.
+                ASSERT_TRUE(WaitUntil([] { return MeetingWindow() == nullptr; }));
+                EXPECT_FALSE(container->IsInMeeting());
+                EXPECT_EQ(nullptr, ShownBox());
+                EXPECT_FALSE(VelmoraApp::meetingProcess()->isEntryBusy());
+                break;
+            case PasswordRoad::Refused:
+                ASSERT_TRUE(WaitUntil([] { return ShownBox() != nullptr; }));
+                EXPECT_EQ(Tr("VL10088", "会议室密码错误!"), ShownBox()->textLabel()->text());
+                EXPECT_EQ(nullptr, ShownPasswordPrompt());
+                ClickWidget(ShownBox()->yesButton());
+                ASSERT_TRUE(WaitUntil([] { return ShownBox() == nullptr && MeetingWindow() == nullptr; }));
+                break;
+        }
+        EXPECT_TRUE(WaitUntil([&] { return g_conference->RoomMembers(room.id).empty(); }));
+    }
+}
+
 TEST(JoinRoad, HostLinkSignsInStartsTheDemoMeetingAndEndEndsItForEveryone) {
     IConfDataContainer* container = VelmoraApp::dataContainer();
     ASSERT_FALSE(container->IsInMeeting());
@@ -253,7 +404,7 @@ TEST(JoinRoad, HostLinkSignsInStartsTheDemoMeetingAndEndEndsItForEveryone) {
     EXPECT_EQ(g_hostId, me);
     EXPECT_EQ(me, users->GetHostUserID());
     EXPECT_TRUE(InRoom(me));
-    EXPECT_EQ(Tr("VL10077", "会议 ID:") + QStringLiteral("880-001"), ui->titleBar()->logoLabel()->text());
+    EXPECT_EQ(Tr("VL10077", "会议 ID:") + QStringLiteral("880-000-01"), ui->titleBar()->logoLabel()->text());
     ASSERT_TRUE(WaitUntil([users] { return users->GetOnlineUserCount() == 2; })) << users->GetOnlineUserCount();
 
     // End: the host is asked whether to end the meeting for the one other

@@ -424,6 +424,26 @@ TEST(Startup, TheCollectorDeletesMarkedObjectsOnTheUiThread) {
 
 // Connection lost and restored: one toast each for 5000 ms without anchor,
 // the second waiting for the first; other states say nothing.
+// A profile that never chose a language speaks English, whatever the
+// locale (the suite also runs under LANG=C and en_US): the welcome, sign-in
+// and join texts and the weekdays come from the English table.
+TEST(Startup, AFreshProfileSpeaksEnglish) {
+    CVLLanguageManager* lan = CVLLanguageManager::getInstance();
+    EXPECT_EQ(1, lan->languageType());
+    EXPECT_EQ(1, lan->currentLanguage());
+    const struct {
+        const char* key;
+        const char* chinese;
+        const char* english;
+    } texts[] = {{"VL10154", "加入", "Join"},
+                 {"VL10450", "请输入会议室号", "Enter the meeting number"},
+                 {"VL10401", "网页参数解析错误!", "The web link could not be read!"},
+                 {"VL01027", "星期一", "Monday"}};
+    for (const auto& t : texts)
+        EXPECT_EQ(QString::fromLatin1(t.english), lan->text(QString::fromLatin1(t.key), QString::fromUtf8(t.chinese)))
+            << t.key;
+}
+
 TEST(Startup, NetworkChangeShowsTheLostAndRestoredToasts) {
     VLManualClock clock;
     VLToast* toast = VLToast::getInstance();

@@ -7,7 +7,7 @@
 //   {
 //     "accounts": [ { "id": 1001, "name": "alice", "password": "...",
 //                     "displayName": "Alice", "email": "alice@example.test" } ],
-//     "rooms": [ { "id": 5001, "number": 880001, "name": "Demo room",
+//     "rooms": [ { "id": 5001, "number": 88000001, "name": "Demo room",
 //                  "password": "", "verifyMode": 1, "description": "...",
 //                  "maxUsers": 300, "hosts": [ "alice" ],
 //                  "groups": [ "Breakout A" ] } ],

@@ -144,6 +144,7 @@ void MediaPeer::OnMessage(Client& from, const medley::MediaFrameHead& head, cons
             m_subs.erase(key);
         m_requests.push_back(std::string(start ? "RECV " : "STOP ") + std::to_string(from.user) + ":" +
                              std::to_string(head.user) + "/" + std::to_string(head.channel));
+        if (m_log) m_log(m_requests.back());
         Changed();
         return;
     }

@@ -58,6 +58,9 @@ public:
     // Observations for tests.
     // "RECV <receiver>:<user>/<channel>" and "STOP ..." in arrival order.
     std::vector<std::string> Requests();
+    // Each request line as it arrives, on the server's thread; set before
+    // Start.
+    void SetRequestLog(std::function<void(const std::string&)> log) { m_log = std::move(log); }
     // Streams asked for now, as (receiver user, sender user, channel).
     std::set<std::tuple<uint32_t, uint32_t, uint8_t>> Subscriptions();
     uint64_t FramesIn() const { return m_framesIn; }
@@ -90,6 +93,7 @@ private:
     std::mutex m_lock;  // what follows
     std::condition_variable m_changed;
     std::vector<std::string> m_requests;
+    std::function<void(const std::string&)> m_log;
     std::set<std::tuple<int, uint32_t, uint8_t>> m_subs;  // (receiver fd, user, channel)
     std::map<int, uint32_t> m_users;                      // fd -> user
     std::map<uint32_t, uint64_t> m_framesFrom;            // sender -> frames taken

@@ -18,8 +18,14 @@ public:
     // Progress code of each start-up or switching step.
     virtual void OnState(int state) = 0;
     // The room refused entry for a missing or wrong password; fill password
-    // and return nonzero when the user gave one.
+    // and return nonzero when the user gave one, 0 when the user declined, or
+    // kPasswordLater to answer later through
+    // CStartupRoomAction::AnswerRoomPassword (a prompt that must not block).
+    static constexpr int kPasswordLater = -1;
     virtual int OnRequestRoomPassword(std::string& password) = 0;
+    // The media server login failed (its result): the meeting goes on
+    // without audio and video.
+    virtual void OnMediaUnavailable(int /*result*/) {}
 
 protected:
     IStartupRoomNotify() = default;

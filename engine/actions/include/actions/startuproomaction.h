@@ -30,7 +30,8 @@ public:
     static constexpr int kResultNoServer = 8454;
     // Room password required or wrong.
     static constexpr int kResultRoomPassword = 8457;
-    // The media component could not log in to the media server.
+    // The media component could not log in to the media server (passed to
+    // IStartupRoomNotify::OnMediaUnavailable; the room is still entered).
     static constexpr int kResultMediaLogin = 4097;
     // Password prompts answered before the refusal is reported.
     static constexpr int kMaxPasswordRetries = 3;
@@ -83,6 +84,14 @@ public:
     void OnAVMPLoginResult(int result) override;
     void OnFileServerLoginResult(int result) override;
 
+    // The answer to a password prompt that OnRequestRoomPassword deferred
+    // (IStartupRoomNotify::kPasswordLater): given with the password typed, or
+    // not given (cancel). Ignored when no prompt is open.
+    void AnswerRoomPassword(bool given, const std::string& password);
+    bool IsAwaitingPassword() const { return m_awaitingPassword; }
+    // Password retries made in this start-up (at most kMaxPasswordRetries).
+    int PasswordRetries() const { return m_passwordRetries; }
+
     // Cancel without giving up the sink registration.
     virtual void CancelWithoutFreeEventCallback();
     virtual void OnEnterRoomFailed(int result);
@@ -110,11 +119,16 @@ protected:
     // both sessions closed, then OnActionResult(result, 4) once.
     void FailStartup(int result);
     void ReportResult(int result);
+    // Goes on after the answer to a password prompt.
+    void ContinueWithPassword(bool given, const std::string& password);
     void StopRoom();
 
     int m_runCmdMode = 0;
     int m_pendingLogins = 0;
     int m_passwordRetries = 0;
+    // A password prompt is open: the main session is closed and the action
+    // waits for AnswerRoomPassword.
+    bool m_awaitingPassword = false;
     IConfDataContainer* m_pContainer = nullptr;
     CConfEventSink* m_pSink = nullptr;
     IStartupRoomNotify* m_pNotify = nullptr;

@@ -7,6 +7,8 @@ import Globle 1.0
 
 VlWindow {
     id: win
+    // No content yet: the manager keeps the window closed.
+    readonly property bool placeholder: true
 
     width: 480 + GlobalStyle.gDropShadowSize * 2
     height: 320 + GlobalStyle.gDropShadowSize * 2

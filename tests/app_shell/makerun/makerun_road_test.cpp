@@ -1,0 +1,333 @@
+// The road a newcomer walks with `make run`, as a person walks it: the client
+// started by scripts/run-client.sh (the script `make run` runs, with its
+// local servers and the scripted participant) on this X display, driven with
+// real X input (xdotool), each step kept as a screenshot under the build tree
+// (makerun-road/): the welcome window with no error box; the sign-in of a
+// demo user; the home window; the demo meeting joined by typing its number;
+// the scripted participant's picture asked for; leave; the same again; and
+// SIGTERM at home, which ends the client with 0 and the script's servers
+// with it.
+//
+// The server side tells what the screen cannot: the conference server's log
+// names each user who enters and leaves the room, and its media server logs
+// each participant's request for another's picture (the tile's stream).
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+#include "support/eventwait.h"
+
+namespace {
+
+constexpr int kWaitMs = 40000 * testsupport::kWaitScale;
+const char* const kEmail = "alice@demo.velmora.test";
+const char* const kPassword = "alice-demo";
+const char* const kDemoNumber = "88000001";
+constexpr int kDemoRoomId = 5001;
+
+QString g_shots;  // where the screenshots go
+QString g_home;   // the run home the script uses
+
+struct XWindow {
+    QString id;
+    QString name;
+    QRect rect;
+};
+
+QString Xdotool(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished();
+        return QString();
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The visible top-level windows of a process, with their titles and places.
+std::vector<XWindow> WindowsOf(qint64 pid) {
+    std::vector<XWindow> out;
+    const QStringList ids = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                     QString::number(pid)})
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& id : ids) {
+        XWindow w;
+        w.id = id.trimmed();
+        w.name = Xdotool({QStringLiteral("getwindowname"), w.id}).trimmed();
+        const QString shell = Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), w.id});
+        QRegularExpression field(QStringLiteral("^(X|Y|WIDTH|HEIGHT)=(-?\\d+)$"), QRegularExpression::MultilineOption);
+        int x = 0, y = 0, width = 0, height = 0;
+        for (auto it = field.globalMatch(shell); it.hasNext();) {
+            const auto m = it.next();
+            const int v = m.captured(2).toInt();
+            if (m.captured(1) == QLatin1String("X")) x = v;
+            if (m.captured(1) == QLatin1String("Y")) y = v;
+            if (m.captured(1) == QLatin1String("WIDTH")) width = v;
+            if (m.captured(1) == QLatin1String("HEIGHT")) height = v;
+        }
+        w.rect = QRect(x, y, width, height);
+        if (width > 1 && height > 1) out.push_back(w);
+    }
+    return out;
+}
+
+QString Describe(const std::vector<XWindow>& windows) {
+    QStringList parts;
+    for (const XWindow& w : windows)
+        parts << QStringLiteral("\"%1\" %2x%3+%4+%5")
+                     .arg(w.name)
+                     .arg(w.rect.width())
+                     .arg(w.rect.height())
+                     .arg(w.rect.x())
+                     .arg(w.rect.y());
+    return parts.join(QStringLiteral(", "));
+}
+
+// A check of outside state, at most every 150 ms (each one runs programs).
+bool WaitFor(const std::function<bool()>& pred, int ms = kWaitMs) {
+    QElapsedTimer last;
+    bool first = true;
+    return testsupport::WaitUntil(
+        [&] {
+            if (!first && last.elapsed() < 150) return false;
+            first = false;
+            last.restart();
+            return pred();
+        },
+        ms);
+}
+
+void Shot(const QString& name) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(nullptr, screen);
+    const QPixmap shot = screen->grabWindow(0);
+    ASSERT_FALSE(shot.isNull());
+    ASSERT_TRUE(shot.save(g_shots + QLatin1Char('/') + name + QStringLiteral(".png")));
+}
+
+// Real X input.
+void Click(const QPoint& at) {
+    Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+             QStringLiteral("1")});
+}
+void TypeText(const QString& text) {
+    Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
+}
+void Key(const QString& key) { Xdotool({QStringLiteral("key"), key}); }
+
+QString ServerLog() {
+    QFile f(g_home + QStringLiteral("/peer_conference.log"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// The users the server let into the demo room, in order.
+QStringList EnteredUsers() {
+    QStringList users;
+    QRegularExpression entered(QStringLiteral("user (\\d+) entered room %1").arg(kDemoRoomId));
+    for (auto it = entered.globalMatch(ServerLog()); it.hasNext();) users << it.next().captured(1);
+    return users;
+}
+
+bool ServerSaid(const QString& line) { return ServerLog().contains(line); }
+
+qint64 ChildNamed(qint64 parent, const QString& name) {
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(parent));
+    if (!children.open(QIODevice::ReadOnly)) return 0;
+    for (const QString& pid : QString::fromLatin1(children.readAll()).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+        if (comm.open(QIODevice::ReadOnly) && QString::fromLatin1(comm.readAll()).trimmed() == name)
+            return pid.toLongLong();
+    }
+    return 0;
+}
+
+// The windows of the client, told apart by title and size.
+const XWindow* Find(const std::vector<XWindow>& windows, const std::function<bool(const XWindow&)>& is) {
+    for (const XWindow& w : windows)
+        if (is(w)) return &w;
+    return nullptr;
+}
+// The welcome window and the join dialog: the welcome frame of 462 x 282.
+bool IsWelcomeFrame(const XWindow& w) { return w.rect.width() == 462 && w.rect.height() == 282; }
+bool IsMeeting(const XWindow& w) { return w.name == QLatin1String("Meeting"); }
+bool IsHome(const XWindow& w) { return w.name == QLatin1String("Velmora") && w.rect.height() >= 500; }
+// A message box: a small window of its own (the meeting's toolbars are thin
+// strips).
+bool IsBox(const XWindow& w) {
+    return !IsWelcomeFrame(w) && w.rect.width() >= 200 && w.rect.width() <= 700 && w.rect.height() >= 120 &&
+           w.rect.height() <= 400;
+}
+
+// A point of a page of the welcome frame (pages sit below its 30-pixel
+// title bar, one pixel in).
+QPoint PagePoint(const XWindow& frame, int x, int y) { return frame.rect.topLeft() + QPoint(1 + x, 31 + y); }
+
+class MakeRunRoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_shots = QStringLiteral(VELMORA_MAKERUN_SHOTS);
+        QDir(g_shots).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(g_shots));
+        g_home = QString::fromLocal8Bit(qgetenv("VELMORA_TEST_HOME")) + QStringLiteral("/run-home");
+        QDir(g_home).removeRecursively();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VELMORA_RUN_HOME"), g_home);
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        // Under the sanitizers: the display libraries' own leaks are not the
+        // client's (as for the other road tests).
+        env.insert(QStringLiteral("LSAN_OPTIONS"),
+                   QStringLiteral("fast_unwind_on_malloc=0:suppressions=" QT_LSAN_SUPP));
+        m_script.setProcessEnvironment(env);
+        m_script.setProcessChannelMode(QProcess::MergedChannels);
+        m_script.setStandardOutputFile(g_shots + QStringLiteral("/run-client.out"));
+        m_script.start(QStringLiteral("bash"),
+                       {QStringLiteral(VELMORA_SOURCE_DIR "/scripts/run-client.sh"), QStringLiteral(VELMORA_BIN_DIR)});
+        ASSERT_TRUE(m_script.waitForStarted());
+    }
+    void TearDown() override {
+        if (m_client > 0 && ::kill(static_cast<pid_t>(m_client), 0) == 0) ::kill(static_cast<pid_t>(m_client), SIGKILL);
+        if (m_script.state() != QProcess::NotRunning) {
+            m_script.terminate();
+            if (!m_script.waitForFinished(10000)) {
+                m_script.kill();
+                m_script.waitForFinished();
+            }
+        }
+    }
+
+    std::vector<XWindow> Windows() const { return WindowsOf(m_client); }
+
+    // Joins the demo meeting from the home window by typing its number, and
+    // checks that the participant's picture is asked for; returns the
+    // client's user id in the room.
+    void JoinByNumber(const QString& round, QString* me) {
+        std::vector<XWindow> windows = Windows();
+        const XWindow* home = Find(windows, IsHome);
+        ASSERT_NE(nullptr, home) << Describe(windows).toStdString();
+        // The home page's Join entry (left column, second of the four).
+        Click(home->rect.topLeft() + QPoint(m_joinAt.x(), m_joinAt.y()));
+        ASSERT_TRUE(WaitFor([&] { return Find(windows = Windows(), IsWelcomeFrame) != nullptr; }))
+            << "no join dialog; windows: " << Describe(windows).toStdString();
+        const XWindow dialog = *Find(windows, IsWelcomeFrame);
+        ASSERT_NO_FATAL_FAILURE(Shot(round + QStringLiteral("-a-join-dialog")));
+        Click(PagePoint(dialog, 340, 85));  // the meeting number field
+        Key(QStringLiteral("ctrl+a"));
+        TypeText(QString::fromLatin1(kDemoNumber));
+        ASSERT_NO_FATAL_FAILURE(Shot(round + QStringLiteral("-b-number-typed")));
+        const int before = EnteredUsers().size();
+        Key(QStringLiteral("Return"));
+        ASSERT_TRUE(WaitFor([&] { return EnteredUsers().size() > before; })) << "the server let nobody in";
+        *me = EnteredUsers().last();
+        ASSERT_TRUE(WaitFor([&] { return Find(windows = Windows(), IsMeeting) != nullptr; }))
+            << "no meeting window; windows: " << Describe(windows).toStdString();
+        // The participant's tile asks for its picture.
+        const QString participant = EnteredUsers().first();
+        ASSERT_TRUE(WaitFor([&] { return ServerSaid(QStringLiteral("RECV %1:%2/").arg(*me, participant)); }))
+            << "round " << round.toStdString() << ": the participant's picture was never asked for";
+        ASSERT_NO_FATAL_FAILURE(Shot(round + QStringLiteral("-c-meeting")));
+        // No box and no empty window over the meeting.
+        windows = Windows();
+        EXPECT_EQ(nullptr, Find(windows, IsBox)) << Describe(windows).toStdString();
+    }
+
+    // Leaves with the meeting window's End button and the box's Yes.
+    void Leave(const QString& round, const QString& me) {
+        std::vector<XWindow> windows = Windows();
+        const XWindow* meeting = Find(windows, IsMeeting);
+        ASSERT_NE(nullptr, meeting);
+        Click(meeting->rect.topLeft() + m_endAt(meeting->rect.size()));
+        ASSERT_TRUE(WaitFor([&] { return Find(windows = Windows(), IsBox) != nullptr; }))
+            << "no question; windows: " << Describe(windows).toStdString();
+        ASSERT_NO_FATAL_FAILURE(Shot(round + QStringLiteral("-d-leave-question")));
+        const XWindow box = *Find(windows, IsBox);
+        Click(box.rect.topLeft() + m_yesAt(box.rect.size()));
+        ASSERT_TRUE(WaitFor([&] {
+            return ServerSaid(QStringLiteral("user %1 left room %2").arg(me).arg(kDemoRoomId));
+        })) << "the server saw no leave";
+        ASSERT_TRUE(WaitFor([&] { return Find(windows = Windows(), IsMeeting) == nullptr; }));
+        ASSERT_TRUE(WaitFor([&] { return Find(windows = Windows(), IsHome) != nullptr; }))
+            << "not home again; windows: " << Describe(windows).toStdString();
+        ASSERT_NO_FATAL_FAILURE(Shot(round + QStringLiteral("-e-home-again")));
+    }
+
+    QProcess m_script;
+    qint64 m_client = 0;
+    // Where the buttons are, in their windows (measured on the windows'
+    // forms).
+    QPoint m_joinAt{118, 444};
+    std::function<QPoint(QSize)> m_endAt = [](QSize s) { return QPoint(s.width() - 60, s.height() - 35); };
+    std::function<QPoint(QSize)> m_yesAt = [](QSize s) { return QPoint(s.width() - 151, s.height() - 36); };
+};
+
+TEST_F(MakeRunRoad, SignInJoinTwiceAndSigtermAtHome) {
+    // The client comes up: its welcome window alone, no error box.
+    ASSERT_TRUE(WaitFor([&] { return (m_client = ChildNamed(m_script.processId(), QStringLiteral("Velmora"))) > 0; }))
+        << "the script started no client";
+    std::vector<XWindow> windows;
+    ASSERT_TRUE(WaitFor([&] { return Find(windows = Windows(), IsWelcomeFrame) != nullptr; }))
+        << "no welcome window; windows: " << Describe(windows).toStdString();
+    windows = Windows();
+    ASSERT_NO_FATAL_FAILURE(Shot(QStringLiteral("01-welcome")));
+    ASSERT_EQ(1u, windows.size()) << "more than the welcome window: " << Describe(windows).toStdString();
+    const XWindow welcome = windows.front();
+
+    // Sign in as the demo user: the welcome page's Sign in, then the e-mail,
+    // Tab, the password and Enter.
+    Click(PagePoint(welcome, 340, 133));
+    ASSERT_NO_FATAL_FAILURE(Shot(QStringLiteral("02-sign-in-page")));
+    Click(PagePoint(welcome, 340, 85));
+    Key(QStringLiteral("ctrl+a"));
+    TypeText(QString::fromLatin1(kEmail));
+    Key(QStringLiteral("Tab"));
+    TypeText(QString::fromLatin1(kPassword));
+    ASSERT_NO_FATAL_FAILURE(Shot(QStringLiteral("03-sign-in-typed")));
+    Key(QStringLiteral("Return"));
+
+    // The home window, and the welcome window gone.
+    ASSERT_TRUE(WaitFor([&] {
+        windows = Windows();
+        return Find(windows, IsHome) != nullptr && Find(windows, IsWelcomeFrame) == nullptr;
+    })) << "no home window; windows: "
+        << Describe(windows).toStdString();
+    ASSERT_NO_FATAL_FAILURE(Shot(QStringLiteral("04-home")));
+    EXPECT_EQ(nullptr, Find(windows, IsBox)) << Describe(windows).toStdString();
+
+    // Join, leave, and again: the participant's tile both times.
+    for (const QString& round : {QStringLiteral("05-first-join"), QStringLiteral("06-second-join")}) {
+        QString me;
+        ASSERT_NO_FATAL_FAILURE(JoinByNumber(round, &me));
+        ASSERT_NO_FATAL_FAILURE(Leave(round, me));
+    }
+
+    // SIGTERM at home: the client ends with 0, the script with it, and the
+    // script's servers are stopped.
+    ASSERT_EQ(0, ::kill(static_cast<pid_t>(m_client), SIGTERM));
+    ASSERT_TRUE(m_script.waitForFinished(kWaitMs)) << "the client did not end on SIGTERM";
+    EXPECT_EQ(QProcess::NormalExit, m_script.exitStatus());
+    EXPECT_EQ(0, m_script.exitCode());
+    ASSERT_NO_FATAL_FAILURE(Shot(QStringLiteral("07-after-sigterm")));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
