@@ -5,7 +5,8 @@
 // `make run`, also in this process. Prints figures; the targets are PSS after
 // the tenth leave within 10% of that after the second, and idle CPU at home
 // under 0.5% of a core (the UI thread and the whole process are both shown;
-// the whole includes the servers).
+// the whole includes the servers). The scripted participant's camera is in
+// every meeting, as in `make run`.
 #include <unistd.h>
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -154,6 +156,28 @@ int main(int, char** argv) {
         if (!im || !roadtest::WriteLocalProfile(*rest, *im, conference->Port()) || !app.init()) return 3;
         IConfDataContainer* container = VelmoraApp::dataContainer();
 
+        // The scripted participant of `make run` sits in the demo meeting with
+        // its test-pattern camera, so every join shows and decodes its video.
+        QProcess participant;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString participantHome = scratch.path() + "/participant";
+        QDir().mkpath(participantHome);
+        env.insert("HOME", participantHome);
+        env.insert("XDG_CONFIG_HOME", participantHome + "/.config");
+        env.insert("XDG_DATA_HOME", participantHome + "/.local/share");
+        participant.setProcessEnvironment(env);
+        participant.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        participant.start(QStringLiteral(VELMORA_BIN_DIR "/peer_participant"), {QString::number(conference->Port())});
+        QByteArray said;
+        WaitUntil([&] {
+            said += participant.readAllStandardOutput();
+            return said.contains("JOINED") || participant.state() == QProcess::NotRunning;
+        });
+        if (!said.contains("JOINED")) {
+            fprintf(stderr, "the scripted participant did not join: %s\n", said.constData());
+            return 4;
+        }
+
         // Sign in on the welcome window as a user does.
         WelcomeContainer* welcome = VelmoraApp::welcomeContainer();
         if (!WaitUntil([welcome] { return welcome->isVisible(); })) {
@@ -236,6 +260,8 @@ int main(int, char** argv) {
             printf("  thread %s: %.2f%% of a core\n", qPrintable(busy[i].second),
                    100.0 * busy[i].first / tick / seconds);
         fflush(stdout);
+        participant.terminate();
+        participant.waitForFinished(kWaitMs);
         im.reset();
     }
     rest.reset();
