@@ -50,20 +50,31 @@ void WebUrlMeet::start() {
 }
 
 void WebUrlMeet::readSlot() {
+    QVector<QNetworkDatagram> datagrams;
+    while (m_socket.hasPendingDatagrams()) datagrams.append(m_socket.receiveDatagram());
+    handleDatagrams(datagrams);
+}
+
+void WebUrlMeet::handleDatagrams(const QVector<QNetworkDatagram>& datagrams) {
     QByteArray last;
-    while (m_socket.hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = m_socket.receiveDatagram();
+    bool any = false;
+    for (const QNetworkDatagram& datagram : datagrams) {
+        // Only programs of this computer hand links over.
         if (!datagram.senderAddress().isLoopback()) {
-            qDebug() << "WebUrlMeet::readSlot dropped a datagram from" << datagram.senderAddress().toString();
+            qWarning() << "WebUrlMeet: dropped a launch link from" << datagram.senderAddress().toString();
             continue;
         }
         last = datagram.data();
+        any = true;
     }
+    if (!any) return;
     const int zero = last.indexOf('\0');
     if (zero >= 0) last.truncate(zero);
     if (last.isEmpty()) return;
     webUrlProcess(QString::fromUtf8(last));
 }
+
+QHostAddress WebUrlMeet::listenAddress() const { return m_socket.localAddress(); }
 
 namespace {
 // A link's join: its room password answers the room's first password prompt.

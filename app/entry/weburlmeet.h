@@ -7,9 +7,11 @@
 #pragma once
 
 #include <QHostAddress>
+#include <QNetworkDatagram>
 #include <QObject>
 #include <QString>
 #include <QUdpSocket>
+#include <QVector>
 #include <memory>
 
 #include "entry/weburlparam.h"
@@ -52,6 +54,11 @@ public:
     WebUrlParam webUrlParam() const { return m_param; }
 
     quint16 port() const { return m_socket.localPort(); }
+    // The address the listener is bound to: 127.0.0.1 once started.
+    QHostAddress listenAddress() const;
+    // What the listener does with the datagrams read at once: those from
+    // another computer are dropped, of the rest only the last one counts.
+    void handleDatagrams(const QVector<QNetworkDatagram>& datagrams);
     bool listenerStarted() const { return m_socket.state() == QAbstractSocket::BoundState; }
     int processedLinks() const { return m_processed; }
 

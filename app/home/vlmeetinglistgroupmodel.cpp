@@ -55,7 +55,9 @@ void VlMeetingListGroupModel::setGroupBy(int grouping) { m_groupBy = grouping; }
 
 QString VlMeetingListGroupModel::groupKey(const HttpApiRoomInfo& record) const {
     if (record.status == 1) return kRunningGroup;
-    const uint64_t seconds = m_groupBy == ByRealStart ? record.realStartTime : record.hopeStartTime;
+    // A meeting that was never held has no real start: its planned day.
+    const bool realStart = m_groupBy == ByRealStart && record.realStartTime != 0;
+    const uint64_t seconds = realStart ? record.realStartTime : record.hopeStartTime;
     // The computer's zone decides the day, not the meeting's zone code.
     return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(seconds & 0x7fffffffffffffffULL), Qt::LocalTime)
         .toString(QStringLiteral("yyyy-MM-dd"));

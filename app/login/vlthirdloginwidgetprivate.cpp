@@ -1,5 +1,7 @@
 #include "login/vlthirdloginwidgetprivate.h"
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDebug>
@@ -19,6 +21,7 @@
 #include "shell/cvllanguagemanager.h"
 #include "shell/shellservices.h"
 #include "shell/wdynamiclibrary.h"
+#include "shell/webenginesandbox.h"
 #include "web/ivlwebview.h"
 #include "widgets/vlloadingwidget.h"
 
@@ -38,6 +41,8 @@ IVLWebView* createModuleView(QWidget* parent) {
     static GRAINLIB::WDynamicLibrary library;
     static VLWebCreateViewFn create = nullptr;
     if (create == nullptr) {
+        // Before the engine is loaded: as root it would end the program.
+        WebEngineSandbox::prepare(geteuid());
         const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/web/VelmoraWeb.so");
         if (!library.Load(reinterpret_cast<const char16_t*>(path.utf16()))) {
             qDebug() << "VLThirdLoginWidgetPrivate: the web module cannot be loaded:" << path;

@@ -74,6 +74,11 @@ void MeetingUIPrivate::showMinimizedMode() {
 
 void MeetingUIPrivate::showFullScreenMode() {
     q_ptr->ui->titleWidget->hide();
+    // The normal and maximised modes fix the window's size; full screen
+    // takes the whole screen's.
+    const QRect screen = MeetingScreens::primaryGeometry();
+    q_ptr->setFixedSize(screen.size());
+    q_ptr->setGeometry(screen);
     q_ptr->showFullScreen();
     m_mouseSleepTimer.start();
     saveWindowMode();

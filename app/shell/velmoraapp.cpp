@@ -116,7 +116,7 @@ bool VelmoraApp::init() {
     ShellServices::setLoginProbe([] { return VelmoraApp::isLogin(); });
     ShellServices::setTraceLoggerProvider([] { return traceLogger(); });
     if (!d->initFrameWork()) {
-        qDebug() << "init framework fail";
+        qWarning() << "init framework fail";
         return false;
     }
     d->createQmlEngine();
@@ -398,6 +398,20 @@ void VelmoraApp::slot_systemUserQuitApp() {
     if (d->webService) d->webService->StopAsyncThread();
     emit VLSignaler::getInstance()->sig_userAboutQuickWinClose();
     quitApp();
+}
+
+void VelmoraApp::quitWithoutAsking() {
+    qDebug() << "VelmoraApp::quitWithoutAsking";
+    CMeetingManager* manager = meetingManager(this);
+    if (d->dataContainer.IsInMeeting() && manager) {
+        // As if the leave question had been answered yes; the meeting's end
+        // then quits.
+        manager->setQuitAfterClose(true);
+        manager->setCloseRequested(true);
+        emit VLSignaler::getInstance()->sig_meeting_closeRequest();
+        return;
+    }
+    slot_systemUserQuitApp();
 }
 
 void VelmoraApp::slot_systemTrayMenuShow(bool isShow) {

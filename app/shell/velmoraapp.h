@@ -69,6 +69,10 @@ public:
     void clearShowWelcomeAfterUpgrade();
     void checkUpgrade();
     void quitApp();
+    // The system asks the program to end (SIGTERM, SIGINT): a meeting is
+    // left at once, without the question a user's quit asks, and the
+    // program ends with 0.
+    void quitWithoutAsking();
     // The number of waiting message boxes, for the tray's menu.
     void setTrayMenuEnabled(int enabled);
 

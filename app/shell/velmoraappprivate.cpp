@@ -106,7 +106,7 @@ bool VelmoraAppPrivate::initFrameWork() {
                                          reinterpret_cast<const char16_t*>(dataDir.utf16()), &factory);
     if (FAILED(hr)) {
         factory = nullptr;
-        qDebug() << "fail to init framework frame env." << Qt::hex << static_cast<quint32>(hr);
+        qWarning() << "fail to init framework frame env." << Qt::hex << static_cast<quint32>(hr);
         return false;
     }
     const std::u16string loggerName = client.ProductName.empty() ? u"VelmoraDesktop" : client.ProductName;

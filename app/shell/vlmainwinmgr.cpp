@@ -1,5 +1,8 @@
 #include "shell/vlmainwinmgr.h"
 
+#include <QDebug>
+#include <QSystemTrayIcon>
+
 #include "contacts/chatscontentwinmgr.h"
 #include "contacts/vladdcontactswinmgr.h"
 #include "contacts/vlcontactsdetailwinmgr.h"
@@ -23,6 +26,11 @@
 
 namespace {
 VlMainWinMgr* g_instance = nullptr;
+
+std::function<bool()>& trayProbe() {
+    static std::function<bool()> probe;
+    return probe;
+}
 
 template <typename Mgr>
 void closeWindow() {
@@ -49,6 +57,18 @@ VlMainWinMgr::VlMainWinMgr(QObject* parent) : VlQuickWinMgr(parent), m_pImpl(new
 }
 
 VlMainWinMgr::~VlMainWinMgr() = default;
+
+void VlMainWinMgr::setTrayProbe(std::function<bool()> probe) { trayProbe() = std::move(probe); }
+
+void VlMainWinMgr::userClose() {
+    const bool tray = trayProbe() ? trayProbe()() : QSystemTrayIcon::isSystemTrayAvailable();
+    if (tray) {
+        close();
+        return;
+    }
+    qDebug() << "VlMainWinMgr::userClose no notification area: quitting";
+    emit VLSignaler::getInstance()->sig_system_userQuitApp();
+}
 
 void VlMainWinMgr::createWindow() { loadDocument(QUrl(QStringLiteral("qrc:/VlQml/VlQml/Home/Home/VlMainWin.qml"))); }
 

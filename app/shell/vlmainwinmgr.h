@@ -5,6 +5,8 @@
 // Thread: the UI thread.
 #pragma once
 
+#include <functional>
+
 #include "shell/vlquickwinmgr.h"
 
 class VlMainWinImpl;
@@ -19,6 +21,13 @@ public:
     ~VlMainWinMgr() override;
 
     Q_INVOKABLE VlMainWinImpl* mainWinImpl() const { return m_pImpl; }
+    // The user closes the home window: it hides where the notification
+    // area's icon can bring it back, and the program quits where the desktop
+    // has no notification area.
+    Q_INVOKABLE void userClose();
+    // Whether a notification area exists (QSystemTrayIcon's answer unless
+    // replaced; an empty probe restores it).
+    static void setTrayProbe(std::function<bool()> probe);
 
     void onHidden() override {}
     void createWindow() override;

@@ -124,6 +124,7 @@
 #include "tools/chosesharingscreenimpl.h"
 #include "tools/vlchosesharingscreenmgr.h"
 #include "upgrade/vlintercomwinmgr.h"
+#include "widgets/vltranslucency.h"
 
 namespace {
 
@@ -279,6 +280,8 @@ void VlQmlEngine::setContextProperties() {
     const auto set = [root](const char* name, QObject* object) {
         root->setContextProperty(QString::fromLatin1(name), object);
     };
+    // Whether clear window pixels show what lies beneath (see VlWindow).
+    root->setContextProperty(QStringLiteral("O_vlTranslucent"), VlTranslucency::available());
     set("O_Style", qmlControlsStyle::getInstance());
     set("O_VlLan", VlLanguage::getInstance());
     set("O_SysInfo", SystemInfoAbout::getInstance());

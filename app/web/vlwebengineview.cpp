@@ -1,5 +1,6 @@
 #include "web/vlwebengineview.h"
 
+#include <QDebug>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -24,6 +25,13 @@ VLWebEngineView::VLWebEngineView(QWidget* parent)
     connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
         if (m_handlers.loadFinished) m_handlers.loadFinished(ok);
     });
+    // A page whose renderer ended is a failed load, never the program's end.
+    connect(m_pPage, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
+                if (status == QWebEnginePage::NormalTerminationStatus) return;
+                qWarning() << "VLWebEngineView: the page's renderer ended, status" << status << "code" << code;
+                if (m_handlers.loadFinished) m_handlers.loadFinished(false);
+            });
 }
 
 VLWebEngineView::~VLWebEngineView() {

@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "widgets/vltranslucency.h"
+
 class VlShaderDelegatePrivate {
 public:
     QPoint lastPosition;
@@ -16,7 +18,9 @@ VlShaderDelegate::VlShaderDelegate(QWidget* parent) : QWidget(parent), d(std::ma
     flags |= Qt::BypassWindowManagerHint;
 #endif
     setWindowFlags(flags);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Where clear pixels would show black, the outline is filled instead: it
+    // still takes the pointer while the drag lasts.
+    VlTranslucency::apply(this, QColor(240, 240, 240));
 }
 
 VlShaderDelegate::~VlShaderDelegate() = default;

@@ -8,6 +8,7 @@
 
 #include "shell/configmgr.h"
 #include "widgets/vlsnapframegeometry.h"
+#include "widgets/vltranslucency.h"
 
 class VLSnapframePrivate {
 public:
@@ -56,7 +57,7 @@ Qt::CursorShape cursorFor(int hit) {
 
 VLSnapframe::VLSnapframe(QWidget* parent) : QWidget(parent), m_d(std::make_unique<VLSnapframePrivate>(this)) {
     setAttribute(Qt::WA_AlwaysShowToolTips);
-    setAttribute(Qt::WA_TranslucentBackground);
+    VlTranslucency::apply(this, Qt::transparent);
     // Qt::SubWindow, which Windows adds, stops keyboard and window-manager
     // handling of a top-level window on Linux; it is left out.
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -148,10 +149,18 @@ void VLSnapframe::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void VLSnapframe::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.translate(-screenGeometry().topLeft());
     const QVector<QPoint>& points = m_d->geometry.points();
     const int width = VLSnapframeGeometry::kLineWidth;
+    // Where clear pixels would show black over the shared area, the window
+    // is cut down to its lines and handles, with the bands that take the
+    // pointer around them.
+    VlTranslucency::shapeToDrawing(this, [&](QPainter& mask) {
+        mask.translate(-screenGeometry().topLeft());
+        mask.setPen(QPen(Qt::color1, 3 * width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        for (int i = 0; i < 8; ++i) mask.drawLine(points[i], points[(i + 1) % 8]);
+    });
+    QPainter painter(this);
+    painter.translate(-screenGeometry().topLeft());
     painter.setPen(QPen(QBrush(m_d->lineColor), width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     for (int i = 0; i < 8; ++i) painter.drawLine(points[i], points[(i + 1) % 8]);
     painter.setPen(QPen(QBrush(m_d->handleColor), width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -144,7 +145,7 @@ HRESULT CWSessionManager::Stop() {
 unsigned CWSessionManager::ThreadProcEx() {
     MSG msg;
     for (;;) {
-        const int r = WaitForStopOrMessage(10, &msg);
+        const int r = WaitForStopOrMessage(NextWaitMs(), &msg);
         if (r == kStopped) break;
         if (r == kMessage && msg.message == WM_QUIT) break;
         RunTimers();
@@ -152,6 +153,33 @@ unsigned CWSessionManager::ThreadProcEx() {
     FreeClosedSessions(true);
     return 0;
 }
+
+DWORD CWSessionManager::NextWaitMs() {
+    // Sessions (open or waiting to be freed) are ticked every 10 ms. Without
+    // any, the thread sleeps until the next periodic check is due, at most a
+    // second; a new session wakes it (WakeManager).
+    {
+        GRAINLIB::WAutoLock lk(&m_sessionLock);
+        if (!m_sessions.empty()) return kTickMs;
+    }
+    {
+        GRAINLIB::WAutoLock lk(&m_closedLock);
+        if (!m_closed.empty()) return kTickMs;
+    }
+    std::lock_guard<std::mutex> timers(m_timerMu);
+    const DWORD now = m_config.Now();
+    const auto left = [now](DWORD last, DWORD period) -> DWORD {
+        const DWORD gone = now - last;
+        return gone >= period ? 0 : period - gone;
+    };
+    DWORD wait = kIdleWaitMaxMs;
+    wait = std::min(wait, left(m_lastSweep, kAcceptItemLifeMs));
+    wait = std::min(wait, left(m_lastCheck, 5000));
+    wait = std::min(wait, left(m_lastRefresh, 10000));
+    return std::max<DWORD>(wait, kTickMs);
+}
+
+void CWSessionManager::WakeManager() { PostThreadMsg(WM_USER, 0, 0); }
 
 void CWSessionManager::RunTimers() {
     std::lock_guard<std::mutex> timers(m_timerMu);
@@ -354,6 +382,7 @@ WORD CWSessionManager::CreateSessionEx(const char* addrLink, DWORD sessionType, 
             m_sessions[id] = session;
             m_queues[id] = queue;
             KVTRACE(kSrc, "Current Session Count = %d.\n", static_cast<int>(m_sessions.size()));
+            WakeManager();
         }
     }
     KVTRACE(kSrc,
@@ -765,6 +794,7 @@ bool CWSessionManager::HandleSessionRequest(DWORD socket, GRAIN_MSG* msg, DWORD 
                 m_sessions[id] = session;
                 m_queues[id] = queue;
                 KVTRACE(kSrc, "Current Session Count = %d.\n", static_cast<int>(m_sessions.size()));
+                WakeManager();
                 // Answered before the lock is left, so no data of the consumer
                 // can overtake the response on the connection.
                 m_config.Writer().WriteSessionResponse(req.srcSessionId, id, 0, security, 0, socket, tcp, msg->remoteIp,
@@ -850,6 +880,7 @@ bool CWSessionManager::AcceptUdpFirstPacket(DWORD socket, GRAIN_MSG* msg, WORD d
             m_sessions[item.localSessionId] = session;
             m_queues[item.localSessionId] = queue;
             KVTRACE(kSrc, "Current Session Count = %d.\n", static_cast<int>(m_sessions.size()));
+            WakeManager();
             session->OnUdpRecvComplete(socket, msg, release);
         }
     }

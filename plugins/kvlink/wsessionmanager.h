@@ -101,6 +101,12 @@ public:
     // thread runs it every 10 ms; with a test clock, call it after moving the
     // clock to have the work that became due done before it returns.
     void RunTimers();
+    // How long the manager thread waits before its next round.
+    DWORD NextWaitMs();
+    // Ends the manager thread's wait at once (a session was added).
+    void WakeManager();
+    static constexpr DWORD kTickMs = 10;
+    static constexpr DWORD kIdleWaitMaxMs = 1000;
     // Number of sessions in the table; a session's object (for tests, under
     // no lock: only while nothing else touches it).
     size_t SessionCount();

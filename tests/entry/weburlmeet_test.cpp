@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QNetworkDatagram>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QUdpSocket>
@@ -206,6 +208,59 @@ TEST_F(WebUrlMeetTest, LoopbackHandOverPublishesThePortAndKeepsTheLastDatagram) 
     const MeetingRequest last = joins.last().at(0).value<MeetingRequest>();
     EXPECT_EQ(2, last.roomNo);
     EXPECT_EQ(QStringLiteral("B"), last.text1);
+}
+
+// The listener is bound to 127.0.0.1 alone: a datagram for another loopback
+// address of this computer never reaches it, one for 127.0.0.1 does, from
+// whichever loopback address it comes.
+TEST_F(WebUrlMeetTest, TheListenerIsBoundTo127001Only) {
+    meet.start();
+    ASSERT_TRUE(meet.listenerStarted());
+    EXPECT_EQ(QHostAddress(QHostAddress::LocalHost), meet.listenAddress());
+
+    QUdpSocket sender;
+    ASSERT_TRUE(sender.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0)) << sender.errorString().toStdString();
+    const QByteArray elsewhere = linkOf("cmd=1;roomNum=7;nickname=Elsewhere").toUtf8();
+    const QByteArray here = linkOf("cmd=1;roomNum=8;nickname=Here").toUtf8();
+    ASSERT_EQ(elsewhere.size(),
+              sender.writeDatagram(elsewhere, QHostAddress(QStringLiteral("127.0.0.2")), meet.port()));
+    ASSERT_EQ(here.size(), sender.writeDatagram(here, QHostAddress::LocalHost, meet.port()));
+    // Loopback keeps the order: had the first arrived, it came before this.
+    while (joins.isEmpty()) ASSERT_TRUE(joins.wait(5000));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(1, joins.count());
+    EXPECT_EQ(8, joins.first().at(0).value<MeetingRequest>().roomNo);
+    EXPECT_EQ(1, meet.processedLinks());
+}
+
+// Datagrams from another computer are dropped whatever they carry; those of
+// this computer are taken, the last of a burst counting.
+TEST_F(WebUrlMeetTest, LinksFromAnotherComputerAreDropped) {
+    const struct {
+        const char* sender;
+        bool taken;
+    } cases[] = {
+        {"192.0.2.7", false}, {"10.1.2.3", false}, {"2001:db8::1", false}, {"::ffff:192.0.2.9", false},
+        {"127.0.0.1", true},  {"127.0.0.2", true}, {"::1", true},
+    };
+    int processed = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sender);
+        QNetworkDatagram datagram(linkOf("cmd=1;roomNum=5;nickname=X").toUtf8());
+        datagram.setSender(QHostAddress(QString::fromLatin1(c.sender)), 40000);
+        meet.handleDatagrams({datagram});
+        if (c.taken) ++processed;
+        EXPECT_EQ(processed, meet.processedLinks());
+    }
+    // A dropped datagram after a good one leaves the good one to count.
+    QNetworkDatagram good(linkOf("cmd=1;roomNum=6;nickname=Good").toUtf8());
+    good.setSender(QHostAddress::LocalHost, 40000);
+    QNetworkDatagram bad(linkOf("cmd=1;roomNum=9;nickname=Bad").toUtf8());
+    bad.setSender(QHostAddress(QStringLiteral("192.0.2.7")), 40000);
+    joins.clear();
+    meet.handleDatagrams({good, bad});
+    ASSERT_EQ(1, joins.count());
+    EXPECT_EQ(6, joins.first().at(0).value<MeetingRequest>().roomNo);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStringList>
 #include <functional>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "home/meetinginfo.h"
 #include "home/meetinglistmodel.h"
 #include "home/recurringmeetinglistimpl.h"
+#include "home/vlmeetingaddhttp.h"
 #include "home/vlmeetinglistgroupmodel.h"
 #include "home/vlmeetinglisthistoricalimpl.h"
 #include "home/vlmeetinglistmgr.h"
@@ -187,6 +189,74 @@ TEST_F(DemoListsTest, FirstDemoAccountSeesTheDemoMeetings) {
     for (int i = 0; i < recurring->rowCount(); ++i)
         repeating << recurring->data(recurring->index(i), MeetingListModel::ThemeRole).toString();
     EXPECT_TRUE(repeating.contains(QStringLiteral("Weekly one-to-one"))) << repeating.join('|').toStdString();
+}
+
+// Meetings scheduled through the client keep their times: each is listed
+// under its own day as not begun, never under "meeting" at 00:00; a past
+// meeting that was never held is listed under its planned day, not 1970.
+TEST_F(DemoListsTest, ScheduledMeetingsAreListedAtTheirTimes) {
+    ASSERT_NO_FATAL_FAILURE(SignIn("alice@demo.velmora.test", "alice-demo"));
+    // Whole minutes, as the schedule form sends them.
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() / 60 * 60);
+    const QDateTime laterToday =
+        now.addSecs(std::min<qint64>(2 * 3600, now.secsTo(QDateTime(now.date(), QTime(23, 59)))));
+    const struct {
+        const char* name;
+        QDateTime start;
+    } cases[] = {
+        {"Now", now},
+        {"Later today", laterToday},
+        {"Tomorrow", QDateTime(now.date().addDays(1), QTime(9, 30))},
+        {"Past", now.addDays(-2)},
+    };
+    VlMeetingAddHttp add;
+    QSignalSpy added(&add, &VlMeetingAddHttp::sigScheduleMeetingResult);
+    QMap<uint, int> byRoom;
+    const QString utc = QStringLiteral("yyyy-MM-dd HH:mm:00");
+    for (int i = 0; i < 4; ++i) {
+        const QDateTime start = cases[i].start.toUTC();
+        ASSERT_TRUE(add.request(QString::fromLatin1(cases[i].name), start.toString(utc),
+                                start.addSecs(3600).toString(utc), QStringLiteral("085"), QString(), nullptr));
+        ASSERT_TRUE(WaitUntil([&] { return added.count() == i + 1; })) << cases[i].name;
+        ASSERT_EQ(0, added.last().at(0).toInt()) << cases[i].name;
+        byRoom.insert(added.last().at(1).value<VlMeetingAdd>().response.roomId, i);
+    }
+
+    VlMeetingListMgr* lists = VlMeetingListMgr::createInstance();
+    lists->loadAll();
+    VlMeetingListGroupModel* upcoming = lists->getScheduleImpl()->getScheduleGroupModel();
+    VlMeetingListGroupModel* past = lists->getHistoricalImpl()->getHistoricalGroupModel();
+    ASSERT_TRUE(WaitUntil([&] { return upcoming->totalItemCount() >= 9 && past->totalItemCount() >= 2; }))
+        << upcoming->totalItemCount() << " " << past->totalItemCount();
+
+    int seen = 0;
+    for (int row = 0; row < upcoming->rowCount(); ++row) {
+        const QString title = upcoming->data(upcoming->index(row), VlMeetingListGroupModel::TitleRole).toString();
+        const auto* items = qobject_cast<MeetingListModel*>(
+            upcoming->data(upcoming->index(row), VlMeetingListGroupModel::ItemModelRole).value<QObject*>());
+        ASSERT_NE(nullptr, items);
+        for (int i = 0; i < items->rowCount(); ++i) {
+            const QModelIndex at = items->index(i);
+            const uint roomId = items->data(at, MeetingListModel::RoomIdRole).toUInt();
+            if (!byRoom.contains(roomId)) continue;
+            const auto& c = cases[byRoom.value(roomId)];
+            SCOPED_TRACE(c.name);
+            ++seen;
+            EXPECT_EQ(c.start.date().toString(QStringLiteral("yyyy-MM-dd")), title);
+            EXPECT_EQ(0, items->data(at, MeetingListModel::MeetingStatusRole).toInt());
+            MeetingInfo info;
+            ASSERT_TRUE(upcoming->findGroupItemInfo(roomId, &info));
+            EXPECT_EQ(c.start, info.hopeStartTime());
+            EXPECT_EQ(c.start.addSecs(3600), info.hopeEndTime());
+            EXPECT_EQ(0, info.meetingStatus());
+        }
+    }
+    EXPECT_EQ(4, seen);
+
+    // The past list: held and missed meetings of yesterday, under yesterday.
+    const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+    if (QDate::currentDate() != m_today) GTEST_SKIP() << "the day turned while the lists loaded";
+    EXPECT_EQ(QStringList({yesterday}), GroupTitles(past));
 }
 
 }  // namespace

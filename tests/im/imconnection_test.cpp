@@ -46,6 +46,37 @@ TEST(ImConnection, LoginResults) {
     for (const QByteArray& t : f.client.traces) EXPECT_FALSE(t.contains(ImPeer::md5Hex("alice-demo")));
 }
 
+// What an external (Google, Facebook) sign-in sends: the digest of the
+// password digest the REST server handed over, for a listed account or for
+// one the REST server made up from the shared secret.
+TEST(ImConnection, ExternalSignInsAreAccepted) {
+    const ImPeerConfig config = demoConfig();
+    const auto twice = [](const QByteArray& digest) { return QString::fromLatin1(ImPeer::md5Hex(digest)); };
+    const auto external = [&](DWORD id) {
+        return twice(QByteArray::fromStdString(config.base.ExternalAccountDigest(id)));
+    };
+    const DWORD first = conferencepeer::ConferencePeerConfig::kFirstExternalId;
+    const struct {
+        const char* what;
+        quint64 user;
+        QString credential;
+        int result;
+    } cases[] = {
+        {"listed account, password", 1001, credentialOf("alice-demo"), 0},
+        {"listed account, external", 1001, twice(ImPeer::md5Hex("alice-demo")), 0},
+        {"listed account, wrong digest", 1001, twice(ImPeer::md5Hex("wrong")), 1},
+        {"made-up account", first, external(first), 0},
+        {"made-up account, another's digest", first + 1, external(first), 1},
+        {"made-up account, clear digest", first, QString::fromStdString(config.base.ExternalAccountDigest(first)), 1},
+        {"guest range", first - 1, external(first - 1), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f(config, c.user);
+        EXPECT_EQ(c.result, f.login(c.credential));
+    }
+}
+
 TEST(ImConnection, RepliesReachTheirOwnRequest) {
     Fixture f;
     ASSERT_EQ(f.login(credentialOf("alice-demo")), 0);

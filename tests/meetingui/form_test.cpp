@@ -204,6 +204,10 @@ TEST_F(MeetingUiTest, FullScreenToggleReturnsToTheModeItCameFrom) {
         if (c.maximised) window->maxBtnClicked();
         window->onFullScreenBtnClicked();
         EXPECT_EQ(window->windowMode(), 3);
+        // The whole screen, not the fixed window moved to its corner.
+        const QRect screen = MeetingScreens::primaryGeometry();
+        EXPECT_EQ(screen, window->geometry());
+        EXPECT_EQ(screen.size(), window->maximumSize());
         EXPECT_TRUE(form()->titleWidget->isHidden());
         EXPECT_TRUE(window->mouseSleepTimer()->isActive());
         EXPECT_EQ(window->mouseSleepTimer()->interval(), 5000);
@@ -213,6 +217,7 @@ TEST_F(MeetingUiTest, FullScreenToggleReturnsToTheModeItCameFrom) {
         EXPECT_EQ(window->windowMode(), 3);
         window->onFullScreenBtnClicked();
         EXPECT_EQ(window->windowMode(), c.after);
+        EXPECT_NE(screen.size(), window->size());
         EXPECT_FALSE(form()->titleWidget->isHidden());
         EXPECT_FALSE(window->mouseSleepTimer()->isActive());
         EXPECT_EQ(window->fullScreenBtn()->qssState(), 1);

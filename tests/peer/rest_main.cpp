@@ -2,7 +2,12 @@
 //   peer_rest [--port N] [--tls-port N] [--config FILE] [--cert-dir DIR] [--oauth URL]
 // (--oauth: the local OAuth provider that vouches for external sign-ins)
 // Prints "PORT n", "TLSPORT n" and "CAFILE path" once it listens; the client
-// trusts the CA only through its CA-file setting. Ends on end of input.
+// trusts the CA only through its CA-file setting. Ends on end of input, on
+// SIGTERM or on SIGINT, and then removes the folder it made for the CA.
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +15,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "restpeer.h"
 
@@ -18,6 +24,12 @@
 #endif
 
 int main(int argc, char** argv) {
+    // Every thread started from here on leaves the two signals to sigwait.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::string configPath = RESTPEER_DEMO_CONFIG;
     std::string certDir;
     std::string providerCheckUrl;
@@ -68,9 +80,15 @@ int main(int argc, char** argv) {
     }
     std::printf("PORT %d\nTLSPORT %d\nCAFILE %s\n", peer.Port(), peer.TlsPort(), peer.CaFile().c_str());
     std::fflush(stdout);
-    std::string line;
-    while (std::getline(std::cin, line)) {
-    }
+    // End of input ends the server like a signal does.
+    std::thread([] {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+        }
+        ::kill(::getpid(), SIGTERM);
+    }).detach();
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
     peer.Stop();
     return 0;
 }

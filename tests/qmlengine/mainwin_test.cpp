@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QPointer>
+#include <QQuickItem>
 #include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
 #include <QUrl>
 #include <functional>
 #include <vector>
@@ -309,6 +312,43 @@ TEST_F(MainWindowTest, ClosingBeforeLogoutGoesInOrderAndEndsWithTheMainWindow) {
                                            "outlookCalendar", "googleCalendar",     "chatsContent",   "recurringDetail",
                                            "main:destroy"};
     EXPECT_EQ(order, expected);
+}
+
+// The close button hides the home window where the notification area can
+// bring it back; without one it quits the program, as the window manager's
+// close does.
+TEST_F(MainWindowTest, ClosingTheHomeWindowQuitsWhereNoTrayCanBringItBack) {
+    makeEngine();
+    VlMainWinMgr* mgr = VlMainWinMgr::getInstance();
+    for (bool tray : {true, false}) {
+        SCOPED_TRACE(tray ? "tray" : "no tray");
+        VlMainWinMgr::setTrayProbe([tray] { return tray; });
+        mgr->show();
+        QQuickWindow* win = window("VlMainWin");
+        ASSERT_NE(win, nullptr);
+        ASSERT_TRUE(win->isVisible());
+        auto* close = qobject_cast<QQuickItem*>(find(win, "closeButton"));
+        ASSERT_NE(close, nullptr);
+        QSignalSpy quit(VLSignaler::getInstance(), &VLSignaler::sig_system_userQuitApp);
+        const QPointF centre = close->mapToScene(QPointF(close->width() / 2, close->height() / 2));
+        QTest::mouseClick(win, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(tray ? 0 : 1, quit.count());
+        if (tray) {
+            EXPECT_FALSE(win->isVisible());
+            EXPECT_FALSE(mgr->showState());
+        }
+        // The window manager's close button asks the same.
+        mgr->show();
+        ASSERT_TRUE(win->isVisible());
+        quit.clear();
+        win->close();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(tray ? 0 : 1, quit.count());
+        EXPECT_NE(win->property("contentBarObj").value<QObject*>(), nullptr);
+        mgr->userAboutQuickWinClose();
+    }
+    VlMainWinMgr::setTrayProbe({});
 }
 
 TEST_F(MainWindowTest, DestroyedWindowClosesAndOpensAgainWithItsContent) {

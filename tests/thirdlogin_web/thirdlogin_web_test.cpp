@@ -209,8 +209,9 @@ TEST_F(ThirdLoginBrowser, ClosingOnTheFormIsACancel) {
 
 int main(int argc, char** argv) {
     UsePrivateHomeOutsideCTest(argv[0]);
-    // The browser's sandbox cannot start as root; anyone else keeps it.
-    if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+    // Run as root, the dialog itself turns the browser's sandbox off before
+    // it loads the web module; the test leaves that to it.
+    unsetenv("QTWEBENGINE_DISABLE_SANDBOX");
     // A real X display (xvfb-run), never offscreen: the browser needs GL.
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     // The browser engine, loaded later from the web module, shares GL contexts.

@@ -49,6 +49,8 @@ bool RunOnce(const QString& program, const QString& paintedLine, bool profile, d
     env.insert("XDG_RUNTIME_DIR", home.path());
     env.insert("DISPLAY", g_display);
     env.insert("QT_QPA_PLATFORM", "xcb");
+    // The painted line is a debug line, on the terminal only with this switch.
+    env.insert("VELMORA_DEBUG_OUTPUT", "1");
     const QString bin = QCoreApplication::applicationDirPath();
     if (profile) {
         QProcess tool;

@@ -13,7 +13,9 @@
 // The cases run in this order, as one user's session: the program's own link
 // first.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <tinyxml.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
@@ -23,6 +25,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUdpSocket>
 #include <QWindow>
@@ -54,7 +57,9 @@
 #include "shell/cvllanguagemanager.h"
 #include "shell/meessageboxcell.h"
 #include "shell/qmlresources.h"
+#include "shell/quitsignals.h"
 #include "shell/velmoraapp.h"
+#include "shell/vlsignaler.h"
 #include "support/eventwait.h"
 #include "support/privateenv.h"
 #include "velmora_test_paths.h"
@@ -428,6 +433,38 @@ TEST(JoinRoad, HostLinkSignsInStartsTheDemoMeetingAndEndEndsItForEveryone) {
     EXPECT_EQ(nullptr, ShownBox());
 }
 
+// SIGTERM in a meeting, as a session ending sends it: the client leaves the
+// meeting without asking and quits. Runs last: the program ends here.
+TEST(JoinRoad, TerminateInAMeetingLeavesWithoutAskingAndQuits) {
+    IConfDataContainer* container = VelmoraApp::dataContainer();
+    ASSERT_FALSE(container->IsInMeeting());
+    ASSERT_TRUE(VelmoraApp::isLogin());
+    {
+        std::lock_guard<std::mutex> lock(g_seenMutex);
+        g_seen.clear();
+    }
+    WebUrlMeet* links = VelmoraApp::webUrlMeet();
+    const QByteArray link = DemoLaunchLink(g_demoNumber);
+    QUdpSocket launcher;
+    ASSERT_EQ(link.size(), launcher.writeDatagram(link, QHostAddress::LocalHost, links->port()));
+    ASSERT_TRUE(WaitUntil([container] { return MeetingWindowShown(container); })) << "the meeting window never came up";
+    const DWORD me = container->GetUserManager()->GetLocalUserID();
+    ASSERT_TRUE(InRoom(me));
+
+    QSignalSpy quitting(VLSignaler::getInstance(), &VLSignaler::sig_userAboutQuickWinClose);
+    ASSERT_EQ(0, ::kill(::getpid(), SIGTERM));
+    bool asked = false;
+    ASSERT_TRUE(WaitUntil([&] {
+        asked = asked || ShownBox() != nullptr;
+        return !container->IsInMeeting() && quitting.count() > 0;
+    })) << "the meeting was not left, or the program did not quit";
+    EXPECT_FALSE(asked) << "a question waited for a click";
+    EXPECT_EQ(nullptr, MeetingWindow());
+    EXPECT_TRUE(WaitUntil([me] { return ServerSaw(me, 6505) || ServerSaw(me, 6507); }))
+        << "the server saw no room log-out";
+    EXPECT_TRUE(WaitUntil([me] { return !InRoom(me); }));
+}
+
 int main(int argc, char** argv) {
     if (!UseScratchHome()) return 2;
     const QByteArray scratch = qgetenv("VELMORA_TEST_HOME");
@@ -519,6 +556,7 @@ int main(int argc, char** argv) {
         if (!roadtest::WriteLocalProfile(*rest, *im, conference->Port())) return 2;
 
         if (!app.init()) return 3;
+        QuitSignals::watch(&app);
         rc = RUN_ALL_TESTS();
 
         // Nothing is left behind: a participant still in a meeting leaves

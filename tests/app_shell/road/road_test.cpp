@@ -34,6 +34,9 @@ protected:
         m_env.insert("XDG_RUNTIME_DIR", m_home + "/run");
         // Sanitizer builds: Qt's own end-of-process leaks are not the program's.
         m_env.insert("LSAN_OPTIONS", QString("fast_unwind_on_malloc=0:suppressions=") + QT_LSAN_SUPP);
+        // The road is followed by the debug lines, which reach the terminal
+        // only with this switch.
+        m_env.insert("VELMORA_DEBUG_OUTPUT", "1");
     }
 
     void WriteProfile(const QString& web = QString()) {
@@ -63,6 +66,17 @@ protected:
             err += QString::fromUtf8(p.readAllStandardError());
         }
         return true;
+    }
+
+    // Every line of the host's logs under the private home.
+    QString LogText() const {
+        QString trace;
+        QDirIterator it(m_home, {"*.log"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly)) trace += QString::fromUtf8(f.readAll());
+        }
+        return trace;
     }
 
     QString Finish(QProcess& p, QString err) {
@@ -114,18 +128,34 @@ TEST_F(Road, WelcomeWindowThenOneInstanceThenSigtermQuitsInOrder) {
     EXPECT_TRUE(QFile::exists(m_home + "/.config/Velmora/registry/HKEY_CURRENT_USER/software/velmora/"
                                        "velmoradesktop/login/.values"));
     // The host's log holds the program's trace lines in order.
-    QString trace;
-    QDirIterator it(m_home, {"*.log"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile f(it.next());
-        if (f.open(QIODevice::ReadOnly)) trace += QString::fromUtf8(f.readAll());
-    }
+    const QString trace = LogText();
     const int success = trace.indexOf("VelmoraAppPrivate::initFrameWork init framework frame env success.");
     const int destructor = trace.indexOf("VelmoraApp destructor");
     const int release = trace.indexOf("VelmoraAppPrivate::releaseFramework");
     EXPECT_NE(-1, success) << trace.toStdString();
     EXPECT_LT(success, destructor);
     EXPECT_LT(destructor, release);
+}
+
+// A user's terminal shows warnings only: the debug lines go to the log file.
+TEST_F(Road, DebugLinesGoToTheLogFileNotTheTerminal) {
+    m_env.remove("VELMORA_DEBUG_OUTPUT");
+    WriteProfile();
+    QProcess velmora;
+    Start(velmora);
+    QElapsedTimer timer;
+    timer.start();
+    while (!LogText().contains("ui change to welcome.") && timer.elapsed() < 30000 &&
+           velmora.state() == QProcess::Running) {
+        velmora.waitForReadyRead(100);
+    }
+    ASSERT_TRUE(LogText().contains("ui change to welcome.")) << LogText().toStdString();
+    ::kill(static_cast<pid_t>(velmora.processId()), SIGTERM);
+    const QString err = Finish(velmora, QString());
+    EXPECT_EQ(0, velmora.exitCode());
+    for (const char* line : {"ui change to welcome.", "VelmoraApp::slot_systemUserQuitApp()", "argc:"})
+        EXPECT_FALSE(err.contains(line)) << line << " reached the terminal:\n" << err.toStdString();
+    EXPECT_TRUE(LogText().contains("VelmoraApp::slot_systemUserQuitApp()"));
 }
 
 TEST_F(Road, SigintQuitsNormallyToo) {

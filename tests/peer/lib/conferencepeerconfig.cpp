@@ -1,6 +1,7 @@
 #include "conferencepeerconfig.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -100,6 +101,11 @@ bool ReadRoom(const QJsonObject& o, Room& r, std::string* error) {
 
 }  // namespace
 
+std::string ConferencePeerConfig::ExternalAccountDigest(DWORD userId) const {
+    const QByteArray text = QByteArray::fromStdString(externalAccountSecret + ":" + std::to_string(userId));
+    return QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex().toStdString();
+}
+
 bool ConferencePeerConfig::Parse(std::string_view json, std::string* error) {
     if (json.size() > static_cast<size_t>(kMaxConfigBytes)) return Fail(error, "the file is too large");
     QJsonParseError parseError{};
@@ -127,6 +133,8 @@ bool ConferencePeerConfig::Parse(std::string_view json, std::string* error) {
         if (!Int(c, "securityType", 0, 2, n, error)) return false;
         parsed.securityType = static_cast<BYTE>(n);
     }
+
+    if (!Text(root, "externalAccountSecret", parsed.externalAccountSecret, error)) return false;
 
     std::set<std::string> names;
     std::set<DWORD> ids;

@@ -47,6 +47,9 @@ struct Room {
 class ConferencePeerConfig {
 public:
     static constexpr DWORD kFirstGuestId = 100000;
+    // Accounts the REST server makes for external (Google, Facebook) users
+    // it has not seen before are numbered from here on.
+    static constexpr DWORD kFirstExternalId = 200000;
     static constexpr int kMaxUsersLimit = 5000;
     static constexpr int kMaxGroupRooms = 100;  // breakout rooms of one room
 
@@ -57,6 +60,13 @@ public:
     BYTE securityType = 0;
     std::vector<Account> accounts;
     std::vector<Room> rooms;
+    // Shared by the REST and IM servers: the password digest of a made-up
+    // external account is derived from it ("externalAccountSecret").
+    std::string externalAccountSecret = "velmora-local-external";
+
+    // The password digest (32 lower-case hexadecimal characters) the REST
+    // server gives a made-up external account, which the IM server checks.
+    std::string ExternalAccountDigest(DWORD userId) const;
 
     // Parses a document; false with a reason in `error` when it is not valid.
     bool Parse(std::string_view json, std::string* error);

@@ -128,6 +128,22 @@ int ImPeer::sessionCount() const { return static_cast<int>(m_sessions.size()); }
 
 bool ImPeer::isSignedIn(quint64 userId) const { return sessionOf(userId) != nullptr; }
 
+bool ImPeer::credentialMatches(const conferencepeer::Account* account, quint64 userId,
+                               const std::string& credential) const {
+    const QByteArray given = QByteArray::fromStdString(credential);
+    if (account != nullptr) {
+        // A password sign-in sends the digest of the password; an external
+        // (Google, Facebook) sign-in the digest of the password digest the
+        // REST server handed over for the account.
+        const QByteArray digest = md5Hex(QByteArray::fromStdString(account->password));
+        return given == digest || given == md5Hex(digest);
+    }
+    // An external user the REST server made an account for.
+    if (userId < conferencepeer::ConferencePeerConfig::kFirstExternalId || userId > 0xFFFFFFFFull) return false;
+    const std::string digest = m_config.base.ExternalAccountDigest(static_cast<DWORD>(userId));
+    return given == md5Hex(QByteArray::fromStdString(digest));
+}
+
 QByteArray ImPeer::md5Hex(const QByteArray& password) {
     return QCryptographicHash::hash(password, QCryptographicHash::Md5).toHex();
 }
@@ -234,8 +250,7 @@ void ImPeer::handle(Session* session, const Im::ImPkgHeader& h, const QByteArray
             for (const auto& a : m_config.base.accounts) {
                 if (a.id == h.userId) account = &a;
             }
-            if (!parse(&req, body) || !account ||
-                QByteArray::fromStdString(req.credential()) != md5Hex(QByteArray::fromStdString(account->password))) {
+            if (!parse(&req, body) || !credentialMatches(account, h.userId, req.credential())) {
                 rsp.set_result_code(1);
             } else if (m_config.inMeetingElsewhere.contains(h.userId) && !req.force_login()) {
                 rsp.set_result_code(257);

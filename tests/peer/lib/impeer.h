@@ -93,6 +93,9 @@ public:
     void pushFriendListChange(quint64 toUserId);
 
     static QByteArray md5Hex(const QByteArray& password);
+    // Whether a login credential signs the user in: the account's, or for an
+    // unlisted user one of the external accounts the REST server makes.
+    bool credentialMatches(const conferencepeer::Account* account, quint64 userId, const std::string& credential) const;
     static QByteArray frame(quint16 command, quint32 packageId, quint64 userId, quint64 destUserId, qint16 status,
                             const QByteArray& body);
 

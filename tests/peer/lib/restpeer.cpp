@@ -214,6 +214,8 @@ struct RestPeer::Impl {
     int port = 0;
     int tlsPort = 0;
     std::string caFile;
+    // The folder Start made for the CA when none was given; removed by Stop.
+    std::string ownedDir;
 
     mutable std::mutex lock;
     std::condition_variable wake;
@@ -328,6 +330,7 @@ bool RestPeer::Start(std::string* error, int port, int tlsPort) {
         if (error) *error = "no folder for the test CA";
         return false;
     }
+    if (d.options.certDir.empty()) d.ownedDir = dir;
     KeyPtr caKey = MakeKey();
     KeyPtr serverKey = MakeKey();
     if (!caKey || !serverKey) {
@@ -392,6 +395,12 @@ void RestPeer::Stop() {
     }
     d.plainThread.Stop();
     d.tlsThread.Stop();
+    // Only the folder made here goes, with the one file written into it.
+    if (!d.ownedDir.empty()) {
+        std::remove(d.caFile.c_str());
+        ::rmdir(d.ownedDir.c_str());
+        d.ownedDir.clear();
+    }
 }
 
 bool RestPeer::Impl::ApplyTransportFault(Fault f, httplib::Response& res) {

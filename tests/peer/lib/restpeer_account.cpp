@@ -275,8 +275,10 @@ void AccountRoutes::ThirdSync(const httplib::Request& req, httplib::Response& re
         auto it = m_external.find(email);
         if (it == m_external.end()) {
             ExternalAccount made;
-            made.userId = 200000 + static_cast<int64_t>(m_external.size());
-            made.md5Password = Md5Hex(Token(12));
+            made.userId =
+                conferencepeer::ConferencePeerConfig::kFirstExternalId + static_cast<int64_t>(m_external.size());
+            // Derived from the shared secret, so the IM server can check it.
+            made.md5Password = m_config.ExternalAccountDigest(static_cast<DWORD>(made.userId));
             it = m_external.emplace(email, made).first;
             first = true;
         }

@@ -191,7 +191,9 @@ std::string RestPeerMeetings::Add(const QJsonObject& body, int64_t userId) {
     m.insert("loginRoomNo", QString::number(number));
     m.insert("roomName", name);
     m.insert("roomDesc", body.value("roomDesc").toString());
-    m.insert("status", "1");
+    // A scheduled meeting has not begun until someone starts it; an instant
+    // room runs from now on.
+    m.insert("status", timed ? "0" : "1");
     m.insert("timeZoneCode", body.value("timeZoneCode").toString());
     m.insert("attendUrl", QString("https://rest.velmora.test/j/%1").arg(number));
     m.insert("owner", static_cast<qint64>(userId));
@@ -199,6 +201,11 @@ std::string RestPeerMeetings::Add(const QJsonObject& body, int64_t userId) {
     if (timed) {
         m.insert("hopeStartTime", TimeMs(body.value("startTime").toString()));
         m.insert("hopeEndTime", TimeMs(body.value("endTime").toString()));
+    } else {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        m.insert("hopeStartTime", now);
+        m.insert("hopeEndTime", now + kHourMs);
+        m.insert("realStartTime", now);
     }
     m.insert("isRepeat", repeat);
     if (repeating) m.insert("repeatRule", rule);

@@ -8,7 +8,11 @@ import Globle 1.0
 // with its manager (preShow -> signalRealShow, preClose -> signalRealClose).
 Window {
     id: root
-    color: "transparent"
+    // Clear where a compositing manager shows what lies beneath; without
+    // one clear pixels show black, so the shadow margin is painted opaque.
+    readonly property bool translucent: typeof O_vlTranslucent === "undefined" || O_vlTranslucent
+    property color opaqueColor: "#e6e6e6"
+    color: translucent ? "transparent" : opaqueColor
     flags: Qt.Window | Qt.FramelessWindowHint
 
     property Component titleBar: defaultTitleBar

@@ -6,7 +6,7 @@ Window {
     id: root
     width: 280
     height: 60
-    color: "transparent"
+    color: (typeof O_vlTranslucent === "undefined" || O_vlTranslucent) ? "transparent" : "#333333"
     flags: Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.WindowDoesNotAcceptFocus
     visible: item !== null
     property bool screenToast: false

@@ -19,6 +19,8 @@ VlContent {
 
     function lan(key, text) { return O_VlLan.lanValue(O_VlLan.curLanIndex, key, text) }
     function seconds(date) { return date && !isNaN(date.getTime()) ? Math.floor(date.getTime() / 1000) : 0 }
+    // A meeting that was never held has no real start: its planned one.
+    function startSeconds(info) { return info ? (root.seconds(info.startTime) || root.seconds(info.hopeStartTime)) : 0 }
     function durationText() {
         if (!root.info)
             return ""
@@ -121,7 +123,7 @@ VlContent {
                     color: "#333333"
                 }
                 Text {
-                    text: root.dateTimeText(Number(model.startTime))
+                    text: root.dateTimeText(Number(model.startTime) || Number(model.hopeStartTime))
                     textFormat: Text.PlainText
                     font.family: GlobalStyle.gFontFamily
                     font.pixelSize: 12
@@ -150,7 +152,7 @@ VlContent {
         Repeater {
             model: [
                 root.lan("VL10081", "会议主题:") + (root.info ? root.info.title : ""),
-                root.lan("VL00114", "开始：") + (root.info ? root.dateTimeText(root.seconds(root.info.startTime)) : ""),
+                root.lan("VL00114", "开始：") + (root.info ? root.dateTimeText(root.startSeconds(root.info)) : ""),
                 root.lan("VL00846", "会议时长：") + root.durationText(),
                 root.lan("VL10612", "会议内容:") + (root.info ? root.info.desc : "")
             ]

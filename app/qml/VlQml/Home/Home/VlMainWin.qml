@@ -23,6 +23,8 @@ VlWindow {
         VlWindowTitle {
             titleText: mainWin.title
             maxEnable: false
+            closeOpaType: 2
+            onCloseClicked: O_vlMainWinMgr.userClose()
         }
     }
     Component {
@@ -67,6 +69,14 @@ VlWindow {
     Connections {
         target: O_vlMainWinMgr.mainWinImpl()
         function onSigToastMsg(toastMsg) { VlToastMgr.showToast(mainWin, false, toastMsg, 3000) }
+    }
+
+    // The window manager's close is the user's close too.
+    onClosing: {
+        if (!destroyMark) {
+            close.accepted = false
+            O_vlMainWinMgr.userClose()
+        }
     }
 
     onSignalRealShow: O_vlMainWinMgr.setShowState(true)
