@@ -15,6 +15,7 @@
 #include "shell/guicommon.h"
 #include "shell/skinimages.h"
 #include "support/qtmessagecapture.h"
+#include "velmora_test_paths.h"
 
 namespace {
 

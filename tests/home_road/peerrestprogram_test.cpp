@@ -12,6 +12,7 @@
 
 #include "../support/eventwait.h"
 #include "../support/waitscale.h"
+#include "velmora_test_paths.h"
 
 namespace {
 

@@ -41,6 +41,7 @@
 #include "shell/velmoraapp.h"
 #include "shell/vlmainwinmgr.h"
 #include "shell/vlsignaler.h"
+#include "velmora_test_paths.h"
 
 namespace {
 

@@ -54,6 +54,7 @@
 #include "shell/vlqmlengine.h"
 #include "support/eventwait.h"
 #include "support/privateenv.h"
+#include "velmora_test_paths.h"
 #include "video/cmultivideoui.h"
 #include "waitscale.h"
 #include "widgets/vlpushbutton.h"

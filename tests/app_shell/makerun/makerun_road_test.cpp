@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "support/eventwait.h"
+#include "velmora_test_paths.h"
 
 namespace {
 
