@@ -52,8 +52,11 @@ fuzz: fuzz-build
 fuzz-run: fuzz
 
 # The tree's C++ style is .clang-format; members follow .clang-tidy's naming rule.
+# QML documents and their JavaScript libraries pass qmllint.
+QMLLINT ?= /usr/lib/qt5/bin/qmllint
 format-check: deps
 	@git ls-files -co --exclude-standard '*.h' '*.cpp' | xargs clang-format --dry-run -Werror
+	@git ls-files -co --exclude-standard '*.qml' '*.js' | xargs -r $(QMLLINT)
 	@echo "format-check: clean"
 
 format: deps
