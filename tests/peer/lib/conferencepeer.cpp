@@ -1257,13 +1257,15 @@ bool ConferencePeer::CutLinkForGoodWhenSent(DWORD userId, DWORD ms) {
             std::lock_guard<std::mutex> lk(m_notifyMu);
             if (m_stop || !m_thread.joinable()) return false;
             m_tasks.push_back([this, done, userId] {
-                LONG unsent = 0;
+                // Held data: not yet sent, or sent and not yet acknowledged
+                // (a cut link hands the latter back for sending again).
+                LONG held = 0;
                 for (const auto& [sid, s] : m_sessions) {
                     if (s->roomUserId != userId) continue;
-                    m_manager->InspectSessionForTest(sid, [&](CWSession& session) { unsent += session.UnsentCount(); });
+                    m_manager->InspectSessionForTest(sid, [&](CWSession& session) { held += session.BufferedBytes(); });
                 }
                 // On the worker nothing new is queued between the look and the cut.
-                done->set_value(unsent > 0 ? -1 : Cut(userId, false) ? 1 : 0);
+                done->set_value(held > 0 ? -1 : Cut(userId, false) ? 1 : 0);
             });
         }
         m_notifyCv.notify_all();
