@@ -73,8 +73,11 @@ fuzz: fuzz-build
 fuzz-run: fuzz
 
 # The tree's C++ style is .clang-format; members follow .clang-tidy's naming rule.
+# QML documents and their JavaScript libraries pass qmllint.
+QMLLINT ?= /usr/lib/qt5/bin/qmllint
 format-check: deps
-	@$(TIMED) format -- sh -c "git ls-files -co --exclude-standard '*.h' '*.cpp' | xargs -P $(JOBS) -n 50 clang-format --dry-run -Werror"
+	@$(TIMED) format -- sh -c "git ls-files -co --exclude-standard '*.h' '*.cpp' | xargs -P $(JOBS) -n 50 clang-format --dry-run -Werror && \
+	  git ls-files -co --exclude-standard '*.qml' '*.js' | xargs -r $(QMLLINT)"
 	@echo "format-check: clean"
 
 format: deps

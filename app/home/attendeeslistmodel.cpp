@@ -12,7 +12,8 @@ AttendeesListModel::~AttendeesListModel() {
     clear();
 }
 
-int AttendeesListModel::rowCount(const QModelIndex& /*parent*/) const { return count(); }
+// A list: rows only under the root.
+int AttendeesListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
 
 QVariant AttendeesListModel::data(const QModelIndex& index, int role) const {
     const int row = index.row();

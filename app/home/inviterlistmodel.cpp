@@ -12,7 +12,8 @@ InviterListModel::~InviterListModel() {
     clear();
 }
 
-int InviterListModel::rowCount(const QModelIndex& /*parent*/) const { return count(); }
+// A list: rows only under the root.
+int InviterListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
 
 QVariant InviterListModel::data(const QModelIndex& index, int role) const {
     const int row = index.row();

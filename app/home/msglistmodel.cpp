@@ -12,7 +12,8 @@ MsgListModel::~MsgListModel() {
     clear();
 }
 
-int MsgListModel::rowCount(const QModelIndex& /*parent*/) const { return count(); }
+// A list: rows only under the root.
+int MsgListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
 
 QVariant MsgListModel::data(const QModelIndex& index, int role) const {
     const int row = index.row();

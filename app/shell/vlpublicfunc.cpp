@@ -5,6 +5,8 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QNetworkInterface>
+#include <QTimer>
+#include <climits>
 
 VLPublicFunc* VLPublicFunc::getInstance() {
     static VLPublicFunc instance;
@@ -12,14 +14,18 @@ VLPublicFunc* VLPublicFunc::getInstance() {
 }
 
 VLPublicFunc::VLPublicFunc() {
+    m_localMacAddress = pickMacAddress(systemInterfaces());
+    qDebug().noquote() << "VLPublicFunc::VLPublicFunc() m_localMacAddress: " + m_localMacAddress;
+}
+
+QList<VLPublicFunc::InterfaceEntry> VLPublicFunc::systemInterfaces() {
     QList<InterfaceEntry> entries;
     int number = 1;
     for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
         qDebug() << number++ << iface.name() << iface.hardwareAddress() << iface.humanReadableName();
         entries.append({iface.name(), iface.hardwareAddress(), iface.flags().testFlag(QNetworkInterface::IsLoopBack)});
     }
-    m_localMacAddress = pickMacAddress(entries);
-    qDebug().noquote() << "VLPublicFunc::VLPublicFunc() m_localMacAddress: " + m_localMacAddress;
+    return entries;
 }
 
 QString VLPublicFunc::pickMacAddress(const QList<InterfaceEntry>& interfaces) {
@@ -38,11 +44,15 @@ QString VLPublicFunc::localMacAddress() const { return m_localMacAddress; }
 
 void VLPublicFunc::delay(int milliseconds) {
     // A monotonic deadline: the wait neither ends early at midnight nor
-    // stretches when the wall clock is set back.
+    // stretches when the wall clock is set back. Between events the thread
+    // sleeps; the timer wakes it when the time is up.
     const QDeadlineTimer deadline(qMax(0, milliseconds));
+    QTimer end;
+    end.setSingleShot(true);
+    end.setTimerType(Qt::PreciseTimer);
     while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents,
-                                        static_cast<int>(qMin<qint64>(100, deadline.remainingTime())));
+        end.start(static_cast<int>(qBound<qint64>(1, deadline.remainingTime(), INT_MAX)));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }
 

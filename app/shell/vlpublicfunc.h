@@ -20,7 +20,7 @@ public:
     static VLPublicFunc* getInstance();
 
     QString localMacAddress() const;
-    // Processes events until `milliseconds` have passed.
+    // Processes events until `milliseconds` have passed, sleeping between them.
     void delay(int milliseconds);
     // Spins without processing events; returns the elapsed milliseconds.
     qint64 busyWait(int milliseconds);
@@ -28,6 +28,8 @@ public:
     // The first usable hardware address in system order: not a loopback
     // interface and not all zeros.
     static QString pickMacAddress(const QList<InterfaceEntry>& interfaces);
+    // This machine's interfaces, in system order.
+    static QList<InterfaceEntry> systemInterfaces();
 
 private:
     VLPublicFunc();

@@ -103,7 +103,9 @@ int CWebService::CloseHook(struct soap* soap, int sock) {
         if (self->m_activeSocket == sock) self->m_activeSocket = -1;
     }
     if (self->m_bDeferClose && sock >= 0) {
+        std::lock_guard<std::mutex> lock(self->m_csDeferred);
         const int older = self->m_deferredSocket.exchange(sock);
+        self->m_deferredAt = self->Now();
         if (older >= 0) self->CloseSocketNow(older);
         return SOAP_OK;
     }
@@ -132,8 +134,19 @@ void CWebService::CloseSocketNow(int sock) {
 }
 
 void CWebService::CloseDeferredSocket() {
+    std::lock_guard<std::mutex> lock(m_csDeferred);
     const int sock = m_deferredSocket.exchange(-1);
     if (sock >= 0) CloseSocketNow(sock);
+}
+
+bool CWebService::HoldsFinishedSocket() const {
+    std::lock_guard<std::mutex> lock(m_csDeferred);
+    return m_deferredSocket.load() >= 0;
+}
+
+void CWebService::WakeWorker() {
+    { std::lock_guard<std::mutex> lock(m_csTask); }
+    m_taskEvent.notify_all();
 }
 
 void CWebService::CutActiveCall() {
@@ -238,12 +251,21 @@ uint32_t CWebService::AsThreadProc() {
         {
             std::unique_lock<std::mutex> lock(m_csTask);
             const auto ready = [this] { return m_bStop.load() || !m_lstTask.empty(); };
-            if (!ready() && m_deferredSocket.load() >= 0 &&
-                !m_taskEvent.wait_for(lock, std::chrono::milliseconds(kIdleCloseMs), ready)) {
-                // No request followed soon: the last socket is closed now.
-                lock.unlock();
-                CloseDeferredSocket();
-                lock.lock();
+            if (!ready() && m_deferredSocket.load() >= 0) {
+                std::chrono::steady_clock::time_point deadline;
+                {
+                    std::lock_guard<std::mutex> deferred(m_csDeferred);
+                    deadline = m_deferredAt + std::chrono::milliseconds(kIdleCloseMs);
+                }
+                // Woken by a post, a stop, a moved clock or the time itself.
+                for (auto left = deadline - Now(); !ready() && left > left.zero(); left = deadline - Now())
+                    m_taskEvent.wait_for(lock, left);
+                if (!ready()) {
+                    // No request followed soon: the last socket is closed now.
+                    lock.unlock();
+                    CloseDeferredSocket();
+                    lock.lock();
+                }
             }
             m_taskEvent.wait(lock, ready);
             if (m_bStop) break;

@@ -9,7 +9,6 @@
 #include <tinyxml.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QMetaObject>
 #include <chrono>
 #include <deque>
@@ -19,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/waitscale.h"
+#include "../support/eventwait.h"
 #include "actions/startuproomaction.h"
 #include "conference/confdatacontainer.h"
 #include "conference/confeventsink.h"
@@ -35,15 +34,9 @@ inline void PostToUi(MsgHandler handler, void* param) {
         QCoreApplication::instance(), [handler, param] { handler(param); }, Qt::QueuedConnection);
 }
 
-// Runs the event loop until pred holds or ms pass; no sleeping.
+// Runs the event loop until pred holds or ms pass.
 inline bool WaitUntil(const std::function<bool()>& pred, int ms = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > ms * testsupport::kWaitScale) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
+    return testsupport::WaitUntil(pred, ms * testsupport::kWaitScale);
 }
 
 // A host that finds Kvlink32 and the media stand-ins in the program folder.

@@ -226,20 +226,21 @@ TEST(PublicFunc, MacAddressSkipsLoopbackAndZeros) {
               QStringLiteral("52:54:00:12:34:56"));
     EXPECT_EQ(VLPublicFunc::pickMacAddress({E{QStringLiteral("lo"), QStringLiteral("00:00:00:00:00:00"), true}}),
               QString());
-    // On this machine: never the loopback's zeros.
-    const QString mac = VLPublicFunc::getInstance()->localMacAddress();
-    EXPECT_NE(mac, QStringLiteral("00:00:00:00:00:00"));
+    // The program's address is the pick over the machine's interfaces,
+    // whatever they are.
+    EXPECT_EQ(VLPublicFunc::getInstance()->localMacAddress(),
+              VLPublicFunc::pickMacAddress(VLPublicFunc::systemInterfaces()));
     EXPECT_EQ(VLPublicFunc::getInstance(), VLPublicFunc::getInstance());
 }
 
 TEST(PublicFunc, DelayProcessesEvents) {
     VLPublicFunc* f = VLPublicFunc::getInstance();
-    QElapsedTimer timer;
-    timer.start();
-    f->delay(0);
-    EXPECT_LT(timer.elapsed(), 50);
     bool fired = false;
     QTimer::singleShot(0, [&] { fired = true; });
+    f->delay(0);  // no time to wait: returns before any event runs
+    EXPECT_FALSE(fired);
+    QElapsedTimer timer;
+    timer.start();
     f->delay(20);
     EXPECT_TRUE(fired);
     EXPECT_GE(timer.elapsed(), 20);

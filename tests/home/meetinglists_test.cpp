@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <functional>
@@ -53,15 +52,7 @@ namespace {
 
 constexpr int kWaitMs = 10000 * testsupport::kWaitScale;
 
-bool waitUntil(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > kWaitMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+bool waitUntil(const std::function<bool()>& done) { return testsupport::WaitUntil(done, kWaitMs); }
 
 MeessageBoxCell* shownBox() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -69,12 +60,7 @@ MeessageBoxCell* shownBox() {
     return nullptr;
 }
 
-void flushBoxes() {
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
+void flushBoxes() { testsupport::FlushDeferredDeletes(); }
 
 // Seeded meetings: alice (1001) hosts all but the running one of bob.
 std::vector<restpeer::SeedMeeting> seeds(int fillers) {

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -58,15 +57,7 @@ constexpr int kWaitMs = 10000;
 constexpr uint kAliceRoom = 5001;      // alice hosts it, single
 constexpr uint kRecurringRoom = 5002;  // alice hosts it, weekly
 
-bool waitUntil(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > kWaitMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+bool waitUntil(const std::function<bool()>& done) { return testsupport::WaitUntil(done, kWaitMs); }
 
 Im::User::Meeting2Info notice(quint64 roomId, quint64 meetingId = 0) {
     Im::User::Meeting2Info info;

@@ -3,6 +3,7 @@
 // and the chat time text (seconds, or milliseconds above 10^11).
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
 #include "../home/homefixtures.h"
@@ -24,10 +25,13 @@ QVariant cell(const Model& model, int row, int role) {
 
 TEST(HistoryRowModels, RolesAndValues) {
     AttendeesListModel attendees;
+    QAbstractItemModelTester attendeesChecked(&attendees, QAbstractItemModelTester::FailureReportingMode::Fatal);
     attendees.append({QStringLiteral("Alice"), 1, QStringLiteral("alice@x.test")});
     InviterListModel inviters;
+    QAbstractItemModelTester invitersChecked(&inviters, QAbstractItemModelTester::FailureReportingMode::Fatal);
     inviters.append({QStringLiteral("Bob"), QStringLiteral("bob@x.test")});
     MsgListModel msgs;
+    QAbstractItemModelTester msgsChecked(&msgs, QAbstractItemModelTester::FailureReportingMode::Fatal);
     msgs.append({QStringLiteral("Carol"), QStringLiteral("carol@x.test"), QStringLiteral("hi"),
                  QStringLiteral("01/01/1970 00:00")});
 
@@ -82,6 +86,7 @@ TEST(HistoryRowModels, OutsideRowsAndRolesAreInvalid) {
 
 TEST(HistoryRowModels, CountIsAnnouncedOnEveryAppendAndOnClear) {
     InviterListModel model;
+    QAbstractItemModelTester checked(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     QSignalSpy counts(&model, &InviterListModel::countChanged);
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     for (int i = 0; i < 30; ++i) model.append({QString::number(i), QString()});

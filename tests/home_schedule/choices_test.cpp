@@ -2,6 +2,7 @@
 // table order, the hour and minute lists, the reminder rows, the default
 // start from a fixed clock in a chosen computer zone, zone changes, and an
 // edited meeting shown in its own zone.
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
 #include "database/timezonedata.h"
@@ -49,6 +50,7 @@ void expectShown(const ScheduleMeetingImpl& form, const Shown& want) {
 
 TEST(ScheduleTimeModel, RowsTextsAndTheLastRowOfATwiceAppendedText) {
     ScheduleMeetingTimeModel model;
+    QAbstractItemModelTester checked(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     for (const char* t : {"Europe/London", "Asia/Tokyo", "Europe/London"}) model.append(QString::fromLatin1(t));
     EXPECT_EQ(model.rowCount(), 3);
     EXPECT_EQ(model.indexOf("Europe/London"), 2);
@@ -82,6 +84,7 @@ TEST_F(ScheduleTest, TenFixedReminderRowsInOrder) {
         {"提前1周", "1 week before", "VL00866", 10080},
     };
     ScheduleMeetingNotificationModel model;
+    QAbstractItemModelTester checked(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_EQ(model.rowCount(), 10);
     for (int i = 0; i < 10; ++i) {
         SCOPED_TRACE(rows[i].us);

@@ -3,6 +3,7 @@
 // file, and what a damaged or hand-edited file loads as.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -161,6 +162,7 @@ TEST_F(SearchHistoryTest, DamagedOrEditedFilesLoadSafely) {
 
 TEST(SearchHistoryModelTest, RowsRolesAndNotifications) {
     VlSearchHistoricalModel model;
+    QAbstractItemModelTester checked(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
     QSignalSpy counts(&model, &VlSearchHistoricalModel::countChanged);

@@ -1,7 +1,6 @@
 // Reassembly of IM packages however TCP splits or joins them.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include "im/imframereader.h"

@@ -3,12 +3,12 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QString>
 #include <functional>
 #include <memory>
 
+#include "../support/eventwait.h"
 #include "im/immicroservice.h"
 #include "impeer.h"
 #include "velmora_test_paths.h"
@@ -20,14 +20,7 @@ inline QByteArray hex(const QByteArray& b) { return b.toHex(' ').toUpper(); }
 inline QByteArray unhex(const char* text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
 
 // Runs the event loop until `done` holds or the bound passes.
-inline bool waitFor(const std::function<bool()>& done, int ms = 5000) {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
+inline bool waitFor(const std::function<bool()>& done, int ms = 5000) { return testsupport::WaitUntil(done, ms); }
 
 inline ImPeerConfig demoConfig() {
     ImPeerConfig config;

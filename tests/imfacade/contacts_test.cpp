@@ -1,6 +1,7 @@
 // The contacts table against the local IM server: where the file goes, what
 // the download asks for in each starting state, paging, presence, relation
 // replies, 64-bit ids, retries, the login prompts and the kick.
+#include <QAbstractItemModelTester>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -231,6 +232,8 @@ TEST_F(ContactsTest, ListModelsHoldFriendsAndTheRegisteredOnes) {
     ASSERT_TRUE(q.exec("UPDATE CONTACTS SET USTATE = -1 WHERE USERID = 1002"));
     ImContactsModel all;
     ImContactsModel registered;
+    QAbstractItemModelTester allChecked(&all, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester registeredChecked(&registered, QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_TRUE(t->getFriendContacts(&all, &registered));
     ASSERT_EQ(all.rowCount(), 2);
     ASSERT_EQ(registered.rowCount(), 1);

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -18,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/waitscale.h"
+#include "../support/eventwait.h"
 #include "app_texts/shelltestenv.h"
 #include "im/imbizservice.h"
 #include "im/immicroservice.h"
@@ -32,12 +31,7 @@
 namespace imfacade {
 
 inline bool waitFor(const std::function<bool()>& done, int ms = 5000) {
-    QDeadlineTimer deadline(ms * testsupport::kWaitScale);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    }
-    return true;
+    return testsupport::WaitUntil(done, ms * testsupport::kWaitScale);
 }
 
 inline ImPeerConfig demoConfig() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/eventwait.h"
 #include "app_texts/shelltestenv.h"
 #include "conference/confdatacontainer.h"
 #include "config/confconfig.h"
@@ -77,12 +78,7 @@ protected:
         into.push_back({res, content, QThread::currentThread() == QCoreApplication::instance()->thread()});
     }
     static bool waitFor(const std::vector<Heard>& heard, size_t count) {
-        QDeadlineTimer deadline(kWaitMs);
-        while (heard.size() < count) {
-            if (deadline.hasExpired()) return false;
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-        }
-        return true;
+        return testsupport::WaitUntil([&] { return heard.size() >= count; }, kWaitMs);
     }
     // Lets whatever is still on its way arrive.
     static void settle() {

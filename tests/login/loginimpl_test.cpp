@@ -7,10 +7,10 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 
+#include "../support/eventwait.h"
 #include "../support/restpeerharness.h"
 #include "conference/confdatacontainer.h"
 #include "config/confconfig.h"
@@ -59,12 +59,7 @@ protected:
     }
 
     bool WaitResponses(size_t count) {
-        QElapsedTimer timer;
-        timer.start();
-        while (m_responses.size() < count) {
-            if (timer.elapsed() > kWaitMs) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
+        if (!testsupport::WaitUntil([&] { return m_responses.size() >= count; }, kWaitMs)) return false;
         // Let anything else that is on its way arrive too.
         s_pool->GetIdlThreadNum();
         for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -376,8 +371,7 @@ TEST_F(LoginImplTest, LogoutKeepingAutoLoginStillStopsItForExternalAccounts) {
 TEST_F(LoginImplTest, LogoutDropsALoginStillOnItsWay) {
     m_login.login(QStringLiteral("alice"), QStringLiteral("alice-demo"));
     m_login.logout(true);
-    for (int i = 0; i < 100 && s_pool->GetIdlThreadNum() < 4; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(testsupport::WaitUntil([] { return s_pool->GetIdlThreadNum() >= 4; }, kWaitMs));
     for (int i = 0; i < 50; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_TRUE(m_responses.empty());
     EXPECT_FALSE(LoginUserMgr::getInstance()->isLogin());

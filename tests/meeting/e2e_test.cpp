@@ -212,14 +212,11 @@ TEST_F(MeetingRoadTest, ALinkTheServerWillNotTakeBackClosesTheMeeting) {
     const size_t serverSessions = m_peer->SessionCount();
 
     ShowScreens();
-    ASSERT_TRUE(m_peer->CutLink(localId, false));
+    // Cut when the server owes the client nothing: it says goodbye at once
+    // rather than taking the link back to deliver the rest first.
+    ASSERT_TRUE(m_peer->CutLinkForGoodWhenSent(localId));
     ASSERT_TRUE(WaitUntil([&] { return !m_boxes.empty(); }));
-    // When the cut leaves data the server still owes the client, the server
-    // takes the link back just long enough to deliver it before its goodbye,
-    // and the window shows the meeting again in between.
-    std::vector<Shown> expected{{"reconnecting", 2, true, true}, {"not reconnected", 2, false, true}};
-    if (m_screens.size() == 3) expected.insert(expected.begin() + 1, Shown{"reconnected", 2, false, true});
-    EXPECT_EQ(expected, m_screens);
+    EXPECT_EQ((std::vector<Shown>{{"reconnecting", 2, true, true}, {"not reconnected", 2, false, true}}), m_screens);
     ASSERT_EQ(1u, m_boxes.size());
     EXPECT_EQ(4, m_boxes[0].first);
     EXPECT_EQ(Text("VL10399", "网络重连失败!"), m_boxes[0].second);

@@ -9,6 +9,7 @@
 
 #include "shell/cvllanguagemanager.h"
 #include "shell/meessageboxcell.h"
+#include "support/eventwait.h"
 #include "support/shippedlanguages.h"
 
 namespace msgboxtest {
@@ -36,12 +37,7 @@ inline MeessageBoxCell* Shown() {
 }
 
 // Runs the deletions that closed boxes asked for (and what follows them).
-inline void Flush() {
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
+inline void Flush() { testsupport::FlushDeferredDeletes(); }
 
 // 1 English, 2 Simplified Chinese, from the tables in the source tree.
 inline void SwitchLanguage(int type) { SwitchToShippedLanguage(type); }

@@ -16,8 +16,11 @@ namespace {
 class RegistryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/velmora-registry-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        // Below the process's private home (test_private_home).
+        const char* home = getenv("HOME");
+        ASSERT_NE(home, nullptr);
+        std::string pattern = std::string(home) + "/registry-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_root = pattern;
         SetRegistryRoot(m_root.string());
     }
@@ -183,22 +186,48 @@ TEST_F(RegistryTest, DamagedLinesOfTheValuesFileArePassedOver) {
     RegCloseKey(key);
 }
 
-TEST(RegistryRootTest, DefaultsToTheXdgConfigFolder) {
-    const char* old = getenv("XDG_CONFIG_HOME");
-    const std::string saved = old != nullptr ? old : "";
-    setenv("XDG_CONFIG_HOME", "/tmp/xdg-test", 1);
-    EXPECT_EQ(RegistryRoot(), "/tmp/xdg-test/Velmora/registry");
-    setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
-    setenv("HOME", "/tmp/home-test", 1);
-    EXPECT_EQ(RegistryRoot(), "/tmp/home-test/.config/Velmora/registry");
-    SetRegistryRoot("/tmp/elsewhere");
-    EXPECT_EQ(RegistryRoot(), "/tmp/elsewhere");
-    SetRegistryRoot("");
-    if (old != nullptr) {
-        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    } else {
-        unsetenv("XDG_CONFIG_HOME");
+// Sets an environment variable for its lifetime, then puts the old value (or
+// its absence) back.
+class EnvOverride {
+public:
+    EnvOverride(const char* name, const char* value) : m_name(name) {
+        const char* old = getenv(name);
+        m_had = old != nullptr;
+        if (m_had) m_old = old;
+        setenv(name, value, 1);
     }
+    ~EnvOverride() {
+        if (m_had) {
+            setenv(m_name.c_str(), m_old.c_str(), 1);
+        } else {
+            unsetenv(m_name.c_str());
+        }
+    }
+    EnvOverride(const EnvOverride&) = delete;
+    EnvOverride& operator=(const EnvOverride&) = delete;
+
+private:
+    std::string m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+
+TEST(RegistryRootTest, DefaultsToTheXdgConfigFolder) {
+    const std::string home = getenv("HOME") != nullptr ? getenv("HOME") : "";
+    ASSERT_FALSE(home.empty());
+    {
+        EnvOverride xdg("XDG_CONFIG_HOME", (home + "/xdg").c_str());
+        EXPECT_EQ(RegistryRoot(), home + "/xdg/Velmora/registry");
+    }
+    {
+        EnvOverride xdg("XDG_CONFIG_HOME", "relative/ignored");
+        EnvOverride otherHome("HOME", (home + "/other").c_str());
+        EXPECT_EQ(RegistryRoot(), home + "/other/.config/Velmora/registry");
+        SetRegistryRoot(home + "/elsewhere");
+        EXPECT_EQ(RegistryRoot(), home + "/elsewhere");
+        SetRegistryRoot("");
+    }
+    EXPECT_EQ(getenv("HOME"), home);  // put back
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The QML engine: every registered type can be made by name, every area
 // module imports, every "O_" property resolves in a manager's document, and
 // the singletons come and go safely.
+#include <QAbstractItemModelTester>
 #include <QQmlComponent>
 #include <QQmlExpression>
 #include <QStringList>
@@ -173,6 +174,50 @@ TEST_F(QmlEngineTest, OneDocumentMakesEveryRegisteredTypeByName) {
         ASSERT_NE(made, nullptr) << kTypes[i].toStdString();
         EXPECT_EQ(QString(made->metaObject()->className()), kTypes[i]);
     }
+}
+
+// Every list model QML can make passes Qt's model checker as it is made
+// (empty, or with the rows its constructor puts in).
+TEST_F(QmlEngineTest, EveryRegisteredModelPassesTheModelChecker) {
+    VlQmlEngine* engine = makeEngine();
+    QString qml = "import QtQml 2.15\nimport VlImpl 1.0\nQtObject {\n";
+    for (int i = 0; i < kTypes.size(); ++i) qml += QString("  property QtObject o%1: %2 {}\n").arg(i).arg(kTypes[i]);
+    qml += "}\n";
+    QQmlComponent component(engine);
+    component.setData(qml.toUtf8(), QUrl("qrc:/generated/AllModels.qml"));
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << errors(component).toStdString();
+    QStringList checked;
+    for (int i = 0; i < kTypes.size(); ++i) {
+        auto* model =
+            qobject_cast<QAbstractItemModel*>(root->property(QString("o%1").arg(i).toLatin1()).value<QObject*>());
+        if (model == nullptr) continue;
+        QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        checked << kTypes[i];
+    }
+    checked.sort();
+    const QStringList models = {"AttendeesListModel",
+                                "BrambleModel",
+                                "ChatsContentModel",
+                                "ChatsListModel",
+                                "ChatsOpenListModel",
+                                "DevInfoModel",
+                                "ImContactsModel",
+                                "InviterListModel",
+                                "MeetingListModel",
+                                "MsgListModel",
+                                "ParticipantsModel",
+                                "PhoneCallCountryModel",
+                                "PhoneCallPhoneNumModel",
+                                "PollsLaunchModel",
+                                "PollsListModel",
+                                "PollsOptionModel",
+                                "ScheduleMeetingNotificationModel",
+                                "ScheduleMeetingTimeModel",
+                                "SystemNavigationModel",
+                                "VlMeetingListGroupModel",
+                                "VlSearchHistoricalModel"};
+    EXPECT_EQ(checked, models);
 }
 
 TEST_F(QmlEngineTest, EveryAreaAndLibraryModuleImportsByName) {

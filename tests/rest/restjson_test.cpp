@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
 #include <future>
 #include <thread>
 
+#include "../support/eventwait.h"
 #include "conference/confrecords.h"
 #include "rest/addmeetinglocalhttpapiaction.h"
 #include "rest/gcdisposal.h"
@@ -359,13 +359,12 @@ TEST(RestDisposal, ActionIsDeletedOnItsOwnersThread) {
     std::thread collector([action]() { DisposeGcData(action); });
     collector.join();
     EXPECT_FALSE(destroyed.load());  // not on the collector's thread
-    QElapsedTimer timer;
-    timer.start();
-    while (!destroyed.load() && timer.elapsed() < 10000) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-    EXPECT_TRUE(destroyed.load());
+    EXPECT_TRUE(testsupport::WaitUntil(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return destroyed.load();
+        },
+        10000));
     EXPECT_EQ(destroyedOn, QThread::currentThreadId());
 
     std::atomic<bool> plainDeleted{false};

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <chrono>
 #include <condition_variable>
@@ -11,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "../support/eventwait.h"
 #include "rest/httpapiaction.h"
 #include "rest/ihttpapiactionnotify.h"
 #include "rest/threadpool.h"
@@ -51,15 +51,7 @@ private:
     std::vector<Entry> m_entries;
 };
 
-inline bool WaitUntil(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > kWaitMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+inline bool WaitUntil(const std::function<bool()>& done) { return testsupport::WaitUntil(done, kWaitMs); }
 
 // Signs an account in through the client's login action and fills the key
 // manager as the shell does. 99 when no answer came.

@@ -29,6 +29,13 @@ protected:
     }
 };
 
+// The value of a request's header, or a text that names the missing header
+// (a failed expectation, never a read past the end).
+std::string Header(const restpeer::RecordedRequest& request, const std::string& name) {
+    const auto it = request.headers.find(name);
+    return it != request.headers.end() ? it->second : "(no " + name + " header)";
+}
+
 TEST_F(SupportChainTest, LoginUserInfoAnalyticsWithTheUserCentrePair) {
     ASSERT_EQ(SignIn("alice", "alice-demo"), 0);
     UcHttpApiKeyMgr* keys = UcHttpApiKeyMgr::getInstance();
@@ -63,9 +70,9 @@ TEST_F(SupportChainTest, LoginUserInfoAnalyticsWithTheUserCentrePair) {
     sent = RequestsTo("/api/uc/setting/userinfo");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].method, "GET");
-    EXPECT_EQ(sent[0].headers.find("authorization")->second, keys->ucKeyCode().toStdString());
-    EXPECT_EQ(sent[0].headers.find("privateauth")->second, keys->ucPrivateAuth().toStdString());
-    EXPECT_NE(sent[0].headers.find("authorization")->second, cliPair.keyCode.toStdString());
+    EXPECT_EQ(Header(sent[0], "authorization"), keys->ucKeyCode().toStdString());
+    EXPECT_EQ(Header(sent[0], "privateauth"), keys->ucPrivateAuth().toStdString());
+    EXPECT_NE(Header(sent[0], "authorization"), cliPair.keyCode.toStdString());
 
     CIntercomUserHttpApiAction::SetUsersEndpoint(QString::fromStdString(UsersUrl()));
     IntercomUserHttpApiParam post;
@@ -90,8 +97,8 @@ TEST_F(SupportChainTest, LoginUserInfoAnalyticsWithTheUserCentrePair) {
     }
     sent = RequestsTo("/users");
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].headers.find("authorization")->second, "Bearer " + s_analyticsToken);
-    EXPECT_EQ(sent[0].headers.find("accept")->second, "application/json");
+    EXPECT_EQ(Header(sent[0], "authorization"), "Bearer " + s_analyticsToken);
+    EXPECT_EQ(Header(sent[0], "accept"), "application/json");
     EXPECT_EQ(sent[0].body, IntercomUserRequestBody(post));
 }
 
@@ -183,10 +190,10 @@ TEST_F(SupportChainTest, S06RenewsTheUserCentrePairOnly) {
     PlanListHttpApiParam planParam;
     EXPECT_EQ((RunOnce<CPlanListHttpApiAction, PlanListHttpApiParam, PlanListHttpApiResponse>(s_pool, planParam).code),
               0);
-    EXPECT_EQ(s_peer->Requests().size(), 2u);
+    ASSERT_EQ(s_peer->Requests().size(), 2u);
     EXPECT_NE(keys->ucKeyCode(), ucBefore);
     EXPECT_EQ(keys->keyPair().keyCode, cliBefore.keyCode);
-    EXPECT_EQ(s_peer->Requests()[1].headers.find("authorization")->second, keys->ucKeyCode().toStdString());
+    EXPECT_EQ(Header(s_peer->Requests()[1], "authorization"), keys->ucKeyCode().toStdString());
 }
 
 TEST_F(SupportChainTest, UnauthorisedAndWrongPasswordAreReported) {
@@ -216,9 +223,10 @@ TEST_F(SupportChainTest, ThirdSyncSendsTheProviderTokenAndReadsTheAccount) {
     EXPECT_EQ(entry.response.md5_password.size(), 32u);
     EXPECT_FALSE(entry.response.is_first_login);
     EXPECT_EQ(entry.param.type, 2);
+    ASSERT_FALSE(s_peer->Requests().empty());
     const auto sent = s_peer->Requests().back();
     EXPECT_EQ(sent.path, "/api/uc/user/thirdsync");
-    EXPECT_EQ(sent.headers.find("x-provider-token")->second, "provider-token-1");
+    EXPECT_EQ(Header(sent, "x-provider-token"), "provider-token-1");
     EXPECT_EQ(sent.headers.count("authorization"), 0u);
 
     param.email = "new.user@idp.demo.velmora.test";

@@ -11,6 +11,17 @@
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+// True when the program is only asked for the names of its cases, as CTest's
+// discovery does at build time, outside any private folder: main then lists
+// them without making the application or touching HOME.
+inline bool OnlyListsTests(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--gtest_list_tests") == 0) return true;
+    }
+    return false;
+}
 
 inline void UsePrivateHomeOutsideCTest(const char* argv0) {
     if (std::getenv("VELMORA_PRIVATE_HOME")) return;

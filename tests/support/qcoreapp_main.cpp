@@ -9,6 +9,10 @@
 #include "privateenv.h"
 
 int main(int argc, char** argv) {
+    if (OnlyListsTests(argc, argv)) {
+        ::testing::InitGoogleTest(&argc, argv);
+        return RUN_ALL_TESTS();
+    }
     UsePrivateHomeOutsideCTest(argv[0]);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QCoreApplication app(argc, argv);

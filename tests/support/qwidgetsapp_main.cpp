@@ -8,6 +8,10 @@
 #include "privateenv.h"
 
 int main(int argc, char** argv) {
+    if (OnlyListsTests(argc, argv)) {
+        ::testing::InitGoogleTest(&argc, argv);
+        return RUN_ALL_TESTS();
+    }
     UsePrivateHomeOutsideCTest(argv[0]);
     // Offscreen unless a test asks for a real display (runs under xvfb-run).
     const char* qpa = std::getenv("VELMORA_TEST_QPA");

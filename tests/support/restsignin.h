@@ -5,15 +5,14 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QString>
 
+#include "eventwait.h"
 #include "rest/threadpool.h"
 #include "rest/uchttpapikeymgr.h"
 #include "rest/userloginbosshttpapiaction.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
-#include "waitscale.h"
 
 namespace resttest {
 
@@ -34,11 +33,7 @@ inline int SignIn(CThreadPool* pool, const char* name, const char* password, con
     param.password = QString::fromUtf8(password);
     param.type = QStringLiteral("1");
     action.Execute(&param);
-    QElapsedTimer clock;
-    clock.start();
-    while (!done && clock.elapsed() < 10000 * testsupport::kWaitScale)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (!done) return 99;
+    if (!testsupport::WaitUntil([&] { return done; }, 10000 * testsupport::kWaitScale)) return 99;
     if (code != 0) return code;
     UcHttpApiKeyMgr::getInstance()->setUserId(response.userId);
     UcHttpApiKeyMgr::getInstance()->setKeyPair(

@@ -11,12 +11,12 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <atomic>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "../support/eventwait.h"
 #include "mediapeer.h"
 #include "medley/mediaframe.h"
 #include "medley/mediainterfaces.h"
@@ -263,16 +263,7 @@ struct Received {
     }
 };
 
-bool WaitUntil(const std::function<bool()>& pred, int ms = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > ms) return false;
-        std::this_thread::yield();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+bool WaitUntil(const std::function<bool()>& pred, int ms = 5000) { return testsupport::WaitUntil(pred, ms); }
 
 TEST_F(MedleyHost, RendersCallBackOnAMediaThreadAndMeasureRates) {
     auto* render = make<IVideoRenderManager>(CLSID_RemoteVideoRenderManager, IID_IVideoRenderManager);

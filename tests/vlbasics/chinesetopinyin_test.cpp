@@ -17,9 +17,15 @@ namespace {
 
 const std::string kFixture = std::string(VELMORA_TEST_DATA_DIR) + "/pinyin_fixture.txt";
 
+// Writes a file into the process's private home (test_private_home makes
+// one for every run, inside CTest or not).
 std::string writeTemp(const std::string& name, const std::string& text) {
     const char* home = std::getenv("HOME");
-    const std::string path = std::string(home ? home : "/tmp") + "/" + name;
+    if (home == nullptr || *home == '\0') {
+        ADD_FAILURE() << "no private HOME";
+        return "/nonexistent/" + name;
+    }
+    const std::string path = std::string(home) + "/" + name;
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }

@@ -7,8 +7,10 @@
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "config/testtracelogger.h"
@@ -183,7 +185,7 @@ TEST_F(WorkerPeerTest, StopCutsABlockedCallAndRestartRunsWhatIsLeft) {
     Recorder rec;
     Post(ws, &rec);
     // Wait until the request has reached the server.
-    for (int i = 0; i < 200 && peer.Count("getClientVersion") == 0; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(peer.WaitCount("getClientVersion", 1));
     ASSERT_EQ(1, peer.Count("getClientVersion"));
     const uint32_t queued = Post(ws, &rec);
     const auto start = std::chrono::steady_clock::now();
@@ -207,20 +209,31 @@ size_t OpenDescriptors() {
     return n;
 }
 
-// The count once it is back at `expected`, or the last count after 5 s.
-size_t DescriptorsSettleAt(size_t expected) {
-    size_t now = OpenDescriptors();
-    for (int i = 0; i < 500 && now != expected; ++i) {
-        std::this_thread::sleep_for(10ms);
-        now = OpenDescriptors();
+// A hand-moved clock for the worker's idle close.
+class ManualClock {
+public:
+    CWebService::Clock Fn() {
+        return [this] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(m_ms.load())); };
     }
-    return now;
+    void Advance(int ms) { m_ms += ms; }
+
+private:
+    std::atomic<int64_t> m_ms{1000};
+};
+
+// Looks at a state another thread changes until it holds; false after 5 s.
+bool Eventually(const std::function<bool()>& pred) {
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
 }
 
-// The worker closes each call's connection after its callback, at the latest
-// once it has been idle a while: whatever the answer, none is left open, with
-// or without a stop. The server's ends close on its own thread, hence the
-// bounded wait.
+// The worker closes each call's connection after its callback: the last
+// one once no request followed for a while (on the worker's clock), or on
+// a stop. Whatever the answer, none is left open.
 TEST_F(WorkerPeerTest, EveryCallClosesItsConnection) {
     struct Case {
         const char* name;
@@ -232,6 +245,8 @@ TEST_F(WorkerPeerTest, EveryCallClosesItsConnection) {
         {"http 500", soappeer::Mode::Http500, false}, {"bad xml", soappeer::Mode::BadXml, false},
         {"cut", soappeer::Mode::Cut, false},
     };
+    ManualClock clock;
+    ws.SetClock(clock.Fn());
     const size_t before = OpenDescriptors();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,13 +255,25 @@ TEST_F(WorkerPeerTest, EveryCallClosesItsConnection) {
         for (int i = 0; i < 3; ++i) Post(ws, &rec);
         ASSERT_TRUE(rec.WaitFor(3));
         for (const Recorder::Entry& e : rec.Entries()) EXPECT_EQ(c.ok, e.result == 0) << e.result;
-        EXPECT_EQ(before, DescriptorsSettleAt(before));
+        // The last socket waits for a next request until its time is up.
+        EXPECT_TRUE(ws.HoldsFinishedSocket());
+        clock.Advance(CWebService::kIdleCloseMs - 1);
+        ws.WakeWorker();
+        EXPECT_TRUE(ws.HoldsFinishedSocket());
+        clock.Advance(1);
+        ws.WakeWorker();
+        ASSERT_TRUE(Eventually([&] { return !ws.HoldsFinishedSocket(); }));
+        ASSERT_TRUE(peer.WaitConnectionsClosed());
+        EXPECT_EQ(before, OpenDescriptors());
     }
     Recorder rec;
     Post(ws, &rec);
     ASSERT_TRUE(rec.WaitFor(1));
+    EXPECT_TRUE(ws.HoldsFinishedSocket());
     ws.StopAsyncThread();
-    EXPECT_EQ(before, DescriptorsSettleAt(before));
+    EXPECT_FALSE(ws.HoldsFinishedSocket());
+    ASSERT_TRUE(peer.WaitConnectionsClosed());
+    EXPECT_EQ(before, OpenDescriptors());
 }
 
 TEST(WebServiceWorker, StopWithoutThreadThenPost) {
@@ -267,7 +294,7 @@ TEST_F(WorkerPeerTest, DestructionWithThreeQueuedWritesThreeRecordsAndNoCallback
         CWebService worker;
         ASSERT_EQ(1, worker.Init(Endpoint()));
         Post(worker, &rec);  // hangs on the silent server
-        for (int i = 0; i < 200 && peer.Count("getClientVersion") == 0; ++i) std::this_thread::sleep_for(10ms);
+        ASSERT_TRUE(peer.WaitCount("getClientVersion", 1));
         for (int i = 0; i < 3; ++i) ids.push_back(Post(worker, &rec));
     }
     ReleaseCoreTraceLogger();

@@ -9,7 +9,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
@@ -322,10 +321,7 @@ TEST(Startup, ThirdLoginWithoutATypeAsksForTheWelcomeWindow) {
         auto* box = qobject_cast<MeessageBoxCell*>(w);
         if (box && box->isVisible()) box->yesButton()->click();
     }
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
+    testsupport::FlushDeferredDeletes();
     EXPECT_EQ(welcomes + 2, CountLines("ui change to welcome."));
 }
 
@@ -480,12 +476,7 @@ int LiveBoxes() {
     return n;
 }
 
-void FlushBoxes() {
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
+void FlushBoxes() { testsupport::FlushDeferredDeletes(); }
 
 bool TrayMenuIsNormal() {
     VLSystemTray* tray = VelmoraApp::systemTray();

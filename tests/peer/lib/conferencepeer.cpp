@@ -8,6 +8,7 @@
 #include <ctime>
 #include <future>
 #include <random>
+#include <thread>
 
 #include "base/xmlhelpers.h"
 #include "conferencepeerwriter.h"
@@ -1243,6 +1244,41 @@ bool ConferencePeer::CutLink(DWORD userId, bool takeBack) {
         return result.get();
     } catch (const std::future_error&) {  // stopped before the worker came to it
         return false;
+    }
+}
+
+bool ConferencePeer::CutLinkForGoodWhenSent(DWORD userId, DWORD ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        // 1 cut, 0 nothing to cut, -1 data still queued: look again.
+        auto done = std::make_shared<std::promise<int>>();
+        std::future<int> result = done->get_future();
+        {
+            std::lock_guard<std::mutex> lk(m_notifyMu);
+            if (m_stop || !m_thread.joinable()) return false;
+            m_tasks.push_back([this, done, userId] {
+                // Held data: not yet sent, or sent and not yet acknowledged
+                // (a cut link hands the latter back for sending again).
+                LONG held = 0;
+                for (const auto& [sid, s] : m_sessions) {
+                    if (s->roomUserId != userId) continue;
+                    m_manager->InspectSessionForTest(sid, [&](CWSession& session) { held += session.BufferedBytes(); });
+                }
+                // On the worker nothing new is queued between the look and the cut.
+                done->set_value(held > 0 ? -1 : Cut(userId, false) ? 1 : 0);
+            });
+        }
+        m_notifyCv.notify_all();
+        if (result.wait_until(end) != std::future_status::ready) return false;
+        int outcome = 0;
+        try {
+            outcome = result.get();
+        } catch (const std::future_error&) {  // stopped before the worker came to it
+            return false;
+        }
+        if (outcome >= 0) return outcome == 1;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
 

@@ -110,6 +110,12 @@ public:
     // and refuses the client's reconnect requests. False when the user has
     // no session here. Runs on the worker; waits for it.
     bool CutLink(DWORD userId, bool takeBack);
+    // CutLink(userId, false) at a moment when the client has acknowledged
+    // everything the server queued for it: nothing is owed, so the
+    // sessions end with their goodbye at once instead of taking the client's
+    // reconnect to deliver the rest first. False as CutLink, or when the
+    // queues never empty within `ms`.
+    bool CutLinkForGoodWhenSent(DWORD userId, DWORD ms = 10000);
     // Waits (at most `ms` of real time) until `pred` holds.
     bool WaitFor(const std::function<bool()>& pred, DWORD ms);
 

@@ -157,10 +157,16 @@ void SoapPeer::Serve(plServiceHttpBindingService* svc, bool tls) {
         {
             std::lock_guard<std::mutex> lock(m_mu);
             m_received.clear();
+            ++m_openConnections;
         }
         if (!tls || svc->ssl_accept() == SOAP_OK) svc->serve();
         svc->destroy();
         svc->soap_close_socket();
+        {
+            std::lock_guard<std::mutex> lock(m_mu);
+            --m_openConnections;
+        }
+        m_changed.notify_all();
     }
 }
 
@@ -208,6 +214,19 @@ std::string SoapPeer::VersionCode() const {
     return m_versionCode;
 }
 
+bool SoapPeer::WaitCount(const std::string& operation, int n, int ms) const {
+    std::unique_lock<std::mutex> lock(m_mu);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(ms), [&] {
+        auto it = m_counts.find(operation);
+        return it != m_counts.end() && it->second >= n;
+    });
+}
+
+bool SoapPeer::WaitConnectionsClosed(int ms) const {
+    std::unique_lock<std::mutex> lock(m_mu);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return m_openConnections == 0; });
+}
+
 int SoapPeer::Count(const std::string& operation) const {
     std::lock_guard<std::mutex> lock(m_mu);
     auto it = m_counts.find(operation);
@@ -241,6 +260,7 @@ int SoapPeer::Begin(plServiceHttpBindingService* svc, const char* operation) {
         mode = m_mode;
         delay = m_delayMs;
     }
+    m_changed.notify_all();
     switch (mode) {
         case Mode::Normal:
             return SOAP_OK;

@@ -117,6 +117,12 @@ public:
     // Requests per operation ("loginUser"), answered or not.
     int Count(const std::string& operation) const;
     int TotalCount() const;
+    // Waits until `operation` has been requested at least n times; false
+    // after ms.
+    bool WaitCount(const std::string& operation, int n, int ms = 5000) const;
+    // Waits until every connection the listeners took is closed on the
+    // server's side; false after ms.
+    bool WaitConnectionsClosed(int ms = 5000) const;
     // Raw bytes (HTTP head and body) of the last request received.
     std::string LastRequest() const;
 
@@ -146,6 +152,8 @@ private:
     int m_delayMs = 0;
     std::string m_versionCode;
     std::map<std::string, int> m_counts;
+    mutable std::condition_variable m_changed;  // a request came or a connection closed
+    int m_openConnections = 0;
     std::string m_received;
     std::string m_lastRequest;
     std::string m_rawBody;

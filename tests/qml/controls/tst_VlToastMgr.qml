@@ -60,13 +60,25 @@ TestCase {
         verify(b.visible)
     }
 
-    // Display times below a second count as one second; then the toast goes.
+    SignalSpy {
+        id: ended
+        signalName: "itemEnded"
+    }
+
+    // Display times below a second count as one second: half a second to
+    // come in, none shown, half a second to go; a longer time is shown for
+    // what is left after the two. Then the toast goes on its own.
     function test_windowToastEndsAfterItsTime() {
         var host = createTemporaryObject(hostCom, testCase)
+        var longer = VlToastMgr.showToast(host, false, "longer", 2500)
+        compare(longer.item.shownMs, 1500)
         var t = VlToastMgr.showToast(host, false, "short", 10)
+        compare(t.item.shownMs, 0)
         verify(t.visible)
-        wait(700)
-        verify(VlToastMgr.windowToast === t)
-        tryVerify(function() { return VlToastMgr.windowToast === null }, 3000)
+        ended.clear()
+        ended.target = t
+        ended.wait(5000)
+        compare(ended.count, 1)
+        compare(VlToastMgr.windowToast, null)
     }
 }

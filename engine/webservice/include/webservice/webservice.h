@@ -7,8 +7,10 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -80,6 +82,16 @@ public:
     // True once StopAsyncThread has run and no start followed.
     bool IsStopped() const { return m_bStop.load(); }
 
+    // The clock of the idle close: steady time unless a test sets its own,
+    // before the first request. The worker looks at it when it wakes; after
+    // moving a clock of its own, the caller wakes it with WakeWorker.
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    void SetClock(Clock clock) { m_clock = std::move(clock); }
+    void WakeWorker();
+    // True while the socket of the last reported call is still open (its
+    // close left for the next request or the idle close).
+    bool HoldsFinishedSocket() const;
+
 protected:
     static uint32_t AllocateTaskId();
     bool ShouldStop() const { return m_bStop.load(); }
@@ -124,10 +136,14 @@ private:
     // finished call's socket are left for later: they are not needed for the
     // answer, and closing a TCP socket costs about as much as a thread
     // hand-over. The socket is closed once the next request has been sent,
-    // while the server works on it, or when the worker has been idle for
-    // kIdleCloseMs.
+    // while the server works on it, or kIdleCloseMs after its call ended when
+    // no request followed.
     std::atomic<bool> m_bDeferClose{false};
     std::atomic<int> m_deferredSocket{-1};
+    mutable std::mutex m_csDeferred;                     // held while the deferred socket changes
+    std::chrono::steady_clock::time_point m_deferredAt;  // when it was left open; guarded by m_csDeferred
+    Clock m_clock;
+    std::chrono::steady_clock::time_point Now() const { return m_clock ? m_clock() : std::chrono::steady_clock::now(); }
     int (*m_pfnSend)(struct soap*, const char*, size_t) = nullptr;
     int (*m_pfnOpen)(struct soap*, const char*, const char*, int) = nullptr;
     int (*m_pfnClose)(struct soap*, int) = nullptr;
