@@ -5,7 +5,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <cstdio>
 #include <memory>
@@ -83,6 +88,35 @@ inline bool WriteLocalProfile(const restpeer::RestPeer& rest, const ImPeer& im, 
     }
     profile.WriteNetParam(net);
     return profile.SaveConfig();
+}
+
+// Starts the scripted participant of `make run` (its own home under `home`)
+// against the conference server on `conferencePort` and waits until it says
+// it sits in room `roomNumber` with its test-pattern camera.
+inline bool StartParticipant(QProcess& participant, const QString& home, int conferencePort, int roomNumber,
+                             int waitMs) {
+    QDir().mkpath(home);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", home + "/.config");
+    env.insert("XDG_DATA_HOME", home + "/.local/share");
+    env.remove("QT_SCALE_FACTOR");
+    participant.setProcessEnvironment(env);
+    participant.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    participant.start(QStringLiteral(VELMORA_BIN_DIR "/peer_participant"), {QString::number(conferencePort)});
+    QByteArray said;
+    QElapsedTimer timer;
+    timer.start();
+    while (!said.contains("JOINED") && participant.state() != QProcess::NotRunning && timer.elapsed() < waitMs) {
+        participant.waitForReadyRead(50);
+        QCoreApplication::processEvents();
+        said += participant.readAllStandardOutput();
+    }
+    if (!said.contains("JOINED " + QByteArray::number(roomNumber))) {
+        fprintf(stderr, "the scripted participant did not join: %s\n", said.constData());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace roadtest

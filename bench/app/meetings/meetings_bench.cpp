@@ -160,24 +160,9 @@ int main(int, char** argv) {
         // The scripted participant of `make run` sits in the demo meeting with
         // its test-pattern camera, so every join shows and decodes its video.
         QProcess participant;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        const QString participantHome = scratch.path() + "/participant";
-        QDir().mkpath(participantHome);
-        env.insert("HOME", participantHome);
-        env.insert("XDG_CONFIG_HOME", participantHome + "/.config");
-        env.insert("XDG_DATA_HOME", participantHome + "/.local/share");
-        participant.setProcessEnvironment(env);
-        participant.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        participant.start(QStringLiteral(VELMORA_BIN_DIR "/peer_participant"), {QString::number(conference->Port())});
-        QByteArray said;
-        WaitUntil([&] {
-            said += participant.readAllStandardOutput();
-            return said.contains("JOINED") || participant.state() == QProcess::NotRunning;
-        });
-        if (!said.contains("JOINED")) {
-            fprintf(stderr, "the scripted participant did not join: %s\n", said.constData());
+        if (!roadtest::StartParticipant(participant, scratch.path() + "/participant", conference->Port(), number,
+                                        60000))
             return 4;
-        }
 
         // Sign in on the welcome window as a user does.
         WelcomeContainer* welcome = VelmoraApp::welcomeContainer();

@@ -530,26 +530,9 @@ int main(int argc, char** argv) {
         // The scripted participant joins the demo meeting first, in a home
         // of its own.
         QProcess participant;
-        const QString participantHome = QString::fromLocal8Bit(scratch) + "/participant";
-        QDir().mkpath(participantHome);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", participantHome);
-        env.insert("XDG_CONFIG_HOME", participantHome + "/.config");
-        env.insert("XDG_DATA_HOME", participantHome + "/.local/share");
-        participant.setProcessEnvironment(env);
-        participant.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        participant.start(QStringLiteral(VELMORA_BIN_DIR "/peer_participant"), {QString::number(conference->Port())});
-        QByteArray said;
-        QElapsedTimer timer;
-        timer.start();
-        while (!said.contains("JOINED") && participant.state() != QProcess::NotRunning && timer.elapsed() < kWaitMs) {
-            participant.waitForReadyRead(100);
-            said += participant.readAllStandardOutput();
-        }
-        if (!said.contains("JOINED " + QByteArray::number(g_demoNumber))) {
-            fprintf(stderr, "the scripted participant did not join: %s\n", said.constData());
+        if (!roadtest::StartParticipant(participant, QString::fromLocal8Bit(scratch) + "/participant",
+                                        conference->Port(), g_demoNumber, kWaitMs))
             return 2;
-        }
         g_participant = &participant;
 
         // The profile `make run` writes through velmora-profile.

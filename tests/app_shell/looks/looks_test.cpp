@@ -397,27 +397,9 @@ int main(int argc, char** argv) {
 
         // The scripted participant, with its camera, in the demo meeting.
         QProcess participant;
-        const QString participantHome = QString::fromLocal8Bit(scratch) + "/participant";
-        QDir().mkpath(participantHome);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", participantHome);
-        env.insert("XDG_CONFIG_HOME", participantHome + "/.config");
-        env.insert("XDG_DATA_HOME", participantHome + "/.local/share");
-        env.remove("QT_SCALE_FACTOR");
-        participant.setProcessEnvironment(env);
-        participant.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        participant.start(QStringLiteral(VELMORA_BIN_DIR "/peer_participant"), {QString::number(conference->Port())});
-        QByteArray said;
-        QElapsedTimer timer;
-        timer.start();
-        while (!said.contains("JOINED") && participant.state() != QProcess::NotRunning && timer.elapsed() < kWaitMs) {
-            participant.waitForReadyRead(100);
-            said += participant.readAllStandardOutput();
-        }
-        if (!said.contains("JOINED " + QByteArray::number(demoNumber))) {
-            fprintf(stderr, "the scripted participant did not join: %s\n", said.constData());
+        if (!roadtest::StartParticipant(participant, QString::fromLocal8Bit(scratch) + "/participant",
+                                        conference->Port(), demoNumber, kWaitMs))
             return 2;
-        }
 
         if (!roadtest::WriteLocalProfile(*rest, *im, conference->Port())) return 2;
         if (!app.init()) return 3;
