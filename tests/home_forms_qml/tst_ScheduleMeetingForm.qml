@@ -25,6 +25,9 @@ TestCase {
         VlScheduleMeetingContainer { width: 600; height: 560 }
     }
     SignalSpy { id: closeSpy; signalName: "closeRequested" }
+    // The answer may come back before the key press returns: the overlay's
+    // showing is caught as it happens, not looked for afterwards.
+    SignalSpy { id: busySpy; signalName: "visibleChanged" }
     SignalSpy { id: hubSpy; target: O_Signaler; signalName: "sig_meeting_scheduleResponse" }
     Component {
         id: winComponent
@@ -120,9 +123,11 @@ TestCase {
         compare(form.descArea.text, "Line oneline two")
 
         form.topicField.forceActiveFocus()
+        busySpy.clear()
+        busySpy.target = form.busyOverlay
         keyClick(Qt.Key_Return)
-        verify(form.busyOverlay.visible)
         waitIdle(form)
+        verify(busySpy.count >= 1, "the form showed it was busy")
         compare(closeSpy.count, 1, "a successful add closes the form")
 
         var sent = O_FormsTest.bodies(addPath)
