@@ -40,7 +40,7 @@ void EnsureApp() {
 
 void BM_JoinToSuccess(benchmark::State& state) {
     EnsureApp();
-    IComponentFactory* host = joinengine::MakePluginHost(VELMORA_BIN_DIR);
+    IComponentFactory* host = joinengine::MakePluginHost(testpaths::BinDir());
     conferencepeer::ConferencePeerConfig config;
     std::string error;
     config.Parse(R"({"rooms": [{"id": 5001, "number": 88000001, "name": "Bench"}]})", &error);

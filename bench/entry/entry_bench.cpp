@@ -49,7 +49,7 @@ void BM_JoinRequestToResponse(benchmark::State& state) {
     EnsureApp();
     R7::R7BizService::getInstance()->setConnected(false);
     EntryMessageBox::setPresenter([](int, const QString&, const QString&, bool, EntryMessageBox::Reply) {});
-    IComponentFactory* host = joinengine::MakePluginHost(VELMORA_BIN_DIR);
+    IComponentFactory* host = joinengine::MakePluginHost(testpaths::BinDir());
     conferencepeer::ConferencePeerConfig config;
     std::string error;
     config.Parse(R"({"rooms": [{"id": 5001, "number": 88000001, "name": "Bench"}]})", &error);

@@ -48,7 +48,7 @@ struct Env {
     std::unique_ptr<CThreadPool> pool;
     Env() {
         App();
-        QFile file(QStringLiteral(VELMORA_DEMO_CONFIG));
+        QFile file(QString::fromStdString(testpaths::DemoConfig()));
         file.open(QIODevice::ReadOnly);
         const std::string text = file.readAll().toStdString();
         conferencepeer::ConferencePeerConfig config;

@@ -34,7 +34,7 @@ struct Peer {
     std::string keyCode;
     std::string privateAuth;
     Peer() {
-        QFile file(QStringLiteral(VELMORA_DEMO_CONFIG));
+        QFile file(QString::fromStdString(testpaths::DemoConfig()));
         file.open(QIODevice::ReadOnly);
         const std::string text = file.readAll().toStdString();
         conferencepeer::ConferencePeerConfig config;

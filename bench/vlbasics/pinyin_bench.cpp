@@ -21,7 +21,7 @@ std::vector<std::u16string> names() {
 }
 
 void BM_ConvertFilterPass(benchmark::State& state) {
-    chinesetopinyin::setTableFile(std::string(VELMORA_TEST_DATA_DIR) + "/pinyin_fixture.txt");
+    chinesetopinyin::setTableFile(testpaths::DataDir("/pinyin_fixture.txt"));
     const std::vector<std::u16string> list = names();
     for (auto _ : state) {
         size_t bytes = 0;

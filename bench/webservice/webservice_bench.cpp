@@ -37,7 +37,7 @@ struct Peer {
     Peer() {
         soappeer::SoapPeerConfig config;
         std::string error;
-        if (!config.Load(VELMORA_DEMO_CONFIG, &error) || !peer.Start(config, 0, 0, &error)) {
+        if (!config.Load(testpaths::DemoConfig(), &error) || !peer.Start(config, 0, 0, &error)) {
             std::fprintf(stderr, "soap peer: %s\n", error.c_str());
             std::abort();
         }

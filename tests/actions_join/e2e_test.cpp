@@ -36,7 +36,7 @@ const char kConfig[] = R"({
 class JoinRoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_host = joinengine::MakePluginHost(VELMORA_BIN_DIR);
+        m_host = joinengine::MakePluginHost(testpaths::BinDir());
         ASSERT_NE(nullptr, m_host);
         conferencepeer::ConferencePeerConfig config;
         std::string error;
@@ -117,7 +117,7 @@ TEST(JoinRoadServerProcess, ServerGoingAwayMidMeetingIsReportedAsReconnecting) {
     file.write(kConfig);
     file.close();
     QProcess server;
-    server.setProgram(QStringLiteral(VELMORA_BIN_DIR "/peer_conference"));
+    server.setProgram(QString::fromStdString(testpaths::BinDir("/peer_conference")));
     server.setArguments({"--port", "0", "--config", file.fileName()});
     server.start();
     ASSERT_TRUE(server.waitForStarted(5000));
@@ -132,7 +132,7 @@ TEST(JoinRoadServerProcess, ServerGoingAwayMidMeetingIsReportedAsReconnecting) {
     ASSERT_GT(port, 0);
     const std::string link = "TCP:127.0.0.1:" + std::to_string(port);
 
-    IComponentFactory* host = joinengine::MakePluginHost(VELMORA_BIN_DIR);
+    IComponentFactory* host = joinengine::MakePluginHost(testpaths::BinDir());
     ASSERT_NE(nullptr, host);
     {
         Person alice;

@@ -40,7 +40,7 @@ inline bool WaitUntil(const std::function<bool()>& pred, int ms = 5000) {
 }
 
 // A host that finds Kvlink32 and the media stand-ins in the program folder.
-inline IComponentFactory* MakePluginHost(const char* binDir) {
+inline IComponentFactory* MakePluginHost(const std::string& binDir) {
     nexel32::HostOptions options;
     options.pluginFolders = {binDir};
     IComponentFactory* host = nullptr;
@@ -216,7 +216,7 @@ protected:
     // The host and the server for this configuration; fails the test when
     // either cannot start.
     void StartPeer(const char* peerConfig) {
-        m_host = MakePluginHost(VELMORA_BIN_DIR);
+        m_host = MakePluginHost(testpaths::BinDir());
         ASSERT_NE(nullptr, m_host);
         conferencepeer::ConferencePeerConfig config;
         std::string error;

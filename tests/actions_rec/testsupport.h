@@ -22,7 +22,7 @@ inline bool WaitUntil(const std::function<bool()>& pred, int ms = 5000) { return
 
 inline IComponentFactory* MakeHost() {
     nexel32::HostOptions options;
-    options.pluginFolders = {VELMORA_BIN_DIR};
+    options.pluginFolders = {testpaths::BinDir()};
     IComponentFactory* host = nullptr;
     return SUCCEEDED(nexel32::CreateComponentFactory(options, &host)) ? host : nullptr;
 }

@@ -28,7 +28,7 @@ const char kThirdXml[] = R"(<root><ThirdLogin>
 </ThirdLogin></root>)";
 
 std::string TestKeyText() {
-    std::ifstream in(std::string(VELMORA_TEST_DATA_DIR) + "/datafile_test_only.key");
+    std::ifstream in(testpaths::DataDir("/datafile_test_only.key"));
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

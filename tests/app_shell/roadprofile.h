@@ -33,9 +33,9 @@ struct DemoConfig {
 // False, with the reason on stderr, when it cannot be read or names no
 // account or no room.
 inline bool ReadDemoConfig(DemoConfig& demo) {
-    QFile file(QStringLiteral(VELMORA_DEMO_CONFIG));
+    QFile file(QString::fromStdString(testpaths::DemoConfig()));
     if (!file.open(QIODevice::ReadOnly)) {
-        fprintf(stderr, "demo configuration: cannot read %s\n", VELMORA_DEMO_CONFIG);
+        fprintf(stderr, "demo configuration: cannot read %s\n", testpaths::DemoConfig().c_str());
         return false;
     }
     demo.text = file.readAll();
@@ -53,7 +53,7 @@ inline std::unique_ptr<ImPeer> StartTlsImPeer(const QByteArray& demo) {
     QString error;
     if (!config.Parse(demo, &error)) return nullptr;
     auto im = std::make_unique<ImPeer>(config);
-    if (!im->startTls(0, QStringLiteral(VELMORA_TEST_TLS_DIR "/server.pem"), &error)) {
+    if (!im->startTls(0, QString::fromStdString(testpaths::TlsDir("/server.pem")), &error)) {
         fprintf(stderr, "IM server: %s\n", qPrintable(error));
         return nullptr;
     }
@@ -77,7 +77,7 @@ inline bool WriteLocalProfile(const restpeer::RestPeer& rest, const ImPeer& im, 
     const std::string imAddress = "127.0.0.1:" + std::to_string(im.tlsPort());
     login.ImServiceAddr = std::u16string(imAddress.begin(), imAddress.end());
     login.ImUseTls = 1;
-    login.ImCaFile = VELMORA_TEST_TLS_DIR "/ca.pem";
+    login.ImCaFile = testpaths::TlsDir("/ca.pem");
     profile.WriteLoginParam(login);
     NetworkParam net;
     profile.ReadNetParam(net);
@@ -103,7 +103,8 @@ inline bool StartParticipant(QProcess& participant, const QString& home, int con
     env.remove("QT_SCALE_FACTOR");
     participant.setProcessEnvironment(env);
     participant.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    participant.start(QStringLiteral(VELMORA_BIN_DIR "/peer_participant"), {QString::number(conferencePort)});
+    participant.start(QString::fromStdString(testpaths::BinDir("/peer_participant")),
+                      {QString::number(conferencePort)});
     QByteArray said;
     QElapsedTimer timer;
     timer.start();

@@ -109,7 +109,7 @@ TEST(StringsFile, ShippedFilesCoverTheCodeKeys) {
     QSet<QString> used;
     const QRegularExpression keyPattern(QStringLiteral("[\"'](VL\\d{5})[\"']"));
     QDirIterator sources(
-        QStringLiteral(VELMORA_SHELL_SOURCE_DIR),
+        QString::fromStdString(testpaths::ShellSourceDir()),
         {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.qml"), QStringLiteral("*.js")}, QDir::Files,
         QDirIterator::Subdirectories);
     int files = 0;
@@ -123,13 +123,13 @@ TEST(StringsFile, ShippedFilesCoverTheCodeKeys) {
     // The scan found the sources (the home window alone uses dozens of keys).
     ASSERT_GT(files, 100);
     ASSERT_GT(used.size(), 300);
-    const QStringList shipped =
-        QDir(QStringLiteral(VELMORA_LANGUAGES_DIR)).entryList({QStringLiteral("win_mac_*.strings")}, QDir::Files);
+    const QStringList shipped = QDir(QString::fromStdString(testpaths::LanguagesDir()))
+                                    .entryList({QStringLiteral("win_mac_*.strings")}, QDir::Files);
     ASSERT_EQ(shipped.size(), 2);
     QSet<QString> keysOf[2];
     int i = 0;
     for (const QString& name : shipped) {
-        QFile file(QStringLiteral(VELMORA_LANGUAGES_DIR "/") + name);
+        QFile file(QString::fromStdString(testpaths::LanguagesDir("/")) + name);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
         QHash<QString, QString> table;
         CVLLanguage::parse(file.readAll(), &table);
@@ -148,7 +148,7 @@ TEST(StringsFile, ShippedFilesCoverTheCodeKeys) {
 // (a text copied over untranslated would show Chinese under an English
 // locale).
 TEST(StringsFile, EnglishTableHoldsNoChinese) {
-    QFile file(QStringLiteral(VELMORA_LANGUAGES_DIR "/win_mac_en.strings"));
+    QFile file(QString::fromStdString(testpaths::LanguagesDir("/win_mac_en.strings")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QHash<QString, QString> table;
     CVLLanguage::parse(file.readAll(), &table);

@@ -117,7 +117,7 @@ TEST(SkinResources, EveryPictureOfTheCodeIsAResource) {
     initSkinImages();
     static const QRegularExpression path(QStringLiteral("(?:qrc)?(:/[A-Za-z0-9_@/.\\-]+\\.(?:png|gif|jpg|bmp|svg))"));
     int found = 0;
-    QDirIterator it(QStringLiteral(VELMORA_SHELL_SOURCE_DIR),
+    QDirIterator it(QString::fromStdString(testpaths::ShellSourceDir()),
                     {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.sql")}, QDir::Files,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {

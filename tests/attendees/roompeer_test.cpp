@@ -34,7 +34,7 @@ const char kConfig[] = R"({
 class RoomPeerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_host = joinengine::MakePluginHost(VELMORA_BIN_DIR);
+        m_host = joinengine::MakePluginHost(testpaths::BinDir());
         ASSERT_NE(nullptr, m_host);
         conferencepeer::ConferencePeerConfig config;
         std::string error;

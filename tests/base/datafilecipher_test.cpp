@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string TestKeyText() {
-    std::ifstream in(std::string(VELMORA_TEST_DATA_DIR) + "/datafile_test_only.key");
+    std::ifstream in(testpaths::DataDir("/datafile_test_only.key"));
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -91,7 +91,7 @@ TEST(DataFileToolTest, EncipherCommand) {
     const fs::path dir = fs::path(::testing::TempDir()) / "datafile_tool_encipher";
     fs::remove_all(dir);
     fs::create_directories(dir);
-    const std::string keyFile = std::string(VELMORA_TEST_DATA_DIR) + "/datafile_test_only.key";
+    const std::string keyFile = testpaths::DataDir("/datafile_test_only.key");
     const std::string plain = (dir / "config.xml").string();
     const std::string target = (dir / "config.data").string();
     std::ofstream(plain) << "<root><ProductName>Velmora</ProductName></root>";

@@ -59,9 +59,7 @@ class FileEncryptTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         std::string error;
-        ASSERT_TRUE(
-            datafile::ReadKeyFile(std::string(VELMORA_TEST_DATA_DIR) + "/datafile_test_only.key", &s_key, &error))
-            << error;
+        ASSERT_TRUE(datafile::ReadKeyFile(testpaths::DataDir("/datafile_test_only.key"), &s_key, &error)) << error;
         s_public = s_key;
         s_public.privateExponent.clear();
     }
@@ -183,7 +181,7 @@ TEST_F(FileEncryptTest, WrappedKeyAndChunksFollowTheFormat) {
 
 TEST_F(FileEncryptTest, CheckedInSampleStillReads) {
     // Made once with the tool; guards the format against silent change.
-    const std::string dir = VELMORA_TEST_DATA_DIR;
+    const std::string dir = testpaths::DataDir();
     std::string back;
     FileCipherResult result;
     ASSERT_TRUE(Decipher(dir + "/datafile_sample.data", &back, &result)) << GRAINLIB::FileCipherResultText(result);

@@ -13,7 +13,7 @@ using conferencepeer::ConferencePeerConfig;
 TEST(ConferencePeerConfig, TheDemoFileHoldsADemoRoomAndAccounts) {
     ConferencePeerConfig config;
     std::string error;
-    ASSERT_TRUE(config.Load(VELMORA_DEMO_CONFIG, &error)) << error;
+    ASSERT_TRUE(config.Load(testpaths::DemoConfig(), &error)) << error;
     ASSERT_NE(nullptr, config.FindAccount("alice"));
     const conferencepeer::Room* room = config.FindRoomByNumber(88000001);
     ASSERT_NE(nullptr, room);

@@ -81,8 +81,8 @@ struct Program {
 
 TEST(PeerConferenceProgram, PrintsItsPortAndServesTheDemoConfiguration) {
     Program server;
-    ASSERT_TRUE(server.Start(
-        {std::string(VELMORA_BIN_DIR) + "/peer_conference", "--port", "0", "--config", VELMORA_DEMO_CONFIG}));
+    ASSERT_TRUE(
+        server.Start({testpaths::BinDir("/peer_conference"), "--port", "0", "--config", testpaths::DemoConfig()}));
     const std::string line = server.Line();
     unsigned port = 0;
     const bool printed = std::sscanf(line.c_str(), "PORT %u", &port) == 1;
@@ -165,8 +165,8 @@ uint32_t FirstFrameSender(unsigned port, uint32_t self, uint32_t user, int ms) {
 
 TEST(PeerParticipantProgram, JoinsTheDemoMeetingWithItsCameraOpen) {
     Program server;
-    ASSERT_TRUE(server.Start(
-        {std::string(VELMORA_BIN_DIR) + "/peer_conference", "--port", "0", "--config", VELMORA_DEMO_CONFIG}));
+    ASSERT_TRUE(
+        server.Start({testpaths::BinDir("/peer_conference"), "--port", "0", "--config", testpaths::DemoConfig()}));
     unsigned port = 0;
     unsigned mediaPort = 0;
     ASSERT_EQ(1, std::sscanf(server.Line().c_str(), "PORT %u", &port));
@@ -174,7 +174,7 @@ TEST(PeerParticipantProgram, JoinsTheDemoMeetingWithItsCameraOpen) {
 
     // Its settings go to this test's own home.
     Program participant;
-    ASSERT_TRUE(participant.Start({std::string(VELMORA_BIN_DIR) + "/peer_participant", std::to_string(port)}));
+    ASSERT_TRUE(participant.Start({testpaths::BinDir("/peer_participant"), std::to_string(port)}));
     ASSERT_EQ("JOINED 88000001", participant.Line());
 
     // Alice, entering the demo meeting, finds the participant there with its

@@ -43,7 +43,7 @@ inline std::vector<BYTE> Utf16Bytes(const std::u16string& text, size_t nuls = 1)
 // files the tests read back with its public half.
 inline GRAINLIB::FileCipherKey TestFileKey() {
     GRAINLIB::FileCipherKey key;
-    std::ifstream in(std::string(VELMORA_TEST_DATA_DIR) + "/datafile_test_only.key");
+    std::ifstream in(testpaths::DataDir("/datafile_test_only.key"));
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;

@@ -52,7 +52,7 @@ protected:
     void SetUp() override {
         medley::ResetDevices();
         nexel32::HostOptions options;
-        options.pluginFolders = {VELMORA_BIN_DIR};
+        options.pluginFolders = {testpaths::BinDir()};
         ASSERT_EQ(S_OK, nexel32::CreateComponentFactory(options, &m_host));
         m_config.InitConfig();
         OldClientConfig cfg;

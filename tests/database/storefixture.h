@@ -29,7 +29,7 @@
 #include "support/capturelogger.h"
 #include "velmora_test_paths.h"
 
-inline QString shippedDb() { return QStringLiteral(VELMORA_BIN_DIR "/database/velmora.db"); }
+inline QString shippedDb() { return QString::fromStdString(testpaths::BinDir("/database/velmora.db")); }
 
 // Runs statements into a new file at path (removed first).
 inline void makeDb(const QString& path, const QStringList& statements) {

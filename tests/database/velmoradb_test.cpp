@@ -89,7 +89,8 @@ TEST(ShippedFile, HoldsTheExactTablesTheUpgradeRowEmoticonsAndZones) {
 TEST(ShippedFile, OurToolMakesTheSameFileAsTheSqliteShell) {
     QTemporaryDir dir;
     const QString out = dir.filePath("tool.db");
-    ASSERT_EQ(0, QProcess::execute(QStringLiteral(VELMORA_SQLDB_TOOL), {QStringLiteral(VELMORA_SHIPPED_SQL), out}));
+    ASSERT_EQ(0, QProcess::execute(QString::fromStdString(testpaths::SqldbTool()),
+                                   {QString::fromStdString(testpaths::ShippedSql()), out}));
     const QStringList made = dump(out);
     ASSERT_GT(made.size(), 100);
     EXPECT_EQ(dump(shippedDb()), made);

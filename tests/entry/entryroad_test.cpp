@@ -77,7 +77,7 @@ public:
 class EntryRoadTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        QFile file(QStringLiteral(VELMORA_DEMO_CONFIG));
+        QFile file(QString::fromStdString(testpaths::DemoConfig()));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const std::string text = file.readAll().toStdString();
         conferencepeer::ConferencePeerConfig config;
@@ -86,7 +86,7 @@ protected:
         ASSERT_TRUE(config.Parse(text, &error)) << error;
         ASSERT_TRUE(options.Parse(text, &error)) << error;
         nexel32::HostOptions hostOptions;
-        hostOptions.pluginFolders = {VELMORA_BIN_DIR};
+        hostOptions.pluginFolders = {testpaths::BinDir()};
         ASSERT_TRUE(SUCCEEDED(nexel32::CreateComponentFactory(hostOptions, &s_host)));
         s_conference = new conferencepeer::ConferencePeer(s_host, config);
         conferencepeer::Options serverOptions;

@@ -44,10 +44,6 @@
 #include "velmora_test_paths.h"
 #include "widgets/vlpushbutton.h"
 
-#ifndef VELMORA_DEMO_CONFIG
-#define VELMORA_DEMO_CONFIG ""
-#endif
-
 namespace {
 
 constexpr int kWaitMs = 10000 * testsupport::kWaitScale;

@@ -105,7 +105,7 @@ public slots:
         qmltest::CreateShell();
 
         // The shipped zone tables, copied into this run's home.
-        CVelmoraDb::setShippedPath(QStringLiteral(VELMORA_BIN_DIR "/database/velmora.db"));
+        CVelmoraDb::setShippedPath(QString::fromStdString(testpaths::BinDir("/database/velmora.db")));
         m_ready = CVelmoraDb::getInstance()->open();
         fillAvailableTimeZoneIds();
         VlScheduleMeetingWinMgr::createInstance()->fillModels();
@@ -150,7 +150,7 @@ public slots:
 
 private:
     bool startPeer() {
-        QFile file(QStringLiteral(VELMORA_DEMO_CONFIG));
+        QFile file(QString::fromStdString(testpaths::DemoConfig()));
         if (!file.open(QIODevice::ReadOnly)) return false;
         const std::string text = file.readAll().toStdString();
         conferencepeer::ConferencePeerConfig config;

@@ -53,12 +53,12 @@ protected:
     void SetUp() override {
         resttest::RestPeerHarness::Reset();
         ASSERT_TRUE(restSignIn());
-        QFile file(QStringLiteral(VELMORA_DEMO_CONFIG));
+        QFile file(QString::fromStdString(testpaths::DemoConfig()));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         conferencepeer::ConferencePeerConfig config;
         std::string error;
         ASSERT_TRUE(config.Parse(file.readAll().toStdString(), &error)) << error;
-        m_host = joinengine::MakePluginHost(VELMORA_BIN_DIR);
+        m_host = joinengine::MakePluginHost(testpaths::BinDir());
         ASSERT_NE(nullptr, m_host);
         m_peer = std::make_unique<conferencepeer::ConferencePeer>(m_host, config);
         conferencepeer::Options options;

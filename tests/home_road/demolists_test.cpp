@@ -54,9 +54,9 @@ protected:
     void SetUp() override {
         m_today = QDate::currentDate();
         // As scripts/run-client.sh runs it; it ends when its input closes.
-        m_server.setProgram(QStringLiteral(VELMORA_PEER_REST));
+        m_server.setProgram(QString::fromStdString(testpaths::PeerRest()));
         m_server.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--config"),
-                               QStringLiteral(VELMORA_DEMO_CONFIG)});
+                               QString::fromStdString(testpaths::DemoConfig())});
         m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_server.start();
         ASSERT_TRUE(m_server.waitForStarted(kWaitMs)) << m_server.errorString().toStdString();

@@ -93,7 +93,7 @@ Row RowAt(const MeetingListModel* items, int row) {
 class ListJoinRoadTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        QFile file(QStringLiteral(VELMORA_DEMO_CONFIG));
+        QFile file(QString::fromStdString(testpaths::DemoConfig()));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const std::string text = file.readAll().toStdString();
         conferencepeer::ConferencePeerConfig config;
@@ -103,7 +103,7 @@ protected:
         ASSERT_TRUE(options.Parse(text, &error)) << error;
         ASSERT_FALSE(config.accounts.empty());
         nexel32::HostOptions hostOptions;
-        hostOptions.pluginFolders = {VELMORA_BIN_DIR};
+        hostOptions.pluginFolders = {testpaths::BinDir()};
         ASSERT_TRUE(SUCCEEDED(nexel32::CreateComponentFactory(hostOptions, &s_host)));
         s_conference = new conferencepeer::ConferencePeer(s_host, config);
         conferencepeer::Options serverOptions;

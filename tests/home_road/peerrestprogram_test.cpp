@@ -30,9 +30,9 @@ TEST(PeerRestProgram, RemovesItsCaFolderWhenItEnds) {
         env.insert(QStringLiteral("TMPDIR"), tmp.path());
         server.setProcessEnvironment(env);
         server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server.start(QStringLiteral(VELMORA_PEER_REST),
+        server.start(QString::fromStdString(testpaths::PeerRest()),
                      {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--config"),
-                      QStringLiteral(VELMORA_DEMO_CONFIG)});
+                      QString::fromStdString(testpaths::DemoConfig())});
         ASSERT_TRUE(server.waitForStarted(kWaitMs));
         QString caFile;
         QElapsedTimer timer;

@@ -61,7 +61,7 @@ class ScheduleTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         ownHomePerProcess();
-        CVelmoraDb::setShippedPath(QStringLiteral(VELMORA_BIN_DIR "/database/velmora.db"));
+        CVelmoraDb::setShippedPath(QString::fromStdString(testpaths::BinDir("/database/velmora.db")));
         ASSERT_TRUE(CVelmoraDb::getInstance()->open());
         fillAvailableTimeZoneIds();
         VlScheduleMeetingWinMgr::createInstance()->fillModels();

@@ -13,7 +13,7 @@ using namespace imtest;
 
 namespace {
 
-const QString kTlsDir = QStringLiteral(VELMORA_TEST_TLS_DIR);
+const QString kTlsDir = QString::fromStdString(testpaths::TlsDir());
 
 struct TlsFixture {
     ImPeer peer{demoConfig()};

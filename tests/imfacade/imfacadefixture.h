@@ -37,7 +37,7 @@ inline bool waitFor(const std::function<bool()>& done, int ms = 5000) {
 inline ImPeerConfig demoConfig() {
     ImPeerConfig config;
     QString error;
-    config.Load(QStringLiteral(VELMORA_DEMO_CONFIG), &error);
+    config.Load(QString::fromStdString(testpaths::DemoConfig()), &error);
     return config;
 }
 

@@ -42,7 +42,7 @@ class WebMailServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(m_peerConfig.Load(VELMORA_DEMO_CONFIG, &error)) << error;
+        ASSERT_TRUE(m_peerConfig.Load(testpaths::DemoConfig(), &error)) << error;
         ASSERT_TRUE(m_peer.Start(m_peerConfig, 0, 0, &error)) << error;
         m_config.InitConfig();
         m_container.Init(nullptr, nullptr, &m_config, nullptr, nullptr, nullptr);

@@ -17,7 +17,7 @@ namespace {
 
 TEST(SessionManagerPlugin, HostCreatesItAsBothInterfaces) {
     nexel32::HostOptions options;
-    options.pluginFolders.push_back(VELMORA_BIN_DIR);
+    options.pluginFolders.push_back(testpaths::BinDir());
     IComponentFactory* host = nullptr;
     ASSERT_EQ(nexel32::CreateComponentFactory(options, &host), S_OK);
     ISessionManager2* sm2 = nullptr;

@@ -19,7 +19,7 @@ public:
 class DevicesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_host = joinengine::MakePluginHost(VELMORA_BIN_DIR);
+        m_host = joinengine::MakePluginHost(testpaths::BinDir());
         ASSERT_NE(nullptr, m_host);
     }
     void TearDown() override {

@@ -79,7 +79,7 @@ class TwoClientsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!VlMeetingStatus::getInstance()) VlMeetingStatus::createInstance();
-        m_factory = joinengine::MakePluginHost(VELMORA_BIN_DIR);
+        m_factory = joinengine::MakePluginHost(testpaths::BinDir());
         ASSERT_NE(nullptr, m_factory);
         ASSERT_TRUE(m_media.Start(0));
         conferencepeer::ConferencePeerConfig config;

@@ -45,7 +45,7 @@ TEST(ComponentFactoryTest, HandsOutItsServices) {
 
 TEST(ComponentFactoryTest, CreatesComponentsOfPluginsInItsFolders) {
     // The first folder does not exist; ordinary libraries are not plug-ins.
-    TestHost host({"/nonexistent/folder", TestPluginFolder(), VELMORA_BIN_DIR});
+    TestHost host({"/nonexistent/folder", TestPluginFolder(), testpaths::BinDir()});
     void* out = nullptr;
     EXPECT_EQ(E_POINTER, host.factory()->CreateComponent(CLSID_TestCounter, IID_ITestCounter, nullptr, nullptr));
     ASSERT_EQ(S_OK, host.factory()->CreateComponent(CLSID_TestCounter, IID_ITestCounter, nullptr, &out));
@@ -90,7 +90,7 @@ TEST(ComponentFactoryTest, AddressListHoldsWholeEntries) {
 class HostModuleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string path = std::string(VELMORA_BIN_DIR) + "/" + NEXEL32_FILE_NAME;
+        std::string path = testpaths::BinDir("/") + NEXEL32_FILE_NAME;
         m_module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(nullptr, m_module) << dlerror();
         m_entry = reinterpret_cast<NEXEL32_ENTRY_PROC>(dlsym(m_module, NEXEL32_ENTRY_NAME));

@@ -55,4 +55,4 @@ private:
     std::vector<nexel32::LogLine> m_lines;
 };
 
-inline std::string TestPluginFolder() { return std::string(VELMORA_BIN_DIR) + "/testplugins"; }
+inline std::string TestPluginFolder() { return testpaths::BinDir("/testplugins"); }

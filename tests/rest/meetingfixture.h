@@ -24,10 +24,6 @@
 #include "restresults.h"
 #include "velmora_test_paths.h"
 
-#ifndef VELMORA_DEMO_CONFIG
-#define VELMORA_DEMO_CONFIG ""
-#endif
-
 namespace meetingtest {
 
 using resttest::kWaitMs;

@@ -23,10 +23,6 @@
 #include "restresults.h"
 #include "velmora_test_paths.h"
 
-#ifndef VELMORA_DEMO_CONFIG
-#define VELMORA_DEMO_CONFIG ""
-#endif
-
 namespace {
 
 using resttest::kWaitMs;

@@ -26,10 +26,6 @@
 #include "restresults.h"
 #include "velmora_test_paths.h"
 
-#ifndef VELMORA_DEMO_CONFIG
-#define VELMORA_DEMO_CONFIG ""
-#endif
-
 namespace uctest {
 
 using resttest::kWaitMs;

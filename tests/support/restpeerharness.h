@@ -15,10 +15,6 @@
 #include "restpeer.h"
 #include "velmora_test_paths.h"
 
-#ifndef VELMORA_DEMO_CONFIG
-#define VELMORA_DEMO_CONFIG ""
-#endif
-
 namespace resttest {
 
 struct RestPeerHarness {
@@ -28,7 +24,7 @@ struct RestPeerHarness {
 
     // Call through ASSERT_NO_FATAL_FAILURE from SetUpTestSuite.
     static void Start() {
-        QFile file(QStringLiteral(VELMORA_DEMO_CONFIG));
+        QFile file(QString::fromStdString(testpaths::DemoConfig()));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const std::string text = file.readAll().toStdString();
         conferencepeer::ConferencePeerConfig config;

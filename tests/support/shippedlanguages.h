@@ -1,5 +1,5 @@
 // Switching the language manager to the English or Chinese tables shipped in
-// the source tree (VELMORA_LANGUAGES_DIR), so texts are checked against what
+// the source tree (testpaths::LanguagesDir), so texts are checked against what
 // users really read.
 #pragma once
 
@@ -11,7 +11,9 @@
 // 1 English, 2 Simplified Chinese; listeners are told.
 inline void SwitchToShippedLanguage(int type) {
     CVLLanguageManager* manager = CVLLanguageManager::getInstance();
-    manager->addLanguageFile(QStringLiteral("en"), QStringLiteral(VELMORA_LANGUAGES_DIR "/win_mac_en.strings"), true);
-    manager->addLanguageFile(QStringLiteral("zht"), QStringLiteral(VELMORA_LANGUAGES_DIR "/win_mac_zht.strings"), true);
+    manager->addLanguageFile(QStringLiteral("en"),
+                             QString::fromStdString(testpaths::LanguagesDir("/win_mac_en.strings")), true);
+    manager->addLanguageFile(QStringLiteral("zht"),
+                             QString::fromStdString(testpaths::LanguagesDir("/win_mac_zht.strings")), true);
     manager->switchLanguage(CVLLanguageManager::languageCode(type), type);
 }

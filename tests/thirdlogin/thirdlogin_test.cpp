@@ -170,7 +170,7 @@ protected:
         s_oauth = new oauthpeer::OAuthPeer();
         std::string error;
         ASSERT_TRUE(s_oauth->Start(&error)) << error;
-        std::ifstream in(VELMORA_DEMO_CONFIG);
+        std::ifstream in(testpaths::DemoConfig());
         std::stringstream text;
         text << in.rdbuf();
         conferencepeer::ConferencePeerConfig config;

@@ -222,7 +222,7 @@ class MedleyHost : public ::testing::Test {
 protected:
     void SetUp() override {
         nexel32::HostOptions options;
-        options.pluginFolders = {VELMORA_BIN_DIR};
+        options.pluginFolders = {testpaths::BinDir()};
         ASSERT_TRUE(SUCCEEDED(nexel32::CreateComponentFactory(options, &m_host)));
     }
     void TearDown() override {

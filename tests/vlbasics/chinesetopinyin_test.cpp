@@ -15,7 +15,7 @@
 
 namespace {
 
-const std::string kFixture = std::string(VELMORA_TEST_DATA_DIR) + "/pinyin_fixture.txt";
+const std::string kFixture = testpaths::DataDir("/pinyin_fixture.txt");
 
 // Writes a file into the process's private home (test_private_home makes
 // one for every run, inside CTest or not).
@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PinyinTableConvertInto,
 
 TEST(ChineseToPinyin, LoadsTheTableBesideTheProgram) {
     const std::string path = chinesetopinyin::defaultTableFile();
-    EXPECT_EQ(path, std::string(VELMORA_BIN_DIR) + "/data/pinyin.txt");
+    EXPECT_EQ(path, testpaths::BinDir("/data/pinyin.txt"));
     // The first conversion of the process loads it on its own.
     EXPECT_EQ(chinesetopinyin::convert(u"\u4E2D\u56FD"), "zhongguo");
     bool ok = false;

@@ -22,14 +22,14 @@ TEST_P(HttpsTest, CertificateDecidesBeforeTheBodyIsSent) {
     const TlsCase& c = GetParam();
     soappeer::SoapPeerConfig config;
     std::string error;
-    ASSERT_TRUE(config.Load(VELMORA_DEMO_CONFIG, &error)) << error;
-    config.tlsKeyFile = std::string(VELMORA_TEST_TLS_DIR) + "/" + c.serverPem;
+    ASSERT_TRUE(config.Load(testpaths::DemoConfig(), &error)) << error;
+    config.tlsKeyFile = testpaths::TlsDir("/") + c.serverPem;
     soappeer::SoapPeer peer;
     ASSERT_TRUE(peer.Start(config, 0, 0, &error)) << error;
 
     CWebService ws;
     ws.m_dwRetryCount = 2;
-    if (c.trustTestCa) ws.SetCaFile(std::string(VELMORA_TEST_TLS_DIR) + "/ca.pem");
+    if (c.trustTestCa) ws.SetCaFile(testpaths::TlsDir("/ca.pem"));
     ASSERT_EQ(1, ws.Init("https://127.0.0.1:" + std::to_string(peer.TlsPort()) + "/ParlaneApi/plService"));
     CCMDGetClientVersion cmd;
     cmd.m_req.language = const_cast<char*>("en");

@@ -15,7 +15,7 @@ class SoapPeerFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(config.Load(VELMORA_DEMO_CONFIG, &error)) << error;
+        ASSERT_TRUE(config.Load(testpaths::DemoConfig(), &error)) << error;
         ASSERT_TRUE(peer.Start(config, 0, 0, &error)) << error;
     }
     std::string Endpoint() const { return "http://127.0.0.1:" + std::to_string(peer.Port()) + "/ParlaneApi/plService"; }

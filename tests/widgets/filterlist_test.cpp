@@ -162,8 +162,7 @@ public:
 };
 
 void UseFixtureTable() {
-    static const std::size_t loaded =
-        chinesetopinyin::setTableFile(std::string(VELMORA_TEST_DATA_DIR) + "/pinyin_fixture.txt");
+    static const std::size_t loaded = chinesetopinyin::setTableFile(testpaths::DataDir("/pinyin_fixture.txt"));
     ASSERT_GT(loaded, 0u);
 }
 

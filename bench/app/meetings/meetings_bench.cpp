@@ -133,7 +133,7 @@ int main(int, char** argv) {
     const auto& host = config.accounts.front();
 
     nexel32::HostOptions hostOptions;
-    hostOptions.pluginFolders = {VELMORA_BIN_DIR};
+    hostOptions.pluginFolders = {testpaths::BinDir()};
     IComponentFactory* factory = nullptr;
     if (FAILED(nexel32::CreateComponentFactory(hostOptions, &factory))) return 2;
     auto media = std::make_unique<mediapeer::MediaPeer>();

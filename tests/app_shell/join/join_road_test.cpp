@@ -479,7 +479,7 @@ int main(int argc, char** argv) {
     // The local servers as `make run` starts them: conference with its media
     // server, and REST over TLS.
     nexel32::HostOptions hostOptions;
-    hostOptions.pluginFolders = {VELMORA_BIN_DIR};
+    hostOptions.pluginFolders = {testpaths::BinDir()};
     IComponentFactory* host = nullptr;
     if (FAILED(nexel32::CreateComponentFactory(hostOptions, &host))) return 2;
     auto media = std::make_unique<mediapeer::MediaPeer>();

@@ -366,7 +366,7 @@ int main(int argc, char** argv) {
     const int demoNumber = config.rooms.front().number;
 
     nexel32::HostOptions hostOptions;
-    hostOptions.pluginFolders = {VELMORA_BIN_DIR};
+    hostOptions.pluginFolders = {testpaths::BinDir()};
     IComponentFactory* host = nullptr;
     if (FAILED(nexel32::CreateComponentFactory(hostOptions, &host))) return 2;
     auto media = std::make_unique<mediapeer::MediaPeer>();

@@ -193,12 +193,12 @@ protected:
         // Under the sanitizers: the display libraries' own leaks are not the
         // client's (as for the other road tests).
         env.insert(QStringLiteral("LSAN_OPTIONS"),
-                   QStringLiteral("fast_unwind_on_malloc=0:suppressions=" QT_LSAN_SUPP));
+                   QString::fromStdString("fast_unwind_on_malloc=0:suppressions=" + testpaths::QtLsanSupp()));
         m_script.setProcessEnvironment(env);
         m_script.setProcessChannelMode(QProcess::MergedChannels);
         m_script.setStandardOutputFile(g_shots + QStringLiteral("/run-client.out"));
-        m_script.start(QStringLiteral("bash"),
-                       {QStringLiteral(VELMORA_SOURCE_DIR "/scripts/run-client.sh"), QStringLiteral(VELMORA_BIN_DIR)});
+        m_script.start(QStringLiteral("bash"), {QStringLiteral(VELMORA_SOURCE_DIR "/scripts/run-client.sh"),
+                                                QString::fromStdString(testpaths::BinDir())});
         ASSERT_TRUE(m_script.waitForStarted());
     }
     void TearDown() override {

@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString kBin = VELMORA_BIN_DIR;
+const QString kBin = QString::fromStdString(testpaths::BinDir());
 
 class Road : public ::testing::Test {
 protected:
@@ -33,7 +33,8 @@ protected:
         m_env.insert("XDG_DATA_HOME", m_home + "/.local/share");
         m_env.insert("XDG_RUNTIME_DIR", m_home + "/run");
         // Sanitizer builds: Qt's own end-of-process leaks are not the program's.
-        m_env.insert("LSAN_OPTIONS", QString("fast_unwind_on_malloc=0:suppressions=") + QT_LSAN_SUPP);
+        m_env.insert("LSAN_OPTIONS",
+                     QString::fromStdString("fast_unwind_on_malloc=0:suppressions=" + testpaths::QtLsanSupp()));
         // The road is followed by the debug lines, which reach the terminal
         // only with this switch.
         m_env.insert("VELMORA_DEBUG_OUTPUT", "1");

@@ -75,7 +75,7 @@ TEST_P(CrashReport, NamesTheCrashingFunctionAndAppends) {
         f.write(ToUtf16Le(marker));
     }
     QProcess probe;
-    probe.start(CRASHPROBE, {dir.path(), c.mode});
+    probe.start(QString::fromStdString(testpaths::CrashProbe()), {dir.path(), c.mode});
     ASSERT_TRUE(probe.waitForFinished(30000));
     EXPECT_EQ(QProcess::CrashExit, probe.exitStatus());
     EXPECT_EQ(c.signal, probe.exitCode());  // killed by the same signal: the default action ran

@@ -13,7 +13,9 @@
 
 namespace {
 
-std::u16string Folder(const char* mode) { return (QString(FAKE_HOSTS_DIR) + "/" + mode).toStdU16String(); }
+std::u16string Folder(const char* mode) {
+    return (QString::fromStdString(testpaths::FakeHostsDir()) + "/" + mode).toStdU16String();
+}
 
 struct FakeState {
     std::u16string search;
@@ -25,7 +27,8 @@ struct FakeState {
 // What the fake host of `mode` recorded; it must be loaded (by the loader or
 // still mapped) for this to answer.
 bool ReadFake(const char* mode, FakeState& out) {
-    const QByteArray path = QString(QString(FAKE_HOSTS_DIR) + "/" + mode + "/Nexel32.so").toUtf8();
+    const QByteArray path =
+        QString(QString::fromStdString(testpaths::FakeHostsDir()) + "/" + mode + "/Nexel32.so").toUtf8();
     void* h = dlopen(path.constData(), RTLD_NOW | RTLD_NOLOAD);
     if (!h) return false;
     using Fn = void (*)(const char16_t**, const char16_t**, int*, int*);
