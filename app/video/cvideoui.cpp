@@ -216,14 +216,16 @@ BOOL CVideoUI::BaseCreate(HWND) {
 void CVideoUI::BaseDestroy() {
     if (m_frameConnection) disconnect(m_frameConnection);
     m_frameConnection = QMetaObject::Connection();
-    if (m_pImageData) {
-        m_pImageData->removeView(m_tileId);
-        VideoImageDataMgr::getInstance()->release(m_userId);
-    }
+    // The render stops calling first, so that no frame arrives at a holder
+    // already released.
     if (m_pRenderManager && m_renderHandle) {
         m_pRenderManager->SetFrameCallback(m_renderHandle, nullptr, nullptr);
         m_pRenderManager->DestroyRender(m_renderHandle);
         m_renderHandle = 0;
+    }
+    if (m_pImageData) {
+        m_pImageData->removeView(m_tileId);
+        VideoImageDataMgr::getInstance()->release(m_userId);
     }
     m_pImageData = nullptr;
     m_pRenderManager = nullptr;

@@ -184,6 +184,24 @@ void VideoImageData::convert(const BITMAPINFOHEADER& info, const BYTE* data, DWO
         this, [this] { deliver(); }, Qt::QueuedConnection);
 }
 
+void VideoImageData::releaseFrames() {
+    QMutexLocker lock(&m_mutex);
+    for (int i = 0; i < 3; ++i) {
+        m_pool[i] = QImage();
+        m_poolFrameSize[i] = QSize();
+        std::vector<uint8_t>().swap(m_sampled[i]);
+    }
+    m_pending = QImage();
+    m_hasPending = false;
+}
+
+bool VideoImageData::holdsFrames() const {
+    QMutexLocker lock(&m_mutex);
+    for (const QImage& image : m_pool)
+        if (!image.isNull()) return true;
+    return !m_pending.isNull();
+}
+
 void VideoImageData::setViewSize(DWORD viewer, const QSize& size) {
     QMutexLocker lock(&m_viewLock);
     m_views.insert(viewer, size);

@@ -53,6 +53,12 @@ public:
     // size when it carries none.
     static QSize frameSize(const QImage& image);
 
+    // Lets go of every converted frame and conversion buffer; done when the
+    // last tile releases the holder, which then waits out the collector's
+    // grace period holding no pictures. Any thread.
+    void releaseFrames();
+    bool holdsFrames() const;
+
     void setRenderHandle(int handle) { m_renderHandle = handle; }
     int renderHandle() const { return m_renderHandle; }
 
@@ -73,7 +79,7 @@ private:
     void convert(const BITMAPINFOHEADER& info, const BYTE* data, DWORD size);
     void deliver();
 
-    QMutex m_mutex;
+    mutable QMutex m_mutex;
     mutable QMutex m_viewLock;   // guards m_views only, never held while converting
     QMap<DWORD, QSize> m_views;  // tile number -> widget size
     std::vector<int> m_columns;  // source column of each column shown

@@ -34,7 +34,12 @@ void VideoImageDataMgr::release(DWORD id) {
     if (--it.value() > 0) return;
     VideoImageData* holder = m_images.take(id);
     m_counts.erase(it);
-    if (holder) holder->setNeedDelete(true);
+    if (holder) {
+        holder->setNeedDelete(true);
+        // Nothing shows its pictures any more: they need not wait out the
+        // grace period with it (a frame or two per source and meeting).
+        holder->releaseFrames();
+    }
 }
 
 void VideoImageDataMgr::collect(VelmoraGcData* data) {

@@ -148,7 +148,7 @@ void BM_DownloadFromServer(benchmark::State& state) {
     ensureApp();
     ImPeerConfig config;
     QString error;
-    config.Load(testpaths::DemoConfig(), &error);
+    config.Load(QString::fromStdString(testpaths::DemoConfig()), &error);
     config.friends.clear();
     for (int n = 0; n < kPages * kPageSize; ++n) {
         ImPeerFriend f;

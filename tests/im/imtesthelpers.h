@@ -25,7 +25,7 @@ inline bool waitFor(const std::function<bool()>& done, int ms = 5000) { return t
 inline ImPeerConfig demoConfig() {
     ImPeerConfig config;
     QString error;
-    config.Load(testpaths::DemoConfig(), &error);
+    config.Load(QString::fromStdString(testpaths::DemoConfig()), &error);
     return config;
 }
 

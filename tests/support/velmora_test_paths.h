@@ -9,6 +9,7 @@
 
 namespace testpaths {
 
+std::string SourceDir(const std::string& tail = {});       // the tree's root
 std::string DataDir(const std::string& tail = {});         // tests/data
 std::string BinDir(const std::string& tail = {});          // the build's programs and plug-ins
 std::string DemoConfig(const std::string& tail = {});      // the local servers' demo configuration

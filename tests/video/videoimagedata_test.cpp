@@ -441,6 +441,32 @@ TEST_F(VideoImageDataMgrTest, SharedHolderIsMarkedByTheLastReleaseAndFreedAfterG
     mgr->release(7);
 }
 
+TEST_F(VideoImageDataMgrTest, TheLastReleaseLetsGoOfTheFramesWhileATileKeepsItsCopy) {
+    VideoImageDataMgr* mgr = VideoImageDataMgr::getInstance();
+    VideoImageData* a = mgr->acquire(8);
+    mgr->acquire(8);
+    QSignalSpy spy(a, &VideoImageData::updateImage);
+    const Frame f = PatternFrame(64, 48, 8, 3);
+    VideoImageData::frameCallback(a, &f.info, f.data.data(), static_cast<DWORD>(f.data.size()));
+    ASSERT_TRUE(spy.wait(5000));
+    const QImage shown = spy.takeFirst().at(0).value<QImage>();
+    // A frame converted and not yet taken by the UI thread goes too.
+    VideoImageData::frameCallback(a, &f.info, f.data.data(), static_cast<DWORD>(f.data.size()));
+    EXPECT_TRUE(a->holdsFrames());
+
+    mgr->release(8);
+    EXPECT_TRUE(a->holdsFrames());  // another tile still shows it
+    mgr->release(8);
+    EXPECT_FALSE(a->holdsFrames());
+    QCoreApplication::processEvents();  // the queued delivery finds nothing
+    EXPECT_EQ(spy.count(), 0);
+
+    uint32_t user = 0, counter = 0;
+    ASSERT_TRUE(ReadCode(shown, &user, &counter));
+    EXPECT_EQ(user, 8u);
+    EXPECT_EQ(counter, 3u);
+}
+
 TEST(FitImageRect, KnownAnswers) {
     struct Case {
         QSize widget;

@@ -41,6 +41,7 @@
 #include "shell/velmoraapp.h"
 #include "shell/vlmainwinmgr.h"
 #include "shell/vlsignaler.h"
+#include "support/procstat.h"
 #include "velmora_test_paths.h"
 
 namespace {
@@ -60,51 +61,10 @@ bool WaitUntil(const std::function<bool()>& done, int ms = kWaitMs) {
     return true;
 }
 
-// Proportional set size of this process, in kB.
-long PssKb() {
-    QFile f(QStringLiteral("/proc/self/smaps_rollup"));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith("Pss:")) return line.mid(4).trimmed().split(' ').front().toLong();
-    }
-    return -1;
-}
-
-// CPU time (user + system) in clock ticks of a /proc stat file.
-long long CpuTicks(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    const QByteArray text = f.readAll();
-    const int close = text.lastIndexOf(')');
-    const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-    // After the name: state is field 3; utime and stime are 14 and 15.
-    if (fields.size() < 13) return -1;
-    return fields.at(11).toLongLong() + fields.at(12).toLongLong();
-}
-
-// The wake-ups of a thread: voluntary plus involuntary context switches.
-long long Switches(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    long long n = 0;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
-            n += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
-    }
-    return n;
-}
-
-// CPU ticks of every thread of this process by thread id, with its name.
-std::map<QString, std::pair<QString, long long>> ThreadTicks() {
-    std::map<QString, std::pair<QString, long long>> out;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(tid + "/comm"));
-        const QString name = comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll()).trimmed() : tid;
-        out[tid] = {name, CpuTicks(tasks.filePath(tid + "/stat"))};
-    }
-    return out;
-}
+using procstat::CpuTicks;
+using procstat::PssKb;
+using procstat::Switches;
+using procstat::ThreadTicks;
 
 bool InMeetingOnScreen(IConfDataContainer* container) {
     CMeetingManager* manager = VelmoraApp::meetingManager();

@@ -1,0 +1,60 @@
+// What /proc tells of a process's memory and processor time.
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QString>
+#include <map>
+#include <utility>
+
+namespace procstat {
+
+// Proportional set size of a process ("self" or a pid), in kB; -1 unknown.
+inline long PssKb(const QString& pid = QStringLiteral("self")) {
+    QFile f(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith("Pss:")) return line.mid(4).trimmed().split(' ').front().toLong();
+    }
+    return -1;
+}
+
+// CPU time (user + system) in clock ticks of a /proc stat file.
+inline long long CpuTicks(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray text = f.readAll();
+    const int close = text.lastIndexOf(')');
+    const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+    // After the name: state is field 3; utime and stime are 14 and 15.
+    if (fields.size() < 13) return -1;
+    return fields.at(11).toLongLong() + fields.at(12).toLongLong();
+}
+
+// The wake-ups of a thread: voluntary plus involuntary context switches.
+inline long long Switches(const QString& statusPath) {
+    QFile f(statusPath);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    long long n = 0;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
+            n += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+    }
+    return n;
+}
+
+// CPU ticks of every thread of a process by thread id, with its name.
+inline std::map<QString, std::pair<QString, long long>> ThreadTicks(const QString& pid = QStringLiteral("self")) {
+    std::map<QString, std::pair<QString, long long>> out;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + "/comm"));
+        const QString name = comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll()).trimmed() : tid;
+        out[tid] = {name, CpuTicks(tasks.filePath(tid + "/stat"))};
+    }
+    return out;
+}
+
+}  // namespace procstat
