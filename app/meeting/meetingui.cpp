@@ -485,7 +485,9 @@ void MeetingUI::paintEvent(QPaintEvent* event) {
     if (!event->rect().contains(label->rect())) return;
     const int width =
         d_ptr->isFullScreen() || d_ptr->m_windowMode == 1 ? d_ptr->m_titleWidthMaximized : d_ptr->m_titleWidthNormal;
-    const QString full = QStringLiteral(" |   ") + d_ptr->m_meetingTitle;
+    // Until the room's name is known (the join still running) no separator
+    // stands alone after the meeting number.
+    const QString full = d_ptr->m_meetingTitle.isEmpty() ? QString() : QStringLiteral(" |   ") + d_ptr->m_meetingTitle;
     label->setText(QFontMetrics(label->font()).elidedText(full, Qt::ElideRight, width));
 }
 

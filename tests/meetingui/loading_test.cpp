@@ -152,6 +152,14 @@ TEST_F(MeetingUiTest, LongAndMarkedUpRoomNamesStayWholePlainText) {
 
 // The painted title is cut with an ellipsis at 300 px in the normal mode
 // and at the maximised width when maximised.
+TEST_F(MeetingUiTest, NoSeparatorStandsAloneBeforeTheRoomIsKnown) {
+    window->setMeetingTitle(QString());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 5000));
+    window->repaint();
+    EXPECT_EQ(window->titleBar()->titleLabel()->text(), QString());
+}
+
 TEST_F(MeetingUiTest, TitleIsElidedAtTheModesWidth) {
     VLLabel* label = window->titleBar()->titleLabel();
     QFont font(QStringLiteral("Liberation Sans"));
