@@ -1,13 +1,21 @@
 // What /proc tells of a process's memory and processor time.
 #pragma once
 
+#include <unistd.h>
+
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace procstat {
 
@@ -55,6 +63,35 @@ inline std::map<QString, std::pair<QString, long long>> ThreadTicks(const QStrin
         out[tid] = {name, CpuTicks(tasks.filePath(tid + "/stat"))};
     }
     return out;
+}
+
+// Runs the event loop for `seconds` doing nothing else; returns the seconds
+// that really passed.
+inline double IdleFor(int seconds) {
+    QElapsedTimer idle;
+    idle.start();
+    QEventLoop loop;
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return static_cast<double>(idle.elapsed()) / 1000.0;
+}
+
+using ThreadMap = std::map<QString, std::pair<QString, long long>>;
+
+// Prints the threads that used the processor between two readings, busiest
+// first, as shares of a core over `seconds`.
+inline void PrintBusyThreads(const ThreadMap& before, const ThreadMap& after, double seconds, size_t most) {
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    std::vector<std::pair<long long, QString>> busy;
+    for (const auto& [tid, now] : after) {
+        const auto was = before.find(tid);
+        const long long used = now.second - (was == before.end() ? 0 : was->second.second);
+        if (used > 0) busy.push_back({used, now.first + " (" + tid + ")"});
+    }
+    std::sort(busy.rbegin(), busy.rend());
+    for (size_t i = 0; i < busy.size() && i < most; ++i)
+        printf("  thread %s: %.2f%% of a core\n", busy[i].second.toLocal8Bit().constData(),
+               100.0 * static_cast<double>(busy[i].first) / tick / seconds);
 }
 
 }  // namespace procstat

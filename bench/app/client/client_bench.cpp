@@ -21,8 +21,10 @@ namespace {
 
 using namespace makerun;
 
+// BENCH_IDLE (seconds) and BENCH_JOINS shorten a run while looking into a
+// figure; the targets are read from the full one.
 const int kIdleSeconds = qEnvironmentVariableIsSet("BENCH_IDLE") ? qEnvironmentVariableIntValue("BENCH_IDLE") : 60;
-const int kJoins = qEnvironmentVariableIntValue("BENCH_JOINS") ? qEnvironmentVariableIntValue("BENCH_JOINS") : 10;
+const int kJoins = qEnvironmentVariableIntValue("BENCH_JOINS") > 0 ? qEnvironmentVariableIntValue("BENCH_JOINS") : 10;
 
 TEST_F(MakeRunRoad, IdleAtHomeAndMemoryOverTenJoins) {
     ASSERT_NO_FATAL_FAILURE(SignIn());
@@ -31,29 +33,14 @@ TEST_F(MakeRunRoad, IdleAtHomeAndMemoryOverTenJoins) {
 
     // A minute at home, signed in, nothing to do, once the home window's
     // first loads (lists, pictures) are through.
-    QEventLoop settle;
-    QTimer::singleShot(5000, &settle, &QEventLoop::quit);
-    settle.exec();
+    procstat::IdleFor(5);
     const QString stat = QStringLiteral("/proc/%1/stat").arg(pid);
     const long long before = procstat::CpuTicks(stat);
     const auto threadsBefore = procstat::ThreadTicks(pid);
-    QElapsedTimer idle;
-    idle.start();
-    QEventLoop loop;
-    QTimer::singleShot(kIdleSeconds * 1000, &loop, &QEventLoop::quit);
-    loop.exec();
-    const double seconds = idle.elapsed() / 1000.0;
+    const double seconds = procstat::IdleFor(kIdleSeconds);
     printf("client process idle at home for %.0f s: %.2f%% of a core (target under 0.5%%)\n", seconds,
            100.0 * (procstat::CpuTicks(stat) - before) / tick / seconds);
-    std::vector<std::pair<long long, QString>> busy;
-    for (const auto& [tid, after] : procstat::ThreadTicks(pid)) {
-        const auto was = threadsBefore.find(tid);
-        const long long used = after.second - (was == threadsBefore.end() ? 0 : was->second.second);
-        if (used > 0) busy.push_back({used, after.first + " (" + tid + ")"});
-    }
-    std::sort(busy.rbegin(), busy.rend());
-    for (size_t i = 0; i < busy.size() && i < 6; ++i)
-        printf("  thread %s: %.2f%% of a core\n", qPrintable(busy[i].second), 100.0 * busy[i].first / tick / seconds);
+    procstat::PrintBusyThreads(threadsBefore, procstat::ThreadTicks(pid), seconds, 6);
     printf("signed in, before the first join: PSS %ld kB\n", procstat::PssKb(pid));
     fflush(stdout);
 
@@ -64,12 +51,14 @@ TEST_F(MakeRunRoad, IdleAtHomeAndMemoryOverTenJoins) {
         ASSERT_NO_FATAL_FAILURE(JoinByNumber(round, &me));
         ASSERT_NO_FATAL_FAILURE(Leave(round, me));
         // Deferred deletions and the QML collector's sweep run before counting.
+        QEventLoop loop;
         QTimer::singleShot(1500, &loop, &QEventLoop::quit);
         loop.exec();
         pss.push_back(procstat::PssKb(pid));
         printf("after leave %2d: PSS %ld kB\n", i, pss.back());
         fflush(stdout);
     }
+    if (pss.size() < 2) return;
     printf("PSS after leave 2: %ld kB, after leave %d: %ld kB, ratio %.3f (target at most 1.10)\n", pss.at(1), kJoins,
            pss.back(), static_cast<double>(pss.back()) / static_cast<double>(pss.at(1)));
 

@@ -181,12 +181,7 @@ int main(int, char** argv) {
         const long long uiBefore = CpuTicks(ui);
         const long long wakeBefore = Switches(uiStatus);
         const auto threadsBefore = ThreadTicks();
-        QElapsedTimer idle;
-        idle.start();
-        QEventLoop loop;
-        QTimer::singleShot(kIdleSeconds * 1000, &loop, &QEventLoop::quit);
-        loop.exec();
-        const double seconds = idle.elapsed() / 1000.0;
+        const double seconds = procstat::IdleFor(kIdleSeconds);
         const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
         const double processPct = 100.0 * (CpuTicks(self) - processBefore) / tick / seconds;
         const double uiPct = 100.0 * (CpuTicks(ui) - uiBefore) / tick / seconds;
@@ -195,16 +190,7 @@ int main(int, char** argv) {
             "included) %.2f%% (target under 0.5%%)\n",
             seconds, uiPct, (Switches(uiStatus) - wakeBefore) / seconds, processPct);
         // The threads that were busy, busiest first.
-        std::vector<std::pair<long long, QString>> busy;
-        for (const auto& [tid, after] : ThreadTicks()) {
-            const auto before = threadsBefore.find(tid);
-            const long long used = after.second - (before == threadsBefore.end() ? 0 : before->second.second);
-            if (used > 0) busy.push_back({used, after.first + " (" + tid + ")"});
-        }
-        std::sort(busy.rbegin(), busy.rend());
-        for (size_t i = 0; i < busy.size() && i < 8; ++i)
-            printf("  thread %s: %.2f%% of a core\n", qPrintable(busy[i].second),
-                   100.0 * busy[i].first / tick / seconds);
+        procstat::PrintBusyThreads(threadsBefore, ThreadTicks(), seconds, 8);
         fflush(stdout);
         participant.terminate();
         participant.waitForFinished(kWaitMs);
