@@ -21,12 +21,12 @@ quint32 R7CallbackContainer::take() {
     return id;
 }
 
-#define R7_ADD(fn, table, text)                             \
+#define R7_ADD(fn, table, text)                                        \
     quint32 R7CallbackContainer::fn(decltype(table)::mapped_type cb) { \
-        const quint32 id = take();                          \
-        table.insert(id, std::move(cb));                    \
-        qCDebug(velmoraTrace) << text << id;                \
-        return id;                                          \
+        const quint32 id = take();                                     \
+        table.insert(id, std::move(cb));                               \
+        qCDebug(velmoraTrace) << text << id;                           \
+        return id;                                                     \
     }
 R7_ADD(addStatusCallback, m_status, "r7 add status callback")
 R7_ADD(addGetR7ControlCallback, m_control, "r7 add get r7 control callback")
@@ -90,7 +90,8 @@ bool R7CallbackContainer::callTyped(Table& table, const char* name, quint32 pack
     table.erase(it);
     Msg msg;
     if (!parseBody(&msg, body)) {
-        qDebug() << "r7 parse" << name << "callback body data error:" << QByteArray(body.data(), int(body.size())).toHex();
+        qDebug() << "r7 parse" << name
+                 << "callback body data error:" << QByteArray(body.data(), int(body.size())).toHex();
         // A body that does not parse is no success, whatever the header says.
         if (status == R7::R7_RESPONSE_SUCCESS) status = R7::R7_RESPONSE_FAILED;
     }
@@ -139,8 +140,7 @@ bool R7CallbackContainer::call(const R7::R7PkgHeader& h, std::string_view body) 
         case 331:
             return callTyped<R7::User::GetR7NameRsp>(m_name, "get r7 name", h.packetid, status, body);
         case 333:
-            return callTyped<R7::User::SetR7ResolutionRsp>(m_resolution, "get r7 resolution", h.packetid, status,
-                                                           body);
+            return callTyped<R7::User::SetR7ResolutionRsp>(m_resolution, "get r7 resolution", h.packetid, status, body);
         case 341:
             return callTyped<R7::User::R7DeviceInfoList>(m_setList, "SetR7DeviceInfoList", h.packetid, status, body);
         case 343:

@@ -82,8 +82,7 @@ bool R7MicroService::write(quint16 command, quint32 packetid, const QByteArray& 
 }
 
 template <class Cb, class Add>
-bool R7MicroService::send(quint16 command, Cb cb, Add add, const google::protobuf::MessageLite* msg,
-                          bool deviceTest) {
+bool R7MicroService::send(quint16 command, Cb cb, Add add, const google::protobuf::MessageLite* msg, bool deviceTest) {
     if (deviceTest && m_r7id == kNoDevice) return false;
     QByteArray body;
     if (msg) {
@@ -324,9 +323,8 @@ void R7MicroService::slot_readyRead() {
     m_heartbeat->start(m_heartbeatInterval);
     setConnected(true);
     char chunk[16 * 1024];
-    QPointer<QTcpSocket> socket = m_socket;
-    while (socket && socket->bytesAvailable() > 0) {
-        const qint64 n = socket->read(chunk, sizeof chunk);
+    while (m_socket->bytesAvailable() > 0) {
+        const qint64 n = m_socket->read(chunk, sizeof chunk);
         if (n <= 0) break;
         receiveBytes(chunk, n);
     }
@@ -366,19 +364,17 @@ void R7MicroService::dispatchPacket(const R7PkgHeader& h, std::string_view body)
 // ---- connection ------------------------------------------------------------
 
 void R7MicroService::slot_heartBeat() {
-    send(
-        2,
-        StatusCallback([this](R7ResponeStatus status) {
-            if (status == R7_RESPONSE_SUCCESS) return;
-            // No answer on a socket that looks connected: it is half-open.
-            // Start over; the reconnection logs in again.
-            qDebug("R7 heartbeat failed; reconnecting");
-            m_socket->abort();
-            m_reader.reset();
-            startReconnect();
-            m_socket->connectToHost(m_host, static_cast<quint16>(m_port));
-        }),
-        &R7CallbackContainer::addStatusCallback, nullptr, false);
+    send(2, StatusCallback([this](R7ResponeStatus status) {
+             if (status == R7_RESPONSE_SUCCESS) return;
+             // No answer on a socket that looks connected: it is half-open.
+             // Start over; the reconnection logs in again.
+             qDebug("R7 heartbeat failed; reconnecting");
+             m_socket->abort();
+             m_reader.reset();
+             startReconnect();
+             m_socket->connectToHost(m_host, static_cast<quint16>(m_port));
+         }),
+         &R7CallbackContainer::addStatusCallback, nullptr, false);
 }
 
 void R7MicroService::relogin() {
