@@ -95,7 +95,7 @@ bool R7CallbackContainer::callTyped(Table& table, const char* name, quint32 pack
         // A body that does not parse is no success, whatever the header says.
         if (status == R7::R7_RESPONSE_SUCCESS) status = R7::R7_RESPONSE_FAILED;
     }
-    cb(status, msg, extra...);
+    cb(status, std::move(msg), extra...);
     return true;
 }
 

@@ -9,7 +9,7 @@
 #pragma once
 
 #include <QByteArray>
-#include <QMap>
+#include <QHash>
 #include <functional>
 #include <string_view>
 
@@ -61,12 +61,12 @@ private:
                    Extra... extra);
 
     quint32 m_counter = 1;
-    QMap<quint32, StatusCallback> m_status;
-    QMap<quint32, ControlCallback> m_control;
-    QMap<quint32, StateCallback> m_state;
-    QMap<quint32, InfoCallback> m_info;
-    QMap<quint32, NameCallback> m_name;
-    QMap<quint32, ResolutionCallback> m_resolution;
-    QMap<quint32, DeviceListCallback> m_setList;
-    QMap<quint32, DeviceListCallback> m_getList;
+    QHash<quint32, StatusCallback> m_status;
+    QHash<quint32, ControlCallback> m_control;
+    QHash<quint32, StateCallback> m_state;
+    QHash<quint32, InfoCallback> m_info;
+    QHash<quint32, NameCallback> m_name;
+    QHash<quint32, ResolutionCallback> m_resolution;
+    QHash<quint32, DeviceListCallback> m_setList;
+    QHash<quint32, DeviceListCallback> m_getList;
 };

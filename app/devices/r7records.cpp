@@ -22,7 +22,9 @@ void R7DeviceInfo::setFromInfoRsp(const R7::User::GetR7InfoRsp& rsp) {
 }
 
 void toR7DeviceInfoList(const R7::User::R7DeviceInfoList& msg, R7DeviceInfoList& list) {
+    list.speakers.reserve(list.speakers.size() + msg.speakers_size());
     for (int v : msg.speakers()) list.speakers.append(v);
+    list.mics.reserve(list.mics.size() + msg.mics_size());
     for (int v : msg.mics()) list.mics.append(v);
     list.cur_mic = msg.cur_mic();
     list.cur_speaker = msg.cur_speaker();

@@ -12,6 +12,7 @@
 
 #include "../support/eventwait.h"
 #include "bramblepeer.h"
+#include "database/hardwaredb.h"
 #include "entry/meetingstator.h"
 #include "shell/velmoraappprivate.h"
 #include "shell/vlsignaler.h"
@@ -251,6 +252,99 @@ TEST_F(R7Biz, NoDeviceIsRefused) {
     EXPECT_FALSE(service()->r7exitMeeting(R7::R7MicroService::kNoDevice, 1));
     sync();
     EXPECT_EQ(volume.count(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The local device list: queries report what answered, in reply order, the
+// free query only devices in state 1 or 2; adding asks state, then (after the
+// caller's check) the information.
+class R7BizLocal : public R7Biz {
+protected:
+    void SetUp() override {
+        R7Biz::SetUp();
+        HardwareDB* db = HardwareDB::createInstance();
+        ASSERT_TRUE(db && db->isOpen());
+        for (const HardwareDetail& d : db->devicesOfType(HardwareDetail::Bramble).values()) {
+            db->remove(HardwareDetail::Bramble, d.hardwareId());
+        }
+    }
+    void TearDown() override {
+        HardwareDB::destroyInstance();
+        R7Biz::TearDown();
+    }
+    static void add(int id) {
+        HardwareDetail d;
+        d.setHardwareType(HardwareDetail::Bramble);
+        d.setHardwareId(id);
+        HardwareDB::getInstance()->insert(d);
+    }
+};
+
+TEST_F(R7BizLocal, QueriesReportWhatAnswered) {
+    QSignalSpy all(service(), &R7::R7BizService::signal_localR7Device);
+    QSignalSpy free(service(), SIGNAL(signal_localFreeR7Device(QVector<R7::R7DeviceInfo>, bool)));
+    EXPECT_FALSE(service()->getLocalFreeR7Device(true)) << "no local devices";
+    add(int(kB));
+    add(int(kA));
+    EXPECT_EQ(service()->localR7DeviceIds(), (QVector<int>{int(kA), int(kB)}));
+    const size_t before = peer().requests().size();
+    ASSERT_TRUE(service()->getLocalR7Device());
+    ASSERT_TRUE(waitFor([&] { return all.count() == 1; }));
+    EXPECT_EQ(peer().requests()[before].r7id, kA) << "ascending ids";
+    EXPECT_EQ(peer().requests()[before + 1].r7id, kB);
+    EXPECT_EQ(all.at(0).at(0).value<QVector<R7::R7DeviceInfo>>().size(), 2);
+
+    peer().device(kB)->state = 3;
+    ASSERT_TRUE(service()->getLocalFreeR7Device(true));
+    ASSERT_TRUE(waitFor([&] { return free.count() == 1; }));
+    const auto devices = free.at(0).at(0).value<QVector<R7::R7DeviceInfo>>();
+    ASSERT_EQ(devices.size(), 1);
+    EXPECT_EQ(devices[0].r7id, kA);
+    EXPECT_EQ(devices[0].name, "Room A");
+    EXPECT_TRUE(free.at(0).at(1).toBool());
+
+    // One device silent: the result comes with the time-out, without it.
+    peer().shaping().dropReplies = 1;
+    ASSERT_TRUE(service()->getLocalR7Device());
+    ASSERT_TRUE(waitFor([&] { return peer().requests().size() >= before + 6; }));
+    sync();
+    EXPECT_EQ(all.count(), 1);
+    clock.advance(30000);
+    ASSERT_EQ(all.count(), 2);
+    EXPECT_EQ(all.at(1).at(0).value<QVector<R7::R7DeviceInfo>>().size(), 1);
+
+    EXPECT_TRUE(service()->deleteLocalR7Device(kB));
+    EXPECT_EQ(service()->localR7DeviceIds(), (QVector<int>{int(kA)}));
+}
+
+TEST_F(R7BizLocal, AddingADevice) {
+    QSignalSpy added(service(), &R7::R7BizService::signal_deviceAdded);
+    QSignalSpy info(service(), &R7::R7BizService::signal_deviceInfo);
+    ASSERT_TRUE(service()->addR7Device(kB)) << "returns once the state request is out";
+    ASSERT_TRUE(waitFor([&] { return added.count() == 1; }));
+    EXPECT_EQ(added.at(0).at(0).toLongLong(), qlonglong(kB));
+    EXPECT_TRUE(added.at(0).at(1).toBool());
+    EXPECT_TRUE(added.at(0).at(2).toBool());
+    sync();
+    EXPECT_EQ(info.count(), 0) << "waits for the caller's check";
+    emit service()->signal_deviceAddedCheck();
+    ASSERT_TRUE(waitFor([&] { return info.count() == 1; }));
+    EXPECT_TRUE(info.at(0).at(0).toBool());
+    EXPECT_EQ(info.at(0).at(1).value<R7::R7DeviceInfo>().name, "Room B");
+
+    // An unknown id: not valid; without a check the information follows 30 s on.
+    ASSERT_TRUE(service()->addR7Device(42));
+    ASSERT_TRUE(waitFor([&] { return added.count() == 2; }));
+    EXPECT_FALSE(added.at(1).at(2).toBool());
+    clock.advance(30000);
+    ASSERT_TRUE(waitFor([&] { return info.count() == 2; }));
+    EXPECT_FALSE(info.at(1).at(0).toBool());
+    emit service()->signal_deviceAddedCheck();
+    sync();
+    EXPECT_EQ(info.count(), 2) << "one information request per add";
 }
 
 }  // namespace
