@@ -6,14 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLabel>
 #include <QSignalSpy>
 #include <functional>
 #include <memory>
 
 #include "../support/eventwait.h"
 #include "bramblepeer.h"
+#include "config/confconfig.h"
 #include "database/hardwaredb.h"
 #include "entry/meetingstator.h"
+#include "shell/cvllanguagemanager.h"
+#include "shell/messageboxmanage.h"
+#include "shell/shellservices.h"
 #include "shell/velmoraappprivate.h"
 #include "shell/vlsignaler.h"
 #include "velmora_test_paths.h"
@@ -243,6 +249,66 @@ TEST_F(R7Biz, ServerCalls) {
     sync();
     ASSERT_EQ(lost.count(), 1);
     EXPECT_EQ(lost.at(0).at(0).value<uint64_t>(), kA);
+}
+
+TEST_F(R7Biz, ControlComesBackAfterAReconnection) {
+    QSignalSpy control(service(), &R7::R7BizService::signal_getR7Control);
+    QSignalSpy join(service(), &R7::R7BizService::signal_r7joinMeeting);
+    ASSERT_TRUE(service()->getR7Control(kA, false, "1234", 1001));
+    ASSERT_TRUE(waitFor([&] { return control.count() == 1; }));
+    ASSERT_TRUE(service()->r7joinMeeting(kA, 1001, 3721));
+    ASSERT_TRUE(waitFor([&] { return join.count() == 1; }));
+    ASSERT_TRUE(MeetingStator::getInstance()->isR7Meeting());
+    const quint32 session = peer().lastGrantSession();
+    const quint32 server = peer().lastGrantServer();
+    const int logins = peer().requestCount(256);
+
+    peer().cutAll();
+    ASSERT_TRUE(waitFor([] { return !service()->isConnected(); }));
+    clock.advance(3000);
+    ASSERT_TRUE(waitFor([] { return service()->microservice()->socketState() == QAbstractSocket::ConnectedState; }));
+    clock.advance(3000);
+    // One login, then control asked again with the kept ids and no code.
+    ASSERT_TRUE(waitFor([&] { return control.count() == 2; }));
+    EXPECT_EQ(peer().requestCount(256), logins + 1);
+    EXPECT_TRUE(control.at(1).at(1).toBool());
+    const BramblePeer::Request& r = peer().requests()[peer().requests().size() - 1];
+    ASSERT_EQ(r.command, 272);
+    R7::User::GetR7ControlReq sent;
+    ASSERT_TRUE(sent.ParseFromString(r.body.toStdString()));
+    EXPECT_EQ(sent.r7id(), kA);
+    EXPECT_EQ(sent.check_code(), "");
+    EXPECT_EQ(sent.userid(), 0u);
+    EXPECT_EQ(sent.pre_session(), session);
+    EXPECT_EQ(sent.pre_server(), server);
+}
+
+// An address without a usable port is reported once and tried never: the
+// running connection is left as it is.
+TEST_F(R7Biz, UnusableAddressIsReportedNotTried) {
+    CConfConfig config;
+    config.LoadConfig(nullptr);
+    ShellServices::setCoreConfigProvider([&config] { return &config; });
+    const QString expected =
+        CVLLanguageManager::getInstance()->text("VL10434", QString::fromUtf8("设置Bramble服务信息失败"));
+    for (const char16_t* address : {u"localhost", u"127.0.0.1:0", u"127.0.0.1:70000", u"127.0.0.1:port", u""}) {
+        LoginParam login;
+        config.ReadLoginParam(login);
+        login.R7ServiceAddr = address;
+        config.WriteLoginParam(login);
+        const size_t before = peer().requests().size();
+        service()->init();
+        bool shown = false;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            for (QLabel* label : w->findChildren<QLabel*>()) shown = shown || label->text() == expected;
+        }
+        EXPECT_TRUE(shown) << QString::fromStdU16String(address).toStdString();
+        MessageboxManage::getInstance()->closeAll();
+        sync();
+        EXPECT_EQ(peer().requests().size(), before + 1) << "no login: nothing but the round trip";
+        EXPECT_EQ(service()->microservice()->socketState(), QAbstractSocket::ConnectedState);
+    }
+    ShellServices::reset();
 }
 
 TEST_F(R7Biz, NoDeviceIsRefused) {
