@@ -75,6 +75,11 @@ void R7BizService::init() {
     IConfConfig* config = ShellServices::coreConfig();
     if (config) config->ReadLoginParam(login);
     const QString address = GuiCommon::wstringToQString(login.R7ServiceAddr);
+    if (address.isEmpty()) {
+        // No device service configured: nothing to reach, nothing to report.
+        qDebug("R7BizService::init no device service address configured");
+        return;
+    }
     const int colon = address.lastIndexOf(':');
     bool portOk = false;
     const int port = colon < 0 ? 0 : address.mid(colon + 1).toInt(&portOk, 10);

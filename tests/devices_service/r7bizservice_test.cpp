@@ -291,7 +291,7 @@ TEST_F(R7Biz, UnusableAddressIsReportedNotTried) {
     ShellServices::setCoreConfigProvider([&config] { return &config; });
     const QString expected =
         CVLLanguageManager::getInstance()->text("VL10434", QString::fromUtf8("设置Bramble服务信息失败"));
-    for (const char16_t* address : {u"localhost", u"127.0.0.1:0", u"127.0.0.1:70000", u"127.0.0.1:port", u""}) {
+    for (const char16_t* address : {u"localhost", u"127.0.0.1:0", u"127.0.0.1:70000", u"127.0.0.1:port"}) {
         LoginParam login;
         config.ReadLoginParam(login);
         login.R7ServiceAddr = address;
@@ -300,7 +300,8 @@ TEST_F(R7Biz, UnusableAddressIsReportedNotTried) {
         service()->init();
         bool shown = false;
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            for (QLabel* label : w->findChildren<QLabel*>()) shown = shown || label->text() == expected;
+            for (QLabel* label : w->findChildren<QLabel*>())
+                shown = shown || (w->isVisible() && label->text() == expected);
         }
         EXPECT_TRUE(shown) << QString::fromStdU16String(address).toStdString();
         MessageboxManage::getInstance()->closeAll();
@@ -308,6 +309,16 @@ TEST_F(R7Biz, UnusableAddressIsReportedNotTried) {
         EXPECT_EQ(peer().requests().size(), before + 1) << "no login: nothing but the round trip";
         EXPECT_EQ(service()->microservice()->socketState(), QAbstractSocket::ConnectedState);
     }
+    // None configured: no box, no attempt.
+    LoginParam login;
+    config.ReadLoginParam(login);
+    login.R7ServiceAddr.clear();
+    config.WriteLoginParam(login);
+    service()->init();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        for (QLabel* label : w->findChildren<QLabel*>()) EXPECT_FALSE(w->isVisible() && label->text() == expected);
+    }
+    EXPECT_EQ(service()->microservice()->socketState(), QAbstractSocket::ConnectedState);
     ShellServices::reset();
 }
 
