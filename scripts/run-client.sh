@@ -139,13 +139,15 @@ mkfifo "$rest_fifo"
 rest_pid=$!
 exec 4>"$rest_fifo"
 im_pid=""
+bramble_pid=""
 participant_pid=""
 cleanup() {
   exec 4>&- || true
   exec 5>&- || true
   exec 6>&- || true
-  kill $participant_pid "$server_pid" "$oauth_pid" "$rest_pid" $im_pid 2>/dev/null || true
-  wait $participant_pid "$server_pid" "$oauth_pid" "$rest_pid" $im_pid 2>/dev/null || true
+  exec 7>&- || true
+  kill $participant_pid "$server_pid" "$oauth_pid" "$rest_pid" $im_pid $bramble_pid 2>/dev/null || true
+  wait $participant_pid "$server_pid" "$oauth_pid" "$rest_pid" $im_pid $bramble_pid 2>/dev/null || true
 }
 tls_port=""
 ca_file=""
@@ -187,6 +189,26 @@ if [ -z "$im_port" ]; then
   exit 1
 fi
 
+# The local Bramble device server with the demo devices.
+bramble_log="$home/peer_bramble.log"
+bramble_out="$home/peer_bramble.out"
+bramble_fifo="$home/peer_bramble.in"
+rm -f "$bramble_fifo" "$bramble_out"
+mkfifo "$bramble_fifo"
+"$bin/peer_bramble" --port 0 --config "$config" <"$bramble_fifo" >"$bramble_out" 2>"$bramble_log" &
+bramble_pid=$!
+exec 7>"$bramble_fifo"
+bramble_port=""
+for _ in $(seq 1 200); do
+  bramble_port=$(awk '$1 == "PORT" {print $2}' "$bramble_out" 2>/dev/null || true)
+  if [ -n "$bramble_port" ]; then break; fi
+  sleep 0.1
+done
+if [ -z "$bramble_port" ]; then
+  echo "The local Bramble device server did not start; see $bramble_log"
+  exit 1
+fi
+
 # A scripted participant ("Demo Camera") joins the demo meeting and sends its
 # test-pattern camera, so a user joining it sees a remote tile and row. It
 # keeps its settings in a home of its own.
@@ -198,9 +220,9 @@ participant_pid=$!
 
 "$bin/velmora-profile" --front "127.0.0.1:$port" --web "http://127.0.0.1/" \
   --api-root "https://127.0.0.1:$tls_port/api" --local-root "https://127.0.0.1:$tls_port/local" --ca-file "$ca_file" \
-  --im "127.0.0.1:$im_port" --im-tls --im-ca-file "$tls_dir/ca.pem"
+  --im "127.0.0.1:$im_port" --im-tls --im-ca-file "$tls_dir/ca.pem" --r7 "127.0.0.1:$bramble_port"
 echo "Velmora: local conference server on 127.0.0.1:$port (log $log), REST on https://127.0.0.1:$tls_port," \
-  "IM over TLS on 127.0.0.1:$im_port (log $im_log), demo Google/Facebook sign-in at $oauth, profile in $home;" \
+  "IM over TLS on 127.0.0.1:$im_port (log $im_log), Bramble devices on 127.0.0.1:$bramble_port (log $bramble_log), demo Google/Facebook sign-in at $oauth, profile in $home;" \
   "a scripted participant with a test-pattern camera waits in the demo meeting"
 set +e
 "$bin/Velmora" "$@"

@@ -1,6 +1,7 @@
 // Records of the Bramble device service as its signals and the signal hub
 // carry them: plain copies of the service's messages, so that windows need
-// no message classes.
+// no message classes. The control reply and the state enumeration are the
+// generated protocol types.
 #pragma once
 
 #include <QMetaType>
@@ -8,32 +9,16 @@
 #include <cstdint>
 #include <string>
 
+#include "R7.User.pb.h"
+
 namespace R7 {
-namespace Base {
-// A device's state as the service reports it; numbers above 4 pass through.
-enum R7StateType : int {
-    R7_STATE_OFFLINE = 0,
-    R7_STATE_FREE = 1,
-    R7_STATE_USED = 2,
-    R7_STATE_INMEETING = 3,
-    R7_STATE_EXCEPTION = 4,
-};
-}  // namespace Base
-
-namespace User {
-// The control answer; only the device's state is read by the windows.
-class GetR7ControlRsp {
-public:
-    int state() const { return m_state; }
-    void set_state(int state) { m_state = state; }
-
-private:
-    int m_state = 0;
-};
-}  // namespace User
 
 // One device's information.
 struct R7DeviceInfo {
+    // Copies every field of a device-information reply (absent ones as 0 or
+    // empty).
+    void setFromInfoRsp(const R7::User::GetR7InfoRsp& rsp);
+
     int info_type = 0;
     int state = 0;
     uint64_t r7id = 0;
@@ -59,6 +44,10 @@ struct R7DeviceInfoList {
     int cur_mic = 0;
     int cur_speaker = 0;
 };
+// Appends the message's speakers and microphones to the record's lists and
+// sets the current choices; the name lists are not copied.
+void toR7DeviceInfoList(const R7::User::R7DeviceInfoList& msg, R7DeviceInfoList& list);
+
 }  // namespace R7
 
 Q_DECLARE_METATYPE(R7::Base::R7StateType)

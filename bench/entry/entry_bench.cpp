@@ -47,7 +47,7 @@ constexpr DWORD kRoomId = 5001;
 
 void BM_JoinRequestToResponse(benchmark::State& state) {
     EnsureApp();
-    R7::R7BizService::getInstance()->setConnected(false);
+    R7::R7BizService::getInstance()->setR7ConnectedState(false);
     EntryMessageBox::setPresenter([](int, const QString&, const QString&, bool, EntryMessageBox::Reply) {});
     IComponentFactory* host = joinengine::MakePluginHost(testpaths::BinDir());
     conferencepeer::ConferencePeerConfig config;

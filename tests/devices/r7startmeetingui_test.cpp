@@ -28,7 +28,7 @@ const uint64_t kA = 123456789, kB = 987654321;
 
 R7::User::GetR7ControlRsp rspState(int s) {
     R7::User::GetR7ControlRsp r;
-    r.set_state(s);
+    r.set_state(R7::Base::R7StateType(s));
     return r;
 }
 

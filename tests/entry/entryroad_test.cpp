@@ -104,7 +104,7 @@ protected:
         UcHttpApiKeyMgr::setCryptoAuthPositions(options.cryptoAuthPos1, options.cryptoAuthPos2);
         UserLoginBossHttpApiAction::SetVendorSign(QString::fromStdString(options.vendorSign));
         LoginUserMgr::createInstance();
-        R7::R7BizService::getInstance()->setConnected(false);
+        R7::R7BizService::getInstance()->setR7ConnectedState(false);
     }
     static void TearDownTestSuite() {
         delete s_pool;

@@ -141,7 +141,7 @@ TEST_F(DriverTest, LockedRoomIsAnnouncedAndNeverTimedOut) {
 }
 
 TEST(ProcessTest, DeviceServiceDownSkipsTheChoiceAndNestedEntriesAreRefused) {
-    R7::R7BizService::getInstance()->setConnected(false);
+    R7::R7BizService::getInstance()->setR7ConnectedState(false);
     MeetingProcess process;
     QSignalSpy begins(VLSignaler::getInstance(), &VLSignaler::sig_meeting_begin);
     QSignalSpy joinResponses(VLSignaler::getInstance(), &VLSignaler::sig_meeting_joinResponse);
@@ -153,7 +153,7 @@ TEST(ProcessTest, DeviceServiceDownSkipsTheChoiceAndNestedEntriesAreRefused) {
     EXPECT_EQ(0, process.getMeetingManager()->entryMode());  // sig_meeting_end after the failure
 
     // While a device is being chosen a second request is refused.
-    R7::R7BizService::getInstance()->setConnected(true);
+    R7::R7BizService::getInstance()->setR7ConnectedState(true);
     int choices = 0;
     process.setDeviceChooser([&] {
         ++choices;
@@ -164,7 +164,7 @@ TEST(ProcessTest, DeviceServiceDownSkipsTheChoiceAndNestedEntriesAreRefused) {
     EXPECT_EQ(1, choices);
     EXPECT_EQ(2, begins.count());  // the nested start never began
     EXPECT_FALSE(process.isEntryBusy());
-    R7::R7BizService::getInstance()->setConnected(false);
+    R7::R7BizService::getInstance()->setR7ConnectedState(false);
 }
 
 TEST(ProcessTest, FailedScheduleShowsBoxFourAndEmptyFailureShowsNone) {

@@ -131,7 +131,7 @@ protected:
         VlMeetingStatus::createInstance();
         HomeRestEnv::setThreadPool(s_pool);
         HomeRestEnv::setCollector([](VelmoraGcData* data) { s_collected.push_back(data); });
-        R7::R7BizService::getInstance()->setConnected(false);
+        R7::R7BizService::getInstance()->setR7ConnectedState(false);
     }
     static void TearDownTestSuite() {
         HomeRestEnv::setThreadPool(nullptr);

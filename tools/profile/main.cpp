@@ -1,7 +1,7 @@
 // Writes a client profile (the user's stored settings) that points the client
 // at given servers, for `make run` and the start-up tests:
 //   velmora-profile --front HOST:PORT [--web URL] [--api-root URL --local-root URL] [--ca-file PEM]
-//                   [--im HOST:PORT [--im-tls] [--im-ca-file PEM]]
+//                   [--im HOST:PORT [--im-tls] [--im-ca-file PEM]] [--r7 HOST:PORT]
 // HOME / XDG_CONFIG_HOME choose whose profile is written.
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
     std::string localRoot;
     std::string caFile;
     std::string im;
+    std::string r7;
     bool imTls = false;
     std::string imCaFile;
     for (int i = 1; i < argc; ++i) {
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
             caFile = argv[++i];
         } else if (!std::strcmp(argv[i], "--im") && i + 1 < argc) {
             im = argv[++i];
+        } else if (!std::strcmp(argv[i], "--r7") && i + 1 < argc) {
+            r7 = argv[++i];
         } else if (!std::strcmp(argv[i], "--im-tls")) {
             imTls = true;
         } else if (!std::strcmp(argv[i], "--im-ca-file") && i + 1 < argc) {
@@ -51,13 +54,17 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: %s --front HOST:PORT [--web URL] [--api-root URL --local-root URL] [--ca-file PEM]"
-                         " [--im HOST:PORT [--im-tls] [--im-ca-file PEM]]\n",
+                         " [--im HOST:PORT [--im-tls] [--im-ca-file PEM]] [--r7 HOST:PORT]\n",
                          argv[0]);
             return 2;
         }
     }
     if (!im.empty() && !ValidHostPort(im)) {
         std::fprintf(stderr, "--im takes HOST:PORT with a port of 1 to 65535\n");
+        return 2;
+    }
+    if (!r7.empty() && !ValidHostPort(r7)) {
+        std::fprintf(stderr, "--r7 takes HOST:PORT with a port of 1 to 65535\n");
         return 2;
     }
     if (im.empty() && (imTls || !imCaFile.empty())) {
@@ -96,6 +103,8 @@ int main(int argc, char** argv) {
         login.ImUseTls = imTls ? 1 : 0;
         login.ImCaFile = imCaFile;
     }
+    // The Bramble device service.
+    if (!r7.empty()) login.R7ServiceAddr = std::u16string(r7.begin(), r7.end());
     config.WriteLoginParam(login);
     NetworkParam net;
     config.ReadNetParam(net);

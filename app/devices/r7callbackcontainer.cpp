@@ -1,0 +1,193 @@
+#include "devices/r7callbackcontainer.h"
+
+#include <QDebug>
+
+#include "shell/velmoratrace.h"
+#include "shell/vlsignaler.h"
+
+namespace {
+
+template <class Msg>
+bool parseBody(Msg* msg, std::string_view body) {
+    return msg->ParseFromArray(body.data(), static_cast<int>(body.size()));
+}
+
+}  // namespace
+
+quint32 R7CallbackContainer::take() {
+    const quint32 id = m_counter++;
+    // The counter wraps past 0: 0 marks the packets the device sends itself.
+    if (m_counter == 0) m_counter = 1;
+    return id;
+}
+
+#define R7_ADD(fn, table, text)                                        \
+    quint32 R7CallbackContainer::fn(decltype(table)::mapped_type cb) { \
+        const quint32 id = take();                                     \
+        table.insert(id, std::move(cb));                               \
+        qCDebug(velmoraTrace) << text << id;                           \
+        return id;                                                     \
+    }
+R7_ADD(addStatusCallback, m_status, "r7 add status callback")
+R7_ADD(addGetR7ControlCallback, m_control, "r7 add get r7 control callback")
+R7_ADD(addGetR7StateCallback, m_state, "r7 add get r7 state callback")
+R7_ADD(addGetR7InfoCallback, m_info, "r7 add get r7 info callback")
+R7_ADD(addGetR7NameCallback, m_name, "r7 add get r7 name callback")
+R7_ADD(addSetR7ResolutionCallback, m_resolution, "r7 add set r7 resolution callback")
+R7_ADD(addSetR7DeviceInfoListCallback, m_setList, "addSetR7DeviceInfoListCallback")
+R7_ADD(addGetR7deviceInfoListCallback, m_getList, "addGetR7deviceInfoListCallback")
+#undef R7_ADD
+
+void R7CallbackContainer::remove(quint32 packetid) {
+    m_status.remove(packetid);
+    m_control.remove(packetid);
+    m_state.remove(packetid);
+    m_info.remove(packetid);
+    m_name.remove(packetid);
+    m_resolution.remove(packetid);
+    m_setList.remove(packetid);
+    m_getList.remove(packetid);
+}
+
+bool R7CallbackContainer::contains(quint32 packetid) const {
+    return m_status.contains(packetid) || m_control.contains(packetid) || m_state.contains(packetid) ||
+           m_info.contains(packetid) || m_name.contains(packetid) || m_resolution.contains(packetid) ||
+           m_setList.contains(packetid) || m_getList.contains(packetid);
+}
+
+int R7CallbackContainer::size() const {
+    return m_status.size() + m_control.size() + m_state.size() + m_info.size() + m_name.size() + m_resolution.size() +
+           m_setList.size() + m_getList.size();
+}
+
+R7::R7ResponeStatus R7CallbackContainer::statusOf(qint16 received) {
+    return received < 3 ? static_cast<R7::R7ResponeStatus>(received) : R7::R7_RESPONSE_FAILED;
+}
+
+bool R7CallbackContainer::callStatusCallback(quint32 packetid, R7::R7ResponeStatus status) {
+    auto it = m_status.find(packetid);
+    if (it == m_status.end()) {
+        qCDebug(velmoraTrace) << "R7CallbackContainerPrivate::callStatusCallback r7 could not find status callback by "
+                                 "packetId:"
+                              << packetid;
+        return false;
+    }
+    const StatusCallback cb = std::move(it.value());
+    m_status.erase(it);
+    cb(status);
+    return true;
+}
+
+template <class Msg, class Table, class... Extra>
+bool R7CallbackContainer::callTyped(Table& table, const char* name, quint32 packetid, R7::R7ResponeStatus status,
+                                    std::string_view body, Extra... extra) {
+    auto it = table.find(packetid);
+    if (it == table.end()) {
+        qCDebug(velmoraTrace) << "r7 could not find" << name << "callback by" << packetid;
+        return false;
+    }
+    const auto cb = std::move(it.value());
+    table.erase(it);
+    Msg msg;
+    if (!parseBody(&msg, body)) {
+        qDebug() << "r7 parse" << name
+                 << "callback body data error:" << QByteArray(body.data(), int(body.size())).toHex();
+        // A body that does not parse is no success, whatever the header says.
+        if (status == R7::R7_RESPONSE_SUCCESS) status = R7::R7_RESPONSE_FAILED;
+    }
+    cb(status, std::move(msg), extra...);
+    return true;
+}
+
+bool R7CallbackContainer::call(const R7::R7PkgHeader& h, std::string_view body) {
+    const R7::R7ResponeStatus status = statusOf(h.status);
+    if (h.status >= 3) qDebug("R7CallbackContainer::call r7 response's header package's status error:%d", h.status);
+    if (status != 0) {
+        qCDebug(velmoraTrace, "R7CallbackContainer::call pkgHeader.command=%d and pkgHeader.status = %d.", h.command,
+                h.status);
+    }
+    switch (h.command) {
+        case 3:
+        case 257:
+        case 261:
+        case 263:
+        case 275:
+        case 277:
+        case 289:
+        case 291:
+        case 305:
+        case 307:
+        case 309:
+        case 311:
+        case 313:
+        case 315:
+        case 317:
+        case 325:
+        case 329:
+        case 335:
+        case 337:
+        case 339:
+        case 349:
+            return callStatusCallback(h.packetid, status);
+        case 273:
+            return callTyped<R7::User::GetR7ControlRsp>(m_control, "get r7 control", h.packetid, status, body,
+                                                        static_cast<unsigned int>(h.sessionid),
+                                                        static_cast<unsigned int>(h.serverid));
+        case 319:
+            return callTyped<R7::User::GetR7InfoRsp>(m_info, "get r7 info", h.packetid, status, body);
+        case 327:
+            return callTyped<R7::User::GetR7StateRsp>(m_state, "get r7 state", h.packetid, status, body);
+        case 331:
+            return callTyped<R7::User::GetR7NameRsp>(m_name, "get r7 name", h.packetid, status, body);
+        case 333:
+            return callTyped<R7::User::SetR7ResolutionRsp>(m_resolution, "get r7 resolution", h.packetid, status, body);
+        case 341:
+            return callTyped<R7::User::R7DeviceInfoList>(m_setList, "SetR7DeviceInfoList", h.packetid, status, body);
+        case 343:
+            return callTyped<R7::User::R7DeviceInfoList>(m_getList, "GetR7DeviceInfoList", h.packetid, status, body);
+        case 320: {
+            R7::User::SyncR7StateReq push;
+            if (!parseBody(&push, body)) {
+                qDebug() << "parse r7 state body data error:" << QByteArray(body.data(), int(body.size())).toHex();
+                return false;
+            }
+            if (status != 0) {
+                qDebug("synchronise R7 state fail!");
+                return false;
+            }
+            emit VLSignaler::getInstance()->sig_r7StateChanged(h.r7id, push.state());
+            return true;
+        }
+        case 344: {
+            R7::User::R7DeviceInfoList push;
+            if (!parseBody(&push, body)) {
+                qDebug() << "parse R7DeviceInfoList failed:" << QByteArray(body.data(), int(body.size())).toHex();
+                return false;
+            }
+            if (status != 0) {
+                qDebug("syncR7DeviceList failed");
+                return false;
+            }
+            R7::R7DeviceInfoList list;
+            R7::toR7DeviceInfoList(push, list);
+            emit VLSignaler::getInstance()->sig_syncR7DeviceList(h.r7id, list);
+            return true;
+        }
+        case 346: {
+            R7::User::R7SoundDigitalReq push;
+            if (!parseBody(&push, body)) {
+                qDebug() << "parse R7SoundDigitalReq failed:" << QByteArray(body.data(), int(body.size())).toHex();
+                return false;
+            }
+            if (status != 0) {
+                qDebug("R7SoundDigitalReq failed");
+                return false;
+            }
+            emit VLSignaler::getInstance()->sig_microphoneSoundDigital(h.r7id, static_cast<uint32_t>(push.digital()));
+            return true;
+        }
+        default:
+            qCDebug(velmoraTrace).noquote() << "r7 reponse is skip!! : " << R7::R7PkgHeaderCodec::dump(h);
+            return false;
+    }
+}
