@@ -6,21 +6,12 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "../support/quietcoreapp.h"
 #include "devices/r7microservice.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    static int argc = 1;
-    static char name[] = "fuzz_device_frame";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = new QCoreApplication(argc, argv);
-    (void)app;
-    static bool quiet = [] {
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-        google::protobuf::SetLogHandler(nullptr);
-        return true;
-    }();
-    (void)quiet;
+    QuietCoreApp("fuzz_device_frame");
     R7::R7MicroService service;
     R7CallbackContainer& c = service.dispatch();
     // Packet ids 1 to 8, one per table.

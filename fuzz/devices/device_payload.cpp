@@ -3,21 +3,12 @@
 #include <QCoreApplication>
 #include <cstdint>
 
+#include "../support/quietcoreapp.h"
 #include "devices/r7callbackcontainer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    static int argc = 1;
-    static char name[] = "fuzz_device_payload";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = new QCoreApplication(argc, argv);
-    (void)app;
-    static bool quiet = [] {
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-        google::protobuf::SetLogHandler(nullptr);
-        return true;
-    }();
-    (void)quiet;
+    QuietCoreApp("fuzz_device_payload");
     static const quint16 kCommands[] = {3, 273, 319, 327, 331, 333, 341, 343, 320, 344, 346, 321};
     R7CallbackContainer c;
     R7::R7PkgHeader h;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "../support/quietcoreapp.h"
 #include "im/immicroservice.h"
 
 namespace {
@@ -13,17 +14,7 @@ constexpr quint32 kCap = 64 * 1024;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    static int argc = 1;
-    static char name[] = "fuzz_im_frame_reader";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = new QCoreApplication(argc, argv);
-    (void)app;
-    static bool quiet = [] {
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-        google::protobuf::SetLogHandler(nullptr);
-        return true;
-    }();
-    (void)quiet;
+    QuietCoreApp("fuzz_im_frame_reader");
     ImMicroservice service(ImServiceContext{});
     service.setMaxBodyLength(kCap);
     const size_t piece = data[0] == 0 ? 1 : data[0];

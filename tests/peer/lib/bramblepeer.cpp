@@ -8,19 +8,10 @@
 #include <QTimer>
 
 #include "R7.User.pb.h"
+#include "peerproto.h"
 
-namespace {
-
-QByteArray bytesOf(const google::protobuf::MessageLite& msg) {
-    return QByteArray::fromStdString(msg.SerializePartialAsString());
-}
-
-template <class T>
-bool parse(T* msg, const QByteArray& body) {
-    return msg->ParseFromArray(body.constData(), body.size());
-}
-
-}  // namespace
+using peerproto::bytesOf;
+using peerproto::parse;
 
 struct BramblePeer::Session {
     QPointer<QTcpSocket> socket;

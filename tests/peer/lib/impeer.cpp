@@ -12,19 +12,10 @@
 #include "Im.User.pb.h"
 #include "im/imcommand.h"
 #include "im/impkgheadercodec.h"
+#include "peerproto.h"
 
-namespace {
-
-QByteArray bytesOf(const google::protobuf::MessageLite& msg) {
-    return QByteArray::fromStdString(msg.SerializePartialAsString());
-}
-
-template <class T>
-bool parse(T* msg, const QByteArray& body) {
-    return msg->ParseFromArray(body.constData(), body.size());
-}
-
-}  // namespace
+using peerproto::bytesOf;
+using peerproto::parse;
 
 struct ImPeer::Session {
     QPointer<QTcpSocket> socket;
