@@ -14,6 +14,7 @@
 #include <ctime>
 #include <vector>
 
+#include "../support/benchcore.h"
 #include "devices/r7microservice.h"
 #include "shell/vlsignaler.h"
 
@@ -21,20 +22,8 @@ namespace {
 
 constexpr int kPackets = 10000;
 
-QCoreApplication* app() {
-    static int argc = 1;
-    static char name[] = "bench_devices";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* a =
-        QCoreApplication::instance() ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
-    return a;
-}
-
-double threadCpuNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
-}
+QCoreApplication* app() { return benchcore::App("bench_devices"); }
+double threadCpuNs() { return benchcore::ThreadCpuNs(); }
 
 QByteArray packet(quint16 command, quint32 packetid, const QByteArray& body) {
     R7::R7PkgHeader h;

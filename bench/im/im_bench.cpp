@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "../support/benchcore.h"
 #include "im/immicroservice.h"
 #include "im/impkgheadercodec.h"
 
@@ -19,21 +20,8 @@ namespace {
 
 constexpr int kPackages = 10000;
 
-QCoreApplication* app() {
-    static int argc = 1;
-    static char name[] = "bench_im";
-    static char* argv[] = {name, nullptr};
-    // One application per process, whichever benchmark file asks first.
-    static QCoreApplication* a =
-        QCoreApplication::instance() ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
-    return a;
-}
-
-double threadCpuNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
-}
+QCoreApplication* app() { return benchcore::App("bench_im"); }
+double threadCpuNs() { return benchcore::ThreadCpuNs(); }
 
 QByteArray body(int i, int contentSize) {
     Im::User::IMMsgData msg;
