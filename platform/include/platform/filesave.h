@@ -11,4 +11,12 @@ namespace platform {
 // file left as it was.
 bool ReplaceFileContents(const std::string& path, const std::string& contents);
 
+// Claims a name for a new file: `wanted` itself when no file has it, else the
+// first free of "stem_2.ext", "stem_3.ext", ... (the suffix goes before the
+// last extension of the file name, or at the end when it has none). The name
+// is claimed by creating an empty file exclusively, so two saves racing in
+// the same second, or two processes, never get the same name. Empty when the
+// folder cannot be written or no name is free.
+std::string ClaimFreeFileName(const std::string& wanted);
+
 }  // namespace platform
