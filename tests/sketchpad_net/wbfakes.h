@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "conference/fakesessionmanager.h"
-#include "inetwork.h"
 #include "kvlink/heapmsgbuffer.h"
+#include "wbmodel/iwhiteboard.h"
 #include "xmldocmsg.h"
 
 // Bytes from a hexadecimal text ("00 15 ..."); blanks are skipped.

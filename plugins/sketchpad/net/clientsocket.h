@@ -23,11 +23,12 @@
 #include "base/msgmpnode.h"
 #include "base/wmsgqueue.h"
 #include "base/wthread.h"
-#include "inetwork.h"
 #include "nexel32/grainnotify.h"
 #include "nexel32/imsgbuffer.h"
 #include "platform/wintypes.h"
+#include "sketchpad/iwsketchpad.h"
 #include "sketchpadmsgprocessor.h"
+#include "wbmodel/iwhiteboard.h"
 #include "wbxml.h"
 #include "xmldocmsg.h"
 
@@ -35,12 +36,9 @@ struct ISessionManager2;
 struct SESSION_EVENT;
 class TiXmlElement;
 
-// Told on the GUI thread when another participant closed a board (event 1,
-// the board id).
-using WBEventCallback = void (*)(int event, uint32_t id);
-// The main program's marshal callback: callable from any thread, it runs
-// handler(message) on the GUI thread.
-using WBMarshalCallback = void (*)(void (*handler)(void* message), void* message);
+// The main program's marshal callback (SketchpadMarshal): callable from any
+// thread, it runs handler(message) on the GUI thread.
+using WBMarshalCallback = SketchpadMarshal;
 
 class ClientSocket : public GRAINLIB::WThread, public IXMLDocMsgReaderCallback, public velmora::INetWorkRequest {
 public:
@@ -53,11 +51,11 @@ public:
     static constexpr int kMaxPageSide = 4096;
 
     // State values (GetState).
-    static constexpr int kStateNone = 0;
-    static constexpr int kStateFailed = 1;
-    static constexpr int kStateRefused = 2;
-    static constexpr int kStateLost = 3;
-    static constexpr int kStateLoggedIn = 5;
+    static constexpr int kStateNone = WB_STATE_NONE;
+    static constexpr int kStateFailed = WB_STATE_OPEN_FAILED;
+    static constexpr int kStateRefused = WB_STATE_LOGIN_REFUSED;
+    static constexpr int kStateLost = WB_STATE_LOST;
+    static constexpr int kStateLoggedIn = WB_STATE_LOGGED_IN;
 
     ClientSocket();
     // Closes the whiteboard session (its notify cleared first), stops the
@@ -124,6 +122,9 @@ public:
 
     // The same sends over plain records (the model-facing operations above
     // describe the model's objects with these).
+    static wbxml::ObjRecord DescribeObject(velmora::IDrawObject* object);
+    // False when the board has no document or an empty name.
+    static bool DescribeBoard(velmora::IContainerView* view, wbxml::BoardRecord* out);
     bool SendNewBoard(const wbxml::BoardRecord& board);
     bool SendAddObject(int boardId, int pageIndex, const wbxml::ObjRecord& obj);
     bool SendUpdateObject(int boardId, int pageIndex, const wbxml::ObjRecord& obj);

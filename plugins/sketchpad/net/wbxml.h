@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sketchpad/wbpoint.h"
+#include "wbmodel/wbtypes.h"
 
 namespace wbxml {
 
