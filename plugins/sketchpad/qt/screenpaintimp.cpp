@@ -18,7 +18,7 @@ ScreenPaintImp::~ScreenPaintImp() {
     m_doc.reset();
 }
 
-FRAMEWORKSDK::CFrameUnknown* ScreenPaintImp::Create(IUnknown* outer, IUnknown* host, HRESULT* hr) {
+FRAMEWORKSDK::INonDelegatingUnknown* ScreenPaintImp::Create(IUnknown* outer, IUnknown* host, HRESULT* hr) {
     if (!host) {
         if (hr) *hr = E_FAIL;
         return nullptr;

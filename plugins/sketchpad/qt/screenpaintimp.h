@@ -24,7 +24,7 @@ public:
 
     // Class-table create function: S_OK with a host object, else E_FAIL and no
     // object.
-    static CFrameUnknown* Create(IUnknown* outer, IUnknown* host, HRESULT* hr);
+    static FRAMEWORKSDK::INonDelegatingUnknown* Create(IUnknown* outer, IUnknown* host, HRESULT* hr);
 
     FRAME_DECLARE_IUNKNOWN
     HRESULT NonDelegatingQueryInterface(REFIID iid, void** out) override;
