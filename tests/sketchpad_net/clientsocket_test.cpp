@@ -396,6 +396,17 @@ TEST_F(Socket, ClosingClearsTheSessionNotifyFirst) {
     EXPECT_EQ(sessions.events.size(), 1u);
 }
 
+TEST_F(Socket, ASecondConnectClosesTheFirstSession) {
+    sessions.nextId = 15;
+    sessions.notifies.clear();
+    ASSERT_TRUE(cs.Connect(GUID{}, 1001, 0xCAFE, 30, "TCP:127.0.0.1:1"));
+    EXPECT_EQ(sessions.closed, std::vector<WORD>{9});
+    ASSERT_EQ(sessions.notifies.size(), 2u);  // the old one's cleared, the new one's given
+    EXPECT_EQ(sessions.notifies[0].kind, 0u);
+    EXPECT_EQ(sessions.notifies[1].kind, static_cast<DWORD>(GRAIN_NOTIFY_CALLBACK));
+    EXPECT_EQ(cs.SessionId(), 15);
+}
+
 TEST(SocketBind, WithoutAnAllocatorOrSessionsNothingOpens) {
     AllocatorHost host;
     host.give = false;

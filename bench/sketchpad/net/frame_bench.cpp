@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "support/benchcore.h"
+#include "../../support/benchcore.h"
 #include "wbframecodec.h"
 
 namespace {
@@ -35,7 +35,7 @@ double Median(std::vector<double> v) {
 
 template <typename Ours, typename Bare>
 void Interleaved(benchmark::State& state, const char* what, Ours ours, Bare bare) {
-    const int reps = std::max<int>(1, static_cast<int>(200000 / state.range(0)));
+    const int reps = std::max<int>(1, static_cast<int>(20000 / state.range(0)));
     std::vector<double> a, b;
     for (auto _ : state) {
         a.clear();

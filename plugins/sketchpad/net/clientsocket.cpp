@@ -118,6 +118,8 @@ bool ClientSocket::Connect(const GUID& guid, uint32_t userId, uint32_t checkCode
 
 bool ClientSocket::OpenSession(uint16_t appId, const std::string& address) {
     if (!m_sessions || !m_allocator) return false;
+    // A session opened before (a second Connect) is closed, not left open.
+    CloseOwnSession();
     const GRAIN_NOTIFY notify = MakeCallbackNotify(&ClientSocket::SessionNotifyCallback, kNotifyMessage, m_registryId);
     const WORD id = m_sessions->CreateSession(address.c_str(), 0, appId, &notify);
     if (id == 0) return false;
