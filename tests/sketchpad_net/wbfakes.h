@@ -109,11 +109,17 @@ public:
         if (notify) notifies.push_back(*notify);
         return S_OK;
     }
-    SESSION_EVENT* GetSessionEvent(WORD) override {
-        if (events.empty()) return nullptr;
-        m_current = events.front();
-        events.pop_front();
-        return &m_current;
+    // Only that session's events, unless `anySession` (a session component
+    // that hands out events of other sessions too).
+    bool anySession = false;
+    SESSION_EVENT* GetSessionEvent(WORD id) override {
+        for (auto it = events.begin(); it != events.end(); ++it) {
+            if (!anySession && it->sessionId != id) continue;
+            m_current = *it;
+            events.erase(it);
+            return &m_current;
+        }
+        return nullptr;
     }
     HRESULT CloseSession(WORD id) override {
         closed.push_back(id);

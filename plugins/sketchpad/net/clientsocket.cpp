@@ -144,13 +144,14 @@ HRESULT ClientSocket::SessionNotifyCallback(const void*, DWORD message, WPARAM w
 int ClientSocket::OnSessionCallback(uint32_t message, uint32_t eventCode, uint32_t sessionId, uint32_t fourth,
                                     uint32_t userValue) {
     (void)fourth;
+    (void)userValue;
     if (!m_sessions || sessionId != m_sessionId || sessionId == 0) return -1;
     CMsgMpNode* node = NodePool().Alloc();
     if (!node) return 0;
     node->message = message;
     node->param1 = eventCode;
     node->param2 = sessionId;
-    node->param3 = userValue;  // the registry id of the object
+    node->param3 = m_registryId;  // the notification's user value: this object's registry id
     node->object = nullptr;
     if (!m_queue.Push(node)) {
         NodePool().Free(node);
