@@ -175,7 +175,7 @@ void BM_PenStrokesVersusBarePainter(benchmark::State& state) {
     state.counters["bare_ms"] = Median(bares);
     state.counters["ratio"] = Median(ratios);
 }
-BENCHMARK(BM_PenStrokesVersusBarePainter)->Iterations(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PenStrokesVersusBarePainter)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void WriteBareTiff(const std::string& file, int pages, int strokesPerPage) {
     TIFF* tif = TIFFOpen(file.c_str(), "w");
