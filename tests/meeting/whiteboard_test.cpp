@@ -78,6 +78,9 @@ protected:
         m_client.reset();
         m_alice.reset();
         m_drawer.reset();
+        // Notifications still on their way run before the host unloads the
+        // module their handler lives in.
+        QCoreApplication::sendPostedEvents();
         if (m_whiteboard) m_whiteboard->Stop();
         m_whiteboard.reset();
         StopPeer();
