@@ -74,7 +74,7 @@ public:
     bool SaveDocAsTiff(const WBString& path, IDoc* doc) override {
         saved.push_back(path);
         savedDocs.push_back(doc);
-        return true;
+        return saveResult;
     }
     bool SaveAsPng(const WBString&, IImage*) override { return false; }
     IImage* CreateImage(int, int) override { return nullptr; }
@@ -84,6 +84,7 @@ public:
         return id;
     }
     int next = 0;
+    bool saveResult = true;
     std::vector<int> ids;  // given out first, in order
     std::vector<WBString> saved;
     std::vector<IDoc*> savedDocs;

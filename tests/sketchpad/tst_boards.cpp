@@ -194,6 +194,14 @@ TEST_F(RootFixture, ReceivedObjectsAddUpdateAndDeleteTheOlderTwin) {
     root.OnDeleteObject(a, 0, 77);
     ASSERT_EQ(page->GetObjectCount(), 1);
     EXPECT_EQ(page->GetObjectAt(0)->GetType(), WBObject_MarkPath);
+    // Points at the ends of the range keep sane bounds.
+    root.OnAddObject(a, 0, 78, WBObject_Path, 0, 1, 255, {{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}});
+    const WBRect* wide = page->FindObject(78)->GetBounds();
+    EXPECT_EQ(wide->x, INT32_MIN);
+    EXPECT_EQ(wide->width, INT32_MAX);
+    const WBPoint mid{-5, -5};
+    EXPECT_TRUE(page->FindObject(78)->ContainsPoint(&mid));
+    page->RemoveObject(78);
     // Missing board, page or object: dropped quietly.
     root.OnAddObject(a + 1, 0, 1, 0, 0, 1, 0, Stroke(2));
     root.OnAddObject(a, 3, 1, 0, 0, 1, 0, Stroke(2));
@@ -288,6 +296,11 @@ TEST_F(RootFixture, SaveTakesThatBoardAndAFreeNameInTheFolder) {
     ASSERT_EQ(delegate.saved.size(), 3u);
     EXPECT_EQ(fs::path(delegate.saved[1]).filename(), "NewWhiteBoard.tiff");
     EXPECT_EQ(fs::path(delegate.saved[2]).filename(), "NewWhiteBoard_2.tiff");
+    // A failed save leaves no claimed name behind.
+    delegate.saveResult = false;
+    EXPECT_FALSE(root.SaveBoard(b, nullptr));
+    EXPECT_EQ(fs::path(delegate.saved.back()).filename(), "NewWhiteBoard_3.tiff");
+    EXPECT_FALSE(fs::exists(dir / "NewWhiteBoard_3.tiff"));
     fs::remove_all(dir);
 }
 

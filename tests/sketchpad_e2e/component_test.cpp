@@ -34,6 +34,7 @@ struct Component {
         HRESULT hr = E_FAIL;
         object = static_cast<CSketchpad*>(CSketchpad::Create(nullptr, &host, &hr));
         EXPECT_EQ(hr, S_OK);
+        object->NonDelegatingAddRef();
     }
     ~Component() { object->NonDelegatingRelease(); }
     NoHost host;

@@ -135,6 +135,9 @@ protected:
     }
     void TearDown() override {
         people.clear();
+        // Notifications still on their way run before the host unloads the
+        // module their handler lives in.
+        QCoreApplication::sendPostedEvents();
         if (peer) peer->Stop();
         peer.reset();
         if (factory) factory->Release();

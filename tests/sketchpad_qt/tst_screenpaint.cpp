@@ -33,6 +33,7 @@ struct Paint {
         HRESULT hr = E_FAIL;
         object = static_cast<ScreenPaintImp*>(ScreenPaintImp::Create(nullptr, &host, &hr));
         EXPECT_EQ(hr, S_OK);
+        object->NonDelegatingAddRef();
     }
     ~Paint() { object->NonDelegatingRelease(); }
     IPage* Page() { return object->GetDocument()->GetPage(0); }

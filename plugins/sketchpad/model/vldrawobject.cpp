@@ -1,6 +1,7 @@
 #include "vldrawobject.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace velmora {
 
@@ -19,18 +20,26 @@ bool CVLDrawObject::ContainsPoint(const WBPoint* p) {
 
 void CVLDrawObject::SetPenColor(int red, int green, int blue, int alpha) { m_pen.color = {red, green, blue, alpha}; }
 
+namespace {
+int32_t ToInt32(int64_t v) {
+    return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v)));
+}
+}  // namespace
+
 void CVLDrawObject::ExtendBounds(const WBPoint& p) {
-    const WBRect box{p.x - 10, p.y - 10, 20, 20};
+    // In 64 bits: points received from others may lie anywhere.
+    const int64_t boxLeft = static_cast<int64_t>(p.x) - 10;
+    const int64_t boxTop = static_cast<int64_t>(p.y) - 10;
     if (!m_hasBounds || (m_bounds.width == 0 && m_bounds.height == 0)) {
-        m_bounds = box;
+        m_bounds = {ToInt32(boxLeft), ToInt32(boxTop), 20, 20};
         m_hasBounds = true;
         return;
     }
-    const int left = std::min(m_bounds.x, box.x);
-    const int top = std::min(m_bounds.y, box.y);
-    const int right = std::max(m_bounds.x + m_bounds.width, box.x + box.width);
-    const int bottom = std::max(m_bounds.y + m_bounds.height, box.y + box.height);
-    m_bounds = {left, top, right - left, bottom - top};
+    const int64_t left = std::min<int64_t>(m_bounds.x, boxLeft);
+    const int64_t top = std::min<int64_t>(m_bounds.y, boxTop);
+    const int64_t right = std::max<int64_t>(static_cast<int64_t>(m_bounds.x) + m_bounds.width, boxLeft + 20);
+    const int64_t bottom = std::max<int64_t>(static_cast<int64_t>(m_bounds.y) + m_bounds.height, boxTop + 20);
+    m_bounds = {ToInt32(left), ToInt32(top), ToInt32(right - left), ToInt32(bottom - top)};
 }
 
 void CDrawLine::Append(const WBPoint& p) {
@@ -100,11 +109,11 @@ void CDrawLine::MoveVertex(int index, int x, int y) {
 void CDrawLine::Offset(int dx, int dy) {
     if (!m_selected) return;
     for (WBPoint& p : m_points) {
-        p.x += dx;
-        p.y += dy;
+        p.x = ToInt32(static_cast<int64_t>(p.x) + dx);
+        p.y = ToInt32(static_cast<int64_t>(p.y) + dy);
     }
-    m_bounds.x += dx;
-    m_bounds.y += dy;
+    m_bounds.x = ToInt32(static_cast<int64_t>(m_bounds.x) + dx);
+    m_bounds.y = ToInt32(static_cast<int64_t>(m_bounds.y) + dy);
 }
 
 void CDrawPath::DrawStroke() { m_driver->DrawPolyline(&m_pen, m_points); }

@@ -144,6 +144,14 @@ bool CVLWhiteBoard::SaveBoard(int id, const WBString* path) {
         std::fprintf(stderr, "[whiteboard] no free name to save the board under\n");
         return false;
     }
+    // The claimed name is an empty file of ours until the export fills it.
+    struct ClaimGuard {
+        const std::string& name;
+        bool keep = false;
+        ~ClaimGuard() {
+            if (!keep) std::remove(name.c_str());
+        }
+    } guard{claimed};
     WBString wide;
     // The claimed name is the wanted one with an ASCII suffix: back to UTF-16
     // by replacing the folder-and-stem part we already hold.
@@ -155,7 +163,8 @@ bool CVLWhiteBoard::SaveBoard(int id, const WBString* path) {
         for (char c : suffix) wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
     }
     wide += u".tiff";
-    return doc->SaveAsTiff(wide);
+    guard.keep = doc->SaveAsTiff(wide);
+    return guard.keep;
 }
 
 bool CVLWhiteBoard::SaveCurBoard() { return SaveBoard(m_curBoard, nullptr); }
