@@ -2,8 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -97,6 +99,7 @@ public:
     VlTitleBar* titleBar = nullptr;
     QVBoxLayout* layout = nullptr;
     bool loaded = false;
+    bool placed = false;
     QUrl pageUrl;
     IntercomConfig support;
     QString version;
@@ -228,6 +231,12 @@ QString ConversationsPage::intercomCall(const QJsonArray& arguments) {
 }
 
 void ConversationsPage::showConversation() {
+    if (!d->placed) {
+        // The first opening puts the window in the middle of the screen.
+        d->placed = true;
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    }
     show();
     d->viewWidget->show();
     if (d->loaded) d->runScript({QStringLiteral("show")});
