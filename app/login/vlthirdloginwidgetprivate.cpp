@@ -1,6 +1,5 @@
 #include "login/vlthirdloginwidgetprivate.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QHostAddress>
