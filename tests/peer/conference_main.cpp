@@ -23,26 +23,12 @@
 
 int main(int argc, char** argv) {
     conferencepeer::Options options;
-    std::string configPath = CONFERENCEPEER_DEMO_CONFIG;
-    long seconds = 0;
-    for (int i = 1; i < argc; ++i) {
-        const bool hasValue = i + 1 < argc;
-        if (!std::strcmp(argv[i], "--port") && hasValue) {
-            const long port = std::strtol(argv[++i], nullptr, 10);
-            if (port < 0 || port > 65535) {
-                std::fprintf(stderr, "--port takes 0 to 65535\n");
-                return 2;
-            }
-            options.port = static_cast<WORD>(port);
-        } else if (!std::strcmp(argv[i], "--config") && hasValue) {
-            configPath = argv[++i];
-        } else if (!std::strcmp(argv[i], "--seconds") && hasValue) {
-            seconds = std::strtol(argv[++i], nullptr, 10);
-        } else {
-            std::fprintf(stderr, "usage: %s [--port N] [--config FILE] [--seconds N]\n", argv[0]);
-            return 2;
-        }
-    }
+    peermain::ConfigArgs args;
+    args.config = CONFERENCEPEER_DEMO_CONFIG;
+    if (!peermain::ParseConfigArgs(argc, argv, &args)) return 2;
+    options.port = args.port;
+    const std::string& configPath = args.config;
+    const long seconds = args.seconds;
     conferencepeer::ConferencePeerConfig config;
     std::string error;
     if (configPath.empty() || !config.Load(configPath, &error)) {

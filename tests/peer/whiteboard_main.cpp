@@ -18,24 +18,12 @@
 
 int main(int argc, char** argv) {
     whiteboardpeer::Options options;
-    std::string configPath = WHITEBOARDPEER_DEMO_CONFIG;
-    long seconds = 0;
-    for (int i = 1; i < argc; ++i) {
-        const bool hasValue = i + 1 < argc;
-        if (!std::strcmp(argv[i], "--port") && hasValue) {
-            if (!peermain::ParsePort(argv[++i], &options.port)) {
-                std::fprintf(stderr, "--port takes 0 to 65535\n");
-                return 2;
-            }
-        } else if (!std::strcmp(argv[i], "--config") && hasValue) {
-            configPath = argv[++i];
-        } else if (!std::strcmp(argv[i], "--seconds") && hasValue) {
-            seconds = std::strtol(argv[++i], nullptr, 10);
-        } else {
-            std::fprintf(stderr, "usage: %s [--port N] [--config FILE] [--seconds N]\n", argv[0]);
-            return 2;
-        }
-    }
+    peermain::ConfigArgs args;
+    args.config = WHITEBOARDPEER_DEMO_CONFIG;
+    if (!peermain::ParseConfigArgs(argc, argv, &args)) return 2;
+    options.port = args.port;
+    const std::string& configPath = args.config;
+    const long seconds = args.seconds;
     conferencepeer::ConferencePeerConfig config;
     std::string error;
     if (configPath.empty() || !config.Load(configPath, &error)) {

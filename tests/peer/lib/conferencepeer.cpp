@@ -12,6 +12,7 @@
 
 #include "base/xmlhelpers.h"
 #include "conferencepeerwriter.h"
+#include "listenport.h"
 #include "nexel32/grainnotify.h"
 #include "wsession.h"
 
@@ -198,16 +199,7 @@ bool ConferencePeer::Start(const Options& options) {
         FAILED(m_sm->RegisterApplication(m_config.roomAppId, &notify, m_config.securityType)))
         return false;
     if (m_sm->AddTcpListen(options.listenIp, options.port, 1) == 0) return false;
-    m_port = options.port;
-    if (m_port == 0) {
-        char link[512];
-        DWORD len = sizeof(link);
-        if (SUCCEEDED(m_sm->GetListenAddrLink(link, &len, 1, 0))) {
-            const std::string text(link, std::min<DWORD>(len, sizeof(link)));
-            const size_t p = text.find("127.0.0.1:");
-            if (p != std::string::npos) m_port = static_cast<WORD>(std::atoi(text.c_str() + p + 10));
-        }
-    }
+    m_port = peerlisten::BoundLoopbackPort(m_sm, options.port);
     if (m_port == 0) return false;
     m_thread = std::thread([this] { Loop(); });
     Log("conference server listening on " + AddrLink());

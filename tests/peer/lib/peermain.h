@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -20,6 +21,35 @@ inline bool ParsePort(const char* text, unsigned short* port) {
     const unsigned long value = std::strtoul(text, &end, 10);
     if (!end || *end || value > 65535) return false;
     *port = static_cast<unsigned short>(value);
+    return true;
+}
+
+// The arguments of the servers that read the demo configuration:
+//   [--port N] [--config FILE] [--seconds N]
+// `args` comes in with the defaults. False, after the usage on standard
+// error, when an argument is off.
+struct ConfigArgs {
+    unsigned short port = 0;
+    std::string config;
+    long seconds = 0;
+};
+inline bool ParseConfigArgs(int argc, char** argv, ConfigArgs* args) {
+    for (int i = 1; i < argc; ++i) {
+        const bool hasValue = i + 1 < argc;
+        if (!std::strcmp(argv[i], "--port") && hasValue) {
+            if (!ParsePort(argv[++i], &args->port)) {
+                std::fprintf(stderr, "--port takes 0 to 65535\n");
+                return false;
+            }
+        } else if (!std::strcmp(argv[i], "--config") && hasValue) {
+            args->config = argv[++i];
+        } else if (!std::strcmp(argv[i], "--seconds") && hasValue) {
+            args->seconds = std::strtol(argv[++i], nullptr, 10);
+        } else {
+            std::fprintf(stderr, "usage: %s [--port N] [--config FILE] [--seconds N]\n", argv[0]);
+            return false;
+        }
+    }
     return true;
 }
 

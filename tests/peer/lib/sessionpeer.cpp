@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "listenport.h"
 #include "nexel32/grainnotify.h"
 
 namespace sessionpeer {
@@ -51,17 +52,7 @@ bool SessionPeer::Start(const Options& options) {
     if (FAILED(m_sm->RegisterApplication(options.appId, &notify, options.securityType))) return false;
     m_listenHandle = m_sm->AddTcpListen(options.listenIp, options.port, 1);
     if (m_listenHandle == 0) return false;
-    // The port the host bound (port 0 asks for a free one).
-    char link[512];
-    DWORD len = sizeof(link);
-    m_port = options.port;
-    if (m_port == 0) {
-        if (SUCCEEDED(m_sm->GetListenAddrLink(link, &len, 1, 0))) {
-            const std::string text(link, len);
-            const size_t p = text.find("127.0.0.1:");
-            if (p != std::string::npos) m_port = static_cast<WORD>(std::stoi(text.substr(p + 10)));
-        }
-    }
+    m_port = peerlisten::BoundLoopbackPort(m_sm, options.port);
     if (m_port == 0) return false;
     m_thread = std::thread([this] { Loop(); });
     return true;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "base/xmlparse.h"
+#include "listenport.h"
 #include "nexel32/grainnotify.h"
 #include "wsessionmanager.h"
 
@@ -241,16 +242,7 @@ bool WhiteboardPeer::Start(const Options& options) {
     if (FAILED(m_sm->RegisterApplication(m_config.whiteboard.appId, &notify, m_config.securityType))) return false;
     m_listenHandle = m_sm->AddTcpListen(options.listenIp, options.port, 1);
     if (m_listenHandle == 0) return false;
-    m_port = options.port;
-    if (m_port == 0) {
-        char link[512];
-        DWORD len = sizeof(link);
-        if (SUCCEEDED(m_sm->GetListenAddrLink(link, &len, 1, 0))) {
-            const std::string text(link, len);
-            const size_t p = text.find("127.0.0.1:");
-            if (p != std::string::npos) m_port = static_cast<WORD>(std::stoi(text.substr(p + 10)));
-        }
-    }
+    m_port = peerlisten::BoundLoopbackPort(m_sm, options.port);
     if (m_port == 0) return false;
     m_thread = std::thread([this] { Loop(); });
     return true;
