@@ -54,6 +54,26 @@ double Median(std::vector<double> v) {
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
+// Rounds alternate which side runs first; the medians of both sides and of
+// the per-round ratios are printed.
+template <class Path, class Bare>
+void RunInterleaved(benchmark::State& state, Path& pathPass, Bare& barePass) {
+    std::vector<double> paths, bares, ratios;
+    bool pathFirst = false;
+    for (auto _ : state) {
+        const double before = pathFirst ? pathPass() : 0;
+        const double bare = barePass();
+        const double path = pathFirst ? before : pathPass();
+        pathFirst = !pathFirst;
+        paths.push_back(path);
+        bares.push_back(bare);
+        ratios.push_back(path / bare);
+    }
+    state.counters["path_ms"] = Median(paths);
+    state.counters["bare_ms"] = Median(bares);
+    state.counters["ratio"] = Median(ratios);
+}
+
 constexpr int kPageW = 800;
 constexpr int kPageH = 1024;
 
@@ -160,20 +180,7 @@ void BM_PenStrokesVersusBarePainter(benchmark::State& state) {
         DrawBare(bareTarget, strokes, points);
         return NowMs() - start;
     };
-    std::vector<double> paths, bares, ratios;
-    bool pathFirst = false;
-    for (auto _ : state) {
-        const double before = pathFirst ? pathPass() : 0;
-        const double bare = barePass();
-        const double path = pathFirst ? before : pathPass();
-        pathFirst = !pathFirst;
-        paths.push_back(path);
-        bares.push_back(bare);
-        ratios.push_back(path / bare);
-    }
-    state.counters["path_ms"] = Median(paths);
-    state.counters["bare_ms"] = Median(bares);
-    state.counters["ratio"] = Median(ratios);
+    RunInterleaved(state, pathPass, barePass);
 }
 BENCHMARK(BM_PenStrokesVersusBarePainter)->Iterations(5)->Unit(benchmark::kMillisecond);
 
@@ -245,22 +252,9 @@ void BM_FivePageExportVersusBare(benchmark::State& state) {
         WriteBareTiff(bareFile, pages, strokes);
         return NowMs() - start;
     };
-    std::vector<double> paths, bares, ratios;
-    bool pathFirst = false;
-    for (auto _ : state) {
-        const double before = pathFirst ? pathPass() : 0;
-        const double bare = barePass();
-        const double path = pathFirst ? before : pathPass();
-        pathFirst = !pathFirst;
-        paths.push_back(path);
-        bares.push_back(bare);
-        ratios.push_back(path / bare);
-    }
+    RunInterleaved(state, pathPass, barePass);
     std::remove(pathFile.c_str());
     std::remove(bareFile.c_str());
-    state.counters["path_ms"] = Median(paths);
-    state.counters["bare_ms"] = Median(bares);
-    state.counters["ratio"] = Median(ratios);
 }
 BENCHMARK(BM_FivePageExportVersusBare)->Iterations(9)->Unit(benchmark::kMillisecond);
 

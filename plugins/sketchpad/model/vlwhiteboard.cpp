@@ -17,6 +17,18 @@ size_t Digits(int64_t v) {
     for (v = v < 0 ? -v : v; v >= 10; v /= 10) ++n;
     return n;
 }
+
+// A received object's id, pen and points, whether it is new or an update.
+void ApplyReceived(IDrawObject* object, int objectId, int lineStyle, int lineWidth, int rgba,
+                   const std::vector<WBPoint>& points) {
+    object->SetId(objectId);
+    object->Pen()->SetLineWidth(lineWidth);
+    const WBColor c = WBColor::FromPacked(rgba);
+    object->Pen()->SetPenColor(c.red, c.green, c.blue, c.alpha);
+    object->Pen()->SetLineStyle(lineStyle);
+    if (std::vector<WBPoint>* seq = object->GetPoints()) *seq = points;
+    object->RecalcBounds();
+}
 }  // namespace
 
 CVLWhiteBoard::~CVLWhiteBoard() {
@@ -329,13 +341,7 @@ void CVLWhiteBoard::OnAddObject(int id, int pageIndex, int objectId, int type, i
     IDrawObject* object = page->CreateDrawObject(type);
     if (!object) return;
     page->AddObject(object);
-    object->SetId(objectId);
-    object->Pen()->SetLineWidth(lineWidth);
-    const WBColor c = WBColor::FromPacked(rgba);
-    object->Pen()->SetPenColor(c.red, c.green, c.blue, c.alpha);
-    object->Pen()->SetLineStyle(lineStyle);
-    if (std::vector<WBPoint>* seq = object->GetPoints()) *seq = points;
-    object->RecalcBounds();
+    ApplyReceived(object, objectId, lineStyle, lineWidth, rgba, points);
     view->UpdateCurView();
 }
 
@@ -347,13 +353,7 @@ void CVLWhiteBoard::OnUpdateObject(int id, int pageIndex, int objectId, int, int
     if (!page) return;
     IDrawObject* object = page->FindObject(objectId);
     if (!object) return;
-    object->SetId(objectId);
-    object->Pen()->SetLineWidth(lineWidth);
-    const WBColor c = WBColor::FromPacked(rgba);
-    object->Pen()->SetPenColor(c.red, c.green, c.blue, c.alpha);
-    object->Pen()->SetLineStyle(lineStyle);
-    if (std::vector<WBPoint>* seq = object->GetPoints()) *seq = points;
-    object->RecalcBounds();
+    ApplyReceived(object, objectId, lineStyle, lineWidth, rgba, points);
     view->UpdateCurView();
 }
 
