@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "../../support/privatexvfb.h"
+
 namespace {
 
 constexpr double kQmlClientSeconds = 1.4;
@@ -109,32 +111,16 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    // A private X server; it tells us its display number.
-    int fds[2];
-    if (pipe(fds) != 0) return 1;
-    const pid_t xvfb = fork();
-    if (xvfb == 0) {
-        close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    char buf[16] = {};
-    const ssize_t n = read(fds[0], buf, sizeof buf - 1);
-    close(fds[0]);
-    if (n <= 0) {
+    benchxvfb::PrivateXvfb xvfb;
+    if (xvfb.display().isEmpty()) {
         std::fprintf(stderr, "Xvfb did not start (install xvfb)\n");
         return 1;
     }
-    g_display = ":" + QString::fromLatin1(buf).trimmed();
+    g_display = xvfb.display();
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    ::kill(xvfb, SIGTERM);
-    waitpid(xvfb, nullptr, 0);
 
     const double s = Median(g_seconds[0]), mb = Median(g_megabytes[0]);
     const double bs = Median(g_seconds[1]), bmb = Median(g_megabytes[1]);
