@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QPointer>
 #include <QScreen>
 #include <algorithm>
@@ -22,10 +23,12 @@
 #include "medley/mediainterfaces.h"
 #include "meeting/meetingcamera.h"
 #include "meeting/meetingui.h"
+#include "meeting/recordui.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
 #include "shell/messageboxmanage.h"
 #include "shell/vlsignaler.h"
+#include "tools/meetingtoolbar.h"
 #include "video/cmultivideoui.h"
 #include "widgets/vlpushbutton.h"
 #include "widgets/vltoast.h"
@@ -257,9 +260,31 @@ void CMeetingManager::createPanels() {
     m_pInviteUi = std::make_unique<InviteUI>(ui);
     m_pInviteUi->installEventFilter(ui);
     m_pJoinRequestUi = std::make_unique<JoinRequestUI>();
+
+    m_pRecordUi = std::make_unique<RecordUi>();
+    m_pRecordUi->installEventFilter(ui);
+    m_pRecordUi->setDataContainer(m_pContainer);
+    if (!m_pMeetingToolbar) {
+        QWidget* area = ui->parentOfMeetingToolbar();
+        m_pMeetingToolbar = new MeetingToolbar(area);
+        if (!area->layout()) {
+            auto* layout = new QHBoxLayout(area);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(0);
+        }
+        area->layout()->addWidget(m_pMeetingToolbar);
+    }
+    m_pMeetingToolbar->setDataContainer(m_pContainer);
+    m_pMeetingToolbar->setRecordUi(m_pRecordUi.get());
+    m_pMeetingToolbar->refreshRecordBtn();
+    ui->setMeetingToolbar(m_pMeetingToolbar);
 }
 
+MeetingToolbar* CMeetingManager::getMeetingToolbar() const { return m_pMeetingToolbar.data(); }
+
 void CMeetingManager::releasePanels() {
+    if (m_pMeetingToolbar) m_pMeetingToolbar->setRecordUi(nullptr);
+    m_pRecordUi.reset();
     m_pPresentListUi.reset();
     m_pInviteUi.reset();
     m_pJoinRequestUi.reset();

@@ -40,6 +40,8 @@ class InviteUI;
 class JoinRequestUI;
 class MeetingUI;
 class PresentListUI;
+class MeetingToolbar;
+class RecordUi;
 class QWidget;
 
 // What an extended display shows.
@@ -95,8 +97,8 @@ public:
     bool isQuitAfterClose() const { return m_systemQuit; }
     void setCreatingMeetingUi(bool creating) { m_creatingMeetingUi = creating; }
     bool isCreatingMeetingUi() const override { return m_creatingMeetingUi; }
-    void setRecordTipPending(bool pending) { m_recordTipPending = pending; }
-    bool isRecordTipPending() const { return m_recordTipPending; }
+    void setRecordTipPending(bool pending) override { m_recordTipPending = pending; }
+    bool isRecordTipPending() const override { return m_recordTipPending; }
     void setSketchpadUi(QWidget* sketchpad) { m_pSketchpadUi = sketchpad; }
     RoomWndState wndState() const override { return m_wndState; }
     CMultiVideoUI* getMainVideoUi() const { return m_pMainVideoUi; }
@@ -104,6 +106,8 @@ public:
     PresentListUI* getPresentListUi() const { return m_pPresentListUi.get(); }
     InviteUI* getInviteUi() const { return m_pInviteUi.get(); }
     JoinRequestUI* getJoinRequestUi() const { return m_pJoinRequestUi.get(); }
+    RecordUi* getRecordUi() const { return m_pRecordUi.get(); }
+    MeetingToolbar* getMeetingToolbar() const;
     uint64_t r7DeviceId() const { return m_r7DeviceId; }
     bool isVideoAdded(DWORD userId, BYTE channelId) const { return m_addedVideo.count({userId, channelId}) != 0; }
     // The meeting window's loading screen: 0 starting, 1 joining, 2
@@ -299,6 +303,9 @@ private:
     std::unique_ptr<PresentListUI> m_pPresentListUi;
     std::unique_ptr<InviteUI> m_pInviteUi;
     std::unique_ptr<JoinRequestUI> m_pJoinRequestUi;
+    std::unique_ptr<RecordUi> m_pRecordUi;
+    // In the meeting window's bottom bar; goes with the window.
+    QPointer<MeetingToolbar> m_pMeetingToolbar;
     QObject* m_pTrayIcon = nullptr;
     QMetaObject::Connection m_trayConnection;
     QMetaObject::Connection m_screenCountConnection;

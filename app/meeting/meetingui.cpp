@@ -37,6 +37,7 @@
 #include "meeting/meetinguiform.h"
 #include "meeting/meetinguiprivate.h"
 #include "meeting/microphonechooseui.h"
+#include "meeting/recordui.h"
 #include "shell/configmgr.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
@@ -52,6 +53,7 @@
 #include "tools/vlchosesharingscreenmgr.h"
 #include "video/cmultivideoui.h"
 #include "widgetkit/focuser.h"
+#include "widgets/vldelaytimer.h"
 #include "widgets/vllabel.h"
 #include "widgets/vlloadingwidget.h"
 #include "widgets/vlpushbutton.h"
@@ -1407,10 +1409,38 @@ void MeetingUI::closeEvent(QCloseEvent* event) {
 // ---- parts that come with later work ----------------------------------------------
 
 void MeetingUI::flustRecordTip() {
+    qDebug() << "MeetingUI::flustRecordTip";
+    MeetingUIPrivate* d = d_ptr.get();
+    if (!m_host || !m_host->isRecordTipPending()) return;
     IConfDataContainer* c = container();
     IConfRecorder* recorder = c ? c->GetRecorder() : nullptr;
     const int state = recorder ? recorder->GetRecordState() : 0;
-    d_ptr->m_recordeTipLabel->setVisible(state != 0);
+    d->m_recordeTipLabel->setQssState(state, true);
+    if (state == 0) {
+        // Only a recording that left a file is announced as saved.
+        if (RecordUi::recordingSaved(recorder)) {
+            QLabel* tip = d->m_recordSavedTip;
+            tip->adjustSize();
+            QPoint centre;
+            if (isVisible()) {
+                centre = mapToGlobal(rect().center());
+            } else {
+                const QRect screen = MeetingScreens::primaryGeometry();
+                centre = QPoint(screen.width() / 2, screen.height() / 2);
+            }
+            tip->move(centre.x() - tip->width() / 2, centre.y() - tip->height() / 2);
+            tip->show();
+            d->m_recordSavedTipTimer->start();
+        }
+        d->m_recordeTipLabel->hide();
+        m_host->setRecordTipPending(false);
+    } else if (state == 1 || state == 2) {
+        if (d->m_vncState == 2 || d->m_dataShared) d->m_recordeTipLabel->setQssState(state + 2, true);
+        d->m_recordeTipLabel->show();
+        d->m_recordeTipLabel->raise();
+    }
+    if (d->m_meetingToolbar) d->m_meetingToolbar->refreshRecordBtn();
+    qDebug() << "MeetingUI::flustRecordTip finish";
 }
 
 void MeetingUI::clientSaveWBBtnClicked() { qDebug() << "MeetingUI::clientSaveWBBtnClicked"; }

@@ -32,6 +32,7 @@ class QPushButton;
 class QVBoxLayout;
 class R7MeetingUI;
 class ShareControlToolUi;
+class VLDelayTimer;
 class VLLabel;
 class VLLoadingWidget;
 class VLPushButton;
@@ -69,7 +70,7 @@ public:
     int m_titleLabelExtraWidth = 300;
     VLLabel* m_recordeTipLabel = nullptr;
     VLLabel* m_recordSavedTip = nullptr;
-    QTimer* m_recordSavedTipTimer = nullptr;
+    VLDelayTimer* m_recordSavedTipTimer = nullptr;
     VLLoadingWidget* m_loadingWidget = nullptr;
     QPointer<QTimer> m_entryTimer;
     VLSignalerGuard m_signalerGuard;

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <QRect>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "actions/iconfrecorder.h"
 #include "conference/confmsgprocessor.h"
 #include "conference/containerstub.h"
 #include "conference/fakesessionmanager.h"
@@ -17,6 +19,14 @@
 #include "medley/mediainterfaces.h"
 #include "meeting/imeetinguihost.h"
 #include "video/videofakes.h"
+
+// Device i's name: `prefix` and the number, as the components write it.
+inline BOOL writeName(const std::u16string& prefix, int i, char16_t* out) {
+    const std::u16string name = prefix + char16_t(u'0' + i % 10);
+    std::copy(name.begin(), name.end(), out);
+    out[name.size()] = 0;
+    return TRUE;
+}
 
 // A camera component: `cameras` devices; StartCapture answers `startResult`.
 class FakeVideoDevice : public IVideoDevice {
@@ -38,7 +48,7 @@ public:
     int GetSubDevCount(int) override { return 0; }
     HRESULT SetOverlay(int, const char16_t*, DWORD, DWORD, DWORD, int, int) override { return S_OK; }
     HRESULT EnableCapture(BOOL) override { return S_OK; }
-    BOOL GetCaptureDevName(int, char16_t*) override { return FALSE; }
+    BOOL GetCaptureDevName(int i, char16_t* name) override { return writeName(u"Camera ", i, name); }
     HRESULT GetCaptureParam(Video_CapEnc_Param*) override { return E_NOTIMPL; }
     BOOL GetSubDevName(int, int, char16_t*) override { return FALSE; }
 
@@ -58,9 +68,9 @@ public:
     DWORD GetCaptureStreamID() override { return 1; }
     DWORD GetPlayStreamID(DWORD s) override { return s; }
     int GetCaptureDevCount() override { return mics; }
-    BOOL GetCaptureDevName(int, char16_t*) override { return FALSE; }
+    BOOL GetCaptureDevName(int i, char16_t* name) override { return writeName(u"Mic ", i, name); }
     int GetPlayDevCount() override { return speakers; }
-    BOOL GetPlayDevName(int, char16_t*) override { return FALSE; }
+    BOOL GetPlayDevName(int i, char16_t* name) override { return writeName(u"Speaker ", i, name); }
     HRESULT OpenCaptureDev(int) override { return S_OK; }
     HRESULT CloseCaptureDev() override { return S_OK; }
     HRESULT OpenPlayDev(int) override { return S_OK; }
@@ -87,6 +97,31 @@ public:
     int speakers = 1;
 };
 
+// The recorder: 0 stopped, 1 paused, 2 recording; Stop leaves `path`.
+class FakeRecorder : public IConfRecorder {
+public:
+    int StartRecord() override {
+        state = 2;
+        return 1;
+    }
+    void StopRecord() override {
+        state = 0;
+        ++stops;
+    }
+    void PauseRecord() override { state = 1; }
+    void RestoreRecord() override { state = 2; }
+    int GetRecordState() override { return state; }
+    void OnWndStateChanged() override {}
+    void OnChatMsg(DWORD, DWORD, DWORD, const char16_t*) override {}
+    void OnRecvMedia(DWORD, BYTE, BYTE, BOOL, DWORD) override {}
+    const char16_t* GetRecordFilePath() override { return path.c_str(); }
+    DWORD GetRecordSeconds() override { return 0; }
+
+    int state = 0;
+    int stops = 0;
+    std::u16string path;
+};
+
 class MeetingContainer : public ContainerStub {
 public:
     MeetingContainer() {
@@ -100,6 +135,12 @@ public:
     IConfMsgWriter* GetMsgWriter() override { return &writer; }
     RoomInfo* GetCurrentRoomInfo() override { return &room; }
     IAudioDevice* GetAudioDevice() override { return withAudio ? &audio : nullptr; }
+    IConfRecorder* GetRecorder() override { return withRecorder ? &recorder : nullptr; }
+    int ApplyAudioParam(AudioParam& param) override {
+        appliedAudio.push_back(param);
+        config.WriteAudioParam(param);
+        return applyAudioResult;
+    }
     // An index outside the list stands for the first camera.
     IVideoDevice* GetVideoDevice(int index) override {
         if (cameras.empty()) return nullptr;
@@ -147,6 +188,10 @@ public:
     FakeRender render;
     std::vector<std::unique_ptr<FakeVideoDevice>> cameras;
     bool withAudio = true;
+    FakeRecorder recorder;
+    bool withRecorder = true;
+    std::vector<AudioParam> appliedAudio;
+    int applyAudioResult = 1;
     bool inMeeting = false;
 };
 
@@ -168,6 +213,8 @@ public:
     bool hasFloatingWindow() const override { return floating; }
     bool isFloatingWindowVisible() const override { return floatingVisible; }
     int floatingVideoLayout() const override { return floatingLayout; }
+    bool isRecordTipPending() const override { return recordTipPending; }
+    void setRecordTipPending(bool pending) override { recordTipPending = pending; }
 
     bool creating = false;
     bool roomClosed = false;
@@ -182,4 +229,5 @@ public:
     bool floating = false;
     bool floatingVisible = false;
     int floatingLayout = 1;
+    bool recordTipPending = false;
 };
