@@ -262,8 +262,13 @@ void MicrophoneChooseUI::onRadioBtnClicked(bool checked) {
     MeetingStator* stator = MeetingStator::getInstance();
     if (stator->isR7Meeting()) {
         const R7::R7DeviceInfo device = stator->currentR7DeviceInfo();
-        R7::R7BizService::getInstance()->setR7audioDevice(stator->currentR7Id64(), mic >= 0 ? mic : device.cur_mic,
-                                                          speaker >= 0 ? speaker : device.cur_speaker);
+        const int micKind = mic >= 0 ? mic : device.cur_mic;
+        const int speakerKind = speaker >= 0 ? speaker : device.cur_speaker;
+        if (m_deviceAudio) {
+            m_deviceAudio(stator->currentR7Id64(), micKind, speakerKind);
+        } else {
+            R7::R7BizService::getInstance()->setR7audioDevice(stator->currentR7Id64(), micKind, speakerKind);
+        }
         hidePopup();
         return;
     }

@@ -10,6 +10,7 @@
 
 #include <QPoint>
 #include <QString>
+#include <cstdint>
 #include <functional>
 
 #include "meeting/floatchildui.h"
@@ -48,6 +49,9 @@ public:
     QGroupBox* speakerGroup() const;
     QPushButton* settingButton() const;
 
+    // Sends a device's audio choice (device id, microphone kind, speaker
+    // kind); unset, through R7::R7BizService.
+    void setDeviceAudioSender(std::function<void(uint64_t, int, int)> sender) { m_deviceAudio = std::move(sender); }
     // Opens the settings window on (page, audio page); unset, through
     // VlSystemSettingMgr.
     void setSettingsOpener(std::function<void(const QString&, const QString&)> opener) {
@@ -81,5 +85,6 @@ private:
     std::function<void(const QString&, const QString&)> m_settingsOpener;
     std::function<void(MessageBoxInfo)> m_informationSink;
     std::function<int()> m_shareMode;
+    std::function<void(uint64_t, int, int)> m_deviceAudio;
     VLSignalerGuard m_guard;
 };
