@@ -1,6 +1,7 @@
 #include "meeting/meetingui.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDebug>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -38,6 +39,7 @@
 #include "meeting/meetinguiprivate.h"
 #include "meeting/microphonechooseui.h"
 #include "meeting/recordui.h"
+#include "meeting/whiteboardsave.h"
 #include "shell/configmgr.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
@@ -1443,7 +1445,30 @@ void MeetingUI::flustRecordTip() {
     qDebug() << "MeetingUI::flustRecordTip finish";
 }
 
-void MeetingUI::clientSaveWBBtnClicked() { qDebug() << "MeetingUI::clientSaveWBBtnClicked"; }
+void MeetingUI::clientSaveWBBtnClicked() {
+    qDebug() << "MeetingUI::clientSaveWBBtnClicked";
+    MeetingUIPrivate* d = d_ptr.get();
+    const QString folder = m_dataFolder.isEmpty() ? VelmoraApp::dataDirectory() : m_dataFolder;
+    const WhiteboardSave::Result result = WhiteboardSave::save(folder, QDateTime::currentDateTime(), m_whiteboardSaver);
+    if (result.saved) {
+        d->m_savedWbFilePath = result.path;
+        d->m_wbSavedTip->setTextFormat(Qt::RichText);
+        d->m_wbSavedTip->setText(text("VL10362", "电子白板_") + result.name.toHtmlEscaped() +
+                                 text("VL10010", ".tiff已保存。打开") + QStringLiteral(" ") +
+                                 QStringLiteral("<a style='color:#00AEFF;' href='https://www.velmora.example/wb'>") +
+                                 text("VL10265", "文件夹") + QStringLiteral("</a>"));
+    } else {
+        d->m_wbSavedTip->setTextFormat(Qt::PlainText);
+        d->m_wbSavedTip->setText(text("VL90047", "白板保存失败。"));
+    }
+    d->m_wbSavedTip->move(width() / 2 - d->m_wbSavedTip->width() / 2, height() / 2 - d->m_wbSavedTip->height() / 2);
+    d->m_wbSavedTip->show();
+    d->m_wbSavedTip->raise();
+    d->m_wbSavedTipTimer->start();
+}
+
+QString MeetingUI::savedWhiteboardPath() const { return d_ptr->m_savedWbFilePath; }
+QLabel* MeetingUI::whiteboardSavedTip() const { return d_ptr->m_wbSavedTip; }
 void MeetingUI::R7BtnClicked() { qDebug() << "MeetingUI::R7BtnClicked"; }
 void MeetingUI::onR7CameraOpen(uint64_t, bool) { qDebug() << "MeetingUI::onR7CameraOpen"; }
 void MeetingUI::onR7MicrophoneOpen(bool) { qDebug() << "MeetingUI::onR7MicrophoneOpen"; }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <string>
 
 #include "conference/confrecords.h"
 #include "meeting/ishareui.h"
@@ -28,6 +29,7 @@ class MarkToolBar;
 class MeetingToolbar;
 class MeetingUIPrivate;
 class MicrophoneChooseUI;
+class QLabel;
 class QPushButton;
 class PresentRequestUI;
 class R7MeetingUI;
@@ -53,6 +55,15 @@ public:
     // Where question and information boxes go; unset, to MessageboxManage.
     using BoxSink = std::function<void(MessageBoxInfo)>;
     void setBoxSinks(BoxSink question, BoxSink information);
+    // Saves the shown whiteboard board as TIFF at a path; negative on
+    // failure. Unset, there is no whiteboard to save from.
+    using WhiteboardSaver = std::function<long(const std::u16string& path)>;
+    void setWhiteboardSaver(WhiteboardSaver saver) { m_whiteboardSaver = std::move(saver); }
+    // The per-user data folder the whiteboard pictures go under; unset,
+    // VelmoraApp::dataDirectory().
+    void setDataFolder(const QString& folder) { m_dataFolder = folder; }
+    QString savedWhiteboardPath() const;
+    QLabel* whiteboardSavedTip() const;
 
     // IShareUI
     bool isControlling() override;
@@ -221,6 +232,8 @@ private:
     IMeetingUiHost* m_host = nullptr;
     BoxSink m_questionSink;
     BoxSink m_informationSink;
+    WhiteboardSaver m_whiteboardSaver;
+    QString m_dataFolder;
     // One joining limit and one set of hub connections however often the
     // loading screen is shown.
     bool m_joinWired = false;
