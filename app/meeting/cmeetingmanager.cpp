@@ -23,6 +23,7 @@
 #include "medley/mediainterfaces.h"
 #include "meeting/meetingcamera.h"
 #include "meeting/meetingui.h"
+#include "meeting/meetingwindowflags.h"
 #include "meeting/recordui.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
@@ -299,8 +300,7 @@ void CMeetingManager::reparentPanels() {
         if (!panel) continue;
         const bool visible = panel->isVisible();
         if (m_shareMode != 0)
-            panel->setParent(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint |
-                                          Qt::SubWindow);
+            panel->setParent(nullptr, MeetingWindowFlags::floatingPanel());
         else
             panel->setParent(m_pMeetingUi, Qt::FramelessWindowHint | Qt::Window);
         if (visible) {

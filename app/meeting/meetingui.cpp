@@ -35,6 +35,7 @@
 #include "meeting/meetingcamera.h"
 #include "meeting/meetingnumbertext.h"
 #include "meeting/meetingscreens.h"
+#include "meeting/meetingwindowflags.h"
 #include "meeting/meetinguiform.h"
 #include "meeting/meetinguiprivate.h"
 #include "meeting/microphonechooseui.h"
@@ -159,8 +160,7 @@ MeetingUI::MeetingUI(QWidget* parent)
     d->m_videoPageLayout->setContentsMargins(0, 0, 0, 0);
     d->m_videoPage.setStyleSheet(QStringLiteral("background-color: black;"));
 
-    const Qt::WindowFlags pageFlags =
-        ConfigMgr::isWindows() ? Qt::FramelessWindowHint | Qt::SubWindow : Qt::FramelessWindowHint;
+    const Qt::WindowFlags pageFlags = MeetingWindowFlags::detachedPage();
     d->m_shareView = new QWidget(ui->stackedWidget);
     d->m_shareViewLayout = new QVBoxLayout;
     d->m_shareViewLayout->setSpacing(0);
@@ -1169,7 +1169,7 @@ void MeetingUI::placeShareView() {
         page->setGeometry(0, 0, ui->stackedWidget->width(), ui->stackedWidget->height());
     } else {
         if (page->parentWidget()) {
-            page->setParent(nullptr, Qt::FramelessWindowHint | Qt::SubWindow);
+            page->setParent(nullptr, MeetingWindowFlags::detachedPage());
             reparented = true;
         }
         const QList<QScreen*> screens = QGuiApplication::screens();
@@ -1192,7 +1192,7 @@ void MeetingUI::placeWhiteboardPage() {
         if (page->parentWidget() != ui->stackedWidget) page->setParent(ui->stackedWidget);
         page->setGeometry(0, 0, ui->stackedWidget->width(), ui->stackedWidget->height());
     } else if (page->parentWidget()) {
-        page->setParent(nullptr, Qt::FramelessWindowHint | Qt::SubWindow);
+        page->setParent(nullptr, MeetingWindowFlags::detachedPage());
         const QList<QScreen*> screens = QGuiApplication::screens();
         if (d->m_shareScreenId >= 0 && d->m_shareScreenId < screens.size())
             page->setGeometry(screens.at(d->m_shareScreenId)->geometry());
