@@ -21,7 +21,9 @@
 #include "entry/meetingstator.h"
 #include "home/vlmeetingstatus.h"
 #include "medley/mediainterfaces.h"
+#include "meeting/extrascreensettingdialog.h"
 #include "meeting/meetingcamera.h"
+#include "meeting/meetingscreens.h"
 #include "meeting/meetingui.h"
 #include "meeting/meetingwindowflags.h"
 #include "meeting/recordui.h"
@@ -31,6 +33,7 @@
 #include "shell/vlsignaler.h"
 #include "tools/meetingtoolbar.h"
 #include "video/cmultivideoui.h"
+#include "video/cvideoui.h"
 #include "widgets/vlpushbutton.h"
 #include "widgets/vltoast.h"
 
@@ -125,6 +128,12 @@ void CMeetingManager::initMeeting() {
     connect(this, &CMeetingManager::userDataState, m_pMainVideoUi, &CMultiVideoUI::OnUserDataState);
     connect(this, &CMeetingManager::userVideoState, m_pMainVideoUi, &CMultiVideoUI::OnUserVideoState);
 
+    releaseExtraScreens();
+    for (int i = 0; i < MeetingScreens::count(); ++i) {
+        CMultiVideoUI* area = createExtraScreenArea();
+        area->setGeometry(MeetingScreens::geometry(i));
+    }
+
     if (!m_pMeetingUi) createMeetingUi();
     MeetingUI* ui = m_pMeetingUi;
     // The window reads the meeting this controller runs.
@@ -162,9 +171,9 @@ void CMeetingManager::initMeeting() {
     }
     if (QGuiApplication* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         m_screenCountConnection = connect(app, &QGuiApplication::screenAdded, this,
-                                          [this] { onScreenCountChanged(QGuiApplication::screens().size()); });
+                                          [this] { onScreenCountChanged(MeetingScreens::count()); });
         m_screenRemovedConnection = connect(app, &QGuiApplication::screenRemoved, this,
-                                            [this] { onScreenCountChanged(QGuiApplication::screens().size()); });
+                                            [this] { onScreenCountChanged(MeetingScreens::count()); });
     }
 
     switchToShareMode(false, false);
@@ -188,6 +197,7 @@ void CMeetingManager::releaseMeeting() {
     }
     // The window must not take the main area with it.
     if (m_pMainVideoUi) m_pMainVideoUi->setParent(nullptr);
+    releaseExtraScreens();
     // The whiteboard host is ours: take it out of the window before the
     // window goes, then delete it.
     if (m_pSketchpadUi) m_pSketchpadUi->setParent(nullptr);
@@ -262,6 +272,8 @@ void CMeetingManager::createPanels() {
     m_pInviteUi->installEventFilter(ui);
     m_pJoinRequestUi = std::make_unique<JoinRequestUI>();
 
+    m_pExtraScreenDialog = std::make_unique<ExtraScreenSettingDialog>(ui);
+
     m_pRecordUi = std::make_unique<RecordUi>();
     m_pRecordUi->installEventFilter(ui);
     m_pRecordUi->setDataContainer(m_pContainer);
@@ -286,6 +298,7 @@ MeetingToolbar* CMeetingManager::getMeetingToolbar() const { return m_pMeetingTo
 void CMeetingManager::releasePanels() {
     if (m_pMeetingToolbar) m_pMeetingToolbar->setRecordUi(nullptr);
     m_pRecordUi.reset();
+    m_pExtraScreenDialog.reset();
     m_pPresentListUi.reset();
     m_pInviteUi.reset();
     m_pJoinRequestUi.reset();
@@ -319,6 +332,9 @@ int CMeetingManager::addUserVideoToAll(DWORD userId, BYTE channelId) {
     if (!m_pMainVideoUi) return 0;
     const bool added = m_pMainVideoUi->addUserVideo(userId, channelId);
     if (added) m_pMainVideoUi->relayout();
+    for (CMultiVideoUI* area : m_vecExtraVideo) {
+        if (area->addUserVideo(userId, channelId)) area->relayout();
+    }
     return added ? 1 : 0;
 }
 
@@ -339,6 +355,7 @@ void CMeetingManager::closeLocalVideo(BYTE channelId) {
     RoomUserInfo local;
     if (!users->GetLocalUser(local)) return;
     if (m_pMainVideoUi) m_pMainVideoUi->removeUserVideo(local.UserID, channelId);
+    for (CMultiVideoUI* area : m_vecExtraVideo) area->removeUserVideo(local.UserID, channelId);
     users->ModifyUser(local.UserID, local);
 }
 
@@ -388,13 +405,146 @@ void CMeetingManager::R7Exit() {
 
 void CMeetingManager::hideExtraScreens() {
     if (m_pMeetingUi && m_pMeetingUi->shareScreenIndex() != kNoScreen) m_pMeetingUi->setShareScreenIndex(kNoScreen);
+    for (CMultiVideoUI* area : m_vecExtraVideo) area->hide();
+    refreshFloatingVideo(true, false);
+}
+
+CMultiVideoUI* CMeetingManager::createExtraScreenArea() {
+    auto* area = new CMultiVideoUI;
+    area->SetContainer(m_pContainer);
+    area->setExtraScreen(true);
+    area->createTiledButton();
+    area->setWindowFlags(MeetingWindowFlags::detachedPage());
+    area->setLayoutMode(2);
+    area->hide();
+    m_vecExtraVideo.push_back(area);
+    connect(this, &CMeetingManager::userDataState, area, &CMultiVideoUI::OnUserDataState);
+    connect(this, &CMeetingManager::userVideoState, area, &CMultiVideoUI::OnUserVideoState);
+    return area;
+}
+
+void CMeetingManager::releaseExtraScreens() {
+    for (CMultiVideoUI* area : m_vecExtraVideo) delete area;
+    m_vecExtraVideo.clear();
+}
+
+int CMeetingManager::enabledExtraScreenCount() const {
+    if (!m_pExtraScreenDialog) return 0;
+    const int screens = MeetingScreens::count();
+    const int primary = MeetingScreens::primaryIndex();
+    int n = 0;
+    for (int i = 0; i < static_cast<int>(m_vecExtraVideo.size()) && i < screens; ++i) {
+        if (i != primary && m_pExtraScreenDialog->isScreenEnabled(i)) ++n;
+    }
+    return n;
+}
+
+void CMeetingManager::layoutExtraScreens() {
+    const int screens = MeetingScreens::count();
+    if (screens <= 1 || !m_pExtraScreenDialog) {
+        hideExtraScreens();
+        return;
+    }
+    const int primary = MeetingScreens::primaryIndex();
+    int shown = 0;
+    for (int j = 0; j < static_cast<int>(m_vecExtraVideo.size()); ++j) {
+        CMultiVideoUI* area = m_vecExtraVideo[static_cast<size_t>(j)];
+        // An area past the screens has no screen to show on.
+        if (j >= screens) {
+            area->hide();
+            continue;
+        }
+        area->setGeometry(MeetingScreens::geometry(j));
+        if (m_pExtraScreenDialog->isScreenEnabled(j) && j != primary) {
+            area->show();
+            area->raise();
+            ++shown;
+        } else {
+            area->hide();
+        }
+    }
+    if (shown > 0) {
+        if (m_pMeetingUi) {
+            const int preferred = m_pMeetingUi->preferredShareScreen();
+            if (preferred < screens && m_pExtraScreenDialog->isScreenEnabled(preferred))
+                m_pMeetingUi->setShareScreenIndex(preferred);
+        }
+        refreshFloatingVideo(false, false);
+    } else {
+        if (m_pMeetingUi && m_pMeetingUi->shareScreenIndex() != kNoScreen) m_pMeetingUi->setShareScreenIndex(kNoScreen);
+        for (CMultiVideoUI* area : m_vecExtraVideo) area->hide();
+        refreshFloatingVideo(true, false);
+    }
+}
+
+bool CMeetingManager::onExtraScreenDisplayChange(int screenId, bool bVisible, EN_EXTRAL_SCREEN_DISPLAY_TYPE type,
+                                                 QVector<long> userIds) {
+    if (screenId == kNoScreen) return false;
+    if (screenId < 0 || screenId >= static_cast<int>(m_vecExtraVideo.size())) return false;
+    CMultiVideoUI* area = m_vecExtraVideo[static_cast<size_t>(screenId)];
+    const bool primary = screenId == MeetingScreens::primaryIndex();
+    bool visible = false;
+    if (type == EXTRAL_SCREEN_DISPLAY_VIDEO) {
+        area->setScreenUsers(userIds);
+        visible = bVisible && !primary && !MeetingStator::getInstance()->isR7Meeting();
+        if (visible) {
+            area->setDisplayMode(1);
+            area->show();
+            area->relayout();
+            if (m_pMeetingUi && m_pMeetingUi->shareScreenIndex() == screenId) {
+                m_pMeetingUi->setPreferredShareScreen(kNoScreen);
+                m_pMeetingUi->setShareScreenIndex(kNoScreen);
+            }
+        }
+    } else {
+        IUserManager* users = userManager();
+        RoomUserInfo local;
+        if (users && users->GetLocalUser(local) && local.DataState == 2) return true;
+        visible = bVisible && !primary;
+        area->setDisplayMode(2);
+        if (m_pMeetingUi) {
+            if (visible) m_pMeetingUi->setShareScreenIndex(screenId);
+            m_pMeetingUi->setPreferredShareScreen(screenId);
+        }
+    }
+    if (!visible) {
+        area->hide();
+        if (m_pMeetingUi && m_pMeetingUi->shareScreenIndex() == screenId) m_pMeetingUi->setShareScreenIndex(kNoScreen);
+    }
+    return true;
+}
+
+QVector<long> CMeetingManager::getUserByScreenID(int id) {
+    if (id < 0 || id >= static_cast<int>(m_vecExtraVideo.size())) return {};
+    return m_vecExtraVideo[static_cast<size_t>(id)]->screenUsers();
+}
+
+EN_EXTRAL_SCREEN_DISPLAY_TYPE CMeetingManager::getDisplayTypeBy(int screenId) {
+    return m_pMeetingUi && screenId == m_pMeetingUi->preferredShareScreen() ? EXTRAL_SCREEN_DISPLAY_SHARE
+                                                                            : EXTRAL_SCREEN_DISPLAY_VIDEO;
 }
 
 void CMeetingManager::onR7JoinMeeting(bool sucess, uint64_t r7id) {
     if (sucess) m_r7DeviceId = r7id;
 }
 
-void CMeetingManager::onScreenCountChanged(int) {}
+void CMeetingManager::onScreenCountChanged(int count) {
+    qDebug() << "CMeetingManager::onScreenCountChanged" << count;
+    if (!m_pContainer || !m_pContainer->IsInMeeting()) return;
+    while (static_cast<int>(m_vecExtraVideo.size()) < count) {
+        CMultiVideoUI* area = createExtraScreenArea();
+        if (m_pMainVideoUi) {
+            for (CVideoUI* tile : m_pMainVideoUi->tiles()) area->addUserVideo(tile->GetUserID(), tile->GetChannelID());
+        }
+        area->clearScreenUsers();
+    }
+    if (m_pExtraScreenDialog) m_pExtraScreenDialog->refresh();
+    if (MeetingStator::getInstance()->hasR7Control()) {
+        hideExtraScreens();
+    } else {
+        layoutExtraScreens();
+    }
+}
 
 void CMeetingManager::slotUpdateContacts() {
     // Inviting a launch link's invitees needs the contacts model and the
@@ -613,6 +763,7 @@ void CMeetingManager::OnUserVideoState(DWORD userId, BYTE state, BYTE mediaId) {
                 m_addedVideo.erase({userId, mediaId});
                 // Removing the tile also stops receiving its stream.
                 if (m_pMainVideoUi) m_pMainVideoUi->removeUserVideo(userId, mediaId);
+                for (CMultiVideoUI* area : m_vecExtraVideo) area->removeUserVideo(userId, mediaId);
                 users->ModifyUser(userId, info);
             }
         }

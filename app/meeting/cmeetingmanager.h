@@ -22,6 +22,7 @@
 #include <memory>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "actions/iconfmainnotify.h"
 #include "actions/ireconnectnotify.h"
@@ -40,6 +41,7 @@ class InviteUI;
 class JoinRequestUI;
 class MeetingUI;
 class PresentListUI;
+class ExtraScreenSettingDialog;
 class MeetingToolbar;
 class RecordUi;
 class QWidget;
@@ -131,7 +133,15 @@ public:
     // The PC leaves the Bramble device mode: forgets the controlled device
     // and says so; nothing is sent to the device.
     void R7Exit();
-    int enabledExtraScreenCount() const override { return 0; }
+    // The screens, other than the primary one, that the extended-display
+    // dialog enabled and that have an area.
+    int enabledExtraScreenCount() const override;
+    // Places the extra-screen areas on their screens and shows those of
+    // enabled screens other than the primary one; hides the rest.
+    void layoutExtraScreens();
+    // One area per desktop screen (the primary's is never shown).
+    const std::vector<CMultiVideoUI*>& getExtraScreenVideoUis() const { return m_vecExtraVideo; }
+    ExtraScreenSettingDialog* getExtraScreenDialog() const { return m_pExtraScreenDialog.get(); }
     // The floating share toolbar does not exist yet: the main video area
     // stays in the meeting window.
     void showVideoInFloatingWindow(bool, bool) override {}
@@ -270,6 +280,10 @@ public slots:
     void switchToShareMode(bool bSwitch, bool bWBstate);
     void onR7JoinMeeting(bool sucess, uint64_t r7id);
     void onScreenCountChanged(int count);
+    bool onExtraScreenDisplayChange(int screenId, bool bVisible, EN_EXTRAL_SCREEN_DISPLAY_TYPE type,
+                                    QVector<long> userIds);
+    QVector<long> getUserByScreenID(int id);
+    EN_EXTRAL_SCREEN_DISPLAY_TYPE getDisplayTypeBy(int screenId);
     void slotUpdateContacts();
 
 private:
@@ -287,6 +301,9 @@ private:
     // audio state, plus 3 while a telephone is bound to it).
     void refreshLocalAudioButton();
     void reparentPanels();
+    // A hidden extra-screen area following the participants' states.
+    CMultiVideoUI* createExtraScreenArea();
+    void releaseExtraScreens();
     void createPanels();
     void releasePanels();
     IUserManager* userManager() const;
@@ -304,6 +321,9 @@ private:
     std::unique_ptr<InviteUI> m_pInviteUi;
     std::unique_ptr<JoinRequestUI> m_pJoinRequestUi;
     std::unique_ptr<RecordUi> m_pRecordUi;
+    std::unique_ptr<ExtraScreenSettingDialog> m_pExtraScreenDialog;
+    // Owned; deleted by releaseMeeting.
+    std::vector<CMultiVideoUI*> m_vecExtraVideo;
     // In the meeting window's bottom bar; goes with the window.
     QPointer<MeetingToolbar> m_pMeetingToolbar;
     QObject* m_pTrayIcon = nullptr;
