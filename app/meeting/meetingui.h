@@ -22,6 +22,7 @@
 #include "shell/messageboxinfo.h"
 
 class CameraChooseUI;
+struct VNCViewConfig;
 class CMultiVideoUI;
 class IConfDataContainer;
 class IMeetingUiHost;
@@ -50,7 +51,7 @@ public:
 
     // Where the window reads the meeting and asks the controller. Unset, the
     // container is the application's and there is no controller.
-    void setDataContainer(IConfDataContainer* container) { m_container = container; }
+    void setDataContainer(IConfDataContainer* container);
     void setHost(IMeetingUiHost* host) { m_host = host; }
     // Where question and information boxes go; unset, to MessageboxManage.
     using BoxSink = std::function<void(MessageBoxInfo)>;
@@ -123,8 +124,17 @@ public:
     void fitR7Page();
     void placeToolBtnBar();
     void restorePresenterViewForShare();
-    // Announces this client's own screen share.
+    // Screen viewing and remote control: the viewer of another participant's
+    // screen, this client's own share, and control granted or withdrawn.
     void startVncHost();
+    void stopVncHost();
+    void startVncView();
+    void stopVncView();
+    void startControl();
+    void releaseControl();
+    void clearCurrentControler();
+    DWORD currentControler() const;
+    VNCViewConfig vncViewParam() const;
     // Closes the QML meeting-information window and the screen picker.
     void closeQuickWindows();
     void bringToFront();
@@ -215,6 +225,8 @@ private:
     friend class MeetingUIPrivate;
     IConfDataContainer* container() const;
     void askQuestion(MessageBoxInfo info);
+    // A participant's display name cut to 100 pixels; empty when unknown.
+    QString elidedUserName(DWORD userId) const;
     void tellInformation(MessageBoxInfo info);
     void onJoinTimedOut();
     void placePagesAfterBarShown();

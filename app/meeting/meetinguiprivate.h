@@ -14,6 +14,7 @@
 #include <array>
 
 #include "conference/confrecords.h"
+#include "medley/mediainterfaces.h"
 #include "platform/wintypes.h"
 #include "shell/vlsignalerguard.h"
 #include "tools/moremenu.h"
@@ -90,7 +91,7 @@ public:
     QVBoxLayout* m_shareViewLayout = nullptr;
     ShareControlToolUi* m_shareControlBar = nullptr;
     QWidget* m_shareCanvas = nullptr;
-    std::array<int32_t, 12> m_vncViewParam{{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0}};
+    VNCViewConfig m_vncViewParam;
     QPointer<CMultiVideoUI> m_multiVideoUi;
     QVBoxLayout* m_videoPageLayout = nullptr;
     QWidget m_videoPage;

@@ -122,6 +122,45 @@ public:
     std::u16string path;
 };
 
+// The screen viewer: keeps its parameter record and what it was asked.
+class FakeVncView : public IVncViewMP {
+public:
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT Init(ISessionManager2*, const GRAIN_NOTIFY*) override { return S_OK; }
+    HRESULT Start(const GUID&, DWORD, DWORD, DWORD, WORD, const char*, const VNCViewConfig*) override { return S_OK; }
+    HRESULT Stop() override { return S_OK; }
+    HRESULT GetViewConfig(VNCViewConfig* c) override {
+        *c = config;
+        return S_OK;
+    }
+    HRESULT SetViewConfig(const VNCViewConfig* c) override {
+        config = *c;
+        ++writes;
+        return S_OK;
+    }
+    VNCViewConfig config;
+    int writes = 0;
+};
+
+// The screen-sharing host: the remote-input switches it was given.
+class FakeVncHost : public IVncHostMP {
+public:
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT Init(ISessionManager2*, const GRAIN_NOTIFY*, IMultiAVMP*, IAudioDevice*) override { return S_OK; }
+    HRESULT Start(const GUID&, DWORD, DWORD, WORD, const char*, const VNCHostConfig*) override { return S_OK; }
+    HRESULT ShowSelf(BOOL) override { return S_OK; }
+    HRESULT Stop() override { return S_OK; }
+    HRESULT EnableControl(BOOL enable) override {
+        control.push_back(enable != FALSE);
+        return S_OK;
+    }
+    std::vector<bool> control;
+};
+
 class MeetingContainer : public ContainerStub {
 public:
     MeetingContainer() {
@@ -136,6 +175,28 @@ public:
     RoomInfo* GetCurrentRoomInfo() override { return &room; }
     IAudioDevice* GetAudioDevice() override { return withAudio ? &audio : nullptr; }
     IConfRecorder* GetRecorder() override { return withRecorder ? &recorder : nullptr; }
+    IVncHostMP* GetVncHost() override { return hostRunning ? &vncHost : nullptr; }
+    void StopVncHost() override {
+        hostRunning = false;
+        ++hostStops;
+    }
+    IVncViewMP* GetVncView() override { return viewing ? &vncView : nullptr; }
+    IVncViewMP* StartVncView(DWORD userId, VNCViewConfig& config) override {
+        viewStarts.push_back(userId);
+        startConfig = config;
+        vncView.config = config;
+        viewing = viewerWorks;
+        return viewing ? &vncView : nullptr;
+    }
+    void StopVncView() override { viewing = false; }
+    // Every text the writer sent, oldest first.
+    std::vector<std::string> sentTexts() const {
+        std::vector<std::string> out;
+        for (const auto& s : sessions.sent) {
+            if (!s.frame.empty()) out.emplace_back(s.frame.begin() + 1, s.frame.end());
+        }
+        return out;
+    }
     int ApplyAudioParam(AudioParam& param) override {
         appliedAudio.push_back(param);
         config.WriteAudioParam(param);
@@ -189,6 +250,14 @@ public:
     std::vector<std::unique_ptr<FakeVideoDevice>> cameras;
     bool withAudio = true;
     FakeRecorder recorder;
+    FakeVncView vncView;
+    FakeVncHost vncHost;
+    bool hostRunning = false;
+    int hostStops = 0;
+    bool viewing = false;
+    bool viewerWorks = true;
+    std::vector<DWORD> viewStarts;
+    VNCViewConfig startConfig;
     bool withRecorder = true;
     std::vector<AudioParam> appliedAudio;
     int applyAudioResult = 1;
