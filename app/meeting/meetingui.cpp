@@ -1632,8 +1632,9 @@ void MeetingUI::flustRecordTip() {
     const int state = recorder ? recorder->GetRecordState() : 0;
     d->m_recordeTipLabel->setQssState(state, true);
     if (state == 0) {
-        // Only a recording that left a file is announced as saved.
-        if (RecordUi::recordingSaved(recorder)) {
+        // Only a recording that left a file is announced as saved, and only
+        // once: after the bar's Stop its own message says it already.
+        if (RecordUi::recordingSaved(recorder) && !RecordUi::savedMessageShown()) {
             QLabel* tip = d->m_recordSavedTip;
             tip->adjustSize();
             QPoint centre;

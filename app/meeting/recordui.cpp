@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 
 #include "actions/iconfrecorder.h"
 #include "conference/iconfdatacontainer.h"
@@ -22,6 +23,12 @@ QString text(const char* key, const char* fallback) {
 }
 
 constexpr int kSavedMessageMs = 2000;
+
+// The bars alive (one per meeting), for savedMessageShown.
+QSet<RecordUi*>& bars() {
+    static QSet<RecordUi*> all;
+    return all;
+}
 
 }  // namespace
 
@@ -51,9 +58,11 @@ RecordUi::RecordUi(QWidget* parent) : FloatChildUi(parent), m_form(new Ui_Record
 
     onLanguageChanged();
     CVLLanguageManager::getInstance()->addListener(this);
+    bars().insert(this);
 }
 
 RecordUi::~RecordUi() {
+    bars().remove(this);
     CVLLanguageManager::getInstance()->removeListener(this);
     delete m_saveLabel;
     delete m_form;
@@ -69,6 +78,13 @@ bool RecordUi::recordingSaved(IConfRecorder* recorder) {
     if (!path || !*path) return false;
     const QFileInfo file(QString::fromUtf16(path));
     return file.isFile() && file.size() > 0;
+}
+
+bool RecordUi::savedMessageShown() {
+    for (RecordUi* bar : bars()) {
+        if (bar->m_saveLabel->isVisible()) return true;
+    }
+    return false;
 }
 
 void RecordUi::onPauseBtnClicked() {

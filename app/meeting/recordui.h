@@ -38,6 +38,9 @@ public:
     // True when the recorder's file exists and holds data: a recording that
     // failed is not announced as saved.
     static bool recordingSaved(IConfRecorder* recorder);
+    // Whether a bar's saved message is on screen now: the meeting window
+    // then shows no second one of its own.
+    static bool savedMessageShown();
 
 public slots:
     void onPauseBtnClicked();

@@ -216,3 +216,19 @@ TEST_F(RecordingTest, ToolbarButtonStartsThenOpensTheBar) {
     toolbar.hideRecordBtn(false);
     EXPECT_FALSE(toolbar.recordBtn()->isHidden());
 }
+
+// Stopped from the bar, the bar's message (with its link) is the one shown:
+// the window adds no second one.
+TEST_F(RecordingTest, OneSavedMessageAfterTheBarsStop) {
+    container.recorder.path = recordedFile(dir, 64);
+    container.recorder.state = 2;
+    host.recordTipPending = true;
+    window->flustRecordTip();
+    bar->form()->btnStopRecord->click();
+    ASSERT_TRUE(bar->saveLabel()->isVisible());
+    window->flustRecordTip();
+    EXPECT_FALSE(d()->m_recordSavedTip->isVisible());
+    EXPECT_TRUE(indicator()->isHidden());
+    EXPECT_FALSE(host.recordTipPending);
+    clock->advance(2000);
+}
