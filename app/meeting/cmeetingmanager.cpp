@@ -26,7 +26,9 @@
 #include "meeting/meetingscreens.h"
 #include "meeting/meetingui.h"
 #include "meeting/meetingwindowflags.h"
+#include "meeting/r7zoomsettings.h"
 #include "meeting/recordui.h"
+#include "meeting/resolutiontext.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
 #include "shell/messageboxmanage.h"
@@ -102,6 +104,7 @@ void CMeetingManager::createMeetingUi() {
     if (m_pTrayIcon)
         m_trayConnection = connect(m_pTrayIcon, SIGNAL(activedByClick()), m_pMeetingUi, SLOT(activiceShow()));
     m_skipR7Resync = true;
+    R7ZoomSettings::reset();
 }
 
 void CMeetingManager::releaseMeetingUi() {
@@ -155,6 +158,11 @@ void CMeetingManager::initMeeting() {
 
     m_recordTipConnection = connect(VLSignaler::getInstance(), &VLSignaler::sig_flustRecordTip, ui,
                                     &MeetingUI::flustRecordTip, Qt::QueuedConnection);
+    R7::R7BizService* devices = R7::R7BizService::getInstance();
+    m_deviceConnections = {
+        connect(devices, &R7::R7BizService::signal_r7joinMeeting, this, &CMeetingManager::onR7JoinMeeting),
+        connect(devices, &R7::R7BizService::signal_server_lostR7Control, this, &CMeetingManager::onR7LostContrl),
+        connect(devices, &R7::R7BizService::signal_server_inviteR7Control, this, &CMeetingManager::onR7ReConnect)};
 
     createPanels();
 
@@ -188,6 +196,8 @@ void CMeetingManager::releaseMeeting() {
     m_meetingInited = false;
     if (m_pMeetingUi) m_pMeetingUi->closeQuickWindows();
     disconnect(m_recordTipConnection);
+    for (const QMetaObject::Connection& c : m_deviceConnections) disconnect(c);
+    m_deviceConnections.clear();
     disconnect(m_screenCountConnection);
     disconnect(m_screenRemovedConnection);
     releasePanels();
@@ -399,8 +409,93 @@ bool CMeetingManager::checkCamera(int index) {
 }
 
 void CMeetingManager::R7Exit() {
+    qDebug() << "CMeetingManager::R7Exit --- start";
     MeetingStator::getInstance()->clearR7();
-    emit sgl_r7Exit();
+    if (!m_pContainer) return;
+    IUserManager* users = userManager();
+    IConfMsgWriter* writer = m_pContainer->GetMsgWriter();
+    RoomUserInfo local;
+    const bool haveLocal = users && users->GetLocalUser(local);
+    if (haveLocal && local.VideoChannels.GetChannelCount() == 0 && m_pConfMainAction) {
+        m_pConfMainAction->DoSwitchVideoState(0);
+    } else if (IConfConfig* config = m_pContainer->GetConfig()) {
+        AVParam av;
+        if (config->ReadAVParam(av) && haveLocal) {
+            if (writer) writer->WriteUserVideoState(local.UserID, 0, 0);
+            if (m_pConfMainAction) m_pConfMainAction->DoSwitchVideoState(2);
+        }
+    }
+    if (m_pMeetingUi) {
+        emit sgl_r7Exit();
+        m_pMeetingUi->switchToR7Mode(false);
+        qDebug() << "CMeetingManager::R7Exit  call m_pMeetingUi->switchToR7Mode(false)";
+    }
+    if (!haveLocal || local.BindTerminal == 0) {
+        if (IAudioDevice* audio = m_pContainer->GetAudioDevice()) {
+            audio->SetMicMute(0);
+            audio->SetPlayMute(0);
+        }
+    }
+}
+
+void CMeetingManager::addR7Channels(int) {
+    IUserManager* users = userManager();
+    IConfMsgWriter* writer = m_pContainer ? m_pContainer->GetMsgWriter() : nullptr;
+    RoomUserInfo local;
+    if (!users || !users->GetLocalUser(local)) return;
+    bool added = false;
+    if (!local.Audio.HasAudio) {
+        local.Audio.Name = u"R7 Mic";
+        local.Audio.MediaID = 0;
+        local.Audio.State = 0;
+        local.Audio.HasAudio = 1;
+        added = true;
+    }
+    if (local.VideoChannels.GetChannelMap().empty()) {
+        VideoChannel camera;
+        camera.Name = u"R7 Camera";
+        camera.MediaID = 0;
+        camera.State = 0;
+        local.VideoChannels.AddChannel(camera);
+        added = true;
+    }
+    if (!added) return;
+    users->ModifyUser(local.UserID, local);
+    if (writer) writer->WriteUserAvInfo(local.UserID, local.Audio, local.VideoChannels.GetChannelMap());
+}
+
+void CMeetingManager::onR7JoinMeetingTimeout() { R7::R7BizService::getInstance()->openR7Camera(m_r7DeviceId, true); }
+
+void CMeetingManager::onR7LostContrl(uint64_t r7id) {
+    qDebug() << "CMeetingManager::onR7LostContrl " << r7id;
+    R7Exit();
+    VLToast::getInstance()->showToast(
+        CVLLanguageManager::getInstance()->text(QStringLiteral("VL10029"),
+                                                QString::fromUtf8("Bramble网络已断开,正在切换到PC开会...")),
+        1500);
+}
+
+void CMeetingManager::onR7ReConnect(uint64_t r7id) {
+    qDebug() << "CMeetingManager::onR7ReConnect " << r7id;
+    CVLLanguageManager* lang = CVLLanguageManager::getInstance();
+    MessageBoxInfo info;
+    info.title = lang->text(QStringLiteral("VL10522"), QStringLiteral("Velmora"));
+    info.text = lang->text(QStringLiteral("VL10023"), QString::fromUtf8("Bramble已在线，是否通过Bramble进行会议"));
+    info.focusButton = 0;
+    // A late answer belongs to the meeting it was asked in.
+    const quint64 meeting = m_meetingSerial;
+    QPointer<CMeetingManager> self(this);
+    info.callback = [self, meeting, r7id](MessageBoxReply reply) {
+        if (!self || self->m_meetingSerial != meeting || !self->m_meetingInited) return;
+        R7::R7BizService* service = R7::R7BizService::getInstance();
+        if (reply == MessageBoxReplyYes) {
+            service->getR7Control(r7id, false, QString(), 0);
+            return;
+        }
+        service->getR7Control(r7id, true, QString(), 0);
+        self->R7Exit();
+    };
+    MessageboxManage::getInstance()->showQuestion(std::move(info));
 }
 
 void CMeetingManager::hideExtraScreens() {
@@ -525,7 +620,73 @@ EN_EXTRAL_SCREEN_DISPLAY_TYPE CMeetingManager::getDisplayTypeBy(int screenId) {
 }
 
 void CMeetingManager::onR7JoinMeeting(bool sucess, uint64_t r7id) {
-    if (sucess) m_r7DeviceId = r7id;
+    if (!m_pContainer) return;
+    qDebug("CMeetingManager::onR7JoinMeeting result=%s, r7id=%llu", sucess ? "success" : "fail",
+           static_cast<unsigned long long>(r7id));
+    MeetingUI* ui = m_pMeetingUi;
+    if (!m_pContainer->IsInMeeting() || !ui) {
+        MeetingStator::getInstance()->clearR7();
+        return;
+    }
+    R7::R7BizService* service = R7::R7BizService::getInstance();
+    ui->stopLoading();
+    if (m_shareMode != 0) ui->hide();
+    const RoomInfo* room = m_pContainer->GetCurrentRoomInfo();
+    if (!sucess) {
+        if (room) service->r7exitMeeting(r7id, static_cast<uint32_t>(room->LoginRoomNo));
+        CVLLanguageManager* lang = CVLLanguageManager::getInstance();
+        MessageBoxInfo info;
+        info.title = lang->text(QStringLiteral("VL10522"), QStringLiteral("Velmora"));
+        info.text =
+            lang->text(QStringLiteral("VL10468"), QString::fromUtf8("连接Bramble失败，请检查Bramble的网络后重试"));
+        // The id in decimal, all 64 bits, where the text has a place for it.
+        if (info.text.contains(QLatin1String("%1"))) info.text = info.text.arg(QString::number(r7id));
+        MessageboxManage::getInstance()->showInformation(std::move(info));
+        ui->switchToR7Mode(false);
+        return;
+    }
+    IUserManager* users = userManager();
+    IConfMsgWriter* writer = m_pContainer->GetMsgWriter();
+    RoomUserInfo local;
+    const bool haveLocal = users && users->GetLocalUser(local);
+    if (haveLocal && writer) {
+        for (const auto& entry : local.VideoChannels.GetChannelMap()) {
+            if (entry.second.State == 2 && entry.second.MediaID != 0)
+                writer->WriteUserVideoState(local.UserID, entry.second.MediaID, 0);
+        }
+    }
+    m_r7DeviceId = r7id;
+    ui->switchToR7Mode(true);
+    ui->resetTiledLayoutForR7();
+    if (VLPushButton* camera = ui->getCameraBtn()) {
+        camera->setEnabled(true);
+        camera->setQssState(0, true);
+        ui->setCameraState(0);
+        addR7Channels(1);
+        if (camera->qssState() != 2) camera->click();
+    }
+    if (IAudioDevice* audio = m_pContainer->GetAudioDevice()) {
+        audio->SetMicMute(1);
+        audio->SetPlayMute(1);
+    }
+    const R7::R7DeviceInfo device = MeetingStator::getInstance()->currentR7DeviceInfo();
+    if (!m_skipR7Resync) {
+        service->setR7ResolutionReq(r7id, ResolutionText::deviceRequest(R7ZoomSettings::resolution()));
+        const R7ZoomSettings::Zoom zoom = R7ZoomSettings::zoomFor(R7ZoomSettings::pictureRect());
+        service->setR7ZoomCamera(r7id, zoom.scaling, zoom.x, zoom.y, 0, 0);
+        service->setR7audioDevice(r7id, device.cur_mic, device.cur_speaker);
+    }
+    if (haveLocal && users->GetLocalUser(local)) {
+        const bool bound = local.BindTerminal != 0;
+        service->setVolumn(r7id, bound ? 0 : device.volume);
+        service->openR7Microphone(r7id, local.Audio.State == 2 && !bound);
+    }
+    m_skipR7Resync = false;
+    AVParam av;
+    if (IConfConfig* config = m_pContainer->GetConfig()) config->ReadAVParam(av);
+    service->setShowAllVideoInfo(r7id, av.ShowAllVideoInfo == 1);
+    service->getR7DeviceInfoList();
+    ui->startLoading();
 }
 
 void CMeetingManager::onScreenCountChanged(int count) {

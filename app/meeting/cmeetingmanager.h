@@ -133,6 +133,9 @@ public:
     // The PC leaves the Bramble device mode: forgets the controlled device
     // and says so; nothing is sent to the device.
     void R7Exit();
+    // Gives the local user the device's microphone and camera channels
+    // (when it has none) and sends them in one message.
+    void addR7Channels(int value);
     // The screens, other than the primary one, that the extended-display
     // dialog enabled and that have an area.
     int enabledExtraScreenCount() const override;
@@ -279,6 +282,9 @@ signals:
 public slots:
     void switchToShareMode(bool bSwitch, bool bWBstate);
     void onR7JoinMeeting(bool sucess, uint64_t r7id);
+    void onR7JoinMeetingTimeout();
+    void onR7LostContrl(uint64_t r7id);
+    void onR7ReConnect(uint64_t r7id);
     void onScreenCountChanged(int count);
     bool onExtraScreenDisplayChange(int screenId, bool bVisible, EN_EXTRAL_SCREEN_DISPLAY_TYPE type,
                                     QVector<long> userIds);
@@ -331,6 +337,7 @@ private:
     QMetaObject::Connection m_screenCountConnection;
     QMetaObject::Connection m_screenRemovedConnection;
     QMetaObject::Connection m_recordTipConnection;
+    std::vector<QMetaObject::Connection> m_deviceConnections;
     bool m_meetingInited = false;
     bool m_closeRequested = false;
     bool m_roomClosed = false;

@@ -1107,6 +1107,62 @@ QString MeetingUI::elidedUserName(DWORD userId) const {
     return QFontMetrics(font()).elidedText(QString::fromUtf8(utf8), Qt::ElideRight, 100);
 }
 
+void MeetingUI::switchToR7Mode(bool on) {
+    qDebug() << "MeetingUI::MeetingUI::switchToR7Mode " << on;
+    MeetingUIPrivate* d = d_ptr.get();
+    IConfDataContainer* c = container();
+    RoomUserInfo local;
+    if (!c || !c->IsInMeeting() || !localUser(local)) return;
+    MeetingToolbar* toolbar = d->m_meetingToolbar;
+    if (on) {
+        if (toolbar) toolbar->hideRecordBtn(true);
+        IConfRecorder* recorder = c->GetRecorder();
+        if (recorder && recorder->GetRecordState() != 0) {
+            recorder->StopRecord();
+            emit VLSignaler::getInstance()->sig_flustRecordTip();
+        }
+    } else if (toolbar) {
+        toolbar->hideRecordBtn(false);
+    }
+    const R7::R7DeviceInfo device = MeetingStator::getInstance()->currentR7DeviceInfo();
+    d->m_r7MeetingUi->setDeviceId(device.r7id);
+    d->m_r7MeetingUi->setDeviceName(QString::fromStdString(device.name));
+    d->m_r7MeetingUi->setDeviceIp(QStringLiteral("IP:") + QString::fromStdString(device.ip));
+    d->m_r7Page->setVisible(on);
+    fitR7Page();
+    if (d->m_dataShared && local.DataState != 2 && local.WBMarkState != 0) showWhiteboardMarkTools(true);
+    if (d->m_multiVideoUi) {
+        if (on) {
+            d->m_multiVideoUi->recreateLocalVideo();
+        } else {
+            d->m_multiVideoUi->refreshLocalVideo();
+        }
+    }
+    if (on) {
+        ui->cameraBtn->setEnabled(true);
+        ui->audioBtn->setEnabled(true);
+    } else {
+        initLocalDevice();
+        ui->cameraBtn->setQssState(local.VideoChannels.HasStateDone() ? 2 : 0, true);
+    }
+    if (!on || !d->m_tiledBtn || d->m_tiledBtn->qssState() != 1) {
+        setMeetingLayout();
+    } else if (d->m_wndState.DataActive == 1 || d->m_wndState.DataActive >= 10) {
+        onTiledBtnClicked();
+    } else {
+        setR7VideoLayout();
+        setMeetingLayout();
+    }
+}
+
+void MeetingUI::resetTiledLayoutForR7() {
+    MeetingUIPrivate* d = d_ptr.get();
+    if (!d->m_multiVideoUi || d->m_multiVideoUi->layoutMode() != 2) return;
+    d->m_multiVideoUi->setLayoutMode(1);
+    setTiledBtnStyle();
+    d->m_multiVideoUi->relayout();
+}
+
 void MeetingUI::startVncView() {
     qDebug() << "MeetingUI::startVncView";
     MeetingUIPrivate* d = d_ptr.get();

@@ -126,6 +126,10 @@ public:
     void restorePresenterViewForShare();
     // Screen viewing and remote control: the viewer of another participant's
     // screen, this client's own share, and control granted or withdrawn.
+    // Device mode: the meeting runs on a Bramble device (on) or on this
+    // PC again (off).
+    void switchToR7Mode(bool on);
+    void resetTiledLayoutForR7();
     void startVncHost();
     void stopVncHost();
     void startVncView();

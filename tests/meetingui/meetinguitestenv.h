@@ -86,8 +86,14 @@ public:
     HRESULT SetAudioEngine(DWORD) override { return S_OK; }
     HRESULT OpenDevices(int, int) override { return S_OK; }
     HRESULT CloseAllDevices() override { return S_OK; }
-    HRESULT SetMicMute(DWORD) override { return S_OK; }
-    HRESULT SetPlayMute(DWORD) override { return S_OK; }
+    HRESULT SetMicMute(DWORD on) override {
+        micMute = on;
+        return S_OK;
+    }
+    HRESULT SetPlayMute(DWORD on) override {
+        playMute = on;
+        return S_OK;
+    }
     HRESULT SetSendMute(DWORD) override { return S_OK; }
     HRESULT GetWaveFormat(WAVEFORMATEX*) override { return E_NOTIMPL; }
     HRESULT AddDataSink(IAudioDataSink*, uintptr_t) override { return S_OK; }
@@ -95,6 +101,8 @@ public:
 
     int mics = 1;
     int speakers = 1;
+    DWORD micMute = 0;
+    DWORD playMute = 0;
 };
 
 // The recorder: 0 stopped, 1 paused, 2 recording; Stop leaves `path`.

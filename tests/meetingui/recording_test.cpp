@@ -232,3 +232,23 @@ TEST_F(RecordingTest, OneSavedMessageAfterTheBarsStop) {
     EXPECT_FALSE(host.recordTipPending);
     clock->advance(2000);
 }
+
+// Device mode stops a running recording and hides the recording button;
+// back on the PC the button returns.
+TEST_F(RecordingTest, DeviceModeStopsTheRecording) {
+    container.addUser(7, 2, 0, true);
+    container.inMeeting = true;
+    MeetingToolbar toolbar;
+    toolbar.setDataContainer(&container);
+    window->setMeetingToolbar(&toolbar);
+    container.recorder.state = 1;
+    QSignalSpy refreshes(VLSignaler::getInstance(), &VLSignaler::sig_flustRecordTip);
+    window->switchToR7Mode(true);
+    EXPECT_EQ(container.recorder.stops, 1);
+    EXPECT_EQ(refreshes.count(), 1);
+    EXPECT_TRUE(toolbar.recordBtn()->isHidden());
+    window->switchToR7Mode(false);
+    EXPECT_FALSE(toolbar.recordBtn()->isHidden());
+    EXPECT_EQ(container.recorder.stops, 1);
+    window->setMeetingToolbar(nullptr);
+}
