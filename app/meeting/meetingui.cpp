@@ -27,10 +27,12 @@
 #include "entry/meetingrecords.h"
 #include "entry/meetingstator.h"
 #include "entry/r7meetingui.h"
+#include "entry/r7startmeetingui.h"
 #include "home/vlaudiotestmgr.h"
 #include "home/vlmeetinginfomgr.h"
 #include "medley/mediainterfaces.h"
 #include "meeting/camerachooseui.h"
+#include "meeting/cmeetingmanager.h"
 #include "meeting/imeetinguihost.h"
 #include "meeting/meetingcamera.h"
 #include "meeting/meetingnumbertext.h"
@@ -137,6 +139,9 @@ MeetingUI::MeetingUI(QWidget* parent)
     R7::R7BizService* devices = R7::R7BizService::getInstance();
     connect(devices, &R7::R7BizService::signal_getR7Control, this, [this] { slot_getR7ControlBack(); });
     connect(devices, &R7::R7BizService::signal_r7joinMeeting, this, &MeetingUI::slot_r7joinMeeting);
+    connect(devices, &R7::R7BizService::signal_server_lostR7Control, this, &MeetingUI::slot_server_lostR7Control);
+    connect(devices, &R7::R7BizService::signal_openR7Camera, this, &MeetingUI::onR7CameraOpen);
+    connect(devices, &R7::R7BizService::signal_openR7Microphone, this, &MeetingUI::onR7MicrophoneOpen);
     d->m_signalerGuard.connect(VLSignaler::getInstance(), SIGNAL(sig_r7StartMeetingUIClosed()), this,
                                SLOT(slot_r7StartMeetingUIClosed()));
 
@@ -1739,12 +1744,101 @@ void MeetingUI::clientSaveWBBtnClicked() {
 
 QString MeetingUI::savedWhiteboardPath() const { return d_ptr->m_savedWbFilePath; }
 QLabel* MeetingUI::whiteboardSavedTip() const { return d_ptr->m_wbSavedTip; }
-void MeetingUI::R7BtnClicked() { qDebug() << "MeetingUI::R7BtnClicked"; }
-void MeetingUI::onR7CameraOpen(uint64_t, bool) { qDebug() << "MeetingUI::onR7CameraOpen"; }
-void MeetingUI::onR7MicrophoneOpen(bool) { qDebug() << "MeetingUI::onR7MicrophoneOpen"; }
-void MeetingUI::setR7VideoLayout() {}
-void MeetingUI::slot_getR7ControlBack() { qDebug() << "MeetingUI::slot_getR7ControlBack"; }
-void MeetingUI::slot_r7StartMeetingUIClosed() { qDebug() << "MeetingUI::slot_r7StartMeetingUIClosed"; }
-void MeetingUI::slot_r7joinMeeting(bool, uint64_t) { qDebug() << "MeetingUI::slot_r7joinMeeting"; }
-void MeetingUI::slot_server_lostR7Control(uint64_t) { qDebug() << "MeetingUI::slot_server_lostR7Control"; }
-void MeetingUI::slot_flushR7DeviceInfo() { qDebug() << "MeetingUI::slot_flushR7DeviceInfo"; }
+void MeetingUI::R7BtnClicked() {
+    qDebug() << "MeetingUI::R7BtnClicked";
+    MeetingToolbar* toolbar = d_ptr->m_meetingToolbar;
+    VLPushButton* button = toolbar ? toolbar->getR7Btn() : nullptr;
+    if (button) {
+        button->setEnabled(false);
+        button->setQssState(1, true);
+    }
+    auto enable = [button] {
+        if (!button) return;
+        button->setEnabled(true);
+        button->setQssState(0, true);
+    };
+    R7::R7BizService* service = R7::R7BizService::getInstance();
+    if (!service->isConnected()) {
+        VLToast::getInstance()->showToastOnWidget(this, text("VL10469", "连接Bramble服务器异常"), kToastMs);
+        enable();
+        return;
+    }
+    auto* chooser = qobject_cast<R7StartMeetingUI*>(
+        VelmoraApp::meetingManager() ? VelmoraApp::meetingManager()->getR7StartMeetingUi() : nullptr);
+    if (!service->getLocalFreeR7Device(false)) {
+        if (MeetingStator::getInstance()->hasR7Control() && chooser) {
+            chooser->showPcOnly();
+        } else {
+            VLToast::getInstance()->showToastOnWidget(this, text("VL10325", "没有可用的Bramble设备"), kToastMs);
+            enable();
+            return;
+        }
+    }
+    if (!chooser) {
+        enable();
+        return;
+    }
+    // Not a nested loop: the meeting may end while the chooser is open. The
+    // chooser's close notification (slot_r7StartMeetingUIClosed) enables
+    // the button again.
+    chooser->setWindowModality(Qt::ApplicationModal);
+    chooser->show();
+    chooser->raise();
+    chooser->activateWindow();
+}
+
+void MeetingUI::onR7CameraOpen(uint64_t, bool success) {
+    if (!success) VLToast::getInstance()->showToastOnWidget(this, text("VL10472", "连接异常，请稍后重试"), kToastMs);
+}
+
+void MeetingUI::onR7MicrophoneOpen(bool success) {
+    if (!success) VLToast::getInstance()->showToastOnWidget(this, text("VL10472", "连接异常，请稍后重试"), kToastMs);
+}
+
+void MeetingUI::setR7VideoLayout() {
+    MeetingStator* stator = MeetingStator::getInstance();
+    if (!stator->hasR7Control()) return;
+    R7::R7BizService* service = R7::R7BizService::getInstance();
+    const int state = d_ptr->m_tiledBtn ? d_ptr->m_tiledBtn->qssState() : -1;
+    if (state == 0) {
+        service->r7SwitchVideoNormalLayout(stator->currentR7Id64());
+        d_ptr->m_r7MeetingUi->setLayoutIndicator(1);
+    } else if (state == 1) {
+        service->r7SwitchVideoTileLayout(stator->currentR7Id64());
+        d_ptr->m_r7MeetingUi->setLayoutIndicator(2);
+    } else {
+        d_ptr->m_r7MeetingUi->setLayoutIndicator(1);
+    }
+}
+
+void MeetingUI::slot_getR7ControlBack() { enableR7Btn(); }
+void MeetingUI::slot_r7joinMeeting(bool, uint64_t) { enableR7Btn(); }
+void MeetingUI::slot_server_lostR7Control(uint64_t) { enableR7Btn(); }
+
+void MeetingUI::enableR7Btn() {
+    if (d_ptr->m_meetingToolbar) d_ptr->m_meetingToolbar->getR7Btn()->setEnabled(true);
+}
+
+void MeetingUI::slot_r7StartMeetingUIClosed() {
+    qDebug() << "MeetingUI::slot_r7StartMeetingUIClosed";
+    MeetingToolbar* toolbar = d_ptr->m_meetingToolbar;
+    if (!toolbar) return;
+    toolbar->getR7Btn()->setQssState(0, true);
+    auto* chooser = qobject_cast<R7StartMeetingUI*>(
+        VelmoraApp::meetingManager() ? VelmoraApp::meetingManager()->getR7StartMeetingUi() : nullptr);
+    if (chooser && chooser->isConfirmed() && !chooser->isPcChosen()) return;
+    toolbar->getR7Btn()->setEnabled(true);
+}
+
+void MeetingUI::slot_flushR7DeviceInfo() {
+    qDebug() << "MeetingUI::slot_flushR7DeviceInfo";
+    if (!MeetingStator::getInstance()->isR7Meeting()) return;
+    const R7::R7DeviceInfoList list = MeetingStator::getInstance()->r7DeviceInfoList();
+    if (list.mics.size() > 1 || list.speakers.size() > 1) {
+        RoomUserInfo local;
+        ui->audioArrowBtn->setVisible(!localUser(local) || local.BindTerminal == 0);
+    } else {
+        ui->audioArrowBtn->hide();
+        if (d_ptr->m_microphoneChooseUi) d_ptr->m_microphoneChooseUi->hidePopup();
+    }
+}

@@ -236,6 +236,7 @@ private:
     void placePagesAfterBarShown();
     bool localUser(RoomUserInfo& out) const;
     void applyR7BtnRule();
+    void enableR7Btn();
     void refreshDevicesAfterShare();
 
     std::unique_ptr<MeetingUIPrivate> d_ptr;
