@@ -411,6 +411,9 @@ bool CMeetingManager::checkCamera(int index) {
 void CMeetingManager::R7Exit() {
     qDebug() << "CMeetingManager::R7Exit --- start";
     MeetingStator::getInstance()->clearR7();
+    // Said whenever device mode ends, with or without a meeting window or
+    // container: the device windows close on it.
+    emit sgl_r7Exit();
     if (!m_pContainer) return;
     IUserManager* users = userManager();
     IConfMsgWriter* writer = m_pContainer->GetMsgWriter();
@@ -426,7 +429,6 @@ void CMeetingManager::R7Exit() {
         }
     }
     if (m_pMeetingUi) {
-        emit sgl_r7Exit();
         m_pMeetingUi->switchToR7Mode(false);
         qDebug() << "CMeetingManager::R7Exit  call m_pMeetingUi->switchToR7Mode(false)";
     }
