@@ -124,6 +124,24 @@ cat >"$key_dir/thirdconfig.xml" <<XML
 XML
 "$bin/velmora-datafile" encipher --key-file "$key_dir/demo.key" "$key_dir/thirdconfig.xml" "$data_dir/thirdconfig.data"
 rm -f "$key_dir/thirdconfig.xml"
+# The client configuration names the online-support page's messenger and the
+# size of its area; the demo has no messenger (the installed page says so)
+# and no access token.
+cat >"$key_dir/config.xml" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<root>
+  <Intercom>
+    <AppId>velmora-demo</AppId>
+    <AppVersionDesc>Velmora version</AppVersionDesc>
+    <AppDeviceDesc>Velmora device</AppDeviceDesc>
+    <AppOsName>Linux</AppOsName>
+    <Width>400</Width>
+    <Height>560</Height>
+  </Intercom>
+</root>
+XML
+"$bin/velmora-datafile" encipher --key-file "$key_dir/demo.key" "$key_dir/config.xml" "$data_dir/config.data"
+rm -f "$key_dir/config.xml"
 export VELMORA_DATA_FOLDER="$data_dir"
 export VELMORA_DATA_FILE_KEY="$key_dir/demo-public.key"
 

@@ -15,3 +15,5 @@ void BrambleDeviceMgr::destroyInstance() {
     delete g_instance;
     g_instance = nullptr;
 }
+
+void BrambleDeviceMgr::syncDeviceList() {}

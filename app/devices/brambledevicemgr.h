@@ -15,6 +15,10 @@ public:
     static void destroyInstance();
     void init() { m_initialised = true; }
     bool isInitialised() const { return m_initialised; }
+    // Fetches the account's device list and merges it with the local store,
+    // once the user-centre key code is known; the device management issue
+    // fills it.
+    void syncDeviceList();
 
 private:
     BrambleDeviceMgr() = default;

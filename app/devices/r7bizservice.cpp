@@ -6,7 +6,6 @@
 
 #include "config/iconfconfig.h"
 #include "database/hardwaredb.h"
-#include "devices/ir7bizchannel.h"
 #include "entry/meetingstator.h"
 #include "home/vlmeetingstatus.h"
 #include "shell/configmgr.h"
@@ -115,7 +114,7 @@ void R7BizServicePrivate::serverCall(const R7PkgHeader& h) {
     }
 }
 
-bool R7BizService::isConnected() const { return m_pChannel ? m_pChannel->isConnected() : d->connected; }
+bool R7BizService::isConnected() const { return d->connected; }
 
 void R7BizService::setR7ConnectedState(bool state) {
     if (state != d->connected) qDebug() << "R7BizService::setR7ConnectedState" << state;
@@ -125,8 +124,6 @@ void R7BizService::setR7ConnectedState(bool state) {
 // ---- control and meeting ---------------------------------------------------
 
 bool R7BizService::getR7Control(uint64_t r7id, bool leaveAfterwards, const QString& checkCode, uint64_t userId) {
-    if (m_pChannel)
-        return r7id != R7MicroService::kNoDevice && m_pChannel->getR7Control(r7id, leaveAfterwards, checkCode, userId);
     qCDebug(velmoraTrace) << "d->microservice.setR7Id:" << r7id;
     R7MicroService& m = d->microservice;
     m.setR7Id(r7id);
@@ -161,7 +158,6 @@ bool R7BizService::dropR7Control(uint64_t r7id) {
 }
 
 bool R7BizService::r7joinMeeting(uint64_t r7id, uint64_t userId, uint32_t meetingId) {
-    if (m_pChannel) return m_pChannel->r7joinMeeting(r7id, userId, meetingId);
     qCDebug(velmoraTrace) << "call r7joinMeeting";
     d->microservice.setR7Id(r7id);
     return d->microservice.joinMeeting(userId, meetingId, [this, r7id](R7ResponeStatus s) {
@@ -176,7 +172,6 @@ bool R7BizService::r7joinMeeting(uint64_t r7id, uint64_t userId, uint32_t meetin
 }
 
 bool R7BizService::r7exitMeeting(uint64_t r7id, uint32_t meetingId) {
-    if (m_pChannel) return m_pChannel->r7exitMeeting(r7id, meetingId);
     qCDebug(velmoraTrace) << "call r7exitMeeting " << r7id << " " << meetingId;
     d->microservice.setR7Id(r7id);
     const bool sent = d->microservice.leaveMeeting(meetingId, [this, r7id, meetingId](R7ResponeStatus s) {
@@ -251,7 +246,6 @@ bool R7BizService::r7SwitchVideoTileLayout(uint64_t r7id) {
 }
 
 bool R7BizService::r7SyncTimeZone(const QString& timeZone, uint64_t r7id) {
-    if (m_pChannel) return m_pChannel->r7SyncTimeZone(timeZone, r7id);
     d->microservice.setR7Id(r7id);
     return d->microservice.setR7Timezone(timeZone, [this, r7id](R7ResponeStatus s) {
         qCDebug(velmoraTrace) << "r7SyncTimeZone status:" << s;
@@ -338,10 +332,7 @@ bool R7BizService::deleteLocalR7Device(uint64_t r7id) {
 
 bool R7BizService::getLocalR7Device() { return d->queryLocalDevices(false, false); }
 
-bool R7BizService::getLocalFreeR7Device(bool isStartMeeting) {
-    if (m_pChannel) return m_pChannel->getLocalFreeR7Device(isStartMeeting);
-    return d->queryLocalDevices(true, isStartMeeting);
-}
+bool R7BizService::getLocalFreeR7Device(bool isStartMeeting) { return d->queryLocalDevices(true, isStartMeeting); }
 
 bool R7BizServicePrivate::queryLocalDevices(bool reportFree, bool isStartMeeting) {
     const QVector<int> ids = q->localR7DeviceIds();

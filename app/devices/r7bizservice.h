@@ -20,7 +20,6 @@
 
 namespace R7 {
 
-class IR7BizChannel;
 class R7BizServicePrivate;
 
 class R7BizService : public QObject {
@@ -34,14 +33,11 @@ public:
     // Starts the connection to `host`:`port` and logs in (init's second half;
     // also how tests point the service at a local device server).
     bool start(const QString& host, int port);
+    // Whether the connection to the device service is up (as the connection
+    // last reported it through setR7ConnectedState).
     bool isConnected() const;
-    void setR7ConnectedState(bool state);
     // The connection (tests move its timers and read its state).
     R7MicroService* microservice();
-
-    // A recording stand-in for the window tests; null detaches. While one is
-    // set, the five operations the device windows use go to it.
-    void setChannel(IR7BizChannel* channel) { m_pChannel = channel; }
 
     // Control and meeting.
     bool getR7Control(uint64_t r7id, bool leaveAfterwards, const QString& checkCode, uint64_t userId);
@@ -105,9 +101,10 @@ signals:
 
 private:
     R7BizService();
+    // The connection's report of its socket state; only it writes the flag.
+    void setR7ConnectedState(bool state);
     friend class R7BizServicePrivate;
     std::unique_ptr<R7BizServicePrivate> d;
-    IR7BizChannel* m_pChannel = nullptr;
 };
 
 }  // namespace R7

@@ -1,8 +1,5 @@
 #include "login/vlthirdloginwidgetprivate.h"
 
-#include <unistd.h>
-
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QHostAddress>
@@ -20,9 +17,8 @@
 #include "login/vlthirdloginwidget.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/shellservices.h"
-#include "shell/wdynamiclibrary.h"
-#include "shell/webenginesandbox.h"
 #include "web/ivlwebview.h"
+#include "web/vlwebmodule.h"
 #include "widgets/vlloadingwidget.h"
 
 namespace {
@@ -33,25 +29,6 @@ constexpr qint64 kMaxReplyBytes = 1 << 20;
 VLThirdLoginWidgetPrivate::ViewFactory& viewFactory() {
     static VLThirdLoginWidgetPrivate::ViewFactory factory;
     return factory;
-}
-
-// The web module, loaded once on first use and kept for the process's life
-// (the browser engine cannot be unloaded).
-IVLWebView* createModuleView(QWidget* parent) {
-    static GRAINLIB::WDynamicLibrary library;
-    static VLWebCreateViewFn create = nullptr;
-    if (create == nullptr) {
-        // Before the engine is loaded: as root it would end the program.
-        WebEngineSandbox::prepare(geteuid());
-        const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/web/VelmoraWeb.so");
-        if (!library.Load(reinterpret_cast<const char16_t*>(path.utf16()))) {
-            qDebug() << "VLThirdLoginWidgetPrivate: the web module cannot be loaded:" << path;
-            return nullptr;
-        }
-        create = reinterpret_cast<VLWebCreateViewFn>(library.GetProcAddress(VLWEB_CREATE_VIEW_SYMBOL));
-        if (create == nullptr) return nullptr;
-    }
-    return create(parent);
 }
 
 QByteArray randomUrlSafe(int bytes) {
@@ -133,7 +110,7 @@ void VLThirdLoginWidgetPrivate::initData() {
 
 void VLThirdLoginWidgetPrivate::initWebEngine() {
     ViewFactory& factory = viewFactory();
-    m_pView = factory ? factory(m_q) : createModuleView(m_q);
+    m_pView = factory ? factory(m_q) : VLWebModule::createView(m_q);
     if (m_pView == nullptr) return;
     m_pView->deleteAllCookies();
     IVLWebView::Handlers handlers;

@@ -50,6 +50,7 @@
 #include "shell/vlqmlengine.h"
 #include "shell/vlsignaler.h"
 #include "shell/vlsystemtray.h"
+#include "upgrade/conversationinfoimpl.h"
 #include "upgrade/conversationspage.h"
 #include "upgrade/singletonreciver.h"
 #include "webservice/webservice.h"
@@ -98,6 +99,7 @@ VelmoraApp::~VelmoraApp() {
     CVelmoraDb::getInstance()->close();
     if (d->systemTray) d->systemTray->hideIcon();
     ConversationsPage::destroyInstance();
+    ConversationInfoImpl::destroyInstance();
     d->destroyQmlEngine();
     d->releaseFramework();
     ShellServices::reset();
@@ -127,6 +129,9 @@ bool VelmoraApp::init() {
     ImDatabase::createInstance();
     HardwareDB::createInstance()->load();
     BrambleDeviceMgr::createInstance()->init();
+    // The support page's account chain runs at every IM sign-in, opened page
+    // or not; it needs no web engine.
+    ConversationInfoImpl::createInstance(d->threadPool, [this](VelmoraGcData* data) { addGcData(data); });
     createWindowsAndConnect();
     d->wireEngineActions();
     d->meetingProcess->init(&d->dataContainer, &d->eventSink, d->threadPool);

@@ -1,10 +1,38 @@
 #include "tools/csketchpadui.h"
 
-#include "conference/iconfdatacontainer.h"
+#include <QDebug>
+#include <QDir>
+#include <QResizeEvent>
 
-CSketchpadUI::CSketchpadUI(QWidget* parent) : QWidget(parent) {}
+#include "conference/iconfdatacontainer.h"
+#include "config/iconfconfig.h"
+#include "shell/cvllanguagemanager.h"
+#include "shell/velmoraapp.h"
+#include "sketchpad/iwsketchpad.h"
+
+CSketchpadUI::CSketchpadUI(QWidget* parent) : QWidget(parent) { CVLLanguageManager::getInstance()->addListener(this); }
+
+CSketchpadUI::~CSketchpadUI() { CVLLanguageManager::getInstance()->removeListener(this); }
+
+QString CSketchpadUI::defaultSaveFolder() { return VelmoraApp::dataDirectory() + QStringLiteral("/WB"); }
 
 void CSketchpadUI::createWhiteBoard(IConfDataContainer* container) {
     if (!container) return;
-    container->CreateWhiteBoard(reinterpret_cast<HWND>(winId()), 0);
+    IWSketchpad* whiteboard = container->CreateWhiteBoard(this, 0);
+    if (!whiteboard) {
+        qDebug() << "CSketchpadUI::createWhiteBoard: no whiteboard";
+        return;
+    }
+    // A device client's folder was given to the component by the core.
+    IConfConfig* config = container->GetConfig();
+    if (config && config->IsHardwareClient()) return;
+    const QString folder = defaultSaveFolder();
+    if (!QDir().mkpath(folder)) qDebug() << "CSketchpadUI::createWhiteBoard: cannot make" << folder;
+    whiteboard->SetSavePath(folder.toStdU16String().c_str());
+}
+
+void CSketchpadUI::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const auto views = findChildren<QWidget*>(QStringLiteral("WBContainerView"), Qt::FindChildrenRecursively);
+    for (QWidget* view : views) view->resize(event->size());
 }

@@ -34,6 +34,12 @@ public:
     virtual void stop() = 0;
     // Drops every cookie of the view's profile.
     virtual void deleteAllCookies() = 0;
+    // The user agent of the view's profile (its HTTP header and
+    // navigator.userAgent); set before the first load.
+    virtual void setUserAgent(const QString& userAgent) = 0;
+    // Whether a local (file://) page may read other local files; set before
+    // the first load.
+    virtual void setLocalContentCanAccessFileUrls(bool allowed) = 0;
     virtual void toPlainText(std::function<void(const QString&)> callback) = 0;
     virtual void runJavaScript(const QString& script, std::function<void(const QVariant&)> callback) = 0;
 };

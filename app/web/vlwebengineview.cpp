@@ -53,6 +53,12 @@ void VLWebEngineView::stop() { QWebEngineView::stop(); }
 
 void VLWebEngineView::deleteAllCookies() { m_pProfile->cookieStore()->deleteAllCookies(); }
 
+void VLWebEngineView::setUserAgent(const QString& userAgent) { m_pProfile->setHttpUserAgent(userAgent); }
+
+void VLWebEngineView::setLocalContentCanAccessFileUrls(bool allowed) {
+    m_pPage->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, allowed);
+}
+
 void VLWebEngineView::toPlainText(std::function<void(const QString&)> callback) {
     m_pPage->toPlainText([callback](const QString& text) {
         if (callback) callback(text);

@@ -23,6 +23,8 @@ public:
     QUrl url() const override;
     void stop() override;
     void deleteAllCookies() override;
+    void setUserAgent(const QString& userAgent) override;
+    void setLocalContentCanAccessFileUrls(bool allowed) override;
     void toPlainText(std::function<void(const QString&)> callback) override;
     void runJavaScript(const QString& script, std::function<void(const QVariant&)> callback) override;
 

@@ -3,7 +3,9 @@
 // reassembly, dispatch and parse (in one buffer and in 1 KiB pieces) against
 // bare ParseFromArray of the same bodies. BM_ReceivePathVersusBare gives the
 // path's rate as a fraction of the bare rate (goal: at least 0.75), from
-// interleaved rounds, as the median of the per-round fractions. Printed only:
+// interleaved rounds, as the median of the per-round fractions; beside it the
+// same against the design's own floor (parse, callbacks by value, the list
+// record and its signal, without framing or lookup). Printed only:
 // status-only replies, and the longest time the path holds the event loop
 // for a 1 MiB body arriving in 1 KiB pieces.
 #include <benchmark/benchmark.h>
@@ -120,6 +122,33 @@ void runVersusBare(benchmark::State& state, bool statusOnly) {
         }
         return threadCpuNs() - start;
     };
+    // What the design asks beyond parsing, done by hand with no framing or
+    // dispatch table: each reply handed by value to its callback, each push
+    // turned into the list record and emitted. The path cannot beat this.
+    R7CallbackContainer::InfoCallback infoCallback = [&got](R7::R7ResponeStatus, R7::User::GetR7InfoRsp r) {
+        got += r.volume() > 0;
+    };
+    R7CallbackContainer::StatusCallback statusCallback = [&got](R7::R7ResponeStatus st) { got += 1 + st; };
+    auto floorPass = [&] {
+        const double start = threadCpuNs();
+        for (size_t i = 0; i < s.listSpans.size(); ++i) {
+            if (statusOnly) {
+                statusCallback(R7::R7_RESPONSE_SUCCESS);
+            } else {
+                R7::User::GetR7InfoRsp info;
+                const auto& a = s.infoSpans[i];
+                benchmark::DoNotOptimize(info.ParseFromArray(s.bytes.constData() + a.first, a.second));
+                infoCallback(R7::R7_RESPONSE_SUCCESS, std::move(info));
+            }
+            R7::User::R7DeviceInfoList push;
+            const auto& b = s.listSpans[i];
+            benchmark::DoNotOptimize(push.ParseFromArray(s.bytes.constData() + b.first, b.second));
+            R7::R7DeviceInfoList list;
+            R7::toR7DeviceInfoList(push, list);
+            emit VLSignaler::getInstance()->sig_syncR7DeviceList(123456789, list);
+        }
+        return threadCpuNs() - start;
+    };
     auto pathPass = [&] {
         registerReplies(service, statusOnly, &got);
         const double start = threadCpuNs();
@@ -129,16 +158,24 @@ void runVersusBare(benchmark::State& state, bool statusOnly) {
         return threadCpuNs() - start;
     };
     std::vector<double> ratios;
+    std::vector<double> floorRatios;
+    std::vector<double> floorVsBare;
     bool pathFirst = false;
     for (auto _ : state) {
         const double before = pathFirst ? pathPass() : 0;
         const double bare = barePass();
+        const double floor = floorPass();
         const double path = pathFirst ? before : pathPass();
         pathFirst = !pathFirst;
         ratios.push_back(bare / path);
+        floorRatios.push_back(floor / path);
+        floorVsBare.push_back(bare / floor);
     }
     state.counters["vs_bare"] = median(ratios);
-    state.counters["delivered"] = static_cast<double>(got) / static_cast<double>(state.iterations());
+    state.counters["vs_design_floor"] = median(floorRatios);
+    state.counters["design_floor_vs_bare"] = median(floorVsBare);
+    // Two passes of the callbacks per round: the path's and the floor's.
+    state.counters["delivered"] = static_cast<double>(got) / static_cast<double>(2 * state.iterations());
 }
 
 void BM_ReceivePathVersusBare(benchmark::State& state) { runVersusBare(state, false); }

@@ -15,7 +15,6 @@
 
 #include "actions_join/joinengine.h"
 #include "conferencepeer.h"
-#include "devices/r7bizservice.h"
 #include "entry/entrymessagebox.h"
 #include "entry/meetingprocess.h"
 #include "shell/vlsignaler.h"
@@ -47,7 +46,6 @@ constexpr DWORD kRoomId = 5001;
 
 void BM_JoinRequestToResponse(benchmark::State& state) {
     EnsureApp();
-    R7::R7BizService::getInstance()->setR7ConnectedState(false);
     EntryMessageBox::setPresenter([](int, const QString&, const QString&, bool, EntryMessageBox::Reply) {});
     IComponentFactory* host = joinengine::MakePluginHost(testpaths::BinDir());
     conferencepeer::ConferencePeerConfig config;

@@ -57,7 +57,7 @@ bool CConfMainAction::ControlsRemoteAudio() const {
 bool CConfMainAction::IsAudioOpen(const RoomUserInfo& user) const { return user.Audio.State == kStateOpen; }
 
 void CConfMainAction::SetWhiteBoardRight(DWORD right) {
-    if (IWSketchpad* wb = m_pContainer->GetWhiteBoard()) wb->SetRight(right);
+    if (IWSketchpad* wb = m_pContainer->GetWhiteBoard()) wb->SetPermission(static_cast<int>(right));
 }
 
 void CConfMainAction::StopRecorder() {

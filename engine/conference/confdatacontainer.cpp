@@ -191,11 +191,8 @@ int CConfDataContainer::CreateComponent() {
                     char16_t folder[MAX_PATH] = {};
                     const size_t n = std::min<size_t>(files.FileFixedFolder.size(), MAX_PATH - 1);
                     std::copy(files.FileFixedFolder.begin(), files.FileFixedFolder.begin() + n, folder);
-                    m_pWhiteBoard->SetFileFolder(folder);
+                    m_pWhiteBoard->SetSavePath(folder);
                 }
-                DocShareParam doc;
-                if (m_pConfig) m_pConfig->ReadDocShareParam(doc);
-                ApplyDocShareParam(doc);
             }
         }
     }
@@ -391,11 +388,8 @@ void CConfDataContainer::DestroyComponent() {
     }
     m_virtualVideoDevConfig.Release();
     m_cameraControls.DeleteControl();
-    if (m_pWhiteBoard) {
-        m_pWhiteBoard->Close();
-        // The whiteboard's last reference belongs to its window.
-        m_pWhiteBoard = nullptr;
-    }
+    // The core holds the whiteboard's one reference; its boards go with it.
+    if (m_pWhiteBoard) ReleaseComponent(m_pWhiteBoard);
     if (m_pExplorer) {
         m_pExplorer->Close();
         ReleaseComponent(m_pExplorer);
@@ -988,10 +982,10 @@ IVncHostMP* CConfDataContainer::StartVncHost(VNCHostConfig& config) {
                               "Create ScreenPaint Component Failed.\n")) {
             BYTE zeros[16] = {};
             m_pScreenPaint->Start(zeros);
-            m_pScreenPaint->SetPosition(0, -1);
+            m_pScreenPaint->Show(0, -1);
             SysParam sys;
             if (m_pConfig) m_pConfig->ReadSysParam(sys);
-            m_pScreenPaint->SetLanguage(sys.Language);
+            m_pScreenPaint->SetLanguage(static_cast<int>(sys.Language & 0xFFFF));
         }
     }
     return m_pVncHost;
@@ -1034,19 +1028,19 @@ void CConfDataContainer::StopVncView() {
 
 // ---- whiteboard, web page, settings ----
 
-IWSketchpad* CConfDataContainer::CreateWhiteBoard(HWND parent, int) {
+IWSketchpad* CConfDataContainer::CreateWhiteBoard(QWidget* parent, int) {
     if (!m_pWhiteBoard) return nullptr;
-    m_pWhiteBoard->Close();
-    if (FAILED(m_pWhiteBoard->Login(parent, 2, m_roomSrvInfo.WBGuid, LocalUserId(),
-                                    static_cast<DWORD>(m_roomSrvInfo.WBCheckCode), m_roomSrvInfo.WBAppID,
-                                    m_roomSrvInfo.WBAddr.c_str()))) {
+    m_pWhiteBoard->Reset();
+    if (FAILED(m_pWhiteBoard->Attach(parent, 2, &m_roomSrvInfo.WBGuid, LocalUserId(),
+                                     static_cast<uint32_t>(m_roomSrvInfo.WBCheckCode), m_roomSrvInfo.WBAppID,
+                                     m_roomSrvInfo.WBAddr.c_str()))) {
         CTRACE("Create WhiteBoard Failed.\n");
         return nullptr;
     }
-    m_pWhiteBoard->SetOption(20);
+    m_pWhiteBoard->Reserved6(20);
     RoomUserInfo user;
     m_userManager.GetLocalUser(user);
-    m_pWhiteBoard->SetRight(IsDataUser() ? 0xFFFF : (user.WBMarkState == 2 ? 1 : 0));
+    m_pWhiteBoard->SetPermission(IsDataUser() ? 0xFFFF : (user.WBMarkState == 2 ? 1 : 0));
     return m_pWhiteBoard;
 }
 
@@ -1064,8 +1058,8 @@ IWExplorer* CConfDataContainer::CreateWExplorer(HWND parent) {
     return m_pExplorer;
 }
 
-int CConfDataContainer::ApplyDocShareParam(DocShareParam& param) {
-    if (m_pWhiteBoard) m_pWhiteBoard->SetDocShareParam(param.OutType, param.SaveNotify, param.SaveInServer);
+int CConfDataContainer::ApplyDocShareParam(DocShareParam&) {
+    // The whiteboard component has no place for these values.
     return 1;
 }
 
@@ -1286,7 +1280,7 @@ void CConfDataContainer::CommonReadySwitchRoom() {
     StopVncHost();
     StopMediaShare();
     if (m_pMultiAVMP) m_pMultiAVMP->Stop();
-    if (m_pWhiteBoard) m_pWhiteBoard->Close();
+    if (m_pWhiteBoard) m_pWhiteBoard->Reset();
     if (m_pExplorer) m_pExplorer->Close();
 }
 

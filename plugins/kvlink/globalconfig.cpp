@@ -52,7 +52,7 @@ void CGlobalConfig::Stop() {
     }
     m_selector.Stop();
     m_writer.Uninit();
-    m_events.FreeStorage();
+    m_events.FreeAll();
     if (m_timer) m_timer->Release();
     if (m_allocator) m_allocator->Release();
     if (m_network) m_network->Release();
@@ -62,7 +62,7 @@ void CGlobalConfig::Stop() {
 }
 
 SESSION_EVENT2* CGlobalConfig::GetEvent() {
-    SESSION_EVENT2* e = m_events.Get();
+    SESSION_EVENT2* e = m_events.Alloc();
     if (e) e->Clear();
     return e;
 }
@@ -78,7 +78,7 @@ void CGlobalConfig::ReleaseEvent(SESSION_EVENT2* e) {
     }
     e->buffer = nullptr;
     e->hostMsg = nullptr;
-    m_events.Put(e);
+    m_events.Free(e);
 }
 
 void CGlobalConfig::SetClock(Clock clock) {

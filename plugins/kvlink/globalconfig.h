@@ -4,8 +4,8 @@
 
 #include <atomic>
 
+#include "base/welementallocator.h"
 #include "base/wlock.h"
-#include "elementallocator.h"
 #include "kvlink/sessionevent.h"
 #include "msgwriter.h"
 #include "nexel32/imsgbuffer.h"
@@ -43,7 +43,7 @@ public:
     // Releases the event's buffer, hands its host record back and pools it.
     void ReleaseEvent(SESSION_EVENT2* e);
     // Pools an event that holds nothing.
-    void PutEvent(SESSION_EVENT2* e) { m_events.Put(e); }
+    void PutEvent(SESSION_EVENT2* e) { m_events.Free(e); }
 
     // Milliseconds, wrapping at 2^32 (GetTickCount unless replaced).
     DWORD Now() const { return m_clock(); }

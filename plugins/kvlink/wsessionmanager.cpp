@@ -133,8 +133,8 @@ HRESULT CWSessionManager::Stop() {
     }
     m_ids.Reset(0);
     m_config.Stop();
-    m_sessionPool.FreeStorage();
-    m_queuePool.FreeStorage();
+    m_sessionPool.FreeAll();
+    m_queuePool.FreeAll();
     m_started = false;
     KVTRACE(kSrc, "SessionManager Stoped.\n");
     return S_OK;
@@ -237,7 +237,7 @@ void CWSessionManager::FreeSession(CWSession* session) {
     const WORD id = session->SessionId();
     session->Reset();
     m_ids.Free(id);
-    m_sessionPool.Put(session);
+    m_sessionPool.Free(session);
 }
 
 void CWSessionManager::ExpireAcceptItems(DWORD now) {
@@ -320,10 +320,10 @@ CWSession* CWSessionManager::FindSession(WORD id) {
 }
 
 bool CWSessionManager::NewSession(WORD id, CWSession** session, SessionEventQueue** queue) {
-    *session = m_sessionPool.Get();
-    *queue = *session ? m_queuePool.Get() : nullptr;
+    *session = m_sessionPool.Alloc();
+    *queue = *session ? m_queuePool.Alloc() : nullptr;
     if (!*queue) {
-        if (*session) m_sessionPool.Put(*session);
+        if (*session) m_sessionPool.Free(*session);
         return false;
     }
     (*queue)->Open(*session);
@@ -341,14 +341,14 @@ void CWSessionManager::GiveBack(CWSession* session, SessionEventQueue* queue, bo
         const WORD id = session->SessionId();
         session->Reset();
         if (freeId) m_ids.Free(id);
-        m_sessionPool.Put(session);
+        m_sessionPool.Free(session);
     }
 }
 
 void CWSessionManager::ReleaseQueue(SessionEventQueue* queue) {
     queue->Drain([this](SESSION_EVENT2* e) { m_config.ReleaseEvent(e); });
     queue->Close();
-    m_queuePool.Put(queue);
+    m_queuePool.Free(queue);
 }
 
 WORD CWSessionManager::CreateSession(const char* addrLink, DWORD sessionType, WORD dstAppId,

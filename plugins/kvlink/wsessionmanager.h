@@ -13,9 +13,9 @@
 #include <unordered_map>
 
 #include "appmanager.h"
+#include "base/welementallocator.h"
 #include "base/wlock.h"
 #include "base/wthread.h"
-#include "elementallocator.h"
 #include "globalconfig.h"
 #include "kvlink/isessionmanager.h"
 #include "listenmanager.h"

@@ -26,7 +26,7 @@ public:
     IUserManager* GetUserManager() override { return nullptr; }
     IUserManager* GetMainRoomUserManager() override { return nullptr; }
     IConfMsgWriter* GetMsgWriter() override { return nullptr; }
-    IWSketchpad* CreateWhiteBoard(HWND, int) override { return nullptr; }
+    IWSketchpad* CreateWhiteBoard(QWidget*, int) override { return nullptr; }
     IWSketchpad* GetWhiteBoard() override { return nullptr; }
     IWExplorer* CreateWExplorer(HWND) override { return nullptr; }
     IWExplorer* GetExplorer() override { return nullptr; }

@@ -1,6 +1,6 @@
-// peer_conference as a process: prints its port and its media server's,
-// serves, names the media server in the room log-in reply, ends cleanly on
-// end of input. peer_participant, the scripted participant of `make run`,
+// peer_conference as a process: prints its port and its media and whiteboard
+// servers', serves, names them in the room log-in reply, ends cleanly on end
+// of input. peer_participant, the scripted participant of `make run`,
 // joins its demo meeting with the test-pattern camera open.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "conferencepeerconfig.h"
 #include "medley/mediaframe.h"
 #include "medley/testpattern.h"
 #include "participant.h"
@@ -90,6 +91,11 @@ TEST(PeerConferenceProgram, PrintsItsPortAndServesTheDemoConfiguration) {
     unsigned mediaPort = 0;
     const bool mediaPrinted = std::sscanf(mediaLine.c_str(), "MEDIAPORT %u", &mediaPort) == 1;
     EXPECT_TRUE(mediaPrinted) << mediaLine;
+    const std::string wbLine = mediaPrinted ? server.Line() : std::string();
+    unsigned wbPort = 0;
+    EXPECT_EQ(1, std::sscanf(wbLine.c_str(), "WBPORT %u", &wbPort)) << wbLine;
+    conferencepeer::ConferencePeerConfig config;
+    ASSERT_TRUE(config.Load(testpaths::DemoConfig(), nullptr));
 
     if (printed) {
         IComponentFactory* host = MakeHost();
@@ -105,6 +111,11 @@ TEST(PeerConferenceProgram, PrintsItsPortAndServesTheDemoConfiguration) {
             const std::string reply = p.Take().front();
             EXPECT_EQ(0u, reply.find("OnEnterRoomRep(0,"));
             EXPECT_NE(std::string::npos, reply.find("/'MEDIA:127.0.0.1:" + std::to_string(mediaPort) + "'/")) << reply;
+            // The whiteboard with Alice's own check code in the room.
+            const std::string wb = " wb=" + std::to_string(config.whiteboard.appId) + "/" +
+                                   std::to_string(static_cast<int>(config.WhiteboardCheckCode(5001, 1001))) +
+                                   "/'TCP:127.0.0.1:" + std::to_string(wbPort) + "'/";
+            EXPECT_NE(std::string::npos, reply.find(wb)) << reply;
         }
         host->Release();
     }

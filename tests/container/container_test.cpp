@@ -17,6 +17,7 @@
 #include "medley/medleycontrol.h"
 #include "nexel32/host.h"
 #include "sessionpeer.h"
+#include "sketchpad/iwsketchpad.h"
 #include "uicallback.h"
 #include "velmora_test_paths.h"
 
@@ -182,8 +183,11 @@ TEST_P(ContainerDevices, InitRoomCreatesTheComponentsForTheCameras) {
 
     // The media component logged in and said so through the sink, on the UI thread.
     ASSERT_TRUE(WaitUntil([&] { return m_callback.Has("AVMPLogin 0"); }));
-    // No Sketchpad or Kvdocstore in this build: left out, the meeting goes on.
-    EXPECT_EQ(nullptr, m_container.GetWhiteBoard());
+    // The whiteboard comes from Sketchpad in the program's folder; no
+    // Kvdocstore in this build: left out, the meeting goes on.
+    ASSERT_NE(nullptr, m_container.GetWhiteBoard());
+    EXPECT_EQ(WB_STATE_NONE, m_container.GetWhiteBoard()->GetState());
+    EXPECT_EQ(0, m_container.GetWhiteBoard()->NewBoard(0));  // not logged in
     EXPECT_NE(nullptr, m_container.GetExplorer());
     EXPECT_EQ(0, m_container.InitFileManagerComponent());
     EXPECT_EQ(0, m_container.LoginFileServer(1));

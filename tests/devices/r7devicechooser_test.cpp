@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
+#include "../support/eventwait.h"
 #include "entry/r7checkui.h"
 #include "entry/r7startmeetingui.h"
 #include "r7testsupport.h"
@@ -19,8 +22,9 @@ namespace {
 
 struct ChoiceCase {
     const char* name;
-    bool querySent;  // the channel takes the free-device query
-    // Run inside the dialog's loop: what the service or the user does.
+    std::vector<int> localDevices;  // the Hardware table's devices (none: nothing to ask)
+    int stateA;                     // device A's state at the server
+    // Run inside the dialog's loop: what the user does.
     std::function<void(R7StartMeetingUI&)> act;
     bool goesOn;
     bool shown;
@@ -30,64 +34,72 @@ class DeviceChoice : public R7Fixture, public ::testing::WithParamInterface<Choi
 
 TEST_P(DeviceChoice, EndsAsTheDialogAnswers) {
     const ChoiceCase& c = GetParam();
+    setLocalDevices(c.localDevices);
+    peer().device(kA)->state = c.stateA;
     R7StartMeetingUI dialog;
     manager.setR7StartMeetingUi(&dialog);
-    channel.sendOk = c.querySent;
     bool shown = false;
     QTimer::singleShot(0, &dialog, [&] {
         shown = dialog.isVisible();
         if (c.act) c.act(dialog);
     });
     EXPECT_EQ(c.goesOn, R7DeviceChooser::choose(&dialog));
-    if (!c.querySent) {
+    if (c.localDevices.empty()) {
         QCoreApplication::processEvents();  // the timer above, outside any choice
-        EXPECT_TRUE(channel.requests.empty());
+        sync();
+        EXPECT_TRUE(sent().empty());
     } else {
-        ASSERT_FALSE(channel.requests.empty());
-        EXPECT_EQ((Request{"free", 0, {}, 1}), channel.requests.front());
+        ASSERT_TRUE(waitSent(1));
+        EXPECT_EQ((Request{"info", kA, {}, 0}), sent().front());
     }
     EXPECT_EQ(c.shown, shown);
     EXPECT_FALSE(dialog.isVisible());
 }
 
+// Waits inside the dialog's loop (the user looks before acting).
+void waitUntil(const std::function<bool()>& done) { ASSERT_TRUE(testsupport::WaitUntil(done, 10000)); }
+
 INSTANTIATE_TEST_SUITE_P(
     Table, DeviceChoice,
     ::testing::Values(
-        // The service cannot be asked: the meeting runs here, no dialog.
-        ChoiceCase{"QueryNotSent", false, {}, true, false},
-        // No free device at a start: the dialog confirms this PC by itself.
-        ChoiceCase{"NoFreeDeviceConfirmsThePc", true,
-                   [](R7StartMeetingUI&) { emit R7::R7BizService::getInstance()->signal_localFreeR7Device({}, true); },
-                   true, true},
-        ChoiceCase{"CancelGivesUp", true, [](R7StartMeetingUI& d) { d.findChild<QPushButton*>("cancelBtn")->click(); },
-                   false, true},
+        // No local device to ask: the meeting runs here, no dialog.
+        ChoiceCase{"NoLocalDevice", {}, 1, {}, true, false},
+        // No free device at a start (the only one is in a meeting): the
+        // dialog confirms this PC by itself.
+        ChoiceCase{"NoFreeDeviceConfirmsThePc", {int(kA)}, 3, {}, true, true},
+        ChoiceCase{"CancelGivesUp",
+                   {int(kA)},
+                   1,
+                   [](R7StartMeetingUI& d) { d.findChild<QPushButton*>("cancelBtn")->click(); },
+                   false,
+                   true},
         // Another window closing the dialog sends no answer, yet ends the
         // choice as given up (it used to wait for ever).
-        ChoiceCase{"ClosedByOther", true, [](R7StartMeetingUI& d) { d.closeByOther(); }, false, true},
+        ChoiceCase{"ClosedByOther", {int(kA)}, 1, [](R7StartMeetingUI& d) { d.closeByOther(); }, false, true},
         // Confirmed before the device list came: the dialog just closes.
-        ChoiceCase{"ConfirmBeforeTheList", true,
-                   [](R7StartMeetingUI& d) { d.findChild<QPushButton*>("confirmBtn")->click(); }, false, true},
+        ChoiceCase{"ConfirmBeforeTheList",
+                   {int(kA)},
+                   1,
+                   [](R7StartMeetingUI& d) { d.findChild<QPushButton*>("confirmBtn")->click(); },
+                   false,
+                   true},
         // A device that asks for its check code: the chooser closes for the
         // check-code dialog, the choice goes on and the code's answer counts.
-        ChoiceCase{"CheckCodeStepKeepsTheChoice", true,
+        ChoiceCase{"CheckCodeStepKeepsTheChoice",
+                   {int(kA)},
+                   1,
                    [](R7StartMeetingUI& d) {
-                       R7::R7DeviceInfo device;
-                       device.r7id = 123456789;
-                       emit R7::R7BizService::getInstance()->signal_localFreeR7Device({device}, true);
                        auto* list = d.findChild<QListWidget*>("listWidget");
+                       waitUntil([list] { return list->count() == 2; });
                        list->setCurrentRow(1);
                        d.findChild<QPushButton*>("confirmBtn")->click();
-                       R7::User::GetR7ControlRsp askCode;
-                       askCode.set_state(R7::Base::R7_STATE_FREE);
-                       emit R7::R7BizService::getInstance()->signal_getR7Control(123456789, true, askCode);
-                       QTimer::singleShot(0, &d, [&d] {
-                           // Still choosing, with the check-code dialog up.
-                           if (!d.checkUi()->isVisible()) return;
-                           R7::User::GetR7ControlRsp granted;
-                           emit R7::R7BizService::getInstance()->signal_getR7Control(123456789, true, granted);
-                       });
+                       // Still choosing, with the check-code dialog up.
+                       waitUntil([&d] { return d.checkUi()->isVisible(); });
+                       QTest::keyClicks(d.checkUi()->findChild<QLineEdit*>("lineEdit"), QStringLiteral("1234"));
+                       d.checkUi()->findChild<QPushButton*>("confirmBtn")->click();
                    },
-                   true, true}),
+                   true,
+                   true}),
     [](const ::testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
 
 }  // namespace

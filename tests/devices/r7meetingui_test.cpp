@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "../support/eventwait.h"
 #include "r7testsupport.h"
 #include "shell/vlsignaler.h"
 #include "widgets/vldelaytimer.h"
@@ -17,8 +18,6 @@
 using namespace r7test;
 
 namespace {
-
-const uint64_t kA = 123456789, kB = 987654321;
 
 class DevicePage : public R7Fixture {
 protected:
@@ -36,7 +35,16 @@ protected:
     int toasts() {
         return VLToast::getInstance()->visibleCount(nullptr) + VLToast::getInstance()->waitingCount(nullptr);
     }
-    R7::R7BizService* service = R7::R7BizService::getInstance();
+    // Calls an operation and waits until its answer (one emission of
+    // `signal`) has come back from the local server.
+    template <class Signal>
+    void answered(Signal signal, const std::function<bool()>& call) {
+        QSignalSpy spy(service(), signal);
+        ASSERT_TRUE(call());
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return spy.count() == 1; }, 10000));
+    }
+    // The device refuses the next `n` requests.
+    void refuse(int n) { peer().shaping().refuseReplies = n; }
     R7MeetingUI page;
 };
 
@@ -70,47 +78,61 @@ TEST_F(DevicePage, LayoutPicture) {
 }
 
 TEST_F(DevicePage, NameSources) {
-    emit service->signal_deviceNameSeted(kB, QStringLiteral("Other"), true);
+    using Svc = R7::R7BizService;
+    answered(&Svc::signal_deviceNameSeted, [] { return service()->setR7DeviceName(kB, QStringLiteral("Other")); });
     EXPECT_EQ(QStringLiteral("Room A"), name());
-    emit service->signal_deviceNameSeted(kA, QStringLiteral("Failed"), false);
+    refuse(1);
+    answered(&Svc::signal_deviceNameSeted, [] { return service()->setR7DeviceName(kA, QStringLiteral("Failed")); });
     EXPECT_EQ(QStringLiteral("Room A"), name());
     // Same low bits, other device.
-    emit service->signal_deviceNameSeted(kA | (1ull << 40), QStringLiteral("Wide"), true);
+    answered(&Svc::signal_deviceNameSeted, [] { return service()->setR7DeviceName(kWide, QStringLiteral("Wide")); });
     EXPECT_EQ(QStringLiteral("Room A"), name());
-    emit service->signal_deviceNameSeted(kA, QStringLiteral("Renamed"), true);
+    answered(&Svc::signal_deviceNameSeted, [] { return service()->setR7DeviceName(kA, QStringLiteral("Renamed")); });
     EXPECT_EQ(QStringLiteral("Renamed"), name());
     emit VLSignaler::getInstance()->sig_r7DeviceNameChanged(QStringLiteral("Hub"));
     EXPECT_EQ(QStringLiteral("Hub"), name());
-    emit service->signal_localR7Device(QVariant::fromValue(QVector<R7::R7DeviceInfo>{device(kB, "B")}));
+    // The user's device list: the page's device missing, then in it.
+    setLocalDevices({int(kB)});
+    answered(&Svc::signal_localR7Device, [] { return service()->getLocalR7Device(); });
     EXPECT_EQ(QStringLiteral("Hub"), name());
-    emit service->signal_localR7Device(
-        QVariant::fromValue(QVector<R7::R7DeviceInfo>{device(kB, "B"), device(kA, "First"), device(kA, "Second")}));
+    peer().device(kA)->name = QStringLiteral("First");
+    setLocalDevices({int(kB), int(kA)});
+    answered(&Svc::signal_localR7Device, [] { return service()->getLocalR7Device(); });
     EXPECT_EQ(QStringLiteral("First"), name());
+    // A list naming the device twice (the service gives one record per
+    // device): the first record counts.
+    emit service()->signal_localR7Device(
+        QVariant::fromValue(QVector<R7::R7DeviceInfo>{device(kB, "B"), device(kA, "Once"), device(kA, "Twice")}));
+    EXPECT_EQ(QStringLiteral("Once"), name());
 }
 
 TEST_F(DevicePage, SettingAnswers) {
+    using Svc = R7::R7BizService;
     const int before = toasts();
-    emit service->signal_setVolumn(true, 35);
+    answered(&Svc::signal_setVolumn, [] { return service()->setVolumn(kA, 35); });
     EXPECT_EQ(35, MeetingStator::getInstance()->currentR7DeviceInfo().volume);
     EXPECT_EQ(before, toasts());
-    emit service->signal_setVolumn(false, 80);
+    refuse(1);
+    answered(&Svc::signal_setVolumn, [] { return service()->setVolumn(kA, 80); });
     EXPECT_EQ(35, MeetingStator::getInstance()->currentR7DeviceInfo().volume);
     EXPECT_EQ(before + 1, toasts());
-    emit service->signal_r7SwitchVideoLayout(false);
-    emit service->signal_r7SyncTimeZoon(false);
+    refuse(2);
+    answered(&Svc::signal_r7SwitchVideoLayout, [] { return service()->r7SwitchVideoTileLayout(kA); });
+    answered(&Svc::signal_r7SyncTimeZoon, [] { return service()->r7SyncTimeZone(QStringLiteral("GMT+08:00"), kA); });
     EXPECT_EQ(before + 1, toasts());
-    emit service->signal_setR7Resolution(false);
-    emit service->signal_setR7ZoomCamera(false);
+    refuse(2);
+    answered(&Svc::signal_setR7Resolution,
+             [] { return service()->setR7ResolutionReq(kA, QStringLiteral("1280,720")); });
+    answered(&Svc::signal_setR7ZoomCamera, [] { return service()->setR7ZoomCamera(kA, 100, 2500, 0, 0, 0); });
     EXPECT_EQ(before + 3, toasts());
     QSignalSpy flush(MeetingStator::getInstance(), &MeetingStator::sig_flushR7DeviceInfo);
-    R7::R7DeviceInfoList list;
-    list.mics = {0, 2};
-    list.cur_mic = 2;
-    list.cur_speaker = 1;
-    emit service->signal_setR7audioDevice(false, list);
+    refuse(1);
+    answered(&Svc::signal_setR7audioDevice, [] { return service()->setR7audioDevice(kA, 2, 1); });
     EXPECT_EQ(0, flush.count());
     EXPECT_EQ(before + 4, toasts());
-    emit service->signal_setR7audioDevice(true, list);
+    // The server answers with the device's lists and the new choice
+    // (microphones 0 and 2, microphone 2, speaker 1).
+    answered(&Svc::signal_setR7audioDevice, [] { return service()->setR7audioDevice(kA, 2, 1); });
     EXPECT_EQ(1, flush.count());
     EXPECT_EQ(2, MeetingStator::getInstance()->currentR7DeviceInfo().cur_mic);
     EXPECT_EQ(1, MeetingStator::getInstance()->currentR7DeviceInfo().cur_speaker);
@@ -120,7 +142,9 @@ TEST_F(DevicePage, SettingAnswers) {
 TEST_F(DevicePage, ToastTextAndTime) {
     // Every toast of this program comes from the page: the text, on the
     // primary screen (no anchor), each held for 500 ms.
-    emit service->signal_setR7Resolution(false);
+    refuse(1);
+    answered(&R7::R7BizService::signal_setR7Resolution,
+             [] { return service()->setR7ResolutionReq(kA, QStringLiteral("1280,720")); });
     const QList<QLabel*> shown = VLToast::getInstance()->visibleLabels(nullptr);
     ASSERT_FALSE(shown.isEmpty());
     for (QLabel* l : shown) EXPECT_TRUE(l->text().contains(QString::fromUtf8("设置视频失败，请重试!")));
@@ -142,9 +166,12 @@ class DevicePageState : public DevicePage, public ::testing::WithParamInterface<
 TEST_P(DevicePageState, EndsDeviceModeOnlyForTheControlledDeviceLeavingTheMeeting) {
     if (!GetParam().r7Meeting) MeetingStator::getInstance()->clearR7();
     QSignalSpy exited(&manager, &CMeetingManager::sgl_r7Exit);
-    emit VLSignaler::getInstance()->sig_r7StateChanged(GetParam().id, R7::Base::R7StateType(GetParam().state));
+    QSignalSpy pushed(VLSignaler::getInstance(), &VLSignaler::sig_r7StateChanged);
+    peer().pushState(GetParam().id, GetParam().state);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return pushed.count() == 1; }, 10000));
     EXPECT_EQ(GetParam().exits ? 1 : 0, exited.count());
-    EXPECT_TRUE(channel.requests.empty());
+    sync();
+    EXPECT_TRUE(sent().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -159,18 +186,21 @@ TEST_F(DevicePage, ReturnToPc) {
     container.room.LoginRoomNo = 777888;
     QSignalSpy exited(&manager, &CMeetingManager::sgl_r7Exit);
     QTest::mouseClick(page.findChild<QPushButton*>("returnPCBtn"), Qt::LeftButton);
-    ASSERT_EQ(1u, channel.requests.size());
-    EXPECT_EQ((Request{"exit", kA, "", 777888}), channel.requests[0]);
     EXPECT_EQ(1, exited.count());
+    // The device leaves the room, then control of it is given up.
+    ASSERT_TRUE(waitSent(2));
+    EXPECT_EQ((std::vector<Request>{{"exit", kA, "", 777888}, {"drop", kA, "", 0}}), sent());
     EXPECT_FALSE(MeetingStator::getInstance()->isR7Meeting());
 }
 
 TEST_F(DevicePage, ReturnToPcWithTheServiceDown) {
-    R7::R7BizService::getInstance()->setChannel(nullptr);
+    goOffline();
     QSignalSpy exited(&manager, &CMeetingManager::sgl_r7Exit);
     QTest::mouseClick(page.findChild<QPushButton*>("returnPCBtn"), Qt::LeftButton);
     EXPECT_EQ(1, exited.count());
     EXPECT_FALSE(MeetingStator::getInstance()->hasR7Control());
+    goOnline();
+    EXPECT_TRUE(sent().empty());
 }
 
 TEST_F(DevicePage, DestroyedPageHearsNothing) {
@@ -178,7 +208,8 @@ TEST_F(DevicePage, DestroyedPageHearsNothing) {
         R7MeetingUI other;
         other.setDeviceId(kA);
     }
-    emit service->signal_deviceNameSeted(kA, QStringLiteral("After"), true);
+    answered(&R7::R7BizService::signal_deviceNameSeted,
+             [] { return service()->setR7DeviceName(kA, QStringLiteral("After")); });
     EXPECT_EQ(QStringLiteral("After"), name());
 }
 

@@ -164,7 +164,8 @@ TEST_F(CheckUi, ReturnSendsNothing) {
     QTest::keyClicks(edit, QStringLiteral("1234"));
     QTest::keyClick(edit, Qt::Key_Return);
     QTest::keyClick(&ui, Qt::Key_Enter);
-    EXPECT_TRUE(channel.requests.empty());
+    sync();
+    EXPECT_TRUE(sent().empty());
     EXPECT_TRUE(ui.isVisible());
 }
 
@@ -174,20 +175,20 @@ TEST_F(CheckUi, ConfirmSendsTheCodeForTheSignWidenedId) {
     ui.show();
     QTest::keyClicks(edit, QStringLiteral("0042"));
     QTest::mouseClick(ok, Qt::LeftButton);
-    ASSERT_EQ(1u, channel.requests.size());
-    EXPECT_EQ((Request{"control", 123456789, "0042", 0}), channel.requests[0]);
     EXPECT_FALSE(ui.spinner()->isHidden());
+    ASSERT_TRUE(waitSent(1));
+    EXPECT_EQ((std::vector<Request>{{"control", 123456789, "0042", 0}}), sent());
     ui.stopLoading();
     EXPECT_TRUE(ui.spinner()->isHidden());
 }
 
+// The request cannot go out while the service is not connected.
 TEST_F(CheckUi, SendFailureShowsTipAndRetryUntilTheNextConfirm) {
-    channel.connected = false;
+    goOffline();
     ui.setDeviceId(123456789);
     ui.show();
     QTest::keyClicks(edit, QStringLiteral("1234"));
     QTest::mouseClick(ok, Qt::LeftButton);
-    EXPECT_TRUE(channel.requests.empty());
     EXPECT_TRUE(ui.isRetry());
     EXPECT_EQ(QString::fromUtf8("连接超时，请重试"), tips->text());
     EXPECT_FALSE(tips->isHidden());
@@ -195,13 +196,14 @@ TEST_F(CheckUi, SendFailureShowsTipAndRetryUntilTheNextConfirm) {
     EXPECT_TRUE(edit->text().isEmpty());
     EXPECT_FALSE(ok->isEnabled());
     EXPECT_TRUE(ui.spinner()->isHidden());
-    channel.connected = true;
+    goOnline();
+    EXPECT_TRUE(sent().empty()) << "nothing went out while down";
     QTest::keyClicks(edit, QStringLiteral("5678"));
     EXPECT_TRUE(ok->isEnabled());
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_EQ(QString::fromUtf8("确定"), ok->text());
-    ASSERT_EQ(1u, channel.requests.size());
-    EXPECT_EQ(QStringLiteral("5678"), channel.requests[0].text);
+    ASSERT_TRUE(waitSent(1));
+    EXPECT_EQ((std::vector<Request>{{"control", 123456789, "5678", 0}}), sent());
 }
 
 TEST_F(CheckUi, EscapeAndCancelBringTheChooserBack) {

@@ -1,4 +1,4 @@
-// The device chooser, offscreen, against a recording device channel.
+// The device chooser, offscreen, with the service on the local device server.
 #include "entry/r7startmeetingui.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +10,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "../support/eventwait.h"
 #include "entry/r7checkui.h"
 #include "entry/r7startmeetingcell.h"
 #include "home/vlmeetingstatus.h"
 #include "r7testsupport.h"
+#include "shell/guicommon.h"
 #include "shell/vlsignaler.h"
 #include "widgets/vllabel.h"
 #include "widgets/vlloadingwidget.h"
@@ -24,13 +26,8 @@ using namespace r7test;
 namespace {
 
 const uint64_t kAll = UINT64_MAX;
-const uint64_t kA = 123456789, kB = 987654321;
 
-R7::User::GetR7ControlRsp rspState(int s) {
-    R7::User::GetR7ControlRsp r;
-    r.set_state(R7::Base::R7StateType(s));
-    return r;
-}
+bool waitFor(const std::function<bool()>& done) { return testsupport::WaitUntil(done, 10000); }
 
 class Chooser : public R7Fixture {
 protected:
@@ -39,21 +36,41 @@ protected:
         manager.setR7StartMeetingUi(&ui);
     }
     R7StartMeetingCell* row(int i) { return qobject_cast<R7StartMeetingCell*>(list->itemWidget(list->item(i))); }
-    void offer(QVector<R7::R7DeviceInfo> devices, bool start) {
-        emit R7::R7BizService::getInstance()->signal_localFreeR7Device(devices, start);
+    // The free devices among the user's `ids`, as the service finds them.
+    void offer(const std::vector<int>& ids, bool start) {
+        setLocalDevices(ids);
+        QSignalSpy offered(service(), SIGNAL(signal_localFreeR7Device(QVector<R7::R7DeviceInfo>, bool)));
+        ASSERT_TRUE(service()->getLocalFreeR7Device(start));
+        ASSERT_TRUE(waitFor([&] { return offered.count() == 1; }));
     }
     void choose(int i) {
         list->setCurrentRow(i);
         emit list->itemClicked(list->item(i));
         QTest::mouseClick(ui.findChild<QPushButton*>("confirmBtn"), Qt::LeftButton);
     }
-    void answer(uint64_t id, bool ok, int state = 0) {
-        emit R7::R7BizService::getInstance()->signal_getR7Control(id, ok, rspState(state));
+    // The control requests the server received since the test began.
+    std::vector<Request> controls() const {
+        std::vector<Request> out;
+        for (const Request& r : sent())
+            if (r.name != "info") out.push_back(r);
+        return out;
+    }
+    // Types `code` into the check-code dialog and confirms it.
+    void enterCode(const char* code) {
+        R7CheckUI* check = ui.checkUi();
+        QTest::keyClicks(check->findChild<QLineEdit*>("lineEdit"), QString::fromLatin1(code));
+        QTest::mouseClick(check->findChild<QPushButton*>("confirmBtn"), Qt::LeftButton);
+    }
+    // Waits for the next control answer from the server.
+    void awaitAnswer() {
+        const int before = answers.count();
+        ASSERT_TRUE(waitFor([&] { return answers.count() > before; }));
     }
     R7StartMeetingUI ui;
     QListWidget* list = ui.findChild<QListWidget*>("listWidget");
     QSignalSpy requested{&ui, &R7StartMeetingUI::requestMeeting};
     QSignalSpy cancelled{&ui, &R7StartMeetingUI::cancelMeeting};
+    QSignalSpy answers{service(), &R7::R7BizService::signal_getR7Control};
 };
 
 TEST_F(Chooser, FormFlagsAndTexts) {
@@ -95,7 +112,9 @@ TEST_F(Chooser, FormFlagsAndTexts) {
 TEST_F(Chooser, PcRowFirstAndMarkedThenDevicesInOrder) {
     ui.show();
     // A wide id is logged and left out; an id of 0 would read as the PC.
-    offer({device(kA, "A"), device(0x1'0000'0001ull, "Wide"), device(0, "Zero"), device(kB, "B")}, false);
+    // (Records the local server cannot hold, so the list comes by hand.)
+    emit service()->signal_localFreeR7Device(
+        {device(kA, "A"), device(0x1'0000'0001ull, "Wide"), device(0, "Zero"), device(kB, "B")}, false);
     ASSERT_EQ(3, list->count());
     EXPECT_EQ(0, row(0)->deviceId());
     EXPECT_EQ(int32_t(kA), row(1)->deviceId());
@@ -111,8 +130,10 @@ TEST_F(Chooser, PcRowFirstAndMarkedThenDevicesInOrder) {
 }
 
 TEST_F(Chooser, NoFreeDeviceAtStartConfirmsThePc) {
+    // The user's only device is in a meeting: no free device.
+    peer().device(kA)->state = 3;
     ui.show();
-    offer({}, true);
+    offer({int(kA)}, true);
     ASSERT_EQ(1, requested.count());
     EXPECT_FALSE(requested[0][0].toBool());
     EXPECT_EQ(kAll, requested[0][1].value<uint64_t>());
@@ -122,21 +143,21 @@ TEST_F(Chooser, NoFreeDeviceAtStartConfirmsThePc) {
     // Outside a start, an empty list just shows the PC.
     ui.show();
     EXPECT_FALSE(ui.isConfirmed());  // a new use starts unconfirmed
-    offer({}, false);
+    offer({int(kA)}, false);
     EXPECT_EQ(1, requested.count());
     EXPECT_TRUE(ui.isVisible());
 }
 
 TEST_F(Chooser, DeviceBeforeAMeetingTakesControlAndRequestsTheMeetingThere) {
+    keepGrant(kA, "1234");  // an earlier grant stands for the code
     manager.setEntryMode(1);
     ui.show();
-    offer({device(kA, "A")}, true);
+    offer({int(kA)}, true);
     choose(1);
-    ASSERT_EQ(1u, channel.requests.size());
-    EXPECT_EQ((Request{"control", kA, "", 0}), channel.requests[0]);
     EXPECT_TRUE(ui.isVisible());
     EXPECT_FALSE(ui.spinner()->isHidden());
-    answer(kA, true);
+    awaitAnswer();
+    EXPECT_EQ((std::vector<Request>{{"control", kA, "", 0}}), controls());
     EXPECT_FALSE(ui.isVisible());
     ASSERT_EQ(1, requested.count());
     EXPECT_TRUE(requested[0][0].toBool());
@@ -147,24 +168,24 @@ TEST_F(Chooser, DeviceBeforeAMeetingTakesControlAndRequestsTheMeetingThere) {
 
 TEST_F(Chooser, CheckCodeFirstWithoutTipThenWithTip) {
     ui.show();
-    offer({device(kA, "A")}, false);
+    offer({int(kA)}, false);
     choose(1);
-    answer(kA, false, R7::Base::R7_STATE_FREE);
+    awaitAnswer();  // the device asks for its code
     R7CheckUI* check = ui.checkUi();
     EXPECT_TRUE(check->isVisible());
     EXPECT_FALSE(ui.isVisible());
     EXPECT_EQ(int32_t(kA), check->deviceId());
     auto* tips = check->findChild<QLabel*>("labelTips");
     EXPECT_TRUE(tips->text().isEmpty());
-    // The user sends a code; the device asks again.
-    QTest::keyClicks(check->findChild<QLineEdit*>("lineEdit"), QStringLiteral("1111"));
-    QTest::mouseClick(check->findChild<QPushButton*>("confirmBtn"), Qt::LeftButton);
-    ASSERT_EQ(2u, channel.requests.size());
-    EXPECT_EQ(QStringLiteral("1111"), channel.requests[1].text);
-    answer(kA, false, R7::Base::R7_STATE_USED);
+    // The user sends a wrong code; the device asks again.
+    enterCode("1111");
+    awaitAnswer();
     EXPECT_EQ(QString::fromUtf8("校验码错误，请重新输入"), tips->text());
     EXPECT_TRUE(check->isVisible());
-    answer(kA, true);
+    enterCode("1234");
+    awaitAnswer();
+    EXPECT_EQ((std::vector<Request>{{"control", kA, "", 0}, {"control", kA, "1111", 0}, {"control", kA, "1234", 0}}),
+              controls());
     EXPECT_FALSE(check->isVisible());
     EXPECT_EQ(1, requested.count());
     EXPECT_TRUE(cancelled.isEmpty());
@@ -180,9 +201,11 @@ class ChooserFailure : public Chooser, public ::testing::WithParamInterface<Fail
 
 TEST_P(ChooserFailure, ShowsTheBoxClosesAndCancels) {
     ui.show();
-    offer({device(kA, "A")}, false);
+    offer({int(kA)}, false);
+    // The device's state changes before the user confirms.
+    peer().device(kA)->state = GetParam().state;
     choose(1);
-    answer(kA, false, GetParam().state);
+    awaitAnswer();
     EXPECT_FALSE(ui.isVisible());
     EXPECT_FALSE(ui.checkUi()->isVisible());
     EXPECT_EQ(1, cancelled.count());
@@ -205,10 +228,11 @@ INSTANTIATE_TEST_SUITE_P(States, ChooserFailure,
                                            FailureCase{"Abnormal", 4, nullptr}),
                          [](const ::testing::TestParamInfo<FailureCase>& i) { return std::string(i.param.name); });
 
+// The request cannot go out once the service has lost its connection.
 TEST_F(Chooser, UnsentControlRequestShowsNetworkBoxThenCancels) {
-    channel.sendOk = false;
     ui.show();
-    offer({device(kA, "A")}, false);
+    offer({int(kA)}, false);
+    goOffline();
     choose(1);
     ASSERT_EQ(1u, box.shown.size());
     EXPECT_EQ(QString::fromUtf8("网络异常"), box.shown[0].text);
@@ -216,25 +240,37 @@ TEST_F(Chooser, UnsentControlRequestShowsNetworkBoxThenCancels) {
     box.shown[0].reply();
     EXPECT_FALSE(ui.isVisible());
     EXPECT_EQ(1, cancelled.count());
+    EXPECT_TRUE(controls().empty());
 }
 
 TEST_F(Chooser, LateOrForeignAnswersMoveNothing) {
     QSignalSpy ended(VLSignaler::getInstance(), &VLSignaler::sig_meeting_end);
+    keepGrant(kA, "1234");  // the chooser's request will be granted
     VlMeetingStatus::getInstance()->setMeetingUIStatus(false);
     ui.show();
-    offer({device(kA, "A"), device(kB, "B")}, false);
+    offer({int(kA), int(kB)}, false);
+    // The server holds its answer to the chooser's request.
+    peer().shaping().holdReplies = true;
     choose(1);
-    // An answer for another device is not ours.
-    answer(kB, true);
+    ASSERT_TRUE(waitFor([&] { return peer().heldCount() == 1; }));
+    peer().shaping().holdReplies = false;
+    // An answer for another device (asked by someone else) is not ours.
+    ASSERT_TRUE(service()->getR7Control(kB, false, QStringLiteral("5678"), 0));
+    awaitAnswer();
+    EXPECT_EQ(kB, answers.last().at(0).value<uint64_t>());
     EXPECT_TRUE(requested.isEmpty());
     EXPECT_TRUE(ui.isVisible());
-    // The user cancels; the answer arriving afterwards is dropped.
+    // The user cancels; the grant arriving afterwards is dropped.
     QTest::keyClick(&ui, Qt::Key_Escape);
     EXPECT_EQ(1, cancelled.count());
     EXPECT_EQ(1, ended.count());
     EXPECT_TRUE(VlMeetingStatus::getInstance()->meetingUIStatus());
-    answer(kA, true);
+    peer().releaseHeld();
+    awaitAnswer();
+    EXPECT_EQ(kA, answers.last().at(0).value<uint64_t>());
+    EXPECT_TRUE(answers.last().at(1).toBool());
     EXPECT_TRUE(requested.isEmpty());
+    EXPECT_FALSE(ui.checkUi()->isVisible());
     // A new use starts with cleared flags.
     EXPECT_TRUE(ui.isConfirmed());
     ui.show();
@@ -243,23 +279,25 @@ TEST_F(Chooser, LateOrForeignAnswersMoveNothing) {
 }
 
 TEST_F(Chooser, InAMeetingOnThePc) {
+    keepGrant(kA, "1234");
     container.inMeeting = true;
     container.room.LoginRoomNo = 654321;
     ui.show();
-    offer({device(kA, "A")}, false);
+    offer({int(kA)}, false);
     choose(0);  // PC again: nothing but closing
     EXPECT_FALSE(ui.isVisible());
     EXPECT_FALSE(ui.isConfirmed());
-    EXPECT_TRUE(channel.requests.empty());
+    sync();
+    EXPECT_TRUE(controls().empty());
     ui.show();
-    offer({device(kA, "A")}, false);
+    offer({int(kA)}, false);
     choose(1);
-    MeetingStator::getInstance()->setR7Control(kA);  // the service does this before it reports
-    answer(kA, true);
-    ASSERT_EQ(3u, channel.requests.size());
-    EXPECT_EQ("timezone", channel.requests[1].name.toStdString());
-    EXPECT_EQ(kA, channel.requests[1].r7id);
-    EXPECT_EQ((Request{"join", kA, "", 654321}), channel.requests[2]);
+    // Granted: the device takes this PC's time zone and joins its room.
+    ASSERT_TRUE(waitFor([&] { return controls().size() >= 3; }));
+    EXPECT_EQ(kA, MeetingStator::getInstance()->currentR7Id64());
+    EXPECT_EQ((std::vector<Request>{
+                  {"control", kA, "", 0}, {"timezone", kA, GuiCommon::timeZoneName(), 0}, {"join", kA, "", 654321}}),
+              controls());
     EXPECT_TRUE(requested.isEmpty());
 }
 
@@ -270,30 +308,34 @@ TEST_F(Chooser, InAMeetingOnADevice) {
     s->setR7Meeting(kA);
     QSignalSpy exited(&manager, &CMeetingManager::sgl_r7Exit);
     ui.show();
-    offer({device(kA, "A"), device(kB, "B")}, false);
+    offer({int(kA), int(kB)}, false);
     choose(1);  // the device that holds it: only closes
     EXPECT_FALSE(ui.isVisible());
-    EXPECT_TRUE(channel.requests.empty());
-    // Back to the PC: the device leaves with room 0, the window returns at once.
+    sync();
+    EXPECT_TRUE(controls().empty());
+    // Back to the PC: the device leaves with room 0 and is let go, the window
+    // returns at once.
     ui.show();
-    offer({device(kA, "A"), device(kB, "B")}, false);
+    offer({int(kA), int(kB)}, false);
     choose(0);
-    ASSERT_EQ(1u, channel.requests.size());
-    EXPECT_EQ((Request{"exit", kA, "", 0}), channel.requests[0]);
     EXPECT_EQ(1, exited.count());
     EXPECT_FALSE(s->isR7Meeting());
     EXPECT_TRUE(ui.isConfirmed());
     EXPECT_TRUE(ui.isPcChosen());
+    ASSERT_TRUE(waitFor([&] { return controls().size() >= 2; }));
+    EXPECT_EQ((std::vector<Request>{{"exit", kA, "", 0}, {"drop", kA, "", 0}}), controls());
+    sync();  // the leave's answer is in before the next step
     // To another device: leave, then ask for the new one.
     s->setR7Control(kA);
     s->setR7Meeting(kA);
-    channel.requests.clear();
+    const size_t before = controls().size();
     ui.show();
-    offer({device(kA, "A"), device(kB, "B")}, false);
+    offer({int(kA), int(kB)}, false);
     choose(2);
-    ASSERT_EQ(2u, channel.requests.size());
-    EXPECT_EQ((Request{"exit", kA, "", 0}), channel.requests[0]);
-    EXPECT_EQ((Request{"control", kB, "", 0}), channel.requests[1]);
+    ASSERT_TRUE(waitFor([&] { return controls().size() >= before + 3; }));
+    const std::vector<Request> all = controls();
+    EXPECT_EQ((std::vector<Request>{{"exit", kA, "", 0}, {"drop", kA, "", 0}, {"control", kB, "", 0}}),
+              std::vector<Request>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()));
 }
 
 TEST_F(Chooser, CloseByOtherAndSignalsOnShowAndClose) {

@@ -1,6 +1,7 @@
-// Shared helpers of the Bramble device window tests: a device channel that
-// records requests, a container whose meeting flag the test sets, a message
-// box that records what it was asked, and a fixture that installs them.
+// Shared helpers of the Bramble device window tests: the local device server
+// the service talks to (what it received, decoded), a container whose meeting
+// flag the test sets, a message box that records what it was asked, and a
+// fixture that installs them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,11 +9,13 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include "bramblepeer.h"
 #include "conference/confrecords.h"
 #include "conference/containerstub.h"
-#include "devices/ir7bizchannel.h"
+#include "database/hardwaredb.h"
 #include "devices/r7bizservice.h"
 #include "entry/iinformationbox.h"
 #include "entry/meetingstator.h"
@@ -21,9 +24,18 @@
 #include "meeting/cmeetingmanager.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/velmoraappprivate.h"
+#include "widgets/vlmanualclock.h"
 
 namespace r7test {
 
+// The demo configuration's devices (check codes 1234 and 5678) and one more
+// whose id shares kA's low 32 bits.
+constexpr uint64_t kA = 123456789, kB = 987654321;
+constexpr uint64_t kWide = kA | (1ull << 40);
+
+// A request as the local server received it: what it asks, of which device,
+// and the text and number it carries (check code and user, room number, time
+// zone).
 struct Request {
     QString name;
     uint64_t r7id = 0;
@@ -38,27 +50,9 @@ inline std::ostream& operator<<(std::ostream& os, const Request& r) {
     return os << r.name.toStdString() << "(" << r.r7id << "," << r.text.toStdString() << "," << r.number << ")";
 }
 
-class FakeChannel : public R7::IR7BizChannel {
-public:
-    bool connected = true;
-    bool sendOk = true;
-    std::vector<Request> requests;
-    bool isConnected() const override { return connected; }
-    bool getLocalFreeR7Device(bool start) override { return record({"free", 0, {}, start}); }
-    bool getR7Control(uint64_t r7id, bool exitAfter, const QString& code, uint64_t userId) override {
-        return record({exitAfter ? "controlExit" : "control", r7id, code, userId});
-    }
-    bool r7exitMeeting(uint64_t r7id, uint32_t roomNo) override { return record({"exit", r7id, {}, roomNo}); }
-    bool r7joinMeeting(uint64_t r7id, uint64_t, uint32_t roomNo) override { return record({"join", r7id, {}, roomNo}); }
-    bool r7SyncTimeZone(const QString& tz, uint64_t r7id) override { return record({"timezone", r7id, tz, 0}); }
-
-private:
-    bool record(Request r) {
-        if (!connected || !sendOk) return false;
-        requests.push_back(std::move(r));
-        return true;
-    }
-};
+// The one local device server of the program, started on first use; the
+// service connects to it then and stays connected from test to test.
+BramblePeer& server();
 
 class FakeContainer : public ContainerStub {
 public:
@@ -83,31 +77,44 @@ public:
 };
 
 // Installs the fakes for one test and takes them out again; the device state
-// starts with no device.
+// starts with no device and no local device, the service connected to the
+// local server with every earlier answer in.
 class R7Fixture : public ::testing::Test {
 protected:
     // Before any member spy looks up its argument types.
     R7Fixture() { VelmoraAppPrivate::registerMetaTypes(); }
-    void SetUp() override {
-        R7::R7BizService::getInstance()->setChannel(&channel);
-        R7AppContext::setDataContainer(&container);
-        R7AppContext::setMeetingManager(&manager);
-        R7AppContext::setInformationBox(&box);
-        VlMeetingStatus::createInstance();
-        MeetingStator::getInstance()->reset();
-    }
-    void TearDown() override {
-        R7::R7BizService::getInstance()->setChannel(nullptr);
-        R7AppContext::setDataContainer(nullptr);
-        R7AppContext::setMeetingManager(nullptr);
-        R7AppContext::setInformationBox(nullptr);
-        MeetingStator::getInstance()->reset();
-        VlMeetingStatus::destroyInstance();
-    }
-    FakeChannel channel;
+    void SetUp() override;
+    void TearDown() override;
+
+    static R7::R7BizService* service() { return R7::R7BizService::getInstance(); }
+    static BramblePeer& peer() { return server(); }
+    // What reached the server since the test began, logins, heartbeats and
+    // round trips left out.
+    std::vector<Request> sent() const;
+    // Waits until the server has received `n` such requests.
+    bool waitSent(size_t n) const;
+    // A round trip through the server: every request before it is in, every
+    // answer before its answer has been handled.
+    static void sync();
+    // The user's local devices (the Hardware table the service reads).
+    static void setLocalDevices(const std::vector<int>& ids);
+    // Takes control of `id` once with its code and forgets it on this side:
+    // the service keeps the grant's ids, so its next control request for a
+    // device needs no code.
+    void keepGrant(uint64_t id, const char* code);
+    // The server cuts the connection; the test waits until the service knows.
+    // Its reconnection waits on a hand-moved clock until the test ends.
+    void goOffline();
+    // Connects again (start and login) and waits until the line works.
+    static void goOnline();
+
     FakeContainer container;
     CMeetingManager manager;
     FakeBox box;
+
+private:
+    size_t m_mark = 0;
+    std::unique_ptr<VLManualClock> m_clock;
 };
 
 // A language table with "<key> text" for each key, to see retranslation.

@@ -104,7 +104,8 @@ protected:
         UcHttpApiKeyMgr::setCryptoAuthPositions(options.cryptoAuthPos1, options.cryptoAuthPos2);
         UserLoginBossHttpApiAction::SetVendorSign(QString::fromStdString(options.vendorSign));
         LoginUserMgr::createInstance();
-        R7::R7BizService::getInstance()->setR7ConnectedState(false);
+        // The device service is never started here: meetings run on this PC.
+        ASSERT_FALSE(R7::R7BizService::getInstance()->isConnected());
     }
     static void TearDownTestSuite() {
         delete s_pool;

@@ -1,12 +1,16 @@
-// The meeting driver and the process controller without servers: argument
-// checks, request time-outs on a hand-driven timer, refused nested entries and
-// the close of a meeting.
+// The meeting driver and the process controller without meeting servers:
+// argument checks, request time-outs on a hand-driven timer, refused nested
+// entries (the device service on the local device server) and the close of a
+// meeting.
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QSignalSpy>
 #include <algorithm>
+#include <memory>
 
+#include "../support/eventwait.h"
+#include "bramblepeer.h"
 #include "devices/r7bizservice.h"
 #include "entry/entrymessagebox.h"
 #include "entry/meetingimpl.h"
@@ -15,6 +19,7 @@
 #include "meeting/cmeetingmanager.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/vlsignaler.h"
+#include "velmora_test_paths.h"
 #include "widgets/vlmanualclock.h"
 #include "widgets/vltoast.h"
 
@@ -140,8 +145,11 @@ TEST_F(DriverTest, LockedRoomIsAnnouncedAndNeverTimedOut) {
     EXPECT_TRUE(live.empty());
 }
 
+// The device service, never started here, is down; then connected to the
+// local device server while a device is chosen.
 TEST(ProcessTest, DeviceServiceDownSkipsTheChoiceAndNestedEntriesAreRefused) {
-    R7::R7BizService::getInstance()->setR7ConnectedState(false);
+    R7::R7BizService* service = R7::R7BizService::getInstance();
+    ASSERT_FALSE(service->isConnected());
     MeetingProcess process;
     QSignalSpy begins(VLSignaler::getInstance(), &VLSignaler::sig_meeting_begin);
     QSignalSpy joinResponses(VLSignaler::getInstance(), &VLSignaler::sig_meeting_joinResponse);
@@ -153,7 +161,13 @@ TEST(ProcessTest, DeviceServiceDownSkipsTheChoiceAndNestedEntriesAreRefused) {
     EXPECT_EQ(0, process.getMeetingManager()->entryMode());  // sig_meeting_end after the failure
 
     // While a device is being chosen a second request is refused.
-    R7::R7BizService::getInstance()->setR7ConnectedState(true);
+    BramblePeerConfig config;
+    QString error;
+    ASSERT_TRUE(config.Load(QString::fromStdString(testpaths::DemoConfig()), &error)) << error.toStdString();
+    auto peer = std::make_unique<BramblePeer>(config);
+    ASSERT_TRUE(peer->start(0));
+    ASSERT_TRUE(service->start(QStringLiteral("127.0.0.1"), peer->port()));
+    ASSERT_TRUE(testsupport::WaitUntil([service] { return service->isConnected(); }, 10000));
     int choices = 0;
     process.setDeviceChooser([&] {
         ++choices;
@@ -164,7 +178,11 @@ TEST(ProcessTest, DeviceServiceDownSkipsTheChoiceAndNestedEntriesAreRefused) {
     EXPECT_EQ(1, choices);
     EXPECT_EQ(2, begins.count());  // the nested start never began
     EXPECT_FALSE(process.isEntryBusy());
-    R7::R7BizService::getInstance()->setR7ConnectedState(false);
+    // Down again for the tests after this one; its retries wait on a clock
+    // that never moves.
+    VLManualClock clock;
+    peer.reset();
+    EXPECT_TRUE(testsupport::WaitUntil([service] { return !service->isConnected(); }, 10000));
 }
 
 TEST(ProcessTest, FailedScheduleShowsBoxFourAndEmptyFailureShowsNone) {

@@ -8,6 +8,7 @@
 #include "home/vlaudiotestmgr.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
+#include "support/fakewebview.h"
 #include "upgrade/conversationspage.h"
 
 namespace {
@@ -24,6 +25,8 @@ TEST(SupportPage, SignInNotesTheUserAndBuildsNoPageUntilTheFirstShow) {
     const bool ownMgr = LoginUserMgr::getInstance() == nullptr;
     if (ownMgr) LoginUserMgr::createInstance();
     ConversationsPage::destroyInstance();
+    // No browser engine offscreen: the page gets a stand-in view.
+    ConversationsPage::setViewFactory([](QWidget* parent) { return new FakeWebView(parent); });
 
     // Logins and logouts before any show: nothing is built.
     for (const char* email : {"alice@demo.velmora.test", "bob@demo.velmora.test"}) {
@@ -57,6 +60,7 @@ TEST(SupportPage, SignInNotesTheUserAndBuildsNoPageUntilTheFirstShow) {
 
     ConversationsPage::destroyInstance();
     EXPECT_EQ(nullptr, ConversationsPage::existingInstance());
+    ConversationsPage::setViewFactory(nullptr);
     if (ownMgr) LoginUserMgr::destroyInstance();
 }
 

@@ -131,7 +131,8 @@ protected:
         VlMeetingStatus::createInstance();
         HomeRestEnv::setThreadPool(s_pool);
         HomeRestEnv::setCollector([](VelmoraGcData* data) { s_collected.push_back(data); });
-        R7::R7BizService::getInstance()->setR7ConnectedState(false);
+        // The device service is never started here: meetings run on this PC.
+        ASSERT_FALSE(R7::R7BizService::getInstance()->isConnected());
     }
     static void TearDownTestSuite() {
         HomeRestEnv::setThreadPool(nullptr);

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "elementallocator.h"
 #include "sessionclient.h"
 #include "sessionidtable.h"
 #include "sessionpeer.h"
@@ -89,18 +88,6 @@ TEST(SimpleMsgQueue, RefusesWhenFullUnlessDataMustBeKept) {
     EXPECT_EQ(q.Pop(), nullptr);
     q.Close();
     EXPECT_FALSE(q.PushOverCapacity(&v[4]));
-}
-
-TEST(ElementAllocator, GrowsInBlocksOfTenAndRecycles) {
-    GRAINLIB::WElementAllocator<int> pool(10);
-    std::vector<int*> got;
-    for (int i = 0; i < 10; ++i) got.push_back(pool.Get());
-    EXPECT_EQ(pool.BlockCount(), 1u);
-    got.push_back(pool.Get());
-    EXPECT_EQ(pool.BlockCount(), 2u);
-    for (int* p : got) pool.Put(p);
-    for (int i = 0; i < 11; ++i) pool.Get();
-    EXPECT_EQ(pool.BlockCount(), 2u);
 }
 
 class SessionSettingsTest : public ::testing::Test {

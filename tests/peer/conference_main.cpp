@@ -4,7 +4,8 @@
 // Without --config it reads the shared demo configuration. Prints "PORT n"
 // once it listens, then its records on standard error; ends on end of input
 // (or after the given number of seconds). A stand-in media server runs
-// beside it and is named in the room log-in replies ("MEDIAPORT n").
+// beside it and is named in the room log-in replies ("MEDIAPORT n"); so does
+// the whiteboard server ("WBPORT n"), with each user's check code.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "mediapeer.h"
 #include "nexel32/host.h"
 #include "peermain.h"
+#include "whiteboardpeer.h"
 
 #ifndef CONFERENCEPEER_DEMO_CONFIG
 #define CONFERENCEPEER_DEMO_CONFIG ""
@@ -57,11 +59,16 @@ int main(int argc, char** argv) {
     // Which participant asked for whose picture, for tests that read the log.
     media.SetRequestLog([](const std::string& line) { std::fprintf(stderr, "peer_media: %s\n", line.c_str()); });
     if (media.Start(0)) options.mediaAddr = "MEDIA:127.0.0.1:" + std::to_string(media.Port());
+    whiteboardpeer::WhiteboardPeer whiteboard(host, config);
+    whiteboardpeer::Options wbOptions;
+    wbOptions.log = [](const std::string& line) { std::fprintf(stderr, "peer_whiteboard: %s\n", line.c_str()); };
+    if (whiteboard.Start(wbOptions)) options.whiteboardAddr = whiteboard.AddrLink();
     {
         conferencepeer::ConferencePeer peer(host, config);
         if (peer.Start(options)) {
             peermain::AnnouncePort(peer.Port());
             if (media.Port()) std::printf("MEDIAPORT %u\n", static_cast<unsigned>(media.Port()));
+            if (whiteboard.Port()) std::printf("WBPORT %u\n", static_cast<unsigned>(whiteboard.Port()));
             std::fflush(stdout);
             peermain::WaitForEndOfInput(seconds);
         } else {
@@ -70,6 +77,7 @@ int main(int argc, char** argv) {
         }
         peer.Stop();
     }
+    whiteboard.Stop();
     media.Stop();
     host->Release();
     return rc;

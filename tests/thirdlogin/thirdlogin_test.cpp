@@ -39,6 +39,8 @@ public:
     QUrl url() const override { return loaded.empty() ? QUrl() : loaded.back(); }
     void stop() override {}
     void deleteAllCookies() override { ++cookieClears; }
+    void setUserAgent(const QString&) override {}
+    void setLocalContentCanAccessFileUrls(bool) override {}
     void toPlainText(std::function<void(const QString&)>) override {}
     void runJavaScript(const QString&, std::function<void(const QVariant&)>) override {}
 

@@ -189,9 +189,11 @@ protected:
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         // Under the sanitizers: the display libraries' own leaks are not the
-        // client's (as for the other road tests).
-        env.insert(QStringLiteral("LSAN_OPTIONS"),
-                   QString::fromStdString("fast_unwind_on_malloc=0:suppressions=" + testpaths::QtLsanSupp()));
+        // client's (as for the other road tests), unless the test's own
+        // settings say how to tell them apart.
+        if (!env.contains(QStringLiteral("LSAN_OPTIONS")))
+            env.insert(QStringLiteral("LSAN_OPTIONS"),
+                       QString::fromStdString("fast_unwind_on_malloc=0:suppressions=" + testpaths::QtLsanSupp()));
         m_script.setProcessEnvironment(env);
         m_script.setProcessChannelMode(QProcess::MergedChannels);
         m_script.setStandardOutputFile(g_shots.isEmpty() ? g_home + QStringLiteral(".out")

@@ -41,7 +41,9 @@
 #include "shell/vlsignaler.h"
 #include "shell/vlsystemtray.h"
 #include "support/eventwait.h"
+#include "support/fakewebview.h"
 #include "support/privateenv.h"
+#include "upgrade/conversationinfoimpl.h"
 #include "upgrade/conversationspage.h"
 #include "upgrade/singletonreciver.h"
 #include "webservice/webservice.h"
@@ -140,6 +142,9 @@ TEST(Startup, GateOpensTheWelcomeWindowAfterHostContainerAndLookup) {
     EXPECT_TRUE(maps.contains(bin + "/Nexel32.so"));
     EXPECT_TRUE(maps.contains(bin + "/Kvlink32.so"));
     EXPECT_FALSE(maps.contains("WebEngine")) << "no web engine at the welcome point";
+    // The support page's account chain is there; its window is not built.
+    EXPECT_NE(nullptr, ConversationInfoImpl::getInstance());
+    EXPECT_EQ(nullptr, ConversationsPage::existingInstance());
     EXPECT_NE(nullptr, VelmoraApp::webService());
     EXPECT_EQ(2, VelmoraApp::webService()->GetRequestMode());
     // From the profile: the stored retry count is bounded, the CA file is kept.
@@ -591,6 +596,8 @@ TEST(Startup, EntryAndDeviceBoxesGoThroughTheApplicationsQueue) {
 
 TEST(Startup, QuitWithoutAMeetingStopsTheWebServiceAndQuits) {
     QSignalSpy closing(VLSignaler::getInstance(), &VLSignaler::sig_userAboutQuickWinClose);
+    // The browser engine stays out of this process: a stand-in view.
+    ConversationsPage::setViewFactory([](QWidget* parent) { return new FakeWebView(parent); });
     ConversationsPage::getInstance();
     emit VLSignaler::getInstance()->sig_system_userQuitApp();
     QCoreApplication::processEvents();

@@ -186,6 +186,10 @@ void BramblePeer::handle(Session* session, const R7::R7PkgHeader& h, const QByte
     const quint16 rc = static_cast<quint16>(h.command + 1);
     BramblePeerDevice* d = device(h.r7id);
     auto status = [&](qint16 s) { reply(session, packet(rc, h.packetid, h.r7id, s, {})); };
+    if (m_shaping.refuseReplies > 0 && h.command != 2 && h.command != 256) {
+        --m_shaping.refuseReplies;
+        return status(1);
+    }
     switch (h.command) {
         case 2:
             status(0);
@@ -210,7 +214,7 @@ void BramblePeer::handle(Session* session, const R7::R7PkgHeader& h, const QByte
             const bool sameGrant =
                 m_grantSession != 0 && req.pre_session() == m_grantSession && req.pre_server() == m_grantServer;
             const bool codeOk = !target->checkCode.isEmpty() && req.check_code() == target->checkCode.toStdString();
-            if (target->state == 0 || (target->state == 3 && !sameGrant)) {
+            if (target->state == 0 || target->state == 4 || (target->state == 3 && !sameGrant)) {
                 reply(session, packet(rc, h.packetid, h.r7id, 1, bytesOf(rsp)));
                 return;
             }

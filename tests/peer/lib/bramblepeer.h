@@ -8,11 +8,12 @@
 //                  "speakers": [0, 1], "mics": [0, 2] } ]
 //
 // It answers every request command, records every request, grants control
-// for the right check code or the last grant's ids, and pushes state and
-// device-list changes. On command it pushes, makes server calls, kicks, holds
-// replies (to release them late, reordered or not at all), repeats them,
-// splits or joins what it writes, stays silent, cuts connections and writes
-// raw bytes. Runs on the thread that creates it.
+// for the right check code or the last grant's ids (never to an offline or
+// faulty device, nor to one in a meeting without those ids), and pushes state
+// and device-list changes. On command it pushes, makes server calls, kicks,
+// refuses requests, holds replies (to release them late, reordered or not at
+// all), repeats them, splits or joins what it writes, stays silent, cuts
+// connections and writes raw bytes. Runs on the thread that creates it.
 #pragma once
 
 #include <QByteArray>
@@ -68,6 +69,7 @@ public:
         int joinCount = 0;         // > 1: packets held until this many are due, then written at once
         bool holdReplies = false;  // replies kept until releaseHeld()
         int dropReplies = 0;       // the next n replies are not sent
+        int refuseReplies = 0;     // the next n requests (not logins or heartbeats) are answered with status 1
         bool repeatReplies = false;
         bool silent = false;     // nothing is answered, not even the heartbeat
         qint16 loginStatus = 0;  // 2: the user is kicked
@@ -88,6 +90,8 @@ public:
     BramblePeerDevice* device(quint64 id);
     quint32 lastGrantSession() const { return m_grantSession; }
     quint32 lastGrantServer() const { return m_grantServer; }
+    // No grant stands any more: the next control request needs the code.
+    void forgetGrant() { m_grantSession = m_grantServer = 0; }
 
     // Server-side actions, to every session.
     void pushState(quint64 r7id, int state, qint16 status = 0);

@@ -651,6 +651,13 @@ void ConferencePeer::EnterRoom(WORD sid, RoomState& room, const Grant& grant, in
     RoomSrvInfo servers;
     servers.AVAppID = m_config.roomAppId;
     servers.AVAddr = m_options.mediaAddr.empty() ? AddrLink() : m_options.mediaAddr;
+    // The room's whiteboard, with this user's check code.
+    if (!m_options.whiteboardAddr.empty()) {
+        servers.WBAppID = m_config.whiteboard.appId;
+        servers.WBCheckCode = static_cast<int>(m_config.WhiteboardCheckCode(room.room->id, grant.userId));
+        servers.WBGuid = m_config.WhiteboardGuid(room.room->id);
+        servers.WBAddr = m_options.whiteboardAddr;
+    }
     Send(sid, ConferencePeerWriter::LoginRep(kOk, room.info, DefaultRoomConfig(), u, room.startTime, Now(), &servers));
     FanOut(room, ConferencePeerWriter::UsersEntered({u}), 0);
     room.members[grant.userId] = std::move(m);

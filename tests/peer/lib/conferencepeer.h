@@ -61,6 +61,9 @@ struct Options {
     // The media server named in the room log-in reply ("MEDIA:127.0.0.1:n",
     // a stand-in media server beside this one); empty: this server itself.
     std::string mediaAddr;
+    // The whiteboard server named in the room log-in reply ("WBDoc",
+    // "TCP:127.0.0.1:n"); empty: none named.
+    std::string whiteboardAddr;
     // Frames kept for a session that cannot take more; beyond it the session
     // is closed as too slow.
     size_t maxQueuedFrames = 20000;

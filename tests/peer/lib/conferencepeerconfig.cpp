@@ -106,6 +106,34 @@ std::string ConferencePeerConfig::ExternalAccountDigest(DWORD userId) const {
     return QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex().toStdString();
 }
 
+namespace {
+
+QByteArray WhiteboardDigest(const std::string& key, const std::string& what) {
+    return QCryptographicHash::hash(QByteArray::fromStdString(key + ":" + what), QCryptographicHash::Md5);
+}
+
+}  // namespace
+
+GUID ConferencePeerConfig::WhiteboardGuid(DWORD roomId) const {
+    const QByteArray d = WhiteboardDigest(whiteboard.key, "room:" + std::to_string(roomId));
+    const auto* b = reinterpret_cast<const unsigned char*>(d.constData());
+    GUID g{};
+    g.Data1 = static_cast<DWORD>(b[0]) | (static_cast<DWORD>(b[1]) << 8) | (static_cast<DWORD>(b[2]) << 16) |
+              (static_cast<DWORD>(b[3]) << 24);
+    g.Data2 = static_cast<WORD>(b[4] | (b[5] << 8));
+    g.Data3 = static_cast<WORD>(b[6] | (b[7] << 8));
+    for (int i = 0; i < 8; ++i) g.Data4[i] = b[8 + i];
+    return g;
+}
+
+DWORD ConferencePeerConfig::WhiteboardCheckCode(DWORD roomId, DWORD userId) const {
+    const QByteArray d =
+        WhiteboardDigest(whiteboard.key, "user:" + std::to_string(roomId) + ":" + std::to_string(userId));
+    const auto* b = reinterpret_cast<const unsigned char*>(d.constData());
+    return static_cast<DWORD>(b[0]) | (static_cast<DWORD>(b[1]) << 8) | (static_cast<DWORD>(b[2]) << 16) |
+           (static_cast<DWORD>(b[3]) << 24);
+}
+
 bool ConferencePeerConfig::Parse(std::string_view json, std::string* error) {
     if (json.size() > static_cast<size_t>(kMaxConfigBytes)) return Fail(error, "the file is too large");
     QJsonParseError parseError{};
@@ -132,6 +160,20 @@ bool ConferencePeerConfig::Parse(std::string_view json, std::string* error) {
         n = parsed.securityType;
         if (!Int(c, "securityType", 0, 2, n, error)) return false;
         parsed.securityType = static_cast<BYTE>(n);
+    }
+
+    const QJsonValue wb = root.value(QLatin1String("whiteboard"));
+    if (!wb.isUndefined()) {
+        if (!wb.isObject()) return Fail(error, "\"whiteboard\" is not an object");
+        const QJsonObject w = wb.toObject();
+        long long n = parsed.whiteboard.appId;
+        if (!Int(w, "appId", 1, 0xFFFF, n, error)) return false;
+        parsed.whiteboard.appId = static_cast<WORD>(n);
+        n = parsed.whiteboard.chunkSize;
+        if (!Int(w, "chunkSize", 1, WhiteboardSettings::kMaxChunk, n, error)) return false;
+        parsed.whiteboard.chunkSize = static_cast<DWORD>(n);
+        if (!Text(w, "key", parsed.whiteboard.key, error)) return false;
+        if (parsed.whiteboard.key.empty()) return Fail(error, "the whiteboard key is empty");
     }
 
     if (!Text(root, "externalAccountSecret", parsed.externalAccountSecret, error)) return false;

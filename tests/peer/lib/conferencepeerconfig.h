@@ -12,7 +12,8 @@
 //                  "maxUsers": 300, "hosts": [ "alice" ],
 //                  "groups": [ "Breakout A" ] } ],
 //     "conference": { "nodeId": "...", "roomServerNodeId": "...",
-//                     "frontAppId": 20, "roomAppId": 11, "securityType": 0 }
+//                     "frontAppId": 20, "roomAppId": 11, "securityType": 0 },
+//     "whiteboard": { "appId": 30, "key": "...", "chunkSize": 40000 }
 //   }
 #pragma once
 
@@ -44,6 +45,16 @@ struct Room {
     std::vector<std::string> groups;  // themes of breakout rooms open from the start
 };
 
+// The whiteboard server's settings. A room's whiteboard GUID and each
+// user's check code are derived from the key, so that the conference server
+// can hand them out and the whiteboard server can check them.
+struct WhiteboardSettings {
+    static constexpr long long kMaxChunk = 65000;  // a chunk and its header fit one message
+    WORD appId = 30;
+    std::string key = "velmora-local-whiteboard";
+    DWORD chunkSize = 40000;  // document bytes per GetDocRep chunk
+};
+
 class ConferencePeerConfig {
 public:
     static constexpr DWORD kFirstGuestId = 100000;
@@ -63,6 +74,11 @@ public:
     // Shared by the REST and IM servers: the password digest of a made-up
     // external account is derived from it ("externalAccountSecret").
     std::string externalAccountSecret = "velmora-local-external";
+    WhiteboardSettings whiteboard;
+
+    // The whiteboard GUID of a room and the check code of a user in it.
+    GUID WhiteboardGuid(DWORD roomId) const;
+    DWORD WhiteboardCheckCode(DWORD roomId, DWORD userId) const;
 
     // The password digest (32 lower-case hexadecimal characters) the REST
     // server gives a made-up external account, which the IM server checks.

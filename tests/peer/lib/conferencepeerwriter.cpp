@@ -168,6 +168,13 @@ TiXmlElement ConferencePeerWriter::LoginRep(int result, const RoomInfo& room, co
         Int(av, "CheckCode", servers->AVCheckCode);
         Text(av, "Addr", servers->AVAddr);
     }
+    if (servers && !servers->WBAddr.empty()) {
+        TiXmlElement* wb = Group(&cmd, "WBDoc");
+        Int(wb, "AppID", servers->WBAppID);
+        Int(wb, "CheckCode", servers->WBCheckCode);
+        Text(wb, "Addr", servers->WBAddr);
+        XmlAddValueGuid(wb, "Guid", &servers->WBGuid);
+    }
     return cmd;
 }
 

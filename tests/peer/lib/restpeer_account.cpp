@@ -222,7 +222,13 @@ void AccountRoutes::UserLogin(const httplib::Request& req, httplib::Response& re
     }
     const QJsonObject body = doc.object();
     const auto* account = AccountByEmail(body.value("email").toString().toStdString());
-    if (account == nullptr || account->password != body.value("password").toString().toStdString()) {
+    // The client sends the upper-case MD5 of the password, as to its sign-in
+    // route; older tools send the clear password.
+    const QString sent = body.value("password").toString();
+    const bool passwordOk = account != nullptr &&
+                            (account->password == sent.toStdString() ||
+                             QString::fromStdString(Md5Hex(account->password)).compare(sent, Qt::CaseInsensitive) == 0);
+    if (!passwordOk) {
         Send(res, "10001", QJsonValue(), "wrong e-mail or password");
         return;
     }

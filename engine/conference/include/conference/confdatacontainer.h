@@ -64,7 +64,7 @@ public:
     IUserManager* GetUserManager() override { return &m_userManager; }
     IUserManager* GetMainRoomUserManager() override { return &m_mainRoomUserManager; }
     IConfMsgWriter* GetMsgWriter() override { return &m_msgWriter; }
-    IWSketchpad* CreateWhiteBoard(HWND parent, int unused) override;
+    IWSketchpad* CreateWhiteBoard(QWidget* parent, int unused) override;
     IWSketchpad* GetWhiteBoard() override { return m_pWhiteBoard; }
     IWExplorer* CreateWExplorer(HWND parent) override;
     IWExplorer* GetExplorer() override { return m_pExplorer; }

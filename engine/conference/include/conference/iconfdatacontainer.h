@@ -17,6 +17,7 @@ struct ISessionManager2;
 struct IWNetwork;
 struct IFileManager;
 struct IWSketchpad;
+class QWidget;
 struct IScreenPaint;
 struct IWExplorer;
 struct IAudioDevice;
@@ -69,7 +70,7 @@ public:
     virtual IUserManager* GetUserManager() = 0;
     virtual IUserManager* GetMainRoomUserManager() = 0;
     virtual IConfMsgWriter* GetMsgWriter() = 0;
-    virtual IWSketchpad* CreateWhiteBoard(HWND parent, int unused) = 0;
+    virtual IWSketchpad* CreateWhiteBoard(QWidget* parent, int unused) = 0;
     virtual IWSketchpad* GetWhiteBoard() = 0;
     virtual IWExplorer* CreateWExplorer(HWND parent) = 0;
     virtual IWExplorer* GetExplorer() = 0;

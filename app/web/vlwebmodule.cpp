@@ -1,0 +1,46 @@
+#include "web/vlwebmodule.h"
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QString>
+
+#include "shell/wdynamiclibrary.h"
+#include "shell/webenginesandbox.h"
+#include "web/ivlwebview.h"
+
+namespace {
+
+GRAINLIB::WDynamicLibrary& library() {
+    static GRAINLIB::WDynamicLibrary module;
+    return module;
+}
+
+VLWebCreateViewFn g_create = nullptr;
+
+}  // namespace
+
+QString VLWebModule::modulePath() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/web/VelmoraWeb.so");
+}
+
+bool VLWebModule::isLoaded() { return g_create != nullptr; }
+
+IVLWebView* VLWebModule::createView(QWidget* parent) {
+    if (g_create == nullptr) {
+        // Before the engine is loaded: as root it would end the program.
+        WebEngineSandbox::prepare(geteuid());
+        const QString path = modulePath();
+        if (!library().Load(reinterpret_cast<const char16_t*>(path.utf16()))) {
+            qDebug() << "VLWebModule: the web module cannot be loaded:" << path;
+            return nullptr;
+        }
+        g_create = reinterpret_cast<VLWebCreateViewFn>(library().GetProcAddress(VLWEB_CREATE_VIEW_SYMBOL));
+        if (g_create == nullptr) {
+            qDebug() << "VLWebModule: the web module has no view entry:" << path;
+            return nullptr;
+        }
+    }
+    return g_create(parent);
+}
