@@ -51,6 +51,7 @@
 #include "shell/skinimages.h"
 #include "shell/velmoraapp.h"
 #include "shell/vlsignaler.h"
+#include "sketchpad/iwsketchpad.h"
 #include "tools/csketchpadui.h"
 #include "tools/marktoolbar.h"
 #include "tools/meetingtoolbar.h"
@@ -1724,7 +1725,17 @@ void MeetingUI::clientSaveWBBtnClicked() {
     qDebug() << "MeetingUI::clientSaveWBBtnClicked";
     MeetingUIPrivate* d = d_ptr.get();
     const QString folder = m_dataFolder.isEmpty() ? VelmoraApp::dataDirectory() : m_dataFolder;
-    const WhiteboardSave::Result result = WhiteboardSave::save(folder, QDateTime::currentDateTime(), m_whiteboardSaver);
+    WhiteboardSaver saver = m_whiteboardSaver;
+    if (!saver) {
+        // The conference whiteboard saves its shown board in TIFF (format 3).
+        saver = [this](const std::u16string& path) -> long {
+            IConfDataContainer* c = container();
+            IWSketchpad* whiteboard = c ? c->GetWhiteBoard() : nullptr;
+            if (!whiteboard) return -1;
+            return whiteboard->SaveBoard(whiteboard->GetCurBoard(), 3, path.c_str());
+        };
+    }
+    const WhiteboardSave::Result result = WhiteboardSave::save(folder, QDateTime::currentDateTime(), saver);
     if (result.saved) {
         d->m_savedWbFilePath = result.path;
         d->m_wbSavedTip->setTextFormat(Qt::RichText);

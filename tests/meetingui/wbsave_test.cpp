@@ -10,6 +10,7 @@
 #include "meeting/whiteboardsave.h"
 #include "meetinguifixture.h"
 #include "shell/cvllanguagemanager.h"
+#include "sketchpad/iwsketchpad.h"
 
 namespace {
 
@@ -114,4 +115,80 @@ TEST_F(MeetingUiTest, WhiteboardSaveShowsTheResult) {
     EXPECT_EQ(tip->text(), text("VL90047", "白板保存失败。"));
     EXPECT_EQ(tip->textFormat(), Qt::PlainText);
     EXPECT_EQ(window->savedWhiteboardPath(), board.paths[0]);
+}
+
+namespace {
+
+// The conference whiteboard: board 4 shown; SaveBoard writes a file there.
+struct SavingWhiteboard : IWSketchpad {
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT Init(IUnknown*, IUnknown*, const GRAIN_NOTIFY*, SketchpadMarshal) override { return S_OK; }
+    HRESULT Attach(QWidget*, int, const GUID*, uint32_t, uint32_t, uint16_t, const char*) override { return S_OK; }
+    HRESULT Reset() override { return S_OK; }
+    HRESULT Reserved6(int) override { return S_OK; }
+    HRESULT ClearBoards() override { return S_OK; }
+    HRESULT Reserved8(int) override { return S_OK; }
+    int NewBoard(int) override { return 0; }
+    HRESULT SaveBoard(int board, int format, const char16_t* path) override {
+        saves.push_back({board, format, QString::fromUtf16(path)});
+        QFile file(saves.back().path);
+        if (!file.open(QIODevice::WriteOnly)) return E_FAIL;
+        file.write("II*\0", 4);
+        return S_OK;
+    }
+    HRESULT CloseBoard(int) override { return S_OK; }
+    HRESULT Reserved12() override { return S_OK; }
+    HRESULT SetPermission(int) override { return S_OK; }
+    HRESULT Reserved14(int) override { return S_OK; }
+    HRESULT Reserved15(int) override { return S_OK; }
+    HRESULT Reserved16() override { return S_OK; }
+    HRESULT Reserved17(int) override { return 1; }
+    HRESULT Reserved18(int) override { return S_OK; }
+    HRESULT SetSavePath(const char16_t*) override { return S_OK; }
+    HRESULT SetTool(int, DWORD) override { return S_OK; }
+    DWORD GetTool(int) override { return 0; }
+    HRESULT SetLineWidth(int, int) override { return S_OK; }
+    int GetLineWidth(int) override { return 0; }
+    HRESULT SetLineStyle(int, int) override { return S_OK; }
+    int GetLineStyle(int) override { return 0; }
+    HRESULT SetColor(int, DWORD) override { return S_OK; }
+    DWORD GetColor(int) override { return 0; }
+    int SaveBoardFile(int, const char16_t*) override { return 0; }
+    HRESULT SetZoom(int, int) override { return S_OK; }
+    int GetZoom(int) override { return -1; }
+    int GetCurBoard() override { return 4; }
+    HRESULT SetCurBoard(int) override { return S_OK; }
+    HRESULT SetEventCallback(WBEventCallback) override { return S_OK; }
+    int GetState() override { return 5; }
+    struct Save {
+        int board, format;
+        QString path;
+    };
+    std::vector<Save> saves;
+};
+
+struct WhiteboardContainer : MeetingContainer {
+    IWSketchpad* GetWhiteBoard() override { return &whiteboard; }
+    SavingWhiteboard whiteboard;
+};
+
+}  // namespace
+
+// Without a saver of its own the window asks the conference whiteboard to
+// save its shown board in TIFF (format 3) at the claimed path.
+TEST(WhiteboardSave, TheConferenceWhiteboardSavesTheShownBoard) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    WhiteboardContainer container;
+    MeetingUI window;
+    window.setDataContainer(&container);
+    window.setDataFolder(dir.path());
+    window.clientSaveWBBtnClicked();
+    ASSERT_EQ(container.whiteboard.saves.size(), 1u);
+    EXPECT_EQ(container.whiteboard.saves[0].board, 4);
+    EXPECT_EQ(container.whiteboard.saves[0].format, 3);
+    EXPECT_EQ(window.savedWhiteboardPath(), container.whiteboard.saves[0].path);
+    EXPECT_TRUE(window.savedWhiteboardPath().startsWith(QDir(dir.path()).filePath(QStringLiteral("WB/new1_"))));
 }
