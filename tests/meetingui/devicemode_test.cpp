@@ -4,18 +4,9 @@
 #include "entry/meetingstator.h"
 #include "meeting/microphonechooseui.h"
 #include "meetinguifixture.h"
-#include "shell/cvllanguagemanager.h"
 #include "tools/meetingtoolbar.h"
 #include "widgets/vlpushbutton.h"
 #include "widgets/vltoast.h"
-
-namespace {
-
-QString text(const char* key, const char* fallback) {
-    return CVLLanguageManager::getInstance()->text(QString::fromLatin1(key), QString::fromUtf8(fallback));
-}
-
-}  // namespace
 
 // With the device service down the button says so and stays usable; the
 // chooser's close always leaves it enabled in state 0.
