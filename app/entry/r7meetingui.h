@@ -28,6 +28,8 @@ public:
     void setDeviceName(const QString& name);
     void setDeviceIp(const QString& ip);
     void setVideoLayout(int layout);
+    // 1 presenter view, 2 tiled view; other values are ignored.
+    void setLayoutIndicator(int layout) { setVideoLayout(layout); }
     int signalerConnections() const { return int(m_guard.count()); }
 
     void onLanguageChanged() override;

@@ -36,6 +36,9 @@ public:
     ~R7StartMeetingUI() override;
 
     void resetDeviceList();
+    // Only the PC entry, to bring a meeting back from a device when the
+    // device list cannot be asked for.
+    void showPcOnly() { resetDeviceList(); }
     void clearClosedByOther();
     void closeByOther();
     bool isClosedByOther() const { return m_closedByOther; }

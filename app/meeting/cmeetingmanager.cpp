@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QPointer>
 #include <QScreen>
 #include <algorithm>
@@ -20,13 +21,21 @@
 #include "entry/meetingstator.h"
 #include "home/vlmeetingstatus.h"
 #include "medley/mediainterfaces.h"
+#include "meeting/extrascreensettingdialog.h"
 #include "meeting/meetingcamera.h"
+#include "meeting/meetingscreens.h"
 #include "meeting/meetingui.h"
+#include "meeting/meetingwindowflags.h"
+#include "meeting/r7zoomsettings.h"
+#include "meeting/recordui.h"
+#include "meeting/resolutiontext.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
 #include "shell/messageboxmanage.h"
 #include "shell/vlsignaler.h"
+#include "tools/meetingtoolbar.h"
 #include "video/cmultivideoui.h"
+#include "video/cvideoui.h"
 #include "widgets/vlpushbutton.h"
 #include "widgets/vltoast.h"
 
@@ -95,6 +104,7 @@ void CMeetingManager::createMeetingUi() {
     if (m_pTrayIcon)
         m_trayConnection = connect(m_pTrayIcon, SIGNAL(activedByClick()), m_pMeetingUi, SLOT(activiceShow()));
     m_skipR7Resync = true;
+    R7ZoomSettings::reset();
 }
 
 void CMeetingManager::releaseMeetingUi() {
@@ -121,6 +131,12 @@ void CMeetingManager::initMeeting() {
     connect(this, &CMeetingManager::userDataState, m_pMainVideoUi, &CMultiVideoUI::OnUserDataState);
     connect(this, &CMeetingManager::userVideoState, m_pMainVideoUi, &CMultiVideoUI::OnUserVideoState);
 
+    releaseExtraScreens();
+    for (int i = 0; i < MeetingScreens::count(); ++i) {
+        CMultiVideoUI* area = createExtraScreenArea();
+        area->setGeometry(MeetingScreens::geometry(i));
+    }
+
     if (!m_pMeetingUi) createMeetingUi();
     MeetingUI* ui = m_pMeetingUi;
     // The window reads the meeting this controller runs.
@@ -142,6 +158,11 @@ void CMeetingManager::initMeeting() {
 
     m_recordTipConnection = connect(VLSignaler::getInstance(), &VLSignaler::sig_flustRecordTip, ui,
                                     &MeetingUI::flustRecordTip, Qt::QueuedConnection);
+    R7::R7BizService* devices = R7::R7BizService::getInstance();
+    m_deviceConnections = {
+        connect(devices, &R7::R7BizService::signal_r7joinMeeting, this, &CMeetingManager::onR7JoinMeeting),
+        connect(devices, &R7::R7BizService::signal_server_lostR7Control, this, &CMeetingManager::onR7LostContrl),
+        connect(devices, &R7::R7BizService::signal_server_inviteR7Control, this, &CMeetingManager::onR7ReConnect)};
 
     createPanels();
 
@@ -158,9 +179,9 @@ void CMeetingManager::initMeeting() {
     }
     if (QGuiApplication* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         m_screenCountConnection = connect(app, &QGuiApplication::screenAdded, this,
-                                          [this] { onScreenCountChanged(QGuiApplication::screens().size()); });
+                                          [this] { onScreenCountChanged(MeetingScreens::count()); });
         m_screenRemovedConnection = connect(app, &QGuiApplication::screenRemoved, this,
-                                            [this] { onScreenCountChanged(QGuiApplication::screens().size()); });
+                                            [this] { onScreenCountChanged(MeetingScreens::count()); });
     }
 
     switchToShareMode(false, false);
@@ -175,6 +196,8 @@ void CMeetingManager::releaseMeeting() {
     m_meetingInited = false;
     if (m_pMeetingUi) m_pMeetingUi->closeQuickWindows();
     disconnect(m_recordTipConnection);
+    for (const QMetaObject::Connection& c : m_deviceConnections) disconnect(c);
+    m_deviceConnections.clear();
     disconnect(m_screenCountConnection);
     disconnect(m_screenRemovedConnection);
     releasePanels();
@@ -184,6 +207,7 @@ void CMeetingManager::releaseMeeting() {
     }
     // The window must not take the main area with it.
     if (m_pMainVideoUi) m_pMainVideoUi->setParent(nullptr);
+    releaseExtraScreens();
     // The whiteboard host is ours: take it out of the window before the
     // window goes, then delete it.
     if (m_pSketchpadUi) m_pSketchpadUi->setParent(nullptr);
@@ -257,9 +281,34 @@ void CMeetingManager::createPanels() {
     m_pInviteUi = std::make_unique<InviteUI>(ui);
     m_pInviteUi->installEventFilter(ui);
     m_pJoinRequestUi = std::make_unique<JoinRequestUI>();
+
+    m_pExtraScreenDialog = std::make_unique<ExtraScreenSettingDialog>(ui);
+
+    m_pRecordUi = std::make_unique<RecordUi>();
+    m_pRecordUi->installEventFilter(ui);
+    m_pRecordUi->setDataContainer(m_pContainer);
+    if (!m_pMeetingToolbar) {
+        QWidget* area = ui->parentOfMeetingToolbar();
+        m_pMeetingToolbar = new MeetingToolbar(area);
+        if (!area->layout()) {
+            auto* layout = new QHBoxLayout(area);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(0);
+        }
+        area->layout()->addWidget(m_pMeetingToolbar);
+    }
+    m_pMeetingToolbar->setDataContainer(m_pContainer);
+    m_pMeetingToolbar->setRecordUi(m_pRecordUi.get());
+    m_pMeetingToolbar->refreshRecordBtn();
+    ui->setMeetingToolbar(m_pMeetingToolbar);
 }
 
+MeetingToolbar* CMeetingManager::getMeetingToolbar() const { return m_pMeetingToolbar.data(); }
+
 void CMeetingManager::releasePanels() {
+    if (m_pMeetingToolbar) m_pMeetingToolbar->setRecordUi(nullptr);
+    m_pRecordUi.reset();
+    m_pExtraScreenDialog.reset();
     m_pPresentListUi.reset();
     m_pInviteUi.reset();
     m_pJoinRequestUi.reset();
@@ -274,8 +323,7 @@ void CMeetingManager::reparentPanels() {
         if (!panel) continue;
         const bool visible = panel->isVisible();
         if (m_shareMode != 0)
-            panel->setParent(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint |
-                                          Qt::SubWindow);
+            panel->setParent(nullptr, MeetingWindowFlags::floatingPanel());
         else
             panel->setParent(m_pMeetingUi, Qt::FramelessWindowHint | Qt::Window);
         if (visible) {
@@ -294,6 +342,9 @@ int CMeetingManager::addUserVideoToAll(DWORD userId, BYTE channelId) {
     if (!m_pMainVideoUi) return 0;
     const bool added = m_pMainVideoUi->addUserVideo(userId, channelId);
     if (added) m_pMainVideoUi->relayout();
+    for (CMultiVideoUI* area : m_vecExtraVideo) {
+        if (area->addUserVideo(userId, channelId)) area->relayout();
+    }
     return added ? 1 : 0;
 }
 
@@ -314,6 +365,7 @@ void CMeetingManager::closeLocalVideo(BYTE channelId) {
     RoomUserInfo local;
     if (!users->GetLocalUser(local)) return;
     if (m_pMainVideoUi) m_pMainVideoUi->removeUserVideo(local.UserID, channelId);
+    for (CMultiVideoUI* area : m_vecExtraVideo) area->removeUserVideo(local.UserID, channelId);
     users->ModifyUser(local.UserID, local);
 }
 
@@ -357,19 +409,305 @@ bool CMeetingManager::checkCamera(int index) {
 }
 
 void CMeetingManager::R7Exit() {
+    qDebug() << "CMeetingManager::R7Exit --- start";
     MeetingStator::getInstance()->clearR7();
+    // Said whenever device mode ends, with or without a meeting window or
+    // container: the device windows close on it.
     emit sgl_r7Exit();
+    if (!m_pContainer) return;
+    IUserManager* users = userManager();
+    IConfMsgWriter* writer = m_pContainer->GetMsgWriter();
+    RoomUserInfo local;
+    const bool haveLocal = users && users->GetLocalUser(local);
+    if (haveLocal && local.VideoChannels.GetChannelCount() == 0 && m_pConfMainAction) {
+        m_pConfMainAction->DoSwitchVideoState(0);
+    } else if (IConfConfig* config = m_pContainer->GetConfig()) {
+        AVParam av;
+        if (config->ReadAVParam(av) && haveLocal) {
+            if (writer) writer->WriteUserVideoState(local.UserID, 0, 0);
+            if (m_pConfMainAction) m_pConfMainAction->DoSwitchVideoState(2);
+        }
+    }
+    if (m_pMeetingUi) {
+        m_pMeetingUi->switchToR7Mode(false);
+        qDebug() << "CMeetingManager::R7Exit  call m_pMeetingUi->switchToR7Mode(false)";
+    }
+    if (!haveLocal || local.BindTerminal == 0) {
+        if (IAudioDevice* audio = m_pContainer->GetAudioDevice()) {
+            audio->SetMicMute(0);
+            audio->SetPlayMute(0);
+        }
+    }
+}
+
+void CMeetingManager::addR7Channels(int) {
+    IUserManager* users = userManager();
+    IConfMsgWriter* writer = m_pContainer ? m_pContainer->GetMsgWriter() : nullptr;
+    RoomUserInfo local;
+    if (!users || !users->GetLocalUser(local)) return;
+    bool added = false;
+    if (!local.Audio.HasAudio) {
+        local.Audio.Name = u"R7 Mic";
+        local.Audio.MediaID = 0;
+        local.Audio.State = 0;
+        local.Audio.HasAudio = 1;
+        added = true;
+    }
+    if (local.VideoChannels.GetChannelMap().empty()) {
+        VideoChannel camera;
+        camera.Name = u"R7 Camera";
+        camera.MediaID = 0;
+        camera.State = 0;
+        local.VideoChannels.AddChannel(camera);
+        added = true;
+    }
+    if (!added) return;
+    users->ModifyUser(local.UserID, local);
+    if (writer) writer->WriteUserAvInfo(local.UserID, local.Audio, local.VideoChannels.GetChannelMap());
+}
+
+void CMeetingManager::onR7JoinMeetingTimeout() { R7::R7BizService::getInstance()->openR7Camera(m_r7DeviceId, true); }
+
+void CMeetingManager::onR7LostContrl(uint64_t r7id) {
+    qDebug() << "CMeetingManager::onR7LostContrl " << r7id;
+    R7Exit();
+    VLToast::getInstance()->showToast(
+        CVLLanguageManager::getInstance()->text(QStringLiteral("VL10029"),
+                                                QString::fromUtf8("Bramble网络已断开,正在切换到PC开会...")),
+        1500);
+}
+
+void CMeetingManager::onR7ReConnect(uint64_t r7id) {
+    qDebug() << "CMeetingManager::onR7ReConnect " << r7id;
+    CVLLanguageManager* lang = CVLLanguageManager::getInstance();
+    MessageBoxInfo info;
+    info.title = lang->text(QStringLiteral("VL10522"), QStringLiteral("Velmora"));
+    info.text = lang->text(QStringLiteral("VL10023"), QString::fromUtf8("Bramble已在线，是否通过Bramble进行会议"));
+    info.focusButton = 0;
+    // A late answer belongs to the meeting it was asked in.
+    const quint64 meeting = m_meetingSerial;
+    QPointer<CMeetingManager> self(this);
+    info.callback = [self, meeting, r7id](MessageBoxReply reply) {
+        if (!self || self->m_meetingSerial != meeting || !self->m_meetingInited) return;
+        R7::R7BizService* service = R7::R7BizService::getInstance();
+        if (reply == MessageBoxReplyYes) {
+            service->getR7Control(r7id, false, QString(), 0);
+            return;
+        }
+        service->getR7Control(r7id, true, QString(), 0);
+        self->R7Exit();
+    };
+    MessageboxManage::getInstance()->showQuestion(std::move(info));
 }
 
 void CMeetingManager::hideExtraScreens() {
     if (m_pMeetingUi && m_pMeetingUi->shareScreenIndex() != kNoScreen) m_pMeetingUi->setShareScreenIndex(kNoScreen);
+    for (CMultiVideoUI* area : m_vecExtraVideo) area->hide();
+    refreshFloatingVideo(true, false);
+}
+
+CMultiVideoUI* CMeetingManager::createExtraScreenArea() {
+    auto* area = new CMultiVideoUI;
+    area->SetContainer(m_pContainer);
+    area->setExtraScreen(true);
+    area->createTiledButton();
+    area->setWindowFlags(MeetingWindowFlags::detachedPage());
+    area->setLayoutMode(2);
+    area->hide();
+    m_vecExtraVideo.push_back(area);
+    connect(this, &CMeetingManager::userDataState, area, &CMultiVideoUI::OnUserDataState);
+    connect(this, &CMeetingManager::userVideoState, area, &CMultiVideoUI::OnUserVideoState);
+    return area;
+}
+
+void CMeetingManager::releaseExtraScreens() {
+    for (CMultiVideoUI* area : m_vecExtraVideo) delete area;
+    m_vecExtraVideo.clear();
+}
+
+int CMeetingManager::enabledExtraScreenCount() const {
+    if (!m_pExtraScreenDialog) return 0;
+    const int screens = MeetingScreens::count();
+    const int primary = MeetingScreens::primaryIndex();
+    int n = 0;
+    for (int i = 0; i < static_cast<int>(m_vecExtraVideo.size()) && i < screens; ++i) {
+        if (i != primary && m_pExtraScreenDialog->isScreenEnabled(i)) ++n;
+    }
+    return n;
+}
+
+void CMeetingManager::layoutExtraScreens() {
+    const int screens = MeetingScreens::count();
+    if (screens <= 1 || !m_pExtraScreenDialog) {
+        hideExtraScreens();
+        return;
+    }
+    const int primary = MeetingScreens::primaryIndex();
+    int shown = 0;
+    for (int j = 0; j < static_cast<int>(m_vecExtraVideo.size()); ++j) {
+        CMultiVideoUI* area = m_vecExtraVideo[static_cast<size_t>(j)];
+        // An area past the screens has no screen to show on.
+        if (j >= screens) {
+            area->hide();
+            continue;
+        }
+        area->setGeometry(MeetingScreens::geometry(j));
+        if (m_pExtraScreenDialog->isScreenEnabled(j) && j != primary) {
+            area->show();
+            area->raise();
+            ++shown;
+        } else {
+            area->hide();
+        }
+    }
+    if (shown > 0) {
+        if (m_pMeetingUi) {
+            const int preferred = m_pMeetingUi->preferredShareScreen();
+            if (preferred < screens && m_pExtraScreenDialog->isScreenEnabled(preferred))
+                m_pMeetingUi->setShareScreenIndex(preferred);
+        }
+        refreshFloatingVideo(false, false);
+    } else {
+        if (m_pMeetingUi && m_pMeetingUi->shareScreenIndex() != kNoScreen) m_pMeetingUi->setShareScreenIndex(kNoScreen);
+        for (CMultiVideoUI* area : m_vecExtraVideo) area->hide();
+        refreshFloatingVideo(true, false);
+    }
+}
+
+bool CMeetingManager::onExtraScreenDisplayChange(int screenId, bool bVisible, EN_EXTRAL_SCREEN_DISPLAY_TYPE type,
+                                                 QVector<long> userIds) {
+    if (screenId == kNoScreen) return false;
+    if (screenId < 0 || screenId >= static_cast<int>(m_vecExtraVideo.size())) return false;
+    CMultiVideoUI* area = m_vecExtraVideo[static_cast<size_t>(screenId)];
+    const bool primary = screenId == MeetingScreens::primaryIndex();
+    bool visible = false;
+    if (type == EXTRAL_SCREEN_DISPLAY_VIDEO) {
+        area->setScreenUsers(userIds);
+        visible = bVisible && !primary && !MeetingStator::getInstance()->isR7Meeting();
+        if (visible) {
+            area->setDisplayMode(1);
+            area->show();
+            area->relayout();
+            if (m_pMeetingUi && m_pMeetingUi->shareScreenIndex() == screenId) {
+                m_pMeetingUi->setPreferredShareScreen(kNoScreen);
+                m_pMeetingUi->setShareScreenIndex(kNoScreen);
+            }
+        }
+    } else {
+        IUserManager* users = userManager();
+        RoomUserInfo local;
+        if (users && users->GetLocalUser(local) && local.DataState == 2) return true;
+        visible = bVisible && !primary;
+        area->setDisplayMode(2);
+        if (m_pMeetingUi) {
+            if (visible) m_pMeetingUi->setShareScreenIndex(screenId);
+            m_pMeetingUi->setPreferredShareScreen(screenId);
+        }
+    }
+    if (!visible) {
+        area->hide();
+        if (m_pMeetingUi && m_pMeetingUi->shareScreenIndex() == screenId) m_pMeetingUi->setShareScreenIndex(kNoScreen);
+    }
+    return true;
+}
+
+QVector<long> CMeetingManager::getUserByScreenID(int id) {
+    if (id < 0 || id >= static_cast<int>(m_vecExtraVideo.size())) return {};
+    return m_vecExtraVideo[static_cast<size_t>(id)]->screenUsers();
+}
+
+EN_EXTRAL_SCREEN_DISPLAY_TYPE CMeetingManager::getDisplayTypeBy(int screenId) {
+    return m_pMeetingUi && screenId == m_pMeetingUi->preferredShareScreen() ? EXTRAL_SCREEN_DISPLAY_SHARE
+                                                                            : EXTRAL_SCREEN_DISPLAY_VIDEO;
 }
 
 void CMeetingManager::onR7JoinMeeting(bool sucess, uint64_t r7id) {
-    if (sucess) m_r7DeviceId = r7id;
+    if (!m_pContainer) return;
+    qDebug("CMeetingManager::onR7JoinMeeting result=%s, r7id=%llu", sucess ? "success" : "fail",
+           static_cast<unsigned long long>(r7id));
+    MeetingUI* ui = m_pMeetingUi;
+    if (!m_pContainer->IsInMeeting() || !ui) {
+        MeetingStator::getInstance()->clearR7();
+        return;
+    }
+    R7::R7BizService* service = R7::R7BizService::getInstance();
+    ui->stopLoading();
+    if (m_shareMode != 0) ui->hide();
+    const RoomInfo* room = m_pContainer->GetCurrentRoomInfo();
+    if (!sucess) {
+        if (room) service->r7exitMeeting(r7id, static_cast<uint32_t>(room->LoginRoomNo));
+        CVLLanguageManager* lang = CVLLanguageManager::getInstance();
+        MessageBoxInfo info;
+        info.title = lang->text(QStringLiteral("VL10522"), QStringLiteral("Velmora"));
+        info.text =
+            lang->text(QStringLiteral("VL10468"), QString::fromUtf8("连接Bramble失败，请检查Bramble的网络后重试"));
+        // The id in decimal, all 64 bits, where the text has a place for it.
+        if (info.text.contains(QLatin1String("%1"))) info.text = info.text.arg(QString::number(r7id));
+        MessageboxManage::getInstance()->showInformation(std::move(info));
+        ui->switchToR7Mode(false);
+        return;
+    }
+    IUserManager* users = userManager();
+    IConfMsgWriter* writer = m_pContainer->GetMsgWriter();
+    RoomUserInfo local;
+    const bool haveLocal = users && users->GetLocalUser(local);
+    if (haveLocal && writer) {
+        for (const auto& entry : local.VideoChannels.GetChannelMap()) {
+            if (entry.second.State == 2 && entry.second.MediaID != 0)
+                writer->WriteUserVideoState(local.UserID, entry.second.MediaID, 0);
+        }
+    }
+    m_r7DeviceId = r7id;
+    ui->switchToR7Mode(true);
+    ui->resetTiledLayoutForR7();
+    if (VLPushButton* camera = ui->getCameraBtn()) {
+        camera->setEnabled(true);
+        camera->setQssState(0, true);
+        ui->setCameraState(0);
+        addR7Channels(1);
+        if (camera->qssState() != 2) camera->click();
+    }
+    if (IAudioDevice* audio = m_pContainer->GetAudioDevice()) {
+        audio->SetMicMute(1);
+        audio->SetPlayMute(1);
+    }
+    const R7::R7DeviceInfo device = MeetingStator::getInstance()->currentR7DeviceInfo();
+    if (!m_skipR7Resync) {
+        service->setR7ResolutionReq(r7id, ResolutionText::deviceRequest(R7ZoomSettings::resolution()));
+        const R7ZoomSettings::Zoom zoom = R7ZoomSettings::zoomFor(R7ZoomSettings::pictureRect());
+        service->setR7ZoomCamera(r7id, zoom.scaling, zoom.x, zoom.y, 0, 0);
+        service->setR7audioDevice(r7id, device.cur_mic, device.cur_speaker);
+    }
+    if (haveLocal && users->GetLocalUser(local)) {
+        const bool bound = local.BindTerminal != 0;
+        service->setVolumn(r7id, bound ? 0 : device.volume);
+        service->openR7Microphone(r7id, local.Audio.State == 2 && !bound);
+    }
+    m_skipR7Resync = false;
+    AVParam av;
+    if (IConfConfig* config = m_pContainer->GetConfig()) config->ReadAVParam(av);
+    service->setShowAllVideoInfo(r7id, av.ShowAllVideoInfo == 1);
+    service->getR7DeviceInfoList();
+    ui->startLoading();
 }
 
-void CMeetingManager::onScreenCountChanged(int) {}
+void CMeetingManager::onScreenCountChanged(int count) {
+    qDebug() << "CMeetingManager::onScreenCountChanged" << count;
+    if (!m_pContainer || !m_pContainer->IsInMeeting()) return;
+    while (static_cast<int>(m_vecExtraVideo.size()) < count) {
+        CMultiVideoUI* area = createExtraScreenArea();
+        if (m_pMainVideoUi) {
+            for (CVideoUI* tile : m_pMainVideoUi->tiles()) area->addUserVideo(tile->GetUserID(), tile->GetChannelID());
+        }
+        area->clearScreenUsers();
+    }
+    if (m_pExtraScreenDialog) m_pExtraScreenDialog->refresh();
+    if (MeetingStator::getInstance()->hasR7Control()) {
+        hideExtraScreens();
+    } else {
+        layoutExtraScreens();
+    }
+}
 
 void CMeetingManager::slotUpdateContacts() {
     // Inviting a launch link's invitees needs the contacts model and the
@@ -588,6 +926,7 @@ void CMeetingManager::OnUserVideoState(DWORD userId, BYTE state, BYTE mediaId) {
                 m_addedVideo.erase({userId, mediaId});
                 // Removing the tile also stops receiving its stream.
                 if (m_pMainVideoUi) m_pMainVideoUi->removeUserVideo(userId, mediaId);
+                for (CMultiVideoUI* area : m_vecExtraVideo) area->removeUserVideo(userId, mediaId);
                 users->ModifyUser(userId, info);
             }
         }

@@ -22,6 +22,7 @@
 #include <memory>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "actions/iconfmainnotify.h"
 #include "actions/ireconnectnotify.h"
@@ -40,6 +41,9 @@ class InviteUI;
 class JoinRequestUI;
 class MeetingUI;
 class PresentListUI;
+class ExtraScreenSettingDialog;
+class MeetingToolbar;
+class RecordUi;
 class QWidget;
 
 // What an extended display shows.
@@ -95,8 +99,8 @@ public:
     bool isQuitAfterClose() const { return m_systemQuit; }
     void setCreatingMeetingUi(bool creating) { m_creatingMeetingUi = creating; }
     bool isCreatingMeetingUi() const override { return m_creatingMeetingUi; }
-    void setRecordTipPending(bool pending) { m_recordTipPending = pending; }
-    bool isRecordTipPending() const { return m_recordTipPending; }
+    void setRecordTipPending(bool pending) override { m_recordTipPending = pending; }
+    bool isRecordTipPending() const override { return m_recordTipPending; }
     void setSketchpadUi(QWidget* sketchpad) { m_pSketchpadUi = sketchpad; }
     RoomWndState wndState() const override { return m_wndState; }
     CMultiVideoUI* getMainVideoUi() const { return m_pMainVideoUi; }
@@ -104,6 +108,8 @@ public:
     PresentListUI* getPresentListUi() const { return m_pPresentListUi.get(); }
     InviteUI* getInviteUi() const { return m_pInviteUi.get(); }
     JoinRequestUI* getJoinRequestUi() const { return m_pJoinRequestUi.get(); }
+    RecordUi* getRecordUi() const { return m_pRecordUi.get(); }
+    MeetingToolbar* getMeetingToolbar() const;
     uint64_t r7DeviceId() const { return m_r7DeviceId; }
     bool isVideoAdded(DWORD userId, BYTE channelId) const { return m_addedVideo.count({userId, channelId}) != 0; }
     // The meeting window's loading screen: 0 starting, 1 joining, 2
@@ -127,7 +133,18 @@ public:
     // The PC leaves the Bramble device mode: forgets the controlled device
     // and says so; nothing is sent to the device.
     void R7Exit();
-    int enabledExtraScreenCount() const override { return 0; }
+    // Gives the local user the device's microphone and camera channels
+    // (when it has none) and sends them in one message.
+    void addR7Channels(int value);
+    // The screens, other than the primary one, that the extended-display
+    // dialog enabled and that have an area.
+    int enabledExtraScreenCount() const override;
+    // Places the extra-screen areas on their screens and shows those of
+    // enabled screens other than the primary one; hides the rest.
+    void layoutExtraScreens();
+    // One area per desktop screen (the primary's is never shown).
+    const std::vector<CMultiVideoUI*>& getExtraScreenVideoUis() const { return m_vecExtraVideo; }
+    ExtraScreenSettingDialog* getExtraScreenDialog() const { return m_pExtraScreenDialog.get(); }
     // The floating share toolbar does not exist yet: the main video area
     // stays in the meeting window.
     void showVideoInFloatingWindow(bool, bool) override {}
@@ -265,7 +282,14 @@ signals:
 public slots:
     void switchToShareMode(bool bSwitch, bool bWBstate);
     void onR7JoinMeeting(bool sucess, uint64_t r7id);
+    void onR7JoinMeetingTimeout();
+    void onR7LostContrl(uint64_t r7id);
+    void onR7ReConnect(uint64_t r7id);
     void onScreenCountChanged(int count);
+    bool onExtraScreenDisplayChange(int screenId, bool bVisible, EN_EXTRAL_SCREEN_DISPLAY_TYPE type,
+                                    QVector<long> userIds);
+    QVector<long> getUserByScreenID(int id);
+    EN_EXTRAL_SCREEN_DISPLAY_TYPE getDisplayTypeBy(int screenId);
     void slotUpdateContacts();
 
 private:
@@ -283,6 +307,9 @@ private:
     // audio state, plus 3 while a telephone is bound to it).
     void refreshLocalAudioButton();
     void reparentPanels();
+    // A hidden extra-screen area following the participants' states.
+    CMultiVideoUI* createExtraScreenArea();
+    void releaseExtraScreens();
     void createPanels();
     void releasePanels();
     IUserManager* userManager() const;
@@ -299,11 +326,18 @@ private:
     std::unique_ptr<PresentListUI> m_pPresentListUi;
     std::unique_ptr<InviteUI> m_pInviteUi;
     std::unique_ptr<JoinRequestUI> m_pJoinRequestUi;
+    std::unique_ptr<RecordUi> m_pRecordUi;
+    std::unique_ptr<ExtraScreenSettingDialog> m_pExtraScreenDialog;
+    // Owned; deleted by releaseMeeting.
+    std::vector<CMultiVideoUI*> m_vecExtraVideo;
+    // In the meeting window's bottom bar; goes with the window.
+    QPointer<MeetingToolbar> m_pMeetingToolbar;
     QObject* m_pTrayIcon = nullptr;
     QMetaObject::Connection m_trayConnection;
     QMetaObject::Connection m_screenCountConnection;
     QMetaObject::Connection m_screenRemovedConnection;
     QMetaObject::Connection m_recordTipConnection;
+    std::vector<QMetaObject::Connection> m_deviceConnections;
     bool m_meetingInited = false;
     bool m_closeRequested = false;
     bool m_roomClosed = false;

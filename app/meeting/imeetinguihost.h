@@ -30,6 +30,10 @@ public:
     virtual bool hasFloatingWindow() const = 0;
     virtual bool isFloatingWindowVisible() const = 0;
     virtual int floatingVideoLayout() const = 0;
+    // Whether an ended or changed recording is still to be shown; the
+    // window clears it when it shows the saved tip.
+    virtual bool isRecordTipPending() const = 0;
+    virtual void setRecordTipPending(bool pending) = 0;
 
 protected:
     ~IMeetingUiHost() = default;

@@ -1,6 +1,7 @@
 #include "meeting/meetingui.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDebug>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -26,17 +27,22 @@
 #include "entry/meetingrecords.h"
 #include "entry/meetingstator.h"
 #include "entry/r7meetingui.h"
+#include "entry/r7startmeetingui.h"
 #include "home/vlaudiotestmgr.h"
 #include "home/vlmeetinginfomgr.h"
 #include "medley/mediainterfaces.h"
 #include "meeting/camerachooseui.h"
+#include "meeting/cmeetingmanager.h"
 #include "meeting/imeetinguihost.h"
 #include "meeting/meetingcamera.h"
 #include "meeting/meetingnumbertext.h"
 #include "meeting/meetingscreens.h"
 #include "meeting/meetinguiform.h"
 #include "meeting/meetinguiprivate.h"
+#include "meeting/meetingwindowflags.h"
 #include "meeting/microphonechooseui.h"
+#include "meeting/recordui.h"
+#include "meeting/whiteboardsave.h"
 #include "shell/configmgr.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
@@ -45,6 +51,7 @@
 #include "shell/skinimages.h"
 #include "shell/velmoraapp.h"
 #include "shell/vlsignaler.h"
+#include "sketchpad/iwsketchpad.h"
 #include "tools/csketchpadui.h"
 #include "tools/marktoolbar.h"
 #include "tools/meetingtoolbar.h"
@@ -52,6 +59,7 @@
 #include "tools/vlchosesharingscreenmgr.h"
 #include "video/cmultivideoui.h"
 #include "widgetkit/focuser.h"
+#include "widgets/vldelaytimer.h"
 #include "widgets/vllabel.h"
 #include "widgets/vlloadingwidget.h"
 #include "widgets/vlpushbutton.h"
@@ -132,6 +140,9 @@ MeetingUI::MeetingUI(QWidget* parent)
     R7::R7BizService* devices = R7::R7BizService::getInstance();
     connect(devices, &R7::R7BizService::signal_getR7Control, this, [this] { slot_getR7ControlBack(); });
     connect(devices, &R7::R7BizService::signal_r7joinMeeting, this, &MeetingUI::slot_r7joinMeeting);
+    connect(devices, &R7::R7BizService::signal_server_lostR7Control, this, &MeetingUI::slot_server_lostR7Control);
+    connect(devices, &R7::R7BizService::signal_openR7Camera, this, &MeetingUI::onR7CameraOpen);
+    connect(devices, &R7::R7BizService::signal_openR7Microphone, this, &MeetingUI::onR7MicrophoneOpen);
     d->m_signalerGuard.connect(VLSignaler::getInstance(), SIGNAL(sig_r7StartMeetingUIClosed()), this,
                                SLOT(slot_r7StartMeetingUIClosed()));
 
@@ -155,8 +166,7 @@ MeetingUI::MeetingUI(QWidget* parent)
     d->m_videoPageLayout->setContentsMargins(0, 0, 0, 0);
     d->m_videoPage.setStyleSheet(QStringLiteral("background-color: black;"));
 
-    const Qt::WindowFlags pageFlags =
-        ConfigMgr::isWindows() ? Qt::FramelessWindowHint | Qt::SubWindow : Qt::FramelessWindowHint;
+    const Qt::WindowFlags pageFlags = MeetingWindowFlags::detachedPage();
     d->m_shareView = new QWidget(ui->stackedWidget);
     d->m_shareViewLayout = new QVBoxLayout;
     d->m_shareViewLayout->setSpacing(0);
@@ -283,6 +293,11 @@ MeetingUI* MeetingUI::share() { return s_instance; }
 void MeetingUI::setBoxSinks(BoxSink question, BoxSink information) {
     m_questionSink = std::move(question);
     m_informationSink = std::move(information);
+}
+
+void MeetingUI::setDataContainer(IConfDataContainer* container) {
+    m_container = container;
+    d_ptr->m_shareControlBar->setDataContainer(container);
 }
 
 IConfDataContainer* MeetingUI::container() const { return m_container ? m_container : VelmoraApp::dataContainer(); }
@@ -920,6 +935,7 @@ void MeetingUI::SetCurrentControler(DWORD userId) {
     if (writer && d->m_controllerUserId != 0) writer->WriteVNCControlState(local, d->m_controllerUserId, 0);
     if (writer && userId != 0) writer->WriteVNCControlState(local, userId, 2);
     d->m_controllerUserId = userId;
+    if (IVncHostMP* host = c ? c->GetVncHost() : nullptr) host->EnableControl(userId != 0 ? TRUE : FALSE);
 }
 
 VlTitleBar* MeetingUI::titleBar() const { return ui->titleWidget; }
@@ -1046,18 +1062,283 @@ void MeetingUI::switchUserToolBar() {
 }
 
 void MeetingUI::OnUserVNCState(DWORD dwStateUserID, BYTE bVNCState) {
-    // Viewing a shared screen comes with remote control; here a stop only
-    // forgets the viewed screen.
+    qDebug() << "MeetingUI::OnUserVNCState" << dwStateUserID << bVNCState;
     MeetingUIPrivate* d = d_ptr.get();
-    if (bVNCState == 0 && dwStateUserID == d->m_vncUserId && d->m_vncState == 2) {
-        d->m_vncState = 0;
-        d->m_vncUserId = 0;
-        d->m_controlling = false;
-        d->m_shareView->hide();
+    RoomUserInfo local;
+    if (!localUser(local)) return;
+    if (bVNCState == 2 && dwStateUserID != local.UserID) {
+        d->m_vncUserId = dwStateUserID;
+        startVncView();
+        d->m_shareControlBar->setViewingText(text("VL10322", "正在查看%1的桌面").arg(elidedUserName(dwStateUserID)));
+        return;
+    }
+    if (bVNCState != 0) return;
+    // Only the end of this client's own share or of the viewed screen ends
+    // viewing here; another participant's 0 concerns nobody else.
+    if (dwStateUserID == local.UserID) {
+        stopVncHost();
+    } else if (dwStateUserID == d->m_vncUserId && d->m_vncUserId != 0) {
+        stopVncView();
+    } else {
+        return;
+    }
+    if (d->m_shareScreenId != kNoScreen && d->m_whiteboardPage) {
+        d->m_whiteboardPage->setParent(ui->stackedWidget);
+        d->m_whiteboardPage->setGeometry(0, 0, ui->stackedWidget->width(), ui->stackedWidget->height());
+    }
+    if (d->m_controlling) {
+        MessageBoxInfo info;
+        info.id = 5;
+        info.title = text("VL10522", "Velmora");
+        info.text = text("VL10112", "你的远程控制权已被取消!");
+        info.focusButton = 0;
+        tellInformation(std::move(info));
+    }
+    d->m_vncState = 0;
+    d->m_dataShared = false;
+    d->m_controlling = false;
+    d->m_vncUserId = 0;
+    d->m_controllerUserId = 0;
+    d->m_shareControlBar->clearControlRequest();
+    d->m_shareControlBar->updateControlBtn(0);
+}
+
+QString MeetingUI::elidedUserName(DWORD userId) const {
+    IConfDataContainer* c = container();
+    IUserManager* users = c ? c->GetUserManager() : nullptr;
+    RoomUserInfo user;
+    if (!users || !users->GetUser(userId, user)) return QString();
+    const QByteArray utf8 = QString::fromStdU16String(user.DisplayName).toUtf8();
+    if (utf8.size() > 1023) return QString();
+    return QFontMetrics(font()).elidedText(QString::fromUtf8(utf8), Qt::ElideRight, 100);
+}
+
+void MeetingUI::switchToR7Mode(bool on) {
+    qDebug() << "MeetingUI::MeetingUI::switchToR7Mode " << on;
+    MeetingUIPrivate* d = d_ptr.get();
+    IConfDataContainer* c = container();
+    RoomUserInfo local;
+    if (!c || !c->IsInMeeting() || !localUser(local)) return;
+    MeetingToolbar* toolbar = d->m_meetingToolbar;
+    if (on) {
+        if (toolbar) toolbar->hideRecordBtn(true);
+        IConfRecorder* recorder = c->GetRecorder();
+        if (recorder && recorder->GetRecordState() != 0) {
+            recorder->StopRecord();
+            emit VLSignaler::getInstance()->sig_flustRecordTip();
+        }
+    } else if (toolbar) {
+        toolbar->hideRecordBtn(false);
+    }
+    const R7::R7DeviceInfo device = MeetingStator::getInstance()->currentR7DeviceInfo();
+    d->m_r7MeetingUi->setDeviceId(device.r7id);
+    d->m_r7MeetingUi->setDeviceName(QString::fromStdString(device.name));
+    d->m_r7MeetingUi->setDeviceIp(QStringLiteral("IP:") + QString::fromStdString(device.ip));
+    d->m_r7Page->setVisible(on);
+    fitR7Page();
+    if (d->m_dataShared && local.DataState != 2 && local.WBMarkState != 0) showWhiteboardMarkTools(true);
+    if (d->m_multiVideoUi) {
+        if (on) {
+            d->m_multiVideoUi->recreateLocalVideo();
+        } else {
+            d->m_multiVideoUi->refreshLocalVideo();
+        }
+    }
+    if (on) {
+        ui->cameraBtn->setEnabled(true);
+        ui->audioBtn->setEnabled(true);
+    } else {
+        initLocalDevice();
+        ui->cameraBtn->setQssState(local.VideoChannels.HasStateDone() ? 2 : 0, true);
+    }
+    if (!on || !d->m_tiledBtn || d->m_tiledBtn->qssState() != 1) {
+        setMeetingLayout();
+    } else if (d->m_wndState.DataActive == 1 || d->m_wndState.DataActive >= 10) {
+        onTiledBtnClicked();
+    } else {
+        setR7VideoLayout();
+        setMeetingLayout();
     }
 }
 
-void MeetingUI::OnVNCControlState(DWORD, DWORD, BYTE) {}
+void MeetingUI::resetTiledLayoutForR7() {
+    MeetingUIPrivate* d = d_ptr.get();
+    if (!d->m_multiVideoUi || d->m_multiVideoUi->layoutMode() != 2) return;
+    d->m_multiVideoUi->setLayoutMode(1);
+    setTiledBtnStyle();
+    d->m_multiVideoUi->relayout();
+}
+
+void MeetingUI::startVncView() {
+    qDebug() << "MeetingUI::startVncView";
+    MeetingUIPrivate* d = d_ptr.get();
+    IConfDataContainer* c = container();
+    VNCViewConfig& p = d->m_vncViewParam;
+    p.Field[5] = p.Field[6] = p.Field[7] = p.Field[9] = 0;
+    // The X11 window id fits the 32-bit field.
+    p.Field[0] = static_cast<int32_t>(static_cast<uint32_t>(d->m_shareCanvas->winId()));
+    p.Field[10] = 1;
+    const std::array<int, 4> rect = d->shareCanvasRect();
+    for (int i = 0; i < 4; ++i) p.Field[1 + i] = rect[static_cast<size_t>(i)];
+    IVncViewMP* view = c ? c->StartVncView(d->m_vncUserId, p) : nullptr;
+    if (view) {
+        d->m_vncState = 2;
+    } else {
+        d->m_vncState = 0;
+        d->m_vncUserId = 0;
+    }
+}
+
+void MeetingUI::stopVncView() {
+    qDebug() << "MeetingUI::stopVncView begin";
+    MeetingUIPrivate* d = d_ptr.get();
+    IConfDataContainer* c = container();
+    if (c && c->GetVncView()) {
+        c->StopVncView();
+        d->m_vncUserId = 0;
+        d->m_vncState = 0;
+        d->m_vncViewParam.Field[9] = 0;
+    }
+    qDebug() << "MeetingUI::stopVncView end";
+}
+
+void MeetingUI::startVncHost() {
+    qDebug() << "MeetingUI::startVncHost";
+    MeetingUIPrivate* d = d_ptr.get();
+    IConfDataContainer* c = container();
+    RoomUserInfo local;
+    if (c && c->GetVncHost() && localUser(local)) {
+        d->m_vncState = 1;
+        if (IConfMsgWriter* writer = c->GetMsgWriter()) writer->WriteUserVNCState(local.UserID, 2);
+    } else {
+        d->m_vncState = 0;
+    }
+}
+
+void MeetingUI::stopVncHost() {
+    qDebug() << "MeetingUI::stopVncHost";
+    MeetingUIPrivate* d = d_ptr.get();
+    IConfDataContainer* c = container();
+    if (!c || !c->GetVncHost() || d->m_vncState != 1) return;
+    c->StopVncHost();
+    d->m_controllerUserId = 0;
+    d->m_vncState = 0;
+    IUserManager* users = c->GetUserManager();
+    IConfMsgWriter* writer = c->GetMsgWriter();
+    RoomUserInfo local;
+    if (!users || !users->GetLocalUser(local)) return;
+    if (writer) writer->WriteUserVNCState(local.UserID, 0);
+    local.VNCState = 0;
+    users->ModifyUser(local.UserID, local);
+    if (writer) writer->WriteUserVNCState(local.UserID, 0);
+}
+
+void MeetingUI::startControl() {
+    qDebug() << "MeetingUI::startControl";
+    MeetingUIPrivate* d = d_ptr.get();
+    IConfDataContainer* c = container();
+    IVncViewMP* view = c ? c->GetVncView() : nullptr;
+    if (!view || d->m_vncUserId == 0 || d->m_vncState != 2) return;
+    view->GetViewConfig(&d->m_vncViewParam);
+    d->m_vncViewParam.Field[7] = 0;
+    d->m_vncViewParam.Field[5] = d->m_vncViewParam.Field[6] = 1;
+    view->SetViewConfig(&d->m_vncViewParam);
+    d->m_controlling = true;
+    d->m_shareControlBar->clearControlRequest();
+    d->m_shareControlBar->updateControlBtn(2);
+    MessageBoxInfo info;
+    info.id = 4;
+    info.title = text("VL10522", "Velmora");
+    info.text = text("VL10106", "你已获得远程控制权!");
+    info.focusButton = 0;
+    tellInformation(std::move(info));
+}
+
+void MeetingUI::releaseControl() {
+    qDebug() << "MeetingUI::releaseControl";
+    MeetingUIPrivate* d = d_ptr.get();
+    IConfDataContainer* c = container();
+    IVncViewMP* view = c ? c->GetVncView() : nullptr;
+    if (!view || d->m_vncUserId == 0 || d->m_vncState != 2) return;
+    d->m_vncViewParam.Field[5] = d->m_vncViewParam.Field[6] = d->m_vncViewParam.Field[7] = 0;
+    view->SetViewConfig(&d->m_vncViewParam);
+    d->m_shareControlBar->clearControlRequest();
+    d->m_shareControlBar->updateControlBtn(0);
+    MessageBoxInfo info;
+    info.id = 4;
+    info.title = text("VL10522", "Velmora");
+    info.text =
+        d->m_controlling ? text("VL10112", "你的远程控制权已被取消!") : text("VL10067", "主讲拒绝了你的远程控制请求!");
+    info.focusButton = 0;
+    tellInformation(std::move(info));
+    d->m_controlling = false;
+    SetCurrentControler(0);
+}
+
+void MeetingUI::clearCurrentControler() { d_ptr->m_controllerUserId = 0; }
+DWORD MeetingUI::currentControler() const { return d_ptr->m_controllerUserId; }
+VNCViewConfig MeetingUI::vncViewParam() const { return d_ptr->m_vncViewParam; }
+
+void MeetingUI::OnVNCControlState(DWORD dwSrcUserID, DWORD dwDstUserID, BYTE bState) {
+    qDebug() << "MeetingUI::OnVNCControlState" << dwSrcUserID << dwDstUserID << bState;
+    MeetingUIPrivate* d = d_ptr.get();
+    RoomUserInfo local;
+    if (!localUser(local)) return;
+    // Only notifications addressed to this client count, on either side.
+    if (dwDstUserID != local.UserID) return;
+    if (d->m_vncState == 2) {
+        // Only the viewed sharer grants or withdraws control.
+        if (dwSrcUserID != d->m_vncUserId) return;
+        if (bState == 0) {
+            releaseControl();
+        } else if (bState == 2) {
+            startControl();
+        }
+        return;
+    }
+    if (d->m_vncState != 1) return;
+    if (bState == 1) {
+        if (dwSrcUserID == d->m_controllerUserId) return;
+        MessageBoxInfo info;
+        info.id = 4;
+        info.title = text("VL10522", "Velmora");
+        info.text = text("VL10347", "用户%1申请远程控制你的屏幕，是否同意？").arg(elidedUserName(dwSrcUserID));
+        info.focusButton = 0;
+        QPointer<MeetingUI> self(this);
+        const DWORD requester = dwSrcUserID;
+        info.callback = [self, requester](MessageBoxReply reply) {
+            if (!self) return;
+            IConfDataContainer* c = self->container();
+            IUserManager* users = c ? c->GetUserManager() : nullptr;
+            IConfMsgWriter* writer = c ? c->GetMsgWriter() : nullptr;
+            if (!users || !writer) return;
+            RoomUserInfo requesterInfo;
+            // A late answer: grant only while still sharing, to a requester
+            // still in the room.
+            const bool present = users->GetUser(requester, requesterInfo) != 0;
+            if (reply == MessageBoxReplyNo || self->d_ptr->m_vncState != 1 || !present) {
+                writer->WriteVNCControlState(users->GetLocalUserID(), requester, 0);
+                emit VLSignaler::getInstance()->sig_shareContrl_state_change(requester, 0);
+                return;
+            }
+            self->SetCurrentControler(requester);
+            emit VLSignaler::getInstance()->sig_shareContrl_state_change(requester, 2);
+        };
+        askQuestion(std::move(info));
+    } else if (bState == 0) {
+        if (dwSrcUserID != d->m_controllerUserId || dwSrcUserID == 0) return;
+        MessageBoxInfo info;
+        info.id = 4;
+        info.title = text("VL10522", "Velmora");
+        info.text = text("VL10346", "用户%1已释放远程控制权.").arg(elidedUserName(dwSrcUserID));
+        info.focusButton = 0;
+        tellInformation(std::move(info));
+        SetCurrentControler(0);
+        d->m_controllerUserId = 0;
+        emit VLSignaler::getInstance()->sig_shareContrl_state_change(dwSrcUserID, 0);
+    }
+    // State 2 is only this client's own grant, kept by SetCurrentControler.
+}
 
 // ---- layout -------------------------------------------------------------------
 
@@ -1165,7 +1446,7 @@ void MeetingUI::placeShareView() {
         page->setGeometry(0, 0, ui->stackedWidget->width(), ui->stackedWidget->height());
     } else {
         if (page->parentWidget()) {
-            page->setParent(nullptr, Qt::FramelessWindowHint | Qt::SubWindow);
+            page->setParent(nullptr, MeetingWindowFlags::detachedPage());
             reparented = true;
         }
         const QList<QScreen*> screens = QGuiApplication::screens();
@@ -1188,7 +1469,7 @@ void MeetingUI::placeWhiteboardPage() {
         if (page->parentWidget() != ui->stackedWidget) page->setParent(ui->stackedWidget);
         page->setGeometry(0, 0, ui->stackedWidget->width(), ui->stackedWidget->height());
     } else if (page->parentWidget()) {
-        page->setParent(nullptr, Qt::FramelessWindowHint | Qt::SubWindow);
+        page->setParent(nullptr, MeetingWindowFlags::detachedPage());
         const QList<QScreen*> screens = QGuiApplication::screens();
         if (d->m_shareScreenId >= 0 && d->m_shareScreenId < screens.size())
             page->setGeometry(screens.at(d->m_shareScreenId)->geometry());
@@ -1253,8 +1534,6 @@ void MeetingUI::onTiledBtnClicked() {
     setMeetingLayout();
     setR7VideoLayout();
 }
-
-void MeetingUI::startVncHost() { qDebug() << "MeetingUI::startVncHost"; }
 
 void MeetingUI::closeQuickWindows() {
     if (VlMeetingInfoMgr* info = VlMeetingInfoMgr::getInstance()) info->close();
@@ -1407,19 +1686,170 @@ void MeetingUI::closeEvent(QCloseEvent* event) {
 // ---- parts that come with later work ----------------------------------------------
 
 void MeetingUI::flustRecordTip() {
+    qDebug() << "MeetingUI::flustRecordTip";
+    MeetingUIPrivate* d = d_ptr.get();
+    if (!m_host || !m_host->isRecordTipPending()) return;
     IConfDataContainer* c = container();
     IConfRecorder* recorder = c ? c->GetRecorder() : nullptr;
     const int state = recorder ? recorder->GetRecordState() : 0;
-    d_ptr->m_recordeTipLabel->setVisible(state != 0);
+    d->m_recordeTipLabel->setQssState(state, true);
+    if (state == 0) {
+        // Only a recording that left a file is announced as saved, and only
+        // once: after the bar's Stop its own message says it already.
+        if (RecordUi::recordingSaved(recorder) && !RecordUi::savedMessageShown()) {
+            QLabel* tip = d->m_recordSavedTip;
+            tip->adjustSize();
+            QPoint centre;
+            if (isVisible()) {
+                centre = mapToGlobal(rect().center());
+            } else {
+                const QRect screen = MeetingScreens::primaryGeometry();
+                centre = QPoint(screen.width() / 2, screen.height() / 2);
+            }
+            tip->move(centre.x() - tip->width() / 2, centre.y() - tip->height() / 2);
+            tip->show();
+            d->m_recordSavedTipTimer->start();
+        }
+        d->m_recordeTipLabel->hide();
+        m_host->setRecordTipPending(false);
+    } else if (state == 1 || state == 2) {
+        if (d->m_vncState == 2 || d->m_dataShared) d->m_recordeTipLabel->setQssState(state + 2, true);
+        d->m_recordeTipLabel->show();
+        d->m_recordeTipLabel->raise();
+    }
+    if (d->m_meetingToolbar) d->m_meetingToolbar->refreshRecordBtn();
+    qDebug() << "MeetingUI::flustRecordTip finish";
 }
 
-void MeetingUI::clientSaveWBBtnClicked() { qDebug() << "MeetingUI::clientSaveWBBtnClicked"; }
-void MeetingUI::R7BtnClicked() { qDebug() << "MeetingUI::R7BtnClicked"; }
-void MeetingUI::onR7CameraOpen(uint64_t, bool) { qDebug() << "MeetingUI::onR7CameraOpen"; }
-void MeetingUI::onR7MicrophoneOpen(bool) { qDebug() << "MeetingUI::onR7MicrophoneOpen"; }
-void MeetingUI::setR7VideoLayout() {}
-void MeetingUI::slot_getR7ControlBack() { qDebug() << "MeetingUI::slot_getR7ControlBack"; }
-void MeetingUI::slot_r7StartMeetingUIClosed() { qDebug() << "MeetingUI::slot_r7StartMeetingUIClosed"; }
-void MeetingUI::slot_r7joinMeeting(bool, uint64_t) { qDebug() << "MeetingUI::slot_r7joinMeeting"; }
-void MeetingUI::slot_server_lostR7Control(uint64_t) { qDebug() << "MeetingUI::slot_server_lostR7Control"; }
-void MeetingUI::slot_flushR7DeviceInfo() { qDebug() << "MeetingUI::slot_flushR7DeviceInfo"; }
+void MeetingUI::clientSaveWBBtnClicked() {
+    qDebug() << "MeetingUI::clientSaveWBBtnClicked";
+    MeetingUIPrivate* d = d_ptr.get();
+    const QString folder = m_dataFolder.isEmpty() ? VelmoraApp::dataDirectory() : m_dataFolder;
+    WhiteboardSaver saver = m_whiteboardSaver;
+    if (!saver) {
+        // The conference whiteboard saves its shown board in TIFF (format 3).
+        saver = [this](const std::u16string& path) -> long {
+            IConfDataContainer* c = container();
+            IWSketchpad* whiteboard = c ? c->GetWhiteBoard() : nullptr;
+            if (!whiteboard) return -1;
+            return whiteboard->SaveBoard(whiteboard->GetCurBoard(), 3, path.c_str());
+        };
+    }
+    const WhiteboardSave::Result result = WhiteboardSave::save(folder, QDateTime::currentDateTime(), saver);
+    if (result.saved) {
+        d->m_savedWbFilePath = result.path;
+        d->m_wbSavedTip->setTextFormat(Qt::RichText);
+        d->m_wbSavedTip->setText(text("VL10362", "电子白板_") + result.name.toHtmlEscaped() +
+                                 text("VL10010", ".tiff已保存。打开") + QStringLiteral(" ") +
+                                 QStringLiteral("<a style='color:#00AEFF;' href='https://www.velmora.example/wb'>") +
+                                 text("VL10265", "文件夹") + QStringLiteral("</a>"));
+    } else {
+        d->m_wbSavedTip->setTextFormat(Qt::PlainText);
+        d->m_wbSavedTip->setText(text("VL90047", "白板保存失败。"));
+    }
+    d->m_wbSavedTip->move(width() / 2 - d->m_wbSavedTip->width() / 2, height() / 2 - d->m_wbSavedTip->height() / 2);
+    d->m_wbSavedTip->show();
+    d->m_wbSavedTip->raise();
+    d->m_wbSavedTipTimer->start();
+}
+
+QString MeetingUI::savedWhiteboardPath() const { return d_ptr->m_savedWbFilePath; }
+QLabel* MeetingUI::whiteboardSavedTip() const { return d_ptr->m_wbSavedTip; }
+void MeetingUI::R7BtnClicked() {
+    qDebug() << "MeetingUI::R7BtnClicked";
+    MeetingToolbar* toolbar = d_ptr->m_meetingToolbar;
+    VLPushButton* button = toolbar ? toolbar->getR7Btn() : nullptr;
+    if (button) {
+        button->setEnabled(false);
+        button->setQssState(1, true);
+    }
+    auto enable = [button] {
+        if (!button) return;
+        button->setEnabled(true);
+        button->setQssState(0, true);
+    };
+    R7::R7BizService* service = R7::R7BizService::getInstance();
+    if (!service->isConnected()) {
+        VLToast::getInstance()->showToastOnWidget(this, text("VL10469", "连接Bramble服务器异常"), kToastMs);
+        enable();
+        return;
+    }
+    auto* chooser = qobject_cast<R7StartMeetingUI*>(
+        VelmoraApp::meetingManager() ? VelmoraApp::meetingManager()->getR7StartMeetingUi() : nullptr);
+    if (!service->getLocalFreeR7Device(false)) {
+        if (MeetingStator::getInstance()->hasR7Control() && chooser) {
+            chooser->showPcOnly();
+        } else {
+            VLToast::getInstance()->showToastOnWidget(this, text("VL10325", "没有可用的Bramble设备"), kToastMs);
+            enable();
+            return;
+        }
+    }
+    if (!chooser) {
+        enable();
+        return;
+    }
+    // Not a nested loop: the meeting may end while the chooser is open. The
+    // chooser's close notification (slot_r7StartMeetingUIClosed) enables
+    // the button again.
+    chooser->setWindowModality(Qt::ApplicationModal);
+    chooser->show();
+    chooser->raise();
+    chooser->activateWindow();
+}
+
+void MeetingUI::onR7CameraOpen(uint64_t, bool success) {
+    if (!success) VLToast::getInstance()->showToastOnWidget(this, text("VL10472", "连接异常，请稍后重试"), kToastMs);
+}
+
+void MeetingUI::onR7MicrophoneOpen(bool success) {
+    if (!success) VLToast::getInstance()->showToastOnWidget(this, text("VL10472", "连接异常，请稍后重试"), kToastMs);
+}
+
+void MeetingUI::setR7VideoLayout() {
+    MeetingStator* stator = MeetingStator::getInstance();
+    if (!stator->hasR7Control()) return;
+    R7::R7BizService* service = R7::R7BizService::getInstance();
+    const int state = d_ptr->m_tiledBtn ? d_ptr->m_tiledBtn->qssState() : -1;
+    if (state == 0) {
+        service->r7SwitchVideoNormalLayout(stator->currentR7Id64());
+        d_ptr->m_r7MeetingUi->setLayoutIndicator(1);
+    } else if (state == 1) {
+        service->r7SwitchVideoTileLayout(stator->currentR7Id64());
+        d_ptr->m_r7MeetingUi->setLayoutIndicator(2);
+    } else {
+        d_ptr->m_r7MeetingUi->setLayoutIndicator(1);
+    }
+}
+
+void MeetingUI::slot_getR7ControlBack() { enableR7Btn(); }
+void MeetingUI::slot_r7joinMeeting(bool, uint64_t) { enableR7Btn(); }
+void MeetingUI::slot_server_lostR7Control(uint64_t) { enableR7Btn(); }
+
+void MeetingUI::enableR7Btn() {
+    if (d_ptr->m_meetingToolbar) d_ptr->m_meetingToolbar->getR7Btn()->setEnabled(true);
+}
+
+void MeetingUI::slot_r7StartMeetingUIClosed() {
+    qDebug() << "MeetingUI::slot_r7StartMeetingUIClosed";
+    MeetingToolbar* toolbar = d_ptr->m_meetingToolbar;
+    if (!toolbar) return;
+    toolbar->getR7Btn()->setQssState(0, true);
+    auto* chooser = qobject_cast<R7StartMeetingUI*>(
+        VelmoraApp::meetingManager() ? VelmoraApp::meetingManager()->getR7StartMeetingUi() : nullptr);
+    if (chooser && chooser->isConfirmed() && !chooser->isPcChosen()) return;
+    toolbar->getR7Btn()->setEnabled(true);
+}
+
+void MeetingUI::slot_flushR7DeviceInfo() {
+    qDebug() << "MeetingUI::slot_flushR7DeviceInfo";
+    if (!MeetingStator::getInstance()->isR7Meeting()) return;
+    const R7::R7DeviceInfoList list = MeetingStator::getInstance()->r7DeviceInfoList();
+    if (list.mics.size() > 1 || list.speakers.size() > 1) {
+        RoomUserInfo local;
+        ui->audioArrowBtn->setVisible(!localUser(local) || local.BindTerminal == 0);
+    } else {
+        ui->audioArrowBtn->hide();
+        if (d_ptr->m_microphoneChooseUi) d_ptr->m_microphoneChooseUi->hidePopup();
+    }
+}

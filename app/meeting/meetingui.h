@@ -13,6 +13,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <string>
 
 #include "conference/confrecords.h"
 #include "meeting/ishareui.h"
@@ -21,6 +22,7 @@
 #include "shell/messageboxinfo.h"
 
 class CameraChooseUI;
+struct VNCViewConfig;
 class CMultiVideoUI;
 class IConfDataContainer;
 class IMeetingUiHost;
@@ -28,6 +30,7 @@ class MarkToolBar;
 class MeetingToolbar;
 class MeetingUIPrivate;
 class MicrophoneChooseUI;
+class QLabel;
 class QPushButton;
 class PresentRequestUI;
 class R7MeetingUI;
@@ -48,11 +51,20 @@ public:
 
     // Where the window reads the meeting and asks the controller. Unset, the
     // container is the application's and there is no controller.
-    void setDataContainer(IConfDataContainer* container) { m_container = container; }
+    void setDataContainer(IConfDataContainer* container);
     void setHost(IMeetingUiHost* host) { m_host = host; }
     // Where question and information boxes go; unset, to MessageboxManage.
     using BoxSink = std::function<void(MessageBoxInfo)>;
     void setBoxSinks(BoxSink question, BoxSink information);
+    // Saves the shown whiteboard board as TIFF at a path; negative on
+    // failure. Unset, there is no whiteboard to save from.
+    using WhiteboardSaver = std::function<long(const std::u16string& path)>;
+    void setWhiteboardSaver(WhiteboardSaver saver) { m_whiteboardSaver = std::move(saver); }
+    // The per-user data folder the whiteboard pictures go under; unset,
+    // VelmoraApp::dataDirectory().
+    void setDataFolder(const QString& folder) { m_dataFolder = folder; }
+    QString savedWhiteboardPath() const;
+    QLabel* whiteboardSavedTip() const;
 
     // IShareUI
     bool isControlling() override;
@@ -112,8 +124,21 @@ public:
     void fitR7Page();
     void placeToolBtnBar();
     void restorePresenterViewForShare();
-    // Announces this client's own screen share.
+    // Screen viewing and remote control: the viewer of another participant's
+    // screen, this client's own share, and control granted or withdrawn.
+    // Device mode: the meeting runs on a Bramble device (on) or on this
+    // PC again (off).
+    void switchToR7Mode(bool on);
+    void resetTiledLayoutForR7();
     void startVncHost();
+    void stopVncHost();
+    void startVncView();
+    void stopVncView();
+    void startControl();
+    void releaseControl();
+    void clearCurrentControler();
+    DWORD currentControler() const;
+    VNCViewConfig vncViewParam() const;
     // Closes the QML meeting-information window and the screen picker.
     void closeQuickWindows();
     void bringToFront();
@@ -204,11 +229,14 @@ private:
     friend class MeetingUIPrivate;
     IConfDataContainer* container() const;
     void askQuestion(MessageBoxInfo info);
+    // A participant's display name cut to 100 pixels; empty when unknown.
+    QString elidedUserName(DWORD userId) const;
     void tellInformation(MessageBoxInfo info);
     void onJoinTimedOut();
     void placePagesAfterBarShown();
     bool localUser(RoomUserInfo& out) const;
     void applyR7BtnRule();
+    void enableR7Btn();
     void refreshDevicesAfterShare();
 
     std::unique_ptr<MeetingUIPrivate> d_ptr;
@@ -221,6 +249,8 @@ private:
     IMeetingUiHost* m_host = nullptr;
     BoxSink m_questionSink;
     BoxSink m_informationSink;
+    WhiteboardSaver m_whiteboardSaver;
+    QString m_dataFolder;
     // One joining limit and one set of hub connections however often the
     // loading screen is shown.
     bool m_joinWired = false;

@@ -18,6 +18,7 @@
 #include "shell/shellservices.h"
 #include "shell/vlsignaler.h"
 #include "video/cmultivideoui.h"
+#include "widgets/vldelaytimer.h"
 #include "widgets/vllabel.h"
 #include "widgets/vlloadingwidget.h"
 #include "widgets/vlpushbutton.h"
@@ -87,12 +88,12 @@ void MeetingUIPrivate::showFullScreenMode() {
 
 void MeetingUIPrivate::buildRecordSavedTip() {
     MeetingUI* q = q_ptr;
-    m_recordSavedTipTimer = new QTimer(q);
+    m_recordSavedTipTimer = new VLDelayTimer(q);
     m_recordSavedTipTimer->setInterval(2000);
     m_recordSavedTipTimer->setSingleShot(true);
     m_recordSavedTip = new VLLabel(q);
     m_recordSavedTip->hide();
-    QObject::connect(m_recordSavedTipTimer, &QTimer::timeout, m_recordSavedTip, &QWidget::hide);
+    QObject::connect(m_recordSavedTipTimer, &VLDelayTimer::timeout, m_recordSavedTip, &QWidget::hide);
     m_recordSavedTip->setWordWrap(true);
     m_recordSavedTip->setAlignment(Qt::AlignCenter);
     m_recordSavedTip->setFixedWidth(280);

@@ -14,6 +14,7 @@
 #include <array>
 
 #include "conference/confrecords.h"
+#include "medley/mediainterfaces.h"
 #include "platform/wintypes.h"
 #include "shell/vlsignalerguard.h"
 #include "tools/moremenu.h"
@@ -32,6 +33,7 @@ class QPushButton;
 class QVBoxLayout;
 class R7MeetingUI;
 class ShareControlToolUi;
+class VLDelayTimer;
 class VLLabel;
 class VLLoadingWidget;
 class VLPushButton;
@@ -69,7 +71,7 @@ public:
     int m_titleLabelExtraWidth = 300;
     VLLabel* m_recordeTipLabel = nullptr;
     VLLabel* m_recordSavedTip = nullptr;
-    QTimer* m_recordSavedTipTimer = nullptr;
+    VLDelayTimer* m_recordSavedTipTimer = nullptr;
     VLLoadingWidget* m_loadingWidget = nullptr;
     QPointer<QTimer> m_entryTimer;
     VLSignalerGuard m_signalerGuard;
@@ -89,7 +91,7 @@ public:
     QVBoxLayout* m_shareViewLayout = nullptr;
     ShareControlToolUi* m_shareControlBar = nullptr;
     QWidget* m_shareCanvas = nullptr;
-    std::array<int32_t, 12> m_vncViewParam{{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0}};
+    VNCViewConfig m_vncViewParam;
     QPointer<CMultiVideoUI> m_multiVideoUi;
     QVBoxLayout* m_videoPageLayout = nullptr;
     QWidget m_videoPage;

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 #include <QVariant>
 
@@ -22,6 +23,7 @@ void VLMessageBoxForm::setupUi(QDialog* box) {
     titleWidget->setObjectName(QStringLiteral("titleWidget"));
     titleWidget->setFixedSize(358, 40);
     verticalLayout->addWidget(titleWidget);
+    verticalLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
     horizontalLayout_3 = new QHBoxLayout;
     horizontalLayout_3->setObjectName(QStringLiteral("horizontalLayout_3"));
@@ -42,12 +44,13 @@ void VLMessageBoxForm::setupUi(QDialog* box) {
     horizontalLayout_4->addWidget(tipsTextLabel);
     horizontalLayout_3->addLayout(horizontalLayout_4);
     verticalLayout->addLayout(horizontalLayout_3);
+    verticalLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
     horizontalLayout_5 = new QHBoxLayout;
     horizontalLayout_5->setObjectName(QStringLiteral("horizontalLayout_5"));
     horizontalLayout_5->setSpacing(10);
     horizontalLayout_5->setContentsMargins(0, 0, 20, 20);
-    horizontalLayout_5->addStretch(1);
+    horizontalLayout_5->addItem(new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     yesBtn = new VLPushButton(box);
     yesBtn->setObjectName(QStringLiteral("MessageBox_yesBtn"));
     yesBtn->setFixedSize(80, 30);

@@ -9,6 +9,7 @@ class VlShaderDelegatePrivate {
 public:
     QPoint lastPosition;
     QColor outlineColor{77, 77, 77, 255};
+    QPen pen{outlineColor, 2};
 };
 
 VlShaderDelegate::VlShaderDelegate(QWidget* parent) : QWidget(parent), d(std::make_unique<VlShaderDelegatePrivate>()) {
@@ -27,6 +28,13 @@ VlShaderDelegate::~VlShaderDelegate() = default;
 
 QColor VlShaderDelegate::outlineColor() const { return d->outlineColor; }
 
+void VlShaderDelegate::setPen(const QPen& pen) {
+    d->pen = pen;
+    update();
+}
+
+QPen VlShaderDelegate::pen() const { return d->pen; }
+
 void VlShaderDelegate::setLastPosition(const QPoint& globalPos) { d->lastPosition = globalPos; }
 
 void VlShaderDelegate::mousePressEvent(QMouseEvent* event) { QWidget::mousePressEvent(event); }
@@ -44,7 +52,7 @@ void VlShaderDelegate::mouseReleaseEvent(QMouseEvent* event) {
 
 void VlShaderDelegate::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setPen(QPen(d->outlineColor, 2));
+    painter.setPen(d->pen);
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(0, 0, width(), height());
 }

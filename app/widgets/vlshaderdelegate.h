@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPen>
 #include <QPoint>
 #include <QWidget>
 #include <memory>
@@ -18,6 +19,10 @@ public:
     ~VlShaderDelegate() override;
 
     QColor outlineColor() const;
+    // The pen of the outline; by default 2 pixels of outlineColor(). The
+    // inside always stays clear.
+    void setPen(const QPen& pen);
+    QPen pen() const;
 
 signals:
     // Once per drag: the new top-left position of the moved window.
@@ -31,6 +36,7 @@ protected:
 
 private:
     friend class VlMovable;
+    friend class TitleBar;
     void setLastPosition(const QPoint& globalPos);
 
     std::unique_ptr<VlShaderDelegatePrivate> d;

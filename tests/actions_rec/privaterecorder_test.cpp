@@ -43,6 +43,7 @@ public:
     HRESULT Start(const GUID&, DWORD, DWORD, WORD, const char*, const VNCHostConfig*) override { return S_OK; }
     HRESULT ShowSelf(BOOL) override { return S_OK; }
     HRESULT Stop() override { return S_OK; }
+    HRESULT EnableControl(BOOL) override { return S_OK; }
     HBITMAP CaptureImage() override {
         ++captures;
         return new WBITMAP(picture);

@@ -21,9 +21,11 @@
 #include "mediapeer.h"
 #include "medley/mediaframe.h"
 #include "medley/testpattern.h"
+#include "meeting/meetinguiprivate.h"
 #include "meetingclient.h"
 #include "meetingfixture.h"
 #include "shell/vlerrormessage.h"
+#include "tools/sharecontroltoolui.h"
 #include "velmora_test_paths.h"
 #include "video/cmultivideoui.h"
 #include "video/cvideoui.h"
@@ -269,3 +271,67 @@ TEST_F(TwoClientsTest, TheHostAnswersAKnockOnTheLockedRoom) {
 }
 
 }  // namespace
+
+// Remote control across the server: the guest shares its screen, the host's
+// window views it and asks for control (6700 relayed), the guest grants it,
+// and the guest's end of sharing takes control back from the host.
+TEST_F(TwoClientsTest, RemoteControlOfTheGuestsScreen) {
+    Person& guest = *m_guest;
+    ASSERT_TRUE(guest.Enter(kNumber)) << guest.engine.notify.Ending();
+    MeetingUI* ui = m_host->manager.getMeetingUi();
+    ASSERT_NE(nullptr, ui);
+    IConfMsgWriter* writer = guest.engine.container.GetMsgWriter();
+    writer->SetSessionID(guest.engine.container.GetMainSessionID());
+
+    writer->WriteUserVNCState(guest.id, 2);
+    ASSERT_TRUE(Seen(std::to_string(guest.id) + " 6509"));
+    ASSERT_TRUE(WaitUntil([&] { return ui->vncState() == 2 && ui->vncUserId() == guest.id; }))
+        << "the host does not view the guest's screen";
+
+    ui->d()->m_shareControlBar->onControlBtnClicked();
+    ASSERT_TRUE(Seen(std::to_string(HostId()) + " 6700"));
+
+    writer->WriteVNCControlState(guest.id, HostId(), 2);
+    ASSERT_TRUE(WaitUntil([&] { return ui->isControlling(); })) << "the grant did not reach the host";
+    EXPECT_EQ(ui->vncViewParam().Field[5], 1);
+    EXPECT_EQ(ui->d()->m_shareControlBar->controlBtnState(), 2);
+
+    writer->WriteUserVNCState(guest.id, 0);
+    ASSERT_TRUE(WaitUntil([&] { return ui->vncState() == 0; }));
+    EXPECT_FALSE(ui->isControlling());
+    EXPECT_EQ(ui->d()->m_shareControlBar->controlBtnState(), 0);
+}
+
+// The other side: the host shares, the guest asks (6700 relayed to the
+// host), the host consents (6700 back with state 2), the guest releases and
+// the host withdraws; the end of sharing is sent twice.
+TEST_F(TwoClientsTest, TheHostGrantsControlOfItsScreen) {
+    Person& guest = *m_guest;
+    ASSERT_TRUE(guest.Enter(kNumber)) << guest.engine.notify.Ending();
+    MeetingUI* ui = m_host->manager.getMeetingUi();
+    std::vector<MessageBoxInfo> questions;
+    std::vector<MessageBoxInfo> infos;
+    ui->setBoxSinks([&questions](MessageBoxInfo i) { questions.push_back(i); },
+                    [&infos](MessageBoxInfo i) { infos.push_back(i); });
+    VNCHostConfig config;
+    if (!m_host->engine.container.StartVncHost(config)) GTEST_SKIP() << "the stand-in host does not start here";
+    ui->startVncHost();
+    ASSERT_EQ(ui->vncState(), 1);
+    ASSERT_TRUE(Seen(std::to_string(HostId()) + " 6509"));
+
+    IConfMsgWriter* writer = guest.engine.container.GetMsgWriter();
+    writer->SetSessionID(guest.engine.container.GetMainSessionID());
+    writer->WriteVNCControlState(guest.id, HostId(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return questions.size() == 1; })) << "the request did not reach the host";
+    questions[0].callback(MessageBoxReplyYes);
+    EXPECT_EQ(ui->currentControler(), guest.id);
+    ASSERT_TRUE(Seen(std::to_string(HostId()) + " 6700"));
+
+    writer->WriteVNCControlState(guest.id, HostId(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return ui->currentControler() == 0; }));
+    ASSERT_FALSE(infos.empty());
+
+    ui->OnUserVNCState(HostId(), 0);
+    EXPECT_EQ(ui->vncState(), 0);
+    ui->setBoxSinks(nullptr, nullptr);
+}

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <QRect>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "actions/iconfrecorder.h"
 #include "conference/confmsgprocessor.h"
 #include "conference/containerstub.h"
 #include "conference/fakesessionmanager.h"
@@ -17,6 +19,14 @@
 #include "medley/mediainterfaces.h"
 #include "meeting/imeetinguihost.h"
 #include "video/videofakes.h"
+
+// Device i's name: `prefix` and the number, as the components write it.
+inline BOOL writeName(const std::u16string& prefix, int i, char16_t* out) {
+    const std::u16string name = prefix + char16_t(u'0' + i % 10);
+    std::copy(name.begin(), name.end(), out);
+    out[name.size()] = 0;
+    return TRUE;
+}
 
 // A camera component: `cameras` devices; StartCapture answers `startResult`.
 class FakeVideoDevice : public IVideoDevice {
@@ -38,7 +48,7 @@ public:
     int GetSubDevCount(int) override { return 0; }
     HRESULT SetOverlay(int, const char16_t*, DWORD, DWORD, DWORD, int, int) override { return S_OK; }
     HRESULT EnableCapture(BOOL) override { return S_OK; }
-    BOOL GetCaptureDevName(int, char16_t*) override { return FALSE; }
+    BOOL GetCaptureDevName(int i, char16_t* name) override { return writeName(u"Camera ", i, name); }
     HRESULT GetCaptureParam(Video_CapEnc_Param*) override { return E_NOTIMPL; }
     BOOL GetSubDevName(int, int, char16_t*) override { return FALSE; }
 
@@ -58,9 +68,9 @@ public:
     DWORD GetCaptureStreamID() override { return 1; }
     DWORD GetPlayStreamID(DWORD s) override { return s; }
     int GetCaptureDevCount() override { return mics; }
-    BOOL GetCaptureDevName(int, char16_t*) override { return FALSE; }
+    BOOL GetCaptureDevName(int i, char16_t* name) override { return writeName(u"Mic ", i, name); }
     int GetPlayDevCount() override { return speakers; }
-    BOOL GetPlayDevName(int, char16_t*) override { return FALSE; }
+    BOOL GetPlayDevName(int i, char16_t* name) override { return writeName(u"Speaker ", i, name); }
     HRESULT OpenCaptureDev(int) override { return S_OK; }
     HRESULT CloseCaptureDev() override { return S_OK; }
     HRESULT OpenPlayDev(int) override { return S_OK; }
@@ -76,8 +86,14 @@ public:
     HRESULT SetAudioEngine(DWORD) override { return S_OK; }
     HRESULT OpenDevices(int, int) override { return S_OK; }
     HRESULT CloseAllDevices() override { return S_OK; }
-    HRESULT SetMicMute(DWORD) override { return S_OK; }
-    HRESULT SetPlayMute(DWORD) override { return S_OK; }
+    HRESULT SetMicMute(DWORD on) override {
+        micMute = on;
+        return S_OK;
+    }
+    HRESULT SetPlayMute(DWORD on) override {
+        playMute = on;
+        return S_OK;
+    }
     HRESULT SetSendMute(DWORD) override { return S_OK; }
     HRESULT GetWaveFormat(WAVEFORMATEX*) override { return E_NOTIMPL; }
     HRESULT AddDataSink(IAudioDataSink*, uintptr_t) override { return S_OK; }
@@ -85,6 +101,72 @@ public:
 
     int mics = 1;
     int speakers = 1;
+    DWORD micMute = 0;
+    DWORD playMute = 0;
+};
+
+// The recorder: 0 stopped, 1 paused, 2 recording; Stop leaves `path`.
+class FakeRecorder : public IConfRecorder {
+public:
+    int StartRecord() override {
+        state = 2;
+        return 1;
+    }
+    void StopRecord() override {
+        state = 0;
+        ++stops;
+    }
+    void PauseRecord() override { state = 1; }
+    void RestoreRecord() override { state = 2; }
+    int GetRecordState() override { return state; }
+    void OnWndStateChanged() override {}
+    void OnChatMsg(DWORD, DWORD, DWORD, const char16_t*) override {}
+    void OnRecvMedia(DWORD, BYTE, BYTE, BOOL, DWORD) override {}
+    const char16_t* GetRecordFilePath() override { return path.c_str(); }
+    DWORD GetRecordSeconds() override { return 0; }
+
+    int state = 0;
+    int stops = 0;
+    std::u16string path;
+};
+
+// The screen viewer: keeps its parameter record and what it was asked.
+class FakeVncView : public IVncViewMP {
+public:
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT Init(ISessionManager2*, const GRAIN_NOTIFY*) override { return S_OK; }
+    HRESULT Start(const GUID&, DWORD, DWORD, DWORD, WORD, const char*, const VNCViewConfig*) override { return S_OK; }
+    HRESULT Stop() override { return S_OK; }
+    HRESULT GetViewConfig(VNCViewConfig* c) override {
+        *c = config;
+        return S_OK;
+    }
+    HRESULT SetViewConfig(const VNCViewConfig* c) override {
+        config = *c;
+        ++writes;
+        return S_OK;
+    }
+    VNCViewConfig config;
+    int writes = 0;
+};
+
+// The screen-sharing host: the remote-input switches it was given.
+class FakeVncHost : public IVncHostMP {
+public:
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT Init(ISessionManager2*, const GRAIN_NOTIFY*, IMultiAVMP*, IAudioDevice*) override { return S_OK; }
+    HRESULT Start(const GUID&, DWORD, DWORD, WORD, const char*, const VNCHostConfig*) override { return S_OK; }
+    HRESULT ShowSelf(BOOL) override { return S_OK; }
+    HRESULT Stop() override { return S_OK; }
+    HRESULT EnableControl(BOOL enable) override {
+        control.push_back(enable != FALSE);
+        return S_OK;
+    }
+    std::vector<bool> control;
 };
 
 class MeetingContainer : public ContainerStub {
@@ -100,6 +182,34 @@ public:
     IConfMsgWriter* GetMsgWriter() override { return &writer; }
     RoomInfo* GetCurrentRoomInfo() override { return &room; }
     IAudioDevice* GetAudioDevice() override { return withAudio ? &audio : nullptr; }
+    IConfRecorder* GetRecorder() override { return withRecorder ? &recorder : nullptr; }
+    IVncHostMP* GetVncHost() override { return hostRunning ? &vncHost : nullptr; }
+    void StopVncHost() override {
+        hostRunning = false;
+        ++hostStops;
+    }
+    IVncViewMP* GetVncView() override { return viewing ? &vncView : nullptr; }
+    IVncViewMP* StartVncView(DWORD userId, VNCViewConfig& config) override {
+        viewStarts.push_back(userId);
+        startConfig = config;
+        vncView.config = config;
+        viewing = viewerWorks;
+        return viewing ? &vncView : nullptr;
+    }
+    void StopVncView() override { viewing = false; }
+    // Every text the writer sent, oldest first.
+    std::vector<std::string> sentTexts() const {
+        std::vector<std::string> out;
+        for (const auto& s : sessions.sent) {
+            if (!s.frame.empty()) out.emplace_back(s.frame.begin() + 1, s.frame.end());
+        }
+        return out;
+    }
+    int ApplyAudioParam(AudioParam& param) override {
+        appliedAudio.push_back(param);
+        config.WriteAudioParam(param);
+        return applyAudioResult;
+    }
     // An index outside the list stands for the first camera.
     IVideoDevice* GetVideoDevice(int index) override {
         if (cameras.empty()) return nullptr;
@@ -147,6 +257,18 @@ public:
     FakeRender render;
     std::vector<std::unique_ptr<FakeVideoDevice>> cameras;
     bool withAudio = true;
+    FakeRecorder recorder;
+    FakeVncView vncView;
+    FakeVncHost vncHost;
+    bool hostRunning = false;
+    int hostStops = 0;
+    bool viewing = false;
+    bool viewerWorks = true;
+    std::vector<DWORD> viewStarts;
+    VNCViewConfig startConfig;
+    bool withRecorder = true;
+    std::vector<AudioParam> appliedAudio;
+    int applyAudioResult = 1;
     bool inMeeting = false;
 };
 
@@ -168,6 +290,8 @@ public:
     bool hasFloatingWindow() const override { return floating; }
     bool isFloatingWindowVisible() const override { return floatingVisible; }
     int floatingVideoLayout() const override { return floatingLayout; }
+    bool isRecordTipPending() const override { return recordTipPending; }
+    void setRecordTipPending(bool pending) override { recordTipPending = pending; }
 
     bool creating = false;
     bool roomClosed = false;
@@ -182,4 +306,5 @@ public:
     bool floating = false;
     bool floatingVisible = false;
     int floatingLayout = 1;
+    bool recordTipPending = false;
 };

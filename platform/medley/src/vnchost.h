@@ -25,6 +25,7 @@ public:
     }
     HRESULT ShowSelf(BOOL show) override { return LogOk("ShowSelf(%d)", show); }
     HRESULT Stop() override { return LogOk("Stop()"); }
+    HRESULT EnableControl(BOOL enable) override { return LogOk("EnableControl(%d)", enable); }
 
 private:
     bool m_init = false;

@@ -20,14 +20,26 @@ public:
         return m_init ? S_OK : E_POINTER;
     }
     HRESULT Start(const GUID&, DWORD userId, DWORD remoteUserId, DWORD, WORD appId, const char* addr,
-                  const VNCViewConfig*) override {
+                  const VNCViewConfig* config) override {
         Log("Start(%u,%u,%u,'%s')", userId, remoteUserId, appId, addr ? addr : "");
+        if (config) m_config = *config;
         return m_init && addr && *addr ? S_OK : E_FAIL;
     }
     HRESULT Stop() override { return LogOk("Stop()"); }
+    HRESULT GetViewConfig(VNCViewConfig* config) override {
+        if (!config) return E_POINTER;
+        *config = m_config;
+        return S_OK;
+    }
+    HRESULT SetViewConfig(const VNCViewConfig* config) override {
+        if (!config) return E_POINTER;
+        m_config = *config;
+        return LogOk("SetViewConfig(%d,%d,%d)", config->Field[5], config->Field[6], config->Field[7]);
+    }
 
 private:
     bool m_init = false;
+    VNCViewConfig m_config;
 };
 
 }  // namespace medley

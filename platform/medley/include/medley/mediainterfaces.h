@@ -299,9 +299,14 @@ struct VNCHostConfig {
     DWORD Region[4] = {0, 0, 0, 0};  // left, top, width, height; all 0 for the whole screen
 };
 
+// The viewer's parameter record: twelve 32-bit fields, numbered 1 to 12 in
+// the comments (Field[0] is field 1). 1 the drawing window (the X11 window
+// id on Linux), 2 to 5 its rectangle (left, top, right, bottom), 6 and 7
+// remote input (1 while this client controls the viewed screen), 8 reset
+// with each change of control, 10 running, 11 scaled to the window; the
+// others are the viewer's own.
 struct VNCViewConfig {
-    DWORD Quality = 80;
-    DWORD ScaleToWindow = 1;
+    int32_t Field[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0};
 };
 
 struct IVncHostMP : public IUnknown {
@@ -311,6 +316,9 @@ struct IVncHostMP : public IUnknown {
                           const VNCHostConfig* config) = 0;
     virtual HRESULT ShowSelf(BOOL show) = 0;
     virtual HRESULT Stop() = 0;
+    // Lets a viewer's remote input into the shared screen (TRUE) or shuts
+    // it out (FALSE).
+    virtual HRESULT EnableControl(BOOL enable) = 0;
 
 protected:
     ~IVncHostMP() = default;
@@ -321,6 +329,9 @@ struct IVncViewMP : public IUnknown {
     virtual HRESULT Start(const GUID& server, DWORD userId, DWORD remoteUserId, DWORD checkCode, WORD appId,
                           const char* addr, const VNCViewConfig* config) = 0;
     virtual HRESULT Stop() = 0;
+    // The parameter record in use; E_POINTER for a null record.
+    virtual HRESULT GetViewConfig(VNCViewConfig* config) = 0;
+    virtual HRESULT SetViewConfig(const VNCViewConfig* config) = 0;
 
 protected:
     ~IVncViewMP() = default;

@@ -1,0 +1,245 @@
+// Screen viewing and remote control on both sides, against viewer and host
+// doubles and the real message writer: the 6509 sharing states and the
+// 6700/6701 control relays sent, the viewer's parameter record, the texts
+// shown, and the checks on who may grant, take or end control.
+#include "meetinguifixture.h"
+#include "shell/cvllanguagemanager.h"
+#include "shell/vlsignaler.h"
+#include "tools/sharecontroltoolui.h"
+
+namespace {
+
+QString text(const char* key, const char* fallback) {
+    return CVLLanguageManager::getInstance()->text(QString::fromLatin1(key), QString::fromUtf8(fallback));
+}
+
+const DWORD kLocal = 7;
+const DWORD kSharer = 3;
+const DWORD kViewer = 4;
+const DWORD kOther = 5;
+
+std::string vncState(DWORD user, int state) {
+    return "<cmd id=\"6509\"><UserID val=\"" + std::to_string(user) + "\" /><VNCState val=\"" + std::to_string(state) +
+           "\" /></cmd>";
+}
+
+class RemoteControlTest : public MeetingUiTest {
+protected:
+    void SetUp() override {
+        MeetingUiTest::SetUp();
+        container.addUser(kLocal, 2, 0, true);
+        for (DWORD id : {kSharer, kViewer, kOther}) container.addUser(id, 2);
+    }
+    std::vector<std::string> sentSince(size_t from) const {
+        const std::vector<std::string> all = container.sentTexts();
+        return std::vector<std::string>(all.begin() + static_cast<long>(std::min(from, all.size())), all.end());
+    }
+    // Whether any text sent since `from` holds every piece.
+    bool sentWith(size_t from, std::initializer_list<std::string> pieces) const {
+        for (const std::string& t : sentSince(from)) {
+            bool all = true;
+            for (const std::string& p : pieces) all = all && t.find(p) != std::string::npos;
+            if (all) return true;
+        }
+        return false;
+    }
+    // This client shares its screen.
+    void share() {
+        container.hostRunning = true;
+        window->startVncHost();
+    }
+    void view() {
+        window->OnUserVNCState(kSharer, 2);
+        ASSERT_EQ(d()->m_vncState, 2);
+    }
+    std::vector<QString> informationTexts() const {
+        std::vector<QString> out;
+        for (const MessageBoxInfo& i : informations) out.push_back(i.text);
+        return out;
+    }
+};
+
+}  // namespace
+
+// The viewer starts on a sharer's 2 with the canvas in the record; a failed
+// start leaves state 0; the viewed sharer's 0 ends viewing, another's not.
+TEST_F(RemoteControlTest, ViewingStartsAndStops) {
+    container.viewerWorks = false;
+    window->OnUserVNCState(kSharer, 2);
+    EXPECT_EQ(d()->m_vncState, 0);
+    EXPECT_EQ(d()->m_vncUserId, 0u);
+
+    container.viewerWorks = true;
+    view();
+    EXPECT_EQ(container.viewStarts.back(), kSharer);
+    const VNCViewConfig& p = container.startConfig;
+    EXPECT_EQ(uint32_t(p.Field[0]), uint32_t(d()->m_shareCanvas->winId()));
+    const std::array<int, 4> rect = d()->shareCanvasRect();
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(p.Field[1 + i], rect[size_t(i)]);
+    EXPECT_EQ(p.Field[5], 0);
+    EXPECT_EQ(p.Field[6], 0);
+    EXPECT_EQ(p.Field[7], 0);
+    EXPECT_EQ(p.Field[9], 0);
+    EXPECT_EQ(p.Field[10], 1);
+    EXPECT_EQ(d()->m_shareControlBar->viewingText(), text("VL10322", "正在查看%1的桌面").arg("User 3"));
+
+    // Another participant's 0 leaves the viewing alone.
+    window->OnUserVNCState(kOther, 0);
+    EXPECT_EQ(d()->m_vncState, 2);
+    EXPECT_EQ(d()->m_vncUserId, kSharer);
+    // This client's own 2 changes nothing.
+    window->OnUserVNCState(kLocal, 2);
+    EXPECT_EQ(d()->m_vncState, 2);
+
+    window->OnUserVNCState(kSharer, 0);
+    EXPECT_EQ(d()->m_vncState, 0);
+    EXPECT_EQ(d()->m_vncUserId, 0u);
+    EXPECT_FALSE(container.viewing);
+}
+
+// The viewer's four steps: request (once; a second press says to wait), the
+// grant opens remote input, the release goes to the sharer, the withdrawal
+// closes input and says so. A refusal says so too. Only the viewed sharer's
+// notifications to this client count.
+TEST_F(RemoteControlTest, ViewerRequestsTakesAndReleases) {
+    view();
+    ShareControlToolUi* bar = d()->m_shareControlBar;
+    size_t mark = container.sentTexts().size();
+    bar->onControlBtnClicked();
+    EXPECT_TRUE(sentWith(mark, {"6700", "SrcUserID val=\"7\"", "DstUserID val=\"3\"", "6701", "val=\"1\""}));
+    EXPECT_TRUE(bar->requestPending());
+    mark = container.sentTexts().size();
+    bar->onControlBtnClicked();
+    EXPECT_TRUE(sentSince(mark).empty());
+    EXPECT_EQ(toastTexts(), QStringList{text("VL10104", "你已申请,请等待主席同意！")});
+
+    // A grant from someone else, or to someone else, is not this client's.
+    window->OnVNCControlState(kOther, kLocal, 2);
+    window->OnVNCControlState(kSharer, kOther, 2);
+    EXPECT_FALSE(d()->m_controlling);
+
+    window->OnVNCControlState(kSharer, kLocal, 2);
+    EXPECT_TRUE(d()->m_controlling);
+    EXPECT_EQ(container.vncView.config.Field[5], 1);
+    EXPECT_EQ(container.vncView.config.Field[6], 1);
+    EXPECT_EQ(container.vncView.config.Field[7], 0);
+    EXPECT_EQ(bar->controlBtnState(), 2);
+    EXPECT_FALSE(bar->requestPending());
+    EXPECT_EQ(informationTexts().back(), text("VL10106", "你已获得远程控制权!"));
+
+    mark = container.sentTexts().size();
+    bar->onControlBtnClicked();
+    EXPECT_TRUE(sentWith(mark, {"6700", "SrcUserID val=\"7\"", "DstUserID val=\"3\"", "val=\"0\""}));
+
+    window->OnVNCControlState(kSharer, kLocal, 0);
+    EXPECT_FALSE(d()->m_controlling);
+    EXPECT_EQ(container.vncView.config.Field[5], 0);
+    EXPECT_EQ(container.vncView.config.Field[6], 0);
+    EXPECT_EQ(bar->controlBtnState(), 0);
+    EXPECT_EQ(informationTexts().back(), text("VL10112", "你的远程控制权已被取消!"));
+
+    // A refusal: not controlling, so the refused text.
+    window->OnVNCControlState(kSharer, kLocal, 0);
+    EXPECT_EQ(informationTexts().back(), text("VL10067", "主讲拒绝了你的远程控制请求!"));
+}
+
+// The sharer: 6509 state 2 on start; a request asks; consent grants (6700
+// state 2) and lets input in; a second viewer's grant withdraws the first;
+// a release from the controller shows the text and withdraws; ending the
+// share sends state 0 twice.
+TEST_F(RemoteControlTest, SharerGrantsAndWithdraws) {
+    size_t mark = container.sentTexts().size();
+    share();
+    EXPECT_EQ(d()->m_vncState, 1);
+    EXPECT_EQ(sentSince(mark), std::vector<std::string>{vncState(kLocal, 2)});
+
+    window->OnVNCControlState(kViewer, kLocal, 1);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].id, 4);
+    EXPECT_EQ(questions[0].text, text("VL10347", "用户%1申请远程控制你的屏幕，是否同意？").arg("User 4"));
+    std::vector<std::pair<DWORD, int>> changes;
+    QMetaObject::Connection watch = QObject::connect(
+        VLSignaler::getInstance(), &VLSignaler::sig_shareContrl_state_change, [&changes](DWORD user, BYTE state) {
+            changes.push_back({user, state});
+        });
+    mark = container.sentTexts().size();
+    questions[0].callback(MessageBoxReplyYes);
+    EXPECT_EQ(window->currentControler(), kViewer);
+    EXPECT_TRUE(sentWith(mark, {"6700", "SrcUserID val=\"7\"", "DstUserID val=\"4\"", "val=\"2\""}));
+    EXPECT_EQ(container.vncHost.control, std::vector<bool>{true});
+    EXPECT_EQ(changes, (std::vector<std::pair<DWORD, int>>{{kViewer, 2}}));
+    QObject::disconnect(watch);
+
+    // A peer's 2 to someone does not make it the controller.
+    window->OnVNCControlState(kOther, kLocal, 2);
+    EXPECT_EQ(window->currentControler(), kViewer);
+    // The controller asking again is ignored.
+    window->OnVNCControlState(kViewer, kLocal, 1);
+    EXPECT_EQ(questions.size(), 1u);
+
+    // A second viewer: the first is withdrawn, then the second granted.
+    window->OnVNCControlState(kOther, kLocal, 1);
+    ASSERT_EQ(questions.size(), 2u);
+    mark = container.sentTexts().size();
+    questions[1].callback(MessageBoxReplyYes);
+    const std::vector<std::string> sent = sentSince(mark);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_NE(sent[0].find("DstUserID val=\"4\""), std::string::npos);
+    EXPECT_NE(sent[0].find("state val=\"0\""), std::string::npos);
+    EXPECT_NE(sent[1].find("DstUserID val=\"5\""), std::string::npos);
+    EXPECT_NE(sent[1].find("state val=\"2\""), std::string::npos);
+    EXPECT_EQ(window->currentControler(), kOther);
+
+    // A release from someone who does not control is ignored.
+    window->OnVNCControlState(kViewer, kLocal, 0);
+    EXPECT_EQ(window->currentControler(), kOther);
+    window->OnVNCControlState(kOther, kLocal, 0);
+    EXPECT_EQ(informationTexts().back(), text("VL10346", "用户%1已释放远程控制权.").arg("User 5"));
+    EXPECT_EQ(window->currentControler(), 0u);
+    EXPECT_EQ(container.vncHost.control.back(), false);
+
+    mark = container.sentTexts().size();
+    window->OnUserVNCState(kLocal, 0);
+    EXPECT_EQ(sentSince(mark), (std::vector<std::string>{vncState(kLocal, 0), vncState(kLocal, 0)}));
+    EXPECT_EQ(d()->m_vncState, 0);
+    EXPECT_EQ(container.hostStops, 1);
+}
+
+// A refusal sends 0 to the requester; a late consent (the share ended, or
+// the requester left) grants nothing and refuses instead.
+TEST_F(RemoteControlTest, RefusalAndLateConsent) {
+    share();
+    window->OnVNCControlState(kViewer, kLocal, 1);
+    size_t mark = container.sentTexts().size();
+    questions.back().callback(MessageBoxReplyNo);
+    EXPECT_TRUE(sentWith(mark, {"6700", "DstUserID val=\"4\"", "state val=\"0\""}));
+    EXPECT_EQ(window->currentControler(), 0u);
+
+    window->OnVNCControlState(kViewer, kLocal, 1);
+    container.users.RemoveUser(kViewer);
+    mark = container.sentTexts().size();
+    questions.back().callback(MessageBoxReplyYes);
+    EXPECT_EQ(window->currentControler(), 0u);
+    EXPECT_FALSE(sentWith(mark, {"state val=\"2\""}));
+
+    window->OnVNCControlState(kOther, kLocal, 1);
+    window->OnUserVNCState(kLocal, 0);
+    questions.back().callback(MessageBoxReplyYes);
+    EXPECT_EQ(window->currentControler(), 0u);
+    EXPECT_TRUE(container.vncHost.control.empty());
+}
+
+// The sharer ending its share while this viewer controls: the cancelled
+// text as box 5, and the bar back to its request button.
+TEST_F(RemoteControlTest, ShareEndsWhileControlling) {
+    view();
+    window->OnVNCControlState(kSharer, kLocal, 2);
+    ASSERT_TRUE(d()->m_controlling);
+    informations.clear();
+    window->OnUserVNCState(kSharer, 0);
+    ASSERT_EQ(informations.size(), 1u);
+    EXPECT_EQ(informations[0].id, 5);
+    EXPECT_EQ(informations[0].text, text("VL10112", "你的远程控制权已被取消!"));
+    EXPECT_FALSE(d()->m_controlling);
+    EXPECT_EQ(d()->m_shareControlBar->controlBtnState(), 0);
+}
