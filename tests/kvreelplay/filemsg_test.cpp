@@ -198,7 +198,7 @@ TEST(FileMsgText, ReceivedNamesLongerThan259CharactersBecomeEmpty) {
         {std::string(259, 'x'), std::u16string(259, u'x')},
         {std::string(260, 'x'), u""},
         {"caf\xC3\xA9", u"caf\u00E9"},
-        {"ab\0cd", u"ab"},
+        {std::string("ab\0cd", 5), u""},
     };
     for (const auto& c : cases) {
         std::string wire = c.text;

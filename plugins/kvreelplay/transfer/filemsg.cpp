@@ -54,6 +54,9 @@ std::string WireText(const char16_t* text) {
 void ReadWireText(const uint8_t* text, size_t n, char16_t (&out)[kMaxNameChars + 1]) {
     out[0] = 0;
     if (text == nullptr || n == 0) return;
+    // A zero before the last byte would cut the text short: a name such as
+    // "a<NUL>..\\x" must not pass as "a".
+    if (n > 1 && std::memchr(text, 0, n - 1) != nullptr) return;
     std::string copy(reinterpret_cast<const char*>(text), n);
     copy[n - 1] = '\0';
     char16_t buffer[kMaxNameChars + 2];

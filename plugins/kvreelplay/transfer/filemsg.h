@@ -71,7 +71,8 @@ struct FileItem {
 // text.
 std::string WireText(const char16_t* text);
 // A received text (n bytes, the last forced to 0) as wide text into out;
-// empty when it does not fit kMaxNameChars characters.
+// empty when it does not fit kMaxNameChars characters or holds a zero byte
+// before its last.
 void ReadWireText(const uint8_t* text, size_t n, char16_t (&out)[kMaxNameChars + 1]);
 
 // Builders: each writes one message into out (room for the largest message of
