@@ -15,6 +15,7 @@ public:
     };
     std::vector<Sent> sent;
     std::deque<HRESULT> results;
+    std::vector<WORD> closed;
 
     HRESULT SendData(WORD sessionId, const BYTE* data, DWORD length) override {
         HRESULT hr = S_OK;
@@ -48,5 +49,8 @@ public:
     SESSION_EVENT* GetSessionEvent(WORD) override { return nullptr; }
     HRESULT ReleaseSessionEvent(WORD, SESSION_EVENT*) override { return S_OK; }
     HRESULT SetSessionTimeout(WORD, DWORD) override { return S_OK; }
-    HRESULT CloseSession(WORD) override { return S_OK; }
+    HRESULT CloseSession(WORD sessionId) override {
+        closed.push_back(sessionId);
+        return S_OK;
+    }
 };
