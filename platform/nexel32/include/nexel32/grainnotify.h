@@ -73,9 +73,10 @@ inline GRAIN_NOTIFY MakeCallbackNotify(GRAIN_NOTIFY_PROC proc, DWORD message, DW
 
 // Delivers one notification: kind 1 sets the event; kinds 2 and 3 post the
 // record's message with (wParam, lParam); kind 5 calls the function with
-// (sender or the record, message, wParam, lParam, 0, user word). FALSE for an
-// unknown kind, a null target, a refused post or a failing function.
-inline BOOL GrainNotify(const GRAIN_NOTIFY& n, WPARAM wParam, LPARAM lParam, const void* sender = nullptr) {
+// (sender or the record, message, wParam, lParam, reserved, user word). FALSE
+// for an unknown kind, a null target, a refused post or a failing function.
+inline BOOL GrainNotify(const GRAIN_NOTIFY& n, WPARAM wParam, LPARAM lParam, const void* sender = nullptr,
+                        DWORD reserved = 0) {
     switch (n.kind) {
         case GRAIN_NOTIFY_EVENT:
             if (n.event == nullptr) return FALSE;
@@ -88,8 +89,9 @@ inline BOOL GrainNotify(const GRAIN_NOTIFY& n, WPARAM wParam, LPARAM lParam, con
             return static_cast<IGrainMessageWindow*>(n.window)->PostMessage(n.message, wParam, lParam);
         case GRAIN_NOTIFY_CALLBACK:
             if (n.proc == nullptr) return FALSE;
-            return SUCCEEDED(n.proc(sender != nullptr ? sender : &n, n.message, wParam, lParam, 0, n.userData)) ? TRUE
-                                                                                                                : FALSE;
+            return SUCCEEDED(n.proc(sender != nullptr ? sender : &n, n.message, wParam, lParam, reserved, n.userData))
+                       ? TRUE
+                       : FALSE;
         default:
             return FALSE;
     }
