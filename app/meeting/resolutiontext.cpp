@@ -18,7 +18,9 @@ bool side(const QStringRef& part, int& out) {
 }
 
 std::optional<QSize> parsePair(const QString& text, QChar separator) {
-    const QVector<QStringRef> parts = text.trimmed().splitRef(separator);
+    // The refs point into `trimmed`, which must outlive them.
+    const QString trimmed = text.trimmed();
+    const QVector<QStringRef> parts = trimmed.splitRef(separator);
     if (parts.size() != 2) return std::nullopt;
     int w = 0;
     int h = 0;
