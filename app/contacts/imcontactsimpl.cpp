@@ -3,3 +3,4 @@
 ImContactsImpl::ImContactsImpl(QObject* parent) : QObject(parent) {}
 
 ImContactsImpl::~ImContactsImpl() = default;
+void ImContactsImpl::slotUpdateImContacts() {}
