@@ -13,6 +13,9 @@ public:
     explicit ImContactsImpl(QObject* parent = nullptr);
     ~ImContactsImpl() override;
 
+    // Starts an instant meeting with the user (the contacts pages fill it).
+    Q_INVOKABLE bool startMeeting(qulonglong userId);
+
 public slots:
     void slotUpdateImContacts();
 };
