@@ -4,6 +4,7 @@
 // logout).
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <vector>
 
 #include "contacts/imcontactsimpl.h"
 #include "contacts/imcontactsmgr.h"
@@ -206,8 +207,9 @@ TEST(ContactModel, RolesLookupsAndSelection) {
 TEST(ContactModel, RemovalKeepsCountsAndTables) {
     ImContactsModel m;
     QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    QList<ImContactsModelData> rows;
-    for (quint64 id = 1; id <= 5; ++id) rows << contact(id, QStringLiteral("c%1").arg(id), id == 4);
+    std::vector<ImContactsModelData> rows;
+    rows.reserve(5);
+    for (quint64 id = 1; id <= 5; ++id) rows.emplace_back(contact(id, QStringLiteral("c%1").arg(id), id == 4));
     for (const ImContactsModelData& c : rows) m.appendContact(&c);
     EXPECT_EQ(m.selectCount(), 1);
 
