@@ -1,5 +1,10 @@
 #include "contacts/chatsdatamgr.h"
 
+#include "contacts/chatscontentimpl.h"
+#include "contacts/chatsimpl.h"
+#include "contacts/chatslistmodel.h"
+#include "contacts/imchatimpl.h"
+
 namespace {
 bool g_loaded = false;
 ChatsDataMgr* g_instance = nullptr;
@@ -17,10 +22,34 @@ void ChatsDataMgr::destroyInstance() {
     g_instance = nullptr;
 }
 
-ChatsDataMgr::ChatsDataMgr(QObject* parent) : QObject(parent) {}
+ChatsDataMgr::ChatsDataMgr(QObject* parent) : QObject(parent) {
+    m_imChatImpl = new ImChatImpl(this);
+    m_chatsListModel = new ChatsListModel(this);
+}
 
 ChatsDataMgr::~ChatsDataMgr() = default;
 
-void ChatsDataMgr::loadChats() { g_loaded = true; }
-void ChatsDataMgr::clearChats() { g_loaded = false; }
+ChatsContentImpl* ChatsDataMgr::chatsContentImpl() {
+    if (m_chatsContentImpl == nullptr) m_chatsContentImpl = new ChatsContentImpl(this);
+    return m_chatsContentImpl;
+}
+
+ChatsImpl* ChatsDataMgr::chatsImpl() {
+    if (m_chatsImpl == nullptr) m_chatsImpl = new ChatsImpl(this);
+    return m_chatsImpl;
+}
+
+bool ChatsDataMgr::loadChats() {
+    g_loaded = true;
+    if (g_instance == nullptr) return true;
+    return g_instance->chatsImpl()->loadChats();
+}
+
+void ChatsDataMgr::clearChats() {
+    g_loaded = false;
+    if (g_instance == nullptr) return;
+    g_instance->m_chatsListModel->clear();
+    g_instance->m_imChatImpl->stopUserTimer();
+}
+
 bool ChatsDataMgr::isLoaded() { return g_loaded; }

@@ -1,5 +1,6 @@
-// ImContactsImpl: the object of QML type ImContactsImpl; no members until the contacts and chats issue
-// fills it.
+// ImContactsImpl: the object of QML type ImContactsImpl, the contacts pages'
+// controller. Its pages are not built yet; it hears when the contacts lists
+// were reloaded or patched.
 //
 // Thread: the UI thread.
 #pragma once
@@ -11,4 +12,10 @@ class ImContactsImpl : public QObject {
 public:
     explicit ImContactsImpl(QObject* parent = nullptr);
     ~ImContactsImpl() override;
+
+    // Starts an instant meeting with the user (the contacts pages fill it).
+    Q_INVOKABLE bool startMeeting(qulonglong userId);
+
+public slots:
+    void slotUpdateImContacts();
 };

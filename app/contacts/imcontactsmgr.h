@@ -1,10 +1,19 @@
-// ImContactsMgr: the contacts models (context property O_ImContactsMgr). The
-// contacts issue fills them; clear works with or without the instance.
+// ImContactsMgr: the contacts manager (context property O_ImContactsMgr). It
+// owns the model of all friends, the model of the friends with an account
+// (ustate not -1) and the contacts controller; it reloads both models when
+// the IM client reports its contacts table up to date, patches online states
+// in place and empties both at logout. Ids are 64-bit end to end.
 //
 // Thread: the UI thread.
 #pragma once
 
 #include <QObject>
+#include <QString>
+
+#include "im/imtbldevice.h"
+
+class ImContactsImpl;
+class ImContactsModel;
 
 class ImContactsMgr : public QObject {
     Q_OBJECT
@@ -15,9 +24,31 @@ public:
     static void destroyInstance();
     ~ImContactsMgr() override;
 
-    // Empties the contacts models (at logout).
-    static void clear() {}
+    Q_INVOKABLE ImContactsModel* allContactsModel() const { return m_all; }
+    Q_INVOKABLE ImContactsModel* velmoraContactsModel() const { return m_velmora; }
+    Q_INVOKABLE ImContactsImpl* contactsImpl() const { return m_impl; }
+
+    // Marks the contact's chat open or closed (model of all contacts only).
+    void setContactInChat(quint64 userId, bool inChat);
+    // Empties both models (at logout).
+    void clearContacts();
+    // clearContacts of the instance, when there is one.
+    static void clear();
+
+signals:
+    void sigBeforContactsUpdated();
+    void sigContactsUpdated();
+
+public slots:
+    void slotUpdateContactsEnd();
+    void slotModifyRemarkNameByUserId(QString name, quint64 contactsId);
+    void slotContactsStateChange(ImUserStateMap mapState);
+    void slotContactsDelete(quint64 contactsId);
+    void slotContactsDeleteFailed();
 
 private:
     explicit ImContactsMgr(QObject* parent = nullptr);
+    ImContactsModel* m_all = nullptr;
+    ImContactsModel* m_velmora = nullptr;
+    ImContactsImpl* m_impl = nullptr;
 };

@@ -1,6 +1,14 @@
 #include "contacts/imcontactsmodel.h"
 
+#include <algorithm>
+
 #include "contacts/imcontactsmodeldata.h"
+
+namespace {
+
+bool beginsWithLetter(ushort c) { return c >= 0x41 && c <= 0x7A; }
+
+}  // namespace
 
 ImContactsModel::ImContactsModel(QObject* parent) : QAbstractListModel(parent) {}
 
@@ -10,23 +18,253 @@ int ImContactsModel::rowCount(const QModelIndex& parent) const { return parent.i
 
 QVariant ImContactsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size()) return {};
-    if (role == DataRole) return QVariant::fromValue(static_cast<QObject*>(m_rows.at(index.row())));
-    return {};
+    const ImContactsModelData* r = m_rows.at(index.row());
+    if (r == nullptr) return {};
+    switch (role) {
+        case UserIdRole:
+            return QVariant::fromValue<qulonglong>(r->userId());
+        case EmailRole:
+            return r->email();
+        case RemarkNameRole:
+            return r->remarkName();
+        case FirstNameRole:
+            return r->firstName();
+        case LastNameRole:
+            return r->lastName();
+        case TimestampRole:
+            return QVariant::fromValue<qulonglong>(r->timestamp());
+        case FstateRole:
+            return r->fstate();
+        case UstateRole:
+            return r->ustate();
+        case CreateTimeRole:
+            return QVariant::fromValue<qulonglong>(r->createTime());
+        case HeadColorRole:
+            return r->headColor();
+        case SelectedRole:
+            return r->selected();
+        case GroupNameRole:
+            return r->grouName();
+        case InChatRole:
+            return r->inChats();
+        default:
+            return {};
+    }
 }
 
-QHash<int, QByteArray> ImContactsModel::roleNames() const { return {{DataRole, "modelData"}}; }
+QHash<int, QByteArray> ImContactsModel::roleNames() const {
+    return {{UserIdRole, "userId"},       {EmailRole, "email"},       {RemarkNameRole, "remarkName"},
+            {FirstNameRole, "firstName"}, {LastNameRole, "lastName"}, {TimestampRole, "timestamp"},
+            {FstateRole, "fstate"},       {UstateRole, "ustate"},     {CreateTimeRole, "createTime"},
+            {HeadColorRole, "headColor"}, {SelectedRole, "selected"}, {GroupNameRole, "groupName"},
+            {InChatRole, "inChat"}};
+}
+
+void ImContactsModel::setCount(int v) {
+    if (m_count == v) return;
+    m_count = v;
+    emit countChanged(v);
+}
+
+void ImContactsModel::setSelectCount(int v) {
+    if (m_selectCount == v) return;
+    m_selectCount = v;
+    emit selectCountChanged(v);
+}
+
+void ImContactsModel::adjustSelection(bool from, bool to) {
+    if (from == to) return;
+    setSelectCount(to ? m_selectCount + 1 : std::max(0, m_selectCount - 1));
+}
+
+ImContactsModelData* ImContactsModel::modelDataById(qulonglong nUserId) const { return m_byId.value(nUserId).row; }
+
+ImContactsModelData* ImContactsModel::findModelDataById(qulonglong nUserId) const {
+    const auto it = m_firstById.constFind(nUserId);
+    return it == m_firstById.constEnd() ? nullptr : m_rows.value(it.value());
+}
+
+void ImContactsModel::enter(ImContactsModelData* row, int index) {
+    m_byId.insert(row->userId(), Entry{row, index});
+    if (!m_firstById.contains(row->userId())) m_firstById.insert(row->userId(), index);
+    m_byEmail.insert(row->email().toLower(), Entry{row, index});
+}
+
+void ImContactsModel::rebuildTables() {
+    m_byId.clear();
+    m_firstById.clear();
+    m_byEmail.clear();
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows.at(i) != nullptr) enter(m_rows.at(i), i);
+}
+
+void ImContactsModel::appendContact(const ImContactsModelData* contact) {
+    if (contact == nullptr) return;
+    const int n = m_rows.size();
+    beginInsertRows(QModelIndex(), n, n);
+    auto* row = new ImContactsModelData(this);  // owned by the model
+    row->copyFrom(*contact);
+    m_rows.append(row);
+    enter(row, n);
+    setCount(m_rows.size());
+    if (row->selected()) adjustSelection(false, true);
+    endInsertRows();
+}
+
+bool ImContactsModel::removeAt(int row) {
+    if (row < 0 || row >= m_rows.size()) return false;
+    beginRemoveRows(QModelIndex(), row, row);
+    ImContactsModelData* r = m_rows.takeAt(row);
+    if (r != nullptr) {
+        adjustSelection(r->selected(), false);
+        r->deleteLater();
+    }
+    rebuildTables();
+    endRemoveRows();
+    setCount(m_rows.size());
+    return true;
+}
+
+bool ImContactsModel::removeContact(qulonglong userId) {
+    const auto it = m_byId.constFind(userId);
+    if (it == m_byId.constEnd()) return false;
+    return removeAt(it->index);
+}
+
+bool ImContactsModel::removeContacts(const QList<ImContactsModelData*>& contacts) {
+    QList<int> rows;
+    for (const ImContactsModelData* c : contacts) {
+        if (c == nullptr) continue;
+        const auto it = m_byId.constFind(c->userId());
+        if (it != m_byId.constEnd() && !rows.contains(it->index)) rows << it->index;
+    }
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    for (int row : rows) {
+        if (row < 0 || row >= m_rows.size()) continue;
+        beginRemoveRows(QModelIndex(), row, row);
+        ImContactsModelData* r = m_rows.takeAt(row);
+        if (r != nullptr) {
+            adjustSelection(r->selected(), false);
+            r->deleteLater();
+        }
+        endRemoveRows();
+    }
+    if (!rows.isEmpty()) rebuildTables();
+    setCount(m_rows.size());
+    return true;
+}
+
+bool ImContactsModel::setDataById(qulonglong userId, int role, const QVariant& value) {
+    const auto it = m_byId.constFind(userId);
+    if (it == m_byId.constEnd()) return false;
+    const int index = it->index;
+    ImContactsModelData* r = it->row;
+    if (index < 0 || index >= m_rows.size() || r == nullptr) return false;
+    switch (role) {
+        case UserIdRole:
+            r->setUserId(value.toULongLong());
+            break;
+        case EmailRole:
+            r->setEmail(value.toString());
+            break;
+        case RemarkNameRole:
+            r->setRemarkName(value.toString());
+            break;
+        case FirstNameRole:
+            r->setFirstName(value.toString());
+            break;
+        case LastNameRole:
+            r->setLastName(value.toString());
+            break;
+        case TimestampRole:
+            r->setTimestamp(value.toULongLong());
+            break;
+        case FstateRole:
+            r->setFstate(value.toInt());
+            break;
+        case UstateRole:
+            r->setUstate(value.toInt());
+            break;
+        case CreateTimeRole:
+            r->setCreateTime(value.toULongLong());
+            break;
+        case HeadColorRole:
+            r->setHeadColor(value.toString());
+            break;
+        case SelectedRole:
+            adjustSelection(r->selected(), value.toBool());
+            r->setSelected(value.toBool());
+            break;
+        case GroupNameRole:
+            r->setGrouName(value.toString());
+            break;
+        case InChatRole:
+            r->setInChats(value.toBool());
+            break;
+        default:
+            return false;
+    }
+    const QModelIndex mi = createIndex(index, 0);
+    emit dataChanged(mi, mi, {role});
+    return true;
+}
 
 void ImContactsModel::clear() {
     beginResetModel();
-    qDeleteAll(m_rows);
+    for (ImContactsModelData* r : qAsConst(m_rows))
+        if (r != nullptr) r->deleteLater();
+    m_byId.clear();
+    m_firstById.clear();
+    m_byEmail.clear();
     m_rows.clear();
+    setCount(0);
+    setSelectCount(0);
+    emit signalClear();
     endResetModel();
 }
 
-void ImContactsModel::append(const ImContactsModelData& row) {
-    beginInsertRows(QModelIndex(), m_rows.size(), m_rows.size());
-    auto* copy = new ImContactsModelData(this);  // owned by the model
-    copy->copyFrom(row);
-    m_rows.append(copy);
-    endInsertRows();
+bool ImContactsModel::lessThan(const QString& s, const QString& t) {
+    const ushort a = s.isEmpty() ? 0 : s.at(0).unicode();
+    const ushort b = t.isEmpty() ? 0 : t.at(0).unicode();
+    const bool la = beginsWithLetter(a);
+    const bool lb = beginsWithLetter(b);
+    if (la && lb) return s.left(1).toUpper() + s < t.left(1).toUpper() + t;
+    if (lb) return false;
+    if (la) return true;
+    return s < t;
+}
+
+void ImContactsModel::sortContacts() {
+    if (m_rows.size() < 2) return;
+    std::stable_sort(m_rows.begin(), m_rows.end(), [](const ImContactsModelData* a, const ImContactsModelData* b) {
+        return lessThan(a->remarkName(), b->remarkName());
+    });
+    rebuildTables();
+    QVector<int> roles;
+    for (int r = UserIdRole; r <= InChatRole; ++r) roles << r;
+    emit dataChanged(createIndex(0, 0), createIndex(m_rows.size() - 1, 0), roles);
+}
+
+bool ImContactsModel::clearSelection() {
+    if (m_rows.isEmpty()) return true;
+    for (ImContactsModelData* r : qAsConst(m_rows))
+        if (r != nullptr) r->setSelected(false);
+    setSelectCount(0);
+    emit dataChanged(createIndex(0, 0), createIndex(m_rows.size() - 1, 0), {SelectedRole});
+    return true;
+}
+
+bool ImContactsModel::findContact(qulonglong userId, ImContactsModelData& out) const {
+    ImContactsModelData* r = modelDataById(userId);
+    if (r == nullptr) return false;
+    out.copyFrom(*r);
+    return true;
+}
+
+bool ImContactsModel::containsUser(qulonglong userId) const { return m_byId.contains(userId); }
+
+bool ImContactsModel::containsEmail(const QString& email) const { return m_byEmail.contains(email.toLower()); }
+
+ImContactsModelData* ImContactsModel::modelDataByEmail(const QString& email) const {
+    return m_byEmail.value(email.toLower()).row;
 }

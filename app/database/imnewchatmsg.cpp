@@ -1,5 +1,7 @@
 #include "database/imnewchatmsg.h"
 
+#include <QByteArray>
+
 struct ImNewChatMsg::Data {
     qulonglong destId = 0;
     QString displayName;
@@ -12,21 +14,57 @@ struct ImNewChatMsg::Data {
 ImNewChatMsg::ImNewChatMsg(QObject* parent) : QObject(parent), m_d(new Data) {}
 ImNewChatMsg::ImNewChatMsg(const ImNewChatMsg& other) : QObject(nullptr), m_d(new Data(*other.m_d)) {}
 ImNewChatMsg& ImNewChatMsg::operator=(const ImNewChatMsg& other) {
-    if (this != &other) *m_d = *other.m_d;
+    if (this == &other) return *this;
+    setDestId(other.m_d->destId);
+    setDisplayName(other.m_d->displayName);
+    setMsgSource(other.m_d->msgSource);
+    setNewMsgCount(other.m_d->newMsgCount);
+    setLastMsgId(other.m_d->lastMsgId);
+    setLocalMsgUuid(other.m_d->localMsgUuid);
     return *this;
 }
 ImNewChatMsg::~ImNewChatMsg() = default;
 
+void ImNewChatMsg::registerMetaTypes() {
+    qRegisterMetaType<ImNewChatMsg>("ImNewChatMsg");
+    const QByteArray list = QByteArrayLiteral("QVector<") + QByteArray("ImNewChatMsg") + '>';
+    qRegisterMetaType<QVector<ImNewChatMsg>>(list.constData());
+}
+
 qulonglong ImNewChatMsg::destId() const { return m_d->destId; }
-QString ImNewChatMsg::displayName() const { return m_d->displayName; }
+const QString& ImNewChatMsg::displayName() const { return m_d->displayName; }
 int ImNewChatMsg::msgSource() const { return m_d->msgSource; }
 uint ImNewChatMsg::newMsgCount() const { return m_d->newMsgCount; }
 qulonglong ImNewChatMsg::lastMsgId() const { return m_d->lastMsgId; }
-QString ImNewChatMsg::localMsgUuid() const { return m_d->localMsgUuid; }
+const QString& ImNewChatMsg::localMsgUuid() const { return m_d->localMsgUuid; }
 
-void ImNewChatMsg::setDestId(qulonglong v) { m_d->destId = v; }
-void ImNewChatMsg::setDisplayName(const QString& v) { m_d->displayName = v; }
-void ImNewChatMsg::setMsgSource(int v) { m_d->msgSource = v; }
-void ImNewChatMsg::setNewMsgCount(uint v) { m_d->newMsgCount = v; }
-void ImNewChatMsg::setLastMsgId(qulonglong v) { m_d->lastMsgId = v; }
-void ImNewChatMsg::setLocalMsgUuid(const QString& v) { m_d->localMsgUuid = v; }
+void ImNewChatMsg::setDestId(qulonglong v) {
+    if (m_d->destId == v) return;
+    m_d->destId = v;
+    emit destIdChanged(v);
+}
+void ImNewChatMsg::setDisplayName(const QString& v) {
+    if (m_d->displayName == v) return;
+    m_d->displayName = v;
+    emit displayNameChanged(v);
+}
+void ImNewChatMsg::setMsgSource(int v) {
+    if (m_d->msgSource == v) return;
+    m_d->msgSource = v;
+    emit msgSourceChanged(v);
+}
+void ImNewChatMsg::setNewMsgCount(uint v) {
+    if (m_d->newMsgCount == v) return;
+    m_d->newMsgCount = v;
+    emit newMsgCountChanged(v);
+}
+void ImNewChatMsg::setLastMsgId(qulonglong v) {
+    if (m_d->lastMsgId == v) return;
+    m_d->lastMsgId = v;
+    emit lastMsgIdChanged(v);
+}
+void ImNewChatMsg::setLocalMsgUuid(const QString& v) {
+    if (m_d->localMsgUuid == v) return;
+    m_d->localMsgUuid = v;
+    emit localMsgUuidChanged(v);
+}

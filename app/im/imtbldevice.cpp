@@ -305,8 +305,8 @@ bool ImTblDevice::getFriendContacts(ImContactsModel* all, ImContactsModel* regis
         row.setUstate(q.value(7).toInt());
         row.setCreateTime(u64(q.value(8)));
         row.setHeadColor(GuiCommon::headColor(row.remarkName()));
-        if (all) all->append(row);
-        if (registered && row.ustate() != -1) registered->append(row);
+        if (all) all->appendContact(&row);
+        if (registered && row.ustate() != -1) registered->appendContact(&row);
     }
     return true;
 }
