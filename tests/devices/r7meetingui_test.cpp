@@ -108,6 +108,8 @@ TEST_F(DevicePage, NameSources) {
 
 TEST_F(DevicePage, SettingAnswers) {
     using Svc = R7::R7BizService;
+    // The toasts counted below stay up however long the answers take.
+    holdTimers();
     const int before = toasts();
     answered(&Svc::signal_setVolumn, [] { return service()->setVolumn(kA, 35); });
     EXPECT_EQ(35, MeetingStator::getInstance()->currentR7DeviceInfo().volume);

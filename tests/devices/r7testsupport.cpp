@@ -178,8 +178,12 @@ void R7Fixture::keepGrant(uint64_t id, const char* code) {
     m_mark = peer().requests().size();
 }
 
-void R7Fixture::goOffline() {
+void R7Fixture::holdTimers() {
     if (!m_clock) m_clock = std::make_unique<VLManualClock>();
+}
+
+void R7Fixture::goOffline() {
+    holdTimers();
     peer().cutAll();
     ASSERT_TRUE(waitFor([] { return !service()->isConnected(); }));
 }

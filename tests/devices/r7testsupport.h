@@ -107,6 +107,9 @@ protected:
     void goOffline();
     // Connects again (start and login) and waits until the line works.
     static void goOnline();
+    // Timers started from here on (toasts, request time-outs) wait on a
+    // hand-moved clock until the test ends, however slowly the answers come.
+    void holdTimers();
 
     FakeContainer container;
     CMeetingManager manager;
