@@ -29,6 +29,7 @@
 #include "velmora_test_paths.h"
 #include "video/cmultivideoui.h"
 #include "video/cvideoui.h"
+#include "waitscale.h"
 #include "widgets/vlpushbutton.h"
 
 using namespace meetingtest;
@@ -195,7 +196,7 @@ TEST_F(TwoClientsTest, EachSeesTheOthersCameraUntilItCloses) {
         [&] {
             return m_media.Subscriptions().count({hostId, guestId, uint8_t(0)}) == 0;
         },
-        5000));
+        5000 * testsupport::kWaitScale));
     const std::vector<std::string> requests = m_media.Requests();
     EXPECT_NE(requests.end(), std::find(requests.begin(), requests.end(),
                                         "STOP " + std::to_string(hostId) + ":" + std::to_string(guestId) + "/0"));

@@ -12,6 +12,7 @@
 #include "meetingclient.h"
 #include "meetingfixture.h"
 #include "sketchpad/iwsketchpad.h"
+#include "waitscale.h"
 #include "whiteboardpeer.h"
 
 using namespace meetingtest;
@@ -123,8 +124,8 @@ TEST_F(WhiteboardRoomTest, AClientEnteringTheRoomHasItsStrokes) {
         QCoreApplication::sendEvent(page, &move);
     }
     QTest::mouseRelease(page, Qt::LeftButton, {}, to);
-    ASSERT_TRUE(
-        m_whiteboard->WaitFor([&] { return m_whiteboard->Document(room).find("<Obj") != std::string::npos; }, 10000));
+    ASSERT_TRUE(m_whiteboard->WaitFor([&] { return m_whiteboard->Document(room).find("<Obj") != std::string::npos; },
+                                      10000 * testsupport::kWaitScale));
 
     ASSERT_TRUE(m_client->Enter(kNumber)) << m_client->engine.notify.Ending();
     IWSketchpad* mine = m_client->engine.container.GetWhiteBoard();
