@@ -1,15 +1,7 @@
-// Header of an IM service reply as the signal hub carries it. The IM issue
-// reads it off the wire; here it is a plain value.
+// Header of an IM service reply as the signal hub carries it: the IM client's
+// own record, so the hub and the IM service register one type under one name.
 #pragma once
 
-#include <QMetaType>
-#include <cstdint>
+#include "im/impkgheader.h"
 
-struct ImResponsePkgHeader {
-    uint32_t length = 0;
-    uint16_t command = 0;
-    uint32_t sequence = 0;
-    int32_t result = 0;
-};
-
-Q_DECLARE_METATYPE(ImResponsePkgHeader)
+using ImResponsePkgHeader = Im::ImResponsePkgHeader;

@@ -52,7 +52,7 @@ public:
 public slots:
     void onDevice(R7DeviceInfo d) { seen << QString("device %1 %2").arg(d.r7id).arg(QString::fromStdString(d.name)); }
     void onDevices(R7DeviceInfoList l) { seen << QString("devices %1").arg(l.speakers.size()); }
-    void onHeader(ImResponsePkgHeader h) { seen << QString("header %1").arg(h.command); }
+    void onHeader(ImResponsePkgHeader h) { seen << QString("header %1").arg(h.status); }
     void onSchedule(ScheduleResponse s) { seen << QString("schedule %1").arg(s.roomId); }
     void onStatus(UIStatus s) { seen << QString("status %1").arg(int(s)); }
     void onNumber(FS_UINT32 n) { seen << QString("number %1").arg(n); }
@@ -131,6 +131,9 @@ TEST(SignalHub, ArgumentTypesAreRegisteredUnderTheirNames) {
     for (const char* name : names) EXPECT_NE(QMetaType::UnknownType, QMetaType::type(name)) << name;
     // One record type under two names.
     EXPECT_EQ(QMetaType::type("MeetingRequest"), QMetaType::type("MeetingStopResponse"));
+    // The hub's reply header is the IM client's own record, not a second type
+    // under the same name (Qt would keep whichever registered first).
+    EXPECT_EQ(qMetaTypeId<Im::ImResponsePkgHeader>(), QMetaType::type("ImResponsePkgHeader"));
 }
 
 namespace {
@@ -268,7 +271,7 @@ TEST(SignalHub, TypesCarriedElsewhereQueueByTheirRegisteredNames) {
         l.speakers = {0, 2};
         emit carrier.devices(l);
         ImResponsePkgHeader h;
-        h.command = 3;
+        h.status = 3;
         emit carrier.header(h);
         ScheduleResponse s;
         s.roomId = 11;
