@@ -23,12 +23,15 @@ using Answer = std::function<void(VLMessageBox*)>;
 // Runs `answer` on the box once its modal loop runs; a box that is still
 // open afterwards is closed with its yes button, so a wrong answer fails
 // the test instead of hanging it.
-void answerNextBox(Answer answer, bool* stillOpen = nullptr) {
-    auto look = std::make_shared<std::function<void()>>();
-    *look = [answer, stillOpen, look] {
+// A plain functor that posts a copy of itself: no self-owning pointer, so
+// nothing is left behind once it has answered.
+struct AnswerLook {
+    Answer answer;
+    bool* stillOpen;
+    void operator()() const {
         auto* box = qobject_cast<VLMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible()) {
-            QTimer::singleShot(1, *look);
+            QTimer::singleShot(1, *this);
             return;
         }
         answer(box);
@@ -37,9 +40,10 @@ void answerNextBox(Answer answer, bool* stillOpen = nullptr) {
             if (stillOpen) *stillOpen = true;
             box->form()->yesBtn->click();
         }
-    };
-    QTimer::singleShot(0, *look);
-}
+    }
+};
+
+void answerNextBox(Answer answer, bool* stillOpen = nullptr) { QTimer::singleShot(0, AnswerLook{answer, stillOpen}); }
 
 QString text(const char* key, const char* fallback) {
     return CVLLanguageManager::getInstance()->text(QString::fromLatin1(key), QString::fromUtf8(fallback));

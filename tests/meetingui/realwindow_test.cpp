@@ -46,18 +46,21 @@ TEST(RealWindowMessageBox, EnterReachesTheBox) {
     for (int defaultButton : {0, 1}) {
         SCOPED_TRACE(defaultButton);
         bool active = false;
-        auto look = std::make_shared<std::function<void()>>();
-        *look = [look, &active] {
-            auto* box = qobject_cast<VLMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible()) {
-                QTimer::singleShot(5, *look);
-                return;
+        // A functor that posts a copy of itself: no self-owning pointer left behind.
+        struct Look {
+            bool* active;
+            void operator()() const {
+                auto* box = qobject_cast<VLMessageBox*>(QApplication::activeModalWidget());
+                if (!box || !box->isVisible()) {
+                    QTimer::singleShot(5, *this);
+                    return;
+                }
+                *active = QTest::qWaitForWindowActive(box);
+                QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+                if (box->isVisible()) box->form()->noBtn->click();
             }
-            active = QTest::qWaitForWindowActive(box);
-            QTest::keyClick(box->windowHandle(), Qt::Key_Return);
-            if (box->isVisible()) box->form()->noBtn->click();
         };
-        QTimer::singleShot(0, *look);
+        QTimer::singleShot(0, Look{&active});
         EXPECT_EQ(VLMessageBox::question(QStringLiteral("t"), QStringLiteral("sure?"), defaultButton), defaultButton);
         EXPECT_TRUE(active);
     }
