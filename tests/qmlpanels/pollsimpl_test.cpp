@@ -11,7 +11,6 @@
 #include <QSignalSpy>
 #include <algorithm>
 #include <memory>
-#include <mutex>
 
 #include "collectedwrappers.h"
 #include "eventwait.h"
@@ -25,51 +24,12 @@
 #include "qmlpanels/pollsoptionmodel.h"
 #include "qmlpanels/qmlpanelsenv.h"
 #include "rest/httpapiaction.h"
-#include "rest/uchttpapikeymgr.h"
-#include "rest/useraccounthttpapiactions.h"
 #include "restpeerharness.h"
 #include "restsignin.h"
 #include "shell/loginusermgr.h"
+#include "ucsignin.h"
 
 namespace {
-
-// The user-centre sign-in (the "/uc/" key pair the poll requests carry), as
-// the program makes it after the client's own sign-in.
-class UcSignInNotify : public IHttpApiActionNotify {
-public:
-    void OnHttpApiActionResult(int nResult, const HttpApiParam&, const HttpApiResponse& resp) override {
-        std::lock_guard<std::mutex> lock(mutex);
-        code = nResult;
-        response = static_cast<const UserLoginHttpApiResponse&>(resp);
-        done = true;
-    }
-    bool Done() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return done;
-    }
-    std::mutex mutex;
-    bool done = false;
-    int code = 99;
-    UserLoginHttpApiResponse response;
-};
-
-int UcSignIn(CThreadPool* pool, const char* email, const char* password) {
-    UcSignInNotify notify;
-    CUserLoginHttpApiAction action;
-    action.SetThreadPool(pool);
-    action.SetNotify(&notify);
-    UserLoginHttpApiParam param;
-    param.email = email;
-    param.password = password;
-    action.Execute(&param);
-    if (!testsupport::WaitUntil([&] { return notify.Done(); }, 10000 * testsupport::kWaitScale)) return 99;
-    if (notify.code != 0) return notify.code;
-    UcHttpApiKeyMgr* keys = UcHttpApiKeyMgr::getInstance();
-    const QString keyCode = QString::fromStdString(notify.response.key_code);
-    keys->setUcKeyPair(keyCode, UcHttpApiKeyMgr::cryptoAuth(keys->userId(), keyCode,
-                                                            QString::fromStdString(notify.response.time_key)));
-    return 0;
-}
 
 constexpr DWORD kAlice = 1001;  // the demo account alice
 constexpr uint kRoom = 5001;    // the demo room
@@ -117,7 +77,7 @@ protected:
     static restpeer::RestPeer* peer() { return resttest::RestPeerHarness::peer; }
     void SignIn() {
         ASSERT_EQ(0, resttest::SignIn(resttest::RestPeerHarness::pool, "alice", "alice-demo"));
-        ASSERT_EQ(0, UcSignIn(resttest::RestPeerHarness::pool, "alice@demo.velmora.test", "alice-demo"));
+        ASSERT_EQ(0, resttest::UcSignIn(resttest::RestPeerHarness::pool, "alice@demo.velmora.test", "alice-demo"));
     }
     bool WaitIdle() {
         return testsupport::WaitUntil([&] { return !polls->loading(); }, 10000 * testsupport::kWaitScale);

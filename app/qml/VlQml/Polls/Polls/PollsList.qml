@@ -32,7 +32,7 @@ VlContent {
 
     Text {
         objectName: "emptyText"
-        anchors.centerIn: list
+        anchors.centerIn: scroll
         visible: !O_PollsImpl.loading && list.count === 0
         text: page.lan("VL00920", "暂无投票")
         font.family: GlobalStyle.gFontFamily
