@@ -128,6 +128,10 @@ bool DocImpl::prepareUpload(const QString& path, DocUploadTask* task) {
     return true;
 }
 
+void DocImpl::deleteFile(GUID guid) {
+    if (d->container != nullptr) d->container->DelRoomFile(&guid);
+}
+
 void DocImpl::OnFileAdded(const WFILELISTITEM* item) {
     if (item == nullptr) return;
     if (item->FileType == 4) {

@@ -51,6 +51,8 @@ public:
     // Checks the room's list and the file's name and fills the task's entry;
     // false (with a message to the user) when the upload cannot be offered.
     bool prepareUpload(const QString& path, DocUploadTask* task);
+    // Removes the document from the core's room list.
+    void deleteFile(GUID guid);
 
     // The most entries the room's list may hold for another upload: 200
     // documents and the whiteboard root folder.
