@@ -55,9 +55,11 @@ int loginStatus(uint32_t userId) {
     return user != nullptr && user->userId() != 0 && user->userId() == static_cast<qulonglong>(userId) ? 1 : 2;
 }
 
+// Requests go out only in a meeting, and only with a REST pool to run them
+// (without one an action sends nothing and no reply would lower `loading`).
 bool inMeeting() {
     VlMeetingStatus* status = VlMeetingStatus::getInstance();
-    return status != nullptr && status->isInMeeting();
+    return status != nullptr && status->isInMeeting() && QmlPanelsEnv::threadPool() != nullptr;
 }
 
 uint32_t roomId() {
@@ -117,6 +119,7 @@ public:
     // A request went out / its reply has been handled: `loading` is true
     // while any is out.
     void requestSent() {
+        for (CHttpApiAction* action : actions()) action->SetThreadPool(QmlPanelsEnv::threadPool());
         ++pending;
         q->setLoading(true);
     }
