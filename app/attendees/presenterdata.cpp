@@ -7,28 +7,20 @@
 #include "attendees/attendeeservices.h"
 #include "conference/iconfdatacontainer.h"
 #include "conference/iusermanager.h"
-#include "vlbasics/chinesetopinyin.h"
+#include "vlbasics/namesortkey.h"
 
 namespace {
 
-struct SortName {
-    std::string pinyin;
-    bool readings = false;
-    bool empty = true;
-};
+using SortName = NameSortKey;
 
 SortName sortNameOf(const QString& name) {
-    SortName s;
-    s.empty = name.isEmpty();
-    s.readings = chinesetopinyin::convertInto(reinterpret_cast<const char16_t*>(name.constData()),
-                                              static_cast<std::size_t>(name.size()), s.pinyin);
-    return s;
+    return NameSortKey::of(reinterpret_cast<const char16_t*>(name.constData()), static_cast<std::size_t>(name.size()));
 }
 
+// An empty name is never less, nor is anything less than it.
 bool sortNameLess(const SortName& a, const SortName& b) {
     if (a.empty || b.empty) return false;
-    if (a.readings == b.readings) return a.pinyin < b.pinyin;
-    return !a.readings;
+    return NameSortKey::lessThan(a, b);
 }
 
 }  // namespace

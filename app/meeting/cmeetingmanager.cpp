@@ -29,6 +29,8 @@
 #include "meeting/r7zoomsettings.h"
 #include "meeting/recordui.h"
 #include "meeting/resolutiontext.h"
+#include "qmlpanels/pollsimpl.h"
+#include "qmlpanels/pollstipswinmgr.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
 #include "shell/messageboxmanage.h"
@@ -739,7 +741,9 @@ void CMeetingManager::OnUserEnter(const RoomUserInfo& info) {
         if (status) {
             status->setIsHost(info.Right == kRightHost);
             status->setIsPresenter(info.DataState == 2);
+            status->setMeetingAccessId(static_cast<int>(info.AccessID));
         }
+        if (PollsImpl* polls = PollsImpl::getInstance()) polls->loadPollsList();
     } else if (info.TerminalType == kTerminalBound && info.BindAccessID == local.AccessID) {
         if (status) status->setIsBindTerminal(local.BindTerminal != 0);
         if (m_pMeetingUi) {
@@ -1130,8 +1134,17 @@ void CMeetingManager::OnLiveUser(DWORD srcUserId, DWORD liveUserId, const char* 
     emit liveUser(srcUserId, liveUserId, liveUserName ? QString::fromUtf8(liveUserName) : QString());
 }
 
-void CMeetingManager::OnMeetingVoting(DWORD, DWORD) {
-    // The polls tip window comes with the in-meeting panels.
+void CMeetingManager::OnMeetingVoting(DWORD voteId, DWORD userId) {
+    IUserManager* users = userManager();
+    if (!users || userId == static_cast<DWORD>(users->GetLocalUserID())) return;
+    RoomUserInfo launcher;
+    if (!users->GetUser(userId, launcher)) return;
+    if (PollsImpl* polls = PollsImpl::getInstance()) polls->loadPollsList();
+    if (PollsTipsWinMgr* tips = PollsTipsWinMgr::getInstance()) {
+        tips->setPollId(static_cast<int>(voteId));
+        tips->setContent(GuiCommon::wstringToQString(launcher.DisplayName));
+        tips->show();
+    }
 }
 
 void CMeetingManager::OnReconnect() {}

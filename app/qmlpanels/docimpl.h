@@ -1,20 +1,88 @@
-// DocImpl: the meeting's document panel object. The document panels issue
-// fills it; start-up binds it to the container.
+// DocImpl: the client side of the meeting's shared documents. It receives the
+// room's list changes from the file-server message processor (on the UI
+// thread), hands the room's whiteboard root folder to the core, announces
+// every other added entry as addFile with its display values, and prepares the
+// entry of a local file to upload (room limit, name length, bounded names).
+// One per process (the application's private part owns it); it leaves the
+// processor's list before it dies.
 //
 // Thread: the UI thread.
 #pragma once
 
+#include <QMetaType>
 #include <QObject>
+#include <QString>
+#include <ctime>
+#include <memory>
+
+#include "conference/ifilemanageractionnotify.h"
+#include "conference/wfilelistitem.h"
+#include "qmlpanels/fsuint32.h"
 
 class IConfDataContainer;
+class DocImplPrivate;
 
-class DocImpl : public QObject {
+Q_DECLARE_METATYPE(GUID)
+
+// One upload: filled by prepareUpload.
+struct DocUploadTask {
+    int taskId = 0;
+    int state = 0;  // 2 prepared or started, 3 refused by the file manager
+    QString localPath;
+    QString altPath;  // uploaded instead of localPath when not empty
+    QString subPath;
+    WFILELISTITEM item{};
+};
+
+class DocImpl : public QObject, public IFileManagerActionNotify {
     Q_OBJECT
 public:
-    explicit DocImpl(QObject* parent = nullptr) : QObject(parent) {}
-    void bindContainer(IConfDataContainer* container) { m_pContainer = container; }
-    IConfDataContainer* container() const { return m_pContainer; }
+    explicit DocImpl(QObject* parent = nullptr);
+    ~DocImpl() override;
+
+    // The one DocImpl of the process, or null.
+    static DocImpl* current();
+
+    void bindContainer(IConfDataContainer* container);
+    IConfDataContainer* container() const;
+    // Registers with the container's file-server message processor (once).
+    void registerNotify();
+
+    // Checks the room's list and the file's name and fills the task's entry;
+    // false (with a message to the user) when the upload cannot be offered.
+    bool prepareUpload(const QString& path, DocUploadTask* task);
+    // Removes the document from the core's room list.
+    void deleteFile(GUID guid);
+
+    // The most entries the room's list may hold for another upload: 200
+    // documents and the whiteboard root folder.
+    static constexpr int kMaxRoomEntries = 201;
+    // The longest base name, in UTF-16 units and in UTF-8 bytes.
+    static constexpr int kMaxNameUnits = 63;
+    static constexpr int kMaxNameBytes = 126;
+
+    // The text of a fixed-width name field: up to its NUL or the end of the
+    // field, a lone surrogate at the end left out.
+    static QString fieldText(const char16_t* field, int units);
+    // Copies text into a field of `units` units: at most units - 1 units, never
+    // ending inside a surrogate pair, then NUL.
+    static void setField(char16_t* field, int units, const QString& text);
+
+    // IFileManagerActionNotify
+    void OnFileAdded(const WFILELISTITEM* item) override;
+    void OnFileDeleted(const GUID* fileId) override;
+    void OnDirAdded(const WFILELISTITEM* item) override;
+    void OnDirDeleted(const GUID* folderId) override;
+    void OnFileRenamed(const GUID& id, const char16_t* newName, WORD result) override;
+    void OnLoginResult(DWORD userId, DWORD right, DWORD enableSaveFile, DWORD result) override;
+    void OnFileMoved(const GUID& id, const GUID& newParentId, WORD result) override;
+
+signals:
+    void addFile(QString title, time_t uploadTime, QString size, GUID guid);
+    void onProcess(int process);
+    void onFail(FS_UINT32 nErrorCode);
+    void onFinish();
 
 private:
-    IConfDataContainer* m_pContainer = nullptr;
+    std::unique_ptr<DocImplPrivate> d;
 };

@@ -1,5 +1,7 @@
 #include "qmlpanels/participantsmgr.h"
 
+#include "qmlpanels/participantsmodel.h"
+
 namespace {
 ParticipantsMgr* g_instance = nullptr;
 }
@@ -16,6 +18,6 @@ void ParticipantsMgr::destroyInstance() {
     g_instance = nullptr;
 }
 
-ParticipantsMgr::ParticipantsMgr(QObject* parent) : QObject(parent) {}
+ParticipantsMgr::ParticipantsMgr(QObject* parent) : QObject(parent), m_model(new ParticipantsModel(this)) {}
 
 ParticipantsMgr::~ParticipantsMgr() = default;

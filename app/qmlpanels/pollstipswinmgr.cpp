@@ -21,5 +21,15 @@ PollsTipsWinMgr::PollsTipsWinMgr(QObject* parent) : VlQuickWinMgr(parent) {}
 PollsTipsWinMgr::~PollsTipsWinMgr() = default;
 
 void PollsTipsWinMgr::createWindow() {
-    loadDocument(QUrl(QStringLiteral("qrc:/VlQml/VlQml/Polls/Polls/PollsTipsWin.qml")));
+    loadDocument(QUrl(QStringLiteral("qrc:/VlQml/VlQml/Polls/Polls/PollTipsWin.qml")));
+}
+
+void PollsTipsWinMgr::setContent(const QString& content) {
+    m_content = content;
+    emit contentChanged(content);
+}
+
+void PollsTipsWinMgr::setPollId(int id) {
+    m_pollId = id;
+    emit pollIdChanged(id);
 }

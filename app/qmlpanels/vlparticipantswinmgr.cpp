@@ -1,5 +1,7 @@
 #include "qmlpanels/vlparticipantswinmgr.h"
 
+#include "qmlpanels/qmlpanelsenv.h"
+
 namespace {
 VlParticipantsWinMgr* g_instance = nullptr;
 }
@@ -23,3 +25,5 @@ VlParticipantsWinMgr::~VlParticipantsWinMgr() = default;
 void VlParticipantsWinMgr::createWindow() {
     loadDocument(QUrl(QStringLiteral("qrc:/VlQml/VlQml/OngoingMeeting/OngoingMeeting/VlParticipantsWin.qml")));
 }
+
+int VlParticipantsWinMgr::randomOffset() const { return QmlPanelsEnv::randomInt(1, 30); }

@@ -1,5 +1,6 @@
-// VlParticipantsWinMgr: manager of the VlParticipantsWin window (context property); until
-// the in-meeting panels issue lands, its document is a titled window.
+// VlParticipantsWinMgr: manager of the participants panel window
+// (VlParticipantsWin, context property "O_vlParticipantsWinMgr"). Nothing in
+// the program opens the panel yet.
 //
 // Thread: the UI thread.
 #pragma once
@@ -17,6 +18,10 @@ public:
 
     void onHidden() override {}
     void createWindow() override;
+
+    // A fresh offset of 1 to 30 pixels for placing the window (QmlPanelsEnv's
+    // random source, which tests replace).
+    Q_INVOKABLE int randomOffset() const;
 
 private:
     explicit VlParticipantsWinMgr(QObject* parent = nullptr);

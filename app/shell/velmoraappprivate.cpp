@@ -175,6 +175,7 @@ void VelmoraAppPrivate::createDeviceComponents() {
 
 void VelmoraAppPrivate::wireEngineActions() {
     docImpl.bindContainer(&dataContainer);
+    docImpl.registerNotify();
     loginImpl.bindLoginActions(&dataContainer, webService, threadPool);
 }
 

@@ -144,5 +144,7 @@ public:
     void OnModifyMeetingName(const char*) override {}
     void OnModifyMeetingDesc(const char*) override {}
     void OnLiveUser(DWORD, DWORD, const char*) override {}
-    void OnMeetingVoting(DWORD, DWORD) override {}
+    void OnMeetingVoting(DWORD voteId, DWORD userId) override {
+        calls.push_back("OnMeetingVoting " + std::to_string(voteId) + " " + std::to_string(userId));
+    }
 };

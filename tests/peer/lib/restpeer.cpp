@@ -323,6 +323,10 @@ void RestPeer::ClearRequests() {
     m_impl->requests.clear();
 }
 
+void RestPeer::ResetPolls(int nextId) {
+    if (m_impl->account) m_impl->account->ResetPolls(nextId);
+}
+
 bool RestPeer::Start(std::string* error, int port, int tlsPort) {
     Impl& d = *m_impl;
     std::string dir = d.options.certDir.empty() ? MakeTempDir() : d.options.certDir;
@@ -494,6 +498,7 @@ void RestPeer::Impl::Handle(const httplib::Request& req, httplib::Response& res)
         RecordedRequest record;
         record.method = req.method;
         record.path = req.path;
+        record.params.insert(req.params.begin(), req.params.end());
         for (const auto& h : req.headers) {
             std::string name = h.first;
             for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

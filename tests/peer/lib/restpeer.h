@@ -42,6 +42,7 @@ struct RecordedRequest {
     std::string path;
     std::multimap<std::string, std::string> headers;  // names lower-cased
     std::string body;
+    std::multimap<std::string, std::string> params;  // the query's, decoded
 };
 
 struct RecurringMeeting {
@@ -134,6 +135,8 @@ public:
     void SetRoomHistory(std::vector<RoomHistory> rooms);
     std::vector<RecordedRequest> Requests() const;
     void ClearRequests();
+    // Forgets every poll; the next poll launched gets `nextId`.
+    void ResetPolls(int nextId);
 
     // The service's PrivateAuth check value.
     static std::string CryptoAuth(int64_t userId, const std::string& keyCode, const std::string& timeKey, int pos1,

@@ -514,6 +514,12 @@ std::string AccountRoutes::PollJson(const Poll& poll, int64_t userId) const {
     return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
 }
 
+void AccountRoutes::ResetPolls(int nextId) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_polls.clear();
+    m_nextPollId = nextId;
+}
+
 void AccountRoutes::Voting(const std::string& path, const httplib::Request& req, const Session& s,
                            httplib::Response& res) {
     auto pollValue = [this](const Poll& poll, int64_t userId) {

@@ -39,6 +39,8 @@ public:
     // An account the external-account hand-over made for this e-mail: its
     // user id and password digest (upper-case MD5 hex). False when none.
     bool ExternalAccountOf(const std::string& email, int64_t* userId, std::string* md5Password);
+    // Forgets every poll; the next poll launched gets `nextId`.
+    void ResetPolls(int nextId);
 
 private:
     struct Session {

@@ -1,5 +1,6 @@
-// Window of O_vlParticipantsWinMgr: a titled window that follows its manager until the
-// window's own content is built.
+// The participants panel window of O_vlParticipantsWinMgr: the meeting's
+// attendee list above an action bar. It stays on top while the user is in a
+// meeting.
 import QtQuick 2.15
 import QtQuick.Window 2.15
 import Controls 1.0
@@ -7,21 +8,29 @@ import Globle 1.0
 
 VlWindow {
     id: win
-    // No content yet: the manager keeps the window closed.
-    readonly property bool placeholder: true
+    objectName: "VlParticipantsWin"
 
-    width: 480 + GlobalStyle.gDropShadowSize * 2
-    height: 320 + GlobalStyle.gDropShadowSize * 2
-    title: O_VlLan.lanValue(O_VlLan.curLanIndex, "VL10522", "Velmora")
+    readonly property bool inMeeting: typeof O_vlMeetingStatus !== "undefined" && O_vlMeetingStatus
+                                      ? O_vlMeetingStatus.isInMeeting : false
+
+    width: 300 + GlobalStyle.gDropShadowSize
+    height: 480 + GlobalStyle.gDropShadowSize
+    visible: true
+    title: O_VlLan.lanValue(O_VlLan.curLanIndex, "VL10162", "参会人")
+    flags: Qt.Window | Qt.FramelessWindowHint | (win.inMeeting ? Qt.WindowStaysOnTopHint : 0)
     titleBar: null
 
     Component {
         id: comTitle
-        VlWindowTitle { titleText: win.title }
+        VlWindowTitle {
+            titleText: win.title
+            maxEnable: false
+            minEnable: false
+        }
     }
     Component {
         id: comContent
-        VlContent {}
+        VlParticipantsContainer {}
     }
 
     Connections {
@@ -29,8 +38,8 @@ VlWindow {
         function onSignalShow() {
             win.titleBar = comTitle
             win.content = comContent
-            win.x = O_vlScreen.priX + (O_vlScreen.priW - win.width) / 2
-            win.y = O_vlScreen.priY + (O_vlScreen.priH - win.height) / 2
+            win.x = O_vlScreen.priX + (O_vlScreen.priW - win.width) / 2 + O_vlParticipantsWinMgr.randomOffset()
+            win.y = O_vlScreen.priY + (O_vlScreen.priH - win.height) / 2 + O_vlParticipantsWinMgr.randomOffset()
             win.visible = true
             win.preShow()
         }
