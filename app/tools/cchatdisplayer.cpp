@@ -11,7 +11,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <QTextStream>
+#include <QThread>
 #include <algorithm>
 
 #include "conference/iconfdatacontainer.h"
@@ -248,6 +248,7 @@ void CChatDisplayer::setContextMenuRunner(std::function<void(QMenu*, QPoint)> ru
 void CChatDisplayer::recvMessage(int srcUserId, int dstUserId, QColor color, QString msg, long nSrcLiveUserID,
                                  QString strSrcLiveUserName, long nDstLiveUserID, QString strDstLiveUserName,
                                  QFont font) {
+    Q_ASSERT(QThread::currentThread() == qApp->thread());
     if (msg.isEmpty()) return;
     ChatRecord r;
     r.localTime = d->clock ? d->clock() : QDateTime::currentDateTime();

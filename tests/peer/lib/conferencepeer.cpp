@@ -861,6 +861,7 @@ void ConferencePeer::OnChat(WORD sid, const TiXmlElement& cmd) {
     const bool allowed = room->info.EnableChat && me->info.EnableChat &&
                          (dst == 0 ? room->info.EnablePubChat != 0 : room->info.EnableP2PChat != 0);
     if (!host && !allowed) return Refuse(sid, "chat is switched off");
+    Log("chat from user " + std::to_string(s.roomUserId) + " to " + std::to_string(dst));
     const TiXmlElement chat = ConferencePeerWriter::Chat(cmd, s.roomUserId);
     if (dst == 0) return FanOut(*room, chat, s.roomUserId);
     // To a live user: the live service (not modelled here) takes it; the
