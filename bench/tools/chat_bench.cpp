@@ -25,7 +25,7 @@
 namespace {
 
 constexpr int kMessages = 5000;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 QString messageText(int i) {
     return i % 10 == 0 ? QStringLiteral("message %1 with /:E6(WEIX) a picture").arg(i)
@@ -69,28 +69,52 @@ int main(int argc, char** argv) {
 
     std::vector<double> oursRecv, bareRecv, oursSwitch, bareSwitch;
     for (int round = 0; round < kRounds; ++round) {
+        // The HTML both sides append: what the display renders.
+        std::vector<QString> html;
+        {
+            CChatDisplayer probe;
+            probe.setEmotionHandler([&grid](QString t) { return grid.tokensToHtml(t); });
+            for (int i = 0; i < kMessages; ++i)
+                probe.recvMessage(7, 0, color, messageText(i), 0, QString(), 0, QString(), font);
+            for (const ChatRecord& r : probe.records()) html.push_back(r.html);
+        }
         CChatDisplayer display;
         display.setEmotionHandler([&grid](QString t) { return grid.tokensToHtml(t); });
         display.resize(300, 400);
-        QElapsedTimer t;
-        t.start();
-        for (int i = 0; i < kMessages; ++i)
-            display.recvMessage(7, 0, color, messageText(i), 0, QString(), 0, QString(), font);
-        oursRecv.push_back(t.nsecsElapsed() / 1e6);
-
         QTextBrowser bare;
         bare.resize(300, 400);
-        t.restart();
-        for (const ChatRecord& r : display.records()) {
-            bare.append(r.html);
-            QTextCursor cursor = bare.textCursor();
-            cursor.movePosition(QTextCursor::End, QTextCursor::MoveAnchor);
-            bare.setTextCursor(cursor);
+        bare.setOpenLinks(false);
+        bare.setTextInteractionFlags(display.textInteractionFlags());
+        auto runOurs = [&] {
+            QElapsedTimer t;
+            t.start();
+            for (int i = 0; i < kMessages; ++i)
+                display.recvMessage(7, 0, color, messageText(i), 0, QString(), 0, QString(), font);
+            oursRecv.push_back(t.nsecsElapsed() / 1e6);
+        };
+        auto runBare = [&] {
+            QElapsedTimer t;
+            t.start();
+            for (const QString& h : html) {
+                bare.append(h);
+                QTextCursor cursor = bare.textCursor();
+                cursor.movePosition(QTextCursor::End, QTextCursor::MoveAnchor);
+                bare.setTextCursor(cursor);
+            }
+            bareRecv.push_back(t.nsecsElapsed() / 1e6);
+        };
+        // Alternate which side goes first.
+        if (round % 2 == 0) {
+            runOurs();
+            runBare();
+        } else {
+            runBare();
+            runOurs();
         }
-        bareRecv.push_back(t.nsecsElapsed() / 1e6);
 
-        t.restart();
-        setLanguage(core, round % 2 == 0 ? 2 : 1);  // the display renders again
+        QElapsedTimer t;
+        t.start();
+        setLanguage(core, 2);  // the display renders again
         oursSwitch.push_back(t.nsecsElapsed() / 1e6);
         QString document;
         for (const ChatRecord& r : display.records())
@@ -98,6 +122,7 @@ int main(int argc, char** argv) {
                 QStringLiteral("<p style=\"margin-top:0px; margin-bottom:0px;\">") + r.html + QStringLiteral("</p>");
         QTextBrowser bareSwitchView;
         bareSwitchView.resize(300, 400);
+        bareSwitchView.setTextInteractionFlags(display.textInteractionFlags());
         t.restart();
         bareSwitchView.setHtml(document);
         bareSwitch.push_back(t.nsecsElapsed() / 1e6);
