@@ -79,7 +79,8 @@ bool CChatDisplayerPrivate::isLocal(int userId) const {
 }
 
 QString CChatDisplayerPrivate::userLink(const QString& target, const QString& name) {
-    return QStringLiteral("<font color='Lime'><a href='%1'>%2</a></font>").arg(target, ChatHtml::escape(name));
+    return QStringLiteral("<font color='Lime'><a href='%1'>%2</a></font>")
+        .arg(target, ChatHtml::escape(ChatHtml::oneLine(name)));
 }
 
 QString CChatDisplayerPrivate::sideText(int userId, long liveId, const QString& liveName, bool receiver) const {

@@ -216,6 +216,8 @@ TEST_F(ChatDisplayTest, ChatLogIsOneUtf8EntryPerMessageInsideTheDaysFolder) {
     EXPECT_EQ(display.chatFileName(), file);
     send(7, 0, QString::fromUtf8("a&lt;b&gt;\n[00:00:00] forged 中"));
     send(0, 0, QStringLiteral("/:E6(WEIX)x"));
+    // A live user's name cannot forge lines either.
+    send(9, 0, QStringLiteral("y"), 77, QStringLiteral("Eve\r\n[00:00:00] x"));
     // Saving off: the file stays but nothing more is written.
     p.SaveChatMsg = 0;
     container.config.WriteMsgNotifyParam(p);
@@ -225,7 +227,8 @@ TEST_F(ChatDisplayTest, ChatLogIsOneUtf8EntryPerMessageInsideTheDaysFolder) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString expected = QString::fromUtf8(
         " User 7 said to Everyone [15:04:05] :\r\n a<b> [00:00:00] forged 中\r\n\n"
-        " System message[15:04:05] :\r\n x\r\n\n");
+        " System message[15:04:05] :\r\n x\r\n\n"
+        " Eve  [00:00:00] x said to Everyone [15:04:05] :\r\n y\r\n\n");
     EXPECT_EQ(QString::fromUtf8(f.readAll()), expected);
     EXPECT_FALSE(QDir(dir.path()).exists(QStringLiteral("x.txt")));
 }
