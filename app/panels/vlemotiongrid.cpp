@@ -144,7 +144,10 @@ QString VLEmotionGrid::tokensToHtml(const QString& text) const {
         if (c < 0) return t;
         const QChar digit = c + 3 < t.size() ? t.at(c + 3) : QChar();
         const int n = (digit >= u'0' && digit <= u'9') ? digit.unicode() - u'0' : 0;
-        const int length = n + 4;
+        int length = n + 4;
+        // A span never ends inside a surrogate pair: it takes the whole pair.
+        if (c + length < t.size() && t.at(c + length - 1).isHighSurrogate() && t.at(c + length).isLowSurrogate())
+            ++length;
         const QString token = t.mid(c, length);
         const QString replacement = codeToImageHtml(tokenCode(token));
         t.replace(c, token.size(), replacement);

@@ -77,6 +77,8 @@ TEST_F(EmotionTest, TokensToHtml) {
         {"/:E9(WEIX)tail)", weix + "l)"},
         {"/:E9(WE)IX)x", "we)ix"},
         {"/:E6(WEIX", weix},
+        // A span that would end inside a surrogate pair takes the whole pair.
+        {QStringLiteral("/:E9(a)bcdef") + QString::fromUcs4(U"\U0001F600") + "z", "az"},
         {"plain text", "plain text"},
     };
     for (const auto& c : cases) EXPECT_EQ(grid()->tokensToHtml(c.in), c.out) << c.in.toStdString();
