@@ -29,6 +29,8 @@
 #include "meeting/r7zoomsettings.h"
 #include "meeting/recordui.h"
 #include "meeting/resolutiontext.h"
+#include "panels/chatpushbutton.h"
+#include "panels/chatui.h"
 #include "qmlpanels/pollsimpl.h"
 #include "qmlpanels/pollstipswinmgr.h"
 #include "shell/cvllanguagemanager.h"
@@ -302,6 +304,13 @@ void CMeetingManager::createPanels() {
     m_pMeetingToolbar->setDataContainer(m_pContainer);
     m_pMeetingToolbar->setRecordUi(m_pRecordUi.get());
     m_pMeetingToolbar->refreshRecordBtn();
+    m_pChatUi = std::make_unique<ChatUI>(ui);
+    m_pChatUi->setDataContainer(m_pContainer);
+    m_pChatUi->init(this);
+    m_pChatUi->installEventFilter(ui);
+    m_pMeetingToolbar->chatPushBtn()->setDataContainer(m_pContainer);
+    m_pMeetingToolbar->chatPushBtn()->setMeetingManager(this);
+    m_pMeetingToolbar->setChatUi(m_pChatUi.get());
     ui->setMeetingToolbar(m_pMeetingToolbar);
 }
 
@@ -309,6 +318,8 @@ MeetingToolbar* CMeetingManager::getMeetingToolbar() const { return m_pMeetingTo
 
 void CMeetingManager::releasePanels() {
     if (m_pMeetingToolbar) m_pMeetingToolbar->setRecordUi(nullptr);
+    if (m_pMeetingToolbar) m_pMeetingToolbar->setChatUi(nullptr);
+    m_pChatUi.reset();
     m_pRecordUi.reset();
     m_pExtraScreenDialog.reset();
     m_pPresentListUi.reset();
@@ -318,9 +329,8 @@ void CMeetingManager::releasePanels() {
 
 void CMeetingManager::reparentPanels() {
     // While sharing, the open panels float above the shared content; after
-    // it they return into the meeting window. The chat and extended-display
-    // panels join here once the controller builds them.
-    const QList<QWidget*> panels = {m_pPresentListUi.get(), m_pInviteUi.get()};
+    // it they return into the meeting window.
+    const QList<QWidget*> panels = {m_pPresentListUi.get(), m_pInviteUi.get(), m_pChatUi.get()};
     for (QWidget* panel : panels) {
         if (!panel) continue;
         const bool visible = panel->isVisible();

@@ -37,6 +37,7 @@ struct OldClientConfig;
 class IConfMainAction;
 class IUserManager;
 class CMultiVideoUI;
+class ChatUI;
 class InviteUI;
 class JoinRequestUI;
 class MeetingUI;
@@ -325,6 +326,8 @@ private:
     // are deleted by releaseMeeting, before the meeting window.
     std::unique_ptr<PresentListUI> m_pPresentListUi;
     std::unique_ptr<InviteUI> m_pInviteUi;
+    // The chat panel; deleted by releasePanels.
+    std::unique_ptr<ChatUI> m_pChatUi;
     std::unique_ptr<JoinRequestUI> m_pJoinRequestUi;
     std::unique_ptr<RecordUi> m_pRecordUi;
     std::unique_ptr<ExtraScreenSettingDialog> m_pExtraScreenDialog;

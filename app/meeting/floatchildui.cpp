@@ -1,7 +1,7 @@
 #include "meeting/floatchildui.h"
 
 FloatChildUi::FloatChildUi(QWidget* parent) : QWidget(parent) {
-    setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Popup);
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Popup);
     setAttribute(Qt::WA_AlwaysShowToolTips);
 }
 

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class ChatPushButton;
+class ChatUI;
 class IConfDataContainer;
 class IConfRecorder;
 class RecordUi;
@@ -24,6 +26,12 @@ public:
     int mode() const { return m_mode; }
     VLPushButton* getR7Btn() const { return m_r7Btn; }
     VLPushButton* recordBtn() const { return m_recordBtn; }
+    ChatPushButton* chatPushBtn() const { return m_chatPushBtn; }
+
+    // The chat panel the chat button toggles: look 1 while it is open, 0
+    // after its close; the first showing places it at 30 % x 25 % of the
+    // desktop; Escape in it closes it.
+    void setChatUi(ChatUI* chatUi);
 
     // Where the recorder is read; unset, the application's container.
     void setDataContainer(IConfDataContainer* container) { m_container = container; }
@@ -35,13 +43,20 @@ public:
     void refreshRecordBtn();
     int recordBtnRefreshes() const { return m_recordRefreshes; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void onRecordBtnClicked();
+    void onChatBtnClicked();
     IConfRecorder* recorder() const;
 
     VLPushButton* m_r7Btn;
     VLPushButton* m_recordBtn;
     QPointer<RecordUi> m_recordUi;
+    ChatPushButton* m_chatPushBtn;
+    QPointer<ChatUI> m_chatUi;
+    QMetaObject::Connection m_chatClosed;
     IConfDataContainer* m_container = nullptr;
     int m_mode = -1;
     int m_recordRefreshes = 0;

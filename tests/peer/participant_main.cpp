@@ -4,11 +4,14 @@
 // the engine, Kvlink32 and the media stand-ins found beside it, opens its
 // test-pattern camera and stays until it is stopped (SIGINT or SIGTERM) or
 // the meeting ends. A user joining the demo meeting then sees its tile and
-// its row. Run it with a HOME of its own: the engine keeps settings there.
+// its row. It answers chat sent to it or to everyone (never its own): to the
+// sender alone when the message was private, to everyone otherwise. Run it
+// with a HOME of its own: the engine keeps settings there.
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -19,6 +22,8 @@
 #include "actions/startuproomaction.h"
 #include "conference/confdatacontainer.h"
 #include "conference/confeventsink.h"
+#include "conference/confmsgwriter.h"
+#include "conference/iusermanager.h"
 #include "conferencepeerconfig.h"
 #include "config/confconfig.h"
 #include "nexel32/host.h"
@@ -63,6 +68,12 @@ public:
 class MeetingNotify : public MainRecorder {
 public:
     bool roomClosed = false;
+    std::function<void(DWORD src, DWORD dst, const std::u16string& text)> chat;
+    void OnChatMsg(DWORD src, DWORD dst, COLORREF color, const char16_t* text, const LOGFONTW* font, int pointSize,
+                   DWORD liveUserId, const char* liveUserName) override {
+        MainRecorder::OnChatMsg(src, dst, color, text, font, pointSize, liveUserId, liveUserName);
+        if (chat && text) chat(src, dst, text);
+    }
     void OnSessionClosed(WORD) override { QCoreApplication::exit(0); }
     void OnCloseRoom(int) override {
         roomClosed = true;
@@ -128,6 +139,21 @@ int main(int argc, char** argv) {
         CStartupRoomAction startup;
         CConfMainAction meeting;
         bool inMeeting = false;
+        meetingNotify.chat = [&](DWORD src, DWORD dst, const std::u16string& text) {
+            const DWORD self = container.GetUserManager()->GetLocalUserID();
+            if (src == self || (dst != 0 && dst != self)) return;
+            // A short answer: what was said, cut, as it came (escaped text
+            // and emoticon tokens).
+            const std::u16string answer = u"Demo Camera heard: " + text.substr(0, 200);
+            LOGFONTW font = {};
+            const std::u16string face = u"Arial";
+            std::copy(face.begin(), face.end(), font.lfFaceName);
+            font.lfHeight = 12;
+            font.lfWeight = 400;
+            IConfMsgWriter* writer = container.GetMsgWriter();
+            writer->SetSessionID(container.GetMainSessionID());
+            writer->WriteChatMsg(self, dst == 0 ? 0 : src, 0x00A05000, answer.c_str(), font, 10);
+        };
         auto enter = [&] {
             meeting.SetContainer(&container);
             meeting.SetConfEventSink(&sink);

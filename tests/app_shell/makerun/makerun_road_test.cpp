@@ -30,6 +30,35 @@ TEST_F(MakeRunRoad, SignInJoinTwiceAndSigtermAtHome) {
     ASSERT_NO_FATAL_FAILURE(Shot(QStringLiteral("07-after-sigterm")));
 }
 
+// The chat panel in the meeting: the toolbar's chat button opens it, a
+// message to everyone goes out with Enter, and the scripted participant
+// answers it; the answer shows in the panel.
+TEST_F(MakeRunRoad, ChatWithTheScriptedParticipant) {
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    QString me;
+    ASSERT_NO_FATAL_FAILURE(JoinByNumber(QStringLiteral("08-chat"), &me));
+    const QString participant = EnteredUsers().first();
+    std::vector<XWindow> windows = Windows();
+    const XWindow* meeting = Find(windows, IsMeeting);
+    ASSERT_NE(nullptr, meeting);
+    // The chat button, left in the bottom bar's middle group.
+    Click(meeting->rect.topLeft() + QPoint(meeting->rect.width() / 2 - 57, meeting->rect.height() - 29));
+    auto isChat = [](const XWindow& w) { return w.rect.size() == QSize(300, 480); };
+    ASSERT_TRUE(WaitFor([&] { return Find(windows = Windows(), isChat) != nullptr; }))
+        << "no chat panel; windows: " << Describe(windows).toStdString();
+    const XWindow chat = *Find(windows, isChat);
+    ASSERT_NO_FATAL_FAILURE(Shot(QStringLiteral("08-chat-d-panel")));
+    // The input sits above the 30-pixel send button.
+    Click(chat.rect.topLeft() + QPoint(150, 480 - 30 - 40));
+    TypeText(QStringLiteral("Hello <all> & welcome"));
+    Key(QStringLiteral("Return"));
+    ASSERT_TRUE(WaitFor([&] { return ServerSaid(QStringLiteral("chat from user %1 to 0").arg(me)); }))
+        << "the message never reached the server";
+    ASSERT_TRUE(WaitFor([&] { return ServerSaid(QStringLiteral("chat from user %1 to 0").arg(participant)); }))
+        << "the participant never answered";
+    ASSERT_NO_FATAL_FAILURE(Shot(QStringLiteral("08-chat-e-answered")));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

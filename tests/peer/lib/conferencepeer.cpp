@@ -861,8 +861,13 @@ void ConferencePeer::OnChat(WORD sid, const TiXmlElement& cmd) {
     const bool allowed = room->info.EnableChat && me->info.EnableChat &&
                          (dst == 0 ? room->info.EnablePubChat != 0 : room->info.EnableP2PChat != 0);
     if (!host && !allowed) return Refuse(sid, "chat is switched off");
+    Log("chat from user " + std::to_string(s.roomUserId) + " to " + std::to_string(dst));
     const TiXmlElement chat = ConferencePeerWriter::Chat(cmd, s.roomUserId);
     if (dst == 0) return FanOut(*room, chat, s.roomUserId);
+    // To a live user: the live service (not modelled here) takes it; the
+    // server's observers have seen it.
+    int dstType = 0;
+    if (GetInt(&cmd, "DstUserType", dstType) && dstType == 7) return;
     auto target = room->members.find(static_cast<DWORD>(dst));
     if (target == room->members.end()) return Refuse(sid, "chat to a user not in the room");
     Send(target->second.session, chat);
@@ -1242,6 +1247,37 @@ bool ConferencePeer::CutLink(DWORD userId, bool takeBack) {
     try {
         return result.get();
     } catch (const std::future_error&) {  // stopped before the worker came to it
+        return false;
+    }
+}
+
+bool ConferencePeer::SendLiveUserChat(DWORD roomId, DWORD virtualUserId, DWORD liveUserId,
+                                      const std::string& liveUserName, DWORD dstUserId, const std::string& text) {
+    auto done = std::make_shared<std::promise<bool>>();
+    std::future<bool> result = done->get_future();
+    {
+        std::lock_guard<std::mutex> lk(m_notifyMu);
+        if (m_stop || !m_thread.joinable()) return false;
+        m_tasks.push_back([=] {
+            auto it = m_rooms.find(roomId);
+            if (it == m_rooms.end()) return done->set_value(false);
+            const TiXmlElement chat =
+                ConferencePeerWriter::LiveUserChat(virtualUserId, liveUserId, liveUserName, dstUserId, text);
+            if (dstUserId == 0) {
+                FanOut(*it->second, chat, 0);
+                return done->set_value(true);
+            }
+            auto member = it->second->members.find(dstUserId);
+            if (member == it->second->members.end()) return done->set_value(false);
+            Send(member->second.session, chat);
+            done->set_value(true);
+        });
+    }
+    m_notifyCv.notify_all();
+    if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return false;
+    try {
+        return result.get();
+    } catch (const std::future_error&) {
         return false;
     }
 }

@@ -119,6 +119,12 @@ public:
     // reconnect to deliver the rest first. False as CutLink, or when the
     // queues never empty within `ms`.
     bool CutLinkForGoodWhenSent(DWORD userId, DWORD ms = 10000);
+    // A live user's chat into a room, as the live service relays it: every
+    // member (dstUserId 0) or one member gets a 6612 from the virtual user
+    // `virtualUserId` naming the live user. False when the room or member is
+    // not there. Runs on the worker; waits for it.
+    bool SendLiveUserChat(DWORD roomId, DWORD virtualUserId, DWORD liveUserId, const std::string& liveUserName,
+                          DWORD dstUserId, const std::string& text);
     // Waits (at most `ms` of real time) until `pred` holds.
     bool WaitFor(const std::function<bool()>& pred, DWORD ms);
 

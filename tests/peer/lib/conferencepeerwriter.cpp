@@ -285,6 +285,19 @@ TiXmlElement ConferencePeerWriter::Reissue(const TiXmlElement& request, WORD id,
     return cmd;
 }
 
+TiXmlElement ConferencePeerWriter::LiveUserChat(DWORD virtualUserId, DWORD liveUserId, const std::string& liveUserName,
+                                                DWORD dstUserId, const std::string& text) {
+    TiXmlElement cmd = Cmd(6612);
+    Int(&cmd, "SrcUserID", virtualUserId);
+    Int(&cmd, "SrcUserType", 7);
+    Int(&cmd, "SrcLiveUserId", liveUserId);
+    Text(&cmd, "SrcLiveUserName", liveUserName);
+    Int(&cmd, "DstUserID", dstUserId);
+    Int(&cmd, "Color", 0x333333);
+    Text(&cmd, "Text", text);
+    return cmd;
+}
+
 TiXmlElement ConferencePeerWriter::Chat(const TiXmlElement& request, DWORD sender) {
     TiXmlElement cmd = Cmd(6612);
     Int(&cmd, "SrcUserID", sender);

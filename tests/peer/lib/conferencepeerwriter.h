@@ -71,6 +71,9 @@ public:
     static TiXmlElement Reissue(const TiXmlElement& request, WORD id, std::initializer_list<const char*> keep = {});
     // 6612 from a 6512: the sender is the one the server names.
     static TiXmlElement Chat(const TiXmlElement& request, DWORD sender);
+    // 6612 from a live user (SrcUserType 7) through its virtual user.
+    static TiXmlElement LiveUserChat(DWORD virtualUserId, DWORD liveUserId, const std::string& liveUserName,
+                                     DWORD dstUserId, const std::string& text);
     // 6700 as forwarded: "SrcUserID" is the sender the server names, the
     // destination and "msg" are the request's.
     static TiXmlElement Relay(const TiXmlElement& request, DWORD sender);
