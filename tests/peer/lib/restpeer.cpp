@@ -184,6 +184,14 @@ bool RestPeerOptions::Parse(const std::string& json, std::string* error) {
         m.repeatRule = o.value("repeatRule").toString().toStdString();
         recurring.push_back(m);
     }
+    for (const QJsonValue& v : root.value("devices").toArray()) {
+        const QJsonObject o = v.toObject();
+        const qint64 id = static_cast<qint64>(o.value("id").toDouble());
+        // Ids stay 32-bit at the REST API.
+        if (!o.value("owner").isString() || id <= 0 || id > INT32_MAX) continue;
+        hardware.push_back({o.value("owner").toString().toStdString(), static_cast<int>(id),
+                            o.value("name").toString().toStdString()});
+    }
     return true;
 }
 
@@ -231,6 +239,7 @@ struct RestPeer::Impl {
         account = std::make_unique<AccountRoutes>(config, options.cryptoAuthPos1, options.cryptoAuthPos2,
                                                   options.analyticsToken, options.providerCheckUrl,
                                                   options.providerClientIds);
+        account->SeedHardware(options.hardware);
     }
 
     void Handle(const httplib::Request& req, httplib::Response& res);
@@ -296,6 +305,10 @@ std::vector<SeedMeeting> DemoSeedMeetings(int64_t ownerId, const std::string& ow
         ++id;
     }
     return list;
+}
+
+void RestPeer::ResetHardware(bool seeded) {
+    m_impl->account->SeedHardware(seeded ? m_impl->options.hardware : std::vector<HardwareSeed>());
 }
 
 void RestPeer::SetRoomHistory(std::vector<RoomHistory> rooms) { m_impl->meetings.SetRoomHistory(std::move(rooms)); }
