@@ -139,31 +139,31 @@ void BrambleDeviceMgr::destroyInstance() {
     g_instance = nullptr;
 }
 
-BrambleDeviceMgr::BrambleDeviceMgr() : d(std::make_unique<BrambleDeviceMgrPrivate>(this)) {
+BrambleDeviceMgr::BrambleDeviceMgr() : m_d(std::make_unique<BrambleDeviceMgrPrivate>(this)) {
     R7::R7BizService* service = R7::R7BizService::getInstance();
-    d->connections[0] = connect(d->addAction, &CHttpApiAction::sigRequestResult, this,
-                                &BrambleDeviceMgr::slotBrambleAddHttpRequestResult);
-    d->connections[1] = connect(d->listAction, &CHttpApiAction::sigRequestResult, this,
-                                &BrambleDeviceMgr::slotBrambleListHttpRequestResult);
-    d->connections[2] = connect(d->delAction, &CHttpApiAction::sigRequestResult, this,
-                                &BrambleDeviceMgr::slotBrambleDelHttpRequestResult);
-    d->connections[3] =
+    m_d->connections[0] = connect(m_d->addAction, &CHttpApiAction::sigRequestResult, this,
+                                  &BrambleDeviceMgr::slotBrambleAddHttpRequestResult);
+    m_d->connections[1] = connect(m_d->listAction, &CHttpApiAction::sigRequestResult, this,
+                                  &BrambleDeviceMgr::slotBrambleListHttpRequestResult);
+    m_d->connections[2] = connect(m_d->delAction, &CHttpApiAction::sigRequestResult, this,
+                                  &BrambleDeviceMgr::slotBrambleDelHttpRequestResult);
+    m_d->connections[3] =
         connect(service, &R7::R7BizService::signal_localR7Device, this, &BrambleDeviceMgr::slotBrambleStatus);
-    d->connections[4] =
+    m_d->connections[4] =
         connect(service, &R7::R7BizService::signal_deviceNameSeted, this, &BrambleDeviceMgr::slotBrambleNameChanged);
-    d->connections[5] = connect(VLSignaler::getInstance(), &VLSignaler::sig_r7StateChanged, this,
-                                &BrambleDeviceMgr::slotBrambleStatusChanged);
+    m_d->connections[5] = connect(VLSignaler::getInstance(), &VLSignaler::sig_r7StateChanged, this,
+                                  &BrambleDeviceMgr::slotBrambleStatusChanged);
 }
 
 BrambleDeviceMgr::~BrambleDeviceMgr() {
-    for (const QMetaObject::Connection& c : d->connections) disconnect(c);
+    for (const QMetaObject::Connection& c : m_d->connections) disconnect(c);
     if (g_instance == this) g_instance = nullptr;
 }
 
-BrambleModel* BrambleDeviceMgr::brambleModel() const { return d->model; }
+BrambleModel* BrambleDeviceMgr::brambleModel() const { return m_d->model; }
 
 void BrambleDeviceMgr::loadLocalDevices() {
-    d->model->clearRows();
+    m_d->model->clearRows();
     HardwareDB* db = HardwareDB::getInstance();
     if (!db) return;
     QVector<BrambleModelData> rows;
@@ -171,8 +171,8 @@ void BrambleDeviceMgr::loadLocalDevices() {
     for (const HardwareDetail& device : devices)
         rows.append(row(device.hardwareId(), device.hardwareName(), BrambleModelData::BRAMBLESTATUS_OFFLINE,
                         device.addTimestamp()));
-    d->model->appendRows(rows);
-    d->model->sortRows();
+    m_d->model->appendRows(rows);
+    m_d->model->sortRows();
 }
 
 bool BrambleDeviceMgr::refresh() {
@@ -191,9 +191,9 @@ bool BrambleDeviceMgr::addDevice(const QVariant& deviceInfo) {
     const HardwareDetail detail = bramble(id, name, now);
     if (HardwareDB* db = HardwareDB::getInstance()) db->insert(detail);
     // A second add of a listed id replaces its row rather than listing it twice.
-    if (d->model->containsId(id)) d->model->removeById(id);
-    d->model->appendRow(row(id, name, info.state, now));
-    d->model->sortRows();
+    if (m_d->model->containsId(id)) m_d->model->removeById(id);
+    m_d->model->appendRow(row(id, name, info.state, now));
+    m_d->model->sortRows();
     if (info.state == BrambleModelData::BRAMBLESTATUS_OFFLINE)
         emit sigErrorMsg(
             lan("VL10441", "The device is not connected to the network,please set with Velmora mobile app."));
@@ -202,8 +202,8 @@ bool BrambleDeviceMgr::addDevice(const QVariant& deviceInfo) {
         HardwareAddHttpApiParam param;
         param.keyCode = keyCode;
         param.hardwares = {detail};
-        d->addAction->SetThreadPool(HomeRestEnv::threadPool());
-        d->addAction->Execute(&param);
+        m_d->addAction->SetThreadPool(HomeRestEnv::threadPool());
+        m_d->addAction->Execute(&param);
     }
     return true;
 }
@@ -215,15 +215,15 @@ bool BrambleDeviceMgr::editBrambleName(int nBrambleId, const QString& strBramble
 
 bool BrambleDeviceMgr::delBramble(int nBrambleId) {
     const QString keyCode = currentKeyCode();
-    if (keyCode.isEmpty()) return d->removeLocalDevice(nBrambleId);
+    if (keyCode.isEmpty()) return m_d->removeLocalDevice(nBrambleId);
     HardwareDB* db = HardwareDB::getInstance();
     HardwareDetail detail;
     if (db && db->find(kBramble, nBrambleId, detail)) {
         HardwareDelHttpApiParam param;
         param.keyCode = keyCode;
         param.hardwares = {detail};
-        d->delAction->SetThreadPool(HomeRestEnv::threadPool());
-        d->delAction->Execute(&param);
+        m_d->delAction->SetThreadPool(HomeRestEnv::threadPool());
+        m_d->delAction->Execute(&param);
     } else {
         // Nothing to send: the delete ends here, so the window's busy state does.
         emit sigDeleteFinished();
@@ -236,8 +236,8 @@ void BrambleDeviceMgr::syncDeviceList() {
     if (keyCode.isEmpty()) return;
     HardwareListHttpApiParam param;
     param.keyCode = keyCode;
-    d->listAction->SetThreadPool(HomeRestEnv::threadPool());
-    d->listAction->Execute(&param);
+    m_d->listAction->SetThreadPool(HomeRestEnv::threadPool());
+    m_d->listAction->Execute(&param);
 }
 
 void BrambleDeviceMgr::slotBrambleStatus(QVariant var) {
@@ -246,18 +246,18 @@ void BrambleDeviceMgr::slotBrambleStatus(QVariant var) {
     rows.reserve(records.size());
     for (const R7::R7DeviceInfo& r : records)
         rows.append(row(low32(r.r7id), QString::fromStdString(r.name), r.state, 0));
-    d->model->updateRows(rows);
+    m_d->model->updateRows(rows);
     emit sigSyncStatusFinished();
 }
 
 void BrambleDeviceMgr::slotBrambleStatusChanged(uint64_t nId, R7::Base::R7StateType state) {
-    d->model->setDataById(low32(nId), BrambleModel::BrambleStatusRole, static_cast<int>(state));
+    m_d->model->setDataById(low32(nId), BrambleModel::BrambleStatusRole, static_cast<int>(state));
 }
 
 void BrambleDeviceMgr::slotBrambleNameChanged(uint64_t nId, QString strName, bool bSuccess) {
     if (bSuccess) {
         const int id = low32(nId);
-        d->model->setDataById(id, BrambleModel::BrambleNameRole, strName);
+        m_d->model->setDataById(id, BrambleModel::BrambleNameRole, strName);
         // The stored record with the new name, so its add time stays.
         if (HardwareDB* db = HardwareDB::getInstance()) {
             HardwareDetail detail;
@@ -283,7 +283,7 @@ void BrambleDeviceMgr::slotBrambleListHttpRequestResult(int nResult, QVariant re
         emit sigErrorMsg(VLErrorMessage::WebServiceResultToMsg(nResult));
         return;
     }
-    d->merge(keyCode, respVar.value<HardwareListHttpApiResponse>());
+    m_d->merge(keyCode, respVar.value<HardwareListHttpApiResponse>());
 }
 
 void BrambleDeviceMgr::slotBrambleDelHttpRequestResult(int nResult, QVariant reqVar, QVariant /*respVar*/) {
@@ -299,5 +299,5 @@ void BrambleDeviceMgr::slotBrambleDelHttpRequestResult(int nResult, QVariant req
         emit sigDeleteFinished();
         return;
     }
-    if (!d->removeLocalDevice(request.hardwares.first().hardwareId())) emit sigDeleteFinished();
+    if (!m_d->removeLocalDevice(request.hardwares.first().hardwareId())) emit sigDeleteFinished();
 }

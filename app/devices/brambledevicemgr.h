@@ -65,5 +65,5 @@ public slots:
 private:
     BrambleDeviceMgr();
     friend class BrambleDeviceMgrPrivate;
-    std::unique_ptr<BrambleDeviceMgrPrivate> d;
+    std::unique_ptr<BrambleDeviceMgrPrivate> m_d;
 };

@@ -213,9 +213,9 @@ TEST_F(DeviceWindowTest, NameEditorStopsAt24AndABlankNameToastsAndKeepsTheFocus)
 
     // Spaces only: the editor stays open with the focus, and says why.
     editor->setProperty("text", QStringLiteral("   "));
-    find(content, QStringLiteral("deviceList"))->setProperty("focus", true);
-    qobject_cast<QQuickItem*>(find(content, QStringLiteral("deviceList")))->forceActiveFocus();
-    ASSERT_TRUE(waitFor([] { return toasts().contains(QStringLiteral("输入设备名称")); }));
+    editor->setFocus(false);
+    ASSERT_TRUE(waitFor([] { return toasts().contains(QStringLiteral("输入设备名称")); }))
+        << toasts().join("|").toStdString();
     EXPECT_TRUE(editor->isVisible());
     EXPECT_TRUE(editor->hasActiveFocus());
 
@@ -283,10 +283,12 @@ TEST_F(DeviceWindowTest, AFreeDeviceClosesTheDialogAndIsListedOnTop) {
     mgr->loadLocalDevices();
     QObject* content = showAdd();
     ASSERT_NE(content, nullptr);
+    // Toasts of earlier windows may still be fading.
+    const QStringList earlier = toasts();
     find(content, QStringLiteral("idField"))->setProperty("text", QStringLiteral("987654321"));
     QMetaObject::invokeMethod(find(content, QStringLiteral("addButton")), "clicked");
     ASSERT_TRUE(waitFor([] { return !VlAddBrambleDeviceWinMgr::getInstance()->showState(); }));
-    EXPECT_TRUE(toasts().isEmpty());
+    for (const QString& t : toasts()) EXPECT_TRUE(earlier.contains(t)) << t.toStdString();
     EXPECT_EQ(mgr->brambleModel()->index(0).data(BrambleModel::BrambleIdRole).toInt(), static_cast<int>(kB));
     EXPECT_EQ(mgr->brambleModel()->rowCount(), 2);
 }

@@ -4,13 +4,16 @@
 // participant manager.
 #include <QApplication>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 
 #include "devices/screens/extrascreensettingdialog.h"
@@ -29,6 +32,7 @@
 #include "widgets/vllabel.h"
 #include "widgets/vllistview.h"
 #include "widgets/vlmanualclock.h"
+#include "widgets/vlpushbutton.h"
 #include "widgets/vltitlebar.h"
 
 using namespace meetingtest;
@@ -83,6 +87,7 @@ protected:
         return out;
     }
 
+public:
     MeetingContainer container;
     CMeetingManager manager;
 };
@@ -313,11 +318,16 @@ TEST_F(SplitScreenTest, CellsShowAvatarLetterElidedPlainNameAndVideoState) {
 }
 
 TEST_F(SplitScreenTest, TheChosenParticipantsGoToTheDisplay) {
+    container.inMeeting = true;
     manager.initMeeting();
     ASSERT_NE(manager.getExtraScreenDialog(), nullptr);
     R7ScreenSetting* page = manager.getExtraScreenDialog()->page();
+    page->row(2)->switchBox()->setChecked(true);
+    // The controller laid the displays out again and the rows were rebuilt,
+    // the switch kept.
     R7ScreenSettingCell* row = page->row(2);
-    row->switchBox()->setChecked(true);
+    ASSERT_TRUE(row->switchBox()->isChecked());
+    ASSERT_TRUE(row->selectVideoButton()->isEnabled());
     // The chooser runs modally: the test picks and confirms from inside.
     QTimer::singleShot(0, [&] {
         RoomUserInfo two = User(2), three = User(3);
@@ -341,6 +351,35 @@ TEST_F(SplitScreenTest, TheChosenParticipantsGoToTheDisplay) {
     leave(3);
     EXPECT_EQ(row->users(), QVector<long>({2}));
     EXPECT_EQ(row->videoRadio()->text(), QStringLiteral("视频(1)"));
+}
+
+}  // namespace
+
+namespace {
+
+// Under xvfb-run with two Xinerama screens: the dialog has a row for the
+// second screen only, and its identify number is a top-level window on
+// that screen, centred on it.
+TEST_F(SplitScreenTest, RealScreensIdentifyOnTheOtherScreen) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display (xvfb-run)";
+    if (QGuiApplication::screens().size() < 2) GTEST_SKIP() << "Qt sees one screen: no Xinerama screens here";
+    MeetingScreens::setScreensOverride({}, 0);
+    VLManualClock clock;
+    ExtraScreenSettingDialog dialog;
+    const int primary = MeetingScreens::primaryIndex();
+    const int other = primary == 0 ? 1 : 0;
+    ASSERT_EQ(dialog.page()->rowIndices().size(), QGuiApplication::screens().size() - 1);
+    R7ScreenSettingCell* row = dialog.page()->row(other);
+    ASSERT_NE(row, nullptr);
+    row->identifyButton()->click();
+    QWidget* window = row->identifyWindow();
+    ASSERT_NE(window, nullptr);
+    QScreen* screen = QGuiApplication::screens()[other];
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_EQ(window->windowHandle()->screen(), screen);
+    EXPECT_EQ(window->geometry().center().x() / 4, screen->geometry().center().x() / 4);
+    clock.advance(3000);
+    EXPECT_FALSE(row->identifyShown());
 }
 
 }  // namespace

@@ -148,50 +148,50 @@ public:
 };
 
 R7ScreenSettingCell::R7ScreenSettingCell(QWidget* parent)
-    : QWidget(parent), d(std::make_unique<R7ScreenSettingCellPrivate>()) {
-    d->q = this;
+    : QWidget(parent), m_d(std::make_unique<R7ScreenSettingCellPrivate>()) {
+    m_d->q = this;
     setObjectName(QStringLiteral("R7ScreenSettingCell"));
-    d->build();
+    m_d->build();
     setAttribute(Qt::WA_AlwaysShowToolTips);
-    d->identifyTimer.setSingleShot(true);
-    d->identifyTimer.setTimerType(Qt::CoarseTimer);
-    connect(&d->identifyTimer, &VLDelayTimer::timeout, this, [this] {
-        if (d->identifyWindow) d->endIdentify();
+    m_d->identifyTimer.setSingleShot(true);
+    m_d->identifyTimer.setTimerType(Qt::CoarseTimer);
+    connect(&m_d->identifyTimer, &VLDelayTimer::timeout, this, [this] {
+        if (m_d->identifyWindow) m_d->endIdentify();
     });
-    connect(d->group, &QButtonGroup::idToggled, this, [this](int id, bool) {
-        d->selectVideo->setEnabled(d->checkBox->isChecked() && id == 0 && d->video->isChecked());
+    connect(m_d->group, &QButtonGroup::idToggled, this, [this](int id, bool) {
+        m_d->selectVideo->setEnabled(m_d->checkBox->isChecked() && id == 0 && m_d->video->isChecked());
     });
-    connect(d->desk, &QRadioButton::clicked, this, &R7ScreenSettingCell::signal_selectDeskOrWB);
-    connect(d->video, &QRadioButton::clicked, this, &R7ScreenSettingCell::signal_selectDeskOrVideo);
-    connect(d->selectVideo, &QPushButton::clicked, this, &R7ScreenSettingCell::signal_selectVideoBtnClick);
-    connect(d->checkBox, &QCheckBox::stateChanged, this, [this](int state) {
+    connect(m_d->desk, &QRadioButton::clicked, this, &R7ScreenSettingCell::signal_selectDeskOrWB);
+    connect(m_d->video, &QRadioButton::clicked, this, &R7ScreenSettingCell::signal_selectDeskOrVideo);
+    connect(m_d->selectVideo, &QPushButton::clicked, this, &R7ScreenSettingCell::signal_selectVideoBtnClick);
+    connect(m_d->checkBox, &QCheckBox::stateChanged, this, [this](int state) {
         emit signal_checkedDisplayScreen(state != 0);
         setControlsEnabled(state != 0);
     });
     if (CMeetingManager* manager = R7AppContext::meetingManager()) {
-        d->leave = connect(manager, &CMeetingManager::userLeave, this, &R7ScreenSettingCell::onUserLeave);
-        d->dataState = connect(manager, &CMeetingManager::userDataState, this, &R7ScreenSettingCell::OnUserDataState);
+        m_d->leave = connect(manager, &CMeetingManager::userLeave, this, &R7ScreenSettingCell::onUserLeave);
+        m_d->dataState = connect(manager, &CMeetingManager::userDataState, this, &R7ScreenSettingCell::OnUserDataState);
     }
-    connect(d->identify, &QPushButton::clicked, this, &R7ScreenSettingCell::showIdentify);
+    connect(m_d->identify, &QPushButton::clicked, this, &R7ScreenSettingCell::showIdentify);
     setControlsEnabled(false);
-    d->setTexts(false);
+    m_d->setTexts(false);
     CVLLanguageManager::getInstance()->addListener(this);
 }
 
 R7ScreenSettingCell::~R7ScreenSettingCell() {
-    disconnect(d->leave);
-    disconnect(d->dataState);
-    d->endIdentify();
+    disconnect(m_d->leave);
+    disconnect(m_d->dataState);
+    m_d->endIdentify();
     CVLLanguageManager::getInstance()->removeListener(this);
 }
 
 void R7ScreenSettingCell::setScreen(int index, bool isPrimary) {
-    d->screenIndex = index;
-    d->checkBox->setText(d->title(isPrimary));
+    m_d->screenIndex = index;
+    m_d->checkBox->setText(m_d->title(isPrimary));
 }
 
 void R7ScreenSettingCell::setScreenChecked(bool on) {
-    d->checkBox->setChecked(on);
+    m_d->checkBox->setChecked(on);
     setControlsEnabled(on);
 }
 
@@ -199,13 +199,13 @@ void R7ScreenSettingCell::refreshState() {
     RoomUserInfo local;
     IUserManager* m = userManager();
     if (m) m->GetLocalUser(local);
-    if (m && local.DataState == 2) d->desk->setEnabled(false);
+    if (m && local.DataState == 2) m_d->desk->setEnabled(false);
     if (CMeetingManager* manager = R7AppContext::meetingManager()) {
-        const int type = manager->getDisplayTypeBy(d->screenIndex);
+        const int type = manager->getDisplayTypeBy(m_d->screenIndex);
         if (type == 0) {
-            d->video->setChecked(true);
+            m_d->video->setChecked(true);
         } else if (type == 1) {
-            d->desk->setChecked(true);
+            m_d->desk->setChecked(true);
         }
     }
     refreshVideoText();
@@ -213,30 +213,30 @@ void R7ScreenSettingCell::refreshState() {
 }
 
 void R7ScreenSettingCell::setUsers(const QVector<long>& ids) {
-    d->userIds = ids;
+    m_d->userIds = ids;
     refreshVideoText();
 }
 
-QVector<long> R7ScreenSettingCell::users() const { return d->userIds; }
+QVector<long> R7ScreenSettingCell::users() const { return m_d->userIds; }
 
 void R7ScreenSettingCell::refreshVideoText() {
-    d->video->setText(lan("VL10419", "视频") + QStringLiteral("(%1)").arg(d->userIds.size()));
+    m_d->video->setText(lan("VL10419", "视频") + QStringLiteral("(%1)").arg(m_d->userIds.size()));
 }
 
 void R7ScreenSettingCell::setControlsEnabled(bool on) {
-    d->video->setEnabled(on);
-    d->desk->setEnabled(on && !R7ScreenSettingCellPrivate::localPresents());
-    d->selectVideo->setEnabled(on && d->video->isChecked());
+    m_d->video->setEnabled(on);
+    m_d->desk->setEnabled(on && !R7ScreenSettingCellPrivate::localPresents());
+    m_d->selectVideo->setEnabled(on && m_d->video->isChecked());
 }
 
 void R7ScreenSettingCell::showIdentify() {
-    if (d->identifyShown) return;
-    if (d->screenIndex < 0 || d->screenIndex >= MeetingScreens::count()) return;
-    const QRect geometry = MeetingScreens::geometry(d->screenIndex);
+    if (m_d->identifyShown) return;
+    if (m_d->screenIndex < 0 || m_d->screenIndex >= MeetingScreens::count()) return;
+    const QRect geometry = MeetingScreens::geometry(m_d->screenIndex);
     const QList<QScreen*> screens = QGuiApplication::screens();
-    QScreen* screen = d->screenIndex < screens.size() ? screens.at(d->screenIndex) : nullptr;
+    QScreen* screen = m_d->screenIndex < screens.size() ? screens.at(m_d->screenIndex) : nullptr;
     const double h = geometry.height() * 0.74;
-    auto* label = new QLabel(QString::number(d->screenIndex));
+    auto* label = new QLabel(QString::number(m_d->screenIndex));
     auto* shadow = new QGraphicsDropShadowEffect(label);
     shadow->setBlurRadius(20);
     shadow->setOffset(1, 1);
@@ -268,26 +268,26 @@ void R7ScreenSettingCell::showIdentify() {
     window->winId();
     if (screen && window->windowHandle()) window->windowHandle()->setScreen(screen);
     window->show();
-    d->identifyShown = true;
-    d->identifyWindow = window;
-    d->identifyTimer.start(kIdentifyMs);
+    m_d->identifyShown = true;
+    m_d->identifyWindow = window;
+    m_d->identifyTimer.start(kIdentifyMs);
 }
 
-int R7ScreenSettingCell::screenIndex() const { return d->screenIndex; }
-bool R7ScreenSettingCell::identifyShown() const { return d->identifyShown; }
-QWidget* R7ScreenSettingCell::identifyWindow() const { return d->identifyWindow; }
-QCheckBox* R7ScreenSettingCell::switchBox() const { return d->checkBox; }
-QPushButton* R7ScreenSettingCell::identifyButton() const { return d->identify; }
-QRadioButton* R7ScreenSettingCell::videoRadio() const { return d->video; }
-QRadioButton* R7ScreenSettingCell::deskRadio() const { return d->desk; }
-QPushButton* R7ScreenSettingCell::selectVideoButton() const { return d->selectVideo; }
+int R7ScreenSettingCell::screenIndex() const { return m_d->screenIndex; }
+bool R7ScreenSettingCell::identifyShown() const { return m_d->identifyShown; }
+QWidget* R7ScreenSettingCell::identifyWindow() const { return m_d->identifyWindow; }
+QCheckBox* R7ScreenSettingCell::switchBox() const { return m_d->checkBox; }
+QPushButton* R7ScreenSettingCell::identifyButton() const { return m_d->identify; }
+QRadioButton* R7ScreenSettingCell::videoRadio() const { return m_d->video; }
+QRadioButton* R7ScreenSettingCell::deskRadio() const { return m_d->desk; }
+QPushButton* R7ScreenSettingCell::selectVideoButton() const { return m_d->selectVideo; }
 
 void R7ScreenSettingCell::onLanguageChanged() {
-    d->setTexts(d->screenIndex >= 0 && d->screenIndex == MeetingScreens::primaryIndex());
+    m_d->setTexts(m_d->screenIndex >= 0 && m_d->screenIndex == MeetingScreens::primaryIndex());
 }
 
 void R7ScreenSettingCell::onUserLeave(RoomUserInfo userInfo) {
-    d->userIds.removeAll(static_cast<long>(userInfo.UserID));
+    m_d->userIds.removeAll(static_cast<long>(userInfo.UserID));
     refreshVideoText();
 }
 
@@ -295,12 +295,12 @@ void R7ScreenSettingCell::OnUserDataState(DWORD dwStateUserID, BYTE bDataState) 
     IUserManager* m = userManager();
     if (!m || dwStateUserID != m->GetLocalUserID()) return;
     if (bDataState == 2) {
-        d->desk->hide();
-        d->video->setChecked(true);
-        d->desk->setChecked(false);
+        m_d->desk->hide();
+        m_d->video->setChecked(true);
+        m_d->desk->setChecked(false);
         emit signal_selectDeskOrVideo();
     } else {
-        d->desk->show();
-        d->desk->setEnabled(d->checkBox->isChecked());
+        m_d->desk->show();
+        m_d->desk->setEnabled(m_d->checkBox->isChecked());
     }
 }

@@ -63,5 +63,5 @@ public slots:
 
 private:
     friend class R7ScreenSettingCellPrivate;
-    std::unique_ptr<R7ScreenSettingCellPrivate> d;
+    std::unique_ptr<R7ScreenSettingCellPrivate> m_d;
 };

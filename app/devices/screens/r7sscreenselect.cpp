@@ -149,66 +149,66 @@ public:
     }
 };
 
-R7SScreenSelect::R7SScreenSelect(QWidget* parent) : QDialog(parent), d(std::make_unique<R7SScreenSelectPrivate>()) {
-    d->q = this;
+R7SScreenSelect::R7SScreenSelect(QWidget* parent) : QDialog(parent), m_d(std::make_unique<R7SScreenSelectPrivate>()) {
+    m_d->q = this;
     if (objectName().isEmpty()) setObjectName(QStringLiteral("R7SScreenSelect"));
-    d->build();
+    m_d->build();
     setAttribute(Qt::WA_AlwaysShowToolTips);
     // A dialog of its own (no sub-window on Linux, where it stops keys).
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    d->title->excludeSiblingButtons();
-    d->title->clearHandlers();
-    d->title->setVisibleItems(VlTitleBar::Logo | VlTitleBar::Title | VlTitleBar::Exit);
-    d->title->setExitHandler([this] {
+    m_d->title->excludeSiblingButtons();
+    m_d->title->clearHandlers();
+    m_d->title->setVisibleItems(VlTitleBar::Logo | VlTitleBar::Title | VlTitleBar::Exit);
+    m_d->title->setExitHandler([this] {
         onCancelBtnClicked();
         return true;
     });
-    d->left->setDelegate(&d->delegate);
-    d->batchTimer.setSingleShot(true);
-    connect(d->cancel, &QPushButton::clicked, this, &R7SScreenSelect::onCancelBtnClicked);
-    connect(d->ok, &QPushButton::clicked, this, &R7SScreenSelect::onOkBtnClicked);
-    d->setTexts();
+    m_d->left->setDelegate(&m_d->delegate);
+    m_d->batchTimer.setSingleShot(true);
+    connect(m_d->cancel, &QPushButton::clicked, this, &R7SScreenSelect::onCancelBtnClicked);
+    connect(m_d->ok, &QPushButton::clicked, this, &R7SScreenSelect::onOkBtnClicked);
+    m_d->setTexts();
     CVLLanguageManager::getInstance()->addListener(this);
 }
 
 R7SScreenSelect::~R7SScreenSelect() {
-    disconnect(d->leave);
-    disconnect(d->enter);
+    disconnect(m_d->leave);
+    disconnect(m_d->enter);
     CVLLanguageManager::getInstance()->removeListener(this);
     // The list view goes before its delegate (a member here, the view a child).
-    delete d->left;
-    d->left = nullptr;
-    d->delegate.clearData(false);
+    delete m_d->left;
+    m_d->left = nullptr;
+    m_d->delegate.clearData(false);
 }
 
 void R7SScreenSelect::init(int screenIndex, const QVector<long>& userIds) {
     // Each close answers for itself: a chooser left by Escape or closed by
     // the page is not taken for the previous confirmation.
-    d->accepted = false;
-    disconnect(d->click);
-    d->click = connect(&d->delegate, &R7SScreenListDelegate::sig_clickRoomUser, this, [this](RoomUserInfo user) {
+    m_d->accepted = false;
+    disconnect(m_d->click);
+    m_d->click = connect(&m_d->delegate, &R7SScreenListDelegate::sig_clickRoomUser, this, [this](RoomUserInfo user) {
         addSelectedUser(user);
         updateSelectedCount();
     });
-    disconnect(d->leave);
-    disconnect(d->enter);
+    disconnect(m_d->leave);
+    disconnect(m_d->enter);
     if (CMeetingManager* manager = R7AppContext::meetingManager()) {
-        d->leave = connect(manager, &CMeetingManager::userLeave, this, &R7SScreenSelect::onUserLeave);
-        d->enter = connect(manager, &CMeetingManager::userEnter, this, &R7SScreenSelect::onUserEnter);
+        m_d->leave = connect(manager, &CMeetingManager::userLeave, this, &R7SScreenSelect::onUserLeave);
+        m_d->enter = connect(manager, &CMeetingManager::userEnter, this, &R7SScreenSelect::onUserEnter);
     }
-    disconnect(d->timer);
-    d->timer = connect(&d->batchTimer, &VLDelayTimer::timeout, this, &R7SScreenSelect::flushEnteredUsers);
-    d->delegate.clearData(true);
-    d->right->clear();
-    d->selectedUserIds.clear();
-    d->screenIndex = screenIndex;
-    if (d->title->titleLabel()) d->title->titleLabel()->setText(d->titleText());
-    setWindowTitle(d->titleText());
+    disconnect(m_d->timer);
+    m_d->timer = connect(&m_d->batchTimer, &VLDelayTimer::timeout, this, &R7SScreenSelect::flushEnteredUsers);
+    m_d->delegate.clearData(true);
+    m_d->right->clear();
+    m_d->selectedUserIds.clear();
+    m_d->screenIndex = screenIndex;
+    if (m_d->title->titleLabel()) m_d->title->titleLabel()->setText(m_d->titleText());
+    setWindowTitle(m_d->titleText());
     std::vector<RoomUserInfo> list;
     IUserManager* m = users();
     if (m) m->GetUserList(list, kUserListWithLocal);
-    for (const RoomUserInfo& user : list) d->delegate.addData(new R7SScreenListCellData(user), true);
-    if (!list.empty()) emit d->delegate.dataChanged();
+    for (const RoomUserInfo& user : list) m_d->delegate.addData(new R7SScreenListCellData(user), true);
+    if (!list.empty()) emit m_d->delegate.dataChanged();
     for (long id : userIds) {
         RoomUserInfo user;
         if (m && m->GetUser(static_cast<DWORD>(id), user)) addSelectedUser(user);
@@ -216,60 +216,61 @@ void R7SScreenSelect::init(int screenIndex, const QVector<long>& userIds) {
     updateSelectedCount();
 }
 
-bool R7SScreenSelect::isAccepted() const { return d->accepted; }
+bool R7SScreenSelect::isAccepted() const { return m_d->accepted; }
 
-QVector<long> R7SScreenSelect::selectedUserIds() const { return d->selectedUserIds; }
+QVector<long> R7SScreenSelect::selectedUserIds() const { return m_d->selectedUserIds; }
 
-VLListView* R7SScreenSelect::leftList() const { return d->left; }
-QListWidget* R7SScreenSelect::rightList() const { return d->right; }
-QLabel* R7SScreenSelect::countLabel() const { return d->count; }
-QPushButton* R7SScreenSelect::okButton() const { return d->ok; }
-QPushButton* R7SScreenSelect::cancelButton() const { return d->cancel; }
-VlTitleBar* R7SScreenSelect::titleBar() const { return d->title; }
-R7SScreenListDelegate* R7SScreenSelect::delegate() const { return &d->delegate; }
+VLListView* R7SScreenSelect::leftList() const { return m_d->left; }
+QListWidget* R7SScreenSelect::rightList() const { return m_d->right; }
+QLabel* R7SScreenSelect::countLabel() const { return m_d->count; }
+QPushButton* R7SScreenSelect::okButton() const { return m_d->ok; }
+QPushButton* R7SScreenSelect::cancelButton() const { return m_d->cancel; }
+VlTitleBar* R7SScreenSelect::titleBar() const { return m_d->title; }
+R7SScreenListDelegate* R7SScreenSelect::delegate() const { return &m_d->delegate; }
 
-void R7SScreenSelect::onLanguageChanged() { d->setTexts(); }
+void R7SScreenSelect::onLanguageChanged() { m_d->setTexts(); }
 
 bool R7SScreenSelect::addSelectedUser(const RoomUserInfo& user) {
     const long id = static_cast<long>(user.UserID);
-    if (d->selectedUserIds.contains(id)) return false;
-    d->selectedUserIds.append(id);
-    auto* cell = new R7SScreenListRightCell(d->right);
+    if (m_d->selectedUserIds.contains(id)) return false;
+    m_d->selectedUserIds.append(id);
+    auto* cell = new R7SScreenListRightCell(m_d->right);
     connect(cell, &R7SScreenListRightCell::cellDeleted, this, &R7SScreenSelect::onRightCellDeleted);
     cell->setRoomUser(user);
     cell->show();
     auto* item = new QListWidgetItem;
     item->setData(Qt::UserRole, QString::number(id));
     item->setSizeHint(cell->size());
-    d->right->addItem(item);
-    d->right->setItemWidget(item, cell);
+    m_d->right->addItem(item);
+    m_d->right->setItemWidget(item, cell);
     return true;
 }
 
 void R7SScreenSelect::updateSelectedCount() {
-    d->count->setText(QStringLiteral("%1/%2").arg(d->selectedUserIds.size()).arg(d->delegate.viewDataList().size()));
+    m_d->count->setText(
+        QStringLiteral("%1/%2").arg(m_d->selectedUserIds.size()).arg(m_d->delegate.viewDataList().size()));
 }
 
 void R7SScreenSelect::onUserEnter(RoomUserInfo& userInfo) {
     if (userInfo.TerminalType == kTelephone) return;
-    d->batchTimer.stop();
-    d->enteredUsers.append(userInfo);
-    d->batchTimer.start(kJoinBatchMs);
+    m_d->batchTimer.stop();
+    m_d->enteredUsers.append(userInfo);
+    m_d->batchTimer.start(kJoinBatchMs);
 }
 
 void R7SScreenSelect::flushEnteredUsers() {
-    d->batchTimer.stop();
-    for (const RoomUserInfo& user : d->enteredUsers) {
+    m_d->batchTimer.stop();
+    for (const RoomUserInfo& user : m_d->enteredUsers) {
         // A participant who rejoins replaces its earlier item: listed once.
         const QString key = QString::number(user.UserID);
-        if (VLListViewData* old = d->delegate.findData(key)) {
-            d->delegate.removeData(old);
+        if (VLListViewData* old = m_d->delegate.findData(key)) {
+            m_d->delegate.removeData(old);
             delete old;
         }
-        d->delegate.addData(new R7SScreenListCellData(user), true);
+        m_d->delegate.addData(new R7SScreenListCellData(user), true);
     }
-    if (!d->enteredUsers.isEmpty()) emit d->delegate.dataChanged();
-    d->enteredUsers.clear();
+    if (!m_d->enteredUsers.isEmpty()) emit m_d->delegate.dataChanged();
+    m_d->enteredUsers.clear();
     updateSelectedCount();
 }
 
@@ -277,9 +278,9 @@ void R7SScreenSelect::onUserLeave(RoomUserInfo userInfo) {
     const QString key = QString::number(userInfo.UserID);
     onRightCellDeleted(key);
     onLeftCellDeleted(key);
-    for (int i = 0; i < d->enteredUsers.size(); ++i) {
-        if (d->enteredUsers[i].UserID == userInfo.UserID) {
-            d->enteredUsers.removeAt(i);
+    for (int i = 0; i < m_d->enteredUsers.size(); ++i) {
+        if (m_d->enteredUsers[i].UserID == userInfo.UserID) {
+            m_d->enteredUsers.removeAt(i);
             break;
         }
     }
@@ -287,13 +288,13 @@ void R7SScreenSelect::onUserLeave(RoomUserInfo userInfo) {
 }
 
 void R7SScreenSelect::onRightCellDeleted(QString key) {
-    d->selectedUserIds.removeOne(key.toLong());
+    m_d->selectedUserIds.removeOne(key.toLong());
     bool removed = false;
-    for (int i = 0; i < d->right->count();) {
-        QListWidgetItem* item = d->right->item(i);
+    for (int i = 0; i < m_d->right->count();) {
+        QListWidgetItem* item = m_d->right->item(i);
         if (item->data(Qt::UserRole).toString() == key) {
-            delete d->right->takeItem(i);
-            d->selectedUserIds.removeAll(key.toLong());
+            delete m_d->right->takeItem(i);
+            m_d->selectedUserIds.removeAll(key.toLong());
             removed = true;
         } else {
             ++i;
@@ -303,19 +304,19 @@ void R7SScreenSelect::onRightCellDeleted(QString key) {
 }
 
 void R7SScreenSelect::onLeftCellDeleted(QString key) {
-    VLListViewData* data = d->delegate.findData(key);
-    d->delegate.removeData(data);
+    VLListViewData* data = m_d->delegate.findData(key);
+    m_d->delegate.removeData(data);
     if (data == nullptr) return;
     delete data;
-    emit d->delegate.dataChanged();
+    emit m_d->delegate.dataChanged();
 }
 
 void R7SScreenSelect::onOkBtnClicked() {
-    d->accepted = true;
+    m_d->accepted = true;
     close();
 }
 
 void R7SScreenSelect::onCancelBtnClicked() {
-    d->accepted = false;
+    m_d->accepted = false;
     close();
 }

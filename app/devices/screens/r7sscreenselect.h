@@ -58,5 +58,5 @@ private:
     void flushEnteredUsers();
 
     friend class R7SScreenSelectPrivate;
-    std::unique_ptr<R7SScreenSelectPrivate> d;
+    std::unique_ptr<R7SScreenSelectPrivate> m_d;
 };
