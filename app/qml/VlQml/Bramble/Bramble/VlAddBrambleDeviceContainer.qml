@@ -47,6 +47,10 @@ Item {
         impl.addDevice(root.lastSentId)
     }
 
+    Rectangle {
+        anchors.fill: parent
+        color: "white"
+    }
     AddBrambleDeviceImpl {
         id: impl
         onSigToastMsg: {

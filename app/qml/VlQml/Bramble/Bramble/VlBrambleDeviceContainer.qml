@@ -103,6 +103,10 @@ Item {
         }
     }
 
+    Rectangle {
+        anchors.fill: parent
+        color: "white"
+    }
     BrambleDeviceImpl {
         id: impl
         onSigErrorMsg: root.showToast(errorMsg)
