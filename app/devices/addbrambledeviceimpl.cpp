@@ -46,6 +46,7 @@ void AddBrambleDeviceImpl::addDevice(const QString& strBrambleID) {
         return;
     }
     setLoading(true);
+    m_currentId = id;
     m_rejectedIds.remove(id);
     // Toward the device service the id is sign-extended.
     if (!service->addR7Device(static_cast<uint64_t>(static_cast<int64_t>(id)))) setLoading(false);
@@ -68,7 +69,9 @@ void AddBrambleDeviceImpl::slotAddDeviceResult(qlonglong nBrambleId, bool bState
 void AddBrambleDeviceImpl::slotDeviceInfo(bool bState, R7::R7DeviceInfo deviceInfo) {
     setLoading(false);
     if (!bState) {
-        emit sigToastMsg(false, lan("VL10343", "添加设备失败"));
+        // The information query of an id already answered as refused or not
+        // valid fails too: that answer has been shown, and stays on screen.
+        if (!m_rejectedIds.contains(m_currentId)) emit sigToastMsg(false, lan("VL10343", "添加设备失败"));
         return;
     }
     if (m_rejectedIds.contains(low32(static_cast<qlonglong>(deviceInfo.r7id)))) return;

@@ -40,5 +40,7 @@ private:
     bool m_loading = false;
     // Ids the device service refused or called not valid in this dialog's life.
     QSet<int> m_rejectedIds;
+    // The id of the current attempt.
+    int m_currentId = 0;
     QMetaObject::Connection m_connections[2];
 };

@@ -44,7 +44,8 @@ protected:
 };
 
 // One add per case: the toasts the dialog shows (text, closes), the rows
-// after it, and the spinner off at the end.
+// after it, and the spinner off at the end. The failing information query
+// that follows a refused or not-valid id adds no second text over the first.
 TEST_F(AddDeviceTest, AddAnswersTable) {
     struct Case {
         const char* name;
@@ -65,13 +66,13 @@ TEST_F(AddDeviceTest, AddAnswersTable) {
         {"an id the service does not know",
          [](AddDeviceTest&) {},
          QStringLiteral("111222333"),
-         {{false, QStringLiteral("无效设备ID,请重新输入")}, {false, QStringLiteral("添加设备失败")}},
+         {{false, QStringLiteral("无效设备ID,请重新输入")}},
          {},
          {}},
         {"a failed validity query",
          [](AddDeviceTest& t) { t.peer().shaping().refuseReplies = 2; },
          QStringLiteral("987654321"),
-         {{false, QStringLiteral("添加设备失败")}, {false, QStringLiteral("添加设备失败")}},
+         {{false, QStringLiteral("添加设备失败")}},
          {},
          {}},
         {"an offline device is added with the manager's warning",
