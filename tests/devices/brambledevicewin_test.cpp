@@ -276,6 +276,10 @@ TEST_F(DeviceWindowTest, IdFieldTable) {
     EXPECT_EQ(content->property("lastSentId").toString(), QStringLiteral("12345"));
     ASSERT_TRUE(waitSent(1));
     EXPECT_EQ(sent().front().r7id, 12345u);
+    // Its information query follows the not-valid answer; both are in
+    // before the next test.
+    ASSERT_TRUE(waitSent(2));
+    sync();
 }
 
 TEST_F(DeviceWindowTest, AFreeDeviceClosesTheDialogAndIsListedOnTop) {

@@ -109,10 +109,6 @@ protected:
         uctest::UcPeerTest::SetUp();
         s_peer->ResetHardware(false);
     }
-    void TearDown() override {
-        s_peer->ResetHardware();
-        uctest::UcPeerTest::TearDown();
-    }
     void SignInBoth() {
         ASSERT_EQ(SignIn("alice", "alice-demo"), 0);
         ASSERT_EQ(UcSignIn("alice@demo.velmora.test", "alice-demo"), 0);

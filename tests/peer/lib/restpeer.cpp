@@ -171,6 +171,7 @@ bool RestPeerOptions::Parse(const std::string& json, std::string* error) {
     if (rest.contains("localPrefix")) localPrefix = rest.value("localPrefix").toString().toStdString();
     if (rest.contains("vendorSign")) vendorSign = rest.value("vendorSign").toString().toStdString();
     if (rest.contains("analyticsToken")) analyticsToken = rest.value("analyticsToken").toString().toStdString();
+    seedHardware = rest.value("seedHardware").toBool(seedHardware);
     cryptoAuthPos1 = rest.value("cryptoAuthPos1").toInt(cryptoAuthPos1);
     cryptoAuthPos2 = rest.value("cryptoAuthPos2").toInt(cryptoAuthPos2);
     if (cryptoAuthPos1 < 0 || cryptoAuthPos1 >= cryptoAuthPos2 || cryptoAuthPos2 > 40) {
@@ -239,7 +240,7 @@ struct RestPeer::Impl {
         account = std::make_unique<AccountRoutes>(config, options.cryptoAuthPos1, options.cryptoAuthPos2,
                                                   options.analyticsToken, options.providerCheckUrl,
                                                   options.providerClientIds);
-        account->SeedHardware(options.hardware);
+        if (options.seedHardware) account->SeedHardware(options.hardware);
     }
 
     void Handle(const httplib::Request& req, httplib::Response& res);

@@ -106,8 +106,12 @@ struct RestPeerOptions {
     std::map<int, std::string> providerClientIds = {{2, "velmora-demo-google"}, {3, "velmora-demo-facebook"}};
     // Folder the CA certificate is written to; empty: a fresh temporary folder.
     std::string certDir;
-    // The Bramble devices of the top-level "devices" list (type 1).
+    // The Bramble devices of the top-level "devices" list (type 1), and
+    // whether their owners' accounts list them from the start
+    // ("rest.seedHardware"; off by default, so that a demo account's joins
+    // ask for no device; tests turn them on with ResetHardware).
     std::vector<HardwareSeed> hardware;
+    bool seedHardware = false;
     // Reads the "rest" object of the shared configuration (missing: defaults)
     // and the owners of the top-level "devices".
     bool Parse(const std::string& json, std::string* error);
