@@ -76,6 +76,8 @@ void deleteDir(const QString& path);
 // https pages on the product's web site, whose host is that of the first
 // web-service address of the core configuration; empty without one.
 QUrl supportUrl();
+// The site's home page.
+QUrl productHomeUrl();
 QUrl feedbackUrl();
 // The signed-in user's remembered account name, lower-cased; "" otherwise.
 QString loginAccount();

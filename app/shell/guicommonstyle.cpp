@@ -234,6 +234,8 @@ void deleteDir(const QString& path) {
 
 QUrl supportUrl() { return productPage(QStringLiteral("/support/index.html")); }
 
+QUrl productHomeUrl() { return productPage(QStringLiteral("/")); }
+
 QUrl feedbackUrl() { return productPage(QStringLiteral("/about/feedback.html")); }
 
 QString loginAccount() {

@@ -128,7 +128,7 @@ bool VelmoraApp::init() {
     VlScheduleMeetingWinMgr::getInstance()->fillModels();
     ImDatabase::createInstance();
     HardwareDB::createInstance()->load();
-    BrambleDeviceMgr::createInstance()->init();
+    BrambleDeviceMgr::createInstance()->loadLocalDevices();
     // The support page's account chain runs at every IM sign-in, opened page
     // or not; it needs no web engine.
     ConversationInfoImpl::createInstance(d->threadPool, [this](VelmoraGcData* data) { addGcData(data); });

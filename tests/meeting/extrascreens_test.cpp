@@ -3,8 +3,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "devices/screens/extrascreensettingdialog.h"
 #include "entry/meetingstator.h"
-#include "meeting/extrascreensettingdialog.h"
 #include "meeting/meetingscreens.h"
 #include "meeting/meetingui.h"
 #include "meetingfixture.h"
@@ -43,7 +43,7 @@ protected:
         return out;
     }
     void enable(std::initializer_list<int> screens) {
-        manager.getExtraScreenDialog()->clearScreenEnabled();
+        for (int s = 0; s < 8; ++s) manager.getExtraScreenDialog()->clearScreenEnabled(s);
         for (int s : screens) manager.getExtraScreenDialog()->setScreenEnabled(s, true);
     }
 

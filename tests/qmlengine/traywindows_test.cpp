@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMetaObject>
 
+#include "../support/eventwait.h"
 #include "devices/vlbrambledevicewinmgr.h"
 #include "qmlfixture.h"
 #include "shell/systemimpl.h"
@@ -20,18 +21,13 @@ TEST_F(TrayWindowsTest, MyDevicesIsOffWhileTheDeviceWindowShows) {
     ASSERT_NE(devices, nullptr);
     EXPECT_TRUE(devices->isEnabled());
 
-    // The device window has no content yet: the tray's command leaves it
-    // closed, and My devices stays offered.
+    // The tray's command opens the device window; while it shows, My
+    // devices is not offered; once it reports itself hidden, it is again.
     SystemImpl system;
     system.showBrambleDevices();
     VlBrambleDeviceWinMgr* mgr = VlBrambleDeviceWinMgr::getInstance();
-    EXPECT_TRUE(mgr->isPlaceholder());
-    EXPECT_FALSE(mgr->showState());
-    EXPECT_TRUE(devices->isEnabled());
-
-    // While the window reports itself shown, My devices is not offered; once
-    // it reports itself hidden, it is again.
-    mgr->setShowState(true);
+    EXPECT_FALSE(mgr->isPlaceholder());
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return mgr->showState(); }, 10000));
     EXPECT_FALSE(devices->isEnabled());
     mgr->setShowState(false);
     EXPECT_TRUE(devices->isEnabled());

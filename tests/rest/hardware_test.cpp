@@ -104,6 +104,11 @@ TEST(HardwareReaders, ChangeDataIsTwoOnlyForTheNumberTwo) {
 
 class HardwareTest : public uctest::UcPeerTest {
 protected:
+    // The accounts start without the configured devices.
+    void SetUp() override {
+        uctest::UcPeerTest::SetUp();
+        s_peer->ResetHardware(false);
+    }
     void SignInBoth() {
         ASSERT_EQ(SignIn("alice", "alice-demo"), 0);
         ASSERT_EQ(UcSignIn("alice@demo.velmora.test", "alice-demo"), 0);

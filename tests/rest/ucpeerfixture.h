@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../support/restpeerharness.h"
+#include "../support/restsignin.h"
 #include "rest/basehttprequest.h"
 #include "rest/httpapiaction.h"
 #include "rest/ihttpapiactionnotify.h"
@@ -80,20 +81,7 @@ protected:
     // The user-centre sign-in as the support page does it: the "/uc/" pair
     // from the answer's key code and time key and the signed-in user's id.
     static int UcSignIn(const char* email, const char* password, UserLoginHttpApiResponse* out = nullptr) {
-        UserLoginHttpApiParam param;
-        param.email = email;
-        param.password = password;
-        const auto entry =
-            RunOnce<CUserLoginHttpApiAction, UserLoginHttpApiParam, UserLoginHttpApiResponse>(s_pool, param);
-        if (entry.code == 0 && !entry.response.key_code.empty()) {
-            UcHttpApiKeyMgr* keys = UcHttpApiKeyMgr::getInstance();
-            const QString keyCode = QString::fromStdString(entry.response.key_code);
-            keys->setUcKeyCode(keyCode);
-            keys->setUcPrivateAuth(
-                UcHttpApiKeyMgr::cryptoAuth(keys->userId(), keyCode, QString::fromStdString(entry.response.time_key)));
-        }
-        if (out != nullptr) *out = entry.response;
-        return entry.code;
+        return resttest::UcSignIn(s_pool, email, password, out);
     }
 
     static inline restpeer::RestPeer*& s_peer = resttest::RestPeerHarness::peer;

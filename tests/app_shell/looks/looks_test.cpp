@@ -41,6 +41,7 @@
 #include "conference/iconfdatacontainer.h"
 #include "conference/iusermanager.h"
 #include "conferencepeer.h"
+#include "devices/vlbrambledevicewinmgr.h"
 #include "entry/weburlmeet.h"
 #include "impeer.h"
 #include "login/welcomecontainer.h"
@@ -279,6 +280,30 @@ TEST(Looks, HomeWindowEachTab) {
         // Each tab changes what the window shows.
         previous = CheckQuickWindow(home, QStringLiteral("home_") + tab, {QStringLiteral("userName")}, previous);
     }
+}
+
+// "My devices" of the signed-in user, as the home window's device button
+// opens it.
+TEST(Looks, MyDevicesWindow) {
+    ASSERT_TRUE(VelmoraApp::isLogin());
+    VlBrambleDeviceWinMgr* mgr = VlBrambleDeviceWinMgr::getInstance();
+    ASSERT_NE(nullptr, mgr);
+    mgr->show();
+    QQuickWindow* window = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        window = nullptr;
+        for (QObject* root : VelmoraApp::qmlEngine()->rootObjects())
+            if (root->objectName() == QLatin1String("VlBrambleDeviceWin")) window = qobject_cast<QQuickWindow*>(root);
+        return window != nullptr && window->isVisible() && window->isExposed() && mgr->showState();
+    }));
+    // Once the first refresh has ended: the list, or the no-devices text.
+    ASSERT_TRUE(WaitUntil([&] {
+        QQuickItem* overlay = FindItem(window, QStringLiteral("busyOverlay"));
+        return overlay == nullptr;
+    }));
+    CheckQuickWindow(window, QStringLiteral("mydevices"));
+    mgr->close();
+    ASSERT_TRUE(WaitUntil([mgr] { return !mgr->showState(); }));
 }
 
 TEST(Looks, MeetingWindowToolbarVideoAreaAndAttendees) {

@@ -171,6 +171,7 @@ bool RestPeerOptions::Parse(const std::string& json, std::string* error) {
     if (rest.contains("localPrefix")) localPrefix = rest.value("localPrefix").toString().toStdString();
     if (rest.contains("vendorSign")) vendorSign = rest.value("vendorSign").toString().toStdString();
     if (rest.contains("analyticsToken")) analyticsToken = rest.value("analyticsToken").toString().toStdString();
+    seedHardware = rest.value("seedHardware").toBool(seedHardware);
     cryptoAuthPos1 = rest.value("cryptoAuthPos1").toInt(cryptoAuthPos1);
     cryptoAuthPos2 = rest.value("cryptoAuthPos2").toInt(cryptoAuthPos2);
     if (cryptoAuthPos1 < 0 || cryptoAuthPos1 >= cryptoAuthPos2 || cryptoAuthPos2 > 40) {
@@ -183,6 +184,14 @@ bool RestPeerOptions::Parse(const std::string& json, std::string* error) {
         m.roomId = static_cast<uint32_t>(o.value("roomId").toInt());
         m.repeatRule = o.value("repeatRule").toString().toStdString();
         recurring.push_back(m);
+    }
+    for (const QJsonValue& v : root.value("devices").toArray()) {
+        const QJsonObject o = v.toObject();
+        const qint64 id = static_cast<qint64>(o.value("id").toDouble());
+        // Ids stay 32-bit at the REST API.
+        if (!o.value("owner").isString() || id <= 0 || id > INT32_MAX) continue;
+        hardware.push_back({o.value("owner").toString().toStdString(), static_cast<int>(id),
+                            o.value("name").toString().toStdString()});
     }
     return true;
 }
@@ -231,6 +240,7 @@ struct RestPeer::Impl {
         account = std::make_unique<AccountRoutes>(config, options.cryptoAuthPos1, options.cryptoAuthPos2,
                                                   options.analyticsToken, options.providerCheckUrl,
                                                   options.providerClientIds);
+        if (options.seedHardware) account->SeedHardware(options.hardware);
     }
 
     void Handle(const httplib::Request& req, httplib::Response& res);
@@ -296,6 +306,10 @@ std::vector<SeedMeeting> DemoSeedMeetings(int64_t ownerId, const std::string& ow
         ++id;
     }
     return list;
+}
+
+void RestPeer::ResetHardware(bool seeded) {
+    m_impl->account->SeedHardware(seeded ? m_impl->options.hardware : std::vector<HardwareSeed>());
 }
 
 void RestPeer::SetRoomHistory(std::vector<RoomHistory> rooms) { m_impl->meetings.SetRoomHistory(std::move(rooms)); }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "conferencepeerconfig.h"
+#include "restpeer_account.h"
 
 namespace restpeer {
 
@@ -106,7 +107,14 @@ struct RestPeerOptions {
     std::map<int, std::string> providerClientIds = {{2, "velmora-demo-google"}, {3, "velmora-demo-facebook"}};
     // Folder the CA certificate is written to; empty: a fresh temporary folder.
     std::string certDir;
-    // Reads the "rest" object of the shared configuration (missing: defaults).
+    // The Bramble devices of the top-level "devices" list (type 1), and
+    // whether their owners' accounts list them from the start
+    // ("rest.seedHardware"; off by default, so that a demo account's joins
+    // ask for no device; tests turn them on with ResetHardware).
+    std::vector<HardwareSeed> hardware;
+    bool seedHardware = false;
+    // Reads the "rest" object of the shared configuration (missing: defaults)
+    // and the owners of the top-level "devices".
     bool Parse(const std::string& json, std::string* error);
 };
 
@@ -131,6 +139,9 @@ public:
     void SetSeededMeetings(std::vector<SeedMeeting> meetings);
     // A room's invited users become `count` made-up guests (0: the accounts).
     void SetSeededInvitees(uint32_t roomId, int count);
+    // Every account's device list back to the configured devices (seeded) or
+    // to none.
+    void ResetHardware(bool seeded = true);
     // Replaces the rooms with a meeting history.
     void SetRoomHistory(std::vector<RoomHistory> rooms);
     std::vector<RecordedRequest> Requests() const;

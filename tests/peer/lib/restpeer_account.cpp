@@ -431,6 +431,14 @@ void AccountRoutes::Settings(const std::string& path, const httplib::Request& re
     }
 }
 
+void AccountRoutes::SeedHardware(const std::vector<HardwareSeed>& seeds) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_hardware.clear();
+    for (const HardwareSeed& seed : seeds)
+        if (const conferencepeer::Account* owner = m_config.FindAccount(seed.owner))
+            m_hardware[static_cast<int64_t>(owner->id)][1][seed.id] = seed.name;
+}
+
 void AccountRoutes::Hardware(const std::string& path, const httplib::Request& req, const Session& s,
                              httplib::Response& res) {
     std::lock_guard<std::mutex> guard(m_lock);

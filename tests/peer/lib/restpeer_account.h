@@ -24,6 +24,14 @@ struct Response;
 
 namespace restpeer {
 
+// A device of the configuration's top-level "devices" list, listed on its
+// owner's account from the start.
+struct HardwareSeed {
+    std::string owner;  // account name
+    int id = 0;
+    std::string name;
+};
+
 class AccountRoutes {
 public:
     AccountRoutes(const conferencepeer::ConferencePeerConfig& config, int cryptoAuthPos1, int cryptoAuthPos2,
@@ -81,6 +89,12 @@ private:
     // and the client id of the account type.
     bool ProviderVouches(const std::string& token, const std::string& email, int type) const;
     void Settings(const std::string& path, const httplib::Request& req, const Session& s, httplib::Response& res);
+
+public:
+    // Replaces every account's devices with the seeds of known owners.
+    void SeedHardware(const std::vector<HardwareSeed>& seeds);
+
+private:
     void Hardware(const std::string& path, const httplib::Request& req, const Session& s, httplib::Response& res);
     void Voting(const std::string& path, const httplib::Request& req, const Session& s, httplib::Response& res);
 

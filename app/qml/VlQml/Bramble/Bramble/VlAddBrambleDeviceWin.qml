@@ -1,5 +1,4 @@
-// Window of O_vlAddBrambleDeviceWinMgr: a titled window that follows its manager until the
-// window's own content is built.
+// The add-device dialog, the window of O_vlAddBrambleDeviceWinMgr.
 import QtQuick 2.15
 import QtQuick.Window 2.15
 import Controls 1.0
@@ -7,21 +6,29 @@ import Globle 1.0
 
 VlWindow {
     id: win
-    // No content yet: the manager keeps the window closed.
-    readonly property bool placeholder: true
+    // Above the meeting while the meeting is held on a Bramble device.
+    readonly property bool keepOnTop: typeof O_vlMeetingStatus !== "undefined" && O_vlMeetingStatus
+                                      && O_vlMeetingStatus.meetingType === 2
+    flags: Qt.Window | Qt.FramelessWindowHint | Qt.WindowMinimizeButtonHint
+           | (win.keepOnTop ? Qt.WindowStaysOnTopHint : 0)
+    objectName: "VlAddBrambleDeviceWin"
 
-    width: 480 + GlobalStyle.gDropShadowSize * 2
-    height: 320 + GlobalStyle.gDropShadowSize * 2
-    title: O_VlLan.lanValue(O_VlLan.curLanIndex, "VL10522", "Velmora")
+    width: 360 + GlobalStyle.gDropShadowSize * 2
+    height: 200 + GlobalStyle.gDropShadowSize * 2
+    title: O_VlLan.lanValue(O_VlLan.curLanIndex, "VL10342", "添加设备")
     titleBar: null
 
     Component {
         id: comTitle
-        VlWindowTitle { titleText: win.title }
+        VlWindowTitle {
+            titleText: win.title
+            maxEnable: false
+            minEnable: false
+        }
     }
     Component {
         id: comContent
-        VlContent {}
+        VlAddBrambleDeviceContainer {}
     }
 
     Connections {
