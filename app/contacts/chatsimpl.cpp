@@ -2,8 +2,10 @@
 
 #include <QDateTime>
 
+#include "contacts/chatscontentimpl.h"
 #include "contacts/chatscontentmodel.h"
 #include "contacts/chatscontentmodeldata.h"
+#include "contacts/chatscontentwinmgr.h"
 #include "contacts/chatsdatamgr.h"
 #include "contacts/chatslistmodel.h"
 #include "contacts/chatslistmodeldata.h"
@@ -143,6 +145,8 @@ void ChatsImpl::slotNewChatMsg(QVariant newChatMsgVar, QVariant chatMsgDetailVar
     }
     list->refreshAllUnReadCount();
     itemToTop(c.destId(), c.msgSource());
+    if (ChatsDataMgr* mgr = ChatsDataMgr::getInstance())
+        mgr->chatsContentImpl()->itemToTop(static_cast<qint64>(c.destId()), c.msgSource());
 }
 
 void ChatsImpl::slotChatuser(QVector<quint64> vecDestId, QVector<QString> vecName,
@@ -155,6 +159,14 @@ void ChatsImpl::slotChatuser(QVector<quint64> vecDestId, QVector<QString> vecNam
         if (i < vecName.size()) row->setClientName(vecName[i]);
         if (i < vecState.size()) row->setUserState(vecState[i]);
     }
+}
+
+bool ChatsImpl::startChats(qulonglong id, int source) {
+    if (ChatsContentWinMgr* win = ChatsContentWinMgr::getInstance()) {
+        win->setCurrentChatInfo(static_cast<qint64>(id), source, 0);
+        win->show();
+    }
+    return true;
 }
 
 bool ChatsImpl::startMeeting(qulonglong id) {
