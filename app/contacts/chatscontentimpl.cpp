@@ -135,6 +135,9 @@ bool ChatsContentImpl::closeChat(int index, qint64 id, int source) {
         const qint64 next = m_openList->neighbourClientId(index);
         if (next != -1) win->setClientId(next);
     }
+    // A chat leaving the window is no longer selected: otherwise its later
+    // messages would be marked read with nobody seeing them.
+    if (m_openList->containsOpenChat(id, source)) switchChat(id, source, false);
     m_openList->removeOpenChat(id, source);
     if (m_openList->count() == 0) win->close();
     return true;

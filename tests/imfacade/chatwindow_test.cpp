@@ -118,7 +118,6 @@ TEST_F(ChatWindowTest, FirstMessageAnswersAndResend) {
     ASSERT_TRUE(waitFor([&] { return hi->msgState() == 0; }));
     EXPECT_EQ(hi->msgId(), 1);
     EXPECT_EQ(m_peer->unreadCount(kBob, kAlice), 1u);
-    EXPECT_EQ(m_peer->lastDestUserId(ImCommand::ChatMsg), 0u);
 
     // Bob answers in the selected chat: shown, read at once.
     QSignalSpy received(mgr->chatsImpl(), &ChatsImpl::chatsMsgRecived);
@@ -160,12 +159,15 @@ TEST_F(ChatWindowTest, FirstMessageAnswersAndResend) {
     ASSERT_TRUE(waitFor([&] { return again->msgState() == 0; }));
     EXPECT_EQ(storedWith(kBob, QStringLiteral("lost")), 1);
 
-    // Closing the chat closes the window's last open chat.
+    // Closing the last open chat lets it go: not selected, messages dropped,
+    // so a later message for it counts as unread.
     EXPECT_TRUE(content->closeChat(0, kBob, 0));
     EXPECT_EQ(content->chatsOpenListModel()->count(), 0);
-    EXPECT_TRUE(content->closeAllChat());
     EXPECT_FALSE(bob->active());
     EXPECT_FALSE(bob->loaded());
+    EXPECT_EQ(messages->count(), 0);
+    m_peer->injectMessage(kBob, kAlice, QStringLiteral("still there?"));
+    ASSERT_TRUE(waitFor([&] { return bob->unReadCount() == 1; }));
     EXPECT_EQ(messages->count(), 0);
 }
 

@@ -7,7 +7,7 @@ import Controls 1.0
 import Globle 1.0
 
 VlWindow {
-    id: chatWin
+    id: theWin
 
     readonly property int baseMinWidth: 560 + GlobalStyle.gDropShadowSize
     readonly property int baseMinHeight: 571 + GlobalStyle.gDropShadowSize
@@ -26,46 +26,46 @@ VlWindow {
     Component {
         id: comTitle
         VlWindowTitle {
-            titleText: chatWin.title
+            titleText: theWin.title
             maxEnable: false
             onCloseClicked: O_ChatsContentWinMgr.close()
         }
     }
     Component {
         id: comContent
-        ChatContainer { chatWin: chatWin }
+        ChatContainer { chatWin: theWin }
     }
 
     Connections {
         target: O_ChatsContentWinMgr
         function onSignalShow() {
-            chatWin.titleBar = comTitle
-            chatWin.content = comContent
-            chatWin.x = O_vlScreen.priX + (O_vlScreen.priW - chatWin.width) / 2 + QmlJsFun.getRandomInt(1, 40)
-            chatWin.y = O_vlScreen.priY + (O_vlScreen.priH - chatWin.height) / 2 + QmlJsFun.getRandomInt(1, 40)
-            chatWin.visible = true
-            chatWin.preShow()
+            theWin.titleBar = comTitle
+            theWin.content = comContent
+            theWin.x = O_vlScreen.priX + (O_vlScreen.priW - theWin.width) / 2 + QmlJsFun.getRandomInt(1, 40)
+            theWin.y = O_vlScreen.priY + (O_vlScreen.priH - theWin.height) / 2 + QmlJsFun.getRandomInt(1, 40)
+            theWin.visible = true
+            theWin.preShow()
         }
         function onSignalActive() {
-            if (chatWin.visibility === Window.Minimized)
-                chatWin.showNormal()
-            chatWin.requestActivate()
-            chatWin.show()
+            if (theWin.visibility === Window.Minimized)
+                theWin.showNormal()
+            theWin.requestActivate()
+            theWin.show()
         }
-        function onSignalClose() { chatWin.preClose() }
-        function onSignalImmediateClose() { chatWin.immediateClose() }
-        function onSignalMinimize() { chatWin.showMinimized() }
+        function onSignalClose() { theWin.preClose() }
+        function onSignalImmediateClose() { theWin.immediateClose() }
+        function onSignalMinimize() { theWin.showMinimized() }
     }
     onSignalRealShow: O_ChatsContentWinMgr.setShowState(true)
     onSignalRealClose: {
         // The window's chats close with it.
         O_ChatsDataMgr.chatsContentImpl().closeAllChat()
-        chatWin.titleBar = null
-        chatWin.content = null
-        chatWin.hide()
-        chatWin.minimumWidth = baseMinWidth
-        chatWin.width = baseMinWidth
-        chatWin.height = baseMinHeight
+        theWin.titleBar = null
+        theWin.content = null
+        theWin.hide()
+        theWin.minimumWidth = baseMinWidth
+        theWin.width = baseMinWidth
+        theWin.height = baseMinHeight
         O_ChatsContentWinMgr.setShowState(false)
     }
 }
