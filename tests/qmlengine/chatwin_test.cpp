@@ -2,6 +2,7 @@
 // row times (today a time, yesterday and earlier a date), "99+" above 99
 // unread, long texts shown cut at 4096 characters and plain, the input cut
 // at 1024 characters and blanks never sent.
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -9,6 +10,8 @@
 #include <memory>
 
 #include "contacts/chatscontentimpl.h"
+#include "contacts/chatscontentmodel.h"
+#include "contacts/chatscontentmodeldata.h"
 #include "contacts/chatscontentwinmgr.h"
 #include "contacts/chatsdatamgr.h"
 #include "contacts/chatslistmodel.h"
@@ -139,4 +142,46 @@ TEST_F(ChatWindowQmlTest, InputIsCutAt1024AndBlanksAreNotSent) {
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !win->showState(); }, 5000));
     EXPECT_EQ(ChatsDataMgr::getInstance()->chatsContentImpl()->chatsOpenListModel()->count(), 0);
     EXPECT_FALSE(list->findListModelDataByIndex(0)->active());
+}
+
+namespace {
+void typeInto(QWindow* window, const QString& text) {
+    for (const QChar c : text) QTest::keyClick(window, c.toLatin1());
+}
+}  // namespace
+
+// Under xvfb-run: keys typed into the frameless chat window reach its input,
+// Return sends (the input empties and the message is shown as being sent)
+// and Ctrl+Return breaks the line instead.
+TEST_F(ChatWindowQmlTest, RealXTypedKeysReachTheChatInput) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs a real X display (xvfb-run)";
+    ChatsListModel* list = ChatsDataMgr::getInstance()->chatsListModel();
+    ChatsListModelData row;
+    row.setClientId(7);
+    row.setClientName(QStringLiteral("Ann"));
+    list->appendChat(row);
+    makeEngine();
+    ChatsContentWinMgr* win = ChatsContentWinMgr::getInstance();
+    win->setCurrentChatInfo(7, 0, 0);
+    win->show();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return win->showState(); }, 5000));
+    QQuickWindow* chatWin = window("ChatWin");
+    ASSERT_NE(chatWin, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(chatWin, 5000));
+    chatWin->requestActivate();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return chatWin->isActive(); }, 5000));
+    auto* input = qobject_cast<QQuickItem*>(find(chatWin, QStringLiteral("chatInput")));
+    ASSERT_NE(input, nullptr);
+    input->forceActiveFocus();
+    typeInto(chatWin, QStringLiteral("hi"));
+    QTest::keyClick(chatWin, Qt::Key_Return, Qt::ControlModifier);
+    typeInto(chatWin, QStringLiteral("there"));
+    EXPECT_EQ(input->property("text").toString(), QStringLiteral("hi\nthere"));
+    QTest::keyClick(chatWin, Qt::Key_Return);
+    EXPECT_TRUE(input->property("text").toString().isEmpty());
+    ChatsContentModel* messages = list->contentModelById(7, 0);
+    ASSERT_EQ(messages->count(), 1);
+    EXPECT_EQ(messages->msgAt(0)->content(), QStringLiteral("hi\nthere"));
+    win->immediateClose();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !win->showState(); }, 5000));
 }

@@ -388,6 +388,10 @@ void ImPeer::handle(Session* session, const Im::ImPkgHeader& h, const QByteArray
             rsp.set_fail_count(0);
             rsp.set_number3(0);
             rsp.set_result(ok ? 0 : 1);
+            if (m_importResult >= 0) {
+                rsp.set_result(m_importResult);
+                rsp.set_success_count(m_importSuccess);
+            }
             reply(session, h, 0, bytesOf(rsp));
             return;
         }

@@ -108,6 +108,12 @@ public:
     // Stores a message from one user to another as if sent (numbered, unread,
     // pushed to a signed-in receiver); returns its id.
     quint64 injectMessage(quint64 from, quint64 to, const QString& text);
+    // Friend imports answer with this result code and success count from
+    // now on (result -1: as usual, every entry added).
+    void setImportAnswer(int result, quint32 successCount) {
+        m_importResult = result;
+        m_importSuccess = successCount;
+    }
 
     // Server-side actions.
     void cutAll();
@@ -162,4 +168,6 @@ private:
     // Receiver -> (source, peer or group id) -> unread messages.
     QHash<quint64, QMap<QPair<int, quint64>, Unread>> m_unread;
     std::function<void(const QString&)> m_log;
+    int m_importResult = -1;
+    quint32 m_importSuccess = 0;
 };
