@@ -15,6 +15,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "../support/benchcore.h"
@@ -115,15 +116,22 @@ double pageBare(const QString& path) {
         for (;;) {
             QSqlQuery q(db);
             q.setForwardOnly(true);
-            q.prepare(QStringLiteral(
-                "SELECT SRCUSERID,MSGID,MSGTIME,MSGTYPE,MSGCONTENT,MSGSOURCE,SRCUSER_DEVICETYPE,MEETINGID,GROUPID,"
-                "DESTUSERID,LOCALMSGGUID FROM UserChatMsg WHERE ((SRCUSERID=? AND MSGSOURCE=0) OR (SRCUSERID=? AND "
-                "MSGSOURCE=0 AND DESTUSERID=?)) AND (?=0 OR MSGID<=?) ORDER BY MSGID DESC LIMIT 20"));
+            // The two halves of a conversation (his, ours to him), each read
+            // down its id order from the page's bound, as a store would.
+            q.prepare(
+                QStringLiteral(
+                    "SELECT * FROM (SELECT %1 FROM UserChatMsg WHERE SRCUSERID=? AND MSGSOURCE=0 AND MSGID<=? ORDER BY "
+                    "MSGID DESC LIMIT 20) UNION SELECT * FROM (SELECT %1 FROM UserChatMsg WHERE SRCUSERID=? AND "
+                    "MSGSOURCE=0 AND DESTUSERID=? AND MSGID<=? ORDER BY MSGID DESC LIMIT 20) ORDER BY MSGID DESC LIMIT "
+                    "20")
+                    .arg(QStringLiteral("SRCUSERID,MSGID,MSGTIME,MSGTYPE,MSGCONTENT,MSGSOURCE,SRCUSER_DEVICETYPE,"
+                                        "MEETINGID,GROUPID,DESTUSERID,LOCALMSGGUID")));
+            const qint64 bound = upper == 0 ? std::numeric_limits<qint64>::max() : static_cast<qint64>(upper);
             q.addBindValue(static_cast<qint64>(kPeer));
+            q.addBindValue(bound);
             q.addBindValue(static_cast<qint64>(kMe));
             q.addBindValue(static_cast<qint64>(kPeer));
-            q.addBindValue(static_cast<qint64>(upper));
-            q.addBindValue(static_cast<qint64>(upper));
+            q.addBindValue(bound);
             if (!q.exec()) std::abort();
             QVector<ImChatMsgDetail> page;
             while (q.next()) {
@@ -202,7 +210,9 @@ void BM_RowsFindTheirContact(benchmark::State& state) {
             t0 = benchcore::ThreadCpuNs();
             for (quint64 id : rows) {
                 const auto it = bareIndex.constFind(id);
-                found += it != bareIndex.constEnd() && !bareNames[static_cast<size_t>(it.value())].isEmpty();
+                if (it == bareIndex.constEnd()) continue;
+                const QString name = bareNames[static_cast<size_t>(it.value())];
+                found += !name.isEmpty();
             }
             const double b = benchcore::ThreadCpuNs() - t0;
             benchmark::DoNotOptimize(found);
