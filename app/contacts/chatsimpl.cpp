@@ -13,6 +13,7 @@
 #include "contacts/imcontactsimpl.h"
 #include "contacts/imcontactsmgr.h"
 #include "database/imchatmsgdetail.h"
+#include "im/imtbldevice.h"
 #include "database/imnewchatmsg.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
@@ -40,6 +41,13 @@ ChatsImpl::ChatsImpl(QObject* parent) : QObject(parent) {
         connect(chat, &ImChatImpl::sigChatUser, this, &ChatsImpl::slotChatuser);
         connect(chat, &ImChatImpl::sigAddContactsFinished, this, &ChatsImpl::slotAddContactsFinished);
     }
+    // The account is signed in (and the chats loaded) before the IM service
+    // is: the unread summary asked for then cannot be sent, so it is asked
+    // for again once the IM sign-in succeeds.
+    connect(ImTblDevice::getInstance(), &ImTblDevice::loginImSucess, this, [](bool ok) {
+        if (!ok || !ChatsDataMgr::isLoaded()) return;
+        if (ImChatImpl* chat = adapter()) chat->getUnreadMsg();
+    });
 }
 
 ChatsImpl::~ChatsImpl() = default;

@@ -209,3 +209,22 @@ TEST_F(ChatWindowTest, HistoryPagesBackToTheFirstMessage) {
     EXPECT_EQ(messages->count(), 20);
     EXPECT_EQ(messages->msgAt(19)->content(), QStringLiteral("n25"));
 }
+
+TEST_F(ChatWindowTest, UnreadSummaryComesOnceTheImServiceSignsIn) {
+    startPeer();
+    m_peer->injectMessage(kBob, kAlice, QStringLiteral("waiting"));
+    m_peer->injectMessage(kCarol, kAlice, QStringLiteral("one"));
+    m_peer->injectMessage(kCarol, kAlice, QStringLiteral("two"));
+    // The account first, as the program signs in: the IM service is not yet
+    // signed in, so the summary cannot be asked for at once.
+    LoginUser u;
+    u.setUserId(kAlice);
+    m_user = kAlice;
+    LoginUserMgr::getInstance()->setLoginUser(u);
+    mgr->chatsImpl();
+    EXPECT_EQ(list->count(), 0);
+    signIn(kAlice, "alice-demo");
+    ASSERT_TRUE(waitFor([&] { return list->allUnReadCount() == 3; }));
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_EQ(list->findListModelDataById(kCarol, 0)->lastMsgContent(), QStringLiteral("two"));
+}
