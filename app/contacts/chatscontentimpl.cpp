@@ -165,8 +165,14 @@ bool ChatsContentImpl::switchChat(qint64 id, int source, bool bSelect) {
     row->setUnReadCount(0);
     list->refreshAllUnReadCount();
     if (row->loaded()) return true;
+    const QPair<quint64, int> key(static_cast<quint64>(id), source);
+    if (m_firstPagePending.contains(key)) return true;
+    m_firstPagePending.insert(key);
     setLoading(true);
-    if (!chat->loadChatMsgs(0, static_cast<qulonglong>(id), toSource(source), 0, kPageSize)) setLoading(false);
+    if (!chat->loadChatMsgs(0, static_cast<qulonglong>(id), toSource(source), 0, kPageSize)) {
+        m_firstPagePending.remove(key);
+        setLoading(false);
+    }
     return true;
 }
 
@@ -179,14 +185,22 @@ bool ChatsContentImpl::addChatsUser(qint64 id, int source, uint from) {
                                            ? nullptr
                                            : contacts->allContactsModel()->findModelDataById(id);
         if (contact != nullptr) {
+            // A friend without a remark name is named as the adapter names
+            // users (names, else the address before its at sign).
+            Im::User::FriendInfo info;
+            info.set_remark_name(contact->remarkName().toStdString());
+            info.set_first_name(contact->firstName().toStdString());
+            info.set_last_name(contact->lastName().toStdString());
+            info.set_email(contact->email().toStdString());
+            const QString name = ImChatImpl::friendDisplayName(info);
             ChatsListModelData row;
             row.setClientId(static_cast<qulonglong>(id));
-            row.setClientName(contact->remarkName());
+            row.setClientName(name);
             row.setLastMsgTime(QDateTime::currentDateTime());
             row.setSource(0);
             row.setTemporary(true);
             row.setLastMsgId(0);
-            row.setHeadColor(GuiCommon::headColor(contact->remarkName()));
+            row.setHeadColor(GuiCommon::headColor(name));
             list->appendChat(row);
         }
     }
@@ -216,6 +230,7 @@ bool ChatsContentImpl::loadHistoryChatsMsg(qint64 id, int source, int flag) {
 void ChatsContentImpl::slotChatMsgFinished(int nFlag, bool bResult, qulonglong nDestId, Im::ImMsgSource msgSource,
                                            QVariant chatMsgDetailVar) {
     Q_UNUSED(bResult)
+    if (nFlag == 0) m_firstPagePending.remove(qMakePair(static_cast<quint64>(nDestId), static_cast<int>(msgSource)));
     const auto details = chatMsgDetailVar.value<QVector<ImChatMsgDetail>>();
     ChatsListModel* list = listModel();
     ChatsListModelData* row = list == nullptr ? nullptr : list->findListModelDataById(nDestId, msgSource);

@@ -11,6 +11,8 @@
 #pragma once
 
 #include <QObject>
+#include <QPair>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -57,4 +59,7 @@ public slots:
 private:
     bool m_loading = false;
     ChatsOpenListModel* m_openList = nullptr;
+    // Chats whose first page is asked for and has not arrived: selecting
+    // one again asks no second time (the page would show twice).
+    QSet<QPair<quint64, int>> m_firstPagePending;
 };

@@ -180,7 +180,14 @@ TEST_F(ChatWindowTest, HistoryPagesBackToTheFirstMessage) {
     ASSERT_TRUE(mgr->chatsImpl()->startChats(kBob, 0));
     EXPECT_EQ(ChatsContentWinMgr::getInstance()->clientId(), static_cast<qint64>(kBob));
     ASSERT_TRUE(content->addChatsUser(kBob, 0, 0));
-    select(kBob);
+    // Selected twice while its first page is on its way: asked once, shown once.
+    QSignalSpy firstPage(content, &ChatsContentImpl::chatsContentViewAtEnd);
+    EXPECT_TRUE(content->switchChat(kBob, 0, true));
+    EXPECT_TRUE(content->switchChat(kBob, 0, true));
+    ASSERT_TRUE(waitFor([&] { return firstPage.count() == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(firstPage.count(), 1);
+    EXPECT_EQ(m_peer->requestCount(ImCommand::GetChatMsg), 1);
     EXPECT_EQ(list->allUnReadCount(), 0);
     ChatsContentModel* messages = list->contentModelById(kBob, 0);
     ASSERT_EQ(messages->count(), 20);

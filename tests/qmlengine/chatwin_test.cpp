@@ -136,6 +136,19 @@ TEST_F(ChatWindowQmlTest, InputIsCutAt1024AndBlanksAreNotSent) {
     EXPECT_TRUE(send->property("enabled").toBool());
     input->setProperty("text", QStringLiteral("  \n\t "));
     EXPECT_FALSE(send->property("enabled").toBool());
+    // A message shows its text under a time heading.
+    ChatsContentModelData msg;
+    msg.setContent(QStringLiteral("<i>plain</i>"));
+    msg.setMsgId(3);
+    msg.setChatsType(1);
+    msg.setMsgTime(QDateTime(QDate(2017, 3, 5), QTime(9, 7)));
+    list->contentModelById(7, 0)->appendMsg(msg);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return find(chatWin, QStringLiteral("msgText")) != nullptr; }, 5000));
+    EXPECT_EQ(find(chatWin, QStringLiteral("msgText"))->property("text").toString(), QStringLiteral("<i>plain</i>"));
+    ASSERT_TRUE(
+        testsupport::WaitUntil([&] { return find(chatWin, QStringLiteral("sectionHeading")) != nullptr; }, 5000));
+    const QString heading = find(chatWin, QStringLiteral("sectionHeading"))->property("text").toString();
+    EXPECT_TRUE(heading.startsWith(QStringLiteral("Mar 05, 2017 09:07"))) << heading.toStdString();
     // The header names the chat in plain text.
     EXPECT_EQ(find(chatWin, QStringLiteral("headerName"))->property("text").toString(), QStringLiteral("Ann"));
     win->immediateClose();

@@ -42,8 +42,10 @@ VlContent {
         return month + " " + QmlJsFun.fix(when.getDate(), 2) + (lanIndex === 1 ? "日" : "") + ", "
                 + when.getFullYear() + " " + time
     }
-    // A section key (the group time as text) back to a date.
+    // A section key (the group time as text: seconds since 1970, or a date
+    // text) back to a date.
     function sectionDate(text) {
+        if (/^-?\d+$/.test(text)) return new Date(Number(text) * 1000)
         var m = /^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})/.exec(text)
         if (!m) return new Date(text)
         if (/Z$|[+-]\d{2}:?\d{2}$/.test(text)) return new Date(text)
@@ -76,6 +78,7 @@ VlContent {
         function onSignalRealShow() {
             chatsContentImpl.addChatsUser(O_ChatsContentWinMgr.clientId, O_ChatsContentWinMgr.source,
                                           O_ChatsContentWinMgr.from)
+            input.forceActiveFocus()
         }
     }
     Connections {
@@ -157,10 +160,17 @@ VlContent {
                 tooltips: chatData ? chatData.clientName : ""
                 selected: rowId === O_ChatsContentWinMgr.clientId && rowSource === O_ChatsContentWinMgr.source
                 property bool hadData: false
+                // What switchChat was last told for this row (null: nothing yet).
+                property var reported: null
                 onSelectedChanged: openRow.report()
                 function report() {
+                    if (reported === selected) return
+                    reported = selected
                     container.chatsContentImpl.switchChat(rowId, rowSource, selected)
-                    if (selected) container.curUserId = rowId
+                    if (selected) {
+                        container.curUserId = rowId
+                        input.forceActiveFocus()
+                    }
                 }
                 onChatDataChanged: {
                     if (chatData) hadData = true
@@ -280,6 +290,7 @@ VlContent {
                 width: msgView.width
                 height: 30
                 Text {
+                    objectName: "sectionHeading"
                     anchors.centerIn: parent
                     font.pixelSize: 14
                     color: "#888888"

@@ -56,7 +56,10 @@ VlWindow {
         function onSignalImmediateClose() { theWin.immediateClose() }
         function onSignalMinimize() { theWin.showMinimized() }
     }
-    onSignalRealShow: O_ChatsContentWinMgr.setShowState(true)
+    onSignalRealShow: {
+        theWin.requestActivate()
+        O_ChatsContentWinMgr.setShowState(true)
+    }
     onSignalRealClose: {
         // The window's chats close with it.
         O_ChatsDataMgr.chatsContentImpl().closeAllChat()

@@ -15,7 +15,7 @@ Item {
     property string name: ""
     property string headColor: "#999999"
     readonly property int msgState: model.msgState
-    readonly property string content: model.content === undefined ? "" : model.content
+    readonly property string content: model.msgContent === undefined || model.msgContent === null ? "" : model.msgContent
 
     objectName: "chatsContentItemDelegate"
     height: column.height + 10
@@ -24,7 +24,8 @@ Item {
 
     Rectangle {
         id: avatar
-        x: 10
+        anchors.left: parent.left
+        anchors.leftMargin: 10
         y: 5
         width: 42
         height: 42

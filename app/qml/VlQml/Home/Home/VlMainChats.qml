@@ -42,7 +42,9 @@ Item {
                 if (!chatData) return
                 var contact = O_ImContactsMgr.allContactsModel().findModelDataById(chatData.clientId)
                 if (contact) {
-                    chatData.clientName = contact.remarkName
+                    // A friend without a remark name keeps the name the chat has.
+                    if (contact.remarkName.length > 0)
+                        chatData.clientName = contact.remarkName
                     chatData.userState = contact.ustate
                     chatData.isFriend = true
                 } else {
