@@ -13,8 +13,8 @@
 #include "contacts/imcontactsimpl.h"
 #include "contacts/imcontactsmgr.h"
 #include "database/imchatmsgdetail.h"
-#include "im/imtbldevice.h"
 #include "database/imnewchatmsg.h"
+#include "im/imtbldevice.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
 
