@@ -235,3 +235,41 @@ TEST_F(ChatWindowTest, UnreadSummaryComesOnceTheImServiceSignsIn) {
     EXPECT_EQ(list->count(), 2);
     EXPECT_EQ(list->findListModelDataById(kCarol, 0)->lastMsgContent(), QStringLiteral("two"));
 }
+
+TEST_F(ChatWindowTest, AReloadedFailedMessageKeepsItsGuidSoItsResendReplacesTheCopy) {
+    startPeer();
+    login(kAlice, "alice-demo");
+    ASSERT_TRUE(waitFor([] { return ImContactsMgr::getInstance()->allContactsModel()->count() == 2; }));
+    ChatsContentWinMgr::getInstance()->setCurrentChatInfo(kBob, 0, 1);
+    ASSERT_TRUE(content->addChatsUser(kBob, 0, 1));
+    select(kBob);
+    ImBizService::getInstance()->connection()->setRequestTimeout(200);
+    m_peer->shaping().dropReplies = 1;
+    EXPECT_TRUE(content->sendChatMsg(kBob, 0, QStringLiteral("lost")));
+    ChatsContentModelData* lost = last(kBob);
+    ASSERT_TRUE(waitFor([&] { return lost->msgState() == 2; }));
+    ImBizService::getInstance()->connection()->setRequestTimeout(5000);
+    const QString guid = lost->msgGuid();
+
+    // The chat is left and its stored page read again: the unsent copy
+    // (id 0) comes back failed, under its own GUID.
+    EXPECT_TRUE(content->switchChat(kBob, 0, false));
+    QVector<ImChatMsgDetail> page;
+    ASSERT_TRUE(ImDatabase::getInstance()->queryChatMsgs(kBob, 0, 0, 20, page));
+    content->slotChatMsgFinished(0, true, kBob, Im::ImMsgSourceUser, QVariant::fromValue(page));
+    ChatsContentModel* messages = list->contentModelById(kBob, 0);
+    ChatsContentModelData* reloaded = messages->findMsgByGuid(guid);
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_EQ(reloaded->msgState(), 2);
+    EXPECT_EQ(reloaded->chatsType(), 0);
+
+    // Its resend deletes that copy and sends anew: one copy stays.
+    int index = -1;
+    for (int i = 0; i < messages->count(); ++i)
+        if (messages->msgAt(i) == reloaded) index = i;
+    ASSERT_GE(index, 0);
+    EXPECT_TRUE(content->reSendChatMsg(kBob, 0, index));
+    ChatsContentModelData* again = last(kBob);
+    ASSERT_TRUE(waitFor([&] { return again->msgState() == 0; }));
+    EXPECT_EQ(storedWith(kBob, QStringLiteral("lost")), 1);
+}
