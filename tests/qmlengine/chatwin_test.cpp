@@ -122,11 +122,11 @@ TEST_F(ChatWindowQmlTest, InputIsCutAt1024AndBlanksAreNotSent) {
     ChatsContentWinMgr* win = ChatsContentWinMgr::getInstance();
     win->setCurrentChatInfo(7, 0, 0);
     win->show();
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return win->showState(); }, 5000));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return win->showState(); }));
     QQuickWindow* chatWin = window("ChatWin");
     ASSERT_NE(chatWin, nullptr);
     EXPECT_EQ(ChatsDataMgr::getInstance()->chatsContentImpl()->chatsOpenListModel()->count(), 1);
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return list->findListModelDataByIndex(0)->active(); }, 5000));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return list->findListModelDataByIndex(0)->active(); }));
     QObject* input = find(chatWin, QStringLiteral("chatInput"));
     QObject* send = find(chatWin, QStringLiteral("sendButton"));
     ASSERT_NE(input, nullptr);
@@ -143,16 +143,15 @@ TEST_F(ChatWindowQmlTest, InputIsCutAt1024AndBlanksAreNotSent) {
     msg.setChatsType(1);
     msg.setMsgTime(QDateTime(QDate(2017, 3, 5), QTime(9, 7)));
     list->contentModelById(7, 0)->appendMsg(msg);
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return find(chatWin, QStringLiteral("msgText")) != nullptr; }, 5000));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return find(chatWin, QStringLiteral("msgText")) != nullptr; }));
     EXPECT_EQ(find(chatWin, QStringLiteral("msgText"))->property("text").toString(), QStringLiteral("<i>plain</i>"));
-    ASSERT_TRUE(
-        testsupport::WaitUntil([&] { return find(chatWin, QStringLiteral("sectionHeading")) != nullptr; }, 5000));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return find(chatWin, QStringLiteral("sectionHeading")) != nullptr; }));
     const QString heading = find(chatWin, QStringLiteral("sectionHeading"))->property("text").toString();
     EXPECT_TRUE(heading.startsWith(QStringLiteral("Mar 05, 2017 09:07"))) << heading.toStdString();
     // The header names the chat in plain text.
     EXPECT_EQ(find(chatWin, QStringLiteral("headerName"))->property("text").toString(), QStringLiteral("Ann"));
     win->immediateClose();
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return !win->showState(); }, 5000));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !win->showState(); }));
     EXPECT_EQ(ChatsDataMgr::getInstance()->chatsContentImpl()->chatsOpenListModel()->count(), 0);
     EXPECT_FALSE(list->findListModelDataByIndex(0)->active());
 }
@@ -177,12 +176,12 @@ TEST_F(ChatWindowQmlTest, RealXTypedKeysReachTheChatInput) {
     ChatsContentWinMgr* win = ChatsContentWinMgr::getInstance();
     win->setCurrentChatInfo(7, 0, 0);
     win->show();
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return win->showState(); }, 5000));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return win->showState(); }));
     QQuickWindow* chatWin = window("ChatWin");
     ASSERT_NE(chatWin, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(chatWin, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(chatWin));
     chatWin->requestActivate();
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return chatWin->isActive(); }, 5000));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return chatWin->isActive(); }));
     auto* input = qobject_cast<QQuickItem*>(find(chatWin, QStringLiteral("chatInput")));
     ASSERT_NE(input, nullptr);
     input->forceActiveFocus();
@@ -196,5 +195,5 @@ TEST_F(ChatWindowQmlTest, RealXTypedKeysReachTheChatInput) {
     ASSERT_EQ(messages->count(), 1);
     EXPECT_EQ(messages->msgAt(0)->content(), QStringLiteral("hi\nthere"));
     win->immediateClose();
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return !win->showState(); }, 5000));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !win->showState(); }));
 }
