@@ -20,6 +20,28 @@ ChatsContentWinMgr::ChatsContentWinMgr(QObject* parent) : VlQuickWinMgr(parent) 
 
 ChatsContentWinMgr::~ChatsContentWinMgr() = default;
 
+void ChatsContentWinMgr::setClientId(qint64 id) {
+    m_clientId = id;
+    emit clientIdChanged(id);
+}
+
+void ChatsContentWinMgr::setSource(int source) {
+    m_source = source;
+    emit sourceChanged(source);
+}
+
+void ChatsContentWinMgr::setFrom(uint from) {
+    m_from = from;
+    emit fromChanged(from);
+}
+
+void ChatsContentWinMgr::setCurrentChatInfo(qint64 id, int source, uint from) {
+    setClientId(id);
+    setSource(source);
+    setFrom(from);
+    emit currentChatInfoChanged(id, source, from);
+}
+
 void ChatsContentWinMgr::createWindow() {
-    loadDocument(QUrl(QStringLiteral("qrc:/VlQml/VlQml/Chats/Chats/ChatsContentWin.qml")));
+    loadDocument(QUrl(QStringLiteral("qrc:/VlQml/VlQml/Chats/Chats/ChatWin.qml")));
 }

@@ -2,8 +2,10 @@
 
 #include <QDateTime>
 
+#include "contacts/chatscontentimpl.h"
 #include "contacts/chatscontentmodel.h"
 #include "contacts/chatscontentmodeldata.h"
+#include "contacts/chatscontentwinmgr.h"
 #include "contacts/chatsdatamgr.h"
 #include "contacts/chatslistmodel.h"
 #include "contacts/chatslistmodeldata.h"
@@ -12,6 +14,7 @@
 #include "contacts/imcontactsmgr.h"
 #include "database/imchatmsgdetail.h"
 #include "database/imnewchatmsg.h"
+#include "im/imtbldevice.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
 
@@ -38,6 +41,13 @@ ChatsImpl::ChatsImpl(QObject* parent) : QObject(parent) {
         connect(chat, &ImChatImpl::sigChatUser, this, &ChatsImpl::slotChatuser);
         connect(chat, &ImChatImpl::sigAddContactsFinished, this, &ChatsImpl::slotAddContactsFinished);
     }
+    // The account is signed in (and the chats loaded) before the IM service
+    // is: the unread summary asked for then cannot be sent, so it is asked
+    // for again once the IM sign-in succeeds.
+    connect(ImTblDevice::getInstance(), &ImTblDevice::loginImSucess, this, [](bool ok) {
+        if (!ok || !ChatsDataMgr::isLoaded()) return;
+        if (ImChatImpl* chat = adapter()) chat->getUnreadMsg();
+    });
 }
 
 ChatsImpl::~ChatsImpl() = default;
@@ -143,6 +153,8 @@ void ChatsImpl::slotNewChatMsg(QVariant newChatMsgVar, QVariant chatMsgDetailVar
     }
     list->refreshAllUnReadCount();
     itemToTop(c.destId(), c.msgSource());
+    if (ChatsDataMgr* mgr = ChatsDataMgr::getInstance())
+        mgr->chatsContentImpl()->itemToTop(static_cast<qint64>(c.destId()), c.msgSource());
 }
 
 void ChatsImpl::slotChatuser(QVector<quint64> vecDestId, QVector<QString> vecName,
@@ -155,6 +167,14 @@ void ChatsImpl::slotChatuser(QVector<quint64> vecDestId, QVector<QString> vecNam
         if (i < vecName.size()) row->setClientName(vecName[i]);
         if (i < vecState.size()) row->setUserState(vecState[i]);
     }
+}
+
+bool ChatsImpl::startChats(qulonglong id, int source) {
+    if (ChatsContentWinMgr* win = ChatsContentWinMgr::getInstance()) {
+        win->setCurrentChatInfo(static_cast<qint64>(id), source, 0);
+        win->show();
+    }
+    return true;
 }
 
 bool ChatsImpl::startMeeting(qulonglong id) {

@@ -33,6 +33,8 @@ public:
     static void fillRow(ChatsListModelData& row, const ImNewChatMsg& chat, const ImChatMsgDetail& msg);
 
     Q_INVOKABLE bool loadChats();
+    // Opens the chat in the chat window (from the chats page).
+    Q_INVOKABLE bool startChats(qulonglong id, int source);
     Q_INVOKABLE bool startMeeting(qulonglong id);
     Q_INVOKABLE bool deleteChats(qulonglong id, int source);
     Q_INVOKABLE bool addToContracts(qulonglong id);

@@ -1,6 +1,7 @@
 #include "contacts/imcontactsmodel.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "contacts/imcontactsmodeldata.h"
 
@@ -236,9 +237,25 @@ bool ImContactsModel::lessThan(const QString& s, const QString& t) {
 
 void ImContactsModel::sortContacts() {
     if (m_rows.size() < 2) return;
-    std::stable_sort(m_rows.begin(), m_rows.end(), [](const ImContactsModelData* a, const ImContactsModelData* b) {
-        return lessThan(a->remarkName(), b->remarkName());
+    // The order of lessThan with each row's key made once: names that begin
+    // with a letter first, by their upper-cased letter and then the name.
+    struct Keyed {
+        bool other;
+        QString key;
+        ImContactsModelData* row;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(static_cast<size_t>(m_rows.size()));
+    for (ImContactsModelData* r : qAsConst(m_rows)) {
+        const QString name = r == nullptr ? QString() : r->remarkName();
+        const bool letter = !name.isEmpty() && beginsWithLetter(name.at(0).unicode());
+        keyed.push_back({!letter, letter ? name.left(1).toUpper() + name : name, r});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.other != b.other) return !a.other;
+        return a.key < b.key;
     });
+    for (int i = 0; i < m_rows.size(); ++i) m_rows[i] = keyed[static_cast<size_t>(i)].row;
     rebuildTables();
     QVector<int> roles;
     for (int r = UserIdRole; r <= InChatRole; ++r) roles << r;

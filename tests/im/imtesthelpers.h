@@ -26,6 +26,9 @@ inline ImPeerConfig demoConfig() {
     ImPeerConfig config;
     QString error;
     config.Load(QString::fromStdString(testpaths::DemoConfig()), &error);
+    // The demo's answering friends and waiting messages are for `make run`.
+    config.answering.clear();
+    config.messages.clear();
     return config;
 }
 

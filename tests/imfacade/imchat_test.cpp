@@ -11,6 +11,7 @@
 #include "contacts/imcontactsmodeldata.h"
 #include "database/imdatabase.h"
 #include "imfacadefixture.h"
+#include "shell/cvllanguagemanager.h"
 #include "shell/loginusermgr.h"
 
 using namespace imfacade;
@@ -303,6 +304,41 @@ TEST_F(ImChatTest, AddingAContactAndUserNames) {
     ASSERT_TRUE(db()->queryNewChatMsg(kCarol, 0, renamed));
     EXPECT_EQ(renamed.displayName(), users.at(0).at(1).value<QVector<QString>>().value(0));
     EXPECT_FALSE(renamed.displayName().isEmpty());
+}
+
+TEST_F(ImChatTest, FriendImportResultCodes) {
+    ImContactsMgr::createInstance();
+    start();
+    ASSERT_TRUE(db()->saveUsers({kWide}, {QStringLiteral("w@x.org")}, {QStringLiteral("Wes")}));
+    auto lan = [](const char* key, const QString& fallback) {
+        CVLLanguageManager* m = CVLLanguageManager::getInstance();
+        return m == nullptr ? fallback : m->text(QString::fromLatin1(key), fallback);
+    };
+    struct Case {
+        const char* name;
+        int result;
+        quint32 added;
+        bool ok;
+        QString error;
+    };
+    const QList<Case> cases = {
+        {"added", 0, 1, true, QString()},
+        {"code 0 but none added: failed, no text", 0, 0, false, QString()},
+        {"the list is full", 512, 0, false,
+         lan("VL10407", QStringLiteral("联系人已到达上限，请删除一些现在联系人后重试."))},
+        {"refused", 1, 0, false, lan("VL10341", QStringLiteral("添加联系人失败，请检查网络后重试"))},
+        {"unknown code", 7, 0, false, lan("VL10316", QStringLiteral("未知错误"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_peer->setImportAnswer(c.result, c.added);
+        QSignalSpy added(m_chat.get(), &ImChatImpl::sigAddContactsFinished);
+        ASSERT_TRUE(m_chat->addContacts(kWide));
+        ASSERT_TRUE(waitFor([&] { return added.count() == 1; }));
+        EXPECT_EQ(added.at(0).at(0).toBool(), c.ok);
+        EXPECT_EQ(added.at(0).at(1).toULongLong(), kWide);
+        EXPECT_EQ(added.at(0).at(3).toString(), c.error);
+    }
 }
 
 TEST(ImChatNames, DisplayNameOfAUser) {

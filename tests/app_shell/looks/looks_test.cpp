@@ -276,9 +276,12 @@ TEST(Looks, HomeWindowEachTab) {
             if (child->objectName() == QLatin1String("tabIcon")) icon = child;
         ASSERT_NE(nullptr, icon);
         EXPECT_TRUE(icon->property("source").toString().endsWith(QLatin1String("Selected.png")));
-        // The user's name is elided when it is long.
+        // The user's name is elided when it is long, as are a chat row's
+        // name and last message (the demo chats have long ones).
         // Each tab changes what the window shows.
-        previous = CheckQuickWindow(home, QStringLiteral("home_") + tab, {QStringLiteral("userName")}, previous);
+        previous = CheckQuickWindow(
+            home, QStringLiteral("home_") + tab,
+            {QStringLiteral("userName"), QStringLiteral("nameText"), QStringLiteral("lastMsgText")}, previous);
     }
 }
 

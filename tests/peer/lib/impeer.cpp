@@ -81,6 +81,26 @@ bool ImPeerConfig::Parse(const QByteArray& json, QString* error) {
         }
         inMeetingElsewhere.append(id);
     }
+    for (const QJsonValue& v : im.value("answering").toArray()) {
+        const quint64 id = idOf(v.toString());
+        if (!id) {
+            *error = "im.answering: unknown account";
+            return false;
+        }
+        answering.append(id);
+    }
+    for (const QJsonValue& v : im.value("messages").toArray()) {
+        const QJsonObject o = v.toObject();
+        Seed seed;
+        seed.from = idOf(o.value("from").toString());
+        seed.to = idOf(o.value("to").toString());
+        seed.text = o.value("text").toString();
+        if (!seed.from || !seed.to || seed.text.isEmpty()) {
+            *error = "im.messages: unknown account or empty text";
+            return false;
+        }
+        messages.append(seed);
+    }
     return true;
 }
 
@@ -89,6 +109,44 @@ bool ImPeerConfig::Parse(const QByteArray& json, QString* error) {
 ImPeer::ImPeer(ImPeerConfig config, QObject* parent) : QObject(parent), m_config(std::move(config)) {
     connect(&m_server, &QTcpServer::newConnection, this, [this] { onNewConnection(&m_server); });
     connect(&m_tlsServer, &QTcpServer::newConnection, this, [this] { onNewConnection(&m_tlsServer); });
+    for (const ImPeerConfig::Seed& seed : m_config.messages) injectMessage(seed.from, seed.to, seed.text);
+}
+
+ImPeer::ConvKey ImPeer::convKey(const Im::User::IMMsgData& msg) {
+    if (msg.msg_source() == 1) return {msg.group_id(), ~quint64(0)};
+    return {qMin(msg.src_user_id(), msg.dest_user_id()), qMax(msg.src_user_id(), msg.dest_user_id())};
+}
+
+QByteArray ImPeer::storeMessage(Im::User::IMMsgData& msg) {
+    const ConvKey key = convKey(msg);
+    const quint64 id = m_lastMsgId.value(key) + 1;
+    m_lastMsgId.insert(key, id);
+    msg.set_msg_id(id);
+    const QByteArray stored = bytesOf(msg);
+    m_history[key].insert(id, stored);
+    if (msg.msg_source() == 0 && msg.dest_user_id() != 0) {
+        Unread& unread = m_unread[msg.dest_user_id()][{0, msg.src_user_id()}];
+        unread.count += 1;
+        unread.last = stored;
+    }
+    return stored;
+}
+
+quint32 ImPeer::unreadCount(quint64 userId, quint64 peerId) const {
+    return m_unread.value(userId).value({0, peerId}).count;
+}
+
+quint64 ImPeer::injectMessage(quint64 from, quint64 to, const QString& text) {
+    Im::User::IMMsgData msg;
+    msg.set_msg_type(0);
+    msg.set_msg_source(0);
+    msg.set_src_user_id(from);
+    msg.set_dest_user_id(to);
+    msg.set_msg_content(text.toStdString());
+    msg.set_msg_time(static_cast<quint64>(QDateTime::currentSecsSinceEpoch()));
+    const QByteArray stored = storeMessage(msg);
+    push(to, ImCommand::ChatMsgPush, stored);
+    return msg.msg_id();
 }
 
 ImPeer::~ImPeer() {
@@ -330,6 +388,10 @@ void ImPeer::handle(Session* session, const Im::ImPkgHeader& h, const QByteArray
             rsp.set_fail_count(0);
             rsp.set_number3(0);
             rsp.set_result(ok ? 0 : 1);
+            if (m_importResult >= 0) {
+                rsp.set_result(m_importResult);
+                rsp.set_success_count(m_importSuccess);
+            }
             reply(session, h, 0, bytesOf(rsp));
             return;
         }
@@ -438,13 +500,13 @@ void ImPeer::handle(Session* session, const Im::ImPkgHeader& h, const QByteArray
                 reply(session, h, 1, {});
                 return;
             }
-            msg.set_msg_id(m_nextMsgId++);
             msg.set_msg_time(static_cast<quint64>(QDateTime::currentSecsSinceEpoch()));
             msg.set_src_user_id(me);
-            const QByteArray stored = bytesOf(msg);
-            m_history.insert(msg.msg_id(), stored);
+            const QByteArray stored = storeMessage(msg);
             reply(session, h, 0, stored);
             if (msg.dest_user_id() != 0) push(msg.dest_user_id(), ImCommand::ChatMsgPush, stored);
+            if (msg.dest_user_id() != 0 && msg.msg_source() == 0 && m_config.answering.contains(msg.dest_user_id()))
+                injectMessage(msg.dest_user_id(), me, "Re: " + QString::fromStdString(msg.msg_content()));
             if (msg.dest_user_id() == 0 && msg.msg_type() == 256) {  // meeting invitation
                 // An invitation goes to each invitee, addressed to them.
                 Im::User::MeetingInviteReq invite;
@@ -458,22 +520,39 @@ void ImPeer::handle(Session* session, const Im::ImPkgHeader& h, const QByteArray
             }
             return;
         }
-        case ImCommand::GetUnreadMsg:
-            reply(session, h, 0, bytesOf(Im::User::MsgGetUnreadRsp()));
+        case ImCommand::GetUnreadMsg: {
+            Im::User::MsgGetUnreadRsp rsp;
+            const auto mine = m_unread.value(me);
+            for (auto it = mine.begin(); it != mine.end(); ++it) {
+                if (it.value().count == 0) continue;
+                Im::User::IMUnreadData* entry = rsp.add_unread_data();
+                entry->set_new_msg_count(it.value().count);
+                entry->mutable_last_msg()->ParseFromString(it.value().last.toStdString());
+            }
+            reply(session, h, 0, bytesOf(rsp));
             return;
+        }
+        case ImCommand::SetUnreadMsgRead: {
+            Im::User::MsgSetUnreadReq req;
+            if (parse(&req, body)) m_unread[me].remove({req.msg_source(), req.dest_id()});
+            reply(session, h, 0, {});
+            return;
+        }
         case ImCommand::GetChatMsg: {
             Im::User::MsgGetMsgReq req;
             Im::User::IMMsgDataList rsp;
             if (parse(&req, body)) {
-                for (auto it = m_history.end(); it != m_history.begin();) {
+                Im::User::IMMsgData probe;
+                probe.set_msg_source(req.msg_source());
+                probe.set_group_id(req.dest_id());
+                probe.set_src_user_id(me);
+                probe.set_dest_user_id(req.dest_id());
+                const QMap<quint64, QByteArray> conv = m_history.value(convKey(probe));
+                for (auto it = conv.end(); it != conv.begin();) {
                     --it;
-                    Im::User::IMMsgData m;
-                    m.ParseFromString(it.value().toStdString());
-                    const bool mine = (m.src_user_id() == me && m.dest_user_id() == req.dest_id()) ||
-                                      (m.src_user_id() == req.dest_id() && m.dest_user_id() == me);
-                    if (!mine || (req.max_msg_id() != 0 && m.msg_id() > req.max_msg_id())) continue;
+                    if (req.max_msg_id() != 0 && it.key() > req.max_msg_id()) continue;
                     if (static_cast<quint32>(rsp.msg_data_size()) >= req.msg_count()) break;
-                    *rsp.add_msg_data() = m;
+                    rsp.add_msg_data()->ParseFromString(it.value().toStdString());
                 }
             }
             reply(session, h, 0, bytesOf(rsp));
@@ -486,7 +565,6 @@ void ImPeer::handle(Session* session, const Im::ImPkgHeader& h, const QByteArray
         case ImCommand::GroupDelete:
         case ImCommand::GroupModifyMember:
         case ImCommand::GroupModifyInfo:
-        case ImCommand::SetUnreadMsgRead:
         case ImCommand::MeetingCreate:
         case ImCommand::MeetingDelete:
         case ImCommand::MeetingModifyMember:

@@ -5,7 +5,15 @@
 //
 //   "im": { "friends": [ { "user": "alice", "friend": "bob", "timestamp": 3,
 //                          "fstate": 1, "remarkName": "Bobby" } ],
-//           "presence": { "carol": 2 }, "inMeetingElsewhere": [ "carol" ] }
+//           "presence": { "carol": 2 }, "inMeetingElsewhere": [ "carol" ],
+//           "answering": [ "bob" ],
+//           "messages": [ { "from": "bob", "to": "alice", "text": "Hello" } ] }
+//
+// Messages are numbered per conversation from 1 (a one-to-one pair or a
+// group). Each user's unread messages are counted per conversation for the
+// unread summary (0x408) until that user marks the conversation read
+// (0x40A). A user named in "answering" replies to every one-to-one message
+// with "Re: " and the text; "messages" are on the server, unread, at start.
 //
 // It answers every command of the table, relays sent messages (0x400) as
 // pushes (0x402) and confirms them (0x401) with the message id and time, and
@@ -20,6 +28,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QTcpServer>
@@ -31,6 +40,9 @@
 #include "impeertlsserver.h"
 
 class QTcpSocket;
+namespace Im::User {
+class IMMsgData;
+}
 
 struct ImPeerFriend {
     quint64 userId = 0;
@@ -45,6 +57,13 @@ struct ImPeerConfig {
     QList<ImPeerFriend> friends;
     QHash<quint64, int> presence;  // set presence before anyone signs in
     QList<quint64> inMeetingElsewhere;
+    QList<quint64> answering;
+    struct Seed {
+        quint64 from = 0;
+        quint64 to = 0;
+        QString text;
+    };
+    QList<Seed> messages;
 
     bool Load(const QString& path, QString* error);
     bool Parse(const QByteArray& json, QString* error);
@@ -84,6 +103,17 @@ public:
     int requestCount(quint16 command) const { return m_requestCounts.value(command); }
     QByteArray lastRequestBody(quint16 command) const { return m_lastBodies.value(command); }
     quint64 lastDestUserId(quint16 command) const { return m_lastDest.value(command); }
+    // Unread messages of a user in a one-to-one conversation with a peer.
+    quint32 unreadCount(quint64 userId, quint64 peerId) const;
+    // Stores a message from one user to another as if sent (numbered, unread,
+    // pushed to a signed-in receiver); returns its id.
+    quint64 injectMessage(quint64 from, quint64 to, const QString& text);
+    // Friend imports answer with this result code and success count from
+    // now on (result -1: as usual, every entry added).
+    void setImportAnswer(int result, quint32 successCount) {
+        m_importResult = result;
+        m_importSuccess = successCount;
+    }
 
     // Server-side actions.
     void cutAll();
@@ -124,7 +154,20 @@ private:
     QHash<quint16, int> m_requestCounts;
     QHash<quint16, QByteArray> m_lastBodies;
     QHash<quint16, quint64> m_lastDest;
-    quint64 m_nextMsgId = 1;
-    QMap<quint64, QByteArray> m_history;  // msg id -> serialized IMMsgData
+    // A conversation: (lower, higher user id) one to one; (group id, ~0) a group.
+    using ConvKey = QPair<quint64, quint64>;
+    static ConvKey convKey(const Im::User::IMMsgData& msg);
+    // Numbers, stores and counts one message as unread for its receiver.
+    QByteArray storeMessage(Im::User::IMMsgData& msg);
+    struct Unread {
+        quint32 count = 0;
+        QByteArray last;
+    };
+    QHash<ConvKey, quint64> m_lastMsgId;
+    QHash<ConvKey, QMap<quint64, QByteArray>> m_history;  // msg id -> serialized IMMsgData
+    // Receiver -> (source, peer or group id) -> unread messages.
+    QHash<quint64, QMap<QPair<int, quint64>, Unread>> m_unread;
     std::function<void(const QString&)> m_log;
+    int m_importResult = -1;
+    quint32 m_importSuccess = 0;
 };

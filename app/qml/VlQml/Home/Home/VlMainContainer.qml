@@ -302,18 +302,20 @@ Rectangle {
     Rectangle {
         id: unreadBadge
         objectName: "unreadBadge"
-        property int unread: 0
+        // The total of unread chat messages.
+        property int unread: O_ChatsDataMgr ? O_ChatsDataMgr.chatsListModel().allUnReadCount : 0
         visible: unread > 0
-        x: bottomPanel.width / 4 * 3 - 24
-        y: bottomPanel.y + 8
-        width: 22
-        height: 16
-        radius: 8
-        color: "#ff4d4f"
+        x: bottomPanel.width / 4 * 3 - 36
+        y: bottomPanel.y + 6
+        width: 30
+        height: 18
+        radius: 9
+        color: "#f74c31"
         Text {
+            objectName: "unreadBadgeText"
             anchors.centerIn: parent
             color: "#ffffff"
-            font.pixelSize: 10
+            font.pixelSize: 12
             text: unreadBadge.unread > 99 ? "99+" : unreadBadge.unread
         }
     }

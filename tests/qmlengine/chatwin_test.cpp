@@ -1,0 +1,199 @@
+// The chat row, the chats page's badge and the chat window's input, offscreen:
+// row times (today a time, yesterday and earlier a date), "99+" above 99
+// unread, long texts shown cut at 4096 characters and plain, the input cut
+// at 1024 characters and blanks never sent.
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QTest>
+#include <memory>
+
+#include "contacts/chatscontentimpl.h"
+#include "contacts/chatscontentmodel.h"
+#include "contacts/chatscontentmodeldata.h"
+#include "contacts/chatscontentwinmgr.h"
+#include "contacts/chatsdatamgr.h"
+#include "contacts/chatslistmodel.h"
+#include "contacts/chatslistmodeldata.h"
+#include "contacts/chatsopenlistmodel.h"
+#include "qmlfixture.h"
+#include "support/eventwait.h"
+
+namespace {
+
+const QDateTime kNow(QDate(2017, 3, 7), QTime(15, 30));
+
+class ChatWindowQmlTest : public QmlSingletonsTest {
+protected:
+    // One row delegate over `row`, measured against kNow.
+    std::unique_ptr<QQuickItem> makeRow(ChatsListModelData* row) {
+        makeEngine();
+        QQmlComponent component(m_engine.get());
+        component.setData("import QtQuick 2.15\nimport Chats 1.0\nVlChatsItemDelegate { width: 300; height: 65 }",
+                          QUrl(QStringLiteral("qrc:/VlQml/VlQml/Chats/Chats/rowtest.qml")));
+        std::unique_ptr<QQuickItem> item(qobject_cast<QQuickItem*>(component.beginCreate(m_engine->rootContext())));
+        EXPECT_NE(item, nullptr) << component.errorString().toStdString();
+        if (!item) return item;
+        component.completeCreate();
+        item->setProperty("nowTime", kNow);
+        item->setProperty("chatData", QVariant::fromValue(static_cast<QObject*>(row)));
+        return item;
+    }
+    static QString textOf(QQuickItem* root, const char* name) {
+        QObject* o = find(root, QString::fromLatin1(name));
+        return o == nullptr ? QStringLiteral("<none>") : o->property("text").toString();
+    }
+};
+
+}  // namespace
+
+TEST_F(ChatWindowQmlTest, RowShowsTimeOrDateBadgeAndCutText) {
+    struct Case {
+        const char* name;
+        QDateTime last;
+        int unread;
+        QString time;
+        QString badge;
+        bool badgeShown;
+    };
+    const QList<Case> cases = {
+        {"today: the time", QDateTime(QDate(2017, 3, 7), QTime(9, 5)), 5, "", "5", true},
+        {"yesterday: a date", QDateTime(QDate(2017, 3, 6), QTime(23, 59)), 99, "Mar 6, 2017", "99", true},
+        {"long ago", QDateTime(QDate(2017, 3, 5), QTime(8, 0)), 100, "Mar 5, 2017", "99+", true},
+        {"none unread", QDateTime(QDate(2016, 12, 25), QTime(8, 0)), 0, "Dec 25, 2016", "0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChatsListModelData row;
+        row.setClientName(QStringLiteral("<b>Ann</b>"));
+        row.setLastMsgTime(c.last);
+        row.setUnReadCount(c.unread);
+        row.setLastMsgContent(QString(5000, QLatin1Char('x')));
+        auto item = makeRow(&row);
+        ASSERT_NE(item, nullptr);
+        const QString time = textOf(item.get(), "timeText");
+        if (QByteArray(c.time.toUtf8()).isEmpty())
+            EXPECT_TRUE(time.startsWith(QStringLiteral("09:05"))) << time.toStdString();
+        else
+            EXPECT_EQ(time, c.time);
+        QObject* badge = find(item.get(), QStringLiteral("unreadBadge"));
+        ASSERT_NE(badge, nullptr);
+        EXPECT_EQ(badge->property("visible").toBool(), c.badgeShown);
+        EXPECT_EQ(textOf(item.get(), "unreadText"), c.badge);
+        // Peer text is plain and cut for display; the row keeps it whole.
+        EXPECT_EQ(textOf(item.get(), "nameText"), QStringLiteral("<b>Ann</b>"));
+        EXPECT_EQ(find(item.get(), QStringLiteral("nameText"))->property("textFormat").toInt(), 0);
+        EXPECT_EQ(textOf(item.get(), "lastMsgText").size(), 4096);
+        EXPECT_EQ(row.lastMsgContent().size(), 5000);
+    }
+}
+
+TEST_F(ChatWindowQmlTest, HomeBadgeFollowsTheUnreadTotal) {
+    ChatsListModel* list = ChatsDataMgr::getInstance()->chatsListModel();
+    makeEngine();
+    QQmlComponent component(m_engine.get());
+    component.setData(
+        "import QtQuick 2.15\nItem { property int unread: O_ChatsDataMgr.chatsListModel().allUnReadCount }",
+        QUrl(QStringLiteral("qrc:/VlQml/VlQml/Home/Home/badgetest.qml")));
+    std::unique_ptr<QObject> probe(component.create(m_engine->rootContext()));
+    ASSERT_NE(probe, nullptr) << component.errorString().toStdString();
+    ChatsListModelData row;
+    row.setClientId(7);
+    row.setUnReadCount(60);
+    list->appendChat(row);
+    row.setClientId(8);
+    row.setUnReadCount(40);
+    list->appendChat(row);
+    EXPECT_EQ(probe->property("unread").toInt(), 100);
+    list->removeChat(0);
+    EXPECT_EQ(probe->property("unread").toInt(), 40);
+    list->clear();
+    EXPECT_EQ(probe->property("unread").toInt(), 0);
+}
+
+TEST_F(ChatWindowQmlTest, InputIsCutAt1024AndBlanksAreNotSent) {
+    ChatsListModel* list = ChatsDataMgr::getInstance()->chatsListModel();
+    ChatsListModelData row;
+    row.setClientId(7);
+    row.setClientName(QStringLiteral("Ann"));
+    list->appendChat(row);
+    makeEngine();
+    ChatsContentWinMgr* win = ChatsContentWinMgr::getInstance();
+    win->setCurrentChatInfo(7, 0, 0);
+    win->show();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return win->showState(); }));
+    QQuickWindow* chatWin = window("ChatWin");
+    ASSERT_NE(chatWin, nullptr);
+    EXPECT_EQ(ChatsDataMgr::getInstance()->chatsContentImpl()->chatsOpenListModel()->count(), 1);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return list->findListModelDataByIndex(0)->active(); }));
+    QObject* input = find(chatWin, QStringLiteral("chatInput"));
+    QObject* send = find(chatWin, QStringLiteral("sendButton"));
+    ASSERT_NE(input, nullptr);
+    ASSERT_NE(send, nullptr);
+    input->setProperty("text", QString(1025, QLatin1Char('a')));
+    EXPECT_EQ(input->property("text").toString().size(), 1024);
+    EXPECT_TRUE(send->property("enabled").toBool());
+    input->setProperty("text", QStringLiteral("  \n\t "));
+    EXPECT_FALSE(send->property("enabled").toBool());
+    // A message shows its text under a time heading.
+    ChatsContentModelData msg;
+    msg.setContent(QStringLiteral("<i>plain</i>"));
+    msg.setMsgId(3);
+    msg.setChatsType(1);
+    msg.setMsgTime(QDateTime(QDate(2017, 3, 5), QTime(9, 7)));
+    list->contentModelById(7, 0)->appendMsg(msg);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return find(chatWin, QStringLiteral("msgText")) != nullptr; }));
+    EXPECT_EQ(find(chatWin, QStringLiteral("msgText"))->property("text").toString(), QStringLiteral("<i>plain</i>"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return find(chatWin, QStringLiteral("sectionHeading")) != nullptr; }));
+    const QString heading = find(chatWin, QStringLiteral("sectionHeading"))->property("text").toString();
+    EXPECT_TRUE(heading.startsWith(QStringLiteral("Mar 05, 2017 09:07"))) << heading.toStdString();
+    // The header names the chat in plain text.
+    EXPECT_EQ(find(chatWin, QStringLiteral("headerName"))->property("text").toString(), QStringLiteral("Ann"));
+    win->immediateClose();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !win->showState(); }));
+    EXPECT_EQ(ChatsDataMgr::getInstance()->chatsContentImpl()->chatsOpenListModel()->count(), 0);
+    EXPECT_FALSE(list->findListModelDataByIndex(0)->active());
+}
+
+namespace {
+void typeInto(QWindow* window, const QString& text) {
+    for (const QChar c : text) QTest::keyClick(window, c.toLatin1());
+}
+}  // namespace
+
+// Under xvfb-run: keys typed into the frameless chat window reach its input,
+// Return sends (the input empties and the message is shown as being sent)
+// and Ctrl+Return breaks the line instead.
+TEST_F(ChatWindowQmlTest, RealXTypedKeysReachTheChatInput) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs a real X display (xvfb-run)";
+    ChatsListModel* list = ChatsDataMgr::getInstance()->chatsListModel();
+    ChatsListModelData row;
+    row.setClientId(7);
+    row.setClientName(QStringLiteral("Ann"));
+    list->appendChat(row);
+    makeEngine();
+    ChatsContentWinMgr* win = ChatsContentWinMgr::getInstance();
+    win->setCurrentChatInfo(7, 0, 0);
+    win->show();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return win->showState(); }));
+    QQuickWindow* chatWin = window("ChatWin");
+    ASSERT_NE(chatWin, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(chatWin));
+    chatWin->requestActivate();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return chatWin->isActive(); }));
+    auto* input = qobject_cast<QQuickItem*>(find(chatWin, QStringLiteral("chatInput")));
+    ASSERT_NE(input, nullptr);
+    input->forceActiveFocus();
+    typeInto(chatWin, QStringLiteral("hi"));
+    QTest::keyClick(chatWin, Qt::Key_Return, Qt::ControlModifier);
+    typeInto(chatWin, QStringLiteral("there"));
+    EXPECT_EQ(input->property("text").toString(), QStringLiteral("hi\nthere"));
+    QTest::keyClick(chatWin, Qt::Key_Return);
+    EXPECT_TRUE(input->property("text").toString().isEmpty());
+    ChatsContentModel* messages = list->contentModelById(7, 0);
+    ASSERT_EQ(messages->count(), 1);
+    EXPECT_EQ(messages->msgAt(0)->content(), QStringLiteral("hi\nthere"));
+    win->immediateClose();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !win->showState(); }));
+}
