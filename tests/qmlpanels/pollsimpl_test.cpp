@@ -27,7 +27,7 @@
 #include "restpeerharness.h"
 #include "restsignin.h"
 #include "shell/loginusermgr.h"
-#include "ucsignin.h"
+#include "restsignin.h"
 
 namespace {
 

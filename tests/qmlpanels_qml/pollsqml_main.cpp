@@ -25,7 +25,6 @@
 #include "qmlpanels/pollstipswinmgr.h"
 #include "qmlpanels/pollswinmgr.h"
 #include "qmlpanels/qmlpanelsenv.h"
-#include "qmlpanels/ucsignin.h"
 #include "rest/basehttprequest.h"
 #include "rest/httpapiaction.h"
 #include "rest/threadpool.h"
