@@ -8,3 +8,8 @@ void MeetingSubUI::closeEvent(QCloseEvent* event) {
     emit closed();
     QDialog::closeEvent(event);
 }
+
+void MeetingSubUI::showSubUi() {
+    m_firstShow = false;
+    show();
+}

@@ -12,9 +12,19 @@ class MeetingSubUI : public QDialog {
 public:
     explicit MeetingSubUI(QWidget* parent = nullptr);
 
+    // True until the dialog is first placed: its opener moves it to its
+    // default place only then, and later keeps where the user moved it.
+    bool isFirstShow() const { return m_firstShow; }
+    void clearFirstShow() { m_firstShow = false; }
+    // Clears the first-show flag and shows the dialog where it is.
+    void showSubUi();
+
 signals:
     void closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool m_firstShow = true;
 };

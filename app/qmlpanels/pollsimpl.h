@@ -15,6 +15,10 @@ public:
     static void destroyInstance();
     ~PollsImpl() override;
 
+signals:
+    // The number of polls the local participant has not answered.
+    void noPollCountChanged(int count);
+
 private:
     explicit PollsImpl(QObject* parent = nullptr);
 };

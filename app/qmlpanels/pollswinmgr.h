@@ -15,8 +15,12 @@ public:
     static void destroyInstance();
     ~PollsWinMgr() override;
 
-    void onHidden() override {}
+    void onHidden() override { emit pollWinClose(); }
     void createWindow() override;
+
+signals:
+    // The window was hidden (closed by the user or the program).
+    void pollWinClose();
 
 private:
     explicit PollsWinMgr(QObject* parent = nullptr);

@@ -166,7 +166,12 @@ public:
         control.push_back(enable != FALSE);
         return S_OK;
     }
+    HRESULT UpdateConfig(const VNCHostConfig* config) override {
+        if (config) updates.push_back(*config);
+        return S_OK;
+    }
     std::vector<bool> control;
+    std::vector<VNCHostConfig> updates;
 };
 
 class MeetingContainer : public ContainerStub {
