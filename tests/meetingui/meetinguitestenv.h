@@ -189,6 +189,12 @@ public:
     IAudioDevice* GetAudioDevice() override { return withAudio ? &audio : nullptr; }
     IConfRecorder* GetRecorder() override { return withRecorder ? &recorder : nullptr; }
     IVncHostMP* GetVncHost() override { return hostRunning ? &vncHost : nullptr; }
+    // Starts the host double unless hostWorks is off; keeps every record.
+    IVncHostMP* StartVncHost(VNCHostConfig& config) override {
+        hostStartConfigs.push_back(config);
+        hostRunning = hostWorks;
+        return hostRunning ? &vncHost : nullptr;
+    }
     void StopVncHost() override {
         hostRunning = false;
         ++hostStops;
@@ -266,6 +272,8 @@ public:
     FakeVncView vncView;
     FakeVncHost vncHost;
     bool hostRunning = false;
+    bool hostWorks = true;
+    std::vector<VNCHostConfig> hostStartConfigs;
     int hostStops = 0;
     bool viewing = false;
     bool viewerWorks = true;
