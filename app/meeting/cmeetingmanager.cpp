@@ -37,9 +37,11 @@
 #include "shell/messageboxmanage.h"
 #include "shell/vlsignaler.h"
 #include "tools/meetingtoolbar.h"
+#include "tools/vlchosesharingscreenmgr.h"
 #include "video/cmultivideoui.h"
 #include "video/cvideoui.h"
 #include "widgets/vlpushbutton.h"
+#include "widgets/vlsnapframe.h"
 #include "widgets/vltoast.h"
 
 namespace {
@@ -183,8 +185,10 @@ void CMeetingManager::initMeeting() {
     if (QGuiApplication* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         m_screenCountConnection = connect(app, &QGuiApplication::screenAdded, this,
                                           [this] { onScreenCountChanged(MeetingScreens::count()); });
-        m_screenRemovedConnection = connect(app, &QGuiApplication::screenRemoved, this,
-                                            [this] { onScreenCountChanged(MeetingScreens::count()); });
+        m_screenRemovedConnection = connect(app, &QGuiApplication::screenRemoved, this, [this](QScreen* removed) {
+            onScreenCountChanged(MeetingScreens::count());
+            if (removed) shareScreenRemoved(removed->geometry());
+        });
     }
 
     switchToShareMode(false, false);
@@ -744,11 +748,23 @@ void CMeetingManager::onScreenCountChanged(int count) {
         area->clearScreenUsers();
     }
     if (m_pExtraScreenDialog) m_pExtraScreenDialog->refresh();
+    // The screen picker offers a choice only between two or more screens.
+    VlChoseSharingScreenMgr* picker = VlChoseSharingScreenMgr::getInstance();
+    if (picker && picker->showState() && count < 2) picker->close();
     if (MeetingStator::getInstance()->hasR7Control()) {
         hideExtraScreens();
     } else {
         layoutExtraScreens();
     }
+}
+
+void CMeetingManager::shareScreenRemoved(const QRect& gone) {
+    if (m_shareMode != 2 || !m_pFloatingWindow || gone.isNull()) return;
+    const RECT r = m_pFloatingWindow->getSnapframe()->rect();
+    const QPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    if (!gone.contains(centre)) return;
+    qDebug() << "CMeetingManager::shareScreenRemoved: the shared screen is gone";
+    m_pFloatingWindow->stopBtnClicked();
 }
 
 void CMeetingManager::slotUpdateContacts() {

@@ -15,6 +15,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QVector>
 #include <cstdint>
@@ -162,6 +163,8 @@ public:
     bool isFloatingWindowVisible() const override;
     int floatingVideoLayout() const override { return 1; }
     void hideExtraScreens();
+    // A screen with this geometry went away: a screen share on it ends.
+    void shareScreenRemoved(const QRect& gone);
 
     // ---- IConfMainNotify (slot order) ----
     void OnActionResult(int result, int kind) override;
