@@ -19,11 +19,13 @@ public:
     uint roomId() const { return m_roomId; }
     // The meeting to invite to; announces every call.
     void setRoomId(uint roomId);
-    void onHidden() override {}
+    void onHidden() override { emit invitationClose(); }
     void createWindow() override;
 
 signals:
     void roomIdChanged(uint roomId);
+    // The window was hidden (closed by the user or the program).
+    void invitationClose();
 
 private:
     explicit VlInvitationMgr(QObject* parent = nullptr);

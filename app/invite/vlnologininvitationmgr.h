@@ -15,8 +15,12 @@ public:
     static void destroyInstance();
     ~VlNoLoginInvitationMgr() override;
 
-    void onHidden() override {}
+    void onHidden() override { emit noLoginInvitationClose(); }
     void createWindow() override;
+
+signals:
+    // The window was hidden (closed by the user or the program).
+    void noLoginInvitationClose();
 
 private:
     explicit VlNoLoginInvitationMgr(QObject* parent = nullptr);

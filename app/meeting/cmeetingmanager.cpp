@@ -31,6 +31,9 @@
 #include "meeting/resolutiontext.h"
 #include "panels/chatpushbutton.h"
 #include "panels/chatui.h"
+#include "panels/floatingwindow.h"
+#include "panels/sharechooseui.h"
+#include "qmlpanels/meetingfunction.h"
 #include "qmlpanels/pollsimpl.h"
 #include "qmlpanels/pollstipswinmgr.h"
 #include "shell/cvllanguagemanager.h"
@@ -38,9 +41,11 @@
 #include "shell/messageboxmanage.h"
 #include "shell/vlsignaler.h"
 #include "tools/meetingtoolbar.h"
+#include "tools/vlchosesharingscreenmgr.h"
 #include "video/cmultivideoui.h"
 #include "video/cvideoui.h"
 #include "widgets/vlpushbutton.h"
+#include "widgets/vlsnapframe.h"
 #include "widgets/vltoast.h"
 
 namespace {
@@ -79,7 +84,7 @@ private:
 };
 }  // namespace
 
-CMeetingManager::CMeetingManager(QObject* parent) : QObject(parent) {
+CMeetingManager::CMeetingManager(QObject* parent) : QObject(parent), m_pMeetingFunction(new MeetingFunction(this)) {
     qRegisterMetaType<QVector<long>>("QVector<long>");
 }
 
@@ -184,8 +189,10 @@ void CMeetingManager::initMeeting() {
     if (QGuiApplication* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         m_screenCountConnection = connect(app, &QGuiApplication::screenAdded, this,
                                           [this] { onScreenCountChanged(MeetingScreens::count()); });
-        m_screenRemovedConnection = connect(app, &QGuiApplication::screenRemoved, this,
-                                            [this] { onScreenCountChanged(MeetingScreens::count()); });
+        m_screenRemovedConnection = connect(app, &QGuiApplication::screenRemoved, this, [this](QScreen* removed) {
+            onScreenCountChanged(MeetingScreens::count());
+            if (removed) shareScreenRemoved(removed->geometry());
+        });
     }
 
     switchToShareMode(false, false);
@@ -235,15 +242,27 @@ void CMeetingManager::releaseMeeting() {
 void CMeetingManager::switchToShareMode(bool bSwitch, bool bWBstate) {
     qDebug() << "CMeetingManager::switchToShareMode " << bSwitch << bWBstate;
     MeetingUI* ui = m_pMeetingUi;
+    FloatingWindow* floating = m_pFloatingWindow.get();
+    if (floating) floating->hideAll();
     if (ui) ui->hide();
     if (bSwitch) {
         m_shareMode = bWBstate ? 1 : 2;
         reparentPanels();
         if (ui) m_wndState = ui->lastWndState();
         m_wndState.DataActive = bWBstate ? 10 : 1;
+        if (m_pMeetingToolbar) m_pMeetingToolbar->switchToShare();
         if (ui) {
             // The sharing toolbar takes the main area while sharing.
             ui->setMultiVideo(nullptr);
+        }
+        if (floating) {
+            const QRect avail = MeetingScreens::availableGeometry();
+            floating->move(avail.left() + (avail.width() - floating->width()) / 2, 0);
+            floating->setWhiteBoardWidget(m_pSketchpadUi);
+            floating->enterShare(bWBstate);
+            if (floating->isVisible()) floating->activateWindow();
+        }
+        if (ui) {
             ui->startVncHost();
             ui->restorePresenterViewForShare();
         }
@@ -255,6 +274,7 @@ void CMeetingManager::switchToShareMode(bool bSwitch, bool bWBstate) {
             // The window shows the main area: from the start of a meeting
             // and again after sharing.
             ui->setMultiVideo(m_pMainVideoUi);
+            if (m_pMeetingToolbar) m_pMeetingToolbar->restoreFromShare();
             ui->switchUserToolBar();
             ui->show();
             ui->qssShow();
@@ -301,8 +321,28 @@ void CMeetingManager::createPanels() {
         }
         area->layout()->addWidget(m_pMeetingToolbar);
     }
+    // The floating share toolbar takes the meeting window's place while the
+    // local participant shares; the chooser starts sharing.
+    m_pFloatingWindow = std::make_unique<FloatingWindow>();
+    m_pFloatingWindow->setDataContainer(m_pContainer);
+    m_pFloatingWindow->setMeetingManager(this);
+    m_pFloatingWindow->loadMeetingId();
+    m_pFloatingWindow->setMeetingToolbar(m_pMeetingToolbar);
+    m_pFloatingWindow->initChildWidget(m_pMainVideoUi);
+    m_pShareChooseUi = std::make_unique<ShareChooseUI>();
+    m_pShareChooseUi->setMeetingManager(this);
+    m_pShareChooseUi->setDataContainer(m_pContainer);
+    m_pShareChooseUi->installEventFilter(ui);
+    m_pFloatingWindow->setShareChooseUI(m_pShareChooseUi.get());
+    connect(this, &CMeetingManager::userDataState, m_pFloatingWindow.get(), &FloatingWindow::OnUserDataState);
+    m_floatingTipConnection = connect(VLSignaler::getInstance(), &VLSignaler::sig_flustRecordTip,
+                                      m_pFloatingWindow.get(), &FloatingWindow::flustRecordTip, Qt::QueuedConnection);
+
     m_pMeetingToolbar->setDataContainer(m_pContainer);
-    m_pMeetingToolbar->setRecordUi(m_pRecordUi.get());
+    m_pMeetingToolbar->setMeetingServices(this, m_pMeetingFunction);
+    m_pMeetingToolbar->setParentWidgets(ui->parentOfMeetingToolbar(), m_pFloatingWindow->getShareToolbar());
+    m_pMeetingToolbar->connectUI(nullptr, m_pPresentListUi.get(), m_pShareChooseUi.get(), m_pInviteUi.get(),
+                                 m_pRecordUi.get(), m_pExtraScreenDialog.get());
     m_pMeetingToolbar->refreshRecordBtn();
     m_pChatUi = std::make_unique<ChatUI>(ui);
     m_pChatUi->setDataContainer(m_pContainer);
@@ -316,10 +356,16 @@ void CMeetingManager::createPanels() {
 
 MeetingToolbar* CMeetingManager::getMeetingToolbar() const { return m_pMeetingToolbar.data(); }
 
+bool CMeetingManager::isFloatingWindowVisible() const { return m_pFloatingWindow && m_pFloatingWindow->isVisible(); }
+
 void CMeetingManager::releasePanels() {
     if (m_pMeetingToolbar) m_pMeetingToolbar->setRecordUi(nullptr);
     if (m_pMeetingToolbar) m_pMeetingToolbar->setChatUi(nullptr);
     m_pChatUi.reset();
+    disconnect(m_floatingTipConnection);
+    // The toolbar sits in the floating toolbar while sharing and goes with it.
+    m_pFloatingWindow.reset();
+    m_pShareChooseUi.reset();
     m_pRecordUi.reset();
     m_pExtraScreenDialog.reset();
     m_pPresentListUi.reset();
@@ -714,11 +760,23 @@ void CMeetingManager::onScreenCountChanged(int count) {
         area->clearScreenUsers();
     }
     if (m_pExtraScreenDialog) m_pExtraScreenDialog->refresh();
+    // The screen picker offers a choice only between two or more screens.
+    VlChoseSharingScreenMgr* picker = VlChoseSharingScreenMgr::getInstance();
+    if (picker && picker->showState() && count < 2) picker->close();
     if (MeetingStator::getInstance()->hasR7Control()) {
         hideExtraScreens();
     } else {
         layoutExtraScreens();
     }
+}
+
+void CMeetingManager::shareScreenRemoved(const QRect& gone) {
+    if (m_shareMode != 2 || !m_pFloatingWindow || gone.isNull()) return;
+    const RECT r = m_pFloatingWindow->getSnapframe()->rect();
+    const QPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    if (!gone.contains(centre)) return;
+    qDebug() << "CMeetingManager::shareScreenRemoved: the shared screen is gone";
+    m_pFloatingWindow->stopBtnClicked();
 }
 
 void CMeetingManager::slotUpdateContacts() {

@@ -15,6 +15,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QVector>
 #include <cstdint>
@@ -44,6 +45,9 @@ class MeetingUI;
 class PresentListUI;
 class ExtraScreenSettingDialog;
 class MeetingToolbar;
+class MeetingFunction;
+class FloatingWindow;
+class ShareChooseUI;
 class RecordUi;
 class QWidget;
 
@@ -111,6 +115,8 @@ public:
     JoinRequestUI* getJoinRequestUi() const { return m_pJoinRequestUi.get(); }
     RecordUi* getRecordUi() const { return m_pRecordUi.get(); }
     MeetingToolbar* getMeetingToolbar() const;
+    // The checks before recording or sharing a screen; lives as long as this.
+    MeetingFunction* getMeetingFunction() const { return m_pMeetingFunction; }
     uint64_t r7DeviceId() const { return m_r7DeviceId; }
     bool isVideoAdded(DWORD userId, BYTE channelId) const { return m_addedVideo.count({userId, channelId}) != 0; }
     // The meeting window's loading screen: 0 starting, 1 joining, 2
@@ -146,14 +152,20 @@ public:
     // One area per desktop screen (the primary's is never shown).
     const std::vector<CMultiVideoUI*>& getExtraScreenVideoUis() const { return m_vecExtraVideo; }
     ExtraScreenSettingDialog* getExtraScreenDialog() const { return m_pExtraScreenDialog.get(); }
-    // The floating share toolbar does not exist yet: the main video area
-    // stays in the meeting window.
+    // The floating share toolbar of the meeting and the share chooser; null
+    // outside a meeting.
+    FloatingWindow* getFloatingWindow() const { return m_pFloatingWindow.get(); }
+    ShareChooseUI* getShareChooseUi() const { return m_pShareChooseUi.get(); }
+    // The share list of the floating toolbar does not exist yet: the main
+    // video area stays in the meeting window.
     void showVideoInFloatingWindow(bool, bool) override {}
     void refreshFloatingVideo(bool, bool) override {}
-    bool hasFloatingWindow() const override { return false; }
-    bool isFloatingWindowVisible() const override { return false; }
+    bool hasFloatingWindow() const override { return m_pFloatingWindow != nullptr; }
+    bool isFloatingWindowVisible() const override;
     int floatingVideoLayout() const override { return 1; }
     void hideExtraScreens();
+    // A screen with this geometry went away: a screen share on it ends.
+    void shareScreenRemoved(const QRect& gone);
 
     // ---- IConfMainNotify (slot order) ----
     void OnActionResult(int result, int kind) override;
@@ -331,10 +343,15 @@ private:
     std::unique_ptr<JoinRequestUI> m_pJoinRequestUi;
     std::unique_ptr<RecordUi> m_pRecordUi;
     std::unique_ptr<ExtraScreenSettingDialog> m_pExtraScreenDialog;
+    std::unique_ptr<FloatingWindow> m_pFloatingWindow;
+    std::unique_ptr<ShareChooseUI> m_pShareChooseUi;
+    QMetaObject::Connection m_floatingTipConnection;
     // Owned; deleted by releaseMeeting.
     std::vector<CMultiVideoUI*> m_vecExtraVideo;
     // In the meeting window's bottom bar; goes with the window.
     QPointer<MeetingToolbar> m_pMeetingToolbar;
+    // A child of this controller.
+    MeetingFunction* m_pMeetingFunction = nullptr;
     QObject* m_pTrayIcon = nullptr;
     QMetaObject::Connection m_trayConnection;
     QMetaObject::Connection m_screenCountConnection;

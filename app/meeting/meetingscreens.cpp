@@ -8,6 +8,7 @@ QRect g_primary;
 QRect g_available;
 QVector<QRect> g_screens;
 int g_primaryIndex = 0;
+QVector<qreal> g_ratios;
 }  // namespace
 
 QRect MeetingScreens::primaryGeometry() {
@@ -49,3 +50,11 @@ void MeetingScreens::setScreensOverride(const QVector<QRect>& screens, int prima
     g_screens = screens;
     g_primaryIndex = primary;
 }
+
+qreal MeetingScreens::devicePixelRatio(int index) {
+    if (!g_screens.isEmpty()) return index >= 0 && index < g_ratios.size() ? g_ratios[index] : 1.0;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    return index >= 0 && index < screens.size() ? screens[index]->devicePixelRatio() : 1.0;
+}
+
+void MeetingScreens::setRatiosOverride(const QVector<qreal>& ratios) { g_ratios = ratios; }

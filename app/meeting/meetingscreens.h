@@ -22,4 +22,8 @@ public:
     // A list of screens (full geometries) and the primary's index; an empty
     // list restores the desktop's own.
     static void setScreensOverride(const QVector<QRect>& screens, int primary);
+    // Screen `index`'s device pixel ratio (1 for an index naming no screen).
+    static qreal devicePixelRatio(int index);
+    // Ratios for the overriding list, by index; missing ones read 1.
+    static void setRatiosOverride(const QVector<qreal>& ratios);
 };

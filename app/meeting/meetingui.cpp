@@ -854,6 +854,10 @@ void MeetingUI::setMeetingToolbar(MeetingToolbar* toolbar) {
 
 QWidget* MeetingUI::parentOfMeetingToolbar() { return ui->toolWidgetCenter; }
 
+void MeetingUI::showMeetingInfoWin() {
+    if (VlMeetingInfoMgr* mgr = VlMeetingInfoMgr::getInstance()) mgr->show();
+}
+
 void MeetingUI::qssShow() {
     qDebug() << "MeetingUI::qssShow";
     MeetingUIPrivate* d = d_ptr.get();

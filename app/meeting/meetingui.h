@@ -186,6 +186,8 @@ public slots:
     void setMeetingToolbar(MeetingToolbar* toolbar);
     // The host's presenter-request window; null before initChildWidget.
     PresentRequestUI* presentRequestUi() const;
+    // Opens the meeting-information window.
+    void showMeetingInfoWin();
     QWidget* parentOfMeetingToolbar();
     void startLoading();
     void stopLoading();

@@ -44,6 +44,9 @@ public:
 
     void hideQuickWindows();
     void restoreQuickWindows();
+    // The same, for a screen capture that must not show them.
+    void hideOpenWindows() { hideQuickWindows(); }
+    void restoreOpenWindows() { restoreQuickWindows(); }
     // The windows taken off the screen, by number, with what reopens them.
     QMap<int, QVariant> hiddenWindows() const;
 

@@ -11,4 +11,8 @@ class ChoseSharingScreenImpl : public QObject {
 public:
     explicit ChoseSharingScreenImpl(QObject* parent = nullptr);
     ~ChoseSharingScreenImpl() override;
+
+signals:
+    // The user picked screen `index` to share.
+    void selectScreenIndex(int index);
 };

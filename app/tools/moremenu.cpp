@@ -1,3 +1,74 @@
 #include "tools/moremenu.h"
 
-MoreMenu::MoreMenu(QWidget* parent) : QMenu(parent) {}
+#include <QDesktopServices>
+
+#include "meeting/cmeetingmanager.h"
+#include "meeting/meetingui.h"
+#include "settings/vlsystemsettingmgr.h"
+#include "shell/cvllanguagemanager.h"
+#include "shell/guicommon.h"
+#include "shell/velmoraapp.h"
+#include "upgrade/conversationspage.h"
+
+class MoreMenuPrivate {
+public:
+    virtual ~MoreMenuPrivate() = default;
+    MoreMenu* q = nullptr;
+    QAction* meetingInfo = nullptr;
+    QAction* support = nullptr;
+    QAction* help = nullptr;
+    QAction* settings = nullptr;
+};
+
+MoreMenu::MoreMenu(QWidget* parent) : MeetingMenu(parent), d(std::make_unique<MoreMenuPrivate>()) { init(); }
+
+MoreMenu::MoreMenu(const QString& title, QWidget* parent)
+    : MeetingMenu(title, parent), d(std::make_unique<MoreMenuPrivate>()) {
+    init();
+}
+
+MoreMenu::~MoreMenu() { CVLLanguageManager::getInstance()->removeListener(this); }
+
+void MoreMenu::init() {
+    d->q = this;
+    setObjectName(QStringLiteral("MeetingMenu"));
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+    d->meetingInfo = new QAction(this);
+    d->support = new QAction(this);
+    d->help = new QAction(this);
+    d->settings = new QAction(this);
+    addAction(d->meetingInfo);
+    addAction(d->settings);
+    addAction(d->support);
+    addAction(d->help);
+    connect(d->meetingInfo, &QAction::triggered, this, [] {
+        CMeetingManager* manager = VelmoraApp::meetingManager();
+        if (manager && manager->getMeetingUi()) manager->getMeetingUi()->showMeetingInfoWin();
+    });
+    connect(d->settings, &QAction::triggered, this, [] {
+        VlSystemSettingMgr* mgr = VlSystemSettingMgr::getInstance();
+        if (!mgr) return;
+        mgr->setInitPageKey(QStringLiteral("Page_VideoSetting"));
+        mgr->setAudioInitPageKey(QStringLiteral("PhoneCallContent"));
+        mgr->show();
+    });
+    connect(d->support, &QAction::triggered, this, [] {
+        if (ConversationsPage* page = ConversationsPage::getInstance()) page->showConversation();
+    });
+    connect(d->help, &QAction::triggered, this, [] { QDesktopServices::openUrl(GuiCommon::supportUrl()); });
+    onLanguageChanged();
+    CVLLanguageManager::getInstance()->addListener(this);
+}
+
+void MoreMenu::onLanguageChanged() {
+    CVLLanguageManager* lang = CVLLanguageManager::getInstance();
+    d->meetingInfo->setText(lang->text(QStringLiteral("VL10082"), QString::fromUtf8("会议信息")));
+    d->settings->setText(lang->text(QStringLiteral("VL10432"), QString::fromUtf8("设置")));
+    d->support->setText(lang->text(QStringLiteral("VL00831"), QString::fromUtf8("在线支持")));
+    d->help->setText(lang->text(QStringLiteral("VL10209"), QString::fromUtf8("帮助")));
+}
+
+QAction* MoreMenu::meetingInfoAction() const { return d->meetingInfo; }
+QAction* MoreMenu::settingsAction() const { return d->settings; }
+QAction* MoreMenu::supportAction() const { return d->support; }
+QAction* MoreMenu::helpAction() const { return d->help; }

@@ -1,13 +1,33 @@
-// MoreMenu: the menu of the meeting window's More button. Its entries come
-// with the tool widgets; the window places and filters it.
+// MoreMenu: the More menu: meeting information, settings, online support and
+// help. The meeting window keeps one; every share menu carries one as its
+// submenu.
 //
 // Thread: the UI thread.
 #pragma once
 
-#include <QMenu>
+#include <memory>
 
-class MoreMenu : public QMenu {
+#include "shell/ilanguagechangelistener.h"
+#include "tools/meetingmenu.h"
+
+class MoreMenuPrivate;
+class QAction;
+
+class MoreMenu : public MeetingMenu, public ILanguageChangeListener {
     Q_OBJECT
 public:
     explicit MoreMenu(QWidget* parent = nullptr);
+    MoreMenu(const QString& title, QWidget* parent = nullptr);
+    ~MoreMenu() override;
+
+    void onLanguageChanged() override;
+
+    QAction* meetingInfoAction() const;
+    QAction* settingsAction() const;
+    QAction* supportAction() const;
+    QAction* helpAction() const;
+
+private:
+    void init();
+    std::unique_ptr<MoreMenuPrivate> d;
 };

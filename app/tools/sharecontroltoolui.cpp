@@ -63,6 +63,6 @@ void ShareControlToolUi::onControlBtnClicked() {
         VLToast::getInstance()->showToastOnWidget(window(), text("VL10104", "你已申请,请等待主席同意！"), 1500);
         return;
     }
-    writer->WriteVNCControlState(local, sharer, 1);
-    m_requestPending = true;
+    // Requested only once the request went out.
+    if (SUCCEEDED(writer->WriteVNCControlState(local, sharer, 1))) m_requestPending = true;
 }

@@ -1,5 +1,7 @@
 #include "tools/vlchosesharingscreenmgr.h"
 
+#include "tools/chosesharingscreenimpl.h"
+
 namespace {
 VlChoseSharingScreenMgr* g_instance = nullptr;
 }
@@ -16,7 +18,8 @@ void VlChoseSharingScreenMgr::destroyInstance() {
     g_instance = nullptr;
 }
 
-VlChoseSharingScreenMgr::VlChoseSharingScreenMgr(QObject* parent) : VlQuickWinMgr(parent) {}
+VlChoseSharingScreenMgr::VlChoseSharingScreenMgr(QObject* parent)
+    : VlQuickWinMgr(parent), m_impl(new ChoseSharingScreenImpl(this)) {}
 
 VlChoseSharingScreenMgr::~VlChoseSharingScreenMgr() = default;
 

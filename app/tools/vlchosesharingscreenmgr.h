@@ -6,6 +6,8 @@
 
 #include "shell/vlquickwinmgr.h"
 
+class ChoseSharingScreenImpl;
+
 class VlChoseSharingScreenMgr : public VlQuickWinMgr {
     Q_OBJECT
 public:
@@ -17,7 +19,10 @@ public:
 
     void onHidden() override {}
     void createWindow() override;
+    // The picker's view-model: its selectScreenIndex reports the choice.
+    ChoseSharingScreenImpl* getImpl() const { return m_impl; }
 
 private:
     explicit VlChoseSharingScreenMgr(QObject* parent = nullptr);
+    ChoseSharingScreenImpl* m_impl;
 };

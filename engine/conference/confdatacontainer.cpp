@@ -972,9 +972,13 @@ IVncHostMP* CConfDataContainer::StartVncHost(VNCHostConfig& config) {
     if (m_pSink) m_pSink->GetVNCHostNotify(notify);
     m_pVncHost->Init(m_pSessionManager, &notify, m_pMultiAVMP, m_pAudioDevice);
     VncShowSelf(1);
-    if (SUCCEEDED(m_pVncHost->Start(m_roomSrvInfo.VNCGuid, LocalUserId(),
-                                    static_cast<DWORD>(m_roomSrvInfo.VNCCheckCode), m_roomSrvInfo.VNCAppID,
-                                    m_roomSrvInfo.VNCAddr.c_str(), &config))) {
+    if (FAILED(m_pVncHost->Start(m_roomSrvInfo.VNCGuid, LocalUserId(), static_cast<DWORD>(m_roomSrvInfo.VNCCheckCode),
+                                 m_roomSrvInfo.VNCAppID, m_roomSrvInfo.VNCAddr.c_str(), &config))) {
+        // A host that did not start shares nothing: none is handed out.
+        StopVncHost();
+        return nullptr;
+    }
+    {
         AVParam av;
         if (m_pConfig) m_pConfig->ReadAVParam(av);
         if (av.VNCShareStopVideoBrd) AssuranceDataQuality();

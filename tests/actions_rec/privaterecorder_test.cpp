@@ -44,6 +44,7 @@ public:
     HRESULT ShowSelf(BOOL) override { return S_OK; }
     HRESULT Stop() override { return S_OK; }
     HRESULT EnableControl(BOOL) override { return S_OK; }
+    HRESULT UpdateConfig(const VNCHostConfig*) override { return S_OK; }
     HBITMAP CaptureImage() override {
         ++captures;
         return new WBITMAP(picture);

@@ -129,6 +129,8 @@ TEST_F(MeetingUiTest, RetranslationSetsTextsByLoadingMode) {
 
 TEST_F(MeetingUiTest, RetranslationReachesTheToolbarOnlyOnceHandedIn) {
     MeetingToolbar toolbar;
+    // The toolbar names its own buttons; the window's retranslation keeps it.
+    toolbar.getR7Btn()->setToolTip(QString());
     window->onLanguageChanged();
     EXPECT_TRUE(toolbar.getR7Btn()->toolTip().isEmpty());
     window->setMeetingToolbar(&toolbar);

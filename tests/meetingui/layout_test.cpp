@@ -226,7 +226,7 @@ TEST_F(MeetingUiTest, RoleSwitchPicksTheToolbarMode) {
     struct Case {
         BYTE right, dataState;
         int mode;
-    } cases[] = {{3, 0, 0}, {3, 2, 0}, {2, 2, 1}, {2, 0, 2}, {1, 0, -1}};
+    } cases[] = {{3, 0, 0}, {3, 2, 0}, {2, 2, 1}, {2, 0, 2}, {1, 0, MeetingToolbar::kModeNone}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         container.users.Clear();

@@ -166,7 +166,12 @@ public:
         control.push_back(enable != FALSE);
         return S_OK;
     }
+    HRESULT UpdateConfig(const VNCHostConfig* config) override {
+        if (config) updates.push_back(*config);
+        return S_OK;
+    }
     std::vector<bool> control;
+    std::vector<VNCHostConfig> updates;
 };
 
 class MeetingContainer : public ContainerStub {
@@ -184,6 +189,12 @@ public:
     IAudioDevice* GetAudioDevice() override { return withAudio ? &audio : nullptr; }
     IConfRecorder* GetRecorder() override { return withRecorder ? &recorder : nullptr; }
     IVncHostMP* GetVncHost() override { return hostRunning ? &vncHost : nullptr; }
+    // Starts the host double unless hostWorks is off; keeps every record.
+    IVncHostMP* StartVncHost(VNCHostConfig& config) override {
+        hostStartConfigs.push_back(config);
+        hostRunning = hostWorks;
+        return hostRunning ? &vncHost : nullptr;
+    }
     void StopVncHost() override {
         hostRunning = false;
         ++hostStops;
@@ -261,6 +272,8 @@ public:
     FakeVncView vncView;
     FakeVncHost vncHost;
     bool hostRunning = false;
+    bool hostWorks = true;
+    std::vector<VNCHostConfig> hostStartConfigs;
     int hostStops = 0;
     bool viewing = false;
     bool viewerWorks = true;

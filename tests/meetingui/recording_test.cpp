@@ -11,6 +11,7 @@
 #include "meeting/recordui.h"
 #include "meeting/recorduiform.h"
 #include "meetinguifixture.h"
+#include "qmlpanels/meetingfunction.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/vlsignaler.h"
 #include "tools/meetingtoolbar.h"
@@ -163,7 +164,8 @@ TEST_F(RecordingTest, IndicatorFollowsTheRecorder) {
         EXPECT_FALSE(indicator()->isHidden());
         EXPECT_TRUE(host.recordTipPending);
         EXPECT_EQ(toolbar.recordBtnRefreshes(), refreshes + 1);
-        EXPECT_EQ(toolbar.recordBtn()->qssState(), c.state);
+        // The pause button shows continue while paused.
+        EXPECT_EQ(toolbar.recordPauseBtn()->qssState(), c.state == 1 ? 1 : 0);
     }
     window->setMeetingToolbar(nullptr);
 
@@ -199,21 +201,23 @@ TEST_F(RecordingTest, SavedTipOncePerRecording) {
     }
 }
 
-// The toolbar's button starts a recording and marks the tip pending; while
-// one runs it opens the bar.
-TEST_F(RecordingTest, ToolbarButtonStartsThenOpensTheBar) {
+// The toolbar's start button starts a recording and marks the tip pending;
+// pause and stop take its place while the recording runs.
+TEST_F(RecordingTest, ToolbarButtonStartsARecording) {
     MeetingToolbar toolbar;
+    MeetingFunction checks;
     toolbar.setDataContainer(&container);
+    toolbar.setMeetingServices(&host, &checks);
     toolbar.setRecordUi(bar.get());
     toolbar.show();
     toolbar.recordBtn()->click();
     EXPECT_EQ(container.recorder.state, 2);
+    EXPECT_TRUE(host.recordTipPending);
     EXPECT_FALSE(bar->isVisible());
-    toolbar.recordBtn()->click();
-    EXPECT_TRUE(bar->isVisible());
-    toolbar.hideRecordBtn(true);
     EXPECT_TRUE(toolbar.recordBtn()->isHidden());
-    toolbar.hideRecordBtn(false);
+    EXPECT_FALSE(toolbar.recordStopBtn()->isHidden());
+    toolbar.recordStopBtn()->click();
+    EXPECT_EQ(container.recorder.state, 0);
     EXPECT_FALSE(toolbar.recordBtn()->isHidden());
 }
 
@@ -237,15 +241,20 @@ TEST_F(RecordingTest, OneSavedMessageAfterTheBarsStop) {
 // back on the PC the button returns.
 TEST_F(RecordingTest, DeviceModeStopsTheRecording) {
     container.addUser(7, 2, 0, true);
+    container.users.SetLocalHostID(7);
     container.inMeeting = true;
     MeetingToolbar toolbar;
     toolbar.setDataContainer(&container);
     window->setMeetingToolbar(&toolbar);
     container.recorder.state = 1;
+    toolbar.hideRecordBtn(false);
+    ASSERT_FALSE(toolbar.recordStopBtn()->isHidden());
     QSignalSpy refreshes(VLSignaler::getInstance(), &VLSignaler::sig_flustRecordTip);
     window->switchToR7Mode(true);
     EXPECT_EQ(container.recorder.stops, 1);
     EXPECT_EQ(refreshes.count(), 1);
+    EXPECT_TRUE(toolbar.recordStopBtn()->isHidden());
+    EXPECT_TRUE(toolbar.recordPauseBtn()->isHidden());
     EXPECT_TRUE(toolbar.recordBtn()->isHidden());
     window->switchToR7Mode(false);
     EXPECT_FALSE(toolbar.recordBtn()->isHidden());

@@ -26,6 +26,11 @@ public:
     HRESULT ShowSelf(BOOL show) override { return LogOk("ShowSelf(%d)", show); }
     HRESULT Stop() override { return LogOk("Stop()"); }
     HRESULT EnableControl(BOOL enable) override { return LogOk("EnableControl(%d)", enable); }
+    HRESULT UpdateConfig(const VNCHostConfig* config) override {
+        if (!config) return E_POINTER;
+        return LogOk("UpdateConfig(%u,%u,%u,%u,%u)", config->Word[0], config->Word[1], config->Word[2], config->Word[3],
+                     config->Word[4]);
+    }
 
 private:
     bool m_init = false;

@@ -643,6 +643,9 @@ void ConferencePeer::EnterRoom(WORD sid, RoomState& room, const Grant& grant, in
     RoomSrvInfo servers;
     servers.AVAppID = m_config.roomAppId;
     servers.AVAddr = m_options.mediaAddr.empty() ? AddrLink() : m_options.mediaAddr;
+    // The screen host and viewer stand-ins log in to the same media server.
+    servers.VNCAppID = servers.AVAppID;
+    servers.VNCAddr = servers.AVAddr;
     // The room's whiteboard, with this user's check code.
     if (!m_options.whiteboardAddr.empty()) {
         servers.WBAppID = m_config.whiteboard.appId;
@@ -876,7 +879,10 @@ void ConferencePeer::OnChat(WORD sid, const TiXmlElement& cmd) {
 void ConferencePeer::OnWndState(WORD sid, const TiXmlElement& cmd) {
     Session& s = *m_sessions[sid];
     RoomState* room = RoomOf(s);
-    if (!room || !IsHost(s)) return Refuse(sid, "6513 from a non-host");
+    // The host sets the layout; the presenter announces what it shares.
+    const Member* member = MemberOf(s);
+    const bool presenter = member && member->info.DataState == 2;
+    if (!room || (!IsHost(s) && !presenter)) return Refuse(sid, "6513 from neither the host nor the presenter");
     room->layout = std::make_unique<TiXmlElement>(ConferencePeerWriter::Reissue(cmd, 6513));
     FanOut(*room, ConferencePeerWriter::Reissue(cmd, 6613), s.roomUserId);
 }

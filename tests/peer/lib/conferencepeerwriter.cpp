@@ -168,6 +168,12 @@ TiXmlElement ConferencePeerWriter::LoginRep(int result, const RoomInfo& room, co
         Int(av, "CheckCode", servers->AVCheckCode);
         Text(av, "Addr", servers->AVAddr);
     }
+    if (servers && !servers->VNCAddr.empty()) {
+        TiXmlElement* vnc = Group(&cmd, "VNCServer");
+        Int(vnc, "AppID", servers->VNCAppID);
+        Int(vnc, "CheckCode", servers->VNCCheckCode);
+        Text(vnc, "Addr", servers->VNCAddr);
+    }
     if (servers && !servers->WBAddr.empty()) {
         TiXmlElement* wb = Group(&cmd, "WBDoc");
         Int(wb, "AppID", servers->WBAppID);

@@ -292,11 +292,15 @@ protected:
     ~IMediaGraberVideo() = default;
 };
 
+// The screen host's parameter record: 36 32-bit words. Word 0 the capture
+// mode (3: a rectangle of the desktop), words 1 to 4 that rectangle (left,
+// top, one past right, one past bottom, desktop coordinates), 5 and 6 zero
+// for a rectangle; the others are the host's own and keep these values.
 struct VNCHostConfig {
-    DWORD FrameRate = 5;
-    DWORD Quality = 80;
-    DWORD ShareAudio = 0;
-    DWORD Region[4] = {0, 0, 0, 0};  // left, top, width, height; all 0 for the whole screen
+    static constexpr int kWords = 36;
+    static constexpr DWORD kCaptureRect = 3;
+    DWORD Word[kWords] = {0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 1, 1, 1,
+                          1, 1, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0};
 };
 
 // The viewer's parameter record: twelve 32-bit fields, numbered 1 to 12 in
@@ -319,6 +323,9 @@ struct IVncHostMP : public IUnknown {
     // Lets a viewer's remote input into the shared screen (TRUE) or shuts
     // it out (FALSE).
     virtual HRESULT EnableControl(BOOL enable) = 0;
+    // Applies a changed record (a moved capture rectangle) to the running
+    // share without restarting it.
+    virtual HRESULT UpdateConfig(const VNCHostConfig* config) = 0;
 
 protected:
     ~IVncHostMP() = default;

@@ -1,0 +1,759 @@
+#include "panels/floatingwindow.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDateTime>
+#include <QDebug>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "actions/iconfrecorder.h"
+#include "conference/confmsgwriter.h"
+#include "conference/iconfdatacontainer.h"
+#include "conference/iusermanager.h"
+#include "config/iconfconfig.h"
+#include "devices/r7bizservice.h"
+#include "entry/meetingstator.h"
+#include "meeting/camerachooseui.h"
+#include "meeting/cmeetingmanager.h"
+#include "meeting/meetingnumbertext.h"
+#include "meeting/meetingscreens.h"
+#include "meeting/meetingui.h"
+#include "meeting/microphonechooseui.h"
+#include "panels/sharechooseui.h"
+#include "shell/configmgr.h"
+#include "shell/cvllanguagemanager.h"
+#include "shell/messageboxmanage.h"
+#include "shell/shareconfig.h"
+#include "shell/systemimpl.h"
+#include "shell/velmoraapp.h"
+#include "shell/vlsignaler.h"
+#include "sketchpad/iwsketchpad.h"
+#include "tools/marktoolbar.h"
+#include "tools/meetingtoolbar.h"
+#include "tools/sharemenu.h"
+#include "widgets/vldelaytimer.h"
+#include "widgets/vllabel.h"
+#include "widgets/vlmanualclock.h"
+#include "widgets/vlpushbutton.h"
+#include "widgets/vlsnapframe.h"
+#include "widgets/vltoast.h"
+
+namespace {
+QString text(const char* key, const char* defaultText) {
+    return CVLLanguageManager::getInstance()->text(QString::fromLatin1(key), QString::fromUtf8(defaultText));
+}
+
+qint64 nowMs() {
+    if (VLManualClock* clock = VLManualClock::current()) return clock->now();
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+QPushButton* fixedButton(QPushButton* button, const char* name, int w, int h) {
+    button->setObjectName(QString::fromLatin1(name));
+    button->setFixedSize(w, h);
+    return button;
+}
+}  // namespace
+
+class FloatingWindowPrivate {
+public:
+    explicit FloatingWindowPrivate(FloatingWindow* owner) : q(owner) {}
+    virtual ~FloatingWindowPrivate() = default;
+
+    void setupUi();
+    IConfDataContainer* container() const { return dataContainer ? dataContainer : VelmoraApp::dataContainer(); }
+    CMeetingManager* manager() const { return meetingManager ? meetingManager.data() : VelmoraApp::meetingManager(); }
+    IUserManager* users() const {
+        IConfDataContainer* c = container();
+        return c ? c->GetUserManager() : nullptr;
+    }
+    bool localUser(RoomUserInfo& out) const {
+        IUserManager* u = users();
+        return u && u->GetLocalUser(out) == 1;
+    }
+    void prepareScreenCapture();
+    void startScreenShare();
+    void stopScreenShare();
+    void sendWndState();
+    void onFrameMoved(const RECT& rect);
+    void placeMarkToolBar();
+    void hideMarkTools();
+    // Leaves share mode after a share that could not begin, with a word why.
+    void abandonShare(const QString& why);
+    void applyDeviceButtons();
+
+    FloatingWindow* q;
+    VNCHostConfig screenHostConfig;
+    VLSnapframe snapframe;
+    RoomWndState wndState;
+    int screenHostRunning = 0;
+    int cameraState = 1;
+    bool marking = false;
+    bool paused = false;
+    QPointer<CameraChooseUI> cameraChooseUi;
+    QPointer<MicrophoneChooseUI> microphoneChooseUi;
+    QPointer<MeetingToolbar> meetingToolbar;
+    QPointer<ShareChooseUI> shareChooseUi;
+    QPointer<MarkToolBar> markToolBar;
+    QPointer<QWidget> whiteBoardWidget;
+    ShareMenu* shareMenu = nullptr;
+    qint64 lastMarkClick = 0;
+    bool markSwitching = false;
+    VLDelayTimer* autoHideTimer = nullptr;
+
+    IConfDataContainer* dataContainer = nullptr;
+    QPointer<CMeetingManager> meetingManager;
+
+    // Form.
+    QWidget* widgetTop = nullptr;
+    VLPushButton* cameraBtn = nullptr;
+    QPushButton* videoMoreBtn = nullptr;
+    VLPushButton* audioBtn = nullptr;
+    QPushButton* audioMoreBtn = nullptr;
+    QWidget* shareToolbar = nullptr;
+    QPushButton* moreBtn = nullptr;
+    QWidget* widgetBottom = nullptr;
+    QWidget* movechange = nullptr;
+    QLabel* labelMeetingID = nullptr;
+    VLLabel* recordTipLabel = nullptr;
+    QPushButton* stopShareBtn = nullptr;
+    VLPushButton* pauseShareBtn = nullptr;
+    VLPushButton* markBtn = nullptr;
+    VLPushButton* shareControlBtn = nullptr;
+};
+
+void FloatingWindowPrivate::setupUi() {
+    q->setObjectName(QStringLiteral("FloatingWindow"));
+    q->resize(350, 88);
+    q->setMinimumWidth(294);
+    q->setMaximumWidth(350);
+    q->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    auto* vertical = new QVBoxLayout(q);
+    vertical->setObjectName(QStringLiteral("verticalLayout"));
+    vertical->setSpacing(0);
+    vertical->setContentsMargins(0, 0, 0, 0);
+
+    auto* topRow = new QHBoxLayout;
+    topRow->setObjectName(QStringLiteral("horizontalLayout_5"));
+    topRow->setSpacing(0);
+    topRow->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    widgetTop = new QWidget(q);
+    widgetTop->setObjectName(QStringLiteral("m_widgetTop"));
+    widgetTop->setMinimumWidth(280);
+    widgetTop->setMaximumWidth(350);
+    widgetTop->setFixedHeight(45);
+    widgetTop->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    auto* topBar = new QHBoxLayout(widgetTop);
+    topBar->setObjectName(QStringLiteral("horizontalLayout_3"));
+    topBar->setSpacing(0);
+    topBar->setContentsMargins(0, 0, 0, 0);
+    cameraBtn = static_cast<VLPushButton*>(fixedButton(new VLPushButton(widgetTop), "cameraBtn", 40, 40));
+    videoMoreBtn = fixedButton(new QPushButton(widgetTop), "videoMoreBtn", 10, 10);
+    audioBtn = static_cast<VLPushButton*>(fixedButton(new VLPushButton(widgetTop), "audioBtn", 40, 40));
+    audioMoreBtn = fixedButton(new QPushButton(widgetTop), "audioMoreBtn", 10, 10);
+    shareToolbar = new QWidget(widgetTop);
+    shareToolbar->setObjectName(QStringLiteral("share_toolbar"));
+    shareToolbar->setFixedSize(130, 40);
+    auto* holder = new QHBoxLayout(shareToolbar);
+    holder->setContentsMargins(0, 0, 0, 0);
+    holder->setSpacing(0);
+    moreBtn = fixedButton(new QPushButton(widgetTop), "moreBtn", 40, 40);
+    for (QWidget* w :
+         {static_cast<QWidget*>(cameraBtn), static_cast<QWidget*>(videoMoreBtn), static_cast<QWidget*>(audioBtn),
+          static_cast<QWidget*>(audioMoreBtn), shareToolbar, static_cast<QWidget*>(moreBtn)})
+        topBar->addWidget(w);
+    topRow->addWidget(widgetTop);
+    topRow->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    vertical->addLayout(topRow);
+
+    widgetBottom = new QWidget(q);
+    widgetBottom->setObjectName(QStringLiteral("m_widget_Bottom"));
+    widgetBottom->setMinimumWidth(294);
+    widgetBottom->setMaximumWidth(350);
+    widgetBottom->setFixedHeight(41);
+    widgetBottom->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    auto* bottom = new QHBoxLayout(widgetBottom);
+    bottom->setObjectName(QStringLiteral("horizontalLayout"));
+    bottom->setSpacing(1);
+    bottom->setContentsMargins(1, 1, 1, 1);
+    bottom->addSpacerItem(new QSpacerItem(21, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    movechange = new QWidget(widgetBottom);
+    movechange->setObjectName(QStringLiteral("movechange"));
+    movechange->setMinimumWidth(120);
+    movechange->setMaximumWidth(250);
+    movechange->setFixedHeight(30);
+    movechange->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* moveRow = new QHBoxLayout(movechange);
+    moveRow->setObjectName(QStringLiteral("horizontalLayout_2"));
+    moveRow->setSpacing(0);
+    moveRow->setContentsMargins(0, 0, 0, 0);
+    labelMeetingID = new QLabel(movechange);
+    labelMeetingID->setObjectName(QStringLiteral("labelMeetingID"));
+    labelMeetingID->setFixedSize(120, 30);
+    labelMeetingID->setAlignment(Qt::AlignCenter);
+    labelMeetingID->setTextFormat(Qt::PlainText);
+    recordTipLabel = new VLLabel(movechange);
+    recordTipLabel->setObjectName(QStringLiteral("recordTipLabel"));
+    recordTipLabel->setFixedSize(33, 21);
+    moveRow->addWidget(labelMeetingID);
+    moveRow->addWidget(recordTipLabel);
+    stopShareBtn = new QPushButton(widgetBottom);
+    stopShareBtn->setObjectName(QStringLiteral("stopShareBtn"));
+    pauseShareBtn = new VLPushButton(widgetBottom);
+    pauseShareBtn->setObjectName(QStringLiteral("pauseShareBtn"));
+    markBtn = new VLPushButton(widgetBottom);
+    markBtn->setObjectName(QStringLiteral("markBtn"));
+    shareControlBtn = new VLPushButton(widgetBottom);
+    shareControlBtn->setObjectName(QStringLiteral("shareControlBtn"));
+    bottom->addWidget(movechange);
+    for (QPushButton* b : {stopShareBtn, static_cast<QPushButton*>(pauseShareBtn), static_cast<QPushButton*>(markBtn),
+                           static_cast<QPushButton*>(shareControlBtn)}) {
+        b->setFixedWidth(30);
+        b->setMinimumHeight(30);
+        bottom->addWidget(b);
+    }
+    bottom->addSpacerItem(new QSpacerItem(21, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    vertical->addWidget(widgetBottom);
+}
+
+FloatingWindow::FloatingWindow(QWidget* parent) : QWidget(parent), d(std::make_unique<FloatingWindowPrivate>(this)) {
+    d->setupUi();
+    Qt::WindowFlags flags = Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+    if (ConfigMgr::isWindows()) flags |= Qt::Tool;
+    setWindowFlags(flags);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+    d->lastMarkClick = nowMs();
+    d->snapframe.setPosChangedHandler([this](const RECT& rect) { d->onFrameMoved(rect); });
+    setWindowOpacity(0.8);
+    d->cameraBtn->setQssState(0, true);
+    d->audioBtn->setQssState(2, true);
+
+    d->autoHideTimer = new VLDelayTimer(this);
+    d->autoHideTimer->setSingleShot(true);
+    d->autoHideTimer->setInterval(kAutoHideMs);
+    connect(d->autoHideTimer, &VLDelayTimer::timeout, this, [this] { autoHide(true); });
+
+    d->shareMenu = new ShareMenu;
+    connect(
+        d->shareMenu, &ShareMenu::sig_endAction, this,
+        [this] {
+            CMeetingManager* manager = d->manager();
+            if (manager && manager->getMeetingUi()) manager->getMeetingUi()->close();
+        },
+        Qt::QueuedConnection);
+    connect(
+        d->shareMenu, &MeetingMenu::sig_hide, this, [this] { autoHide(true); }, Qt::QueuedConnection);
+    connect(d->shareMenu, &ShareMenu::sig_clickInvite, this, [this] {
+        if (d->meetingToolbar) d->meetingToolbar->activeInviteUI();
+    });
+    connect(d->shareMenu, &ShareMenu::sig_clickPoll, this, [this] {
+        if (d->meetingToolbar) d->meetingToolbar->activePollUI();
+    });
+    connect(d->shareMenu, &ShareMenu::sig_extralScreenAction, this, [this] {
+        if (d->meetingToolbar) d->meetingToolbar->clickExtraScreenBtn();
+    });
+    for (QObject* watched : {static_cast<QObject*>(d->movechange), static_cast<QObject*>(d->widgetTop),
+                             static_cast<QObject*>(d->labelMeetingID), static_cast<QObject*>(d->shareMenu)})
+        watched->installEventFilter(this);
+
+    d->marking = false;
+    d->markBtn->setQssState(0, true);
+    d->recordTipLabel->hide();
+    onLanguageChanged();
+    CVLLanguageManager::getInstance()->addListener(this);
+}
+
+FloatingWindow::~FloatingWindow() {
+    qDebug() << "FloatingWindow::~FloatingWindow() begin";
+    CVLLanguageManager::getInstance()->removeListener(this);
+    delete d->shareMenu;
+    d->shareMenu = nullptr;
+    qDebug() << "FloatingWindow::~FloatingWindow() end";
+}
+
+void FloatingWindow::setDataContainer(IConfDataContainer* container) {
+    d->dataContainer = container;
+    d->shareMenu->setDataContainer(container);
+}
+
+void FloatingWindow::setMeetingManager(CMeetingManager* manager) {
+    if (d->meetingManager) disconnect(d->meetingManager, nullptr, this, nullptr);
+    d->meetingManager = manager;
+    if (!manager) return;
+    connect(manager, &CMeetingManager::userEnter, this, &FloatingWindow::userEnter);
+    connect(manager, &CMeetingManager::userLeave, this, &FloatingWindow::userLeave);
+    d->shareMenu->setMeetingServices(manager, manager->getMeetingFunction());
+}
+
+void FloatingWindow::onLanguageChanged() {
+    setWindowTitle(text("VL10137", "共享"));
+    d->audioBtn->setToolTip(text("VL10508", "音频"));
+    d->cameraBtn->setToolTip(text("VL10419", "视频"));
+    d->moreBtn->setToolTip(text("VL10303", "更多"));
+    d->markBtn->setToolTip(text("VL10318", "标注"));
+    d->pauseShareBtn->setToolTip(d->paused ? text("VL10390", "继续共享") : text("VL10299", "暂停共享"));
+    d->shareControlBtn->setToolTip(text("VL10254", "授予控制"));
+    d->stopShareBtn->setToolTip(text("VL10125", "停止共享"));
+    loadMeetingId();
+}
+
+// ---- set-up ----
+
+void FloatingWindow::initChildWidget(CMultiVideoUI*) {
+    d->moreBtn->setMenu(d->shareMenu);
+    connect(d->moreBtn, &QPushButton::clicked, d->moreBtn, &QPushButton::showMenu);
+    connect(d->cameraBtn, &QPushButton::clicked, this, &FloatingWindow::cameraBtnClicked);
+    connect(d->videoMoreBtn, &QPushButton::clicked, this, &FloatingWindow::cameraArrowClicked);
+    connect(d->audioBtn, &QPushButton::clicked, this, &FloatingWindow::audioBtnClicked);
+    connect(d->audioMoreBtn, &QPushButton::clicked, this, &FloatingWindow::audioArrowClicked);
+    connect(d->stopShareBtn, &QPushButton::clicked, this, &FloatingWindow::stopBtnClicked);
+    connect(d->pauseShareBtn, &QPushButton::clicked, this, &FloatingWindow::pauseBtnClicked);
+    connect(d->markBtn, &QPushButton::clicked, this, &FloatingWindow::markBtnClicked);
+    connect(d->shareControlBtn, &QPushButton::clicked, this, &FloatingWindow::controlBtnClicked);
+}
+
+void FloatingWindow::initPopUpDialog(CameraChooseUI* cameraChooseUi, MicrophoneChooseUI* microPhoneChooseUi) {
+    d->cameraChooseUi = cameraChooseUi;
+    d->microphoneChooseUi = microPhoneChooseUi;
+}
+
+void FloatingWindow::setShareChooseUI(ShareChooseUI* chooser) {
+    d->shareChooseUi = chooser;
+    if (chooser) chooser->installEventFilter(this);
+}
+
+void FloatingWindow::setMeetingToolbar(MeetingToolbar* toolbar) { d->meetingToolbar = toolbar; }
+void FloatingWindow::setMarkToolBar(MarkToolBar* toolbar) { d->markToolBar = toolbar; }
+void FloatingWindow::setShareVideoUi(CMultiVideoUI*) {}
+void FloatingWindow::setWhiteBoardWidget(QWidget* widget) { d->whiteBoardWidget = widget; }
+QWidget* FloatingWindow::whiteBoardWidget() const { return d->whiteBoardWidget; }
+
+void FloatingWindow::loadMeetingId() {
+    IConfDataContainer* c = d->container();
+    RoomInfo* room = c ? c->GetCurrentRoomInfo() : nullptr;
+    const int number = room ? static_cast<int>(room->LoginRoomNo) : 0;
+    d->labelMeetingID->setText(text("VL10014", "ID:") + groupMeetingNumber(number));
+}
+
+void FloatingWindow::hideAll() {
+    d->hideMarkTools();
+    d->markBtn->setQssState(0, true);
+    hide();
+}
+
+// ---- sharing ----
+
+void FloatingWindowPrivate::prepareScreenCapture() {
+    const RECT r = snapframe.rect();
+    screenHostConfig.Word[0] = VNCHostConfig::kCaptureRect;
+    screenHostConfig.Word[1] = static_cast<DWORD>(r.left);
+    screenHostConfig.Word[2] = static_cast<DWORD>(r.top);
+    screenHostConfig.Word[3] = static_cast<DWORD>(r.right);
+    screenHostConfig.Word[4] = static_cast<DWORD>(r.bottom);
+    screenHostConfig.Word[5] = 0;
+    screenHostConfig.Word[6] = 0;
+}
+
+void FloatingWindowPrivate::startScreenShare() {
+    IConfDataContainer* c = container();
+    IVncHostMP* host = c ? c->StartVncHost(screenHostConfig) : nullptr;
+    if (host) {
+        screenHostRunning = 1;
+        IUserManager* u = users();
+        if (IConfMsgWriter* writer = c->GetMsgWriter(); writer && u) writer->WriteUserVNCState(u->GetLocalUserID(), 2);
+    } else {
+        screenHostRunning = 0;
+    }
+    if (screenHostRunning != 1 || screenHostConfig.Word[0] != VNCHostConfig::kCaptureRect) {
+        snapframe.hideFrame();
+        return;
+    }
+    if (snapframe.isHidden()) snapframe.showFrame();
+    ShareConfig* share = ConfigMgr::getInstance() ? ConfigMgr::getInstance()->shareConfig() : nullptr;
+    c->VncShowSelf(share && share->hideVelmoraWin() ? 0 : 1);
+}
+
+void FloatingWindowPrivate::stopScreenShare() {
+    IConfDataContainer* c = container();
+    if (!c || !c->GetVncHost() || screenHostRunning != 1) return;
+    if (marking) q->switchMark();
+    c->StopVncHost();
+    screenHostRunning = 0;
+    IUserManager* u = users();
+    RoomUserInfo local;
+    if (!u || u->GetLocalUser(local) != 1) return;
+    local.VNCState = 0;
+    u->ModifyUser(local.UserID, local);
+    if (IConfMsgWriter* writer = c->GetMsgWriter()) writer->WriteUserVNCState(local.UserID, 0);
+}
+
+void FloatingWindowPrivate::onFrameMoved(const RECT& rect) {
+    IConfDataContainer* c = container();
+    IVncHostMP* host = c ? c->GetVncHost() : nullptr;
+    if (screenHostRunning != 1 || !host || screenHostConfig.Word[0] != VNCHostConfig::kCaptureRect) return;
+    screenHostConfig.Word[1] = static_cast<DWORD>(rect.left);
+    screenHostConfig.Word[2] = static_cast<DWORD>(rect.top);
+    screenHostConfig.Word[3] = static_cast<DWORD>(rect.right);
+    screenHostConfig.Word[4] = static_cast<DWORD>(rect.bottom);
+    host->UpdateConfig(&screenHostConfig);
+}
+
+void FloatingWindowPrivate::sendWndState() {
+    IConfDataContainer* c = container();
+    IConfMsgWriter* writer = c ? c->GetMsgWriter() : nullptr;
+    if (writer) writer->WriteWndState(wndState, {}, 1);
+}
+
+void FloatingWindowPrivate::placeMarkToolBar() {
+    if (!markToolBar) return;
+    const int w = markToolBar->width();
+    const int h = markToolBar->height();
+    markToolBar->setGeometry(q->x() + w, q->y() + 2 * h + 6, w, h);
+}
+
+void FloatingWindowPrivate::hideMarkTools() {
+    if (markToolBar) markToolBar->hideAll();
+}
+
+void FloatingWindowPrivate::abandonShare(const QString& why) {
+    qDebug() << "FloatingWindow: the share does not begin:" << why;
+    autoHideTimer->stop();
+    snapframe.hideFrame();
+    CMeetingManager* m = manager();
+    VLToast::getInstance()->showToastOnWidget(m ? m->getMeetingUi() : nullptr, why, FloatingWindow::kToastMs);
+    if (!m) return;
+    // Queued: the manager is still inside its own switch into share mode.
+    QPointer<CMeetingManager> guard(m);
+    QMetaObject::invokeMethod(
+        q,
+        [guard] {
+            if (guard && guard->getShareMode() != 0) guard->switchToShareMode(false, false);
+        },
+        Qt::QueuedConnection);
+}
+
+void FloatingWindowPrivate::applyDeviceButtons() {
+    IConfDataContainer* c = container();
+    RoomUserInfo local;
+    const bool haveLocal = localUser(local);
+    const bool phoneAudio = haveLocal && local.BindTerminal != 0;
+    if (MeetingStator::getInstance()->hasR7Control()) {
+        cameraBtn->setEnabled(true);
+        audioBtn->setEnabled(true);
+        videoMoreBtn->show();
+        audioMoreBtn->setVisible(!phoneAudio);
+        return;
+    }
+    if (!c) return;
+    OldClientConfig client;
+    if (IConfConfig* config = c->GetConfig()) config->ReadClientConfig(client);
+    IAudioDevice* audio = c->GetAudioDevice();
+    const int devices = audio ? audio->GetCaptureDevCount() : 0;
+    const bool audioUsable = client.EnableAudio && devices > 0;
+    const bool videoUsable = client.EnableVideo && c->GetVideoDevCount() > 0;
+    if (!videoUsable) cameraBtn->setEnabled(false);
+    if (!audioUsable && !phoneAudio) audioBtn->setEnabled(false);
+    videoMoreBtn->setVisible(haveLocal && local.VideoChannels.GetChannelCount() > 0);
+    audioMoreBtn->setVisible(devices > 0 && !phoneAudio);
+}
+
+void FloatingWindow::enterShare(bool whiteBoard) {
+    qDebug() << "FloatingWindow::enterShare" << whiteBoard;
+    d->pauseShareBtn->setQssState(0, true);
+    d->pauseShareBtn->setToolTip(text("VL10299", "暂停共享"));
+    d->markBtn->hide();
+    d->markBtn->setQssState(0, true);
+    d->markBtn->setEnabled(true);
+    d->pauseShareBtn->hide();
+    d->shareControlBtn->hide();
+
+    if (d->wndState.DataActive == 1) {
+        d->snapframe.hideFrame();
+        d->stopScreenShare();
+    } else if (d->wndState.DataActive == 10) {
+        d->wndState.DataActive = 0;
+        d->sendWndState();
+    }
+    d->paused = false;
+    d->marking = false;
+
+    if (whiteBoard) {
+        show();
+        d->markBtn->show();
+        d->markBtn->setQssState(0, true);
+        d->wndState.DataActive = 10;
+        if (d->markToolBar) {
+            d->markToolBar->showForTarget(0);
+            d->markBtn->setQssState(1, true);
+            d->placeMarkToolBar();
+        }
+    } else {
+        d->prepareScreenCapture();
+        d->wndState.DataActive = 1;
+        d->autoHideTimer->start();
+        RoomUserInfo local;
+        if (!d->localUser(local) || local.DataState != 2) {
+            qDebug() << "不是主讲,没有共享权限";
+            d->wndState.DataActive = 0;
+            d->abandonShare(text("VL90490", "只有主讲人可以共享屏幕"));
+            return;
+        }
+        d->startScreenShare();
+        if (d->screenHostRunning != 1) {
+            // Nothing would be seen: the room is not told a screen is shared.
+            d->wndState.DataActive = 0;
+            d->abandonShare(text("VL90491", "屏幕共享无法启动，请稍后重试"));
+            return;
+        }
+        d->markBtn->show();
+        d->markBtn->setQssState(0, true);
+        d->pauseShareBtn->show();
+        if (ConfigMgr::isWindows()) d->shareControlBtn->show();
+        IUserManager* users = d->users();
+        if (users && users->GetUserCount() > 1) d->shareControlBtn->setEnabled(true);
+        show();
+    }
+    d->sendWndState();
+    flustRecordTip();
+    d->applyDeviceButtons();
+}
+
+void FloatingWindow::stopBtnClicked() {
+    qDebug() << "FloatingWindow::stopBtnClicked";
+    if (d->wndState.DataActive == 1) {
+        d->snapframe.hideFrame();
+        d->stopScreenShare();
+    }
+    d->wndState.DataActive = 0;
+    d->sendWndState();
+    if (isVisible()) {
+        if (CMeetingManager* manager = d->manager()) manager->switchToShareMode(false, false);
+    }
+}
+
+void FloatingWindow::pauseBtnClicked() {
+    if (d->paused) {
+        d->startScreenShare();
+        d->wndState.DataActive = 1;
+        d->sendWndState();
+        d->pauseShareBtn->setQssState(0, true);
+        d->pauseShareBtn->setToolTip(text("VL10299", "暂停共享"));
+        d->markBtn->setEnabled(true);
+        IUserManager* users = d->users();
+        if (users && users->GetOnlineUserCount() >= 2) d->shareControlBtn->setEnabled(ConfigMgr::isWindows());
+    } else {
+        d->stopScreenShare();
+        d->wndState.DataActive = 0;
+        d->sendWndState();
+        d->snapframe.hideFrame();
+        d->pauseShareBtn->setQssState(1, true);
+        d->pauseShareBtn->setToolTip(text("VL10390", "继续共享"));
+        d->shareControlBtn->setEnabled(false);
+        d->markBtn->setEnabled(false);
+        d->hideMarkTools();
+        d->markBtn->setQssState(0, true);
+        d->marking = false;
+    }
+    d->paused = !d->paused;
+}
+
+void FloatingWindow::markBtnClicked() {
+    const qint64 now = nowMs();
+    const qint64 since = now - d->lastMarkClick;
+    if (since < kMarkGuardMs || d->markSwitching) return;
+    d->lastMarkClick = now;
+    d->markSwitching = true;
+    switchMark();
+    d->markSwitching = false;
+}
+
+void FloatingWindow::switchMark() {
+    IConfDataContainer* c = d->container();
+    IScreenPaint* paint = c ? c->GetScreenPaint() : nullptr;
+    CMeetingManager* manager = d->manager();
+    MeetingUI* meetingUi = manager ? manager->getMeetingUi() : nullptr;
+    if (!paint) {
+        if (!d->marking) {
+            d->hideMarkTools();
+            d->markBtn->setQssState(0, true);
+        } else {
+            if (d->markToolBar) d->markToolBar->show();
+            d->markBtn->setQssState(1, true);
+        }
+    } else if (d->marking) {
+        paint->Show(0, -1);
+        paint->SetEnable(0);
+        d->hideMarkTools();
+        d->markBtn->setQssState(0, true);
+        ShareConfig* share = ConfigMgr::getInstance() ? ConfigMgr::getInstance()->shareConfig() : nullptr;
+        c->VncShowSelf(share && share->hideVelmoraWin() ? 0 : 1);
+    } else {
+        SystemImpl* system = VelmoraApp::systemImpl();
+        if (meetingUi) meetingUi->hidePopWidget();
+        d->snapframe.hideFrame();
+        if (system) system->hideOpenWindows();
+        if (d->meetingToolbar) d->meetingToolbar->hidePopWidget();
+        hideAll();
+        QGuiApplication::sync();
+        paint->SetEnable(1);
+        paint->Show(1, d->snapframe.screenIndex());
+        d->placeMarkToolBar();
+        if (d->markToolBar) d->markToolBar->showForTarget(1);
+        d->markBtn->setQssState(1, true);
+        if (meetingUi) meetingUi->reShowPopWidget();
+        d->snapframe.showFrame();
+        if (system) system->restoreOpenWindows();
+        if (d->meetingToolbar) d->meetingToolbar->reShowPopWidget();
+        show();
+        c->VncShowSelf(1);
+    }
+    d->marking = !d->marking;
+}
+
+void FloatingWindow::controlBtnClicked() {}
+
+void FloatingWindow::cameraArrowClicked() {
+    if (!d->cameraChooseUi || d->cameraChooseUi->isVisible()) return;
+    const QPoint p = mapToGlobal(d->videoMoreBtn->mapTo(this, QPoint(0, 0)));
+    d->cameraChooseUi->showPopup();
+    d->cameraChooseUi->move(p.x(), p.y() + d->widgetTop->height());
+}
+
+void FloatingWindow::audioArrowClicked() {
+    if (!d->microphoneChooseUi || d->microphoneChooseUi->isVisible()) return;
+    const QPoint p = mapToGlobal(d->audioMoreBtn->mapTo(this, QPoint(0, 0)));
+    d->microphoneChooseUi->showPopup();
+    d->microphoneChooseUi->move(p.x(), p.y() + d->widgetTop->height());
+}
+
+void FloatingWindow::cameraBtnClicked() {
+    d->cameraState = d->cameraState == 0 ? 2 : 0;
+    d->cameraBtn->setQssState(d->cameraState, true);
+    emit d->cameraBtn->qssStateChanged(d->cameraState);
+    if (CMeetingManager* manager = d->manager()) manager->switchVideoState(static_cast<BYTE>(d->cameraState));
+    if (MeetingStator::getInstance()->isR7Meeting())
+        R7::R7BizService::getInstance()->openR7Camera(MeetingStator::getInstance()->currentR7Id64(),
+                                                      d->cameraState == 2);
+}
+
+void FloatingWindow::audioBtnClicked() {
+    CMeetingManager* manager = d->manager();
+    if (manager && manager->getMeetingUi()) manager->getMeetingUi()->audioBtnClicked();
+}
+
+void FloatingWindow::audioBtnStateChanged(int value) { d->audioBtn->setQssState(value, true); }
+
+void FloatingWindow::cameraBtnStateChanged(int value) {
+    d->cameraBtn->setQssState(value, true);
+    d->cameraState = value;
+}
+
+// ---- room events ----
+
+void FloatingWindow::OnUserDataState(DWORD dwStateUserID, BYTE bDataState) {
+    IUserManager* users = d->users();
+    // Only the local participant's own state ends the local share.
+    const bool local = users && dwStateUserID == users->GetLocalUserID();
+    if (local && (bDataState == 2 || (bDataState == 0 && isVisible()))) stopBtnClicked();
+}
+
+void FloatingWindow::userEnter(RoomUserInfo& userInfo) {
+    if (userInfo.TerminalType == 8) return;
+    IUserManager* users = d->users();
+    d->shareControlBtn->setEnabled(users && users->GetOnlineUserCount() >= 2 && d->screenHostRunning == 1 &&
+                                   ConfigMgr::isWindows());
+}
+
+void FloatingWindow::userLeave(RoomUserInfo userInfo) { userEnter(userInfo); }
+
+void FloatingWindow::flustRecordTip() {
+    IConfDataContainer* c = d->container();
+    IConfRecorder* rec = c ? c->GetRecorder() : nullptr;
+    const int state = rec ? rec->GetRecordState() : 0;
+    if (state == 1 || state == 2) {
+        d->recordTipLabel->setQssState(state == 1 ? 1 : 0, true);
+        d->recordTipLabel->show();
+    } else {
+        d->recordTipLabel->hide();
+    }
+}
+
+// ---- auto-hide and closing ----
+
+void FloatingWindow::autoHide(bool hide) {
+    const QRect screen = MeetingScreens::primaryGeometry();
+    const int x = screen.left() + (screen.width() - width()) / 2;
+    const int y = hide ? screen.top() - d->widgetTop->height() : screen.top();
+    move(x, y);
+}
+
+bool FloatingWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Enter && watched == d->movechange) {
+        autoHide(false);
+        return true;
+    }
+    if (event->type() == QEvent::Leave &&
+        (watched == d->movechange || watched == d->widgetTop || watched == d->labelMeetingID ||
+         watched == d->shareMenu || (d->shareChooseUi && watched == d->shareChooseUi.data()))) {
+        const QPoint p = mapFromGlobal(QCursor::pos());
+        if (!QRect(0, 0, d->widgetTop->width(), d->widgetTop->height()).contains(p) && !d->shareMenu->isVisible()) {
+            autoHide(true);
+            return true;
+        }
+    }
+    if (event->type() == QEvent::Show && watched == d->shareMenu) {
+        const QPoint p = mapToGlobal(d->moreBtn->mapTo(this, QPoint(0, 0)));
+        d->shareMenu->move(p.x() + d->moreBtn->width(), y());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FloatingWindow::closeEvent(QCloseEvent* event) {
+    CMeetingManager* manager = d->manager();
+    if (manager && manager->isCloseRequested()) {
+        manager->toggleCloseRequested();
+        event->accept();
+        return;
+    }
+    event->ignore();
+    MessageBoxInfo info;
+    info.id = 5;
+    info.title = text("VL10522", "Velmora");
+    info.text = text("VL10114", "你确定结束此会议吗？");
+    info.parent = this;
+    QPointer<CMeetingManager> guard(manager);
+    info.callback = [guard](MessageBoxReply reply) {
+        if (reply == MessageBoxReplyNo) return;
+        if (guard) guard->toggleCloseRequested();
+        emit VLSignaler::getInstance()->sig_meeting_closeRequest();
+    };
+    MessageboxManage::getInstance()->showQuestion(info);
+}
+
+// ---- accessors ----
+
+VLSnapframe* FloatingWindow::getSnapframe() const { return &d->snapframe; }
+bool FloatingWindow::isMarking() const { return d->marking; }
+bool FloatingWindow::isPaused() const { return d->paused; }
+bool FloatingWindow::isScreenHostRunning() const { return d->screenHostRunning == 1; }
+RoomWndState FloatingWindow::wndState() const { return d->wndState; }
+const VNCHostConfig& FloatingWindow::screenHostConfig() const { return d->screenHostConfig; }
+VLPushButton* FloatingWindow::getCameraBtn() const { return d->cameraBtn; }
+VLPushButton* FloatingWindow::getAudioBtn() const { return d->audioBtn; }
+QPushButton* FloatingWindow::getAudioMoreBtn() const { return d->audioMoreBtn; }
+QWidget* FloatingWindow::getShareToolbar() const { return d->shareToolbar; }
+QPushButton* FloatingWindow::stopShareBtn() const { return d->stopShareBtn; }
+VLPushButton* FloatingWindow::pauseShareBtn() const { return d->pauseShareBtn; }
+VLPushButton* FloatingWindow::markBtn() const { return d->markBtn; }
+VLPushButton* FloatingWindow::shareControlBtn() const { return d->shareControlBtn; }
+QPushButton* FloatingWindow::moreBtn() const { return d->moreBtn; }
+QLabel* FloatingWindow::meetingIdLabel() const { return d->labelMeetingID; }
+VLLabel* FloatingWindow::recordTipLabel() const { return d->recordTipLabel; }
+QWidget* FloatingWindow::topBar() const { return d->widgetTop; }
+QWidget* FloatingWindow::moveChange() const { return d->movechange; }
+ShareMenu* FloatingWindow::shareMenu() const { return d->shareMenu; }

@@ -1,0 +1,207 @@
+// Sharing end to end on the local conference server and its media stand-in:
+// the host, made presenter, shares its screen through the share chooser and
+// the floating share toolbar (the room sees DataActive 1 and screen state 2;
+// pause writes 0 to both, resume 1 and 2, stop 0 to both), shares the
+// whiteboard (10, then 0), and a participant who is not the presenter is
+// refused and keeps the meeting window. A second participant sees what the
+// room is told.
+#include <QRegularExpression>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "actions_join/meetingperson.h"
+#include "conferencepeer.h"
+#include "mediapeer.h"
+#include "meeting/meetingscreens.h"
+#include "meeting/meetingui.h"
+#include "meetingclient.h"
+#include "meetingfixture.h"
+#include "panels/floatingwindow.h"
+#include "panels/sharechooseui.h"
+#include "velmora_test_paths.h"
+#include "widgets/vlpushbutton.h"
+#include "widgets/vlsnapframe.h"
+
+using namespace meetingtest;
+using joinengine::Person;
+using joinengine::WaitUntil;
+
+namespace {
+
+class SharingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!VlMeetingStatus::getInstance()) VlMeetingStatus::createInstance();
+        // One screen of at most 1080P, whatever the test display is.
+        MeetingScreens::setScreensOverride({QRect(0, 0, 1280, 720)}, 0);
+        m_factory = joinengine::MakePluginHost(testpaths::BinDir());
+        ASSERT_NE(nullptr, m_factory);
+        ASSERT_TRUE(m_media.Start(0));
+        conferencepeer::ConferencePeerConfig config;
+        std::string error;
+        ASSERT_TRUE(config.Parse(kConfig, &error)) << error;
+        m_peer = std::make_unique<conferencepeer::ConferencePeer>(m_factory, config);
+        conferencepeer::Options options;
+        options.mediaAddr = "MEDIA:127.0.0.1:" + std::to_string(m_media.Port());
+        // What the server took: "<sender> <message> <field>=<value>" for the
+        // window state and the screen state.
+        options.observe = [this](DWORD sender, const TiXmlElement& cmd) {
+            const int id = joinengine::CmdId(cmd);
+            for (const char* field : {"DataActive", "VNCState"}) {
+                const TiXmlElement* e = cmd.FirstChildElement(field);
+                const char* value = e ? e->Attribute("val") : nullptr;
+                if (!value) continue;
+                std::lock_guard<std::mutex> guard(m_seenMu);
+                m_seen.push_back(std::to_string(sender) + " " + std::to_string(id) + " " + field + "=" + value);
+            }
+        };
+        ASSERT_TRUE(m_peer->Start(options));
+        m_host = std::make_unique<Client>();
+        ASSERT_TRUE(m_host->engine.Init(m_factory, m_peer->AddrLink(), u"alice"));
+        m_host->engine.SetAccount("alice-pw");
+        ASSERT_TRUE(m_host->Enter(kNumber)) << m_host->engine.notify.Ending();
+        m_guest = std::make_unique<Person>();
+        ASSERT_TRUE(m_guest->engine.Init(m_factory, m_peer->AddrLink(), u"Bob"));
+        ASSERT_TRUE(m_guest->Enter(kNumber)) << m_guest->engine.notify.Ending();
+    }
+    void TearDown() override {
+        m_guest.reset();
+        m_host.reset();
+        m_peer.reset();
+        m_media.Stop();
+        if (m_factory) m_factory->Release();
+        MeetingScreens::setScreensOverride({}, 0);
+        VlMeetingStatus::destroyInstance();
+    }
+    DWORD HostId() { return m_host->engine.container.GetUserManager()->GetLocalUserID(); }
+    // The host's values of a field the server took, oldest first.
+    std::vector<std::string> Took(const std::string& field) {
+        std::lock_guard<std::mutex> guard(m_seenMu);
+        std::vector<std::string> out;
+        const std::string prefix = std::to_string(HostId()) + " ";
+        for (const std::string& line : m_seen) {
+            const size_t at = line.find(" " + field + "=");
+            if (line.rfind(prefix, 0) == 0 && at != std::string::npos)
+                out.push_back(line.substr(at + field.size() + 2));
+        }
+        return out;
+    }
+    bool TookExactly(const std::string& field, const std::vector<std::string>& values) {
+        return WaitUntil([&] { return Took(field) == values; }, 5000);
+    }
+    // The host becomes the presenter (or stops being it): its own record
+    // changes, the room is told and the guest learns it.
+    void SetHostDataState(BYTE state) {
+        IConfDataContainer& c = m_host->engine.container;
+        RoomUserInfo local;
+        ASSERT_EQ(c.GetUserManager()->GetLocalUser(local), 1);
+        local.DataState = state;
+        c.GetUserManager()->ModifyUser(local.UserID, local);
+        c.GetMsgWriter()->WriteUserDataState(HostId(), state);
+        ASSERT_TRUE(WaitUntil([&] {
+            RoomUserInfo host;
+            return m_guest->engine.container.GetUserManager()->GetUser(HostId(), host) == 1 && host.DataState == state;
+        }));
+    }
+    BYTE GuestSeesHostVnc() {
+        RoomUserInfo host;
+        m_guest->engine.container.GetUserManager()->GetUser(HostId(), host);
+        return host.VNCState;
+    }
+
+    IComponentFactory* m_factory = nullptr;
+    mediapeer::MediaPeer m_media;
+    std::unique_ptr<conferencepeer::ConferencePeer> m_peer;
+    std::unique_ptr<Client> m_host;
+    std::unique_ptr<Person> m_guest;
+    std::mutex m_seenMu;
+    std::vector<std::string> m_seen;
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(SharingTest, PresenterSharesPausesResumesAndStopsTheScreen) {
+    SetHostDataState(2);
+    CMeetingManager& manager = m_host->manager;
+    ShareChooseUI* chooser = manager.getShareChooseUi();
+    FloatingWindow* bar = manager.getFloatingWindow();
+    ASSERT_NE(nullptr, chooser);
+    ASSERT_NE(nullptr, bar);
+    // One screen: the pick is the primary one, without the picker.
+    chooser->shareScreenBtnClicked();
+    ASSERT_EQ(manager.getShareMode(), 2);
+    ASSERT_TRUE(bar->isScreenHostRunning()) << "the screen host stand-in did not start";
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_FALSE(manager.getMeetingUi()->isVisible());
+    ASSERT_TRUE(WaitUntil([&] { return Took("DataActive") == Strings{"1"}; }, 5000)) << Took("DataActive").size();
+    ASSERT_TRUE(WaitUntil([&] { return !Took("VNCState").empty() && Took("VNCState").back() == "2"; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return GuestSeesHostVnc() == 2; }, 5000));
+
+    bar->pauseShareBtn()->click();
+    ASSERT_TRUE(TookExactly("DataActive", {"1", "0"}));
+    ASSERT_TRUE(WaitUntil([&] { return Took("VNCState").back() == "0"; }, 5000));
+    EXPECT_EQ(manager.getShareMode(), 2);  // paused, still sharing
+    bar->pauseShareBtn()->click();
+    ASSERT_TRUE(TookExactly("DataActive", {"1", "0", "1"}));
+    ASSERT_TRUE(WaitUntil([&] { return Took("VNCState").back() == "2"; }, 5000));
+
+    bar->stopShareBtn()->click();
+    ASSERT_TRUE(TookExactly("DataActive", {"1", "0", "1", "0"}));
+    ASSERT_TRUE(WaitUntil([&] { return Took("VNCState").back() == "0"; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return GuestSeesHostVnc() == 0; }, 5000));
+    EXPECT_EQ(manager.getShareMode(), 0);
+    EXPECT_TRUE(manager.getMeetingUi()->isVisible());
+    EXPECT_FALSE(bar->isVisible());
+}
+
+TEST_F(SharingTest, PresenterSharesTheWhiteboard) {
+    SetHostDataState(2);
+    CMeetingManager& manager = m_host->manager;
+    manager.switchToShareMode(true, true);
+    ASSERT_EQ(manager.getShareMode(), 1);
+    ASSERT_TRUE(TookExactly("DataActive", {"10"}));
+    manager.getFloatingWindow()->stopBtnClicked();
+    ASSERT_TRUE(TookExactly("DataActive", {"10", "0"}));
+    EXPECT_EQ(manager.getShareMode(), 0);
+    EXPECT_TRUE(Took("VNCState").empty());
+}
+
+// The screen being shared goes away: the share ends as by its stop button;
+// another screen going away changes nothing.
+TEST_F(SharingTest, RemovingTheSharedScreenStopsTheShare) {
+    SetHostDataState(2);
+    CMeetingManager& manager = m_host->manager;
+    manager.getShareChooseUi()->shareScreenBtnClicked();
+    ASSERT_EQ(manager.getShareMode(), 2);
+    ASSERT_TRUE(TookExactly("DataActive", {"1"}));
+    const RECT r = manager.getFloatingWindow()->getSnapframe()->rect();
+    const QRect shared(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+    manager.shareScreenRemoved(shared.translated(shared.width() + 100, 0));
+    EXPECT_EQ(manager.getShareMode(), 2);
+    manager.shareScreenRemoved(shared);
+    ASSERT_TRUE(TookExactly("DataActive", {"1", "0"}));
+    EXPECT_EQ(manager.getShareMode(), 0);
+    EXPECT_TRUE(manager.getMeetingUi()->isVisible());
+}
+
+// Not the presenter: the pick is refused with a word, nothing reaches the
+// room and the meeting window stays.
+TEST_F(SharingTest, NonPresenterIsRefusedAndKeepsTheMeetingWindow) {
+    SetHostDataState(0);
+    CMeetingManager& manager = m_host->manager;
+    ASSERT_TRUE(manager.getMeetingUi()->isVisible());
+    manager.getShareChooseUi()->shareScreenBtnClicked();
+    EXPECT_EQ(manager.getShareMode(), 0);
+    EXPECT_TRUE(manager.getMeetingUi()->isVisible());
+    EXPECT_FALSE(manager.getFloatingWindow()->isVisible());
+    // A share forced past the chooser ends itself.
+    manager.switchToShareMode(true, false);
+    ASSERT_TRUE(WaitUntil([&] { return manager.getShareMode() == 0; }, 5000));
+    EXPECT_TRUE(manager.getMeetingUi()->isVisible());
+    EXPECT_TRUE(Took("DataActive").empty());
+    EXPECT_TRUE(Took("VNCState").empty());
+}
+
+}  // namespace
