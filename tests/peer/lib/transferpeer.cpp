@@ -199,6 +199,16 @@ size_t TransferPeer::Received(uint16_t type) {
     return it == m_received.end() ? 0 : it->second;
 }
 
+std::vector<uint32_t> TransferPeer::BoundOrder() {
+    std::lock_guard<std::mutex> lk(m_mu);
+    return m_bound;
+}
+
+std::vector<uint32_t> TransferPeer::Seeks() {
+    std::lock_guard<std::mutex> lk(m_mu);
+    return m_seeks;
+}
+
 size_t TransferPeer::Cuts() {
     std::lock_guard<std::mutex> lk(m_mu);
     return m_cuts;
@@ -277,13 +287,16 @@ uint16_t TransferPeer::Refusal(uint16_t type) const {
     return it == m_script.refuse.end() ? 0 : it->second;
 }
 
-TransferPeer::File* TransferPeer::FileById(uint32_t fileId, std::string* setKey) {
+TransferPeer::File* TransferPeer::FileById(uint32_t fileId, std::string* setKey, uint32_t* index) {
     for (auto& s : m_sets)
-        for (File& f : s.second.files)
+        for (size_t i = 0; i < s.second.files.size(); ++i) {
+            File& f = s.second.files[i];
             if (f.fileId == fileId && fileId != 0) {
                 if (setKey) *setKey = s.first;
+                if (index) *index = static_cast<uint32_t>(i);
                 return &f;
             }
+        }
     return nullptr;
 }
 
@@ -442,8 +455,10 @@ void TransferPeer::Handle(WORD id, const std::vector<uint8_t>& m) {
         case kRecvBind: {
             if (n != 12 || m_script.stall) return;
             std::string key;
-            File* f = FileById(Get32(&m[4]), &key);
+            uint32_t index = 0;
+            File* f = FileById(Get32(&m[4]), &key, &index);
             if (!f || f->token != Get32(&m[8])) return;
+            m_bound.push_back(index);
             s.fileId = f->fileId;
             s.setKey = key;
             if (type == kSendBind) {
@@ -499,6 +514,7 @@ void TransferPeer::Handle(WORD id, const std::vector<uint8_t>& m) {
         }
         case kSeek: {
             if (n != 10 || s.role != 2 || m_script.stall) return;
+            m_seeks.push_back(Get32(&m[6]));
             File* f = FileById(s.fileId, nullptr);
             if (!f || Get32(&m[6]) > f->state.size) return;
             s.offset = Get32(&m[6]);
@@ -542,7 +558,9 @@ void TransferPeer::Pump(WORD id) {
         if (fault != BlockFault::None) m_script.blockFault = BlockFault::None;
         if (fault == BlockFault::Repeated) Send(id, block);
         Send(id, block);
-        if (fault == BlockFault::WrongOffset || fault == BlockFault::Oversize) break;  // the receiver asks again
+        if (fault == BlockFault::WrongOffset) break;  // the receiver asks again
+        // After an oversize block the next one is not where the receiver is:
+        // it asks again from its end.
         s.offset += len;
         s.carried += len;
         if (m_script.cutAfterBytes != 0 && s.carried >= m_script.cutAfterBytes) {

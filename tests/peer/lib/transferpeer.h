@@ -100,6 +100,10 @@ public:
     bool SendStop(const GUID& guid);
     // Messages of a type received so far.
     size_t Received(uint16_t type);
+    // Indexes of the files whose data sessions were bound, in order.
+    std::vector<uint32_t> BoundOrder();
+    // Offsets of the DATA_SEEKs received, in order.
+    std::vector<uint32_t> Seeks();
     // Data sessions cut on command so far.
     size_t Cuts();
     // Waits (at most `ms` of real time) until `pred` holds.
@@ -136,7 +140,7 @@ private:
     void Loop();
     void Drain(WORD id);
     void Handle(WORD id, const std::vector<uint8_t>& msg);
-    File* FileById(uint32_t fileId, std::string* setKey);
+    File* FileById(uint32_t fileId, std::string* setKey, uint32_t* index = nullptr);
     void Pump(WORD id);
     void Send(WORD id, const std::vector<uint8_t>& bytes);
     void Flush(WORD id);
@@ -163,6 +167,8 @@ private:
     std::map<uint16_t, size_t> m_received;
     std::map<WORD, std::deque<std::vector<uint8_t>>> m_outbound;  // waiting for 4103
     size_t m_cuts = 0;
+    std::vector<uint32_t> m_bound;
+    std::vector<uint32_t> m_seeks;
     uint32_t m_nextFileId = 1;
     std::thread m_thread;
 };
