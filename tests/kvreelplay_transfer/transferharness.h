@@ -155,7 +155,7 @@ public:
     ~Road() {
         if (reelplay) reelplay->Release();
         // Handlers still queued on the loop find no transfer.
-        testsupport::WaitUntil([] { return false; }, 20);
+        testsupport::FlushDeferredDeletes();
         if (peer) peer->Stop();
         peer.reset();
         if (sessions) {

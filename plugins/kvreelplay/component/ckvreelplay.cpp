@@ -210,6 +210,7 @@ void CKvreelplay::ReapDestroyedTransfers() {
         }
         lk.unlock();
         for (CFileTransfer* t : free) delete t;
+        ++m_reaperPasses;
         lk.lock();
         m_deadCv.wait_for(lk, std::chrono::milliseconds(500), [this] { return m_reaperStop; });
     }

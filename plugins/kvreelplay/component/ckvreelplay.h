@@ -9,6 +9,7 @@
 // held while Destroy stops a transfer); the dead list has its own lock.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <list>
 #include <map>
@@ -54,6 +55,8 @@ public:
 
     // Transfers destroyed and not yet freed.
     size_t DeadCount();
+    // Passes of the reaper so far.
+    uint32_t ReaperPasses() const { return m_reaperPasses.load(); }
 
 private:
     // Adds a started transfer under the next number; 0 (the number used up)
@@ -74,5 +77,6 @@ private:
     std::condition_variable m_deadCv;
     std::list<kvreelplay::CFileTransfer*> m_dead;
     bool m_reaperStop = false;
+    std::atomic<uint32_t> m_reaperPasses{0};
     std::thread m_reaper;
 };
