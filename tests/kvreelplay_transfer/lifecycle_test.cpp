@@ -85,7 +85,8 @@ TEST(TransferClock, NotReadyIsAskedAgainAfterFourSeconds) {
     road.peer->SetScript(script);
     ClockedReceiver r(road);
     ASSERT_EQ(r.Start(guid, work / "dst"), S_OK);
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return road.peer->Received(5125) == 1; }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return r.receiver.RetryPending(); }));
+    EXPECT_EQ(road.peer->Received(5125), 1u);
     // Just short of 4 s: the transfer's loop looks at its clock (the progress
     // report of that pass shows it did) and asks nothing yet.
     r.now += kvreelplay::kNotReadyRetryMs - 1;
@@ -141,8 +142,8 @@ TEST(TransferReaper, FreesADestroyedTransferAfterItsLastQueuedNode) {
     ASSERT_TRUE(road.peer->AddSet(guid, Road::kCheck, "S", {{"f.bin", "x"}}));
     const GRAIN_NOTIFY record = road.owner.Record();
     const std::u16string folder = Road::U16(work / "dst");
-    const int id = component->CreateReceiver(&guid, 1, Road::kCheck, 31, road.address.c_str(), folder.c_str(),
-                                             nullptr, 0, &record, nullptr);
+    const int id = component->CreateReceiver(&guid, 1, Road::kCheck, 31, road.address.c_str(), folder.c_str(), nullptr,
+                                             0, &record, nullptr);
     ASSERT_EQ(id, 1);
     ASSERT_TRUE(testsupport::WaitUntil([] { return Gate::Count() > 0; }));
     EXPECT_EQ(component->Destroy(id), 0);
@@ -171,18 +172,17 @@ TEST(TransferReaper, FailedStartsUseTheirNumbers) {
     ASSERT_TRUE(road.Ready());
     const GUID guid = MakeGuid(0xC10);
     const GRAIN_NOTIFY record = road.owner.Record();
-    EXPECT_EQ(road.reelplay->CreateSender(&guid, 1, 2, 31, road.address.c_str(), 0, u"/no/such/file", nullptr,
-                                          &record, nullptr),
-              0);
-    EXPECT_EQ(road.reelplay->CreateSender(&guid, 1, 2, 31, road.address.c_str(), 0, u"nofolder", nullptr, &record,
+    EXPECT_EQ(road.reelplay->CreateSender(&guid, 1, 2, 31, road.address.c_str(), 0, u"/no/such/file", nullptr, &record,
                                           nullptr),
               0);
-    EXPECT_EQ(road.reelplay->CreateReceiver(&guid, 1, 2, 31, road.address.c_str(), nullptr, nullptr, 0, &record,
-                                            nullptr),
-              0);
+    EXPECT_EQ(
+        road.reelplay->CreateSender(&guid, 1, 2, 31, road.address.c_str(), 0, u"nofolder", nullptr, &record, nullptr),
+        0);
+    EXPECT_EQ(
+        road.reelplay->CreateReceiver(&guid, 1, 2, 31, road.address.c_str(), nullptr, nullptr, 0, &record, nullptr), 0);
     TempDir work;
     const std::u16string folder = Road::U16(work.path());
-    EXPECT_EQ(road.reelplay->CreateReceiver(&guid, 1, 2, 31, road.address.c_str(), folder.c_str(), nullptr, 0,
-                                            &record, nullptr),
+    EXPECT_EQ(road.reelplay->CreateReceiver(&guid, 1, 2, 31, road.address.c_str(), folder.c_str(), nullptr, 0, &record,
+                                            nullptr),
               4);
 }

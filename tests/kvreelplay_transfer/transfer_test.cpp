@@ -90,18 +90,16 @@ INSTANTIATE_TEST_SUITE_P(
     Sets, SetRoundTrip,
     ::testing::Combine(
         ::testing::Values(Marshal::QtLoop, Marshal::AtOnce),
-        ::testing::Values(SetCase{"OneFileOfThreeBlocksAndAByte", {{"report.bin", 3 * kBlock + 1}}, true, false},
-                          SetCase{"OneFileOfOneBlock", {{"one.bin", kBlock}}, true, false},
-                          SetCase{"OneFileCompressed", {{"notes.txt", 200000}}, true, true},
-                          SetCase{"FolderWithSubfolders",
-                                  {{"b.txt", 10}, {"a.txt", 70000}, {"cc.txt", 5}, {"sub/x.bin", 100000},
-                                   {"sub/deeper/y.bin", 3}},
-                                  false,
-                                  false},
-                          SetCase{"FolderCompressed",
-                                  {{"a.txt", 70000}, {"sub/x.txt", 130000}, {"sub/deeper/y.txt", 40}},
-                                  false,
-                                  true})),
+        ::testing::Values(
+            SetCase{"OneFileOfThreeBlocksAndAByte", {{"report.bin", 3 * kBlock + 1}}, true, false},
+            SetCase{"OneFileOfOneBlock", {{"one.bin", kBlock}}, true, false},
+            SetCase{"OneFileCompressed", {{"notes.txt", 200000}}, true, true},
+            SetCase{"FolderWithSubfolders",
+                    {{"b.txt", 10}, {"a.txt", 70000}, {"cc.txt", 5}, {"sub/x.bin", 100000}, {"sub/deeper/y.bin", 3}},
+                    false,
+                    false},
+            SetCase{
+                "FolderCompressed", {{"a.txt", 70000}, {"sub/x.txt", 130000}, {"sub/deeper/y.txt", 40}}, false, true})),
     [](const ::testing::TestParamInfo<SetRoundTrip::ParamType>& info) {
         return std::string(std::get<1>(info.param).label) +
                (std::get<0>(info.param) == Marshal::QtLoop ? "_QtLoop" : "_AtOnce");
@@ -250,9 +248,9 @@ TEST(TransferRefusals, ServerAnswersBecomeStatuses) {
         uint32_t status;
     };
     const Case cases[] = {
-        {"sendStart", true, 5120, 4099, 9},   {"offer", true, 5124, 4101, 11},
-        {"offerOther", true, 5124, 9999, 1},  {"recvStart", false, 5121, 8198, 7},
-        {"request", false, 5125, 8193, 13},   {"requestInternal", false, 5125, 8195, 12},
+        {"sendStart", true, 5120, 4099, 9},  {"offer", true, 5124, 4101, 11},
+        {"offerOther", true, 5124, 9999, 1}, {"recvStart", false, 5121, 8198, 7},
+        {"request", false, 5125, 8193, 13},  {"requestInternal", false, 5125, 8195, 12},
     };
     Road road(Marshal::QtLoop);
     ASSERT_TRUE(road.Ready());
@@ -309,8 +307,7 @@ TEST(TransferRefusals, FileStopFromTheServerFailsWithStatus3) {
 // a block over 0xC000. The file still arrives whole.
 TEST(TransferBlocks, WrongRepeatedAndOversizeBlocksAreNotWritten) {
     const transferpeer::BlockFault faults[] = {transferpeer::BlockFault::WrongOffset,
-                                               transferpeer::BlockFault::Repeated,
-                                               transferpeer::BlockFault::Oversize};
+                                               transferpeer::BlockFault::Repeated, transferpeer::BlockFault::Oversize};
     Road road(Marshal::QtLoop);
     ASSERT_TRUE(road.Ready());
     uint32_t n = 0x700;

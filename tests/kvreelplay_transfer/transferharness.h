@@ -31,8 +31,8 @@ namespace reeltest {
 enum class Marshal { QtLoop, AtOnce };
 
 inline void RunOnQtLoop(ReelplayMsgHandler handler, void* param) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [handler, param] { handler(param); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [handler, param] { handler(param); }, Qt::QueuedConnection);
 }
 inline void RunAtOnce(ReelplayMsgHandler handler, void* param) { handler(param); }
 
@@ -172,8 +172,7 @@ public:
         return reelplay->CreateSender(&guid, 1001, kCheck, 31, address.c_str(), compress ? 1 : 0, src.c_str(),
                                       mainName.empty() ? nullptr : mainName.c_str(), &record, nullptr);
     }
-    int Download(const GUID& guid, const std::string& folder, uint32_t resume = 0,
-                 const std::u16string& saveAs = u"") {
+    int Download(const GUID& guid, const std::string& folder, uint32_t resume = 0, const std::u16string& saveAs = u"") {
         const std::u16string dst = U16(folder);
         const GRAIN_NOTIFY record = owner.Record();
         return reelplay->CreateReceiver(&guid, 1002, kCheck, 31, address.c_str(), dst.c_str(),

@@ -106,8 +106,8 @@ int CKvreelplay::CreateSender(const GUID* fileGuid, uint32_t userId, uint32_t ch
     const std::string source = LocalPath(sourcePath);
     const std::u16string mainName = mainFileName ? mainFileName : u"";
     return CreateTransfer<CFileSender>(pTempDirPath, [&](CFileSender* t, int id) {
-        return t->StartSend(guid, static_cast<uint32_t>(id), userId, checkCode, appId, serverAddress, compress,
-                            source, mainName, owner);
+        return t->StartSend(guid, static_cast<uint32_t>(id), userId, checkCode, appId, serverAddress, compress, source,
+                            mainName, owner);
     });
 }
 
@@ -120,8 +120,8 @@ int CKvreelplay::CreateReceiver(const GUID* fileGuid, uint32_t userId, uint32_t 
     const std::string folder = LocalPath(wszFilePath);
     const std::u16string saveAs = saveAsName ? saveAsName : u"";
     return CreateTransfer<CFileReceiver>(pTempDirPath, [&](CFileReceiver* t, int id) {
-        return t->StartReceive(guid, static_cast<uint32_t>(id), userId, checkCode, appId, serverAddress, folder,
-                               saveAs, resume, owner);
+        return t->StartReceive(guid, static_cast<uint32_t>(id), userId, checkCode, appId, serverAddress, folder, saveAs,
+                               resume, owner);
     });
 }
 

@@ -24,9 +24,9 @@ public:
     ~CFileReceiver() override;
 
     // E_POINTER without a destination folder (local, UTF-8).
-    HRESULT StartReceive(const GUID& fileGuid, uint32_t transferId, uint32_t userId, uint32_t checkCode,
-                         uint16_t appId, const char* serverAddress, const std::string& folder,
-                         const std::u16string& saveAs, uint32_t resume, const GRAIN_NOTIFY& owner);
+    HRESULT StartReceive(const GUID& fileGuid, uint32_t transferId, uint32_t userId, uint32_t checkCode, uint16_t appId,
+                         const char* serverAddress, const std::string& folder, const std::u16string& saveAs,
+                         uint32_t resume, const GRAIN_NOTIFY& owner);
     void Stop() override;
     void SetTempDirPath(const std::u16string& path) { m_tempDirPath = path; }
     std::string TempFolder() const { return m_strTempFilePath; }

@@ -91,14 +91,13 @@ void CFileSender::ScanFolder(const std::string& relLocal, const std::u16string& 
         }
     }
     ::closedir(d);
-    std::sort(files.begin(), files.end(), [](const Listed& a, const Listed& b) {
-        return fileNameLess(a.item.wszFileName, b.item.wszFileName);
-    });
+    std::sort(files.begin(), files.end(),
+              [](const Listed& a, const Listed& b) { return fileNameLess(a.item.wszFileName, b.item.wszFileName); });
     std::sort(folders.begin(), folders.end());
     for (auto& f : files) out->push_back(std::move(f));
     for (const std::string& f : folders)
-        ScanFolder(relLocal.empty() ? f : relLocal + "/" + f, (relWire.empty() ? u"" : relWire + u"\\") + U16FromUtf8(f),
-                   out);
+        ScanFolder(relLocal.empty() ? f : relLocal + "/" + f,
+                   (relWire.empty() ? u"" : relWire + u"\\") + U16FromUtf8(f), out);
 }
 
 bool CFileSender::BuildFileList() {
@@ -239,8 +238,8 @@ int CFileSender::OnSendStartReply(uint32_t, uint32_t, uint16_t result, const cha
     return 1;
 }
 
-int CFileSender::OnItemOfferReply(uint32_t, uint32_t, uint32_t fileId, uint32_t token, uint16_t index,
-                                  uint16_t result, uint16_t session) {
+int CFileSender::OnItemOfferReply(uint32_t, uint32_t, uint32_t fileId, uint32_t token, uint16_t index, uint16_t result,
+                                  uint16_t session) {
     if (session != m_mainSession || static_cast<int32_t>(index) != m_pendingOffer) return 0;
     if (result != 0) {
         Fail(StatusOfServerResult(result));

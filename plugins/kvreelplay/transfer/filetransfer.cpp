@@ -195,7 +195,9 @@ bool CFileTransfer::PostSelf(uint32_t message, uint32_t param1, uint32_t param2)
     return false;
 }
 
-GRAIN_NOTIFY CFileTransfer::Record(DWORD message) const { return MakeCallbackNotify(&fileTransferNotify, message, m_key); }
+GRAIN_NOTIFY CFileTransfer::Record(DWORD message) const {
+    return MakeCallbackNotify(&fileTransferNotify, message, m_key);
+}
 
 bool CFileTransfer::OpenMainSession() {
     const GRAIN_NOTIFY record = Record(MSG_SESSION_NOTIFY);

@@ -24,10 +24,10 @@
 #include "filechannel.h"
 #include "filemsg.h"
 #include "filetaskthread.h"
-#include "transferstatus.h"
 #include "kvlink/isessionmanager.h"
 #include "kvreelplay/ikvreelplay2.h"
 #include "nexel32/grainnotify.h"
+#include "transferstatus.h"
 
 struct ISessionManager;
 struct IWMsgBufferAllocator;
@@ -88,13 +88,14 @@ public:
     uint32_t NodesOutstanding() const { return m_outstanding.load(); }
     uint32_t Key() const { return m_key; }
     void SetClock(TransferClock clock) { m_clock = std::move(clock); }
+    // A timed request waits to be repeated.
+    bool RetryPending() const { return m_retryAt.load() != 0; }
 
     // Data reader: each goes to the channel of the file id.
     int OnEndOfData(uint32_t fileId, uint16_t session) override;
     int OnReceivedAll(uint32_t fileId, uint16_t session) override;
     int OnSeek(uint32_t fileId, uint32_t offset, uint16_t session) override;
-    int OnDataBlock(uint32_t fileId, uint32_t offset, const uint8_t* data, uint32_t length,
-                    uint16_t session) override;
+    int OnDataBlock(uint32_t fileId, uint32_t offset, const uint8_t* data, uint32_t length, uint16_t session) override;
 
     unsigned ThreadProcEx() override;
 

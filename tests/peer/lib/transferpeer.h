@@ -49,14 +49,14 @@ struct Options {
 enum class BlockFault { None, WrongOffset, Repeated, Oversize };
 
 struct Script {
-    std::map<uint16_t, uint16_t> refuse;  // control request type -> result of its reply
-    uint32_t cutAfterBytes = 0;           // close a data session once it carried this many bytes (once)
-    uint32_t notReadyAnswers = 0;         // 8199 answers to file requests before the real one
-    bool stall = false;                   // data sessions get no answer at all
+    std::map<uint16_t, uint16_t> refuse;       // control request type -> result of its reply
+    uint32_t cutAfterBytes = 0;                // close a data session once it carried this many bytes (once)
+    uint32_t notReadyAnswers = 0;              // 8199 answers to file requests before the real one
+    bool stall = false;                        // data sessions get no answer at all
     BlockFault blockFault = BlockFault::None;  // on the first block served
-    bool overrideName = false;            // file requests answer with `name` in place of the file's
-    std::string name;                     // bytes of the name text, without its terminator
-    bool stopAfterStart = false;          // FILE_STOP right after a start reply
+    bool overrideName = false;                 // file requests answer with `name` in place of the file's
+    std::string name;                          // bytes of the name text, without its terminator
+    bool stopAfterStart = false;               // FILE_STOP right after a start reply
 };
 
 struct SetFile {
