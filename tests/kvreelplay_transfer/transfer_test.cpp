@@ -81,6 +81,25 @@ TEST_P(SetRoundTrip, ArrivesAsSent) {
     ASSERT_EQ(road.owner.Count(TRANSFER_COMPLETE, down), 1u) << "status " << road.reelplay->GetStatus(down);
     EXPECT_EQ(road.reelplay->GetFileCount(down), static_cast<int>(c.files.size()));
     for (const auto& f : source) EXPECT_EQ(ReadFile(work / ("dst/" + f.first)), f.second) << f.first;
+    // Each side's file record names the file where it lies on this computer.
+    for (const int id : {up, down}) {
+        for (int i = 0; i < road.reelplay->GetFileCount(id); ++i) {
+            TransferFileInfo info{};
+            ASSERT_EQ(road.reelplay->GetFileInfo(id, i, &info), S_OK);
+            const std::u16string path(info.path);
+            const std::string local(path.begin(), path.end());
+            const std::string prefix = work / (id == up ? "src/" : "dst/");
+            ASSERT_EQ(local.compare(0, prefix.size(), prefix), 0) << local;
+            ASSERT_TRUE(source.count(local.substr(prefix.size()))) << local;
+            // Compressed files travel at their compressed size.
+            if (!c.compress) {
+                EXPECT_EQ(info.size, source[local.substr(prefix.size())].size());
+            }
+            EXPECT_EQ(info.done, info.size);
+        }
+        TransferFileInfo info{};
+        EXPECT_EQ(road.reelplay->GetFileInfo(id, road.reelplay->GetFileCount(id), &info), E_INVALIDARG);
+    }
     // The private folder of the compressed copies goes with the transfer.
     road.reelplay->Destroy(up);
     road.reelplay->Destroy(down);

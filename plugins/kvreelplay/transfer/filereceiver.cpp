@@ -217,6 +217,13 @@ void CFileReceiver::BeginFile(uint32_t index) {
     RequestNextFile();
 }
 
+std::u16string CFileReceiver::ItemPath(size_t index) const {
+    std::string relative;
+    if (m_files[index].wszFileName[0] == 0 || !LocalName(m_files[index], &relative))
+        return CFileTransfer::ItemPath(index);
+    return U16FromUtf8(m_folder + relative);
+}
+
 FileItem* CFileReceiver::ItemOfFileId(uint32_t fileId) {
     for (FileItem& f : m_files)
         if (f.fileId == fileId && fileId != 0) return &f;

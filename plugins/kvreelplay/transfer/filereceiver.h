@@ -47,6 +47,8 @@ protected:
     void OnJobFailed(uint32_t index) override;
     void OnFocus(uint32_t index) override;
     void OnRetry(uint32_t index) override;
+    // Where the file lands (its save-as name for a set of one file).
+    std::u16string ItemPath(size_t index) const override;
 
 private:
     void RequestNextFile();

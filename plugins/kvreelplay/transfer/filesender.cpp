@@ -275,6 +275,10 @@ void CFileSender::OnMainClosed(uint16_t) {
 
 void CFileSender::OnMainCreateFailed(uint16_t) { Fail(STATUS_NO_MAIN_SESSION); }
 
+std::u16string CFileSender::ItemPath(size_t index) const {
+    return index < m_local.size() ? U16FromUtf8(m_folder + m_local[index]) : CFileTransfer::ItemPath(index);
+}
+
 FileItem* CFileSender::ItemOfFileId(uint32_t fileId) {
     for (FileItem& f : m_files)
         if (f.fileId == fileId) return &f;

@@ -53,6 +53,8 @@ protected:
     void OnJobDone(uint32_t index) override;
     void OnJobFailed(uint32_t index) override;
     void OnFocus(uint32_t index) override;
+    // The file as it lies on this computer (its own case and folders).
+    std::u16string ItemPath(size_t index) const override;
 
 private:
     struct Listed {

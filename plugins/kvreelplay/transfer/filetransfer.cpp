@@ -482,13 +482,19 @@ HRESULT CFileTransfer::GetFileInfo(int index, TransferFileInfo* info) {
         return E_INVALIDARG;
     const FileItem& item = m_files[static_cast<size_t>(index)];
     std::memset(info->path, 0, sizeof(info->path));
-    const std::u16string path = m_strFilePath + item.wszFileName;
+    const std::u16string path = ItemPath(static_cast<size_t>(index));
     const size_t n = std::min(path.size(), sizeof(info->path) / sizeof(info->path[0]) - 1);
     std::copy(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(n), info->path);
     info->size = item.size;
     info->done = item.done;
     info->mainFile = item.mainFile ? 1 : 0;
     return S_OK;
+}
+
+std::u16string CFileTransfer::ItemPath(size_t index) const {
+    std::u16string name = m_files[index].wszFileName;
+    std::replace(name.begin(), name.end(), u'\\', u'/');
+    return m_strFilePath + name;
 }
 
 bool CFileTransfer::GetName(char16_t* buffer, int capacity) {

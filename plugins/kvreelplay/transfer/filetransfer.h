@@ -124,6 +124,10 @@ protected:
     // Asks the thread to post MSG_RETRY_REQUEST for index after ms.
     void ScheduleRetry(uint32_t index, int64_t ms);
 
+    // The local path of a file that GetFileInfo gives: the folder and the
+    // file's name with "/" between its parts.
+    virtual std::u16string ItemPath(size_t index) const;
+
     virtual void OnMainConnected(uint16_t) {}
     virtual void OnMainClosed(uint16_t) {}
     virtual void OnMainCreateFailed(uint16_t) {}
