@@ -411,3 +411,30 @@ TEST(TransferLife, CreateAndDestroyUnderTraffic) {
         road.Upload(MakeGuid(0xAFF), work / "src/big.bin", false);
     }
 }
+
+// A folder's files go in the sending order: shorter names first, then by
+// character, each folder's files before its subfolders', names lower-cased
+// and joined with "\" on the wire; empty files are left out.
+TEST(TransferList, FolderFilesInSendingOrder) {
+    Road road(Marshal::QtLoop);
+    ASSERT_TRUE(road.Ready());
+    TempDir work;
+    WriteFile(work / "src/b.txt", "b");
+    WriteFile(work / "src/a.txt", "a");
+    WriteFile(work / "src/cc.txt", "cc");
+    WriteFile(work / "src/empty.txt", "");
+    WriteFile(work / "src/Sub/X.bin", "x");
+    const GUID guid = MakeGuid(0xD00);
+    const int id = road.Upload(guid, work / "src", false, u"cc.txt");
+    ASSERT_TRUE(road.WaitEnded(id));
+    ASSERT_EQ(road.owner.Count(TRANSFER_COMPLETE, id), 1u);
+    std::vector<std::string> names;
+    for (const auto& f : road.peer->Files(guid)) names.push_back(f.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.txt", "cc.txt", "sub\\x.bin"}));
+    EXPECT_EQ(road.peer->SetName(guid), "cc.txt");
+    EXPECT_TRUE(road.peer->Files(guid)[2].mainFile);
+    // The lower-cased name is only the wire's: the file is read where it lies.
+    TransferFileInfo info{};
+    ASSERT_EQ(road.reelplay->GetFileInfo(id, 3, &info), S_OK);
+    EXPECT_EQ(std::u16string(info.path), Road::U16(work / "src/Sub/X.bin"));
+}

@@ -7,9 +7,9 @@
 #include <ctime>
 
 #include "base/guidtext.h"
-#include "base/textconv.h"
 #include "kvlink/isessionmanager.h"
 #include "nexel32/imsgbuffer.h"
+#include "transfertemp.h"
 
 namespace kvreelplay {
 
@@ -26,15 +26,8 @@ struct Registry {
 };
 
 Registry& Transfers() {
-    static Registry* registry = new Registry;  // outlives every transfer and static destructor
-    return *registry;
-}
-
-std::u16string Utf8ToU16(const std::string& text) {
-    std::u16string out;
-    std::vector<char16_t> buffer(text.size() + 1);
-    if (Utf8ToWide(text.c_str(), buffer.data(), static_cast<int>(buffer.size())) > 0) out = buffer.data();
-    return out;
+    static Registry registry;
+    return registry;
 }
 
 }  // namespace
@@ -45,8 +38,8 @@ int64_t SteadyMilliseconds() {
 }
 
 MsgPool& TransferNodePool() {
-    static MsgPool* pool = new MsgPool(10);  // nodes may wait on the owner's thread past any transfer
-    return *pool;
+    static MsgPool pool(10);
+    return pool;
 }
 
 HRESULT fileTransferNotify(const void*, DWORD message, WPARAM value1, LPARAM value2, DWORD, DWORD userData) {
@@ -136,10 +129,10 @@ HRESULT CFileTransfer::Start(const GUID& fileGuid, uint32_t transferId, uint32_t
     m_folder = folder;
     if (m_folder.back() == '\\') m_folder.back() = '/';
     if (m_folder.back() != '/') m_folder += '/';
-    m_strFilePath = Utf8ToU16(m_folder);
+    m_strFilePath = U16FromUtf8(m_folder);
     char guidText[40] = {};
     GuidToString(&m_fileGuid, guidText, sizeof(guidText));
-    m_name = Utf8ToU16(guidText);
+    m_name = U16FromUtf8(guidText);
     m_threadStop = 0;
     m_progressTick = Now();
     return StartThread(true) ? S_OK : E_FAIL;
