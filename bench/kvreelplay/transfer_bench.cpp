@@ -312,6 +312,26 @@ void BM_UploadVersusBareSession(benchmark::State& state) {
 }
 BENCHMARK(BM_UploadVersusBareSession)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same upload with the handlers run at once on the transfer's thread:
+// what the hop to the event loop costs. Printed only.
+void BM_UploadHandlersAtOnce(benchmark::State& state) {
+    Env& env = Shared();
+    env.reelplay->Init(env.sessions, [](ReelplayMsgHandler handler, void* param) { handler(param); });
+    std::vector<double> up;
+    uint32_t n = 100;
+    for (auto _ : state) {
+        const double u = env.Upload(n++);
+        if (u <= 0) {
+            state.SkipWithError("the upload failed");
+            break;
+        }
+        up.push_back(u);
+    }
+    env.reelplay->Init(env.sessions, &RunOnQtLoop);
+    state.counters["upload_MBps"] = 100.0 / Median(up);
+}
+BENCHMARK(BM_UploadHandlersAtOnce)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_CompressVersusGzwrite(benchmark::State& state) {
     Env& env = Shared();
     const std::string out = env.folder + "/out.gz";

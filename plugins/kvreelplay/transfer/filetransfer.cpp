@@ -25,10 +25,12 @@ struct Registry {
     uint32_t nextKey = 1;
 };
 
-Registry& Transfers() {
-    static Registry registry;
-    return registry;
-}
+// Built when the module loads, so that they outlast whatever is made after
+// (an owner's objects released at exit still find them).
+Registry g_registry;
+MsgPool g_nodePool(10);
+
+Registry& Transfers() { return g_registry; }
 
 }  // namespace
 
@@ -37,10 +39,7 @@ int64_t SteadyMilliseconds() {
         .count();
 }
 
-MsgPool& TransferNodePool() {
-    static MsgPool pool(10);
-    return pool;
-}
+MsgPool& TransferNodePool() { return g_nodePool; }
 
 HRESULT fileTransferNotify(const void*, DWORD message, WPARAM value1, LPARAM value2, DWORD, DWORD userData) {
     if (message != MSG_SESSION_NOTIFY && message != MSG_CHANNEL_RESULT) return S_OK;
