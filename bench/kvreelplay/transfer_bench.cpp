@@ -40,6 +40,7 @@
 #include "nexel32/icomponentfactory.h"
 #include "transferpeer.h"
 #include "velmora_test_paths.h"
+#include "wsessionmanager.h"
 
 namespace {
 
@@ -84,11 +85,16 @@ HRESULT OwnerProc(const void*, DWORD, WPARAM event, LPARAM, DWORD, DWORD) {
     return S_OK;
 }
 
-// A receiver of bare messages: every data event's bytes go to one file.
+// A receiver of bare messages: every data event's bytes go to one file. Its
+// session manager is the transfer server's own (linked in), so that both
+// roads end in the same receiving code.
 class Sink {
 public:
     Sink(IComponentFactory* factory, const std::string& path) : m_path(path) {
-        factory->CreateComponent(CLSID_SessionManager2, IID_ISessionManager2, nullptr, reinterpret_cast<void**>(&m_sm));
+        HRESULT hr = E_FAIL;
+        m_object = CWSessionManager::Create(nullptr, factory, &hr);
+        m_object->NonDelegatingAddRef();
+        m_sm = static_cast<ISessionManager2*>(static_cast<CWSessionManager*>(m_object));
         m_sm->Start(0);
         Self() = this;
         const GRAIN_NOTIFY n = MakeCallbackNotify(&Sink::Notify, 1, 0);
@@ -105,7 +111,7 @@ public:
         m_cv.notify_all();
         m_thread.join();
         m_sm->Stop();
-        m_sm->Release();
+        m_object->NonDelegatingRelease();
         if (m_fd >= 0) ::close(m_fd);
     }
     void Reset() {
@@ -149,6 +155,7 @@ private:
     }
 
     std::string m_path;
+    FRAMEWORKSDK::INonDelegatingUnknown* m_object = nullptr;
     ISessionManager2* m_sm = nullptr;
     std::mutex m_mu;
     std::condition_variable m_cv;

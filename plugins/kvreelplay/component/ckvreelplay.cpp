@@ -84,9 +84,9 @@ HRESULT CKvreelplay::Init(IUnknown* sessions, ReelplayMarshal marshal) {
 template <class Transfer, class StartFn>
 int CKvreelplay::CreateTransfer(const char16_t* pTempDirPath, StartFn start) {
     auto* transfer = new (std::nothrow) Transfer;
+    if (!transfer) return 0;
     std::lock_guard<std::mutex> lock(m_lock);
     const int id = m_nextId++;
-    if (!transfer) return 0;
     if (pTempDirPath) transfer->SetTempDirPath(pTempDirPath);
     if (!transfer->Bind(m_sessions, m_buffers, m_marshal) || FAILED(start(transfer, id))) {
         transfer->Stop();

@@ -122,6 +122,9 @@ void TransferPeer::Stop() {
         g_peers.erase(m_key);
     }
     if (m_sm) m_sm->Stop();
+    for (auto& entry : m_sessions)
+        if (entry.second.fd >= 0) ::close(entry.second.fd);
+    m_sessions.clear();
     if (m_object) m_object->NonDelegatingRelease();
     m_object = nullptr;
     m_sm = nullptr;
@@ -271,7 +274,7 @@ void TransferPeer::Drain(WORD id) {
         } else if (kind == SESSION_EVENT_DATA) {
             if (m_sessions.count(id) && msg.size() >= 2) Handle(id, msg);
         } else if (kind == SESSION_EVENT_CLOSED) {
-            m_sessions.erase(id);
+            DropSession(id);
             m_outbound.erase(id);
             m_sm->CloseSession(id);
             return;
@@ -280,6 +283,13 @@ void TransferPeer::Drain(WORD id) {
             Pump(id);
         }
     }
+}
+
+void TransferPeer::DropSession(WORD id) {
+    auto it = m_sessions.find(id);
+    if (it == m_sessions.end()) return;
+    if (it->second.fd >= 0) ::close(it->second.fd);
+    m_sessions.erase(it);
 }
 
 uint16_t TransferPeer::Refusal(uint16_t type) const {
@@ -322,7 +332,7 @@ void TransferPeer::Flush(WORD id) {
 void TransferPeer::Cut(WORD id) {
     ++m_cuts;
     m_script.cutAfterBytes = 0;
-    m_sessions.erase(id);
+    DropSession(id);
     m_outbound.erase(id);
     m_sm->CloseSession(id);
     Log("cut data session " + std::to_string(id));
@@ -459,6 +469,8 @@ void TransferPeer::Handle(WORD id, const std::vector<uint8_t>& m) {
             File* f = FileById(Get32(&m[4]), &key, &index);
             if (!f || f->token != Get32(&m[8])) return;
             m_bound.push_back(index);
+            if (s.fd >= 0) ::close(s.fd);
+            s.fd = -1;
             s.fileId = f->fileId;
             s.setKey = key;
             if (type == kSendBind) {
@@ -487,11 +499,8 @@ void TransferPeer::Handle(WORD id, const std::vector<uint8_t>& m) {
                 Send(id, r);
                 return;
             }
-            const int fd = ::open(f->state.path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-            if (fd < 0) return;
-            const bool ok = ::pwrite(fd, &m[14], len, offset) == static_cast<ssize_t>(len);
-            ::close(fd);
-            if (!ok) return;
+            if (s.fd < 0) s.fd = ::open(f->state.path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            if (s.fd < 0 || ::pwrite(s.fd, &m[14], len, offset) != static_cast<ssize_t>(len)) return;
             f->state.have += len;
             s.carried += len;
             if (f->state.have == f->state.size) {

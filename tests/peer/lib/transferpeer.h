@@ -133,6 +133,7 @@ private:
         uint32_t carried = 0;
         bool sending = false;
         bool firstBlock = true;
+        int fd = -1;  // the file being received
     };
 
     static HRESULT OnNotify(const void* sender, DWORD message, WPARAM wParam, LPARAM lParam, DWORD reserved,
@@ -145,6 +146,7 @@ private:
     void Send(WORD id, const std::vector<uint8_t>& bytes);
     void Flush(WORD id);
     void Cut(WORD id);
+    void DropSession(WORD id);
     uint16_t Refusal(uint16_t type) const;
     void Log(const std::string& line);
 
