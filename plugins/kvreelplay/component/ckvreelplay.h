@@ -1,16 +1,30 @@
-// "Kvreelplay": the file-transfer component. Keeps the session manager and
-// the marshal callback its owner gives it and hands out transfer numbers from
-// 1 upward; queries on a number it does not know give their neutral values.
+// "Kvreelplay": the file-transfer component. Keeps the session manager, the
+// host's buffer service and the marshal callback its owner gives it, creates
+// sending and receiving transfers under numbers from 1 upward and answers
+// queries on them; queries on a number it does not know give their neutral
+// values. A destroyed transfer waits in the dead list until no node of it is
+// still queued on the owner's thread, then the reaper frees it.
 //
-// Threads: any; one lock serialises the numbers and the queries.
+// Threads: any; the table lock serialises the table and the queries (and is
+// held while Destroy stops a transfer); the dead list has its own lock.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
+#include <list>
+#include <map>
 #include <mutex>
+#include <thread>
 
 #include "kvreelplay/ikvreelplay2.h"
 #include "sdk/frameunknown.h"
 
 struct ISessionManager;
+struct IWMsgBufferAllocator;
+
+namespace kvreelplay {
+class CFileTransfer;
+}
 
 class CKvreelplay : public IKvreelplay2, public FRAMEWORKSDK::CFrameUnknown {
 public:
@@ -39,12 +53,30 @@ public:
     HRESULT GetName(int id, char16_t* buffer, int capacity) override;
     uint32_t GetStatus(int id) override;
 
+    // Transfers destroyed and not yet freed.
+    size_t DeadCount();
+    // Passes of the reaper so far.
+    uint32_t ReaperPasses() const { return m_reaperPasses.load(); }
+
 private:
-    // Takes the next number; the transfer that would use it cannot start yet.
-    int TakeIdForFailedStart();
+    // Adds a started transfer under the next number; 0 (the number used up)
+    // when start fails.
+    template <class Transfer, class StartFn>
+    int CreateTransfer(const char16_t* pTempDirPath, StartFn start);
+    void ReapDestroyedTransfers();
+    kvreelplay::CFileTransfer* Find(int id);
 
     std::mutex m_lock;
     int m_nextId = 1;
+    std::map<int, kvreelplay::CFileTransfer*> m_transfers;
     ISessionManager* m_sessions = nullptr;
+    IWMsgBufferAllocator* m_buffers = nullptr;
     ReelplayMarshal m_marshal = nullptr;
+
+    std::mutex m_deadMu;
+    std::condition_variable m_deadCv;
+    std::list<kvreelplay::CFileTransfer*> m_dead;
+    bool m_reaperStop = false;
+    std::atomic<uint32_t> m_reaperPasses{0};
+    std::thread m_reaper;
 };

@@ -176,6 +176,18 @@ bool ConferencePeerConfig::Parse(std::string_view json, std::string* error) {
         if (parsed.whiteboard.key.empty()) return Fail(error, "the whiteboard key is empty");
     }
 
+    const QJsonValue fs = root.value(QLatin1String("files"));
+    if (!fs.isUndefined()) {
+        if (!fs.isObject()) return Fail(error, "\"files\" is not an object");
+        const QJsonObject f = fs.toObject();
+        long long n = parsed.files.appId;
+        if (!Int(f, "appId", 1, 0xFFFF, n, error)) return false;
+        parsed.files.appId = static_cast<WORD>(n);
+        n = parsed.files.securityType;
+        if (!Int(f, "securityType", 0, 2, n, error)) return false;
+        parsed.files.securityType = static_cast<BYTE>(n);
+    }
+
     if (!Text(root, "externalAccountSecret", parsed.externalAccountSecret, error)) return false;
 
     std::set<std::string> names;

@@ -13,7 +13,8 @@
 //                  "groups": [ "Breakout A" ] } ],
 //     "conference": { "nodeId": "...", "roomServerNodeId": "...",
 //                     "frontAppId": 20, "roomAppId": 11, "securityType": 0 },
-//     "whiteboard": { "appId": 30, "key": "...", "chunkSize": 40000 }
+//     "whiteboard": { "appId": 30, "key": "...", "chunkSize": 40000 },
+//     "files": { "appId": 31, "securityType": 0 }
 //   }
 #pragma once
 
@@ -55,6 +56,13 @@ struct WhiteboardSettings {
     DWORD chunkSize = 40000;  // document bytes per GetDocRep chunk
 };
 
+// The file-transfer server's settings: the application its sessions reach
+// and their payload cipher (0 none, 1 XOR, 2 AES).
+struct FilesSettings {
+    WORD appId = 31;
+    BYTE securityType = 0;
+};
+
 class ConferencePeerConfig {
 public:
     static constexpr DWORD kFirstGuestId = 100000;
@@ -75,6 +83,7 @@ public:
     // external account is derived from it ("externalAccountSecret").
     std::string externalAccountSecret = "velmora-local-external";
     WhiteboardSettings whiteboard;
+    FilesSettings files;
 
     // The whiteboard GUID of a room and the check code of a user in it.
     GUID WhiteboardGuid(DWORD roomId) const;

@@ -1,0 +1,402 @@
+// Kvreelplay's data path against what it stands on.
+//
+// BM_UploadVersusBareSession: 100 MB uploaded to the local transfer server
+// through Kvreelplay over Kvlink32 on loopback, handlers on this thread's Qt
+// event loop, against the same bytes sent as 49,152-byte messages on one bare
+// Kvlink32 session (sent until E_PENDING, resumed on event 4103) and written
+// to a file by a bare receiver. Interleaved; the counter is the median of the
+// per-round ratios of bare time to upload time (goal >= 0.8).
+//
+// BM_CompressVersusGzwrite: the compression job over the same 100 MB against
+// bare gzwrite at level 1 in 32 KiB blocks; the counter is the median ratio
+// of job time to bare time (goal <= 1.1).
+//
+// BM_Download: 100 MB served back by the local transfer server, printed only.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../support/benchcore.h"
+#include "gzipjob.h"
+#include "kvlink/isessionmanager.h"
+#include "kvreelplay/ikvreelplay2.h"
+#include "listenport.h"
+#include "nexel32/host.h"
+#include "nexel32/icomponentfactory.h"
+#include "transferpeer.h"
+#include "velmora_test_paths.h"
+#include "wsessionmanager.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr size_t kBytes = 100u * 1024u * 1024u;
+constexpr uint32_t kMessage = 49152;
+constexpr WORD kFilesApp = 31;
+constexpr WORD kSinkApp = 32;
+
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+void RunOnQtLoop(ReelplayMsgHandler handler, void* param) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [handler, param] { handler(param); }, Qt::QueuedConnection);
+}
+
+// Runs the event loop until pred holds; false after 10 minutes.
+bool Loop(const std::function<bool()>& pred) {
+    const Clock::time_point until = Clock::now() + std::chrono::minutes(10);
+    while (!pred()) {
+        if (Clock::now() > until) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+std::atomic<int> g_ended{0};
+std::atomic<int> g_failed{0};
+
+HRESULT OwnerProc(const void*, DWORD, WPARAM event, LPARAM, DWORD, DWORD) {
+    if (event == TRANSFER_COMPLETE) ++g_ended;
+    if (event == TRANSFER_FAILED) {
+        ++g_failed;
+        ++g_ended;
+    }
+    return S_OK;
+}
+
+// A receiver of bare messages: every data event's bytes go to one file. Its
+// session manager is the transfer server's own (linked in), so that both
+// roads end in the same receiving code.
+class Sink {
+public:
+    Sink(IComponentFactory* factory, const std::string& path) : m_path(path) {
+        HRESULT hr = E_FAIL;
+        m_object = CWSessionManager::Create(nullptr, factory, &hr);
+        m_object->NonDelegatingAddRef();
+        m_sm = static_cast<ISessionManager2*>(static_cast<CWSessionManager*>(m_object));
+        m_sm->Start(0);
+        Self() = this;
+        const GRAIN_NOTIFY n = MakeCallbackNotify(&Sink::Notify, 1, 0);
+        m_sm->RegisterApplication(kSinkApp, &n, 0);
+        m_sm->AddTcpListen(0x0100007F, 0, 1);
+        port = peerlisten::BoundLoopbackPort(m_sm, 0);
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~Sink() {
+        {
+            std::lock_guard<std::mutex> lk(m_mu);
+            m_stop = true;
+        }
+        m_cv.notify_all();
+        m_thread.join();
+        m_sm->Stop();
+        m_object->NonDelegatingRelease();
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    void Reset() {
+        std::lock_guard<std::mutex> lk(m_mu);
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        written = 0;
+    }
+    std::atomic<size_t> written{0};
+    WORD port = 0;
+
+private:
+    static Sink*& Self() {
+        static Sink* self = nullptr;
+        return self;
+    }
+    static HRESULT Notify(const void*, DWORD, WPARAM, LPARAM session, DWORD, DWORD) {
+        Sink* s = Self();
+        {
+            std::lock_guard<std::mutex> lk(s->m_mu);
+            s->m_ready.push_back(static_cast<WORD>(session));
+        }
+        s->m_cv.notify_all();
+        return S_OK;
+    }
+    void Run() {
+        std::unique_lock<std::mutex> lk(m_mu);
+        while (!m_stop) {
+            m_cv.wait(lk, [this] { return m_stop || !m_ready.empty(); });
+            std::vector<WORD> ids;
+            ids.swap(m_ready);
+            for (WORD id : ids) {
+                while (SESSION_EVENT* e = m_sm->GetSessionEvent(id)) {
+                    if (e->kind == SESSION_EVENT_DATA && e->data && m_fd >= 0) {
+                        if (::write(m_fd, e->data, e->length) == static_cast<ssize_t>(e->length)) written += e->length;
+                    }
+                    m_sm->ReleaseSessionEvent(id, e);
+                }
+            }
+        }
+    }
+
+    std::string m_path;
+    FRAMEWORKSDK::INonDelegatingUnknown* m_object = nullptr;
+    ISessionManager2* m_sm = nullptr;
+    std::mutex m_mu;
+    std::condition_variable m_cv;
+    std::vector<WORD> m_ready;
+    bool m_stop = false;
+    int m_fd = -1;
+    std::thread m_thread;
+};
+
+struct Env {
+    Env() {
+        benchcore::App("bench_kvreelplay");
+        const char* tmp = getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kvreel-bench-XXXXXX";
+        std::vector<char> b(pattern.begin(), pattern.end());
+        b.push_back('\0');
+        folder = mkdtemp(b.data());
+        std::filesystem::create_directories(folder + "/sets");
+        source = folder + "/source.bin";
+        {
+            // Half random, half text: the compression has work of both kinds.
+            std::ofstream out(source, std::ios::binary);
+            std::mt19937 rng(7);
+            std::string chunk(1 << 20, '\0');
+            for (size_t mb = 0; mb < kBytes >> 20; ++mb) {
+                for (size_t i = 0; i < chunk.size(); ++i)
+                    chunk[i] = (mb % 2) ? static_cast<char>(rng()) : "velmora file transfer "[i % 22];
+                out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+            }
+        }
+        nexel32::HostOptions options;
+        options.pluginFolders = {testpaths::BinDir()};
+        nexel32::CreateComponentFactory(options, &factory);
+        factory->CreateComponent(CLSID_SessionManager2, IID_ISessionManager2, nullptr,
+                                 reinterpret_cast<void**>(&sessions));
+        sessions->Start(0);
+        factory->CreateComponent(CLSID_Kvreelplay, IID_IKvreelplay2, nullptr, reinterpret_cast<void**>(&reelplay));
+        reelplay->Init(sessions, &RunOnQtLoop);
+        peer = std::make_unique<transferpeer::TransferPeer>(factory);
+        transferpeer::Options po;
+        po.storeFolder = folder + "/sets";
+        po.appId = kFilesApp;
+        peer->Start(po);
+        sink = std::make_unique<Sink>(factory, folder + "/sink.bin");
+    }
+    ~Env() {
+        reelplay->Release();
+        peer->Stop();
+        sink.reset();
+        sessions->Stop();
+        sessions->Release();
+        factory->Release();
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+
+    // One upload of the source; its seconds, or a negative value on failure.
+    double Upload(uint32_t n) {
+        const GUID guid{n, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+        const GRAIN_NOTIFY record = MakeCallbackNotify(&OwnerProc, 1, 0);
+        const std::u16string path(source.begin(), source.end());
+        const int before = g_ended.load();
+        const Clock::time_point start = Clock::now();
+        const int id = reelplay->CreateSender(&guid, 1, 2, kFilesApp, peer->AddrLink().c_str(), 0, path.c_str(),
+                                              nullptr, &record, nullptr);
+        if (id <= 0 || !Loop([&] { return g_ended.load() > before; }) || g_failed.load() != 0) return -1;
+        const double s = Seconds(start, Clock::now());
+        reelplay->Destroy(id);
+        for (const auto& f : peer->Files(guid)) ::unlink(f.path.c_str());
+        lastGuid = guid;
+        return s;
+    }
+
+    // The same bytes on one bare session; seconds, or negative on failure.
+    double Bare() {
+        sink->Reset();
+        std::mutex mu;
+        std::condition_variable cv;
+        static std::atomic<int> events{0};
+        events = 0;
+        const GRAIN_NOTIFY n = MakeCallbackNotify(
+            [](const void*, DWORD, WPARAM, LPARAM, DWORD, DWORD) -> HRESULT {
+                ++events;
+                return S_OK;
+            },
+            1, 0);
+        const int fd = ::open(source.c_str(), O_RDONLY);
+        std::vector<uint8_t> block(kMessage);
+        const Clock::time_point start = Clock::now();
+        const std::string addr = "TCP:127.0.0.1:" + std::to_string(sink->port);
+        const WORD s = sessions->CreateSession(addr.c_str(), 0, kSinkApp, &n);
+        bool connected = false, writable = true, ok = s != 0;
+        size_t sent = 0;
+        bool haveBlock = false;
+        ssize_t len = 0;
+        while (ok && sink->written.load() < kBytes) {
+            while (SESSION_EVENT* e = sessions->GetSessionEvent(s)) {
+                if (e->kind == SESSION_EVENT_CREATED) connected = true;
+                if (e->kind == SESSION_EVENT_WRITABLE) writable = true;
+                if (e->kind == SESSION_EVENT_CLOSED || e->kind == SESSION_EVENT_CREATE_FAILED) ok = false;
+                sessions->ReleaseSessionEvent(s, e);
+            }
+            while (connected && writable && sent < kBytes) {
+                if (!haveBlock) {
+                    len = ::pread(fd, block.data(), kMessage, static_cast<off_t>(sent));
+                    if (len <= 0) break;
+                    haveBlock = true;
+                }
+                const HRESULT hr = sessions->SendData(s, block.data(), static_cast<DWORD>(len));
+                if (hr == E_PENDING) {
+                    writable = false;
+                    break;
+                }
+                if (FAILED(hr)) {
+                    ok = false;
+                    break;
+                }
+                sent += static_cast<size_t>(len);
+                haveBlock = false;
+            }
+            std::this_thread::yield();
+        }
+        const double secs = Seconds(start, Clock::now());
+        sessions->CloseSession(s);
+        ::close(fd);
+        return ok ? secs : -1;
+    }
+
+    std::string folder, source;
+    IComponentFactory* factory = nullptr;
+    ISessionManager2* sessions = nullptr;
+    IKvreelplay2* reelplay = nullptr;
+    std::unique_ptr<transferpeer::TransferPeer> peer;
+    std::unique_ptr<Sink> sink;
+    GUID lastGuid{};
+};
+
+Env& Shared() {
+    static Env env;
+    return env;
+}
+
+void BM_UploadVersusBareSession(benchmark::State& state) {
+    Env& env = Shared();
+    std::vector<double> ratios, up, bare;
+    uint32_t n = 1;
+    for (auto _ : state) {
+        const double u = env.Upload(n++);
+        const double b = env.Bare();
+        if (u <= 0 || b <= 0) {
+            state.SkipWithError("a road failed");
+            break;
+        }
+        up.push_back(u);
+        bare.push_back(b);
+        ratios.push_back(b / u);
+    }
+    state.counters["upload_MBps"] = 100.0 / Median(up);
+    state.counters["bare_MBps"] = 100.0 / Median(bare);
+    state.counters["ratio_vs_bare"] = Median(ratios);
+}
+BENCHMARK(BM_UploadVersusBareSession)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same upload with the handlers run at once on the transfer's thread:
+// what the hop to the event loop costs. Printed only.
+void BM_UploadHandlersAtOnce(benchmark::State& state) {
+    Env& env = Shared();
+    env.reelplay->Init(env.sessions, [](ReelplayMsgHandler handler, void* param) { handler(param); });
+    std::vector<double> up;
+    uint32_t n = 100;
+    for (auto _ : state) {
+        const double u = env.Upload(n++);
+        if (u <= 0) {
+            state.SkipWithError("the upload failed");
+            break;
+        }
+        up.push_back(u);
+    }
+    env.reelplay->Init(env.sessions, &RunOnQtLoop);
+    state.counters["upload_MBps"] = 100.0 / Median(up);
+}
+BENCHMARK(BM_UploadHandlersAtOnce)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CompressVersusGzwrite(benchmark::State& state) {
+    Env& env = Shared();
+    const std::string out = env.folder + "/out.gz";
+    std::vector<double> ratios, job, bare;
+    for (auto _ : state) {
+        const Clock::time_point a = Clock::now();
+        const uint32_t size = kvreelplay::CompressFile(env.source.c_str(), out.c_str(), 1, nullptr);
+        const Clock::time_point b = Clock::now();
+        gzFile gz = gzopen(out.c_str(), "wb1");
+        const int fd = ::open(env.source.c_str(), O_RDONLY);
+        std::vector<char> block(0x8000);
+        ssize_t r;
+        while ((r = ::read(fd, block.data(), block.size())) > 0) gzwrite(gz, block.data(), static_cast<unsigned>(r));
+        ::close(fd);
+        gzclose(gz);
+        const Clock::time_point c = Clock::now();
+        if (size == 0) {
+            state.SkipWithError("the job failed");
+            break;
+        }
+        job.push_back(Seconds(a, b));
+        bare.push_back(Seconds(b, c));
+        ratios.push_back(Seconds(a, b) / Seconds(b, c));
+    }
+    ::unlink(out.c_str());
+    state.counters["job_s"] = Median(job);
+    state.counters["gzwrite_s"] = Median(bare);
+    state.counters["ratio_vs_gzwrite"] = Median(ratios);
+}
+BENCHMARK(BM_CompressVersusGzwrite)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Download(benchmark::State& state) {
+    Env& env = Shared();
+    const GUID guid{0xD0D0, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+    {
+        std::ifstream in(env.source, std::ios::binary);
+        std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        env.peer->AddSet(guid, 2, "Big", {{"big.bin", data}});
+    }
+    const std::string folder = env.folder + "/down";
+    const std::u16string path(folder.begin(), folder.end());
+    std::vector<double> secs;
+    for (auto _ : state) {
+        std::filesystem::remove_all(folder);
+        const GRAIN_NOTIFY record = MakeCallbackNotify(&OwnerProc, 1, 0);
+        const int before = g_ended.load();
+        const Clock::time_point start = Clock::now();
+        const int id = env.reelplay->CreateReceiver(&guid, 1, 2, kFilesApp, env.peer->AddrLink().c_str(), path.c_str(),
+                                                    nullptr, 0, &record, nullptr);
+        if (id <= 0 || !Loop([&] { return g_ended.load() > before; }) || g_failed.load() != 0) {
+            state.SkipWithError("the download failed");
+            break;
+        }
+        secs.push_back(Seconds(start, Clock::now()));
+        env.reelplay->Destroy(id);
+    }
+    state.counters["download_MBps"] = 100.0 / Median(secs);
+}
+BENCHMARK(BM_Download)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
