@@ -61,7 +61,7 @@ struct Decoder {
     void* xvid = nullptr;
     int width = 0;
     int height = 0;
-    bool sizeMatches = true;  // the stream's last VOL announced the open size
+    bool sizeMatches = false;  // the stream's last VOL announced the open size
     std::vector<uint8_t> in;
 };
 
@@ -157,10 +157,10 @@ VCodecHandle WINAPI DecOpen(BITMAPINFOHEADER* format) {
     auto dec = std::make_unique<Decoder>();
     dec->width = format->biWidth;
     dec->height = format->biHeight < 0 ? -format->biHeight : format->biHeight;
+    // Created without a size: xvidcore takes the size from the stream's VOL
+    // header and reports each one, which is checked against the open size.
     xvid_dec_create_t create{};
     create.version = XVID_VERSION;
-    create.width = dec->width;
-    create.height = dec->height;
     if (xvid_decore(nullptr, XVID_DEC_CREATE, &create, nullptr) < 0 || !create.handle) return nullptr;
     dec->xvid = create.handle;
     return dec.release();
