@@ -166,36 +166,7 @@ public:
     const WMV9Settings& settings() const { return m_settings; }
 
 private:
-    HRESULT WriteProperties() {
-        const WMV9Settings& s = m_settings;
-        HRESULT hr = S_OK;
-        auto w = [&](const char* name, const PropValue& v) {
-            if (SUCCEEDED(hr)) hr = m_dmo->WriteProperty(name, v);
-        };
-        switch (s.vbrMode) {
-            case 0: w("_VBRENABLED", Bool(false)), w("_PASSESUSED", I4(1)), w("_RAVG", I4(s.bitrate)); break;
-            case 1: w("_VBRENABLED", Bool(false)), w("_PASSESUSED", I4(2)); break;
-            case 2: w("_VBRENABLED", Bool(true)), w("_PASSESUSED", I4(1)), w("_VBRQUALITY", I4(s.vbrQuality)); break;
-            case 3: w("_VBRENABLED", Bool(true)), w("_PASSESUSED", I4(2)); break;
-            case 4:
-                w("_VBRENABLED", Bool(true)), w("_PASSESUSED", I4(2)), w("_RAVG", I4(s.bitrate));
-                w("_RMAX", I4(s.peakBitrate)), w("_BMAX", I4(s.peakBufferMs));
-                break;
-            default: break;
-        }
-        w("_VIDEOWINDOW", I4(s.videoWindowMs));
-        const DWORD o = s.outputSubtype;
-        if (o == kWMV1 || o == kWMV2 || o == kWMV3) {
-            static const char* const kProfiles[] = {"MP", "SP", "CP"};
-            if (s.profile < 0 || s.profile > 2) return FAILED(hr) ? hr : kErrProfile;
-            w("_DECODERCOMPLEXITYREQUESTED", Bstr(kProfiles[s.profile]));
-            w("_INTERLACEDCODINGENABLED", Bool(s.interlaced != 0));
-        }
-        w("_COMPLEXITYEX", I4(s.complexity));
-        w("_KEYDIST", I4(s.keyDistanceMs));
-        w("_CRISP", I4(s.crispness));
-        return hr;
-    }
+    HRESULT WriteProperties() { return WriteEncoderProperties(*m_dmo, m_settings); }
 
     WMV9Settings m_settings;
     std::unique_ptr<IWmvMediaObject> m_dmo;
@@ -495,6 +466,36 @@ void ApplyDefaults(WMV9Settings* s) {
     if (s->peakBitrate <= 0) s->peakBitrate = 900000;
     if (s->peakBufferMs <= 0) s->peakBufferMs = 5000;
     if (s->vbrQuality <= 0) s->vbrQuality = 80;
+}
+
+HRESULT WriteEncoderProperties(IWmvMediaObject& dmo, const WMV9Settings& s) {
+    HRESULT hr = S_OK;
+    auto w = [&](const char* name, const PropValue& v) {
+        if (SUCCEEDED(hr)) hr = dmo.WriteProperty(name, v);
+    };
+    switch (s.vbrMode) {
+        case 0: w("_VBRENABLED", Bool(false)), w("_PASSESUSED", I4(1)), w("_RAVG", I4(s.bitrate)); break;
+        case 1: w("_VBRENABLED", Bool(false)), w("_PASSESUSED", I4(2)); break;
+        case 2: w("_VBRENABLED", Bool(true)), w("_PASSESUSED", I4(1)), w("_VBRQUALITY", I4(s.vbrQuality)); break;
+        case 3: w("_VBRENABLED", Bool(true)), w("_PASSESUSED", I4(2)); break;
+        case 4:
+            w("_VBRENABLED", Bool(true)), w("_PASSESUSED", I4(2)), w("_RAVG", I4(s.bitrate));
+            w("_RMAX", I4(s.peakBitrate)), w("_BMAX", I4(s.peakBufferMs));
+            break;
+        default: break;
+    }
+    w("_VIDEOWINDOW", I4(s.videoWindowMs));
+    const DWORD o = s.outputSubtype;
+    if (o == kWMV1 || o == kWMV2 || o == kWMV3) {
+        static const char* const kProfiles[] = {"MP", "SP", "CP"};
+        if (s.profile < 0 || s.profile > 2) return FAILED(hr) ? hr : kErrProfile;
+        w("_DECODERCOMPLEXITYREQUESTED", Bstr(kProfiles[s.profile]));
+        w("_INTERLACEDCODINGENABLED", Bool(s.interlaced != 0));
+    }
+    w("_COMPLEXITYEX", I4(s.complexity));
+    w("_KEYDIST", I4(s.keyDistanceMs));
+    w("_CRISP", I4(s.crispness));
+    return hr;
 }
 
 void SetMediaObjectFactory(MediaObjectFactory factory) { g_factory = factory ? factory : SystemFactory; }

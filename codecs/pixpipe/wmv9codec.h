@@ -105,6 +105,11 @@ struct IWmvMediaObject {
     virtual HRESULT Discontinuity() = 0;
 };
 
+// Writes the encoder properties of settings in their order (VBR mode,
+// video window, complexity profile, interlacing, complexity, key distance,
+// crispness); the first failure ends it.
+HRESULT WriteEncoderProperties(IWmvMediaObject& dmo, const WMV9Settings& settings);
+
 enum class MediaObjectKind { WmvEncoder, ScreenEncoder, WmvDecoder };
 using MediaObjectFactory = HRESULT (*)(MediaObjectKind kind, std::unique_ptr<IWmvMediaObject>* object);
 // Replaces the factory (tests); null restores the system one, which has no
