@@ -3,8 +3,8 @@
 #include <libyuv.h>
 #include <xvid.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "codecs/vcodec.h"
@@ -21,11 +21,16 @@ Kind KindOf(const BITMAPINFOHEADER& f) {
     const DWORD c = f.biCompression;
     if (c == kBiRgb || c == kBiBitfields) {
         switch (f.biBitCount) {
-            case 15: return Kind::Rgb555;
-            case 16: return Kind::Rgb565;
-            case 24: return Kind::Rgb24;
-            case 32: return Kind::Rgb32;
-            default: return Kind::Unknown;
+            case 15:
+                return Kind::Rgb555;
+            case 16:
+                return Kind::Rgb565;
+            case 24:
+                return Kind::Rgb24;
+            case 32:
+                return Kind::Rgb32;
+            default:
+                return Kind::Unknown;
         }
     }
     if (c == MakeFourCC('R', 'G', 'B', '5')) return Kind::Rgb555;
@@ -34,7 +39,8 @@ Kind KindOf(const BITMAPINFOHEADER& f) {
     if (c == MakeFourCC('Y', 'V', '1', '2')) return Kind::YV12;
     if (c == MakeFourCC('N', 'V', '1', '2')) return Kind::NV12;
     if (c == MakeFourCC('N', 'V', '2', '1')) return Kind::NV21;
-    if (c == MakeFourCC('V', '4', '2', '2') || c == MakeFourCC('Y', 'U', 'Y', '2') || c == MakeFourCC('Y', 'U', 'Y', 'V'))
+    if (c == MakeFourCC('V', '4', '2', '2') || c == MakeFourCC('Y', 'U', 'Y', '2') ||
+        c == MakeFourCC('Y', 'U', 'Y', 'V'))
         return Kind::YUY2;
     if (c == MakeFourCC('H', 'D', 'Y', 'C') || c == MakeFourCC('U', 'Y', 'V', 'Y')) return Kind::UYVY;
     if (c == MakeFourCC('Y', 'V', 'Y', 'U')) return Kind::YVYU;
@@ -51,23 +57,35 @@ int BytesPerPixel(Kind k) {
         case Kind::Rgb565:
         case Kind::YUY2:
         case Kind::UYVY:
-        case Kind::YVYU: return 2;
-        case Kind::Rgb24: return 3;
-        case Kind::Rgb32: return 4;
-        default: return 1;
+        case Kind::YVYU:
+            return 2;
+        case Kind::Rgb24:
+            return 3;
+        case Kind::Rgb32:
+            return 4;
+        default:
+            return 1;
     }
 }
 
 int XvidCsp(Kind k) {
     switch (k) {
-        case Kind::Rgb555: return XVID_CSP_RGB555;
-        case Kind::Rgb565: return XVID_CSP_RGB565;
-        case Kind::Rgb24: return XVID_CSP_BGR;
-        case Kind::Rgb32: return XVID_CSP_BGRA;
-        case Kind::YUY2: return XVID_CSP_YUY2;
-        case Kind::UYVY: return XVID_CSP_UYVY;
-        case Kind::YVYU: return XVID_CSP_YVYU;
-        default: return 0;
+        case Kind::Rgb555:
+            return XVID_CSP_RGB555;
+        case Kind::Rgb565:
+            return XVID_CSP_RGB565;
+        case Kind::Rgb24:
+            return XVID_CSP_BGR;
+        case Kind::Rgb32:
+            return XVID_CSP_BGRA;
+        case Kind::YUY2:
+            return XVID_CSP_YUY2;
+        case Kind::UYVY:
+            return XVID_CSP_UYVY;
+        case Kind::YVYU:
+            return XVID_CSP_YVYU;
+        default:
+            return 0;
     }
 }
 
@@ -86,7 +104,7 @@ Packed422 LayoutOf(Kind k) {
 struct Geometry {
     Kind kind = Kind::Unknown;
     int fullHeight = 0;
-    int width = 0;  // even
+    int width = 0;   // even
     int height = 0;  // even
 };
 
@@ -130,7 +148,8 @@ uint8_t* RowsFrom(uint8_t* p, const Geometry& g, int stride, bool bottomUp, int*
 }
 
 void CopyPlane(const uint8_t* src, int ss, uint8_t* dst, int ds, int rowBytes, int rows) {
-    for (int r = 0; r < rows; ++r) std::memcpy(dst + static_cast<int64_t>(r) * ds, src + static_cast<int64_t>(r) * ss, rowBytes);
+    for (int r = 0; r < rows; ++r)
+        std::memcpy(dst + static_cast<int64_t>(r) * ds, src + static_cast<int64_t>(r) * ss, rowBytes);
 }
 
 // The 4:2:2 to 4:2:0 kernel: luma copied, chroma of two rows averaged.
@@ -159,11 +178,16 @@ void Packed422ToPlanar(Kind k, const uint8_t* src, int ss, const Planes& d, int 
 // RGB to planar 4:2:0 through libyuv's BT.601 studio-range routines.
 bool RgbToPlanar(Kind k, const uint8_t* src, int ss, const Planes& d, int w, int h) {
     switch (k) {
-        case Kind::Rgb24: return libyuv::RGB24ToI420(src, ss, d.y, d.sy, d.u, d.sc, d.v, d.sc, w, h) == 0;
-        case Kind::Rgb32: return libyuv::ARGBToI420(src, ss, d.y, d.sy, d.u, d.sc, d.v, d.sc, w, h) == 0;
-        case Kind::Rgb565: return libyuv::RGB565ToI420(src, ss, d.y, d.sy, d.u, d.sc, d.v, d.sc, w, h) == 0;
-        case Kind::Rgb555: return libyuv::ARGB1555ToI420(src, ss, d.y, d.sy, d.u, d.sc, d.v, d.sc, w, h) == 0;
-        default: return false;
+        case Kind::Rgb24:
+            return libyuv::RGB24ToI420(src, ss, d.y, d.sy, d.u, d.sc, d.v, d.sc, w, h) == 0;
+        case Kind::Rgb32:
+            return libyuv::ARGBToI420(src, ss, d.y, d.sy, d.u, d.sc, d.v, d.sc, w, h) == 0;
+        case Kind::Rgb565:
+            return libyuv::RGB565ToI420(src, ss, d.y, d.sy, d.u, d.sc, d.v, d.sc, w, h) == 0;
+        case Kind::Rgb555:
+            return libyuv::ARGB1555ToI420(src, ss, d.y, d.sy, d.u, d.sc, d.v, d.sc, w, h) == 0;
+        default:
+            return false;
     }
 }
 
@@ -172,17 +196,38 @@ bool RgbToPlanar(Kind k, const uint8_t* src, int ss, const Planes& d, int w, int
 bool EngineColorspace(const BITMAPINFOHEADER& format, uint32_t* code) {
     uint32_t c = 0;
     switch (KindOf(format)) {
-        case Kind::Rgb555: c = kCspRgb555; break;
-        case Kind::Rgb565: c = kCspRgb565; break;
-        case Kind::Rgb24: c = kCspRgb24; break;
-        case Kind::Rgb32: c = kCspRgb32; break;
-        case Kind::I420: c = kCspI420; break;
-        case Kind::YV12: c = kCspYV12; break;
-        case Kind::NV12: c = kCspNV12; break;
-        case Kind::YUY2: c = kCspYUY2; break;
-        case Kind::UYVY: c = kCspUYVY; break;
-        case Kind::YVYU: c = kCspYVYU; break;
-        default: return false;
+        case Kind::Rgb555:
+            c = kCspRgb555;
+            break;
+        case Kind::Rgb565:
+            c = kCspRgb565;
+            break;
+        case Kind::Rgb24:
+            c = kCspRgb24;
+            break;
+        case Kind::Rgb32:
+            c = kCspRgb32;
+            break;
+        case Kind::I420:
+            c = kCspI420;
+            break;
+        case Kind::YV12:
+            c = kCspYV12;
+            break;
+        case Kind::NV12:
+            c = kCspNV12;
+            break;
+        case Kind::YUY2:
+            c = kCspYUY2;
+            break;
+        case Kind::UYVY:
+            c = kCspUYVY;
+            break;
+        case Kind::YVYU:
+            c = kCspYVYU;
+            break;
+        default:
+            return false;
     }
     if (code) *code = c;
     return true;
@@ -238,7 +283,7 @@ struct ConvertEngine {
     Geometry dst;
     bool flip = false;
     static constexpr size_t kPadding = 256;
-    std::vector<uint8_t> yv12;  // contiguous YV12 at the even size, for xvidcore
+    std::vector<uint8_t> yv12;    // contiguous YV12 at the even size, for xvidcore
     std::vector<uint8_t> packed;  // xvidcore's output rows
 
     // Planar 4:2:0 (the YV12 scratch) to a packed format. xvidcore's
@@ -324,6 +369,15 @@ struct ConvertEngine {
             return true;
         }
         if (IsPlanar(src.kind)) {
+            if (dst.kind == Kind::YUY2 || dst.kind == Kind::UYVY) {
+                // The 4:2:0 to 4:2:2 kernel: libyuv's, straight into the
+                // destination (a negative height flips).
+                const Planes a = PlanesOf(src, sp, ss);
+                const int hh = flip ? -h : h;
+                if (dst.kind == Kind::YUY2)
+                    return libyuv::I420ToYUY2(a.y, a.sy, a.u, a.sc, a.v, a.sc, d, ds, w, hh) == 0;
+                return libyuv::I420ToUYVY(a.y, a.sy, a.u, a.sc, a.v, a.sc, d, ds, w, hh) == 0;
+            }
             // A source flip is the same as a destination flip.
             PlanarToScratch(PlanesOf(src, sp, ss), false);
             return XvidOut(d, ds, IsRgb(dst.kind) != flip);

@@ -2,8 +2,9 @@
 // formats (two BITMAPINFOHEADER records and a vertical-flip flag), then one
 // picture per Convert. NV12 and NV21 go through libyuv (TlibyuvConverter);
 // every other pair goes through the conversion engine: xvidcore's output
-// routines from planar 4:2:0, libyuv's BT.601 input routines for RGB, and
-// our own 4:2:2 kernels.
+// routines from planar 4:2:0 to RGB and YVYU, libyuv's BT.601 input routines
+// from RGB, libyuv's 4:2:0 to 4:2:2 kernel for YUY2 and UYVY, and our own
+// 4:2:2 to 4:2:0 kernel.
 //
 // RGB pictures are bottom-up, as Windows bitmaps are stored. Conversions use
 // the picture's width and height rounded down to even numbers.

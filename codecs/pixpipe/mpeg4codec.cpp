@@ -205,8 +205,8 @@ void UnbindMpeg4Library() {
 int32_t WINAPI SoftEncReset(VCodecHandle, int32_t, VEncParams*) { return 1; }
 
 const VCodecTable& Mpeg4CodecTable() {
-    static const VCodecTable table = {GetInfo, EncOpen, Encode, SoftEncReset, EncClose, DecOpen, Decode, DecClose,
-                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    static const VCodecTable table = {GetInfo,  EncOpen, Encode,  SoftEncReset, EncClose, DecOpen, Decode,
+                                      DecClose, nullptr, nullptr, nullptr,      nullptr,  nullptr, nullptr};
     return table;
 }
 

@@ -68,8 +68,9 @@ void CQualityController::OnFrame(uint32_t frameBytes, int& changed) {
         m_underPeak = static_cast<int32_t>(std::max(bits, static_cast<double>(m_underPeak)));
         if (m_underWindows >= kUnderWindowsToRaise) {
             // An empty peak (nothing encoded) raises by the most allowed.
-            const double ratio =
-                m_underPeak > 0 ? std::min(1.5, (m_target - m_underPeak) / static_cast<double>(m_underPeak) + 1.0) : 1.5;
+            const double ratio = m_underPeak > 0
+                                     ? std::min(1.5, (m_target - m_underPeak) / static_cast<double>(m_underPeak) + 1.0)
+                                     : 1.5;
             const double raised = std::min(m_normBitrate * ratio, static_cast<double>(kMaxNormBitrate));
             m_normBitrate = static_cast<int32_t>(raised);
             m_quality = Lookup(m_table, m_normBitrate);

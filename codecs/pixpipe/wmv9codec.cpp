@@ -29,19 +29,44 @@ MediaObjectFactory g_factory = SystemFactory;
 // Subtype and bits per pixel of a colour code; false for an unknown code.
 bool CodeInfo(int32_t code, DWORD* subtype, int* bits) {
     switch (code) {
-        case kColorIYUV: *subtype = MakeFourCC('I', 'Y', 'U', 'V'), *bits = 12; return true;
-        case kColorI420: *subtype = MakeFourCC('I', '4', '2', '0'), *bits = 12; return true;
-        case kColorYV12: *subtype = MakeFourCC('Y', 'V', '1', '2'), *bits = 12; return true;
-        case kColorYUY2: *subtype = MakeFourCC('Y', 'U', 'Y', '2'), *bits = 16; return true;
-        case kColorYUYV: *subtype = MakeFourCC('Y', 'U', 'Y', 'V'), *bits = 16; return true;
-        case kColorUYVY: *subtype = MakeFourCC('U', 'Y', 'V', 'Y'), *bits = 16; return true;
-        case kColorYVU9: *subtype = MakeFourCC('Y', 'V', 'U', '9'), *bits = 9; return true;
-        case kColorRGB8: *subtype = 0, *bits = 8; return true;
-        case kColorRGB555: *subtype = 0, *bits = 16; return true;
-        case kColorRGB565: *subtype = 0, *bits = 16; return true;
-        case kColorRGB24: *subtype = 0, *bits = 24; return true;
-        case kColorRGB32: *subtype = 0, *bits = 32; return true;
-        default: return false;
+        case kColorIYUV:
+            *subtype = MakeFourCC('I', 'Y', 'U', 'V'), *bits = 12;
+            return true;
+        case kColorI420:
+            *subtype = MakeFourCC('I', '4', '2', '0'), *bits = 12;
+            return true;
+        case kColorYV12:
+            *subtype = MakeFourCC('Y', 'V', '1', '2'), *bits = 12;
+            return true;
+        case kColorYUY2:
+            *subtype = MakeFourCC('Y', 'U', 'Y', '2'), *bits = 16;
+            return true;
+        case kColorYUYV:
+            *subtype = MakeFourCC('Y', 'U', 'Y', 'V'), *bits = 16;
+            return true;
+        case kColorUYVY:
+            *subtype = MakeFourCC('U', 'Y', 'V', 'Y'), *bits = 16;
+            return true;
+        case kColorYVU9:
+            *subtype = MakeFourCC('Y', 'V', 'U', '9'), *bits = 9;
+            return true;
+        case kColorRGB8:
+            *subtype = 0, *bits = 8;
+            return true;
+        case kColorRGB555:
+            *subtype = 0, *bits = 16;
+            return true;
+        case kColorRGB565:
+            *subtype = 0, *bits = 16;
+            return true;
+        case kColorRGB24:
+            *subtype = 0, *bits = 24;
+            return true;
+        case kColorRGB32:
+            *subtype = 0, *bits = 32;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -78,13 +103,13 @@ public:
         in.header.biSizeImage = static_cast<DWORD>(stride * m_settings.height);
         in.bitrate = static_cast<int64_t>(in.header.biSizeImage * m_settings.frameRate * 8);
         in.frameDuration = static_cast<int64_t>(10000000 / m_settings.frameRate);
-        if (m_settings.interlaced &&
-            (m_settings.colorCode == kColorIYUV || m_settings.colorCode == kColorI420))
+        if (m_settings.interlaced && (m_settings.colorCode == kColorIYUV || m_settings.colorCode == kColorI420))
             return false;
         const bool screen = m_settings.outputSubtype == kMSS1 || m_settings.outputSubtype == kMSS2;
         HRESULT hr = g_factory(screen ? MediaObjectKind::ScreenEncoder : MediaObjectKind::WmvEncoder, &m_dmo);
         if (FAILED(hr) || !m_dmo) {
-            std::printf("Create encoder instance failed,hr = 0x%08x.\n", static_cast<unsigned>(FAILED(hr) ? hr : E_FAIL));
+            std::printf("Create encoder instance failed,hr = 0x%08x.\n",
+                        static_cast<unsigned>(FAILED(hr) ? hr : E_FAIL));
             m_dmo.reset();
             return false;
         }
@@ -124,7 +149,8 @@ public:
         }
         hr = m_dmo->GetOutputSizeInfo(&outSize);
         if (hr != S_OK) {
-            std::printf("GetOutputSizeInfo failed,hr = 0x%08x.\n", static_cast<unsigned>(FAILED(hr) ? hr : kErrOutputSize));
+            std::printf("GetOutputSizeInfo failed,hr = 0x%08x.\n",
+                        static_cast<unsigned>(FAILED(hr) ? hr : kErrOutputSize));
             m_dmo.reset();
             return false;
         }
@@ -141,9 +167,9 @@ public:
     int Encode(VCodecFrame* frame, const BITMAPINFOHEADER& format) {
         frame->outputLength = 0;
         const HRESULT accept = m_dmo->AcceptsInput();
-        HRESULT hr = accept == S_OK ? m_dmo->ProcessInput(frame->data, static_cast<uint32_t>(frame->dataLength),
-                                                          frame->keyFrame)
-                                    : kErrInputNotAccepted;
+        HRESULT hr = accept == S_OK
+                         ? m_dmo->ProcessInput(frame->data, static_cast<uint32_t>(frame->dataLength), frame->keyFrame)
+                         : kErrInputNotAccepted;
         uint32_t length = 0;
         bool sync = false;
         if (SUCCEEDED(hr))
@@ -191,7 +217,8 @@ public:
             const bool same = m_dmo && view.privateLength == m_privateData.size() &&
                               std::memcmp(view.privateData, m_privateData.data(), view.privateLength) == 0;
             if (!same) {
-                std::printf("PrivateData == 0,So Set Private Data,Length = %d.\n", static_cast<int>(view.privateLength));
+                std::printf("PrivateData == 0,So Set Private Data,Length = %d.\n",
+                            static_cast<int>(view.privateLength));
                 m_dmo.reset();
                 m_privateData.assign(view.privateData, view.privateData + view.privateLength);
                 std::printf("WMV Decoder,Set Private Data,Length = %d.\n", static_cast<int>(view.privateLength));
@@ -257,11 +284,19 @@ private:
         DWORD compression = 0;
         int bits = 0;
         switch (m_colorCode) {
-            case kColorRGB8: bits = 8; break;
-            case kColorRGB24: bits = 24; break;
-            case kColorRGB32: bits = 32; break;
+            case kColorRGB8:
+                bits = 8;
+                break;
+            case kColorRGB24:
+                bits = 24;
+                break;
+            case kColorRGB32:
+                bits = 32;
+                break;
             case kColorRGB555:
-            case kColorRGB565: compression = kBiBitfields, bits = 16; break;
+            case kColorRGB565:
+                compression = kBiBitfields, bits = 16;
+                break;
             default:
                 if (!CodeInfo(m_colorCode, &compression, &bits)) return kErrOutputMatch;
         }
@@ -407,31 +442,53 @@ void WINAPI DecClose(VCodecHandle handle) { delete static_cast<WMV9Decoder*>(han
 
 int32_t EncoderColorCode(const BITMAPINFOHEADER& f) {
     switch (f.biCompression) {
-        case MakeFourCC('I', '4', '2', '0'): return kColorI420;
-        case MakeFourCC('Y', 'V', '1', '2'): return kColorYV12;
-        case MakeFourCC('Y', 'U', 'Y', '2'): return kColorYUY2;
-        case MakeFourCC('Y', 'V', 'Y', 'U'): return kColorYVYU;
-        case MakeFourCC('I', 'Y', 'U', 'V'): return kColorIYUV;
-        case MakeFourCC('Y', 'U', 'Y', 'V'): return kColorYUYV;
-        case MakeFourCC('U', 'Y', 'V', 'Y'): return kColorUYVY;
+        case MakeFourCC('I', '4', '2', '0'):
+            return kColorI420;
+        case MakeFourCC('Y', 'V', '1', '2'):
+            return kColorYV12;
+        case MakeFourCC('Y', 'U', 'Y', '2'):
+            return kColorYUY2;
+        case MakeFourCC('Y', 'V', 'Y', 'U'):
+            return kColorYVYU;
+        case MakeFourCC('I', 'Y', 'U', 'V'):
+            return kColorIYUV;
+        case MakeFourCC('Y', 'U', 'Y', 'V'):
+            return kColorYUYV;
+        case MakeFourCC('U', 'Y', 'V', 'Y'):
+            return kColorUYVY;
         case kBiRgb:
-            return f.biBitCount == 16 ? kColorRGB555 : f.biBitCount == 24 ? kColorRGB24 : f.biBitCount == 32 ? kColorRGB32 : kColorNone;
-        default: return kColorNone;
+            return f.biBitCount == 16   ? kColorRGB555
+                   : f.biBitCount == 24 ? kColorRGB24
+                   : f.biBitCount == 32 ? kColorRGB32
+                                        : kColorNone;
+        default:
+            return kColorNone;
     }
 }
 
 int32_t DecoderColorCode(const BITMAPINFOHEADER& f) {
     switch (f.biCompression) {
-        case MakeFourCC('I', '4', '2', '0'): return kColorI420;
-        case MakeFourCC('Y', 'V', '1', '2'): return kColorYV12;
-        case MakeFourCC('Y', 'U', 'Y', '2'): return kColorYUY2;
-        case MakeFourCC('Y', 'V', 'Y', 'U'): return kColorYVYU;
-        case MakeFourCC('I', 'Y', 'U', 'V'): return kColorIYUV;
-        case MakeFourCC('Y', 'U', 'Y', 'V'): return kColorYUYV;
-        case kBiBitfields: return kColorRGB565;
+        case MakeFourCC('I', '4', '2', '0'):
+            return kColorI420;
+        case MakeFourCC('Y', 'V', '1', '2'):
+            return kColorYV12;
+        case MakeFourCC('Y', 'U', 'Y', '2'):
+            return kColorYUY2;
+        case MakeFourCC('Y', 'V', 'Y', 'U'):
+            return kColorYVYU;
+        case MakeFourCC('I', 'Y', 'U', 'V'):
+            return kColorIYUV;
+        case MakeFourCC('Y', 'U', 'Y', 'V'):
+            return kColorYUYV;
+        case kBiBitfields:
+            return kColorRGB565;
         case kBiRgb:
-            return f.biBitCount == 16 ? kColorRGB555 : f.biBitCount == 24 ? kColorRGB24 : f.biBitCount == 32 ? kColorRGB32 : kColorNone;
-        default: return kColorNone;
+            return f.biBitCount == 16   ? kColorRGB555
+                   : f.biBitCount == 24 ? kColorRGB24
+                   : f.biBitCount == 32 ? kColorRGB32
+                                        : kColorNone;
+        default:
+            return kColorNone;
     }
 }
 
@@ -451,8 +508,8 @@ bool FillSettings(const BITMAPINFOHEADER& format, const VEncParams& params, WMV9
     s->height = format.biHeight;
     s->frameRate = params.frameRate < 1 ? 15.0 : params.frameRate;
     s->bitrate = params.bitrate;
-    s->keyDistanceMs = static_cast<int32_t>(static_cast<int64_t>(params.keyFrameInterval) * 1000 /
-                                            static_cast<int64_t>(s->frameRate));
+    s->keyDistanceMs =
+        static_cast<int32_t>(static_cast<int64_t>(params.keyFrameInterval) * 1000 / static_cast<int64_t>(s->frameRate));
     s->crispness = params.crispness;
     s->vbrQuality = params.quality;
     return true;
@@ -474,15 +531,24 @@ HRESULT WriteEncoderProperties(IWmvMediaObject& dmo, const WMV9Settings& s) {
         if (SUCCEEDED(hr)) hr = dmo.WriteProperty(name, v);
     };
     switch (s.vbrMode) {
-        case 0: w("_VBRENABLED", Bool(false)), w("_PASSESUSED", I4(1)), w("_RAVG", I4(s.bitrate)); break;
-        case 1: w("_VBRENABLED", Bool(false)), w("_PASSESUSED", I4(2)); break;
-        case 2: w("_VBRENABLED", Bool(true)), w("_PASSESUSED", I4(1)), w("_VBRQUALITY", I4(s.vbrQuality)); break;
-        case 3: w("_VBRENABLED", Bool(true)), w("_PASSESUSED", I4(2)); break;
+        case 0:
+            w("_VBRENABLED", Bool(false)), w("_PASSESUSED", I4(1)), w("_RAVG", I4(s.bitrate));
+            break;
+        case 1:
+            w("_VBRENABLED", Bool(false)), w("_PASSESUSED", I4(2));
+            break;
+        case 2:
+            w("_VBRENABLED", Bool(true)), w("_PASSESUSED", I4(1)), w("_VBRQUALITY", I4(s.vbrQuality));
+            break;
+        case 3:
+            w("_VBRENABLED", Bool(true)), w("_PASSESUSED", I4(2));
+            break;
         case 4:
             w("_VBRENABLED", Bool(true)), w("_PASSESUSED", I4(2)), w("_RAVG", I4(s.bitrate));
             w("_RMAX", I4(s.peakBitrate)), w("_BMAX", I4(s.peakBufferMs));
             break;
-        default: break;
+        default:
+            break;
     }
     w("_VIDEOWINDOW", I4(s.videoWindowMs));
     const DWORD o = s.outputSubtype;
@@ -540,8 +606,9 @@ int ParseFrame(const uint8_t* data, uint32_t length, FrameView* view) {
 }
 
 const VCodecTable& Wmv9CodecTable() {
-    static const VCodecTable table = {GetInfo, EncOpen,  Encode,  pixpipe::SoftEncReset, EncClose, DecOpen, Decode,
-                                      DecClose, nullptr, nullptr, nullptr,               nullptr,  nullptr, nullptr};
+    static const VCodecTable table = {
+        GetInfo, EncOpen, Encode, pixpipe::SoftEncReset, EncClose, DecOpen, Decode, DecClose, nullptr, nullptr, nullptr,
+        nullptr, nullptr, nullptr};
     return table;
 }
 

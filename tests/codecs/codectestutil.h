@@ -19,7 +19,7 @@ inline BITMAPINFOHEADER Format(int w, int h, DWORD compression, int bits) {
     f.biCompression = compression;
     const int stride = compression == kBiRgb || compression == kBiBitfields ? (w * bits / 8 + 3) & ~3 : w * bits / 8;
     f.biSizeImage = compression == kBiRgb || compression == kBiBitfields ? static_cast<DWORD>(stride * h)
-                                                                          : static_cast<DWORD>(w * h * bits / 8);
+                                                                         : static_cast<DWORD>(w * h * bits / 8);
     return f;
 }
 

@@ -25,8 +25,8 @@ std::vector<uint8_t> SolidI420(int w, int h, uint8_t y, uint8_t u, uint8_t v) {
     return p;
 }
 
-int Convert(CImgConverter& c, const BITMAPINFOHEADER& sf, const std::vector<uint8_t>& src,
-            const BITMAPINFOHEADER& df, std::vector<uint8_t>& dst) {
+int Convert(CImgConverter& c, const BITMAPINFOHEADER& sf, const std::vector<uint8_t>& src, const BITMAPINFOHEADER& df,
+            std::vector<uint8_t>& dst) {
     const int ss = GRAINImageFilter::DefaultStride(sf), ds = GRAINImageFilter::DefaultStride(df);
     return c.Convert(src.data(), static_cast<uint32_t>(src.size()), ss, dst.data(), static_cast<uint32_t>(dst.size()),
                      ds);
@@ -145,7 +145,8 @@ TEST(ImgConverter, NV12AndNV21EqualBareLibyuv) {
     const std::vector<uint8_t> src = codectest::MovingI420(w, h, 3);
     const BITMAPINFOHEADER i420 = Format(w, h, kI420, 12);
     for (const bool nv21 : {false, true}) {
-        const BITMAPINFOHEADER nv = Format(w, h, nv21 ? MakeFourCC('N', 'V', '2', '1') : MakeFourCC('N', 'V', '1', '2'), 12);
+        const BITMAPINFOHEADER nv =
+            Format(w, h, nv21 ? MakeFourCC('N', 'V', '2', '1') : MakeFourCC('N', 'V', '1', '2'), 12);
         CImgConverter c;
         ASSERT_EQ(1, c.Setup(&i420, &nv, false));
         EXPECT_EQ(CImgConverter::Path::Libyuv, c.path());
@@ -165,9 +166,11 @@ TEST(ImgConverter, NV12AndNV21EqualBareLibyuv) {
         ASSERT_EQ(1, Convert(b, nv, bare, i420, ours2));
         uint8_t* du = bare2.data() + w * h;
         if (nv21)
-            libyuv::NV21ToI420(bare.data(), w, bare.data() + w * h, w, bare2.data(), w, du, w / 2, du + w * h / 4, w / 2, w, h);
+            libyuv::NV21ToI420(bare.data(), w, bare.data() + w * h, w, bare2.data(), w, du, w / 2, du + w * h / 4,
+                               w / 2, w, h);
         else
-            libyuv::NV12ToI420(bare.data(), w, bare.data() + w * h, w, bare2.data(), w, du, w / 2, du + w * h / 4, w / 2, w, h);
+            libyuv::NV12ToI420(bare.data(), w, bare.data() + w * h, w, bare2.data(), w, du, w / 2, du + w * h / 4,
+                               w / 2, w, h);
         EXPECT_EQ(bare2, ours2);
     }
 }
@@ -192,9 +195,8 @@ TEST(ImgConverter, SameFormatsAreOneCopyAndAFlipReversesTheRows) {
 
 TEST(ImgConverter, UnknownFormatsFailTheSetupAndARepeatedSetupIsKept) {
     const BITMAPINFOHEADER i420 = Format(16, 16, kI420, 12);
-    const BITMAPINFOHEADER cases[] = {
-        Format(16, 16, MakeFourCC('H', '2', '6', '4'), 12), Format(16, 16, kBiRgb, 8),
-        Format(16, 16, MakeFourCC('Y', 'V', 'U', '9'), 9)};
+    const BITMAPINFOHEADER cases[] = {Format(16, 16, MakeFourCC('H', '2', '6', '4'), 12), Format(16, 16, kBiRgb, 8),
+                                      Format(16, 16, MakeFourCC('Y', 'V', 'U', '9'), 9)};
     for (const BITMAPINFOHEADER& f : cases) {
         CImgConverter c;
         EXPECT_EQ(0, c.Setup(&i420, &f, false)) << f.biCompression;
@@ -229,12 +231,9 @@ TEST(ImgConverter, ShortLengthsAndStridesGiveZero) {
     };
     const uint32_t sl = static_cast<uint32_t>(src.size()), dl = rgb.biSizeImage;
     const Case cases[] = {
-        {"short source", sl - 1, w, dl, w * 3},
-        {"short destination", sl, w, dl - 1, w * 3},
-        {"narrow source stride", sl, w - 2, dl, w * 3},
-        {"narrow destination stride", sl, w, dl, w * 3 - 1},
-        {"wide source stride", sl, w + 2, dl, w * 3},
-        {"zero strides", sl, 0, dl, 0},
+        {"short source", sl - 1, w, dl, w * 3},         {"short destination", sl, w, dl - 1, w * 3},
+        {"narrow source stride", sl, w - 2, dl, w * 3}, {"narrow destination stride", sl, w, dl, w * 3 - 1},
+        {"wide source stride", sl, w + 2, dl, w * 3},   {"zero strides", sl, 0, dl, 0},
         {"negative stride", sl, -w, dl, w * 3},
     };
     CImgConverter c;

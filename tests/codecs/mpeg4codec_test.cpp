@@ -72,10 +72,10 @@ TEST_F(Mpeg4Codec, CorvalenFillsItsEightEntries) {
     ASSERT_NE(nullptr, fill);
     CorvalenTable t{};
     EXPECT_EQ(0, fill(&t));
-    const void* const entries[] = {reinterpret_cast<void*>(t.getInfo), reinterpret_cast<void*>(t.encOpen),
-                                   reinterpret_cast<void*>(t.encode),  reinterpret_cast<void*>(t.encReset),
+    const void* const entries[] = {reinterpret_cast<void*>(t.getInfo),  reinterpret_cast<void*>(t.encOpen),
+                                   reinterpret_cast<void*>(t.encode),   reinterpret_cast<void*>(t.encReset),
                                    reinterpret_cast<void*>(t.encClose), reinterpret_cast<void*>(t.decOpen),
-                                   reinterpret_cast<void*>(t.decode),  reinterpret_cast<void*>(t.decClose)};
+                                   reinterpret_cast<void*>(t.decode),   reinterpret_cast<void*>(t.decClose)};
     for (const void* e : entries) EXPECT_NE(nullptr, e);
     dlclose(lib);
 }

@@ -19,13 +19,11 @@ struct InitCase {
 TEST(QualityController, InitNormalisesTheTargetAndLooksUpTheQuality) {
     // 640x480 at 30 frames per second is 8 times the 320x240@15 reference.
     const InitCase cases[] = {
-        {768000, 96000, 55, 40},  // between two entries
-        {512000, 64000, 40, 30},  // an exact entry
-        {80000, 10000, 10, 10},  // below the first entry
+        {768000, 96000, 55, 40},         // between two entries
+        {512000, 64000, 40, 30},         // an exact entry
+        {80000, 10000, 10, 10},          // below the first entry
         {8192000 * 2, 2048000, 95, 98},  // above the last entry
-        {8 * 20000, 20000, 10, 10},
-        {8 * 1024000, 1024000, 95, 98},
-        {8 * 192000, 192000, 75, 65},
+        {8 * 20000, 20000, 10, 10},     {8 * 1024000, 1024000, 95, 98}, {8 * 192000, 192000, 75, 65},
     };
     for (const InitCase& c : cases) {
         CQualityController w, m;

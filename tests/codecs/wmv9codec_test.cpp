@@ -18,9 +18,9 @@ using namespace WMV9Codec;
 // What the scripted objects do and what they saw.
 struct Script {
     int created = 0;
-    int failCreateFrom = -1;  // the creation with this number (from 0) and later fail
+    int failCreateFrom = -1;          // the creation with this number (from 0) and later fail
     std::vector<std::string> writes;  // "name type value"
-    uint32_t payload = 100;  // bytes of each encoded picture
+    uint32_t payload = 100;           // bytes of each encoded picture
     bool feedFails = false;
     std::vector<VideoMediaType> inputTypes;
 };
@@ -224,23 +224,28 @@ TEST_F(Wmv9Codec, PropertiesAreWrittenInOrderWithTheirTypes) {
         std::vector<std::string> writes;
     };
     const Case cases[] = {
-        {"constant quality", Params(0, 30, 70, 500000, 60, 3),
+        {"constant quality",
+         Params(0, 30, 70, 500000, 60, 3),
          {"_VBRENABLED BOOL true", "_PASSESUSED I4 1", "_VBRQUALITY I4 70", "_VIDEOWINDOW I4 5000",
           "_DECODERCOMPLEXITYREQUESTED BSTR MP", "_INTERLACEDCODINGENABLED BOOL false", "_COMPLEXITYEX I4 0",
           "_KEYDIST I4 2000", "_CRISP I4 3"}},
-        {"constant bitrate", Params(1, 25, 70, 500000, 50),
+        {"constant bitrate",
+         Params(1, 25, 70, 500000, 50),
          {"_VBRENABLED BOOL false", "_PASSESUSED I4 1", "_RAVG I4 500000", "_VIDEOWINDOW I4 5000",
           "_DECODERCOMPLEXITYREQUESTED BSTR MP", "_INTERLACEDCODINGENABLED BOOL false", "_COMPLEXITYEX I4 0",
           "_KEYDIST I4 2000", "_CRISP I4 0"}},
-        {"defaults; fps below 1 counts as 15", Params(1, 0, 0, 0, 0),
+        {"defaults; fps below 1 counts as 15",
+         Params(1, 0, 0, 0, 0),
          {"_VBRENABLED BOOL false", "_PASSESUSED I4 1", "_RAVG I4 300000", "_VIDEOWINDOW I4 5000",
           "_DECODERCOMPLEXITYREQUESTED BSTR MP", "_INTERLACEDCODINGENABLED BOOL false", "_COMPLEXITYEX I4 0",
           "_KEYDIST I4 8000", "_CRISP I4 0"}},
-        {"key distance from the interval", Params(0, 0, 0, 0, 30),
+        {"key distance from the interval",
+         Params(0, 0, 0, 0, 30),
          {"_VBRENABLED BOOL true", "_PASSESUSED I4 1", "_VBRQUALITY I4 80", "_VIDEOWINDOW I4 5000",
           "_DECODERCOMPLEXITYREQUESTED BSTR MP", "_INTERLACEDCODINGENABLED BOOL false", "_COMPLEXITYEX I4 0",
           "_KEYDIST I4 2000", "_CRISP I4 0"}},
-        {"adaptive quality from the controller", Params(2, 30, 10, 768000, 30),
+        {"adaptive quality from the controller",
+         Params(2, 30, 10, 768000, 30),
          {"_VBRENABLED BOOL true", "_PASSESUSED I4 1", "_VBRQUALITY I4 55", "_VIDEOWINDOW I4 5000",
           "_DECODERCOMPLEXITYREQUESTED BSTR MP", "_INTERLACEDCODINGENABLED BOOL false", "_COMPLEXITYEX I4 0",
           "_KEYDIST I4 1000", "_CRISP I4 0"}},
@@ -264,8 +269,8 @@ TEST_F(Wmv9Codec, ComplexityProfilesAndTheirNames) {
         HRESULT result;
         const char* bstr;
     };
-    const Case cases[] = {{0, S_OK, "MP"}, {1, S_OK, "SP"}, {2, S_OK, "CP"},
-                          {3, static_cast<HRESULT>(0xC0046081u), nullptr}};
+    const Case cases[] = {
+        {0, S_OK, "MP"}, {1, S_OK, "SP"}, {2, S_OK, "CP"}, {3, static_cast<HRESULT>(0xC0046081u), nullptr}};
     for (const Case& c : cases) {
         WMV9Settings s;
         s.outputSubtype = MakeFourCC('W', 'M', 'V', '3');

@@ -24,7 +24,7 @@
 // What a codec is (slot 0). 156 bytes in both layouts.
 struct VCodecInfo {
     int32_t kind;
-    int32_t codecId;  // 2 WMV9, 3 H.264, 5 MPEG-4, 9 HEVC
+    int32_t codecId;   // 2 WMV9, 3 H.264, 5 MPEG-4, 9 HEVC
     int32_t provider;  // 1 Windows Media DMO, 2 outside MPEG-4 library, 3 Intel Media SDK
     int32_t hardware;
     int32_t render;

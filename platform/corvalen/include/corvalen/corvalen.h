@@ -16,11 +16,11 @@ using PFN_CorvalenDecode = int32_t(WINAPI*)(VCodecHandle handle, VCodecFrame* fr
 struct CorvalenTable {
     PFN_DllGetInfo getInfo;
     PFN_DllEncOpen encOpen;  // params (VEncParams), format (the raw pictures, I420)
-    PFN_DllEncode encode;  // handle, frame: nonzero when a frame was written
+    PFN_DllEncode encode;    // handle, frame: nonzero when a frame was written
     PFN_DllEncReset encReset;
     PFN_DllEncClose encClose;
     PFN_CorvalenDecOpen decOpen;  // format (I420 pictures to deliver)
-    PFN_CorvalenDecode decode;  // handle, frame: nonzero on success, sets outputLength
+    PFN_CorvalenDecode decode;    // handle, frame: nonzero on success, sets outputLength
     PFN_DllDecClose decClose;
 };
 static_assert(sizeof(CorvalenTable) == 8 * sizeof(void*), "CorvalenTable is eight pointers");
