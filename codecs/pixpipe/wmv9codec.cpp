@@ -215,7 +215,8 @@ public:
         }
         if (kind == 1) {
             const bool same = m_dmo && view.privateLength == m_privateData.size() &&
-                              std::memcmp(view.privateData, m_privateData.data(), view.privateLength) == 0;
+                              (view.privateLength == 0 ||
+                               std::memcmp(view.privateData, m_privateData.data(), view.privateLength) == 0);
             if (!same) {
                 std::printf("PrivateData == 0,So Set Private Data,Length = %d.\n",
                             static_cast<int>(view.privateLength));

@@ -344,6 +344,9 @@ TEST_F(Wmv9Codec, DecoderKeepsItsObjectForTheSamePrivateDataAndRebuildsForNew) {
     EXPECT_EQ(1, decode({0x49, 2, 0, 0, 0, 7, 9, 0x33}));
     EXPECT_EQ(3, g_script.created);
     EXPECT_EQ(static_cast<DWORD>(sizeof(BITMAPINFOHEADER) + 2), g_script.inputTypes.back().header.biSize);
+    EXPECT_EQ(1, decode({0x49, 0, 0, 0, 0, 0x44}));
+    EXPECT_EQ(1, decode({0x49, 0, 0, 0, 0, 0x45}));
+    EXPECT_EQ(4, g_script.created) << "empty private data twice keeps the object";
     EXPECT_EQ(-1, decode({0x49, 9, 0, 0, 0, 7, 9, 0x33})) << "N past the frame";
     EXPECT_EQ(-1, decode({0x49, 0, 0, 0}));
     EXPECT_EQ(-1, decode({0x52, 0, 0, 0}));
