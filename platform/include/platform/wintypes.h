@@ -157,3 +157,22 @@ struct RECT {
     LONG bottom;
 };
 static_assert(sizeof(RECT) == 16, "RECT keeps its 32-bit Windows layout");
+
+// ---- Appended: bitmap information header ----
+// The Windows bitmap information header (40 bytes, the same in the 32-bit and
+// the native layout). biCompression is a FourCC, 0 for uncompressed RGB or 3
+// for RGB with bit fields; RGB pictures are stored bottom-up.
+struct BITMAPINFOHEADER {
+    DWORD biSize;
+    LONG biWidth;
+    LONG biHeight;
+    WORD biPlanes;
+    WORD biBitCount;
+    DWORD biCompression;
+    DWORD biSizeImage;
+    LONG biXPelsPerMeter;
+    LONG biYPelsPerMeter;
+    DWORD biClrUsed;
+    DWORD biClrImportant;
+};
+static_assert(sizeof(BITMAPINFOHEADER) == 40, "BITMAPINFOHEADER keeps its Windows layout");

@@ -141,6 +141,9 @@ TEST(Startup, GateOpensTheWelcomeWindowAfterHostContainerAndLookup) {
     const QString bin = QCoreApplication::applicationDirPath();
     EXPECT_TRUE(maps.contains(bin + "/Nexel32.so"));
     EXPECT_TRUE(maps.contains(bin + "/Kvlink32.so"));
+    // The codec plug-ins are the audio/video host's: the client maps none.
+    for (const char* codec : {"Kvpixpipe", "Corvalen", "Kvhwpress", "Kvhwunpack", "xvidcore"})
+        EXPECT_FALSE(maps.contains(codec)) << codec;
     EXPECT_FALSE(maps.contains("WebEngine")) << "no web engine at the welcome point";
     // The support page's account chain is there; its window is not built.
     EXPECT_NE(nullptr, ConversationInfoImpl::getInstance());

@@ -174,22 +174,8 @@ protected:
     ~IVideoDevice() = default;
 };
 
-// The description of one decoded frame (the bitmap information header,
-// native layout); width, height and biCompression (a FourCC) are filled.
-struct BITMAPINFOHEADER {
-    DWORD biSize;
-    LONG biWidth;
-    LONG biHeight;
-    WORD biPlanes;
-    WORD biBitCount;
-    DWORD biCompression;
-    DWORD biSizeImage;
-    LONG biXPelsPerMeter;
-    LONG biYPelsPerMeter;
-    DWORD biClrUsed;
-    DWORD biClrImportant;
-};
-
+// The description of one decoded frame: BITMAPINFOHEADER (platform/wintypes.h);
+// width, height and biCompression (a FourCC) are filled.
 constexpr DWORD FOURCC_I420 = 0x30323449;  // "I420"
 constexpr DWORD FOURCC_YV12 = 0x32315659;  // "YV12"
 
