@@ -35,7 +35,7 @@ FRAMEWORK_MACROS = {
 }
 DEFINING_KINDS = {"function", "class", "struct", "union", "enum", "variable", "typedef", "alias", "macro",
                   "enumerator", "namespace"}
-USING_NAMESPACE_RE = re.compile(r"^using\s+namespace\b", re.M)
+USING_NAMESPACE_RE = re.compile(r"^using\s+namespace\s+([\w:]+)\s*;", re.M)
 MOC_RE = re.compile(r"\bQ_(OBJECT|GADGET)\b|#\s*include\s*[\"<][^\">]*\.moc[\">]")
 WORD_RE = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
 
@@ -83,26 +83,27 @@ def main():
         if size < 2 or MOC_RE.search(text):
             alone.append(src)
         else:
-            candidates.append((src, set(WORD_RE.findall(text)), bool(USING_NAMESPACE_RE.search(text))))
+            candidates.append((src, set(WORD_RE.findall(text)), set(USING_NAMESPACE_RE.findall(text))))
     defined = file_scope_names(ctags, [c[0] for c in candidates]) if candidates else {}
 
 
-    # A source with a file-scope using-directive ends its group: the names it
-    # brings in would otherwise change what the next sources' calls find.
-    groups = []  # each: [members, names, macros, words, closed]
+    # A file-scope using-directive stays in force for the sources after it in
+    # its group: a source joins only a group whose directives it has itself,
+    # so that what its names find does not change.
+    groups = []  # each: [members, names, macros, words, using-directives]
     for src, words, using in candidates:
         names, macros = defined[src]
         for g in groups:
-            if g[4] or len(g[0]) >= size or g[1] & names or g[2] & words or macros & g[3]:
+            if len(g[0]) >= size or not g[4] <= using or g[1] & names or g[2] & words or macros & g[3]:
                 continue
             g[0].append(src)
             g[1] |= names
             g[2] |= macros
             g[3] |= words
-            g[4] = using
+            g[4] |= using
             break
         else:
-            groups.append([[src], set(names), set(macros), set(words), using])
+            groups.append([[src], set(names), set(macros), set(words), set(using)])
 
     os.makedirs(out_dir, exist_ok=True)
     result = []
