@@ -15,7 +15,8 @@ list (group files and sources left alone) separated by semicolons.
 Sources are grouped in order, first fit, so that no two sources of one group
 define the same name at file scope (anonymous namespace, static or not) or
 use a macro another of them defines. Sources that Qt's moc must see
-(Q_OBJECT, an included .moc) stay alone. A group file is rewritten only when
+(Q_OBJECT, an included .moc, a header of the same name with Q_OBJECT) stay
+alone. A group file is rewritten only when
 its text changes, so regrouping recompiles only the groups that changed.
 """
 
@@ -69,6 +70,17 @@ def file_scope_names(ctags, paths):
     return result
 
 
+def _header_needs_moc(src):
+    """Qt's moc finds a header with the source's name only beside a listed source."""
+    for ext in (".h", ".hpp"):
+        header = os.path.splitext(src)[0] + ext
+        if os.path.exists(header):
+            with open(header, encoding="utf-8", errors="replace") as f:
+                if MOC_RE.search(f.read()):
+                    return True
+    return False
+
+
 def _strip_anon(scope):
     return "::".join(p for p in scope.split("::") if not p.startswith("__anon"))
 
@@ -80,7 +92,7 @@ def main():
     for src in sources:
         with open(src, encoding="utf-8", errors="replace") as f:
             text = f.read()
-        if size < 2 or MOC_RE.search(text):
+        if size < 2 or MOC_RE.search(text) or _header_needs_moc(src):
             alone.append(src)
         else:
             candidates.append((src, set(WORD_RE.findall(text)), set(USING_NAMESPACE_RE.findall(text))))
