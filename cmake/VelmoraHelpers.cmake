@@ -17,6 +17,43 @@ else()
 endif()
 set(VELMORA_TEST_TIMEOUT ${_velmora_timeout} CACHE STRING "Seconds after which one test case counts as hung and fails")
 
+# Grouped compilation: a test program's sources are compiled a few at a time
+# as one object (cmake/group_sources.py writes the group files), which pays
+# the Qt and GoogleTest headers and their templates once per group instead of
+# once per source. Sources whose file-scope names or macros clash stay in
+# different groups. 1 compiles every source on its own.
+set(VELMORA_TEST_GROUP_SIZE 4 CACHE STRING "Test sources compiled together as one object (1: each alone)")
+find_program(VELMORA_CTAGS NAMES ctags-universal universal-ctags DOC "Universal Ctags (universal-ctags)")
+find_package(Python3 COMPONENTS Interpreter)
+if(VELMORA_TEST_GROUP_SIZE GREATER 1 AND NOT (VELMORA_CTAGS AND Python3_Interpreter_FOUND))
+  message(WARNING "universal-ctags or python3 missing: test sources are compiled one by one")
+endif()
+
+# velmora_group_sources(<target> <size> <out-var> <sources...>)
+# Returns in <out-var> the sources to build <target> from: group files under
+# <build>/.../groups/<target>/ and the sources left alone. The group files
+# include the sources by paths relative to themselves, so a clone of the tree
+# in another folder writes the same files and ccache still hits. Configuring
+# again after a source changes regroups it (a new clash moves it).
+function(velmora_group_sources target size out)
+  set(_srcs ${ARGN})
+  if(size GREATER 1 AND VELMORA_CTAGS AND Python3_Interpreter_FOUND)
+    list(FILTER _srcs INCLUDE REGEX "\\.cpp$")
+    set(_others ${ARGN})
+    list(FILTER _others EXCLUDE REGEX "\\.cpp$")
+    execute_process(
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/group_sources.py ${VELMORA_CTAGS}
+              ${CMAKE_CURRENT_BINARY_DIR}/groups/${target} ${size} ${_srcs}
+      OUTPUT_VARIABLE _grouped RESULT_VARIABLE _rc ERROR_VARIABLE _err)
+    if(NOT _rc EQUAL 0)
+      message(FATAL_ERROR "Grouping the sources of ${target} failed: ${_err}")
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_srcs})
+    set(_srcs ${_grouped} ${_others})
+  endif()
+  set(${out} ${_srcs} PARENT_SCOPE)
+endfunction()
+
 # _velmora_test_env(<program> <out-var>)
 # Registers the fixture that empties the program's folder and returns in
 # <out-var> the environment its tests run with.
@@ -87,6 +124,7 @@ function(velmora_test_module module)
   if(NOT ARG_LABEL)
     set(ARG_LABEL ${module})
   endif()
+  velmora_group_sources(test_${_name} ${VELMORA_TEST_GROUP_SIZE} _srcs ${_srcs})
   add_executable(test_${_name} ${_srcs})
   target_link_libraries(test_${_name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock Threads::Threads)
   if(NOT ARG_OWN_MAIN)

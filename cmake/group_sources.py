@@ -1,0 +1,153 @@
+#!/usr/bin/env python3
+"""Groups a target's sources into a few larger translation units.
+
+Each test source parses the same Qt and GoogleTest headers and instantiates
+the same templates; compiling several sources as one object pays that once.
+Usage:
+
+    group_sources.py <ctags> <out-dir> <group-size> <source>...
+
+Writes <out-dir>/group<N>.cpp, each including up to <group-size> sources by
+paths relative to <out-dir> (so that a clone of the tree in another folder
+writes the same files and ccache hits), and prints the program's new source
+list (group files and sources left alone) separated by semicolons.
+
+Sources are grouped in order, first fit, so that no two sources of one group
+define the same name at file scope (anonymous namespace, static or not) or
+use a macro another of them defines. Sources that Qt's moc must see
+(Q_OBJECT, an included .moc, a header of the same name with Q_OBJECT) stay
+alone. A group file is rewritten only when
+its text changes, so regrouping recompiles only the groups that changed.
+"""
+
+import json
+import os
+import re
+import subprocess
+import sys
+
+# Names the test frameworks' macros leave to ctags as "functions".
+FRAMEWORK_MACROS = {
+    "TEST", "TEST_F", "TEST_P", "TYPED_TEST", "TYPED_TEST_P", "TYPED_TEST_SUITE", "TYPED_TEST_SUITE_P",
+    "REGISTER_TYPED_TEST_SUITE_P", "INSTANTIATE_TEST_SUITE_P", "INSTANTIATE_TYPED_TEST_SUITE_P",
+    "INSTANTIATE_TEST_CASE_P", "TYPED_TEST_CASE", "GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST",
+    "MOCK_METHOD", "Q_DECLARE_METATYPE", "Q_DECLARE_FLAGS", "Q_DECLARE_OPERATORS_FOR_FLAGS",
+    "QTEST_MAIN", "QTEST_GUILESS_MAIN", "QTEST_APPLESS_MAIN", "QUICK_TEST_MAIN", "QUICK_TEST_MAIN_WITH_SETUP",
+}
+DEFINING_KINDS = {"function", "class", "struct", "union", "enum", "variable", "typedef", "alias", "macro",
+                  "enumerator", "namespace"}
+USING_NAMESPACE_RE = re.compile(r"^using\s+namespace\s+([\w:]+)\s*;", re.M)
+MOC_RE = re.compile(r"\bQ_(OBJECT|GADGET)\b|#\s*include\s*[\"<][^\">]*\.moc[\">]")
+WORD_RE = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
+
+
+def file_scope_names(ctags, paths):
+    """Per source: the names it defines outside any class or function, and its macros."""
+    out = subprocess.run([ctags, "--output-format=json", "--fields=+sK", "--kinds-c++=+l-l", "--language-force=C++",
+                          "-f", "-"] + paths, check=True, capture_output=True, text=True).stdout
+    tags = [json.loads(line) for line in out.splitlines() if line.startswith("{")]
+    namespaces = set()
+    for t in tags:
+        if t.get("kind") == "namespace":
+            parent = t.get("scope")
+            namespaces.add((t["path"], (parent + "::" if parent else "") + t["name"]))
+    result = {p: (set(), set()) for p in paths}
+    for t in tags:
+        kind, name, path = t.get("kind"), t["name"], t["path"]
+        if path not in result or kind not in DEFINING_KINDS or kind == "namespace" or name in FRAMEWORK_MACROS:
+            continue
+        names, macros = result[path]
+        if kind == "macro":
+            macros.add(name)
+            continue
+        scope = t.get("scope")
+        # At file scope, or only inside namespaces (named or anonymous);
+        # enumerators of an unscoped enum there land in that scope too.
+        if scope and not (t.get("scopeKind") == "namespace" and (path, scope) in namespaces):
+            if not (kind == "enumerator" and t.get("scopeKind") == "enum" and "::" not in scope):
+                continue
+        names.add(_strip_anon(scope) + "::" + name if scope else name)
+    return result
+
+
+def _header_needs_moc(src):
+    """Qt's moc finds a header with the source's name only beside a listed source."""
+    for ext in (".h", ".hpp"):
+        header = os.path.splitext(src)[0] + ext
+        if os.path.exists(header):
+            with open(header, encoding="utf-8", errors="replace") as f:
+                if MOC_RE.search(f.read()):
+                    return True
+    return False
+
+
+def _strip_anon(scope):
+    return "::".join(p for p in scope.split("::") if not p.startswith("__anon"))
+
+
+def main():
+    ctags, out_dir, size = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    sources = sys.argv[4:]
+    alone, candidates = [], []
+    for src in sources:
+        with open(src, encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        if size < 2 or MOC_RE.search(text) or _header_needs_moc(src):
+            alone.append(src)
+        else:
+            candidates.append((src, set(WORD_RE.findall(text)), set(USING_NAMESPACE_RE.findall(text))))
+    defined = file_scope_names(ctags, [c[0] for c in candidates]) if candidates else {}
+
+
+    # A file-scope using-directive stays in force for the sources after it in
+    # its group: a source joins only a group whose directives it has itself,
+    # so that what its names find does not change.
+    groups = []  # each: [members, names, macros, words, using-directives]
+    for src, words, using in candidates:
+        names, macros = defined[src]
+        for g in groups:
+            if len(g[0]) >= size or not g[4] <= using or g[1] & names or g[2] & words or macros & g[3]:
+                continue
+            g[0].append(src)
+            g[1] |= names
+            g[2] |= macros
+            g[3] |= words
+            g[4] |= using
+            break
+        else:
+            groups.append([[src], set(names), set(macros), set(words), set(using)])
+
+    os.makedirs(out_dir, exist_ok=True)
+    result = []
+    wanted = set()
+    for i, g in enumerate(groups):
+        if len(g[0]) == 1:
+            alone.append(g[0][0])
+            continue
+        path = os.path.join(out_dir, "group%d.cpp" % i)
+        lines = ["// Generated at configure time by cmake/group_sources.py: several",
+                 "// sources compiled as one object.", "",
+                 "// GCC takes the included sources for headers, where a type with a base",
+                 "// in an anonymous namespace is worth a warning; in a source it is not.",
+                 "#if defined(__GNUC__) && !defined(__clang__)",
+                 '#pragma GCC diagnostic ignored "-Wsubobject-linkage"',
+                 "#endif", ""]
+        lines += ['#include "%s"' % os.path.relpath(src, out_dir) for src in g[0]]
+        text = "\n".join(lines) + "\n"
+        old = None
+        if os.path.exists(path):
+            with open(path, encoding="utf-8") as f:
+                old = f.read()
+        if old != text:
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text)
+        wanted.add(os.path.basename(path))
+        result.append(path)
+    for stale in os.listdir(out_dir):
+        if stale.endswith(".cpp") and stale not in wanted:
+            os.remove(os.path.join(out_dir, stale))
+    sys.stdout.write(";".join(result + sorted(alone)))
+
+
+if __name__ == "__main__":
+    main()
