@@ -24,6 +24,11 @@ set(VELMORA_TEST_TIMEOUT ${_velmora_timeout} CACHE STRING "Seconds after which o
 # different groups. 1 compiles every source on its own.
 set(VELMORA_TEST_GROUP_SIZE 4 CACHE STRING "Test sources compiled together as one object (1: each alone)")
 find_program(VELMORA_CTAGS NAMES ctags-universal universal-ctags DOC "Universal Ctags (universal-ctags)")
+# The system interpreter: a version manager's shim in PATH costs seconds per
+# call, and the grouping runs once per test program at every configure.
+if(NOT DEFINED Python3_EXECUTABLE AND EXISTS /usr/bin/python3)
+  set(Python3_EXECUTABLE /usr/bin/python3 CACHE FILEPATH "Python 3 interpreter")
+endif()
 find_package(Python3 COMPONENTS Interpreter)
 if(VELMORA_TEST_GROUP_SIZE GREATER 1 AND NOT (VELMORA_CTAGS AND Python3_Interpreter_FOUND))
   message(WARNING "universal-ctags or python3 missing: test sources are compiled one by one")

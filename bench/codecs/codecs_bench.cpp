@@ -245,6 +245,30 @@ void BM_Convert_Bare(benchmark::State& state) {
     }
 }
 
+// The converter's RGB path is xvidcore's own YV12 conversion by design: its
+// bare call on a contiguous, padded YV12 picture is the floor of that path.
+void BM_Convert_BareXvidRgb24(benchmark::State& state) {
+    InitXvid();
+    const int w = static_cast<int>(state.range(0)), h = Height(w);
+    const int pw = (w + 15) & ~15;
+    const int ps = (pw * 3 + 63) & ~63;
+    std::vector<uint8_t> yv12(static_cast<size_t>(pw) * h * 3 / 2 + 256, 128);
+    std::vector<uint8_t> out(static_cast<size_t>(ps) * h + 256);
+    for (auto _ : state) {
+        xvid_gbl_convert_t c{};
+        c.version = XVID_VERSION;
+        c.input.csp = XVID_CSP_YV12;
+        c.input.plane[0] = yv12.data();
+        c.input.stride[0] = pw;
+        c.output.csp = XVID_CSP_BGR;
+        c.output.plane[0] = out.data();
+        c.output.stride[0] = ps;
+        c.width = pw;
+        c.height = h;
+        benchmark::DoNotOptimize(xvid_global(nullptr, XVID_GBL_CONVERT, &c, nullptr));
+    }
+}
+
 class CollectingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -280,6 +304,7 @@ BENCHMARK(BM_Convert_Bare)
     ->Unit(benchmark::kMicrosecond)
     ->MinTime(0.1)
     ->Repetitions(7);
+BENCHMARK(BM_Convert_BareXvidRgb24)->Arg(640)->Arg(1280)->Unit(benchmark::kMicrosecond)->MinTime(0.1)->Repetitions(7);
 
 int main(int argc, char** argv) {
     std::vector<char*> args(argv, argv + argc);
@@ -305,6 +330,10 @@ int main(int argc, char** argv) {
             line(std::string("I420 to ") + kTargets[k].name + " " + size, "BM_Convert_Plugin" + args2,
                  "BM_Convert_Bare" + args2, 1.1);
         }
+        // The design's floor for RGB: libyuv against xvidcore's own routine,
+        // and ours against that routine.
+        line("  xvidcore RGB24 vs libyuv " + size, "BM_Convert_BareXvidRgb24" + a, "BM_Convert_Bare" + a + "/2", 1.1);
+        line("  ours vs bare xvidcore " + size, "BM_Convert_Plugin" + a + "/2", "BM_Convert_BareXvidRgb24" + a, 1.1);
     }
     benchmark::Shutdown();
     return 0;
