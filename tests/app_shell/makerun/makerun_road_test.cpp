@@ -41,8 +41,9 @@ TEST_F(MakeRunRoad, ChatWithTheScriptedParticipant) {
     std::vector<XWindow> windows = Windows();
     const XWindow* meeting = Find(windows, IsMeeting);
     ASSERT_NE(nullptr, meeting);
-    // The chat button, left in the bottom bar's middle group.
-    Click(meeting->rect.topLeft() + QPoint(meeting->rect.width() / 2 - 57, meeting->rect.height() - 29));
+    // The chat button: a participant sees invite, participants, chat and polls
+    // in the bottom bar's middle group, the chat button just right of its centre.
+    Click(meeting->rect.topLeft() + QPoint(meeting->rect.width() / 2 + 24, meeting->rect.height() - 29));
     auto isChat = [](const XWindow& w) { return w.rect.size() == QSize(300, 480); };
     ASSERT_TRUE(WaitFor([&] { return Find(windows = Windows(), isChat) != nullptr; }))
         << "no chat panel; windows: " << Describe(windows).toStdString();
