@@ -1,0 +1,186 @@
+// The e-mail invitation sender against the local REST server: batches of
+// 100, one at a time, failures per batch, the end flag, the start text and
+// zone, and results that belong to no awaited batch.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTimeZone>
+#include <vector>
+
+#include "../support/collectedwrappers.h"
+#include "../support/eventwait.h"
+#include "../support/restpeerharness.h"
+#include "../support/restsignin.h"
+#include "database/timezonetables.h"
+#include "home/homerestenv.h"
+#include "invite/meetinginviteemailimpl.h"
+#include "invite/vlmeetinginviteemailhttp.h"
+#include "shell/loginusermgr.h"
+
+namespace {
+
+constexpr uint kRoom = 3000000001u;  // above the signed 32-bit range
+constexpr int kWaitMs = 20000;
+
+QStringList addresses(int count, int failAt = -1) {
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list << (i == failAt ? QStringLiteral("x%1@fail.invalid").arg(i) : QStringLiteral("guest%1@demo.test").arg(i));
+    return list;
+}
+
+class InviteSenderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_NO_FATAL_FAILURE(resttest::RestPeerHarness::Start());
+        HomeRestEnv::setThreadPool(resttest::RestPeerHarness::pool);
+        HomeRestEnv::setCollector([](VelmoraGcData* data) { s_collected.push_back(data); });
+        if (LoginUserMgr::getInstance() == nullptr) LoginUserMgr::createInstance();
+    }
+    static void TearDownTestSuite() {
+        testgc::DisposeCollected(s_collected);
+        HomeRestEnv::setThreadPool(nullptr);
+        HomeRestEnv::setCollector(nullptr);
+        resttest::RestPeerHarness::Stop();
+    }
+    void SetUp() override {
+        resttest::RestPeerHarness::Reset();
+        ASSERT_EQ(resttest::SignIn(resttest::RestPeerHarness::pool, "alice", "alice-demo",
+                                   QStringLiteral("alice@demo.velmora.test")),
+                  0);
+        resttest::RestPeerHarness::peer->ClearRequests();
+        m_sender = std::make_unique<MeetingInviteEmailImpl>();
+    }
+    void TearDown() override { m_sender.reset(); }
+
+    static std::vector<QJsonObject> invites() {
+        std::vector<QJsonObject> bodies;
+        for (const auto& r : resttest::RestPeerHarness::peer->Requests())
+            if (r.path.size() >= 19 && r.path.compare(r.path.size() - 19, 19, "/cli/meeting/invite") == 0)
+                bodies.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object());
+        return bodies;
+    }
+    static std::vector<int> batchSizes() {
+        std::vector<int> sizes;
+        for (const QJsonObject& body : invites()) sizes.push_back(body.value("users").toArray().size());
+        return sizes;
+    }
+
+    static inline std::vector<VelmoraGcData*> s_collected;
+    std::unique_ptr<MeetingInviteEmailImpl> m_sender;
+};
+
+TEST_F(InviteSenderTest, BatchesOfAHundredAndTheEndFlag) {
+    const QDateTime start(QDate(2019, 1, 5), QTime(9, 30), Qt::UTC);
+    const struct {
+        const char* name;
+        QStringList emails;
+        std::vector<int> sizes;
+        int errors;
+        bool success;
+    } cases[] = {
+        {"250 addresses", addresses(250), {100, 100, 50}, 0, true},
+        {"exactly 100", addresses(100), {100}, 0, true},
+        {"only the second of three succeeds",
+         addresses(250, 7).mid(0, 100) + addresses(100) + addresses(50, 3),
+         {100, 100, 50},
+         2,
+         true},
+        {"all fail", addresses(150, 0).mid(0, 100) + addresses(50, 49), {100, 50}, 2, false},
+        {"a typed word is sent as is", {"abc"}, {1}, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resttest::RestPeerHarness::peer->ClearRequests();
+        QSignalSpy finished(m_sender.get(), &MeetingInviteEmailImpl::sigInviteFinished);
+        QSignalSpy errors(m_sender.get(), &MeetingInviteEmailImpl::sigErrorMsg);
+        m_sender->sendEmail(kRoom, c.emails, start, defaultTimeZoneCode());
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return finished.count() > 0; }, kWaitMs));
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        EXPECT_EQ(finished.count(), 1);
+        EXPECT_EQ(finished.at(0).at(0).toBool(), c.success);
+        EXPECT_EQ(errors.count(), c.errors);
+        EXPECT_EQ(batchSizes(), c.sizes);
+        QStringList sent;
+        for (const QJsonObject& body : invites()) {
+            EXPECT_EQ(body.value("roomId").toVariant().toLongLong(), static_cast<qint64>(kRoom));
+            for (const QJsonValue& user : body.value("users").toArray()) sent << user.toString();
+        }
+        EXPECT_EQ(sent, c.emails);
+    }
+}
+
+TEST_F(InviteSenderTest, EachBatchWaitsForTheAnswerBefore) {
+    resttest::RestPeerHarness::peer->SetFault(restpeer::Fault::Stall);
+    QSignalSpy finished(m_sender.get(), &MeetingInviteEmailImpl::sigInviteFinished);
+    m_sender->sendEmail(kRoom, addresses(250), QDateTime::currentDateTimeUtc(), defaultTimeZoneCode());
+    ASSERT_TRUE(
+        testsupport::WaitUntil([&] { return resttest::RestPeerHarness::peer->Requests().size() == 1; }, kWaitMs));
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(invites().size(), 1u);
+    EXPECT_EQ(finished.count(), 0);
+    resttest::RestPeerHarness::peer->SetFault(restpeer::Fault::None);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return finished.count() > 0; }, kWaitMs));
+    EXPECT_EQ(batchSizes(), (std::vector<int>{100, 100, 50}));
+}
+
+TEST_F(InviteSenderTest, StartTextAndZoneOfTheMeeting) {
+    const QDateTime start(QDate(2019, 7, 5), QTime(14, 5), Qt::UTC);
+    const QString tokyo = timeZoneCodeForIanaId(QStringLiteral("Asia/Tokyo"));
+    ASSERT_FALSE(tokyo.isEmpty());
+    const struct {
+        const char* name;
+        QString code;
+        const char* startTime;
+        const char* zone;  // null: left out
+    } cases[] = {
+        {"a known zone", tokyo, "2019-07-05 23:05:00", "Asia/Tokyo"},
+        {"an unknown code", QStringLiteral("no-such-code"), "2019-07-05 15:05:00", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resttest::RestPeerHarness::peer->ClearRequests();
+        QSignalSpy finished(m_sender.get(), &MeetingInviteEmailImpl::sigInviteFinished);
+        m_sender->sendEmail(kRoom, {"ann@x.org"}, start, c.code);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return finished.count() > 0; }, kWaitMs));
+        ASSERT_EQ(invites().size(), 1u);
+        const QJsonObject body = invites()[0];
+        EXPECT_EQ(body.value("startTime").toString(), QString::fromLatin1(c.startTime));
+        EXPECT_EQ(body.contains("timeZoneInfo"), c.zone != nullptr);
+        if (c.zone != nullptr) EXPECT_EQ(body.value("timeZoneInfo").toString(), QString::fromLatin1(c.zone));
+    }
+}
+
+TEST_F(InviteSenderTest, NothingToSendFinishesAtOnceAndStrayResultsAreDropped) {
+    QSignalSpy finished(m_sender.get(), &MeetingInviteEmailImpl::sigInviteFinished);
+    m_sender->sendEmail(kRoom, {}, QDateTime::currentDateTimeUtc(), defaultTimeZoneCode());
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_FALSE(finished.at(0).at(0).toBool());
+
+    // A result of a batch nobody waits for changes nothing.
+    finished.clear();
+    VlMeetingInviteEmail stray;
+    stray.param.roomId = kRoom;
+    stray.param.users = {QStringLiteral("someone@else.org")};
+    m_sender->slotSendEmailActionResult(0, QVariant::fromValue(stray));
+    EXPECT_EQ(finished.count(), 0);
+}
+
+TEST_F(InviteSenderTest, SigningOutEndsTheRunWithFalse) {
+    resttest::RestPeerHarness::peer->SetFault(restpeer::Fault::Stall);
+    QSignalSpy finished(m_sender.get(), &MeetingInviteEmailImpl::sigInviteFinished);
+    m_sender->sendEmail(kRoom, addresses(150), QDateTime::currentDateTimeUtc(), defaultTimeZoneCode());
+    ASSERT_TRUE(
+        testsupport::WaitUntil([&] { return resttest::RestPeerHarness::peer->Requests().size() == 1; }, kWaitMs));
+    LoginUserMgr::getInstance()->logout();
+    resttest::RestPeerHarness::peer->SetFault(restpeer::Fault::None);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return finished.count() > 0; }, kWaitMs));
+    EXPECT_FALSE(finished.at(0).at(0).toBool());
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(invites().size(), 1u);
+}
+
+}  // namespace
