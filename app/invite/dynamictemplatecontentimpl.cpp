@@ -131,15 +131,16 @@ QString DynamicTemplateContentImpl::formatMeetingTime(const MeetingInfo& meeting
 }
 
 QString DynamicTemplateContentImpl::formatMeetingTime(const QDateTime& when, const QString& zoneCode, int language,
-                                                      bool twelveHour) {
+                                                      bool twelveHour, const QString& pattern) {
     QString zoneId = ianaIdForTimeZone(zoneCode);
     if (!isAvailableTimeZoneId(zoneId)) zoneId = defaultIanaTimeZoneId();
     const QDateTime local = when.toTimeZone(QTimeZone(zoneId.toUtf8()));
     const QLocale locale(language == 2 ? QLocale::Chinese : QLocale::English,
                          language == 2 ? QLocale::China : QLocale::UnitedStates);
     const QString month = locale.monthName(local.date().month(), QLocale::ShortFormat);
-    QString format =
-        CVLLanguageManager::getInstance()->text(QStringLiteral("VL00941"), QString::fromUtf8("MMMd，yyyy h:mm ap tz"));
+    QString format = !pattern.isEmpty() ? pattern
+                                        : CVLLanguageManager::getInstance()->text(
+                                              QStringLiteral("VL00941"), QString::fromUtf8("MMMd，yyyy h:mm ap tz"));
     format.replace(QStringLiteral("MMM"), QStringLiteral("###")).replace(QStringLiteral("tz"), QStringLiteral("$$$"));
     QString text;
     if (twelveHour) {

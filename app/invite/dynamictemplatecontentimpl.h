@@ -38,7 +38,9 @@ public:
     static QString formatMeetingTime(const MeetingInfo& meeting);
     // The same for a date-time in the zone of a server zone code (unknown:
     // London); twelveHour from the user's time setting.
-    static QString formatMeetingTime(const QDateTime& when, const QString& zoneCode, int language, bool twelveHour);
+    // pattern empty: the translated default "MMMd，yyyy h:mm ap tz".
+    static QString formatMeetingTime(const QDateTime& when, const QString& zoneCode, int language, bool twelveHour,
+                                     const QString& pattern = QString());
     // The inviter's name of e-mail texts: the signed-in user's display name,
     // else the first remembered account, else empty.
     static QString inviteName();

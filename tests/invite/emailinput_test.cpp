@@ -125,11 +125,14 @@ TEST(EmailChipEditorTest, KeysPastesAndChips) {
         EMailInputTextEdit edit;
         edit.resize(400, 80);
         edit.show();
+        // A notice of an earlier editor at the same address may still stand.
+        const int before = VLToast::getInstance()->visibleCount(&edit) + VLToast::getInstance()->waitingCount(&edit);
         run(edit, c.steps);
         EXPECT_EQ(edit.toPlainText(), c.document);
         EXPECT_EQ(edit.addresses(), c.addresses);
         EXPECT_EQ(edit.textCursor().selectedText(), c.selected);
-        EXPECT_EQ(VLToast::getInstance()->visibleCount(&edit) + VLToast::getInstance()->waitingCount(&edit), c.toasts);
+        EXPECT_EQ(VLToast::getInstance()->visibleCount(&edit) + VLToast::getInstance()->waitingCount(&edit) - before,
+                  c.toasts);
         expectChipsMatchDocument(edit);
     }
 }

@@ -9,12 +9,12 @@
 #include <QSignalSpy>
 #include <QUrlQuery>
 
+#include "conference/confrecords.h"
 #include "invite/generalmailimpl.h"
 #include "invite/invitebyemailimpl.h"
 #include "invite/meetinginviteemailimpl.h"
 #include "invite/sendemailimpl.h"
 #include "invite/vlnologininvitationimpl.h"
-#include "conference/confrecords.h"
 #include "shell/cvllanguagemanager.h"
 #include "soapinvitefixture.h"
 

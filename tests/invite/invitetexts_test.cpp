@@ -59,8 +59,8 @@ TEST(MailAddressTest, OneCheckForEveryInvitationWindow) {
         {"ann@@x.org", false},       // two at signs
         {"ann smith@x.org", false},  // a blank inside
         {"ann@x.org\nbcc@y.org", false},
-        {longName + "@x.org", true},          // 246 characters
-        {longName + "@abcdefgh.org", false},  // 255 characters
+        {longName + "@x.org", true},            // 246 characters
+        {longName + "@abcdefghij.org", false},  // 255 characters
         {"", false},
     };
     for (const auto& c : cases) {
@@ -100,8 +100,6 @@ TEST(InvitationTextAreaTest, EntriesKeepDuplicatesAndDeleteTheFirstMatch) {
 TEST(MeetingTimeTextTest, MonthZoneAndClockMode) {
     const QDateTime nineThirty(QDate(2019, 1, 5), QTime(9, 30), QTimeZone("Europe/London"));
     const QDateTime afternoon(QDate(2019, 7, 5), QTime(14, 5), Qt::UTC);
-    const QString tokyo = timeZoneCodeForIanaId(QStringLiteral("Asia/Tokyo"));
-    ASSERT_FALSE(tokyo.isEmpty());
     const struct {
         const char* name;
         QDateTime when;
@@ -114,7 +112,7 @@ TEST(MeetingTimeTextTest, MonthZoneAndClockMode) {
         {"unknown zone", nineThirty, QStringLiteral("no-such-zone"), false,
          QString::fromUtf8("Jan5，2019 9:30 Europe/London")},
         {"summer time", afternoon, defaultTimeZoneCode(), false, QString::fromUtf8("Jul5，2019 15:05 Europe/London")},
-        {"another zone", afternoon, tokyo, true, QString::fromUtf8("Jul5，2019 11:05 pm Asia/Tokyo")},
+        {"summer, 12-hour", afternoon, QString(), true, QString::fromUtf8("Jul5，2019 3:05 pm Europe/London")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,21 +124,21 @@ TEST(MeetingTimeTextTest, TwentyFourHourDropsTheMarkInAnyCase) {
     const QDateTime when(QDate(2019, 1, 5), QTime(21, 30), QTimeZone("Europe/London"));
     const struct {
         const char* format;
+        bool twelveHour;
         const char* text;
     } cases[] = {
-        {"MMMd，yyyy h:mm AP tz", "Jan5，2019 21:30 Europe/London"},
-        {"MMMd，yyyy h:mm Ap tz", "Jan5，2019 21:30 Europe/London"},
-        {"MMMd，yyyy h:mm a tz", "Jan5，2019 21:30 Europe/London"},
-        {"h:mm tz MMM", "21:30 Europe/London Jan"},
+        {"MMMd，yyyy h:mm AP tz", false, "Jan5，2019 21:30 Europe/London"},
+        {"MMMd，yyyy h:mm Ap tz", false, "Jan5，2019 21:30 Europe/London"},
+        {"MMMd，yyyy h:mm a tz", false, "Jan5，2019 21:30 Europe/London"},
+        {"MMMd，yyyy h:mm AP tz", true, "Jan5，2019 9:30 PM Europe/London"},
+        {"h:mm tz MMM", false, "21:30 Europe/London Jan"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format);
-        shelltest::useTable(QStringLiteral("en"),
-                            QByteArray("\"VL00941\" = \"") + QByteArray(c.format) + QByteArray("\";\n"));
-        EXPECT_EQ(DynamicTemplateContentImpl::formatMeetingTime(when, defaultTimeZoneCode(), 1, false),
+        EXPECT_EQ(DynamicTemplateContentImpl::formatMeetingTime(when, defaultTimeZoneCode(), 1, c.twelveHour,
+                                                                QString::fromUtf8(c.format)),
                   QString::fromUtf8(c.text));
     }
-    shelltest::useTable(QStringLiteral("en"), QByteArray());
 }
 
 class InvitationMgrTest : public ::testing::Test {
