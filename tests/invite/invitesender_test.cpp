@@ -3,6 +3,7 @@
 // zone, and results that belong to no awaited batch.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,9 +18,12 @@
 #include "conference/confdatacontainer.h"
 #include "conference/confrecords.h"
 #include "config/confconfig.h"
+#include "contacts/imcontactsmodel.h"
+#include "contacts/imcontactsmodeldata.h"
 #include "database/timezonetables.h"
 #include "home/homerestenv.h"
 #include "home/vlmeetingstatus.h"
+#include "invite/invitebycontactsimpl.h"
 #include "invite/meetinginviteemailimpl.h"
 #include "invite/meetinginviteuserimpl.h"
 #include "invite/vlmeetinginviteemailhttp.h"
@@ -238,6 +242,97 @@ TEST_F(InviteSenderTest, InvitingUsersRunsBothChannelsToTheEnd) {
     QSignalSpy finished(&inviter, &MeetingInviteUserImpl::sigInviteFinished);
     inviter.inviteUsers(kRoom, {}, {}, QDateTime::currentDateTimeUtc(), QString());
     EXPECT_EQ(finished.count(), 1);
+}
+
+// A contact list of `count` people: ids 1.., "Person N", "pN@demo.test".
+void fillContacts(ImContactsModel& model, int count, int firstId = 1) {
+    for (int i = firstId; i < firstId + count; ++i) {
+        ImContactsModelData row;
+        row.setUserId(static_cast<qulonglong>(i));
+        row.setRemarkName(QStringLiteral("Person %1").arg(i));
+        row.setEmail(QStringLiteral("p%1@demo.test").arg(i));
+        model.appendContact(&row);
+    }
+}
+
+QList<qulonglong> ids(const ImContactsModel& model) {
+    QList<qulonglong> list;
+    for (const ImContactsModelData* row : model.dataList()) list << row->userId();
+    return list;
+}
+
+QList<qulonglong> selectedIds(const ImContactsModel& model) {
+    QList<qulonglong> list;
+    for (const ImContactsModelData* row : model.dataList())
+        if (row->selected()) list << row->userId();
+    return list;
+}
+
+TEST_F(InviteSenderTest, PickingContactsAndInvitingThemInPickOrder) {
+    ImContactsModel all;
+    QAbstractItemModelTester allTester(&all, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    fillContacts(all, 30);
+    InviteByContactsImpl page;
+    QAbstractItemModelTester pickedTester(page.selectContactsModel(),
+                                          QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester searchTester(page.searchContactsModel(),
+                                          QAbstractItemModelTester::FailureReportingMode::Fatal);
+    page.setAllContactsModel(&all);
+
+    EXPECT_TRUE(page.addSelectContacts(25));
+    EXPECT_TRUE(page.addSelectContacts(25));  // already picked: unchanged
+    EXPECT_FALSE(page.addSelectContacts(999));
+    page.searchContacts(QStringLiteral("PERSON 1"));  // 1, 10..19
+    EXPECT_EQ(ids(*page.searchContactsModel()), QList<qulonglong>({1, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
+    page.selectAllContacts(true);
+    EXPECT_EQ(ids(*page.selectContactsModel()), QList<qulonglong>({25, 1, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
+    EXPECT_EQ(selectedIds(all), QList<qulonglong>({1, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 25}));
+    EXPECT_EQ(page.searchContactsModel()->selectCount(), 11);
+
+    page.cancelAllSelectContacts(true);  // picks outside the result stay
+    EXPECT_EQ(ids(*page.selectContactsModel()), QList<qulonglong>({25}));
+    EXPECT_EQ(selectedIds(all), QList<qulonglong>({25}));
+    EXPECT_TRUE(selectedIds(*page.searchContactsModel()).isEmpty());
+
+    page.searchContacts(QString());
+    EXPECT_EQ(page.searchContactsModel()->rowCount(), 0);
+
+    // A refresh that drops a picked contact drops the pick.
+    page.addSelectContacts(3);
+    page.addSelectContacts(30);
+    all.removeContact(30);
+    page.slotUpdateContantEnd();
+    EXPECT_EQ(ids(*page.selectContactsModel()), QList<qulonglong>({25, 3}));
+
+    // States reach the picked and the found rows only.
+    ImUserStateMap states;
+    states.insert(3, static_cast<Im::ImUserStateType>(1));
+    states.insert(777, static_cast<Im::ImUserStateType>(2));
+    page.slotContactsStateChange(states);
+    ImContactsModelData row;
+    ASSERT_TRUE(page.selectContactsModel()->findContact(3, row));
+    EXPECT_EQ(row.ustate(), 1);
+
+    // The invitation in pick order.
+    resttest::RestPeerHarness::peer->ClearRequests();
+    QSignalSpy finished(&page, &InviteByContactsImpl::inviteFinish);
+    ASSERT_TRUE(page.invite(kRoom, QDateTime::currentDateTimeUtc(), QString()));
+    EXPECT_TRUE(page.inviteLoading());
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return finished.count() > 0; }, kWaitMs));
+    EXPECT_FALSE(page.inviteLoading());
+    ASSERT_EQ(invites().size(), 1u);
+    EXPECT_EQ(invites()[0].value("users").toArray(), QJsonArray({"p25@demo.test", "p3@demo.test"}));
+
+    // Reset, then more than 2000 picks are taken.
+    page.loadInvitation();
+    EXPECT_EQ(page.selectContactsModel()->rowCount(), 0);
+    EXPECT_TRUE(selectedIds(all).isEmpty());
+    fillContacts(all, 2100, 100);
+    page.selectAllContacts(false);
+    EXPECT_EQ(page.selectContactsModel()->rowCount(), all.rowCount());
+    page.cancelAllSelectContacts(false);
+    EXPECT_EQ(page.selectContactsModel()->rowCount(), 0);
+    EXPECT_TRUE(selectedIds(all).isEmpty());
 }
 
 }  // namespace
