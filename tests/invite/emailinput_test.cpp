@@ -9,8 +9,10 @@
 #include <QTest>
 #include <QTextCursor>
 
+#include "database/meetingeetable.h"
 #include "invite/emailinputter.h"
 #include "invite/emailinputtextedit.h"
+#include "invite/vlmeetingee.h"
 #include "widgets/vltoast.h"
 
 namespace {
@@ -246,6 +248,42 @@ TEST_F(EmailInputterTest, IsEmptyOnlyWhenEveryTypedTextIsAChip) {
     EXPECT_TRUE(m_inputter->isEmpty());
     QTest::keyClicks(edit(), "x");
     EXPECT_FALSE(m_inputter->isEmpty());
+}
+
+bool stored(const QString& address) {
+    QList<MeetingeeInfo> known;
+    MeetingeeTable::getInstance()->load(QString(), known, false);
+    for (const MeetingeeInfo& info : known)
+        if (info.meetingee == address) return true;
+    return false;
+}
+
+// Nobody signed in: the addresses go under the empty account.
+TEST(MeetingeeTest, SavedOnDemandOrWhenDestroyed) {
+    {
+        VLMeetingee input;
+        input.setSaveInvitees(true);
+        QTest::keyClicks(input.editor(), "ondemand@x.org;");
+        EXPECT_EQ(input.styleSheet().contains("email_listview"), true);
+    }
+    EXPECT_FALSE(stored("ondemand@x.org"));
+    {
+        VLMeetingee input;
+        input.setSaveInvitees(true);
+        QTest::keyClicks(input.editor(), "sent@x.org;");
+        EXPECT_TRUE(input.saveInvitees());
+        input.reloadInvitees();  // nobody signed in: nothing to offer
+        EXPECT_EQ(input.knownAddresses()->rowCount(), 0);
+        input.setSaveInvitees(false);
+        EXPECT_FALSE(input.saveInvitees());
+        input.setSaveInvitees(true);
+    }
+    EXPECT_TRUE(stored("sent@x.org"));
+    {
+        VLMeetingee input;
+        QTest::keyClicks(input.editor(), "kept@x.org;");
+    }
+    EXPECT_TRUE(stored("kept@x.org"));
 }
 
 }  // namespace
