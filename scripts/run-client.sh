@@ -159,13 +159,14 @@ exec 4>"$rest_fifo"
 im_pid=""
 bramble_pid=""
 participant_pid=""
+soap_pid=""
 cleanup() {
   exec 4>&- || true
   exec 5>&- || true
   exec 6>&- || true
   exec 7>&- || true
-  kill $participant_pid "$server_pid" "$oauth_pid" "$rest_pid" $im_pid $bramble_pid 2>/dev/null || true
-  wait $participant_pid "$server_pid" "$oauth_pid" "$rest_pid" $im_pid $bramble_pid 2>/dev/null || true
+  kill $participant_pid "$server_pid" "$oauth_pid" "$rest_pid" $im_pid $soap_pid $bramble_pid 2>/dev/null || true
+  wait $participant_pid "$server_pid" "$oauth_pid" "$rest_pid" $im_pid $soap_pid $bramble_pid 2>/dev/null || true
 }
 tls_port=""
 ca_file=""
@@ -207,6 +208,22 @@ if [ -z "$im_port" ]; then
   exit 1
 fi
 
+# The local account web service (invitation texts and mails).
+soap_log="$home/peer_soap.log"
+soap_out="$home/peer_soap.out"
+"$bin/peer_soap" --port 0 --config "$config" >"$soap_out" 2>"$soap_log" &
+soap_pid=$!
+soap_port=""
+for _ in $(seq 1 200); do
+  soap_port=$(awk '$1 == "PORT" {print $2}' "$soap_out" 2>/dev/null || true)
+  if [ -n "$soap_port" ]; then break; fi
+  sleep 0.1
+done
+if [ -z "$soap_port" ]; then
+  echo "The local web service did not start; see $soap_log"
+  exit 1
+fi
+
 # The local Bramble device server with the demo devices.
 bramble_log="$home/peer_bramble.log"
 bramble_out="$home/peer_bramble.out"
@@ -236,7 +253,7 @@ HOME="$participant_home" XDG_CONFIG_HOME="$participant_home/.config" XDG_DATA_HO
   "$bin/peer_participant" "$port" >"$home/peer_participant.out" 2>"$home/peer_participant.log" &
 participant_pid=$!
 
-"$bin/velmora-profile" --front "127.0.0.1:$port" --web "http://127.0.0.1/" \
+"$bin/velmora-profile" --front "127.0.0.1:$port" --web "http://127.0.0.1:$soap_port/ParlaneApi/plService" \
   --api-root "https://127.0.0.1:$tls_port/api" --local-root "https://127.0.0.1:$tls_port/local" --ca-file "$ca_file" \
   --im "127.0.0.1:$im_port" --im-tls --im-ca-file "$tls_dir/ca.pem" --r7 "127.0.0.1:$bramble_port"
 echo "Velmora: local conference server on 127.0.0.1:$port (log $log), REST on https://127.0.0.1:$tls_port," \

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "config/iconfconfig.h"
+#include "invite/mailaddress.h"
 #include "shell/shellservices.h"
 #include "webservice/mailaction.h"
 
@@ -48,7 +49,7 @@ QString escapeDelimiters(QString value) {
 
 }  // namespace
 
-QUrl EmailService::webMailUrl(const QString& host, const QString& subject, const QString& body) {
+QUrl EmailService::webMailUrl(const QString& host, const QString& subject, const QString& body, const QString& to) {
     QUrl url;
     url.setScheme(QStringLiteral("https"));
     url.setAuthority(host);
@@ -57,18 +58,20 @@ QUrl EmailService::webMailUrl(const QString& host, const QString& subject, const
     query.addQueryItem(QStringLiteral("view"), QStringLiteral("cm"));
     query.addQueryItem(QStringLiteral("fs"), QStringLiteral("1"));
     query.addQueryItem(QStringLiteral("tf"), QStringLiteral("1"));
-    query.addQueryItem(QStringLiteral("to"), QString());
+    query.addQueryItem(QStringLiteral("to"), escapeDelimiters(to));
     query.addQueryItem(QStringLiteral("su"), escapeDelimiters(subject));
     query.addQueryItem(QStringLiteral("body"), escapeDelimiters(body));
     url.setQuery(query);
     return url;
 }
 
-QUrl EmailService::mailtoUrl(const QString& subject, const QString& body) {
+QUrl EmailService::mailtoUrl(const QString& subject, const QString& body, const QString& to) {
     QString text = body;
     text.replace(QStringLiteral("\\n"), QStringLiteral("\r\n"));
     QUrl url;
     url.setScheme(QStringLiteral("mailto"));
+    // The address as the path: only an address passes, never a second field.
+    if (invitemail::isMailAddress(to)) url.setPath(to);
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("subject"), escapeDelimiters(subject));
     query.addQueryItem(QStringLiteral("body"), escapeDelimiters(text));

@@ -26,9 +26,10 @@ public:
     // Sends nothing (no mail path exists here), so it reports false.
     bool sendEmailByWebService(int value1, int value2, int value3);
 
-    // The links as they are opened.
-    static QUrl webMailUrl(const QString& host, const QString& subject, const QString& body);
-    static QUrl mailtoUrl(const QString& subject, const QString& body);
+    // The links as they are opened; `to` is the recipient (may be empty).
+    static QUrl webMailUrl(const QString& host, const QString& subject, const QString& body,
+                           const QString& to = QString());
+    static QUrl mailtoUrl(const QString& subject, const QString& body, const QString& to = QString());
     // The configured web-mail host, or the default when the setting is unusable.
     static QString webMailHost();
 

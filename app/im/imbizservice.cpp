@@ -352,6 +352,17 @@ bool ImBizService::modifyMeetingMember(quint64 meetingId, const QVector<quint64>
         [this](Im::ImResponseStatus s, const Im::ImResponsePkgHeader&) { emit sgl_modifyMeetingMember(s == 0); });
 }
 
+bool ImBizService::inviteMeeting(const ImMeetingInviteData* data,
+                                 std::function<void(bool success, const Im::User::IMMsgData& rsp)> done) {
+    if (data == nullptr) return false;
+    return d->microservice.inviteMeeting(*data,
+                                         [this, done](quint32, Im::ImResponseStatus s, const Im::User::IMMsgData& r) {
+                                             Im::User::IMMsgData copy = r;
+                                             emit sgl_inviteMeetingNotify(s == 0, copy);
+                                             if (done) done(s == 0, r);
+                                         });
+}
+
 bool ImBizService::inviteMeeting(const ImMeetingInviteData* data) {
     if (data == nullptr) return false;
     return d->microservice.inviteMeeting(*data, [this](quint32, Im::ImResponseStatus s, const Im::User::IMMsgData& r) {

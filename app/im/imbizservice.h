@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 #include "Im.Base.pb.h"
@@ -86,6 +87,10 @@ public:
     bool deleteMeeting(quint64 meetingId);
     bool modifyMeetingMember(quint64 meetingId, const QVector<quint64>& userIds, int value);
     bool inviteMeeting(const ImMeetingInviteData* data);
+    // The same, and `done` runs once on the UI thread with this invitation's
+    // own outcome and reply (matched by its package, never by another's).
+    bool inviteMeeting(const ImMeetingInviteData* data,
+                       std::function<void(bool success, const Im::User::IMMsgData& rsp)> done);
 
 signals:
     void sgl_requestTimeout(uint32_t packageId, uint16_t commandId);

@@ -1,10 +1,10 @@
 #include "im/sendgeneralemailservice.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 #include <QThread>
 
 #include "im/pendingwebrequests.h"
+#include "invite/mailaddress.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/loginusermgr.h"
 #include "shell/velmoraapp.h"
@@ -42,10 +42,7 @@ void SendGeneralEmailService::setContainer(IConfDataContainer* container) { d->c
 
 void SendGeneralEmailService::setTimeoutMs(int timeoutMs) { d->timeoutMs = timeoutMs; }
 
-bool SendGeneralEmailService::isMailAddress(const QString& address) {
-    static const QRegularExpression form(QStringLiteral("^[^@\\s]+@[^@\\s]+$"));
-    return address.size() <= 254 && form.match(address).hasMatch();
-}
+bool SendGeneralEmailService::isMailAddress(const QString& address) { return invitemail::isMailAddress(address); }
 
 bool SendGeneralEmailService::sendGeneralEmail(const QString& sendTo, const QString& subject) {
     const QString recipient = sendTo.trimmed();

@@ -38,8 +38,7 @@ public:
 
     void OnSendGeneralEmail(uint32_t taskId, int word, const char* recipient) override;
 
-    // One address: something before and after a single "@", no blanks or
-    // line breaks.
+    // One address, by the invitation windows' check (invite/mailaddress.h).
     static bool isMailAddress(const QString& address);
 
 signals:

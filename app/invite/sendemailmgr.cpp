@@ -16,6 +16,6 @@ void SendEmailMgr::destroyInstance() {
     g_instance = nullptr;
 }
 
-SendEmailMgr::SendEmailMgr(QObject* parent) : QObject(parent) {}
+SendEmailMgr::SendEmailMgr(QObject* parent) : QObject(parent), m_impl(new SendEmailImpl(this)) {}
 
 SendEmailMgr::~SendEmailMgr() = default;

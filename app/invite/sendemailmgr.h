@@ -1,10 +1,12 @@
-// SendEmailMgr: process-wide object behind invitation mails (context property);
-// no members until the invitations issue fills it.
+// SendEmailMgr: process-wide owner of the invitation-mail sender (context
+// property O_SendEmailMgr).
 //
 // Thread: the UI thread.
 #pragma once
 
 #include <QObject>
+
+#include "invite/sendemailimpl.h"
 
 class SendEmailMgr : public QObject {
     Q_OBJECT
@@ -15,6 +17,9 @@ public:
     static void destroyInstance();
     ~SendEmailMgr() override;
 
+    Q_INVOKABLE SendEmailImpl* sendEmailImpl() const { return m_impl; }
+
 private:
     explicit SendEmailMgr(QObject* parent = nullptr);
+    SendEmailImpl* m_impl = nullptr;
 };

@@ -1,9 +1,13 @@
-// VlInvitationMgr: manager of the VlInvitationWin window (context property); until
-// the invitations issue lands, its document is a titled window.
+// VlInvitationMgr: manager of the meeting invitation window (context property
+// O_InvitationMgr): the room whose invitations it shows, and closing or
+// reloading the window when that meeting stops or changes.
 //
 // Thread: the UI thread.
 #pragma once
 
+#include "Im.Base.pb.h"
+#include "Im.User.pb.h"
+#include "entry/meetingrecords.h"
 #include "shell/vlquickwinmgr.h"
 
 class VlInvitationMgr : public VlQuickWinMgr {
@@ -17,14 +21,19 @@ public:
     ~VlInvitationMgr() override;
 
     uint roomId() const { return m_roomId; }
-    // The meeting to invite to; announces every call.
+    // The meeting to invite to; announces every call, also an unchanged id,
+    // so that the window reloads and returns to its first page.
     void setRoomId(uint roomId);
-    void onHidden() override { emit invitationClose(); }
+    void onHidden() override;
     void createWindow() override;
+
+public slots:
+    void slotMeetingStopResponse(MeetingStopResponse resp);
+    void slotRecvMeetingMsg(bool sucess, Im::Base::MsgType msgType, Im::User::Meeting2Info meeting2Info);
 
 signals:
     void roomIdChanged(uint roomId);
-    // The window was hidden (closed by the user or the program).
+    // The window has been hidden.
     void invitationClose();
 
 private:

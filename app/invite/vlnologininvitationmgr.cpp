@@ -1,5 +1,8 @@
 #include "invite/vlnologininvitationmgr.h"
 
+#include "im/imbizservice.h"
+#include "shell/vlsignaler.h"
+
 namespace {
 VlNoLoginInvitationMgr* g_instance = nullptr;
 }
@@ -16,10 +19,51 @@ void VlNoLoginInvitationMgr::destroyInstance() {
     g_instance = nullptr;
 }
 
-VlNoLoginInvitationMgr::VlNoLoginInvitationMgr(QObject* parent) : VlQuickWinMgr(parent) {}
+VlNoLoginInvitationMgr::VlNoLoginInvitationMgr(QObject* parent) : VlQuickWinMgr(parent) {
+    connect(VLSignaler::getInstance(), &VLSignaler::sig_meeting_stopResponse, this,
+            &VlNoLoginInvitationMgr::slotMeetingStopResponse);
+    if (ImBizService* im = ImBizService::getInstance())
+        connect(im, &ImBizService::sgl_recvMeetingMsg, this, &VlNoLoginInvitationMgr::slotRecvMeetingMsg);
+}
 
-VlNoLoginInvitationMgr::~VlNoLoginInvitationMgr() = default;
+VlNoLoginInvitationMgr::~VlNoLoginInvitationMgr() {
+    disconnect(VLSignaler::getInstance(), nullptr, this, nullptr);
+    if (ImBizService* im = ImBizService::getInstance()) disconnect(im, nullptr, this, nullptr);
+}
 
 void VlNoLoginInvitationMgr::createWindow() {
     loadDocument(QUrl(QStringLiteral("qrc:/VlQml/VlQml/Invitation/Invitation/VlNoLoginInvitationWin.qml")));
+}
+
+void VlNoLoginInvitationMgr::onHidden() { emit noLoginInvitationClose(); }
+
+void VlNoLoginInvitationMgr::setRoomId(uint roomId) {
+    m_roomId = roomId;
+    emit roomIdChanged(roomId);
+}
+
+void VlNoLoginInvitationMgr::slotMeetingStopResponse(MeetingStopResponse resp) {
+    if (static_cast<uint>(resp.roomId) == m_roomId) close();
+}
+
+void VlNoLoginInvitationMgr::slotRecvMeetingMsg(bool sucess, Im::Base::MsgType msgType,
+                                                Im::User::Meeting2Info meeting2Info) {
+    if (!sucess) return;
+    // Room ids are unsigned 32-bit: a notice with any high bit set is about
+    // no room of ours.
+    const quint64 roomId = meeting2Info.room_id();
+    if ((roomId >> 32) != 0 || static_cast<uint>(roomId) != m_roomId) return;
+    switch (msgType) {
+        case Im::Base::MSG_TYPE_MEETING_1025:
+        case Im::Base::MSG_TYPE_MEETING_1026:
+            setRoomId(m_roomId);
+            break;
+        case Im::Base::MSG_TYPE_MEETING_1027:
+        case Im::Base::MSG_TYPE_MEETING_1028:
+        case Im::Base::MSG_TYPE_MEETING_1030:
+            close();
+            break;
+        default:
+            break;
+    }
 }

@@ -740,6 +740,14 @@ void RestPeer::Impl::Api(const std::string& path, const httplib::Request& req, h
         return;
     }
     if (path == "/cli/meeting/invite") {
+        // A batch naming an address of the reserved "fail.invalid" domain is
+        // refused, so that tests can fail chosen batches.
+        for (const QJsonValue& user : body.value("users").toArray()) {
+            if (user.toString().endsWith("@fail.invalid")) {
+                res.set_content(Envelope("20002", QJsonValue(), "invitation refused"), "application/json");
+                return;
+            }
+        }
         res.set_content(Envelope("0", body.value("users").toArray().size()), "application/json");
         return;
     }

@@ -1,0 +1,338 @@
+// The e-mail invitation sender against the local REST server: batches of
+// 100, one at a time, failures per batch, the end flag, the start text and
+// zone, and results that belong to no awaited batch.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTimeZone>
+#include <vector>
+
+#include "../support/collectedwrappers.h"
+#include "../support/eventwait.h"
+#include "../support/restpeerharness.h"
+#include "../support/restsignin.h"
+#include "conference/confdatacontainer.h"
+#include "conference/confrecords.h"
+#include "config/confconfig.h"
+#include "contacts/imcontactsmodel.h"
+#include "contacts/imcontactsmodeldata.h"
+#include "database/timezonetables.h"
+#include "home/homerestenv.h"
+#include "home/vlmeetingstatus.h"
+#include "invite/invitebycontactsimpl.h"
+#include "invite/meetinginviteemailimpl.h"
+#include "invite/meetinginviteuserimpl.h"
+#include "invite/vlmeetinginviteemailhttp.h"
+#include "shell/loginusermgr.h"
+
+namespace {
+
+constexpr uint kRoom = 3000000001u;  // above the signed 32-bit range
+constexpr int kWaitMs = 20000;
+
+QStringList addresses(int count, int failAt = -1) {
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list << (i == failAt ? QStringLiteral("x%1@fail.invalid").arg(i) : QStringLiteral("guest%1@demo.test").arg(i));
+    return list;
+}
+
+class InviteSenderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_NO_FATAL_FAILURE(resttest::RestPeerHarness::Start());
+        HomeRestEnv::setThreadPool(resttest::RestPeerHarness::pool);
+        HomeRestEnv::setCollector([](VelmoraGcData* data) { s_collected.push_back(data); });
+        if (LoginUserMgr::getInstance() == nullptr) LoginUserMgr::createInstance();
+    }
+    static void TearDownTestSuite() {
+        testgc::DisposeCollected(s_collected);
+        HomeRestEnv::setThreadPool(nullptr);
+        HomeRestEnv::setCollector(nullptr);
+        resttest::RestPeerHarness::Stop();
+    }
+    void SetUp() override {
+        resttest::RestPeerHarness::Reset();
+        ASSERT_EQ(resttest::SignIn(resttest::RestPeerHarness::pool, "alice", "alice-demo",
+                                   QStringLiteral("alice@demo.velmora.test")),
+                  0);
+        resttest::RestPeerHarness::peer->ClearRequests();
+        m_sender = std::make_unique<MeetingInviteEmailImpl>();
+    }
+    void TearDown() override { m_sender.reset(); }
+
+    static std::vector<QJsonObject> invites() {
+        std::vector<QJsonObject> bodies;
+        for (const auto& r : resttest::RestPeerHarness::peer->Requests())
+            if (r.path.size() >= 19 && r.path.compare(r.path.size() - 19, 19, "/cli/meeting/invite") == 0)
+                bodies.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object());
+        return bodies;
+    }
+    static std::vector<int> batchSizes() {
+        std::vector<int> sizes;
+        for (const QJsonObject& body : invites()) sizes.push_back(body.value("users").toArray().size());
+        return sizes;
+    }
+
+    static inline std::vector<VelmoraGcData*> s_collected;
+    std::unique_ptr<MeetingInviteEmailImpl> m_sender;
+};
+
+TEST_F(InviteSenderTest, BatchesOfAHundredAndTheEndFlag) {
+    const QDateTime start(QDate(2019, 1, 5), QTime(9, 30), Qt::UTC);
+    const struct {
+        const char* name;
+        QStringList emails;
+        std::vector<int> sizes;
+        int errors;
+        bool success;
+    } cases[] = {
+        {"250 addresses", addresses(250), {100, 100, 50}, 0, true},
+        {"exactly 100", addresses(100), {100}, 0, true},
+        {"only the second of three succeeds",
+         addresses(250, 7).mid(0, 100) + addresses(100) + addresses(50, 3),
+         {100, 100, 50},
+         2,
+         true},
+        {"all fail", addresses(150, 0).mid(0, 100) + addresses(50, 49), {100, 50}, 2, false},
+        {"a typed word is sent as is", {"abc"}, {1}, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resttest::RestPeerHarness::peer->ClearRequests();
+        QSignalSpy finished(m_sender.get(), &MeetingInviteEmailImpl::sigInviteFinished);
+        QSignalSpy errors(m_sender.get(), &MeetingInviteEmailImpl::sigErrorMsg);
+        m_sender->sendEmail(kRoom, c.emails, start, defaultTimeZoneCode());
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return finished.count() > 0; }, kWaitMs));
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        EXPECT_EQ(finished.count(), 1);
+        EXPECT_EQ(finished.at(0).at(0).toBool(), c.success);
+        EXPECT_EQ(errors.count(), c.errors);
+        EXPECT_EQ(batchSizes(), c.sizes);
+        QStringList sent;
+        for (const QJsonObject& body : invites()) {
+            EXPECT_EQ(body.value("roomId").toVariant().toLongLong(), static_cast<qint64>(kRoom));
+            for (const QJsonValue& user : body.value("users").toArray()) sent << user.toString();
+        }
+        EXPECT_EQ(sent, c.emails);
+    }
+}
+
+TEST_F(InviteSenderTest, EachBatchWaitsForTheAnswerBefore) {
+    resttest::RestPeerHarness::peer->SetFault(restpeer::Fault::Stall);
+    QSignalSpy finished(m_sender.get(), &MeetingInviteEmailImpl::sigInviteFinished);
+    m_sender->sendEmail(kRoom, addresses(250), QDateTime::currentDateTimeUtc(), defaultTimeZoneCode());
+    ASSERT_TRUE(
+        testsupport::WaitUntil([&] { return resttest::RestPeerHarness::peer->Requests().size() == 1; }, kWaitMs));
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(invites().size(), 1u);
+    EXPECT_EQ(finished.count(), 0);
+    resttest::RestPeerHarness::peer->SetFault(restpeer::Fault::None);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return finished.count() > 0; }, kWaitMs));
+    EXPECT_EQ(batchSizes(), (std::vector<int>{100, 100, 50}));
+}
+
+TEST_F(InviteSenderTest, StartTextAndZoneOfTheMeeting) {
+    const QDateTime start(QDate(2019, 7, 5), QTime(14, 5), Qt::UTC);
+    const struct {
+        const char* name;
+        QString code;
+        const char* startTime;
+        const char* zone;  // null: left out
+    } cases[] = {
+        {"an unknown code", QStringLiteral("no-such-code"), "2019-07-05 15:05:00", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resttest::RestPeerHarness::peer->ClearRequests();
+        QSignalSpy finished(m_sender.get(), &MeetingInviteEmailImpl::sigInviteFinished);
+        m_sender->sendEmail(kRoom, {"ann@x.org"}, start, c.code);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return finished.count() > 0; }, kWaitMs));
+        ASSERT_EQ(invites().size(), 1u);
+        const QJsonObject body = invites()[0];
+        EXPECT_EQ(body.value("startTime").toString(), QString::fromLatin1(c.startTime));
+        EXPECT_EQ(body.contains("timeZoneInfo"), c.zone != nullptr);
+        if (c.zone != nullptr) {
+            EXPECT_EQ(body.value("timeZoneInfo").toString(), QString::fromLatin1(c.zone));
+        }
+    }
+}
+
+TEST_F(InviteSenderTest, NothingToSendFinishesAtOnceAndStrayResultsAreDropped) {
+    QSignalSpy finished(m_sender.get(), &MeetingInviteEmailImpl::sigInviteFinished);
+    m_sender->sendEmail(kRoom, {}, QDateTime::currentDateTimeUtc(), defaultTimeZoneCode());
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_FALSE(finished.at(0).at(0).toBool());
+
+    // A result of a batch nobody waits for changes nothing.
+    finished.clear();
+    VlMeetingInviteEmail stray;
+    stray.param.roomId = kRoom;
+    stray.param.users = {QStringLiteral("someone@else.org")};
+    m_sender->slotSendEmailActionResult(0, QVariant::fromValue(stray));
+    EXPECT_EQ(finished.count(), 0);
+}
+
+TEST_F(InviteSenderTest, SigningOutEndsTheRunWithFalse) {
+    resttest::RestPeerHarness::peer->SetFault(restpeer::Fault::Stall);
+    QSignalSpy finished(m_sender.get(), &MeetingInviteEmailImpl::sigInviteFinished);
+    m_sender->sendEmail(kRoom, addresses(150), QDateTime::currentDateTimeUtc(), defaultTimeZoneCode());
+    ASSERT_TRUE(
+        testsupport::WaitUntil([&] { return resttest::RestPeerHarness::peer->Requests().size() == 1; }, kWaitMs));
+    LoginUserMgr::getInstance()->logout();
+    resttest::RestPeerHarness::peer->SetFault(restpeer::Fault::None);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return finished.count() > 0; }, kWaitMs));
+    EXPECT_FALSE(finished.at(0).at(0).toBool());
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(invites().size(), 1u);
+}
+
+TEST_F(InviteSenderTest, InvitingUsersRunsBothChannelsToTheEnd) {
+    if (VlMeetingStatus::getInstance() == nullptr) VlMeetingStatus::createInstance();
+    VlMeetingStatus* status = VlMeetingStatus::getInstance();
+    CConfConfig config;
+    config.InitConfig();
+    CConfDataContainer container;
+    container.Init(nullptr, nullptr, &config, nullptr, nullptr, nullptr);
+    RoomInfo room;
+    room.RoomID = kRoom;
+    room.LoginRoomNo = 123456;
+    container.SetCurrentRoom(room);
+    MeetingInviteUserImpl inviter;
+    inviter.setContainer(&container);
+    inviter.setImTimeoutMs(500);
+    const QList<quint64> ids = {1, 2, 3};
+    const struct {
+        const char* name;
+        bool inMeeting;
+        uint currentRoom;
+        QStringList emails;
+        QList<quint64> ids;
+        std::vector<int> sizes;
+        int errors;
+    } cases[] = {
+        {"not in the meeting", false, 0, addresses(250), ids, {100, 100, 50}, 0},
+        {"in another meeting", true, 4242, addresses(20, 3), ids, {20}, 1},
+        // No IM connection here: the IM channel ends at once, the REST one after its answers.
+        {"in that meeting, IM not sent", true, kRoom, addresses(120), ids, {100, 20}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        status->setIsInMeeting(c.inMeeting);
+        status->setCurRoomId(c.currentRoom);
+        resttest::RestPeerHarness::peer->ClearRequests();
+        QSignalSpy finished(&inviter, &MeetingInviteUserImpl::sigInviteFinished);
+        QSignalSpy errors(&inviter, &MeetingInviteUserImpl::sigErrorMsg);
+        inviter.inviteUsers(kRoom, c.emails, c.ids, QDateTime::currentDateTimeUtc(), QStringLiteral("no-such-key"));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return finished.count() > 0; }, kWaitMs));
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        EXPECT_EQ(finished.count(), 1);
+        EXPECT_EQ(errors.count(), c.errors);
+        EXPECT_EQ(batchSizes(), c.sizes);
+        for (const QJsonObject& body : invites()) EXPECT_FALSE(body.contains("timeZoneInfo"));
+    }
+    status->setIsInMeeting(false);
+    status->setCurRoomId(0);
+
+    // Nothing to send: finished before the call returns.
+    QSignalSpy finished(&inviter, &MeetingInviteUserImpl::sigInviteFinished);
+    inviter.inviteUsers(kRoom, {}, {}, QDateTime::currentDateTimeUtc(), QString());
+    EXPECT_EQ(finished.count(), 1);
+}
+
+// A contact list of `count` people: ids 1.., "Person N", "pN@demo.test".
+void fillContacts(ImContactsModel& model, int count, int firstId = 1) {
+    for (int i = firstId; i < firstId + count; ++i) {
+        ImContactsModelData row;
+        row.setUserId(static_cast<qulonglong>(i));
+        row.setRemarkName(QStringLiteral("Person %1").arg(i));
+        row.setEmail(QStringLiteral("p%1@demo.test").arg(i));
+        model.appendContact(&row);
+    }
+}
+
+QList<qulonglong> ids(const ImContactsModel& model) {
+    QList<qulonglong> list;
+    for (const ImContactsModelData* row : model.dataList()) list << row->userId();
+    return list;
+}
+
+QList<qulonglong> selectedIds(const ImContactsModel& model) {
+    QList<qulonglong> list;
+    for (const ImContactsModelData* row : model.dataList())
+        if (row->selected()) list << row->userId();
+    return list;
+}
+
+TEST_F(InviteSenderTest, PickingContactsAndInvitingThemInPickOrder) {
+    ImContactsModel all;
+    QAbstractItemModelTester allTester(&all, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    fillContacts(all, 30);
+    InviteByContactsImpl page;
+    QAbstractItemModelTester pickedTester(page.selectContactsModel(),
+                                          QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester searchTester(page.searchContactsModel(),
+                                          QAbstractItemModelTester::FailureReportingMode::Fatal);
+    page.setAllContactsModel(&all);
+
+    EXPECT_TRUE(page.addSelectContacts(25));
+    EXPECT_TRUE(page.addSelectContacts(25));  // already picked: unchanged
+    EXPECT_FALSE(page.addSelectContacts(999));
+    page.searchContacts(QStringLiteral("PERSON 1"));  // 1, 10..19
+    EXPECT_EQ(ids(*page.searchContactsModel()), QList<qulonglong>({1, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
+    page.selectAllContacts(true);
+    EXPECT_EQ(ids(*page.selectContactsModel()), QList<qulonglong>({25, 1, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
+    EXPECT_EQ(selectedIds(all), QList<qulonglong>({1, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 25}));
+    EXPECT_EQ(page.searchContactsModel()->selectCount(), 11);
+
+    page.cancelAllSelectContacts(true);  // picks outside the result stay
+    EXPECT_EQ(ids(*page.selectContactsModel()), QList<qulonglong>({25}));
+    EXPECT_EQ(selectedIds(all), QList<qulonglong>({25}));
+    EXPECT_TRUE(selectedIds(*page.searchContactsModel()).isEmpty());
+
+    page.searchContacts(QString());
+    EXPECT_EQ(page.searchContactsModel()->rowCount(), 0);
+
+    // A refresh that drops a picked contact drops the pick.
+    page.addSelectContacts(3);
+    page.addSelectContacts(30);
+    all.removeContact(30);
+    page.slotUpdateContantEnd();
+    EXPECT_EQ(ids(*page.selectContactsModel()), QList<qulonglong>({25, 3}));
+
+    // States reach the picked and the found rows only.
+    ImUserStateMap states;
+    states.insert(3, static_cast<Im::ImUserStateType>(1));
+    states.insert(777, static_cast<Im::ImUserStateType>(2));
+    page.slotContactsStateChange(states);
+    ImContactsModelData row;
+    ASSERT_TRUE(page.selectContactsModel()->findContact(3, row));
+    EXPECT_EQ(row.ustate(), 1);
+
+    // The invitation in pick order.
+    resttest::RestPeerHarness::peer->ClearRequests();
+    QSignalSpy finished(&page, &InviteByContactsImpl::inviteFinish);
+    ASSERT_TRUE(page.invite(kRoom, QDateTime::currentDateTimeUtc(), QString()));
+    EXPECT_TRUE(page.inviteLoading());
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return finished.count() > 0; }, kWaitMs));
+    EXPECT_FALSE(page.inviteLoading());
+    ASSERT_EQ(invites().size(), 1u);
+    EXPECT_EQ(invites()[0].value("users").toArray(), QJsonArray({"p25@demo.test", "p3@demo.test"}));
+
+    // Reset, then more than 2000 picks are taken.
+    page.loadInvitation();
+    EXPECT_EQ(page.selectContactsModel()->rowCount(), 0);
+    EXPECT_TRUE(selectedIds(all).isEmpty());
+    fillContacts(all, 2100, 100);
+    page.selectAllContacts(false);
+    EXPECT_EQ(page.selectContactsModel()->rowCount(), all.rowCount());
+    page.cancelAllSelectContacts(false);
+    EXPECT_EQ(page.selectContactsModel()->rowCount(), 0);
+    EXPECT_TRUE(selectedIds(all).isEmpty());
+}
+
+}  // namespace
