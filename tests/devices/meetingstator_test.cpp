@@ -42,7 +42,6 @@ TEST_P(StatorTransitions, EndsInTheExpectedState) {
     EXPECT_EQ(GetParam().r7Meeting, VlMeetingStatus::getInstance()->isR7Meeting());
 }
 
-const uint64_t kA = 123456789, kB = 987654321;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StatorTransitions,
