@@ -1,6 +1,7 @@
 #include "invite/vlinvitationmgr.h"
 
 #include "im/imbizservice.h"
+#include "invite/invitationnotice.h"
 #include "shell/vlsignaler.h"
 
 namespace {
@@ -47,22 +48,14 @@ void VlInvitationMgr::slotMeetingStopResponse(MeetingStopResponse resp) {
 }
 
 void VlInvitationMgr::slotRecvMeetingMsg(bool sucess, Im::Base::MsgType msgType, Im::User::Meeting2Info meeting2Info) {
-    if (!sucess) return;
-    // Room ids are unsigned 32-bit: a notice with any high bit set is about
-    // no room of ours.
-    const quint64 roomId = meeting2Info.room_id();
-    if ((roomId >> 32) != 0 || static_cast<uint>(roomId) != m_roomId) return;
-    switch (msgType) {
-        case Im::Base::MSG_TYPE_MEETING_1025:
-        case Im::Base::MSG_TYPE_MEETING_1026:
+    switch (invitation::noticeAction(sucess, msgType, meeting2Info.room_id(), m_roomId)) {
+        case invitation::NoticeAction::Reload:
             setRoomId(m_roomId);
             break;
-        case Im::Base::MSG_TYPE_MEETING_1027:
-        case Im::Base::MSG_TYPE_MEETING_1028:
-        case Im::Base::MSG_TYPE_MEETING_1030:
+        case invitation::NoticeAction::Close:
             close();
             break;
-        default:
+        case invitation::NoticeAction::None:
             break;
     }
 }
