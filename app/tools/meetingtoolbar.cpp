@@ -12,12 +12,12 @@
 #include "conference/iconfdatacontainer.h"
 #include "conference/iusermanager.h"
 #include "devices/r7bizservice.h"
+#include "devices/screens/extrascreensettingdialog.h"
 #include "entry/meetingstator.h"
 #include "home/vlmeetingstatus.h"
 #include "invite/vlinvitationmgr.h"
 #include "invite/vlnologininvitationmgr.h"
 #include "meeting/cmeetingmanager.h"
-#include "devices/screens/extrascreensettingdialog.h"
 #include "meeting/floatchildui.h"
 #include "meeting/meetingscreens.h"
 #include "meeting/meetingsubui.h"
@@ -268,9 +268,8 @@ void MeetingToolbar::connectUI(MeetingSubUI* chatUi, MeetingSubUI* presentListUi
         connect(shareChooseUi, &FloatChildUi::signalHide, this, [this] { setLook(d->shareBtn, 0); });
         connect(shareChooseUi, &FloatChildUi::signalShow, this, [this] { setLook(d->shareBtn, 1); });
     }
-    for (QWidget* watched :
-         {static_cast<QWidget*>(shareChooseUi), static_cast<QWidget*>(presentListUi),
-          static_cast<QWidget*>(inviteUi), static_cast<QWidget*>(extraScreenDlg)})
+    for (QWidget* watched : {static_cast<QWidget*>(shareChooseUi), static_cast<QWidget*>(presentListUi),
+                             static_cast<QWidget*>(inviteUi), static_cast<QWidget*>(extraScreenDlg)})
         if (watched) watched->installEventFilter(this);
 }
 

@@ -42,7 +42,6 @@ TEST_P(StatorTransitions, EndsInTheExpectedState) {
     EXPECT_EQ(GetParam().r7Meeting, VlMeetingStatus::getInstance()->isR7Meeting());
 }
 
-
 INSTANTIATE_TEST_SUITE_P(
     Table, StatorTransitions,
     ::testing::Values(

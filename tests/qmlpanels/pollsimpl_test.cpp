@@ -27,7 +27,6 @@
 #include "restpeerharness.h"
 #include "restsignin.h"
 #include "shell/loginusermgr.h"
-#include "restsignin.h"
 
 namespace {
 
