@@ -97,7 +97,7 @@ void BrambleModel::updateRows(const QVector<BrambleModelData>& rows) {
         copy.setAddTimestamp(m_rows[it.value()].addTimestamp());
         m_rows[it.value()] = copy;
     }
-    // The spec'd signal even with no row (an empty range is no change to a view).
+    // The announced signal even with no row (an empty range is no change to a view).
     if (m_rows.isEmpty()) return;
     emit dataChanged(index(0), index(m_rows.size() - 1), {BrambleNameRole, BrambleStatusRole});
 }
