@@ -24,15 +24,9 @@
 
 namespace {
 
-ChatsListModel* listModel() {
-    ChatsDataMgr* mgr = ChatsDataMgr::getInstance();
-    return mgr == nullptr ? nullptr : mgr->chatsListModel();
-}
+ChatsListModel* listModel() { return ChatsDataMgr::currentListModel(); }
 
-ImChatImpl* adapter() {
-    ChatsDataMgr* mgr = ChatsDataMgr::getInstance();
-    return mgr == nullptr ? nullptr : mgr->imChatImpl();
-}
+ImChatImpl* adapter() { return ChatsDataMgr::currentChat(); }
 
 Im::ImMsgSource toSource(int source) { return static_cast<Im::ImMsgSource>(source); }
 

@@ -53,3 +53,13 @@ void ChatsDataMgr::clearChats() {
 }
 
 bool ChatsDataMgr::isLoaded() { return g_loaded; }
+
+ChatsListModel* ChatsDataMgr::currentListModel() {
+    ChatsDataMgr* mgr = getInstance();
+    return mgr == nullptr ? nullptr : mgr->chatsListModel();
+}
+
+ImChatImpl* ChatsDataMgr::currentChat() {
+    ChatsDataMgr* mgr = getInstance();
+    return mgr == nullptr ? nullptr : mgr->imChatImpl();
+}

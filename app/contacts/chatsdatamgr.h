@@ -35,6 +35,9 @@ public:
     static void clearChats();
     // Between loadChats and clearChats.
     static bool isLoaded();
+    // The instance's list and adapter; null when there is no instance.
+    static ChatsListModel* currentListModel();
+    static ImChatImpl* currentChat();
 
 private:
     explicit ChatsDataMgr(QObject* parent = nullptr);

@@ -20,17 +20,22 @@
 
 namespace {
 
-ChatsListModel* listModel() {
-    ChatsDataMgr* mgr = ChatsDataMgr::getInstance();
-    return mgr == nullptr ? nullptr : mgr->chatsListModel();
-}
+ChatsListModel* listModel() { return ChatsDataMgr::currentListModel(); }
 
-ImChatImpl* adapter() {
-    ChatsDataMgr* mgr = ChatsDataMgr::getInstance();
-    return mgr == nullptr ? nullptr : mgr->imChatImpl();
-}
+ImChatImpl* adapter() { return ChatsDataMgr::currentChat(); }
 
 QDateTime timeOf(quint64 secs) { return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(secs), Qt::UTC); }
+
+// The open chat is read at once (and told so); another keeps the server's count.
+void followReadState(ChatsListModelData* row, quint64 unread) {
+    if (row->active()) {
+        if (ImChatImpl* chat = adapter())
+            chat->setChatRead(row->clientId(), static_cast<Im::ImMsgSource>(row->source()));
+        row->setUnReadCount(0);
+    } else {
+        row->setUnReadCount(static_cast<int>(unread));
+    }
+}
 
 }  // namespace
 
@@ -105,13 +110,7 @@ void ChatsImpl::slotUnreadChatMsg(QVariant newChatMsgVar, QVariant chatMsgDetail
         row->setLastMsgId(msgs[i].msgId());
         row->setLastMsgContent(msgs[i].msgContent());
         row->setLastMsgTime(timeOf(msgs[i].msgTime()));
-        if (row->active()) {
-            if (ImChatImpl* chat = adapter())
-                chat->setChatRead(row->clientId(), static_cast<Im::ImMsgSource>(row->source()));
-            row->setUnReadCount(0);
-        } else {
-            row->setUnReadCount(static_cast<int>(c.newMsgCount()));
-        }
+        followReadState(row, c.newMsgCount());
     }
     list->refreshAllUnReadCount();
 }
@@ -136,13 +135,7 @@ void ChatsImpl::slotNewChatMsg(QVariant newChatMsgVar, QVariant chatMsgDetailVar
             shown.setMsgState(0);
             shown.setChatsType(1);
             content->appendMsg(shown);
-            if (row->active()) {
-                if (ImChatImpl* chat = adapter())
-                    chat->setChatRead(row->clientId(), static_cast<Im::ImMsgSource>(row->source()));
-                row->setUnReadCount(0);
-            } else {
-                row->setUnReadCount(static_cast<int>(c.newMsgCount()));
-            }
+            followReadState(row, c.newMsgCount());
             emit chatsMsgRecived(row->clientId(), row->source());
         }
     } else {
