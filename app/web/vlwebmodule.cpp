@@ -12,9 +12,11 @@
 
 namespace {
 
+// Never unloaded: the browser engine's threads run the module's code until
+// the process ends, so closing it at exit pulls code from under them.
 GRAINLIB::WDynamicLibrary& library() {
-    static GRAINLIB::WDynamicLibrary module;
-    return module;
+    static auto* module = new GRAINLIB::WDynamicLibrary;
+    return *module;
 }
 
 VLWebCreateViewFn g_create = nullptr;

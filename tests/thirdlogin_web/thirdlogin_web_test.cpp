@@ -218,12 +218,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    const int result = RUN_ALL_TESTS();
-    // The web views close asynchronously: their deferred deletions must run
-    // while the application and the engine still exist, not during exit.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    return result;
+    return RUN_ALL_TESTS();
 }
 
 #include "thirdlogin_web_test.moc"
