@@ -64,11 +64,11 @@ fuzz-build: deps
 
 # A fixed number of runs from a fixed seed; a finding is kept in fuzz/artifacts/.
 fuzz-ci: fuzz-build
-	@$(TIMED) fuzz-runs -- bash scripts/fuzz-run.sh $(FUZZ_BUILD)/bin --runs $(FUZZ_RUNS) --seed $(FUZZ_SEED)
+	@$(TIMED) fuzz-runs -- bash scripts/fuzz-run.sh $(FUZZ_BUILD)/bin --runs $(FUZZ_RUNS) --seed $(FUZZ_SEED) --jobs $(JOBS)
 
 # Longer random fuzzing, FUZZ_SECONDS per target; not part of `make test`.
 fuzz: fuzz-build
-	@bash scripts/fuzz-run.sh $(FUZZ_BUILD)/bin --seconds $(FUZZ_SECONDS)
+	@bash scripts/fuzz-run.sh $(FUZZ_BUILD)/bin --seconds $(FUZZ_SECONDS) --jobs $(JOBS)
 
 fuzz-run: fuzz
 

@@ -30,7 +30,8 @@ R7CheckUI::R7CheckUI(QWidget* parent) : QDialog(parent) {
     resize(360, 200);
     m_ui.label = new QLabel(this);
     m_ui.label->setObjectName(QStringLiteral("label"));
-    m_ui.label->setGeometry(18, 46, 231, 30);
+    // As wide as the field: the English device-number line needs it.
+    m_ui.label->setGeometry(18, 46, 321, 30);
     m_ui.label->setAlignment(Qt::AlignBottom | Qt::AlignLeft);
     m_ui.confirmBtn = new QPushButton(this);
     m_ui.confirmBtn->setObjectName(QStringLiteral("confirmBtn"));
@@ -175,6 +176,12 @@ void R7CheckUI::keyPressEvent(QKeyEvent* event) {
         event->accept();
         onCancelBtnClicked();
     }
+}
+
+// The code is typed at once, without a click into the field first.
+void R7CheckUI::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    m_ui.lineEdit->setFocus(Qt::OtherFocusReason);
 }
 
 void R7CheckUI::updateConfirmText() {

@@ -171,7 +171,13 @@ void CMeetingManager::initMeeting() {
     m_deviceConnections = {
         connect(devices, &R7::R7BizService::signal_r7joinMeeting, this, &CMeetingManager::onR7JoinMeeting),
         connect(devices, &R7::R7BizService::signal_server_lostR7Control, this, &CMeetingManager::onR7LostContrl),
-        connect(devices, &R7::R7BizService::signal_server_inviteR7Control, this, &CMeetingManager::onR7ReConnect)};
+        connect(devices, &R7::R7BizService::signal_server_inviteR7Control, this, &CMeetingManager::onR7ReConnect),
+        // The device's audio list ends the device loading screen and keeps
+        // the device record's microphone and speaker current.
+        connect(devices, &R7::R7BizService::signal_getR7DeviceInfoList, MeetingStator::getInstance(),
+                &MeetingStator::slot_getR7DeviceInfoList),
+        connect(VLSignaler::getInstance(), &VLSignaler::sig_syncR7DeviceList, MeetingStator::getInstance(),
+                &MeetingStator::slot_syncR7DeviceList)};
 
     createPanels();
 

@@ -1137,7 +1137,7 @@ void MeetingUI::switchToR7Mode(bool on) {
     const R7::R7DeviceInfo device = MeetingStator::getInstance()->currentR7DeviceInfo();
     d->m_r7MeetingUi->setDeviceId(device.r7id);
     d->m_r7MeetingUi->setDeviceName(QString::fromStdString(device.name));
-    d->m_r7MeetingUi->setDeviceIp(QStringLiteral("IP:") + QString::fromStdString(device.ip));
+    d->m_r7MeetingUi->setDeviceIp(QString::fromStdString(device.ip));
     d->m_r7Page->setVisible(on);
     fitR7Page();
     if (d->m_dataShared && local.DataState != 2 && local.WBMarkState != 0) showWhiteboardMarkTools(true);

@@ -1,5 +1,5 @@
 // Both device dialogs in a real X window (run under xvfb-run): typed digits
-// reach the check-code field and Escape closes each dialog. Skipped offscreen.
+// reach the check-code field without a click and Escape closes each dialog. Skipped offscreen.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -30,8 +30,8 @@ TEST_F(RealWindow, CheckCodeDialogTakesDigitsAndEscape) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&ui));
     ui.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&ui));
+    // The field has the focus from the start: no click first.
     auto* edit = ui.findChild<QLineEdit*>("lineEdit");
-    edit->setFocus();
     // Through the window, as the platform delivers keys to the active window.
     QWindow* window = ui.windowHandle();
     for (Qt::Key k : {Qt::Key_1, Qt::Key_2, Qt::Key_X, Qt::Key_3, Qt::Key_4}) QTest::keyClick(window, k);

@@ -92,7 +92,7 @@ protected:
 
 TEST_F(CheckUi, FormFlagsAndTexts) {
     EXPECT_EQ(QSize(360, 200), ui.size());
-    EXPECT_EQ(QRect(18, 46, 231, 30), child<QLabel>(&ui, "label")->geometry());
+    EXPECT_EQ(QRect(18, 46, 321, 30), child<QLabel>(&ui, "label")->geometry());
     EXPECT_EQ(QRect(168, 162, 80, 30), ok->geometry());
     EXPECT_EQ(QRect(258, 162, 80, 30), child<QPushButton>(&ui, "cancelBtn")->geometry());
     EXPECT_EQ(QRect(1, 1, 358, 38), child<VlTitleBar>(&ui, "titileWidget")->geometry());

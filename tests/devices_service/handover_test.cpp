@@ -12,6 +12,7 @@
 #include "bramblepeer.h"
 #include "devices/r7bizservice.h"
 #include "entry/meetingstator.h"
+#include "entry/r7appcontext.h"
 #include "home/vlmeetingstatus.h"
 #include "meeting/cmeetingmanager.h"
 #include "meeting/meetingscreens.h"
@@ -19,6 +20,7 @@
 #include "meetingui/meetinguitestenv.h"
 #include "shell/velmoraappprivate.h"
 #include "velmora_test_paths.h"
+#include "widgets/vlloadingwidget.h"
 
 namespace {
 
@@ -63,9 +65,11 @@ protected:
         container.users.AddUser(local);
         container.users.SetLocalUserID(kLocal);
         manager.SetContainer(&container);
+        R7AppContext::setMeetingManager(&manager);
     }
     void TearDown() override {
         if (manager.isMeetingInited()) manager.releaseMeeting();
+        R7AppContext::setMeetingManager(nullptr);
         MeetingStator::getInstance()->reset();
         MeetingScreens::setScreensOverride({}, 0);
         VlMeetingStatus::destroyInstance();
@@ -132,6 +136,11 @@ TEST_F(Handover, JoinsSendTheDeviceItsSettings) {
     EXPECT_FALSE(roomGot("<Video><ID val=\"0\" /><State val=\"0\" />"));
     EXPECT_EQ(container.audio.micMute, 1u);
     EXPECT_EQ(container.audio.playMute, 1u);
+
+    // The device's audio list ends the device loading screen.
+    ASSERT_NE(nullptr, manager.getMeetingUi());
+    EXPECT_TRUE(waitFor([&] { return !manager.getMeetingUi()->loadingWidget()->isSpinning(); }))
+        << "the device loading screen never ended";
 
     joinAnswered(mark);
     EXPECT_TRUE(requested(mark, 332, "0A 08 31 32 38 30 2C 37 32 30"));

@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include "entry/meetingstator.h"
+#include "entry/r7meetingui.h"
 #include "meeting/recordui.h"
 #include "meeting/recorduiform.h"
 #include "meetinguifixture.h"
@@ -250,7 +252,18 @@ TEST_F(RecordingTest, DeviceModeStopsTheRecording) {
     toolbar.hideRecordBtn(false);
     ASSERT_FALSE(toolbar.recordStopBtn()->isHidden());
     QSignalSpy refreshes(VLSignaler::getInstance(), &VLSignaler::sig_flustRecordTip);
+    R7::R7DeviceInfo device;
+    device.r7id = 123456789;
+    device.name = "Room A";
+    device.ip = "10.0.0.7";
+    MeetingStator::getInstance()->setR7DeviceInfos({device});
+    MeetingStator::getInstance()->setR7Control(device.r7id);
+    MeetingStator::getInstance()->setR7Meeting(device.r7id);
     window->switchToR7Mode(true);
+    // The device panel names the device and its address once prefixed.
+    EXPECT_EQ(QStringLiteral("IP:10.0.0.7"),
+              d()->m_r7MeetingUi->findChild<QLabel*>(QStringLiteral("R7IPLabel"))->text());
+    MeetingStator::getInstance()->reset();
     EXPECT_EQ(container.recorder.stops, 1);
     EXPECT_EQ(refreshes.count(), 1);
     EXPECT_TRUE(toolbar.recordStopBtn()->isHidden());

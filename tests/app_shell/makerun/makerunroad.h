@@ -185,6 +185,13 @@ protected:
         QDir(g_home).removeRecursively();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VELMORA_RUN_HOME"), g_home);
+        // A runtime folder of its own: the single-instance lock lives there,
+        // so a client the developer runs beside the test does not stop ours.
+        const QString runtime = g_home + QStringLiteral("-runtime");
+        QDir(runtime).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(runtime));
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
