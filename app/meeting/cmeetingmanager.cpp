@@ -40,6 +40,7 @@
 #include "shell/guicommon.h"
 #include "shell/messageboxmanage.h"
 #include "shell/vlsignaler.h"
+#include "tools/chosesharingscreenimpl.h"
 #include "tools/meetingtoolbar.h"
 #include "tools/vlchosesharingscreenmgr.h"
 #include "video/cmultivideoui.h"
@@ -220,8 +221,13 @@ void CMeetingManager::releaseMeeting() {
     if (m_pMainVideoUi) m_pMainVideoUi->setParent(nullptr);
     releaseExtraScreens();
     // The whiteboard host is ours: take it out of the window before the
-    // window goes, then delete it.
-    if (m_pSketchpadUi) m_pSketchpadUi->setParent(nullptr);
+    // window goes, then delete it. The window's own host, lent to the
+    // whiteboard's window during a share, goes back so that it goes with it.
+    if (m_pSketchpadUi) {
+        m_pSketchpadUi->setParent(nullptr);
+    } else if (QWidget* board = whiteboardHost()) {
+        if (m_pMeetingUi && !m_pMeetingUi->isAncestorOf(board)) m_pMeetingUi->setMultiWB(board);
+    }
     releaseMeetingUi();
     qDebug() << "void CMeetingManager::releaseMeeting() 1";
     delete m_pMainVideoUi;
@@ -258,7 +264,7 @@ void CMeetingManager::switchToShareMode(bool bSwitch, bool bWBstate) {
         if (floating) {
             const QRect avail = MeetingScreens::availableGeometry();
             floating->move(avail.left() + (avail.width() - floating->width()) / 2, 0);
-            floating->setWhiteBoardWidget(m_pSketchpadUi);
+            floating->setWhiteBoardWidget(whiteboardHost());
             floating->enterShare(bWBstate);
             if (floating->isVisible()) floating->activateWindow();
         }
@@ -274,6 +280,10 @@ void CMeetingManager::switchToShareMode(bool bSwitch, bool bWBstate) {
             // The window shows the main area: from the start of a meeting
             // and again after sharing.
             ui->setMultiVideo(m_pMainVideoUi);
+            // The whiteboard host comes back from the whiteboard's window.
+            if (QWidget* board = whiteboardHost()) {
+                if (!ui->isAncestorOf(board)) ui->setMultiWB(board);
+            }
             if (m_pMeetingToolbar) m_pMeetingToolbar->restoreFromShare();
             ui->switchUserToolBar();
             ui->show();
@@ -292,6 +302,11 @@ void CMeetingManager::switchToShareMode(bool bSwitch, bool bWBstate) {
         reparentPanels();
     }
     if (VlMeetingStatus* status = VlMeetingStatus::getInstance()) status->setMeetingType(m_shareMode);
+}
+
+QWidget* CMeetingManager::whiteboardHost() const {
+    if (m_pSketchpadUi) return m_pSketchpadUi;
+    return m_pMeetingUi ? m_pMeetingUi->sketchpadUi() : nullptr;
 }
 
 void CMeetingManager::createPanels() {
@@ -760,9 +775,15 @@ void CMeetingManager::onScreenCountChanged(int count) {
         area->clearScreenUsers();
     }
     if (m_pExtraScreenDialog) m_pExtraScreenDialog->refresh();
-    // The screen picker offers a choice only between two or more screens.
+    // The screen picker offers a choice only between two or more screens;
+    // an open one shows the screens there are now.
     VlChoseSharingScreenMgr* picker = VlChoseSharingScreenMgr::getInstance();
-    if (picker && picker->showState() && count < 2) picker->close();
+    if (picker && picker->showState()) {
+        if (count >= 2)
+            picker->getImpl()->load();
+        else
+            picker->close();
+    }
     if (MeetingStator::getInstance()->hasR7Control()) {
         hideExtraScreens();
     } else {

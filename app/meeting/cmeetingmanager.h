@@ -107,6 +107,8 @@ public:
     void setRecordTipPending(bool pending) override { m_recordTipPending = pending; }
     bool isRecordTipPending() const override { return m_recordTipPending; }
     void setSketchpadUi(QWidget* sketchpad) { m_pSketchpadUi = sketchpad; }
+    // The whiteboard host: the one set here, else the meeting window's.
+    QWidget* whiteboardHost() const;
     RoomWndState wndState() const override { return m_wndState; }
     CMultiVideoUI* getMainVideoUi() const { return m_pMainVideoUi; }
     // The meeting's panels; null outside a meeting.

@@ -24,6 +24,7 @@
 #include "meeting/meetingui.h"
 #include "meeting/microphonechooseui.h"
 #include "panels/sharechooseui.h"
+#include "panels/tabwhiteboardform.h"
 #include "shell/configmgr.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/messageboxmanage.h"
@@ -35,6 +36,7 @@
 #include "tools/marktoolbar.h"
 #include "tools/meetingtoolbar.h"
 #include "tools/sharemenu.h"
+#include "widgetkit/focuser.h"
 #include "widgets/vldelaytimer.h"
 #include "widgets/vllabel.h"
 #include "widgets/vlmanualclock.h"
@@ -101,6 +103,8 @@ public:
     QPointer<MarkToolBar> markToolBar;
     QPointer<QWidget> whiteBoardWidget;
     ShareMenu* shareMenu = nullptr;
+    // The whiteboard share's window: ours, without a parent.
+    std::unique_ptr<TabWhiteBoardForm> tabs;
     qint64 lastMarkClick = 0;
     bool markSwitching = false;
     VLDelayTimer* autoHideTimer = nullptr;
@@ -239,6 +243,7 @@ FloatingWindow::FloatingWindow(QWidget* parent) : QWidget(parent), d(std::make_u
     connect(d->autoHideTimer, &VLDelayTimer::timeout, this, [this] { autoHide(true); });
 
     d->shareMenu = new ShareMenu;
+    d->tabs = std::make_unique<TabWhiteBoardForm>();
     connect(
         d->shareMenu, &ShareMenu::sig_endAction, this,
         [this] {
@@ -273,17 +278,20 @@ FloatingWindow::~FloatingWindow() {
     CVLLanguageManager::getInstance()->removeListener(this);
     delete d->shareMenu;
     d->shareMenu = nullptr;
+    d->tabs.reset();
     qDebug() << "FloatingWindow::~FloatingWindow() end";
 }
 
 void FloatingWindow::setDataContainer(IConfDataContainer* container) {
     d->dataContainer = container;
     d->shareMenu->setDataContainer(container);
+    d->tabs->setDataContainer(container);
 }
 
 void FloatingWindow::setMeetingManager(CMeetingManager* manager) {
     if (d->meetingManager) disconnect(d->meetingManager, nullptr, this, nullptr);
     d->meetingManager = manager;
+    d->tabs->setMeetingManager(manager);
     if (!manager) return;
     connect(manager, &CMeetingManager::userEnter, this, &FloatingWindow::userEnter);
     connect(manager, &CMeetingManager::userLeave, this, &FloatingWindow::userLeave);
@@ -330,7 +338,22 @@ void FloatingWindow::setShareChooseUI(ShareChooseUI* chooser) {
 void FloatingWindow::setMeetingToolbar(MeetingToolbar* toolbar) { d->meetingToolbar = toolbar; }
 void FloatingWindow::setMarkToolBar(MarkToolBar* toolbar) { d->markToolBar = toolbar; }
 void FloatingWindow::setShareVideoUi(CMultiVideoUI*) {}
-void FloatingWindow::setWhiteBoardWidget(QWidget* widget) { d->whiteBoardWidget = widget; }
+void FloatingWindow::setWhiteBoardWidget(QWidget* widget) {
+    d->whiteBoardWidget = widget;
+    if (widget) d->tabs->setWhiteBoardWidget(widget);
+}
+
+TabWhiteBoardForm* FloatingWindow::whiteBoardTabs() const { return d->tabs.get(); }
+
+void FloatingWindow::raiseWhiteBoard() {
+    CMeetingManager* m = d->manager();
+    TabWhiteBoardForm* tabs = d->tabs.get();
+    if (!m || m->getShareMode() != 1 || !tabs) return;
+    if (!tabs->isVisible()) tabs->setVisible(true);
+    if (tabs->isHidden() || tabs->isMinimized()) tabs->showNormal();
+    if (!tabs->isActiveWindow()) tabs->activateWindow();
+    Focuser(tabs).focus();
+}
 QWidget* FloatingWindow::whiteBoardWidget() const { return d->whiteBoardWidget; }
 
 void FloatingWindow::loadMeetingId() {
@@ -341,6 +364,7 @@ void FloatingWindow::loadMeetingId() {
 }
 
 void FloatingWindow::hideAll() {
+    if (d->tabs) d->tabs->hide();
     d->hideMarkTools();
     d->markBtn->setQssState(0, true);
     hide();
@@ -484,6 +508,8 @@ void FloatingWindow::enterShare(bool whiteBoard) {
 
     if (whiteBoard) {
         show();
+        d->tabs->showWhiteBoard();
+        d->tabs->maxBtnClicked();
         d->markBtn->show();
         d->markBtn->setQssState(0, true);
         d->wndState.DataActive = 10;

@@ -31,6 +31,7 @@ class QLabel;
 class QPushButton;
 class ShareChooseUI;
 class ShareMenu;
+class TabWhiteBoardForm;
 class VLLabel;
 class VLPushButton;
 class VLSnapframe;
@@ -71,7 +72,9 @@ public:
     int shareListLayoutMode() const { return 1; }
     void setShareListVisible(bool) {}
     void refreshShareList(int) {}
-    void raiseWhiteBoard() {}
+    // Brings the whiteboard share's window to the front (whiteboard sharing only).
+    void raiseWhiteBoard();
+    TabWhiteBoardForm* whiteBoardTabs() const;
     // Slides the bar up (only the bottom row stays on the screen) or down.
     void autoHide(bool hide);
 
