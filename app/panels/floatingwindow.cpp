@@ -244,6 +244,7 @@ FloatingWindow::FloatingWindow(QWidget* parent) : QWidget(parent), d(std::make_u
 
     d->shareMenu = new ShareMenu;
     d->tabs = std::make_unique<TabWhiteBoardForm>();
+    d->tabs->setFloatingWindow(this);
     connect(
         d->shareMenu, &ShareMenu::sig_endAction, this,
         [this] {

@@ -199,6 +199,7 @@ TabWhiteBoardForm* TabWhiteBoardForm::instance() { return g_live; }
 
 void TabWhiteBoardForm::setDataContainer(IConfDataContainer* container) { m_container = container; }
 void TabWhiteBoardForm::setMeetingManager(CMeetingManager* manager) { m_manager = manager; }
+void TabWhiteBoardForm::setFloatingWindow(FloatingWindow* floating) { m_floating = floating; }
 void TabWhiteBoardForm::setDataFolder(const QString& folder) { m_dataFolder = folder; }
 void TabWhiteBoardForm::setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
 
@@ -266,8 +267,12 @@ void TabWhiteBoardForm::closeBtnClicked() {
 }
 
 void TabWhiteBoardForm::stopSharing() {
-    CMeetingManager* m = manager();
-    if (FloatingWindow* floating = m ? m->getFloatingWindow() : nullptr) floating->stopBtnClicked();
+    FloatingWindow* floating = m_floating;
+    if (!floating) {
+        CMeetingManager* m = manager();
+        floating = m ? m->getFloatingWindow() : nullptr;
+    }
+    if (floating) floating->stopBtnClicked();
 }
 
 void TabWhiteBoardForm::minBtnClicked() { showMinimized(); }

@@ -20,6 +20,7 @@
 #include "shell/ilanguagechangelistener.h"
 
 class CMeetingManager;
+class FloatingWindow;
 class IConfDataContainer;
 class QLabel;
 class QPushButton;
@@ -49,6 +50,8 @@ public:
     // naming them; unset, the application's.
     void setDataContainer(IConfDataContainer* container);
     void setMeetingManager(CMeetingManager* manager);
+    // The floating toolbar that ends the sharing; unset, the controller's.
+    void setFloatingWindow(FloatingWindow* floating);
     void setDataFolder(const QString& folder);
     void setClock(std::function<QDateTime()> now);
 
@@ -119,6 +122,7 @@ private:
 
     IConfDataContainer* m_container = nullptr;
     QPointer<CMeetingManager> m_manager;
+    QPointer<FloatingWindow> m_floating;
     QString m_dataFolder;
     std::function<QDateTime()> m_now;
 };
