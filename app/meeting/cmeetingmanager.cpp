@@ -41,6 +41,7 @@
 #include "shell/messageboxmanage.h"
 #include "shell/vlsignaler.h"
 #include "tools/chosesharingscreenimpl.h"
+#include "tools/marktoolbar.h"
 #include "tools/meetingtoolbar.h"
 #include "tools/vlchosesharingscreenmgr.h"
 #include "video/cmultivideoui.h"
@@ -249,6 +250,7 @@ void CMeetingManager::switchToShareMode(bool bSwitch, bool bWBstate) {
     qDebug() << "CMeetingManager::switchToShareMode " << bSwitch << bWBstate;
     MeetingUI* ui = m_pMeetingUi;
     FloatingWindow* floating = m_pFloatingWindow.get();
+    if (m_pMarkToolBar) m_pMarkToolBar->setDragBtnEnabled(bWBstate);
     if (floating) floating->hideAll();
     if (ui) ui->hide();
     if (bSwitch) {
@@ -349,6 +351,13 @@ void CMeetingManager::createPanels() {
     m_pShareChooseUi->setDataContainer(m_pContainer);
     m_pShareChooseUi->installEventFilter(ui);
     m_pFloatingWindow->setShareChooseUI(m_pShareChooseUi.get());
+    // One annotation toolbar per meeting, lent to the meeting window and to
+    // the floating toolbar.
+    m_pMarkToolBar = std::make_unique<MarkToolBar>();
+    m_pMarkToolBar->setDataContainer(m_pContainer);
+    ui->setMarkToolBar(m_pMarkToolBar.get());
+    m_pFloatingWindow->setMarkToolBar(m_pMarkToolBar.get());
+    connect(ui, &MeetingUI::sgl_resetMarkTool2Pencil, m_pMarkToolBar.get(), &MarkToolBar::on_penBtn_clicked);
     connect(this, &CMeetingManager::userDataState, m_pFloatingWindow.get(), &FloatingWindow::OnUserDataState);
     m_floatingTipConnection = connect(VLSignaler::getInstance(), &VLSignaler::sig_flustRecordTip,
                                       m_pFloatingWindow.get(), &FloatingWindow::flustRecordTip, Qt::QueuedConnection);
@@ -380,6 +389,7 @@ void CMeetingManager::releasePanels() {
     disconnect(m_floatingTipConnection);
     // The toolbar sits in the floating toolbar while sharing and goes with it.
     m_pFloatingWindow.reset();
+    m_pMarkToolBar.reset();
     m_pShareChooseUi.reset();
     m_pRecordUi.reset();
     m_pExtraScreenDialog.reset();

@@ -47,6 +47,7 @@ class ExtraScreenSettingDialog;
 class MeetingToolbar;
 class MeetingFunction;
 class FloatingWindow;
+class MarkToolBar;
 class ShareChooseUI;
 class RecordUi;
 class QWidget;
@@ -157,6 +158,7 @@ public:
     // The floating share toolbar of the meeting and the share chooser; null
     // outside a meeting.
     FloatingWindow* getFloatingWindow() const { return m_pFloatingWindow.get(); }
+    MarkToolBar* getMarkToolBar() const { return m_pMarkToolBar.get(); }
     ShareChooseUI* getShareChooseUi() const { return m_pShareChooseUi.get(); }
     // The share list of the floating toolbar does not exist yet: the main
     // video area stays in the meeting window.
@@ -346,6 +348,7 @@ private:
     std::unique_ptr<RecordUi> m_pRecordUi;
     std::unique_ptr<ExtraScreenSettingDialog> m_pExtraScreenDialog;
     std::unique_ptr<FloatingWindow> m_pFloatingWindow;
+    std::unique_ptr<MarkToolBar> m_pMarkToolBar;
     std::unique_ptr<ShareChooseUI> m_pShareChooseUi;
     QMetaObject::Connection m_floatingTipConnection;
     // Owned; deleted by releaseMeeting.

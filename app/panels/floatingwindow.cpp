@@ -517,6 +517,7 @@ void FloatingWindow::enterShare(bool whiteBoard) {
         if (d->markToolBar) {
             d->markToolBar->showForTarget(0);
             d->markBtn->setQssState(1, true);
+            d->markToolBar->setTabWhiteBoardForm(d->tabs.get());
             d->placeMarkToolBar();
         }
     } else {

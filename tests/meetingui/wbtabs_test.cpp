@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "fakewhiteboard.h"
 #include "meeting/whiteboardsave.h"
 #include "meetinguifixture.h"
 #include "panels/floatingwindow.h"
@@ -29,84 +30,6 @@
 namespace {
 
 constexpr DWORD kLocal = 7;
-
-// Boards get ids 1, 2, 3 ... unless refused; the calls are logged.
-struct FakeBoard : IWSketchpad {
-    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    HRESULT Init(IUnknown*, IUnknown*, const GRAIN_NOTIFY*, SketchpadMarshal) override { return S_OK; }
-    HRESULT Attach(QWidget*, int, const GUID*, uint32_t, uint32_t, uint16_t, const char*) override { return S_OK; }
-    HRESULT Reset() override { return S_OK; }
-    HRESULT Reserved6(int) override { return S_OK; }
-    HRESULT ClearBoards() override { return S_OK; }
-    HRESULT Reserved8(int) override { return S_OK; }
-    int NewBoard(int) override {
-        if (refuse) return 0;
-        log << QStringLiteral("NewBoard %1").arg(nextId);
-        current = nextId;
-        return nextId++;
-    }
-    HRESULT SaveBoard(int id, int format, const char16_t* path) override {
-        const QString p = QString::fromStdU16String(path);
-        log << QStringLiteral("SaveBoard %1 %2").arg(id).arg(format);
-        if (!saveWorks) return E_FAIL;
-        QFile f(p);
-        if (!f.open(QIODevice::WriteOnly)) return E_FAIL;
-        f.write("II*\0", 4);
-        return S_OK;
-    }
-    HRESULT CloseBoard(int id) override {
-        log << QStringLiteral("CloseBoard %1").arg(id);
-        return S_OK;
-    }
-    HRESULT Reserved12() override { return S_OK; }
-    HRESULT SetPermission(int) override { return S_OK; }
-    HRESULT Reserved14(int) override { return S_OK; }
-    HRESULT Reserved15(int) override { return S_OK; }
-    HRESULT Reserved16() override { return S_OK; }
-    HRESULT Reserved17(int) override { return 1; }
-    HRESULT Reserved18(int) override { return S_OK; }
-    HRESULT SetSavePath(const char16_t*) override { return S_OK; }
-    HRESULT SetTool(int id, DWORD tool) override {
-        log << QStringLiteral("SetTool %1 %2").arg(id).arg(tool);
-        return S_OK;
-    }
-    DWORD GetTool(int) override { return 0; }
-    HRESULT SetLineWidth(int, int) override { return S_OK; }
-    int GetLineWidth(int) override { return 0; }
-    HRESULT SetLineStyle(int, int) override { return S_OK; }
-    int GetLineStyle(int) override { return 0; }
-    HRESULT SetColor(int, DWORD) override { return S_OK; }
-    DWORD GetColor(int) override { return 0; }
-    int SaveBoardFile(int, const char16_t*) override { return 0; }
-    HRESULT SetZoom(int, int) override { return S_OK; }
-    int GetZoom(int) override { return -1; }
-    int GetCurBoard() override { return current; }
-    HRESULT SetCurBoard(int id) override {
-        log << QStringLiteral("SetCurBoard %1").arg(id);
-        current = id;
-        return S_OK;
-    }
-    HRESULT SetEventCallback(WBEventCallback cb) override {
-        callback = cb;
-        return S_OK;
-    }
-    int GetState() override { return WB_STATE_LOGGED_IN; }
-
-    int nextId = 1;
-    int current = 0;
-    bool refuse = false;
-    bool saveWorks = true;
-    WBEventCallback callback = nullptr;
-    QStringList log;
-};
-
-struct BoardContainer : MeetingContainer {
-    IWSketchpad* GetWhiteBoard() override { return withBoard ? &board : nullptr; }
-    FakeBoard board;
-    bool withBoard = true;
-};
 
 std::vector<int> dataActives(const std::vector<std::string>& texts) {
     std::vector<int> out;
