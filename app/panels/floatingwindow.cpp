@@ -324,6 +324,15 @@ void FloatingWindow::initChildWidget(CMultiVideoUI*) {
     connect(d->pauseShareBtn, &QPushButton::clicked, this, &FloatingWindow::pauseBtnClicked);
     connect(d->markBtn, &QPushButton::clicked, this, &FloatingWindow::markBtnClicked);
     connect(d->shareControlBtn, &QPushButton::clicked, this, &FloatingWindow::controlBtnClicked);
+    // The camera and microphone buttons here show what the meeting window's
+    // show.
+    CMeetingManager* manager = d->manager();
+    if (MeetingUI* meetingUi = manager ? manager->getMeetingUi() : nullptr) {
+        connect(meetingUi->getCameraBtn(), &VLPushButton::qssStateChanged, this, &FloatingWindow::cameraBtnStateChanged,
+                Qt::UniqueConnection);
+        connect(meetingUi->getAudioBtn(), &VLPushButton::qssStateChanged, this, &FloatingWindow::audioBtnStateChanged,
+                Qt::UniqueConnection);
+    }
 }
 
 void FloatingWindow::initPopUpDialog(CameraChooseUI* cameraChooseUi, MicrophoneChooseUI* microPhoneChooseUi) {
