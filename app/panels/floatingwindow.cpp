@@ -36,6 +36,7 @@
 #include "tools/marktoolbar.h"
 #include "tools/meetingtoolbar.h"
 #include "tools/sharemenu.h"
+#include "tools/userlistui.h"
 #include "widgetkit/focuser.h"
 #include "widgets/vldelaytimer.h"
 #include "widgets/vllabel.h"
@@ -105,6 +106,8 @@ public:
     ShareMenu* shareMenu = nullptr;
     // The whiteboard share's window: ours, without a parent.
     std::unique_ptr<TabWhiteBoardForm> tabs;
+    // The sharer's remote-control list: our child.
+    UserListUi* userList = nullptr;
     qint64 lastMarkClick = 0;
     bool markSwitching = false;
     VLDelayTimer* autoHideTimer = nullptr;
@@ -245,6 +248,9 @@ FloatingWindow::FloatingWindow(QWidget* parent) : QWidget(parent), d(std::make_u
     d->shareMenu = new ShareMenu;
     d->tabs = std::make_unique<TabWhiteBoardForm>();
     d->tabs->setFloatingWindow(this);
+    d->userList = new UserListUi(this);
+    d->userList->setFloatingWindow(this);
+    d->userList->hide();
     connect(
         d->shareMenu, &ShareMenu::sig_endAction, this,
         [this] {
@@ -287,6 +293,7 @@ void FloatingWindow::setDataContainer(IConfDataContainer* container) {
     d->dataContainer = container;
     d->shareMenu->setDataContainer(container);
     d->tabs->setDataContainer(container);
+    d->userList->setDataContainer(container);
 }
 
 void FloatingWindow::setMeetingManager(CMeetingManager* manager) {
@@ -375,6 +382,7 @@ void FloatingWindow::loadMeetingId() {
 
 void FloatingWindow::hideAll() {
     if (d->tabs) d->tabs->hide();
+    if (d->userList) d->userList->hide();
     d->hideMarkTools();
     d->markBtn->setQssState(0, true);
     hide();
@@ -398,6 +406,7 @@ void FloatingWindowPrivate::startScreenShare() {
     IVncHostMP* host = c ? c->StartVncHost(screenHostConfig) : nullptr;
     if (host) {
         screenHostRunning = 1;
+        userList->clearControlUser();
         IUserManager* u = users();
         if (IConfMsgWriter* writer = c->GetMsgWriter(); writer && u) writer->WriteUserVNCState(u->GetLocalUserID(), 2);
     } else {
@@ -652,7 +661,17 @@ void FloatingWindow::switchMark() {
     d->marking = !d->marking;
 }
 
-void FloatingWindow::controlBtnClicked() {}
+void FloatingWindow::controlBtnClicked() {
+    UserListUi* list = d->userList;
+    if (list->isVisible()) {
+        list->hide();
+        return;
+    }
+    list->move(d->shareControlBtn->mapToGlobal(QPoint(0, d->shareControlBtn->height())));
+    list->showUserList();
+}
+
+UserListUi* FloatingWindow::userList() const { return d->userList; }
 
 void FloatingWindow::cameraArrowClicked() {
     if (!d->cameraChooseUi || d->cameraChooseUi->isVisible()) return;
@@ -693,6 +712,8 @@ void FloatingWindow::cameraBtnStateChanged(int value) {
 // ---- room events ----
 
 void FloatingWindow::OnUserDataState(DWORD dwStateUserID, BYTE bDataState) {
+    // A new presenter: nobody holds control of our screen any more.
+    if (bDataState == 2) d->userList->clearControlUser();
     IUserManager* users = d->users();
     // Only the local participant's own state ends the local share.
     const bool local = users && dwStateUserID == users->GetLocalUserID();

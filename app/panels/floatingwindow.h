@@ -32,6 +32,7 @@ class QPushButton;
 class ShareChooseUI;
 class ShareMenu;
 class TabWhiteBoardForm;
+class UserListUi;
 class VLLabel;
 class VLPushButton;
 class VLSnapframe;
@@ -75,6 +76,7 @@ public:
     // Brings the whiteboard share's window to the front (whiteboard sharing only).
     void raiseWhiteBoard();
     TabWhiteBoardForm* whiteBoardTabs() const;
+    UserListUi* userList() const;
     // Slides the bar up (only the bottom row stays on the screen) or down.
     void autoHide(bool hide);
 
