@@ -5,9 +5,11 @@
 // and a close report nothing, a second show only activates; a change of the
 // screens reloads or closes it.
 #include <QGuiApplication>
+#include <QPalette>
 #include <QQuickItem>
 #include <QScreen>
 #include <QTest>
+#include <QWidget>
 
 #include "meeting/meetingscreens.h"
 #include "qmlfixture.h"
@@ -220,19 +222,59 @@ TEST_F(ScreenPickerTest, AReloadRefillsTheTilesAndSelectsThePreselectedAgain) {
     EXPECT_EQ(chosen.count(), 0);
 }
 
-// On a real display the snapshot holds the screen's pixels.
-TEST_F(ScreenPickerTest, RealXSnapshotIsTheScreen) {
+// On a real display every snapshot holds its screen's pixels: a red window
+// placed on the desktop shows in the grab. Where Qt sees one screen (Xvfb's
+// Xinerama heads overlap), the desktop is split into two halves, which the
+// picker grabs through the primary screen. The picture of the open picker is
+// kept beside the test for a look.
+TEST_F(ScreenPickerTest, RealXSnapshotsAreTheScreens) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs a real X display";
+    QScreen* primary = QGuiApplication::primaryScreen();
+    ASSERT_NE(primary, nullptr);
+    const QRect desk = primary->geometry();
+    if (QGuiApplication::screens().size() < 2) {
+        MeetingScreens::setScreensOverride(
+            {QRect(desk.x(), desk.y(), desk.width() / 2, desk.height()),
+             QRect(desk.x() + desk.width() / 2, desk.y(), desk.width() - desk.width() / 2, desk.height())},
+            0);
+    }
+    QWidget red;
+    red.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    red.setAutoFillBackground(true);
+    QPalette pal = red.palette();
+    pal.setColor(QPalette::Window, Qt::red);
+    red.setPalette(pal);
+    const QRect first = MeetingScreens::geometry(0);
+    red.setGeometry(first.x() + 20, first.y() + 20, 200, 150);
+    red.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&red, 5000));
+    QCoreApplication::processEvents();
+    QGuiApplication::sync();
     makeEngine();
-    QScreen* screen = QGuiApplication::primaryScreen();
-    ASSERT_NE(screen, nullptr);
-    MeetingScreens::setScreensOverride({screen->geometry()}, 0);
     impl()->load();
-    VlVideoProvider* provider = impl()->providers().value(QStringLiteral("cssProvider0"));
-    ASSERT_NE(provider, nullptr);
-    const QImage shot = provider->image();
-    EXPECT_FALSE(shot.isNull());
-    EXPECT_EQ(shot.size(), screen->geometry().size() * screen->devicePixelRatio());
+    const int n = MeetingScreens::count();
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(i);
+        VlVideoProvider* provider = impl()->providers().value(QStringLiteral("cssProvider%1").arg(i));
+        ASSERT_NE(provider, nullptr);
+        const QImage shot = provider->image();
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_EQ(shot.size() / shot.devicePixelRatio(), MeetingScreens::geometry(i).size());
+    }
+    const QImage firstShot = impl()->providers().value(QStringLiteral("cssProvider0"))->image();
+    EXPECT_EQ(QColor(firstShot.pixel(100, 80)), QColor(Qt::red));
+    red.hide();
+    open(n);
+    QQuickWindow* win = picker();
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] {
+            QObject* image = find(win, QStringLiteral("screenPicture0"));
+            return image && image->property("status").toInt() == 1;  // Image.Ready
+        },
+        5000));
+    const QImage painted = win->grabWindow();
+    EXPECT_FALSE(painted.isNull());
+    painted.save(QStringLiteral("screenpicker-xvfb.png"));
 }
 
 }  // namespace
