@@ -6,11 +6,14 @@
 // window's buttons maximise, restore and end the sharing.
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "fakewhiteboard.h"
 #include "meeting/whiteboardsave.h"
@@ -323,4 +326,30 @@ TEST_F(WhiteboardTabsTest, APressOnATabIsKeptFromTheTitleRow) {
     QMouseEvent again(QEvent::MouseButtonPress, QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&plain, &again);
     EXPECT_EQ(seen.presses, 1);
+}
+
+// On a real X display: the whiteboard window with three boards and the
+// annotation toolbar over it, kept as a picture beside the test for a look.
+TEST_F(WhiteboardTabsTest, RealWindowShowsTheBoardsAndTools) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs a real X display";
+    rig->shareWith(3);
+    tabs->restoreBtnClicked();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tabs, 5000));
+    rig->marks.move(tabs->x() + 300, tabs->y() + 60);
+    rig->marks.showForTarget(0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig->marks, 5000));
+    QCoreApplication::processEvents();
+    QImage picture = tabs->grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+    {
+        QPainter painter(&picture);
+        painter.drawImage(rig->marks.pos() - tabs->pos(), rig->marks.grab().toImage());
+    }
+    picture.save(QStringLiteral("wbtabs-xvfb.png"));
+    // The selected tab is white, the others dark.
+    const QImage row = tabs->grab(QRect(0, 0, tabs->width(), 30)).toImage();
+    TabCellForm* newest = tabs->tabs().value(3);
+    TabCellForm* older = tabs->tabs().value(1);
+    EXPECT_EQ(QColor(row.pixel(newest->mapTo(tabs, QPoint(60, 25)))), QColor(Qt::white));
+    EXPECT_EQ(QColor(row.pixel(older->mapTo(tabs, QPoint(60, 25)))), QColor(0x3F, 0x43, 0x4D));
 }
