@@ -266,6 +266,7 @@ void CMeetingManager::switchToShareMode(bool bSwitch, bool bWBstate) {
         if (floating) {
             const QRect avail = MeetingScreens::availableGeometry();
             floating->move(avail.left() + (avail.width() - floating->width()) / 2, 0);
+            floating->setShareVideoUi(m_pMainVideoUi);
             floating->setWhiteBoardWidget(whiteboardHost());
             floating->enterShare(bWBstate);
             if (floating->isVisible()) floating->activateWindow();
@@ -281,6 +282,7 @@ void CMeetingManager::switchToShareMode(bool bSwitch, bool bWBstate) {
         if (ui) {
             // The window shows the main area: from the start of a meeting
             // and again after sharing.
+            if (floating) floating->setShareVideoUi(nullptr);
             ui->setMultiVideo(m_pMainVideoUi);
             // The whiteboard host comes back from the whiteboard's window.
             if (QWidget* board = whiteboardHost()) {

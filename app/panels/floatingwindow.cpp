@@ -24,6 +24,7 @@
 #include "meeting/meetingui.h"
 #include "meeting/microphonechooseui.h"
 #include "panels/sharechooseui.h"
+#include "panels/sharelistform.h"
 #include "panels/tabwhiteboardform.h"
 #include "shell/configmgr.h"
 #include "shell/cvllanguagemanager.h"
@@ -108,6 +109,10 @@ public:
     std::unique_ptr<TabWhiteBoardForm> tabs;
     // The sharer's remote-control list: our child.
     UserListUi* userList = nullptr;
+    // The meeting's video while sharing: our child window.
+    ShareListForm* shareList = nullptr;
+    // Shows the share list unless the video is on extra screens.
+    void showShareListForShare();
     qint64 lastMarkClick = 0;
     bool markSwitching = false;
     VLDelayTimer* autoHideTimer = nullptr;
@@ -251,6 +256,8 @@ FloatingWindow::FloatingWindow(QWidget* parent) : QWidget(parent), d(std::make_u
     d->userList = new UserListUi(this);
     d->userList->setFloatingWindow(this);
     d->userList->hide();
+    d->shareList = new ShareListForm(this);
+    d->shareList->hide();
     connect(
         d->shareMenu, &ShareMenu::sig_endAction, this,
         [this] {
@@ -354,7 +361,38 @@ void FloatingWindow::setShareChooseUI(ShareChooseUI* chooser) {
 
 void FloatingWindow::setMeetingToolbar(MeetingToolbar* toolbar) { d->meetingToolbar = toolbar; }
 void FloatingWindow::setMarkToolBar(MarkToolBar* toolbar) { d->markToolBar = toolbar; }
-void FloatingWindow::setShareVideoUi(CMultiVideoUI*) {}
+void FloatingWindow::setShareVideoUi(CMultiVideoUI* videoUi) { d->shareList->setVideoUi(videoUi); }
+
+int FloatingWindow::shareListLayoutMode() const { return d->shareList->layoutMode(); }
+
+ShareListForm* FloatingWindow::shareList() const { return d->shareList; }
+
+void FloatingWindow::setShareListVisible(bool visible) {
+    if (visible)
+        d->shareList->showShareList();
+    else
+        d->shareList->close();
+}
+
+void FloatingWindow::refreshShareList(int extraScreens) {
+    CMeetingManager* m = d->manager();
+    MeetingUI* meetingUi = m ? m->getMeetingUi() : nullptr;
+    if (!meetingUi) return;
+    d->shareList->close();
+    if (MeetingStator::getInstance()->isR7Meeting() || extraScreens > 0) return;
+    if (m->getShareMode() != 0 || meetingUi->vncState() == 2) {
+        d->shareList->showShareList();
+        d->shareList->activateWindow();
+    }
+}
+
+void FloatingWindowPrivate::showShareListForShare() {
+    CMeetingManager* m = manager();
+    if (MeetingStator::getInstance()->isR7Meeting() || !m || m->enabledExtraScreenCount() <= 0) {
+        shareList->showShareList();
+        shareList->activateWindow();
+    }
+}
 void FloatingWindow::setWhiteBoardWidget(QWidget* widget) {
     d->whiteBoardWidget = widget;
     if (widget) d->tabs->setWhiteBoardWidget(widget);
@@ -381,6 +419,7 @@ void FloatingWindow::loadMeetingId() {
 }
 
 void FloatingWindow::hideAll() {
+    if (d->shareList) d->shareList->close();
     if (d->tabs) d->tabs->hide();
     if (d->userList) d->userList->hide();
     d->hideMarkTools();
@@ -529,6 +568,7 @@ void FloatingWindow::enterShare(bool whiteBoard) {
         show();
         d->tabs->showWhiteBoard();
         d->tabs->maxBtnClicked();
+        d->showShareListForShare();
         d->markBtn->show();
         d->markBtn->setQssState(0, true);
         d->wndState.DataActive = 10;
@@ -540,6 +580,7 @@ void FloatingWindow::enterShare(bool whiteBoard) {
         }
     } else {
         d->prepareScreenCapture();
+        d->showShareListForShare();
         d->wndState.DataActive = 1;
         d->autoHideTimer->start();
         RoomUserInfo local;
