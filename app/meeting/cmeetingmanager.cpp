@@ -40,6 +40,8 @@
 #include "shell/guicommon.h"
 #include "shell/messageboxmanage.h"
 #include "shell/vlsignaler.h"
+#include "tools/chosesharingscreenimpl.h"
+#include "tools/marktoolbar.h"
 #include "tools/meetingtoolbar.h"
 #include "tools/vlchosesharingscreenmgr.h"
 #include "video/cmultivideoui.h"
@@ -226,8 +228,13 @@ void CMeetingManager::releaseMeeting() {
     if (m_pMainVideoUi) m_pMainVideoUi->setParent(nullptr);
     releaseExtraScreens();
     // The whiteboard host is ours: take it out of the window before the
-    // window goes, then delete it.
-    if (m_pSketchpadUi) m_pSketchpadUi->setParent(nullptr);
+    // window goes, then delete it. The window's own host, lent to the
+    // whiteboard's window during a share, goes back so that it goes with it.
+    if (m_pSketchpadUi) {
+        m_pSketchpadUi->setParent(nullptr);
+    } else if (QWidget* board = whiteboardHost()) {
+        if (m_pMeetingUi && !m_pMeetingUi->isAncestorOf(board)) m_pMeetingUi->setMultiWB(board);
+    }
     releaseMeetingUi();
     qDebug() << "void CMeetingManager::releaseMeeting() 1";
     delete m_pMainVideoUi;
@@ -249,6 +256,7 @@ void CMeetingManager::switchToShareMode(bool bSwitch, bool bWBstate) {
     qDebug() << "CMeetingManager::switchToShareMode " << bSwitch << bWBstate;
     MeetingUI* ui = m_pMeetingUi;
     FloatingWindow* floating = m_pFloatingWindow.get();
+    if (m_pMarkToolBar) m_pMarkToolBar->setDragBtnEnabled(bWBstate);
     if (floating) floating->hideAll();
     if (ui) ui->hide();
     if (bSwitch) {
@@ -264,7 +272,8 @@ void CMeetingManager::switchToShareMode(bool bSwitch, bool bWBstate) {
         if (floating) {
             const QRect avail = MeetingScreens::availableGeometry();
             floating->move(avail.left() + (avail.width() - floating->width()) / 2, 0);
-            floating->setWhiteBoardWidget(m_pSketchpadUi);
+            floating->setShareVideoUi(m_pMainVideoUi);
+            floating->setWhiteBoardWidget(whiteboardHost());
             floating->enterShare(bWBstate);
             if (floating->isVisible()) floating->activateWindow();
         }
@@ -279,7 +288,12 @@ void CMeetingManager::switchToShareMode(bool bSwitch, bool bWBstate) {
         if (ui) {
             // The window shows the main area: from the start of a meeting
             // and again after sharing.
+            if (floating) floating->setShareVideoUi(nullptr);
             ui->setMultiVideo(m_pMainVideoUi);
+            // The whiteboard host comes back from the whiteboard's window.
+            if (QWidget* board = whiteboardHost()) {
+                if (!ui->isAncestorOf(board)) ui->setMultiWB(board);
+            }
             if (m_pMeetingToolbar) m_pMeetingToolbar->restoreFromShare();
             ui->switchUserToolBar();
             ui->show();
@@ -298,6 +312,11 @@ void CMeetingManager::switchToShareMode(bool bSwitch, bool bWBstate) {
         reparentPanels();
     }
     if (VlMeetingStatus* status = VlMeetingStatus::getInstance()) status->setMeetingType(m_shareMode);
+}
+
+QWidget* CMeetingManager::whiteboardHost() const {
+    if (m_pSketchpadUi) return m_pSketchpadUi;
+    return m_pMeetingUi ? m_pMeetingUi->sketchpadUi() : nullptr;
 }
 
 void CMeetingManager::createPanels() {
@@ -340,6 +359,13 @@ void CMeetingManager::createPanels() {
     m_pShareChooseUi->setDataContainer(m_pContainer);
     m_pShareChooseUi->installEventFilter(ui);
     m_pFloatingWindow->setShareChooseUI(m_pShareChooseUi.get());
+    // One annotation toolbar per meeting, lent to the meeting window and to
+    // the floating toolbar.
+    m_pMarkToolBar = std::make_unique<MarkToolBar>();
+    m_pMarkToolBar->setDataContainer(m_pContainer);
+    ui->setMarkToolBar(m_pMarkToolBar.get());
+    m_pFloatingWindow->setMarkToolBar(m_pMarkToolBar.get());
+    connect(ui, &MeetingUI::sgl_resetMarkTool2Pencil, m_pMarkToolBar.get(), &MarkToolBar::on_penBtn_clicked);
     connect(this, &CMeetingManager::userDataState, m_pFloatingWindow.get(), &FloatingWindow::OnUserDataState);
     m_floatingTipConnection = connect(VLSignaler::getInstance(), &VLSignaler::sig_flustRecordTip,
                                       m_pFloatingWindow.get(), &FloatingWindow::flustRecordTip, Qt::QueuedConnection);
@@ -371,6 +397,7 @@ void CMeetingManager::releasePanels() {
     disconnect(m_floatingTipConnection);
     // The toolbar sits in the floating toolbar while sharing and goes with it.
     m_pFloatingWindow.reset();
+    m_pMarkToolBar.reset();
     m_pShareChooseUi.reset();
     m_pRecordUi.reset();
     m_pExtraScreenDialog.reset();
@@ -766,9 +793,15 @@ void CMeetingManager::onScreenCountChanged(int count) {
         area->clearScreenUsers();
     }
     if (m_pExtraScreenDialog) m_pExtraScreenDialog->refresh();
-    // The screen picker offers a choice only between two or more screens.
+    // The screen picker offers a choice only between two or more screens;
+    // an open one shows the screens there are now.
     VlChoseSharingScreenMgr* picker = VlChoseSharingScreenMgr::getInstance();
-    if (picker && picker->showState() && count < 2) picker->close();
+    if (picker && picker->showState()) {
+        if (count >= 2)
+            picker->getImpl()->load();
+        else
+            picker->close();
+    }
     if (MeetingStator::getInstance()->hasR7Control()) {
         hideExtraScreens();
     } else {

@@ -47,6 +47,7 @@ class ExtraScreenSettingDialog;
 class MeetingToolbar;
 class MeetingFunction;
 class FloatingWindow;
+class MarkToolBar;
 class ShareChooseUI;
 class RecordUi;
 class QWidget;
@@ -107,6 +108,8 @@ public:
     void setRecordTipPending(bool pending) override { m_recordTipPending = pending; }
     bool isRecordTipPending() const override { return m_recordTipPending; }
     void setSketchpadUi(QWidget* sketchpad) { m_pSketchpadUi = sketchpad; }
+    // The whiteboard host: the one set here, else the meeting window's.
+    QWidget* whiteboardHost() const;
     RoomWndState wndState() const override { return m_wndState; }
     CMultiVideoUI* getMainVideoUi() const { return m_pMainVideoUi; }
     // The meeting's panels; null outside a meeting.
@@ -155,6 +158,7 @@ public:
     // The floating share toolbar of the meeting and the share chooser; null
     // outside a meeting.
     FloatingWindow* getFloatingWindow() const { return m_pFloatingWindow.get(); }
+    MarkToolBar* getMarkToolBar() const { return m_pMarkToolBar.get(); }
     ShareChooseUI* getShareChooseUi() const { return m_pShareChooseUi.get(); }
     // The share list of the floating toolbar does not exist yet: the main
     // video area stays in the meeting window.
@@ -344,6 +348,7 @@ private:
     std::unique_ptr<RecordUi> m_pRecordUi;
     std::unique_ptr<ExtraScreenSettingDialog> m_pExtraScreenDialog;
     std::unique_ptr<FloatingWindow> m_pFloatingWindow;
+    std::unique_ptr<MarkToolBar> m_pMarkToolBar;
     std::unique_ptr<ShareChooseUI> m_pShareChooseUi;
     QMetaObject::Connection m_floatingTipConnection;
     // Owned; deleted by releaseMeeting.

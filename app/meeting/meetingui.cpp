@@ -826,6 +826,8 @@ void MeetingUI::setMultiWB(QWidget* whiteboard) {
     if (whiteboard && d_ptr->m_whiteboardPageLayout) d_ptr->m_whiteboardPageLayout->addWidget(whiteboard);
 }
 
+QWidget* MeetingUI::sketchpadUi() const { return d_ptr->m_sketchpadUi; }
+
 void MeetingUI::setMarkToolBar(MarkToolBar* toolbar) {
     qDebug() << "MeetingUI::setMarkToolBar";
     d_ptr->m_markToolBar = toolbar;

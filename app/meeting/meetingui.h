@@ -97,6 +97,9 @@ public:
     // Content pages.
     void setMultiVideo(CMultiVideoUI* videoArea);
     void setMultiWB(QWidget* whiteboard);
+    // The whiteboard host this window shows (lent to the whiteboard share's
+    // window while the whiteboard is shared).
+    QWidget* sketchpadUi() const;
     void setMarkToolBar(MarkToolBar* toolbar);
     void removeLayout(QWidget* widget);
     void clearVideoBackground();

@@ -15,6 +15,19 @@ const char kPrefix[] = "new1_";
 }  // namespace
 
 Result save(const QString& dataFolder, const QDateTime& now, const BoardSaver& saveBoard) {
+    return save(dataFolder, QLatin1String(kPrefix), now, saveBoard);
+}
+
+QString fileNamePart(const QString& text) {
+    QString part = text;
+    for (QChar& c : part) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+            c = QLatin1Char('_');
+    }
+    return part;
+}
+
+Result save(const QString& dataFolder, const QString& prefix, const QDateTime& now, const BoardSaver& saveBoard) {
     Result result;
     const QString folder = QDir(dataFolder).filePath(QStringLiteral("WB"));
     if (dataFolder.isEmpty() || !QDir().mkpath(folder)) {
@@ -22,14 +35,14 @@ Result save(const QString& dataFolder, const QDateTime& now, const BoardSaver& s
         return result;
     }
     const QString stamp = now.toString(QStringLiteral("yyyyMMddHHmmss"));
-    const QString wanted = QDir(folder).filePath(QLatin1String(kPrefix) + stamp + QStringLiteral(".tiff"));
+    const QString wanted = QDir(folder).filePath(prefix + stamp + QStringLiteral(".tiff"));
     const std::string claimed = platform::ClaimFreeFileName(QFile::encodeName(wanted).toStdString());
     if (claimed.empty()) {
         qWarning() << "WhiteboardSave: no free file name for" << wanted;
         return result;
     }
     result.path = QFile::decodeName(QByteArray::fromStdString(claimed));
-    result.name = QFileInfo(result.path).completeBaseName().mid(static_cast<int>(sizeof(kPrefix) - 1));
+    result.name = QFileInfo(result.path).completeBaseName().mid(prefix.size());
     const long code = saveBoard ? saveBoard(result.path.toStdU16String()) : -1;
     const QFileInfo written(result.path);
     result.saved = code >= 0 && written.isFile() && written.size() > 0;

@@ -26,5 +26,13 @@ struct Result {
 
 // `dataFolder` is the per-user data folder; `now` the local time.
 Result save(const QString& dataFolder, const QDateTime& now, const BoardSaver& saveBoard);
+// The same with the file name <prefix>yyyyMMddHHmmss.tiff; Result::name is
+// the part after the prefix. The prefix is used as given: pass it through
+// fileNamePart when it comes from a text.
+Result save(const QString& dataFolder, const QString& prefix, const QDateTime& now, const BoardSaver& saveBoard);
+
+// `text` made safe as part of one file name: path separators and control
+// characters become "_".
+QString fileNamePart(const QString& text);
 
 }  // namespace WhiteboardSave

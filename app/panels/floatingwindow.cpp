@@ -24,6 +24,8 @@
 #include "meeting/meetingui.h"
 #include "meeting/microphonechooseui.h"
 #include "panels/sharechooseui.h"
+#include "panels/sharelistform.h"
+#include "panels/tabwhiteboardform.h"
 #include "shell/configmgr.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/messageboxmanage.h"
@@ -35,6 +37,8 @@
 #include "tools/marktoolbar.h"
 #include "tools/meetingtoolbar.h"
 #include "tools/sharemenu.h"
+#include "tools/userlistui.h"
+#include "widgetkit/focuser.h"
 #include "widgets/vldelaytimer.h"
 #include "widgets/vllabel.h"
 #include "widgets/vlmanualclock.h"
@@ -101,6 +105,14 @@ public:
     QPointer<MarkToolBar> markToolBar;
     QPointer<QWidget> whiteBoardWidget;
     ShareMenu* shareMenu = nullptr;
+    // The whiteboard share's window: ours, without a parent.
+    std::unique_ptr<TabWhiteBoardForm> tabs;
+    // The sharer's remote-control list: our child.
+    UserListUi* userList = nullptr;
+    // The meeting's video while sharing: our child window.
+    ShareListForm* shareList = nullptr;
+    // Shows the share list unless the video is on extra screens.
+    void showShareListForShare();
     qint64 lastMarkClick = 0;
     bool markSwitching = false;
     VLDelayTimer* autoHideTimer = nullptr;
@@ -239,6 +251,13 @@ FloatingWindow::FloatingWindow(QWidget* parent) : QWidget(parent), d(std::make_u
     connect(d->autoHideTimer, &VLDelayTimer::timeout, this, [this] { autoHide(true); });
 
     d->shareMenu = new ShareMenu;
+    d->tabs = std::make_unique<TabWhiteBoardForm>();
+    d->tabs->setFloatingWindow(this);
+    d->userList = new UserListUi(this);
+    d->userList->setFloatingWindow(this);
+    d->userList->hide();
+    d->shareList = new ShareListForm(this);
+    d->shareList->hide();
     connect(
         d->shareMenu, &ShareMenu::sig_endAction, this,
         [this] {
@@ -273,17 +292,21 @@ FloatingWindow::~FloatingWindow() {
     CVLLanguageManager::getInstance()->removeListener(this);
     delete d->shareMenu;
     d->shareMenu = nullptr;
+    d->tabs.reset();
     qDebug() << "FloatingWindow::~FloatingWindow() end";
 }
 
 void FloatingWindow::setDataContainer(IConfDataContainer* container) {
     d->dataContainer = container;
     d->shareMenu->setDataContainer(container);
+    d->tabs->setDataContainer(container);
+    d->userList->setDataContainer(container);
 }
 
 void FloatingWindow::setMeetingManager(CMeetingManager* manager) {
     if (d->meetingManager) disconnect(d->meetingManager, nullptr, this, nullptr);
     d->meetingManager = manager;
+    d->tabs->setMeetingManager(manager);
     if (!manager) return;
     connect(manager, &CMeetingManager::userEnter, this, &FloatingWindow::userEnter);
     connect(manager, &CMeetingManager::userLeave, this, &FloatingWindow::userLeave);
@@ -315,6 +338,15 @@ void FloatingWindow::initChildWidget(CMultiVideoUI*) {
     connect(d->pauseShareBtn, &QPushButton::clicked, this, &FloatingWindow::pauseBtnClicked);
     connect(d->markBtn, &QPushButton::clicked, this, &FloatingWindow::markBtnClicked);
     connect(d->shareControlBtn, &QPushButton::clicked, this, &FloatingWindow::controlBtnClicked);
+    // The camera and microphone buttons here show what the meeting window's
+    // show.
+    CMeetingManager* manager = d->manager();
+    if (MeetingUI* meetingUi = manager ? manager->getMeetingUi() : nullptr) {
+        connect(meetingUi->getCameraBtn(), &VLPushButton::qssStateChanged, this, &FloatingWindow::cameraBtnStateChanged,
+                Qt::UniqueConnection);
+        connect(meetingUi->getAudioBtn(), &VLPushButton::qssStateChanged, this, &FloatingWindow::audioBtnStateChanged,
+                Qt::UniqueConnection);
+    }
 }
 
 void FloatingWindow::initPopUpDialog(CameraChooseUI* cameraChooseUi, MicrophoneChooseUI* microPhoneChooseUi) {
@@ -329,8 +361,54 @@ void FloatingWindow::setShareChooseUI(ShareChooseUI* chooser) {
 
 void FloatingWindow::setMeetingToolbar(MeetingToolbar* toolbar) { d->meetingToolbar = toolbar; }
 void FloatingWindow::setMarkToolBar(MarkToolBar* toolbar) { d->markToolBar = toolbar; }
-void FloatingWindow::setShareVideoUi(CMultiVideoUI*) {}
-void FloatingWindow::setWhiteBoardWidget(QWidget* widget) { d->whiteBoardWidget = widget; }
+void FloatingWindow::setShareVideoUi(CMultiVideoUI* videoUi) { d->shareList->setVideoUi(videoUi); }
+
+int FloatingWindow::shareListLayoutMode() const { return d->shareList->layoutMode(); }
+
+ShareListForm* FloatingWindow::shareList() const { return d->shareList; }
+
+void FloatingWindow::setShareListVisible(bool visible) {
+    if (visible)
+        d->shareList->showShareList();
+    else
+        d->shareList->close();
+}
+
+void FloatingWindow::refreshShareList(int extraScreens) {
+    CMeetingManager* m = d->manager();
+    MeetingUI* meetingUi = m ? m->getMeetingUi() : nullptr;
+    if (!meetingUi) return;
+    d->shareList->close();
+    if (MeetingStator::getInstance()->isR7Meeting() || extraScreens > 0) return;
+    if (m->getShareMode() != 0 || meetingUi->vncState() == 2) {
+        d->shareList->showShareList();
+        d->shareList->activateWindow();
+    }
+}
+
+void FloatingWindowPrivate::showShareListForShare() {
+    CMeetingManager* m = manager();
+    if (MeetingStator::getInstance()->isR7Meeting() || !m || m->enabledExtraScreenCount() <= 0) {
+        shareList->showShareList();
+        shareList->activateWindow();
+    }
+}
+void FloatingWindow::setWhiteBoardWidget(QWidget* widget) {
+    d->whiteBoardWidget = widget;
+    if (widget) d->tabs->setWhiteBoardWidget(widget);
+}
+
+TabWhiteBoardForm* FloatingWindow::whiteBoardTabs() const { return d->tabs.get(); }
+
+void FloatingWindow::raiseWhiteBoard() {
+    CMeetingManager* m = d->manager();
+    TabWhiteBoardForm* tabs = d->tabs.get();
+    if (!m || m->getShareMode() != 1 || !tabs) return;
+    if (!tabs->isVisible()) tabs->setVisible(true);
+    if (tabs->isHidden() || tabs->isMinimized()) tabs->showNormal();
+    if (!tabs->isActiveWindow()) tabs->activateWindow();
+    Focuser(tabs).focus();
+}
 QWidget* FloatingWindow::whiteBoardWidget() const { return d->whiteBoardWidget; }
 
 void FloatingWindow::loadMeetingId() {
@@ -341,6 +419,9 @@ void FloatingWindow::loadMeetingId() {
 }
 
 void FloatingWindow::hideAll() {
+    if (d->shareList) d->shareList->close();
+    if (d->tabs) d->tabs->hide();
+    if (d->userList) d->userList->hide();
     d->hideMarkTools();
     d->markBtn->setQssState(0, true);
     hide();
@@ -364,6 +445,7 @@ void FloatingWindowPrivate::startScreenShare() {
     IVncHostMP* host = c ? c->StartVncHost(screenHostConfig) : nullptr;
     if (host) {
         screenHostRunning = 1;
+        userList->clearControlUser();
         IUserManager* u = users();
         if (IConfMsgWriter* writer = c->GetMsgWriter(); writer && u) writer->WriteUserVNCState(u->GetLocalUserID(), 2);
     } else {
@@ -484,16 +566,21 @@ void FloatingWindow::enterShare(bool whiteBoard) {
 
     if (whiteBoard) {
         show();
+        d->tabs->showWhiteBoard();
+        d->tabs->maxBtnClicked();
+        d->showShareListForShare();
         d->markBtn->show();
         d->markBtn->setQssState(0, true);
         d->wndState.DataActive = 10;
         if (d->markToolBar) {
             d->markToolBar->showForTarget(0);
             d->markBtn->setQssState(1, true);
+            d->markToolBar->setTabWhiteBoardForm(d->tabs.get());
             d->placeMarkToolBar();
         }
     } else {
         d->prepareScreenCapture();
+        d->showShareListForShare();
         d->wndState.DataActive = 1;
         d->autoHideTimer->start();
         RoomUserInfo local;
@@ -615,7 +702,17 @@ void FloatingWindow::switchMark() {
     d->marking = !d->marking;
 }
 
-void FloatingWindow::controlBtnClicked() {}
+void FloatingWindow::controlBtnClicked() {
+    UserListUi* list = d->userList;
+    if (list->isVisible()) {
+        list->hide();
+        return;
+    }
+    list->move(d->shareControlBtn->mapToGlobal(QPoint(0, d->shareControlBtn->height())));
+    list->showUserList();
+}
+
+UserListUi* FloatingWindow::userList() const { return d->userList; }
 
 void FloatingWindow::cameraArrowClicked() {
     if (!d->cameraChooseUi || d->cameraChooseUi->isVisible()) return;
@@ -656,6 +753,8 @@ void FloatingWindow::cameraBtnStateChanged(int value) {
 // ---- room events ----
 
 void FloatingWindow::OnUserDataState(DWORD dwStateUserID, BYTE bDataState) {
+    // A new presenter: nobody holds control of our screen any more.
+    if (bDataState == 2) d->userList->clearControlUser();
     IUserManager* users = d->users();
     // Only the local participant's own state ends the local share.
     const bool local = users && dwStateUserID == users->GetLocalUserID();

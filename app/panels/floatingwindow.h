@@ -30,7 +30,10 @@ class MicrophoneChooseUI;
 class QLabel;
 class QPushButton;
 class ShareChooseUI;
+class ShareListForm;
 class ShareMenu;
+class TabWhiteBoardForm;
+class UserListUi;
 class VLLabel;
 class VLPushButton;
 class VLSnapframe;
@@ -68,10 +71,17 @@ public:
     bool isScreenHostRunning() const;
     RoomWndState wndState() const;
     const VNCHostConfig& screenHostConfig() const;
-    int shareListLayoutMode() const { return 1; }
-    void setShareListVisible(bool) {}
-    void refreshShareList(int) {}
-    void raiseWhiteBoard() {}
+    // The share list's layout mode for the meeting window (1 without one).
+    int shareListLayoutMode() const;
+    ShareListForm* shareList() const;
+    void setShareListVisible(bool visible);
+    // Shows the share list again where the video is not on extra screens and
+    // something is shared.
+    void refreshShareList(int extraScreens);
+    // Brings the whiteboard share's window to the front (whiteboard sharing only).
+    void raiseWhiteBoard();
+    TabWhiteBoardForm* whiteBoardTabs() const;
+    UserListUi* userList() const;
     // Slides the bar up (only the bottom row stays on the screen) or down.
     void autoHide(bool hide);
 

@@ -1,5 +1,89 @@
 #include "tools/chosesharingscreenimpl.h"
 
+#include <QDebug>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+
+#include "meeting/cmeetingmanager.h"
+#include "meeting/meetingscreens.h"
+#include "panels/floatingwindow.h"
+#include "settings/vlvideoprovider.h"
+#include "shell/velmoraapp.h"
+#include "shell/vlqmlengine.h"
+#include "widgets/vlsnapframe.h"
+
 ChoseSharingScreenImpl::ChoseSharingScreenImpl(QObject* parent) : QObject(parent) {}
 
-ChoseSharingScreenImpl::~ChoseSharingScreenImpl() = default;
+ChoseSharingScreenImpl::~ChoseSharingScreenImpl() {
+    qDebug() << "~~~~~~ChoseSharingScreenImpl()";
+    removeProviders();
+}
+
+void ChoseSharingScreenImpl::setScreenCount(int count) {
+    m_screenCount = count;
+    emit screenCountChanged(count);
+}
+
+void ChoseSharingScreenImpl::setPrimaryScreenID(int id) {
+    m_primaryScreenID = id;
+    emit primaryScreenIDChanged(id);
+}
+
+void ChoseSharingScreenImpl::setProviderId(const QString& id) {
+    m_providerId = id;
+    emit providerIdChanged(id);
+}
+
+void ChoseSharingScreenImpl::load() {
+    const int n = MeetingScreens::count();
+    removeProviders();
+    for (int i = 0; i < n; ++i) grabScreen(i, addProvider(i));
+    setScreenCount(n);
+    int preselect = MeetingScreens::primaryIndex();
+    CMeetingManager* manager = VelmoraApp::meetingManager();
+    FloatingWindow* floating = manager ? manager->getFloatingWindow() : nullptr;
+    if (floating) {
+        // A frame never placed yet stands on no screen: the primary stays.
+        const int frameScreen = floating->getSnapframe()->screenIndex();
+        if (frameScreen >= 0 && frameScreen < n) preselect = frameScreen;
+    }
+    setPrimaryScreenID(preselect);
+}
+
+void ChoseSharingScreenImpl::ok(int nScreenIndex) { emit selectScreenIndex(nScreenIndex); }
+
+void ChoseSharingScreenImpl::removeProviders() {
+    if (QQmlEngine* engine = VelmoraApp::qmlEngine()) {
+        for (auto it = m_providers.cbegin(); it != m_providers.cend(); ++it) engine->removeImageProvider(it.key());
+    }
+    m_providers.clear();
+}
+
+VlVideoProvider* ChoseSharingScreenImpl::addProvider(int index) {
+    auto* provider = new VlVideoProvider(QQuickImageProvider::Image);
+    const QString id = m_providerId + QString::number(index);
+    if (QQmlEngine* engine = VelmoraApp::qmlEngine()) {
+        // The engine replaces (and disposes of) a provider of the same name
+        // only after it is removed.
+        engine->removeImageProvider(id);
+        engine->addImageProvider(id, provider);
+        m_providers.insert(id, provider);
+    } else {
+        // Nobody would own it: nothing to serve without an engine.
+        delete provider;
+        provider = nullptr;
+        m_providers.remove(id);
+    }
+    return provider;
+}
+
+void ChoseSharingScreenImpl::grabScreen(int index, VlVideoProvider* provider) {
+    const QRect r = MeetingScreens::geometry(index);
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QScreen* screen = index >= 0 && index < screens.size() ? screens.at(index) : QGuiApplication::primaryScreen();
+    QImage image;
+    if (screen && r.isValid()) image = screen->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
+    if (provider) provider->setImage(image);
+    emit refreshVideoProviw();
+}

@@ -1,12 +1,16 @@
 #include "tools/sharecontroltoolui.h"
 
+#include <QActionGroup>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QPushButton>
 
 #include "conference/confmsgwriter.h"
 #include "conference/iconfdatacontainer.h"
 #include "conference/iusermanager.h"
+#include "medley/mediainterfaces.h"
 #include "meeting/ishareui.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/velmoraapp.h"
@@ -33,7 +37,62 @@ ShareControlToolUi::ShareControlToolUi(QWidget* parent) : QWidget(parent) {
     m_controlBtn->setObjectName(QStringLiteral("controlBtn"));
     layout->addWidget(m_controlBtn);
     connect(m_controlBtn, &QPushButton::clicked, this, [this] { onControlBtnClicked(); });
+
+    m_percentBtn = new QPushButton(this);
+    m_percentBtn->setObjectName(QStringLiteral("percentBtn"));
+    m_percentBtn->setFixedSize(44, 29);
+    layout->addWidget(m_percentBtn);
+    m_zoomMenu = std::make_unique<QMenu>();
+    m_zoomMenu->setObjectName(QStringLiteral("presentMenu"));
+    m_zoomGroup = new QActionGroup(m_percentBtn);
+    m_zoomGroup->setExclusive(true);
+    for (int data = 0; data < kZoomEntries; ++data) {
+        auto* action = new QAction(m_percentBtn);
+        const int zoom = zoomOfEntry(data);
+        if (zoom != 0) action->setText(QStringLiteral("%1%").arg(zoom));
+        action->setData(data);
+        action->setCheckable(true);
+        m_zoomGroup->addAction(action);
+        m_zoomMenu->addAction(action);
+        connect(action, &QAction::triggered, this, &ShareControlToolUi::onPercentSelected);
+        m_zoomActions[data] = action;
+    }
+    // Fit to the window at the start.
+    m_zoomActions[kZoomEntries - 1]->setChecked(true);
+    m_percentBtn->setMenu(m_zoomMenu.get());
     updateControlBtn(0);
+    onLanguageChanged();
+}
+
+ShareControlToolUi::~ShareControlToolUi() = default;
+
+int ShareControlToolUi::zoomOfEntry(int data) {
+    static constexpr int kZooms[kZoomEntries] = {200, 150, 100, 75, 50, 25, 0};
+    return data >= 0 && data < kZoomEntries ? kZooms[data] : 0;
+}
+
+QAction* ShareControlToolUi::zoomAction(int data) const {
+    return data >= 0 && data < kZoomEntries ? m_zoomActions[data] : nullptr;
+}
+
+void ShareControlToolUi::onLanguageChanged() {
+    m_zoomActions[kZoomEntries - 1]->setText(text("VL10411", "自适应大小"));
+}
+
+void ShareControlToolUi::onPercentSelected() {
+    auto* action = qobject_cast<QAction*>(sender());
+    if (!action) return;
+    action->setChecked(true);
+    const int zoom = zoomOfEntry(action->data().toInt());
+    IConfDataContainer* c = m_container ? m_container : VelmoraApp::dataContainer();
+    IVncViewMP* viewer = c ? c->GetVncView() : nullptr;
+    if (!viewer) return;
+    VNCViewConfig config;
+    if (FAILED(viewer->GetViewConfig(&config))) return;
+    // Field 12: the zoom in percent, 0 to fit the window.
+    if (config.Field[11] == zoom) return;
+    config.Field[11] = zoom;
+    if (m_shareUi && m_shareUi->vncState() == 2) viewer->SetViewConfig(&config);
 }
 
 void ShareControlToolUi::updateControlBtn(int state) {

@@ -8,18 +8,28 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 #include "platform/wintypes.h"
 
 class IConfDataContainer;
 class IShareUI;
+class QAction;
+class QActionGroup;
 class QLabel;
+class QMenu;
+class QPushButton;
 class VLPushButton;
 
 class ShareControlToolUi : public QWidget {
     Q_OBJECT
 public:
+    // The zoom of each menu entry, by its data value (the last: fit, 0).
+    static constexpr int kZoomEntries = 7;
+    static int zoomOfEntry(int data);
+
     explicit ShareControlToolUi(QWidget* parent = nullptr);
+    ~ShareControlToolUi() override;
 
     void setShareUI(IShareUI* shareUi) { m_shareUi = shareUi; }
     IShareUI* shareUI() const { return m_shareUi; }
@@ -33,10 +43,18 @@ public:
     void setViewingText(const QString& text);
     QString viewingText() const { return m_viewingText; }
     VLPushButton* controlBtn() const { return m_controlBtn; }
+    QPushButton* percentBtn() const { return m_percentBtn; }
+    QMenu* zoomMenu() const { return m_zoomMenu.get(); }
+    // The menu entry with that data value (0-6).
+    QAction* zoomAction(int data) const;
 
     // Asks the viewed sharer for control, or releases it while controlling;
     // a second request before an answer only says to wait.
     void onControlBtnClicked();
+
+    // A zoom entry was chosen: the viewer shows the picture at that scale.
+    void onPercentSelected();
+    void onLanguageChanged();
 
 signals:
     void VNCControlState(DWORD dwSrcUserID, DWORD dwDstUserID, BYTE bState);
@@ -49,4 +67,8 @@ private:
     QString m_viewingText;
     QLabel* m_title = nullptr;
     VLPushButton* m_controlBtn = nullptr;
+    QPushButton* m_percentBtn = nullptr;
+    std::unique_ptr<QMenu> m_zoomMenu;
+    QActionGroup* m_zoomGroup = nullptr;
+    QAction* m_zoomActions[kZoomEntries] = {};
 };

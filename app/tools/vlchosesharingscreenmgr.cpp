@@ -24,5 +24,5 @@ VlChoseSharingScreenMgr::VlChoseSharingScreenMgr(QObject* parent)
 VlChoseSharingScreenMgr::~VlChoseSharingScreenMgr() = default;
 
 void VlChoseSharingScreenMgr::createWindow() {
-    loadDocument(QUrl(QStringLiteral("qrc:/VlQml/VlQml/OngoingMeeting/OngoingMeeting/VlChoseSharingScreenWin.qml")));
+    loadDocument(QUrl(QStringLiteral("qrc:/VlQml/VlQml/OngoingMeeting/OngoingMeeting/ChosesharingScreen.qml")));
 }

@@ -1,5 +1,6 @@
-// VlChoseSharingScreenMgr: manager of the VlChoseSharingScreenWin window (context property); until
-// the in-meeting tools issue lands, its document is a titled window.
+// VlChoseSharingScreenMgr: manager of the screen picker window (context
+// property O_ChoseShringScreenMgr); its impl grabs the screens and reports
+// the confirmed one.
 //
 // Thread: the UI thread.
 #pragma once
@@ -20,7 +21,7 @@ public:
     void onHidden() override {}
     void createWindow() override;
     // The picker's view-model: its selectScreenIndex reports the choice.
-    ChoseSharingScreenImpl* getImpl() const { return m_impl; }
+    Q_INVOKABLE ChoseSharingScreenImpl* getImpl() const { return m_impl; }
 
 private:
     explicit VlChoseSharingScreenMgr(QObject* parent = nullptr);

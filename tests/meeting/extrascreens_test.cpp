@@ -2,12 +2,15 @@
 // other than the primary; what each shows; the desktop adding a screen.
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSignalSpy>
 
 #include "devices/screens/extrascreensettingdialog.h"
 #include "entry/meetingstator.h"
 #include "meeting/meetingscreens.h"
 #include "meeting/meetingui.h"
 #include "meetingfixture.h"
+#include "tools/chosesharingscreenimpl.h"
+#include "tools/vlchosesharingscreenmgr.h"
 #include "video/cmultivideoui.h"
 
 using namespace meetingtest;
@@ -188,6 +191,40 @@ TEST_F(ExtraScreensTest, DesktopAddsAndRemovesScreens) {
     MeetingStator::getInstance()->setR7Control(42);
     manager.onScreenCountChanged(3);
     EXPECT_EQ(shown(), (std::vector<bool>{false, false, false}));
+}
+
+// An open screen picker shows the screens there are after a change, and
+// closes, with no choice reported, when one screen is left; a closed picker
+// is left alone.
+TEST_F(ExtraScreensTest, AnOpenScreenPickerFollowsTheScreens) {
+    start(2);
+    container.inMeeting = true;
+    const bool made = VlChoseSharingScreenMgr::getInstance() == nullptr;
+    VlChoseSharingScreenMgr* picker = VlChoseSharingScreenMgr::createInstance();
+    QSignalSpy counted(picker->getImpl(), &ChoseSharingScreenImpl::screenCountChanged);
+    QSignalSpy closed(picker, &VlQuickWinMgr::signalClose);
+    QSignalSpy chosen(picker->getImpl(), &ChoseSharingScreenImpl::selectScreenIndex);
+    struct Step {
+        int screens;
+        bool open;
+        int counts;     // reloads so far
+        int lastCount;  // the screens the last reload showed
+        int closes;
+    };
+    const Step steps[] = {{3, true, 1, 3, 0}, {2, true, 2, 2, 0}, {1, true, 2, 2, 1}, {3, false, 2, 2, 1}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.screens);
+        picker->setShowState(s.open);
+        MeetingScreens::setScreensOverride(QVector<QRect>(kScreens, kScreens + s.screens), 0);
+        manager.onScreenCountChanged(s.screens);
+        EXPECT_EQ(counted.count(), s.counts);
+        ASSERT_FALSE(counted.isEmpty());
+        EXPECT_EQ(counted.last().at(0).toInt(), s.lastCount);
+        EXPECT_EQ(closed.count(), s.closes);
+    }
+    EXPECT_EQ(chosen.count(), 0);
+    picker->setShowState(false);
+    if (made) VlChoseSharingScreenMgr::destroyInstance();
 }
 
 // Under xvfb-run with two Xinerama screens the desktop's own list is used.

@@ -8,23 +8,27 @@ ScrollViewStyle {
     function val(name, def) {
         return (styles !== undefined && styles[name] !== undefined) ? styles[name] : def
     }
+    // The step buttons at the ends of the bars (none when false) and the
+    // bars' width.
+    property bool controlEnable: false
+    property int scrollBarWidth: 8
     transientScrollBars: false
-    incrementControl: Item {}
-    decrementControl: Item {}
+    incrementControl: Item { implicitWidth: root.controlEnable ? root.scrollBarWidth : 0; implicitHeight: implicitWidth }
+    decrementControl: Item { implicitWidth: root.controlEnable ? root.scrollBarWidth : 0; implicitHeight: implicitWidth }
     frame: Rectangle {
         color: "transparent"
         border.color: root.val("frameColor", "transparent")
     }
     scrollBarBackground: Rectangle {
-        implicitWidth: 8
-        implicitHeight: 8
+        implicitWidth: root.scrollBarWidth
+        implicitHeight: root.scrollBarWidth
         color: styleData.hovered ? root.val("scrollBarBkHoverColor", "transparent") : root.val("scrollBarBkColor", "transparent")
         border.color: styleData.hovered ? root.val("scrollBarBorderHoverColor", "transparent") : root.val("scrollBarBorderColor", "transparent")
     }
     handle: Rectangle {
-        implicitWidth: 8
-        implicitHeight: 8
-        radius: 4
+        implicitWidth: root.scrollBarWidth
+        implicitHeight: root.scrollBarWidth
+        radius: root.scrollBarWidth / 2
         color: styleData.pressed ? root.val("scrollBarHanderPressedColor", "#a8a8a8")
              : styleData.hovered ? root.val("scrollBarHanderHoverColor", "#bfbfbf") : root.val("scrollBarHanderColor", "#d8d8d8")
     }

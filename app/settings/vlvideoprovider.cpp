@@ -1,0 +1,23 @@
+#include "settings/vlvideoprovider.h"
+
+#include <QMutexLocker>
+
+VlVideoProvider::VlVideoProvider(ImageType type, Flags flags) : QQuickImageProvider(type, flags) {}
+
+VlVideoProvider::~VlVideoProvider() = default;
+
+void VlVideoProvider::setImage(const QImage& image) {
+    QMutexLocker lock(&m_mutex);
+    m_image = image;
+}
+
+QImage VlVideoProvider::image() const {
+    QMutexLocker lock(&m_mutex);
+    return m_image;
+}
+
+QImage VlVideoProvider::requestImage(const QString&, QSize* size, const QSize&) {
+    const QImage copy = image();
+    if (size) *size = copy.size();
+    return copy;
+}
