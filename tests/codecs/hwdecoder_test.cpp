@@ -316,9 +316,13 @@ TEST(HwDecoderSlots, OpenRefusesOtherOutputBeforeAnySessionAndFailsCleanly) {
     for (const Case& c : cases) {
         ScriptedFactory factory;
         int sessions = 0;
+        std::vector<mfxIMPL> impls;
         factory.setup = [&](ScriptedMfx& s) {
             ++sessions;
-            if (c.sessionFails) s.init = [](mfxIMPL) { return MFX_ERR_UNSUPPORTED; };
+            s.init = [&](mfxIMPL i) {
+                impls.push_back(i);
+                return c.sessionFails ? MFX_ERR_UNSUPPORTED : MFX_ERR_NONE;
+            };
         };
         const BITMAPINFOHEADER f = codectest::Format(320, 240, c.compression, 12);
         testing::internal::CaptureStdout();
@@ -330,7 +334,7 @@ TEST(HwDecoderSlots, OpenRefusesOtherOutputBeforeAnySessionAndFailsCleanly) {
             EXPECT_EQ(0, sessions);
         }
         if (c.sessionFails) {
-            EXPECT_EQ((std::vector<mfxIMPL>{4, 2}), factory.last->initImpls);
+            EXPECT_EQ((std::vector<mfxIMPL>{4, 2}), impls);
         }
         hwcodec::HevcDecoderTable()._DllDecClose(h);
     }

@@ -11,6 +11,7 @@
 
 #include "codectestutil.h"
 #include "encodersettings.h"
+#include "hwprobe.h"
 #include "intelencoder.h"
 #include "picturecopy.h"
 #include "pipelineencode.h"
@@ -574,6 +575,60 @@ TEST(HwEncoderCodec, OtherInputIsRefusedBeforeAnySession) {
         EXPECT_EQ(0, codec.Reset(Params(1, 25, 80, 1000000))) << "never opened";
     }
     EXPECT_EQ(0, sessions);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HwProbe, HardwareAnyThenHardwareAndTheSessionIsClosed) {
+    struct Case {
+        const char* name;
+        mfxStatus any, hardware;
+        int count;
+        std::vector<mfxIMPL> impls;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"any adapter", MFX_ERR_NONE, MFX_ERR_NONE, 2, {4}, "We'll be able to Intel Hardware Accelerator.\n"},
+        {"partial acceleration tries again",
+         MFX_WRN_PARTIAL_ACCELERATION,
+         MFX_ERR_NONE,
+         2,
+         {4, 2},
+         "We'll be able to Intel Hardware Accelerator.\n"},
+        {"the default adapter",
+         MFX_ERR_UNSUPPORTED,
+         MFX_ERR_NONE,
+         2,
+         {4, 2},
+         "We'll be able to Intel Hardware Accelerator.\n"},
+        {"a warning is usable",
+         MFX_ERR_UNSUPPORTED,
+         MFX_WRN_PARTIAL_ACCELERATION,
+         2,
+         {4, 2},
+         "We'll be able to Intel Hardware Accelerator.\n"},
+        {"none", MFX_ERR_UNSUPPORTED, MFX_ERR_UNSUPPORTED, 0, {4, 2}, "Hardware accelerator is not usable.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedFactory factory;
+        std::vector<mfxIMPL> impls;
+        int closes = 0;
+        factory.setup = [&](ScriptedMfx& s) {
+            s.init = [&](mfxIMPL i) {
+                impls.push_back(i);
+                return i == 4 ? c.any : c.hardware;
+            };
+            s.closed = [&] { ++closes; };
+        };
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(c.count, hwcodec::ProbeHardware(factory.make()));
+        EXPECT_EQ(c.line, testing::internal::GetCapturedStdout());
+        EXPECT_EQ(c.impls, impls);
+        EXPECT_EQ(1, closes) << "the session is closed";
+    }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ struct ScriptedMfx : hwcodec::IMfxSession {
     mfxU16 suggestedSurfaces = 4;
 
     std::function<mfxStatus(mfxIMPL)> init;
+    std::function<void()> closed;
     std::function<mfxStatus()> loadPlugin;
     std::function<mfxStatus(mfxSyncPoint, mfxU32)> sync;
     std::function<mfxStatus(mfxVideoParam*)> encodeInit;
@@ -35,7 +36,10 @@ struct ScriptedMfx : hwcodec::IMfxSession {
         initImpls.push_back(i);
         return init ? init(i) : MFX_ERR_NONE;
     }
-    void Close() override { calls.push_back("Close"); }
+    void Close() override {
+        calls.push_back("Close");
+        if (closed) closed();
+    }
     mfxStatus QueryVersion(mfxVersion* v) override {
         *v = version;
         return MFX_ERR_NONE;
@@ -95,8 +99,8 @@ struct ScriptedMfx : hwcodec::IMfxSession {
     }
 };
 
-// A factory handing out one scripted session the test keeps a pointer to
-// (the pipeline owns it).
+// A factory handing out scripted sessions; last points at the newest while
+// its owner keeps it.
 struct ScriptedFactory {
     ScriptedMfx* last = nullptr;
     std::function<void(ScriptedMfx&)> setup;
