@@ -64,6 +64,7 @@ PACKAGES=(
   qml-module-qtgraphicaleffects qml-module-qttest qml-module-qtqml-models2
   qtwebengine5-dev libqt5x11extras5-dev
   libyuv-dev libxvidcore-dev fonts-liberation libtiff-dev
+  libmfx-dev
   fonts-material-design-icons-iconfont fonts-noto-cjk
 )
 

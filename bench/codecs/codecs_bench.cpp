@@ -335,6 +335,15 @@ int main(int argc, char** argv) {
         line("  xvidcore RGB24 vs libyuv " + size, "BM_Convert_BareXvidRgb24" + a, "BM_Convert_Bare" + a + "/2", 1.1);
         line("  ours vs bare xvidcore " + size, "BM_Convert_Plugin" + a + "/2", "BM_Convert_BareXvidRgb24" + a, 1.1);
     }
+    // The hardware encoder's picture copy (hwcopy_bench.cpp), in ms per frame.
+    std::printf("\n%-28s %14s %14s %8s %6s\n", "per frame", "Kvhwpress (ms)", "libyuv (ms)", "ratio", "goal");
+    for (const char* size : {"640/480", "1280/720", "1920/1080"}) {
+        const double a = reporter.median(std::string("BM_HwPictureCopy_Plugin/") + size) / 1000.0;
+        const double b = reporter.median(std::string("BM_HwPictureCopy_Libyuv/") + size) / 1000.0;
+        if (a > 0 && b > 0)
+            std::printf("%-28s %14.3f %14.3f %7.2fx %5.2fx\n", (std::string("I420 into NV12 ") + size).c_str(), a, b,
+                        a / b, 1.2);
+    }
     benchmark::Shutdown();
     return 0;
 }

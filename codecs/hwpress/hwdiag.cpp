@@ -1,0 +1,11 @@
+#include "hwdiag.h"
+
+#include <cstdio>
+
+namespace hwcodec {
+
+void ReportError(mfxStatus status, const char* source, int line) {
+    std::printf("\nReturn on error: error code %d,\t%s\t%d\n\n", static_cast<int>(status), source, line);
+}
+
+}  // namespace hwcodec

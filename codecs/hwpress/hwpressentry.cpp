@@ -1,0 +1,17 @@
+// Kvhwpress's exports: the count after the hardware probe, and the tables.
+#include "codecs/vcodec.h"
+#include "hwprobe.h"
+#include "intelencoder.h"
+
+#define HWPRESS_EXPORT extern "C" __attribute__((visibility("default")))
+
+HWPRESS_EXPORT int32_t KvVCodecGetCountEx(int32_t* count) {
+    if (count) *count = hwcodec::ProbeHardware();
+    return 0;
+}
+
+HWPRESS_EXPORT int32_t KvVCodecGetInfoEx(uint32_t index, VCodecTable* table) {
+    if (index > 1 || !table) return E_INVALIDARG;
+    *table = index == 0 ? hwcodec::H264EncoderTable() : hwcodec::HevcEncoderTable();
+    return 0;
+}
