@@ -65,6 +65,7 @@ PACKAGES=(
   qtwebengine5-dev libqt5x11extras5-dev
   libyuv-dev libxvidcore-dev fonts-liberation libtiff-dev
   fonts-material-design-icons-iconfont fonts-noto-cjk
+  unicode-data bzip2
 )
 
 missing=()

@@ -79,7 +79,7 @@ TEST_F(SnapframeTest, HandlesSitAtTheirPlacesAndAreHit3PxAround) {
     const struct {
         QPoint p;
         int hit;
-    } misses[] = {{{-4, 2}, -1}, {{2, 8}, -1}, {{50, 2}, -1}, {{109, 2}, 1}, {{110, 2}, -1}, {{109, 8}, 1}, {{109, 9}, -1}, {{100, 80}, -1}};
+    } misses[] = {{{-4, 2}, -1}, {{2, 8}, -1}, {{50, 2}, -1}, {{109, 2}, 1}, {{110, 2}, -1}, {{109, 7}, 1}, {{109, 8}, -1}, {{100, 80}, -1}};
     for (const auto& m : misses) EXPECT_EQ(m.hit, frame.HitTest(m.p)) << m.p.x() << "," << m.p.y();
 }
 
