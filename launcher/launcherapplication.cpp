@@ -32,14 +32,16 @@ void LauncherApplication::start() {
         value = QByteArray(out.data(), static_cast<int>(out.size()));
         return true;
     };
-    hooks.handOver = [](const QByteArray& startArgument) { LinkHandOver().handOver(startArgument); };
+    hooks.handOver = [this](const QByteArray& startArgument) { callClient(startArgument); };
     hooks.startClient = [](const QString& program, const QByteArray& startArgument) {
         if (!QProcess::startDetached(program, {QString::fromLocal8Bit(startArgument)}))
             qDebug() << "the main program could not be started";
     };
-    // Without a guard the main program counts as not running: staged files
-    // are only touched when the guard says so.
+    // Without a guard the main program counts as not running, but staged
+    // files are only touched when a guard says it is stopped.
     if (m_guard == nullptr) hooks.completeUpdates = [](const QString&) {};
     LauncherStart(QCoreApplication::applicationDirPath(), hooks).run(m_startArgument);
     quit();
 }
+
+void LauncherApplication::callClient(const QByteArray& startArgument) { LinkHandOver().handOver(startArgument); }

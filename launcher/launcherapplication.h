@@ -19,6 +19,8 @@ public:
 
     QByteArray startArgument() const { return m_startArgument; }
     void start();
+    // Hands the running main program the start argument (see LinkHandOver).
+    void callClient(const QByteArray& startArgument);
 
 private:
     RunGuard* m_guard;

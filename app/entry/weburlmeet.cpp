@@ -1,10 +1,10 @@
 #include "entry/weburlmeet.h"
 
+#include <unistd.h>
+
 #include <QDebug>
 #include <QNetworkDatagram>
 #include <QSettings>
-
-#include <unistd.h>
 
 #include "entry/entrymessagebox.h"
 #include "entry/weburlmeethost.h"

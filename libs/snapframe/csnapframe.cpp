@@ -11,8 +11,8 @@
 class SnapframeWindow : public QWidget {
 public:
     explicit SnapframeWindow(CSnapframe* frame)
-        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                               Qt::WindowDoesNotAcceptFocus),
+        : QWidget(nullptr,
+                  Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
           m_frame(frame) {
         setWindowTitle(QStringLiteral("ScreenShared"));
         setAttribute(Qt::WA_ShowWithoutActivating);
@@ -122,15 +122,36 @@ QRect CSnapframe::confinement(int index) const {
     const int wl = g.x(), wt = g.y(), wr = g.x() + g.width(), wb = g.y() + g.height();
     int l = s.left, t = s.top, r = s.right, b = s.bottom;
     switch (index) {
-        case 0: r = wr - kConfine; b = wb - kConfine; break;
-        case 1: b = wb - kConfine; break;
-        case 2: l = wl + kConfine; b = wb - kConfine; break;
-        case 3: l = wl + kConfine; break;
-        case 4: l = wl + kConfine; t = wt + kConfine; break;
-        case 5: t = wt + kConfine; break;
-        case 6: t = wt + kConfine; r = wr - kConfine; break;
-        case 7: r = wr - kConfine; break;
-        default: break;
+        case 0:
+            r = wr - kConfine;
+            b = wb - kConfine;
+            break;
+        case 1:
+            b = wb - kConfine;
+            break;
+        case 2:
+            l = wl + kConfine;
+            b = wb - kConfine;
+            break;
+        case 3:
+            l = wl + kConfine;
+            break;
+        case 4:
+            l = wl + kConfine;
+            t = wt + kConfine;
+            break;
+        case 5:
+            t = wt + kConfine;
+            break;
+        case 6:
+            t = wt + kConfine;
+            r = wr - kConfine;
+            break;
+        case 7:
+            r = wr - kConfine;
+            break;
+        default:
+            break;
     }
     return QRect(QPoint(l, t), QPoint(r, b));  // both corners inside
 }

@@ -1,10 +1,10 @@
 #include "pinyintable.h"
 
-#include "platform/utf16.h"
-
 #include <cstring>
 #include <fstream>
 #include <iterator>
+
+#include "platform/utf16.h"
 
 namespace {
 

@@ -3,13 +3,18 @@
 #include "entry/weburlmeet.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QNetworkDatagram>
+#include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QUdpSocket>
 #include <QUrl>
+#include <cstdio>
+#include <fstream>
 
 #include "entry/entrymessagebox.h"
 #include "entry/weburlmeethost.h"
@@ -17,13 +22,6 @@
 #include "upgrade/singletonreciver.h"
 #include "velmora_test_paths.h"
 #include "widgetkit/runguard.h"
-
-#include <unistd.h>
-
-#include <QProcess>
-#include <QTemporaryDir>
-#include <cstdio>
-#include <fstream>
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The installer trailer: crafted files around the tag's reach, the last tag,
 // the length field's forms and bounds, the argument block and its value.
-#include "cinstallertrailer.h"
-
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 #include <fstream>
 #include <string>
+
+#include "cinstallertrailer.h"
 
 namespace {
 
@@ -32,7 +32,9 @@ protected:
         std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
         return path;
     }
-    bool read(const std::string& bytes, std::string& out) { return CInstallerTrailer().getStartArgument(write(bytes), out); }
+    bool read(const std::string& bytes, std::string& out) {
+        return CInstallerTrailer().getStartArgument(write(bytes), out);
+    }
     QTemporaryDir dir;
 };
 

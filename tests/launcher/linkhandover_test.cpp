@@ -114,7 +114,8 @@ TEST(LinkHandOverTest, StaysUntilTheReceiverHasTakenTheDatagram) {
         int tableLooks = 0;
         w.table = [&](int) {
             ++tableLooks;
-            return std::vector<platform::UdpSocketEntry>{entry(kLoopback, 4000, kUid, tableLooks > takenAfter ? 0 : 64)};
+            return std::vector<platform::UdpSocketEntry>{
+                entry(kLoopback, 4000, kUid, tableLooks > takenAfter ? 0 : 64)};
         };
         LinkHandOver h(w.hooks());
         ASSERT_TRUE(h.handOver("x"));

@@ -50,7 +50,8 @@ protected:
         put(".y_vlupdatetemp", "hidden file");
         put("_vlupdatetemp", "bare suffix");
         put("lower_VLUPDATETEMP", "other case");
-        ASSERT_EQ(0, symlink(outside.path().toLocal8Bit().constData(), dir.filePath("linked").toLocal8Bit().constData()));
+        ASSERT_EQ(0,
+                  symlink(outside.path().toLocal8Bit().constData(), dir.filePath("linked").toLocal8Bit().constData()));
         QFile f(outside.filePath("z_vlupdatetemp"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }

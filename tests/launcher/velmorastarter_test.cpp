@@ -30,8 +30,8 @@ protected:
         ASSERT_TRUE(dir.isValid());
         const QString starter = dir.filePath("velmorastarter");
         ASSERT_TRUE(QFile::copy(QString::fromStdString(testpaths::BinDir("/velmorastarter")), starter));
-        ASSERT_TRUE(QFile::copy(QString::fromStdString(testpaths::BinDir("/launcher_stubclient")),
-                                dir.filePath("Velmora")));
+        ASSERT_TRUE(
+            QFile::copy(QString::fromStdString(testpaths::BinDir("/launcher_stubclient")), dir.filePath("Velmora")));
         QFile::setPermissions(starter, QFile::ReadOwner | QFile::ExeOwner);
         QFile::setPermissions(dir.filePath("Velmora"), QFile::ReadOwner | QFile::ExeOwner);
     }
@@ -60,8 +60,8 @@ protected:
         const QByteArray block = "{" + QByteArray(CInstallerTrailer::kArgumentKey) + "=\"" + value + "\"}";
         QFile f(dir.filePath("setup.bin"));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(20000, 'b') + block + "|" + CInstallerTrailer::kLengthTag + "::" +
-                QByteArray::number(block.size()) + "\"tail");
+        f.write(QByteArray(20000, 'b') + block + "|" + CInstallerTrailer::kLengthTag +
+                "::" + QByteArray::number(block.size()) + "\"tail");
         return f.fileName();
     }
     QTemporaryDir dir;

@@ -68,7 +68,7 @@ TEST(UdpTableTest, RowsAreReadAsTheKernelPrintsThem) {
 }
 
 TEST(UdpTableTest, WhoHoldsALoopbackPort) {
-    auto e4 = [](const uint8_t (&a)[4], uid_t uid, uint32_t rx = 0) {
+    auto e4 = [](const uint8_t(&a)[4], uid_t uid, uint32_t rx = 0) {
         platform::UdpSocketEntry e;
         std::memcpy(e.address, a, 4);
         e.port = 4000;
@@ -76,7 +76,7 @@ TEST(UdpTableTest, WhoHoldsALoopbackPort) {
         e.rxQueue = rx;
         return e;
     };
-    auto e6 = [](const uint8_t (&a)[16], uid_t uid) {
+    auto e6 = [](const uint8_t(&a)[16], uid_t uid) {
         platform::UdpSocketEntry e;
         e.v6 = true;
         std::memcpy(e.address, a, 16);

@@ -1,8 +1,6 @@
 // The frame window around a shared region, offscreen: its geometry, mask and
 // handles, the cursors, resizing by a handle within its limits, moving by
 // the band, the host told the inner rectangle, and editing switched off.
-#include "snapframe/csnapframe.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,6 +10,8 @@
 #include <QTest>
 #include <QWidget>
 #include <vector>
+
+#include "snapframe/csnapframe.h"
 
 namespace {
 
@@ -79,13 +79,13 @@ TEST_F(SnapframeTest, HandlesSitAtTheirPlacesAndAreHit3PxAround) {
     const struct {
         QPoint p;
         int hit;
-    } misses[] = {{{-4, 2}, -1}, {{2, 8}, -1}, {{50, 2}, -1}, {{109, 2}, 1}, {{110, 2}, -1}, {{109, 7}, 1}, {{109, 8}, -1}, {{100, 80}, -1}};
+    } misses[] = {{{-4, 2}, -1},  {{2, 8}, -1},  {{50, 2}, -1},  {{109, 2}, 1},
+                  {{110, 2}, -1}, {{109, 7}, 1}, {{109, 8}, -1}, {{100, 80}, -1}};
     for (const auto& m : misses) EXPECT_EQ(m.hit, frame.HitTest(m.p)) << m.p.x() << "," << m.p.y();
 }
 
 TEST_F(SnapframeTest, CursorsFollowTheHandleIndexModulo4) {
-    const Qt::CursorShape shapes[4] = {Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor,
-                                       Qt::SizeHorCursor};
+    const Qt::CursorShape shapes[4] = {Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor, Qt::SizeHorCursor};
     QWidget* w = frame.window();
     for (int i = 0; i < 8; ++i) {
         send(w, QEvent::MouseMove, w->geometry().topLeft() + frame.handle(i) + QPoint(2, 2), Qt::NoButton,
@@ -112,8 +112,8 @@ TEST_F(SnapframeTest, HandlesResizeWithinTheirLimits) {
     const struct {
         const char* name;
         int handle;
-        QPoint to;       // screen
-        QRect inner;     // after the drag
+        QPoint to;    // screen
+        QRect inner;  // after the drag
     } cases[] = {
         {"bottom-right outwards", 4, {400, 300}, QRect(QPoint(100, 100), QPoint(394, 294))},
         {"bottom-right past the far corner stops at 96 x 96", 4, {0, 0}, QRect(100, 100, 86, 86)},

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "pinyintable.h"
-#include "vlbasics/cstringhelper.h"
 #include "velmora_test_paths.h"
+#include "vlbasics/cstringhelper.h"
 
 namespace {
 
@@ -123,26 +123,25 @@ TEST_P(ChineseToPinyinConvert, KnownAnswer) {
     EXPECT_EQ(into, GetParam().out);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixture, ChineseToPinyinConvert,
-                         ::testing::Values(ConvertCase{"Empty", u"", ""},
-                                           ConvertCase{"Ascii", u"Room 7-B*?", "Room 7-B*?"},
-                                           ConvertCase{"Chinese", u"\u4E2D\u6587", "zhongwen"},
-                                           ConvertCase{"Mixed", u"Latin;\u4F1A\u8BAE 2", "Latin;huiyi 2"},
-                                           ConvertCase{"FirstReadingOfPolyphone", u"\u884C\u957F", "xingchang"},
-                                           ConvertCase{"SkippedLineKeepsFirst", u"\u6587", "wen"},
-                                           ConvertCase{"TrailingBlanks", u"\u4E0A", "shang"},
-                                           // Not in the table: its UTF-8 form.
-                                           ConvertCase{"UnknownCharacter", u"\u4F60", "\xE4\xBD\xA0"},
-                                           ConvertCase{"LatinOne", u"\u00E9", "\xC3\xA9"},
-                                           ConvertCase{"AfterTheTable", u"\u9FA6", "\xE9\xBE\xA6"},
-                                           ConvertCase{"LowByteZero", u"a\u0100b", "a\xC4\x80"
-                                                                                     "b"},
-                                           ConvertCase{"SurrogatePair", u"\U00020000", "\xF0\xA0\x80\x80"},
-                                           ConvertCase{"LoneSurrogate", std::u16string(1, char16_t(0xD800)),
-                                                       "\xEF\xBF\xBD"},
-                                           ConvertCase{"ReadingThenPair", u"\u4E2D\U0001F600x",
-                                                       "zhong\xF0\x9F\x98\x80x"}),
-                         [](const ::testing::TestParamInfo<ConvertCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Fixture, ChineseToPinyinConvert,
+    ::testing::Values(ConvertCase{"Empty", u"", ""}, ConvertCase{"Ascii", u"Room 7-B*?", "Room 7-B*?"},
+                      ConvertCase{"Chinese", u"\u4E2D\u6587", "zhongwen"},
+                      ConvertCase{"Mixed", u"Latin;\u4F1A\u8BAE 2", "Latin;huiyi 2"},
+                      ConvertCase{"FirstReadingOfPolyphone", u"\u884C\u957F", "xingchang"},
+                      ConvertCase{"SkippedLineKeepsFirst", u"\u6587", "wen"},
+                      ConvertCase{"TrailingBlanks", u"\u4E0A", "shang"},
+                      // Not in the table: its UTF-8 form.
+                      ConvertCase{"UnknownCharacter", u"\u4F60", "\xE4\xBD\xA0"},
+                      ConvertCase{"LatinOne", u"\u00E9", "\xC3\xA9"},
+                      ConvertCase{"AfterTheTable", u"\u9FA6", "\xE9\xBE\xA6"},
+                      ConvertCase{"LowByteZero", u"a\u0100b",
+                                  "a\xC4\x80"
+                                  "b"},
+                      ConvertCase{"SurrogatePair", u"\U00020000", "\xF0\xA0\x80\x80"},
+                      ConvertCase{"LoneSurrogate", std::u16string(1, char16_t(0xD800)), "\xEF\xBF\xBD"},
+                      ConvertCase{"ReadingThenPair", u"\u4E2D\U0001F600x", "zhong\xF0\x9F\x98\x80x"}),
+    [](const ::testing::TestParamInfo<ConvertCase>& i) { return std::string(i.param.name); });
 
 // convertInto gives convert's result and says whether some unit had a
 // reading other than itself (what the attendee list sorts Latin names apart

@@ -3,16 +3,14 @@
 #include "vlbasics/cstringhelper.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
 #include "velmora_test_paths.h"
-
 #include "vlbasics/cfilehelper.h"
 #include "vlbasics/namesortkey.h"
 #include "vlbasics/vlwin32.h"
-
-#include <unistd.h>
 
 namespace {
 
@@ -49,7 +47,11 @@ TEST(CStringHelperTest, S2wsGivesKnownUnits) {
         {"two bytes", "\xc3\xa9", u"\u00e9"},
         {"three bytes", "\xe4\xbc\x9a", u"\u4f1a"},
         {"four bytes: a pair", "\xf0\x9f\x98\x80", u"\U0001F600"},
-        {"a stray continuation byte", "a\x80" "b", u"a\uFFFD" "b"},
+        {"a stray continuation byte",
+         "a\x80"
+         "b",
+         u"a\uFFFD"
+         "b"},
         {"a cut sequence, then ASCII", "\xe4\xbcx", u"\uFFFDx"},
         {"an overlong form", "\xc0\xaf", u"\uFFFD\uFFFD"},
         {"an encoded surrogate", "\xed\xa0\x80", u"\uFFFD\uFFFD\uFFFD"},

@@ -32,7 +32,8 @@ TEST(FullPinyinTable, RowsCoverTheBlockInOrderWithToneDigits) {
         std::size_t start = 0;
         while (start <= readings.size()) {
             const std::size_t comma = readings.find(',', start);
-            const std::string r = readings.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            const std::string r =
+                readings.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
             ASSERT_GE(r.size(), 2u);
             ASSERT_TRUE(r.back() >= '1' && r.back() <= '5');
             for (std::size_t i = 0; i + 1 < r.size(); ++i) ASSERT_TRUE(r[i] >= 'a' && r[i] <= 'z');
