@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -25,9 +26,9 @@ bool leadingNumber(std::string_view text, int64_t& value) {
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     const std::size_t first = i;
     int64_t v = 0;
-    constexpr int64_t kCap = int64_t{1} << 60;
+    constexpr int64_t kCap = (INT64_MAX - 9) / 10;
     while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-        if (v < kCap) v = v * 10 + (text[i] - '0');
+        if (v <= kCap) v = v * 10 + (text[i] - '0');
         ++i;
     }
     if (i == first) return false;
@@ -101,7 +102,12 @@ bool CInstallerTrailer::readStartArgument(uint64_t fileSize, const ReadAt& read,
     if (length <= 0 || distance > fileSize) return false;
     const uint64_t before = fileSize - distance;
     if (static_cast<uint64_t>(length) > before) return false;
-    std::string block(static_cast<std::size_t>(length), '\0');
+    std::string block;
+    try {
+        block.assign(static_cast<std::size_t>(length), '\0');
+    } catch (const std::bad_alloc&) {  // a block larger than memory is no trailer
+        return false;
+    }
     const std::size_t n = read(before - static_cast<uint64_t>(length), &block[0], block.size());
     if (n == 0 || block[0] != '{' || block[n - 1] != '}') return false;
     block.resize(n);
