@@ -1,6 +1,7 @@
 // The installer trailer: crafted files around the tag's reach, the last tag,
 // the length field's forms and bounds, the argument block and its value.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QTemporaryDir>
 #include <fstream>
@@ -93,6 +94,10 @@ TEST_F(InstallerTrailerTest, MalformedTrailersGiveNothing) {
     std::string out;
     EXPECT_FALSE(CInstallerTrailer().getStartArgument(dir.filePath("missing").toStdString(), out));
     EXPECT_FALSE(CInstallerTrailer().getStartArgument(dir.path().toStdString(), out)) << "a folder";
+    // A pipe would block the launcher: only regular files are read.
+    const std::string fifo = dir.filePath("pipe").toStdString();
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    EXPECT_FALSE(CInstallerTrailer().getStartArgument(fifo, out));
 }
 
 // The tag must begin within the last 4096 bytes: at 4096 before the end it
