@@ -66,6 +66,7 @@ PACKAGES=(
   libyuv-dev libxvidcore-dev fonts-liberation libtiff-dev
   libmfx-dev
   fonts-material-design-icons-iconfont fonts-noto-cjk
+  unicode-data bzip2
 )
 
 missing=()

@@ -1,11 +1,14 @@
 #include "entry/weburlmeet.h"
 
+#include <unistd.h>
+
 #include <QDebug>
 #include <QNetworkDatagram>
 #include <QSettings>
 
 #include "entry/entrymessagebox.h"
 #include "entry/weburlmeethost.h"
+#include "platform/udptable.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/vlsignaler.h"
 #include "upgrade/singletonreciver.h"
@@ -49,9 +52,28 @@ void WebUrlMeet::start() {
     m_param.reset();
 }
 
+bool WebUrlMeet::nextSenderIsThisUser() const {
+    uint8_t address[4] = {};
+    uint16_t port = 0;
+    if (!platform::PeekDatagramSender(static_cast<int>(m_socket.socketDescriptor()), address, &port)) return false;
+    const platform::PortHolders holders =
+        platform::HoldersOfPort(platform::ReadUdpTable(m_udpTableFolder), address, port, getuid());
+    return holders.user && !holders.others;
+}
+
 void WebUrlMeet::readSlot() {
     QVector<QNetworkDatagram> datagrams;
-    while (m_socket.hasPendingDatagrams()) datagrams.append(m_socket.receiveDatagram());
+    while (m_socket.hasPendingDatagrams()) {
+        // Another user on this computer could send links too (a link may
+        // carry passwords and starts meetings): only this user's count.
+        const bool thisUser = nextSenderIsThisUser();
+        QNetworkDatagram datagram = m_socket.receiveDatagram();
+        if (!thisUser) {
+            qWarning() << "WebUrlMeet: dropped a launch link from a socket of another user";
+            continue;
+        }
+        datagrams.append(datagram);
+    }
     handleDatagrams(datagrams);
 }
 

@@ -13,6 +13,7 @@
 #include <QUdpSocket>
 #include <QVector>
 #include <memory>
+#include <string>
 
 #include "entry/weburlparam.h"
 
@@ -61,6 +62,9 @@ public:
     void handleDatagrams(const QVector<QNetworkDatagram>& datagrams);
     bool listenerStarted() const { return m_socket.state() == QAbstractSocket::BoundState; }
     int processedLinks() const { return m_processed; }
+    // The folder of the kernel's UDP socket tables that tell which user sent
+    // a datagram (tests point it at fixtures).
+    void setUdpTableFolder(const std::string& folder) { m_udpTableFolder = folder; }
 
 public slots:
     void readSlot();
@@ -70,6 +74,10 @@ private:
     void runCommand(const WebUrlParam& param);
     void signInFirst(const WebUrlParam& param);
     void information(const QString& key, const QString& defaultText);
+    // Whether the datagram waiting at the head of the queue comes from a
+    // socket of this user; read before it is taken, while its sender still
+    // waits for the queue to empty.
+    bool nextSenderIsThisUser() const;
 
     QUdpSocket m_socket;
     WebUrlParam m_param;
@@ -79,4 +87,5 @@ private:
     LoginImpl* m_pLoginImpl = nullptr;
     std::unique_ptr<WebUrlMeetHost> m_host;
     int m_processed = 0;
+    std::string m_udpTableFolder = "/proc/net";
 };

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/utf16.h"
+
 namespace {
 
 constexpr std::size_t kCodeUnits = 0x10000;
@@ -126,36 +128,29 @@ void PinyinTable::convert(const std::u16string& text, std::string& out) const {
 }
 
 bool PinyinTable::convertInto(const char16_t* text, std::size_t size, std::string& out) const {
-    // First the length and whether any reading is more than the unit's own
-    // low byte; the common all-Latin name then needs only its low bytes.
-    std::size_t length = size;
-    bool differs = false;
-    if (!m_index.empty()) {
-        const char* pool = m_pool.data();
-        for (std::size_t i = 0; i < size; ++i) {
-            const uint32_t e = m_index[text[i]];
-            if (e == 0) continue;
-            const uint32_t n = e & ((1u << kLengthBits) - 1);
-            length += std::size_t{n} - 1;  // an empty reading takes its unit away
-            if (n != 1 || pool[e >> kLengthBits] != static_cast<char>(text[i] & 0xFF)) differs = true;
-        }
-    }
-    out.resize(length);
-    char* o = &out[0];
-    if (!differs) {
-        for (std::size_t i = 0; i < size; ++i) o[i] = static_cast<char>(text[i] & 0xFF);
-        return false;
-    }
+    out.clear();
+    bool readings = false;
+    const bool haveIndex = !m_index.empty();
     const char* pool = m_pool.data();
     for (std::size_t i = 0; i < size; ++i) {
-        const uint32_t e = m_index[text[i]];
-        if (e == 0) {
-            *o++ = static_cast<char>(text[i] & 0xFF);
-        } else {
+        const char16_t u = text[i];
+        const uint32_t e = haveIndex ? m_index[u] : 0;
+        if (e != 0) {
             const uint32_t n = e & ((1u << kLengthBits) - 1);
-            std::memcpy(o, pool + (e >> kLengthBits), n);
-            o += n;
+            const char* r = pool + (e >> kLengthBits);
+            // A reading counts when it is more than the character itself.
+            if (!(n == 1 && u < 0x80 && r[0] == static_cast<char>(u))) readings = true;
+            out.append(r, n);
+        } else if (u < 0x80) {
+            out += static_cast<char>(u);
+        } else if (u >= 0xD800 && u <= 0xDBFF && i + 1 < size && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            platform::AppendUtf8(0x10000 + ((uint32_t{u} - 0xD800) << 10) + (uint32_t{text[i + 1]} - 0xDC00), out);
+            ++i;
+        } else if (u >= 0xD800 && u <= 0xDFFF) {
+            out += "\xEF\xBF\xBD";  // a lone surrogate: U+FFFD
+        } else {
+            platform::AppendUtf8(u, out);
         }
     }
-    return true;
+    return readings;
 }

@@ -35,8 +35,8 @@ public:
     std::string_view reading(char16_t unit) const;
     // Appends the conversion of text to out.
     void convert(const std::u16string& text, std::string& out) const;
-    // Replaces out with the conversion of size units at text; true when it
-    // differs from the units' low bytes.
+    // Replaces out with the conversion of size units at text; true when some
+    // unit had a reading other than itself.
     bool convertInto(const char16_t* text, std::size_t size, std::string& out) const;
 
 private:

@@ -3,18 +3,25 @@
 #include "entry/weburlmeet.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QNetworkDatagram>
+#include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QUdpSocket>
 #include <QUrl>
+#include <cstdio>
+#include <fstream>
 
 #include "entry/entrymessagebox.h"
 #include "entry/weburlmeethost.h"
 #include "shell/vlsignaler.h"
 #include "upgrade/singletonreciver.h"
+#include "velmora_test_paths.h"
+#include "widgetkit/runguard.h"
 
 namespace {
 
@@ -261,6 +268,70 @@ TEST_F(WebUrlMeetTest, LinksFromAnotherComputerAreDropped) {
     meet.handleDatagrams({good, bad});
     ASSERT_EQ(1, joins.count());
     EXPECT_EQ(6, joins.first().at(0).value<MeetingRequest>().roomNo);
+}
+
+// Only datagrams from a socket of this user count: the kernel's table (here
+// a fixture naming the two real senders' ports) tells whose the sender is.
+TEST_F(WebUrlMeetTest, DatagramsFromAnotherUsersSocketAreDropped) {
+    meet.start();
+    ASSERT_TRUE(meet.listenerStarted());
+    QUdpSocket stranger;
+    QUdpSocket own;
+    ASSERT_TRUE(stranger.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    ASSERT_TRUE(own.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    QTemporaryDir tables;
+    {
+        std::ofstream udp(tables.filePath("udp").toStdString());
+        udp << "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n";
+        const struct {
+            quint16 port;
+            unsigned uid;
+        } rows[] = {{stranger.localPort(), static_cast<unsigned>(getuid()) + 1},
+                    {own.localPort(), static_cast<unsigned>(getuid())}};
+        int sl = 0;
+        for (const auto& r : rows) {
+            char line[200];
+            std::snprintf(line, sizeof line,
+                          "%4d: 0100007F:%04X 00000000:0000 07 00000000:00000000 00:00000000 00000000 %5u 0 1 2 0 0\n",
+                          sl++, r.port, r.uid);
+            udp << line;
+        }
+    }
+    meet.setUdpTableFolder(tables.path().toStdString());
+    const QByteArray bad = linkOf("cmd=1;roomNum=41;nickname=Stranger").toUtf8();
+    const QByteArray good = linkOf("cmd=1;roomNum=42;nickname=Own").toUtf8();
+    ASSERT_EQ(bad.size(), stranger.writeDatagram(bad, QHostAddress::LocalHost, meet.port()));
+    ASSERT_EQ(good.size(), own.writeDatagram(good, QHostAddress::LocalHost, meet.port()));
+    // Loopback keeps the order: had the first been taken, it came before this.
+    while (joins.isEmpty()) ASSERT_TRUE(joins.wait(5000));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(1, joins.count());
+    EXPECT_EQ(42, joins.first().at(0).value<MeetingRequest>().roomNo);
+    EXPECT_EQ(1, meet.processedLinks());
+}
+
+// velmorastarter hands a link to the running program: the real listener
+// reads it, UTF-8 and 4 KiB intact.
+TEST_F(WebUrlMeetTest, TheLauncherHandsALinkToTheRunningProgram) {
+    RunGuard running(QStringLiteral("{EAC91550-EB06-462d-81B9-456F13FBDDA3}"));
+    ASSERT_TRUE(running.tryToRun());
+    meet.start();
+    ASSERT_TRUE(meet.listenerStarted());
+    QString nickname = QStringLiteral("\u4E2D\u6587 ");
+    const QString head = QStringLiteral("cmd=1;roomNum=43;nickname=");
+    while (linkOf(head + nickname + "x").toUtf8().size() <= 4096) nickname += "x";
+    const QByteArray link = linkOf(head + nickname).toUtf8();
+    ASSERT_GT(link.size(), 4000);
+    QProcess launcher;
+    launcher.setProcessChannelMode(QProcess::ForwardedChannels);
+    launcher.start(QString::fromStdString(testpaths::BinDir("/velmorastarter")), {QString::fromUtf8(link)});
+    ASSERT_TRUE(joins.wait(20000) || !joins.isEmpty());
+    ASSERT_TRUE(launcher.waitForFinished(20000));
+    EXPECT_EQ(0, launcher.exitCode());
+    ASSERT_EQ(1, joins.count());
+    const MeetingRequest request = joins.first().at(0).value<MeetingRequest>();
+    EXPECT_EQ(43, request.roomNo);
+    EXPECT_EQ(nickname, request.text1);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "pinyintable.h"
 #include "velmora_test_paths.h"
+#include "vlbasics/cstringhelper.h"
 
 namespace {
 
@@ -89,8 +90,9 @@ TEST(PinyinTable, OversizedTextIsRefused) {
     EXPECT_EQ(PinyinTable::parse(text).size(), 0u);
 }
 
-TEST(PinyinTable, EveryCodeUnitWithoutEntryGivesItsLowByte) {
-    // An empty table and a filled one agree on units the table does not hold.
+TEST(PinyinTable, EveryCodeUnitWithoutEntryGivesItsUtf8) {
+    // An empty table and a filled one agree on units the table does not
+    // hold: each gives its UTF-8 form, a lone surrogate U+FFFD.
     const PinyinTable empty = PinyinTable::parse("");
     const PinyinTable filled = PinyinTable::parse("U+4E2D zhong1");
     for (uint32_t u = 0; u < 0x10000; ++u) {
@@ -99,7 +101,7 @@ TEST(PinyinTable, EveryCodeUnitWithoutEntryGivesItsLowByte) {
         std::string a, b;
         empty.convert(in, a);
         filled.convert(in, b);
-        ASSERT_EQ(a, std::string(1, static_cast<char>(u & 0xFF))) << u;
+        ASSERT_EQ(a, Velmora::CStringHelper::ws2s(in)) << u;
         ASSERT_EQ(b, a) << u;
     }
 }
@@ -121,23 +123,29 @@ TEST_P(ChineseToPinyinConvert, KnownAnswer) {
     EXPECT_EQ(into, GetParam().out);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixture, ChineseToPinyinConvert,
-                         ::testing::Values(ConvertCase{"Empty", u"", ""},
-                                           ConvertCase{"Ascii", u"Room 7-B*?", "Room 7-B*?"},
-                                           ConvertCase{"Chinese", u"\u4E2D\u6587", "zhongwen"},
-                                           ConvertCase{"Mixed", u"Latin;\u4F1A\u8BAE 2", "Latin;huiyi 2"},
-                                           ConvertCase{"FirstReadingOfPolyphone", u"\u884C\u957F", "xingchang"},
-                                           ConvertCase{"SkippedLineKeepsFirst", u"\u6587", "wen"},
-                                           ConvertCase{"TrailingBlanks", u"\u4E0A", "shang"},
-                                           // Not in the table: the low byte, as for any other unit.
-                                           ConvertCase{"UnknownCharacter", u"\u4F60", "\x60"},
-                                           ConvertCase{"LatinOne", u"\u00E9", "\xE9"},
-                                           ConvertCase{"LowByteZero", u"a\u0100b", std::string("a\0b", 3)},
-                                           ConvertCase{"SurrogatePair", u"\U00020000", std::string("\x40\x00", 2)}),
-                         [](const ::testing::TestParamInfo<ConvertCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Fixture, ChineseToPinyinConvert,
+    ::testing::Values(ConvertCase{"Empty", u"", ""}, ConvertCase{"Ascii", u"Room 7-B*?", "Room 7-B*?"},
+                      ConvertCase{"Chinese", u"\u4E2D\u6587", "zhongwen"},
+                      ConvertCase{"Mixed", u"Latin;\u4F1A\u8BAE 2", "Latin;huiyi 2"},
+                      ConvertCase{"FirstReadingOfPolyphone", u"\u884C\u957F", "xingchang"},
+                      ConvertCase{"SkippedLineKeepsFirst", u"\u6587", "wen"},
+                      ConvertCase{"TrailingBlanks", u"\u4E0A", "shang"},
+                      // Not in the table: its UTF-8 form.
+                      ConvertCase{"UnknownCharacter", u"\u4F60", "\xE4\xBD\xA0"},
+                      ConvertCase{"LatinOne", u"\u00E9", "\xC3\xA9"},
+                      ConvertCase{"AfterTheTable", u"\u9FA6", "\xE9\xBE\xA6"},
+                      ConvertCase{"LowByteZero", u"a\u0100b",
+                                  "a\xC4\x80"
+                                  "b"},
+                      ConvertCase{"SurrogatePair", u"\U00020000", "\xF0\xA0\x80\x80"},
+                      ConvertCase{"LoneSurrogate", std::u16string(1, char16_t(0xD800)), "\xEF\xBF\xBD"},
+                      ConvertCase{"ReadingThenPair", u"\u4E2D\U0001F600x", "zhong\xF0\x9F\x98\x80x"}),
+    [](const ::testing::TestParamInfo<ConvertCase>& i) { return std::string(i.param.name); });
 
-// convertInto gives convert's result and says whether it differs from the
-// code units' low bytes (what the attendee list sorts Latin names apart by).
+// convertInto gives convert's result and says whether some unit had a
+// reading other than itself (what the attendee list sorts Latin names apart
+// by).
 struct IntoCase {
     const char* name;
     const char* table;
@@ -147,17 +155,14 @@ struct IntoCase {
 
 class PinyinTableConvertInto : public ::testing::TestWithParam<IntoCase> {};
 
-TEST_P(PinyinTableConvertInto, MatchesConvertAndTheLowByteComparison) {
+TEST_P(PinyinTableConvertInto, MatchesConvertAndTellsReadings) {
     const IntoCase& c = GetParam();
     const PinyinTable t = PinyinTable::parse(c.table);
     std::string expected;
     t.convert(c.in, expected);
-    std::string lowBytes;
-    for (char16_t u : c.in) lowBytes.push_back(static_cast<char>(u & 0xFF));
     std::string out = "stale text, longer than any result here";
     EXPECT_EQ(t.convertInto(c.in.data(), c.in.size(), out), c.differs);
     EXPECT_EQ(out, expected);
-    EXPECT_EQ(c.differs, expected != lowBytes);
     std::string appended = "x";
     t.convert(c.in, appended);
     EXPECT_EQ(appended, "x" + expected);
@@ -181,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PinyinTableConvertInto,
                                            IntoCase{"AsciiWithOtherReading", "U+0041 bee\n", u"ABA", true},
                                            IntoCase{"AsciiWithOneOtherLetter", "U+0041 b\n", u"xAx", true},
                                            IntoCase{"AsciiReadingItself", "U+0061 a\n", u"banana", false},
-                                           IntoCase{"ReadingEqualsItsLowByte", "U+4E61 a\n", u"\u4E61b", false},
+                                           IntoCase{"OneLetterReading", "U+4E61 a\n", u"\u4E61b", true},
                                            IntoCase{"ReadingLongerThanOneLetter", "U+4E61 ab\n", u"\u4E61", true}),
                          [](const ::testing::TestParamInfo<IntoCase>& i) { return std::string(i.param.name); });
 
@@ -198,7 +203,7 @@ TEST(ChineseToPinyin, LoadsTheTableBesideTheProgram) {
 TEST(ChineseToPinyin, UnreadableTableGivesLowBytes) {
     EXPECT_EQ(chinesetopinyin::setTableFile("/nonexistent/pinyin.txt"), 0u);
     EXPECT_EQ(chinesetopinyin::convert(u"\u4E2Da"),
-              "\x2D"
+              "\xE4\xB8\xAD"
               "a");
     bool ok = true;
     PinyinTable::load("/nonexistent/pinyin.txt", &ok);

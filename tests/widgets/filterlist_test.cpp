@@ -254,8 +254,10 @@ TEST(FilterList, PinyinTextConvertsEachPartAndJoinsThem) {
     UseFixtureTable();
     EXPECT_EQ(FilterListDelegate::pinyinText(QStringLiteral("Bob;中文")), QStringLiteral("Bobzhongwen"));
     EXPECT_EQ(FilterListDelegate::pinyinText(QStringLiteral(";;")), QString());
-    // Characters outside the table give their low byte.
-    EXPECT_EQ(FilterListDelegate::pinyinText(QStringLiteral("\u4E00x")), QString(QChar(0)) + QLatin1Char('x'));
+    // Characters outside the table stay themselves.
+    EXPECT_EQ(FilterListDelegate::pinyinText(QStringLiteral("\u4E00x")), QStringLiteral("\u4E00x"));
+    EXPECT_EQ(FilterListDelegate::pinyinText(QStringLiteral("Ren\u00E9e;\U0001F600")),
+              QStringLiteral("Ren\u00E9e\U0001F600"));
 }
 
 // The conversions are kept by text: an item whose text changes is matched

@@ -132,7 +132,11 @@ bool SendLink(const QByteArray& link) {
     WebUrlMeet* links = VelmoraApp::webUrlMeet();
     if (links == nullptr || !links->listenerStarted()) return false;
     QUdpSocket launcher;
-    return launcher.writeDatagram(link, QHostAddress::LocalHost, links->port()) == link.size();
+    const int before = links->processedLinks();
+    if (launcher.writeDatagram(link, QHostAddress::LocalHost, links->port()) != link.size()) return false;
+    // The listener asks whose socket sent a link while the link waits in its
+    // queue: the sender stays until it is taken, as the launcher does.
+    return WaitUntil([links, before] { return links->processedLinks() > before; });
 }
 
 // The room password prompt on screen, or null.

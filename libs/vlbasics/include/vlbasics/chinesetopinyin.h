@@ -9,14 +9,15 @@
 class chinesetopinyin {
 public:
     // Each UTF-16 code unit found in the pinyin table becomes its first
-    // reading (letters only, no tone digit, no parentheses); every other code
-    // unit gives its low byte, so ASCII passes through unchanged. Never fails;
-    // without a readable table every code unit gives its low byte.
+    // reading (letters only, no tone digit, no parentheses), with no
+    // separator; every other character gives its UTF-8 form (a surrogate pair
+    // its one code point, a lone surrogate U+FFFD), so the result is always
+    // valid UTF-8 and ASCII passes through unchanged. Never fails; without a
+    // readable table the result is the text's UTF-8.
     static std::string convert(const std::u16string& text);
     // The same conversion of `size` code units at `text`, replacing `out`
-    // (sized exactly, so short results need no allocation). True when the
-    // result differs from the code units' low bytes, that is when some unit
-    // has a reading other than its own low byte.
+    // (its storage is reused, so short results need no allocation). True
+    // when some unit had a reading other than itself.
     static bool convertInto(const char16_t* text, std::size_t size, std::string& out);
 
     // The table the first conversion loads: data/pinyin.txt beside the program.

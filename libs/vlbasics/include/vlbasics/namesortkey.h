@@ -9,10 +9,9 @@
 
 struct NameSortKey {
     // The pinyin form: each code unit with a reading becomes its reading,
-    // every other its low byte.
+    // every other character its UTF-8 form.
     std::string pinyin;
-    // True when some code unit has a reading (the pinyin form differs from
-    // the code units' low bytes).
+    // True when some code unit has a reading other than itself.
     bool readings = false;
     bool empty = true;
 
