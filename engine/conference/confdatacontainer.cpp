@@ -306,7 +306,7 @@ int CConfDataContainer::InitFileManagerComponent() {
     if (!CreateFromFactory(m_pFactory, CLSID_FileManager, IID_IFileManager, m_pFileManager,
                            "Create FileManager Component failed.\n"))
         return 0;
-    if (FAILED(m_pFileManager->Init(m_pSessionManager))) {
+    if (FAILED(m_pFileManager->Init(m_pSessionManager, m_marshal, 0, 0))) {
         CTRACE("Initialize FileManager failed.\n");
         ReleaseComponent(m_pFileManager);
         return 0;
