@@ -46,6 +46,9 @@ DWORD ReadFileServerTimeoutMs();
 // screen when the picture's resolution is above 1.25 times the screen's.
 // False when the file is not a readable picture.
 bool MeasureImageFile(const std::string& path, int* width, int* height);
+// Size in pixels and resolution in dots per inch (96 when the file keeps
+// none) of a picture file; false when it is not a readable picture.
+bool ReadImageHeader(const std::string& path, int* width, int* height, double* resolutionX, double* resolutionY);
 // The screen's logical dots per inch (96 without a Qt GUI application).
 void ScreenDpi(double* x, double* y);
 // The size rule on its own: pixels at a picture's resolution shown on a

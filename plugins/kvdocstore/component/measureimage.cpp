@@ -106,13 +106,11 @@ void ScaleToScreen(int* width, int* height, double imageDpiX, double imageDpiY, 
     if (*height <= 0) *height = 300;
 }
 
-bool MeasureImageFile(const std::string& path, int* width, int* height) {
+bool ReadImageHeader(const std::string& path, int* width, int* height, double* resolutionX, double* resolutionY) {
     const QString name = QString::fromStdString(path);
     QImageReader reader(name);
     const QSize size = reader.size();
     if (!size.isValid()) return false;
-    int w = size.width();
-    int h = size.height();
     double dpiX = 96;
     double dpiY = 96;
     QFile file(name);
@@ -129,6 +127,19 @@ bool MeasureImageFile(const std::string& path, int* width, int* height) {
             dpiX = dpiY = 96;
         }
     }
+    *width = size.width();
+    *height = size.height();
+    *resolutionX = dpiX;
+    *resolutionY = dpiY;
+    return true;
+}
+
+bool MeasureImageFile(const std::string& path, int* width, int* height) {
+    int w = 0;
+    int h = 0;
+    double dpiX = 96;
+    double dpiY = 96;
+    if (!ReadImageHeader(path, &w, &h, &dpiX, &dpiY)) return false;
     double screenX = 96;
     double screenY = 96;
     ScreenDpi(&screenX, &screenY);
