@@ -1,13 +1,13 @@
-// A session component for the file-list message tests: SendData keeps each
-// frame (or refuses with a chosen code), GetSessionInfo reports a chosen
-// server address or fails. Nothing else is used.
+// A session component for the file-list message tests and the fuzz target:
+// CreateSession answers a chosen id, SendData keeps each frame (or refuses
+// with a chosen code), GetSessionInfo reports a chosen server address or
+// fails. No event ever comes.
 #pragma once
 
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "filepeer.h"
 #include "kvlink/isessionmanager.h"
 
 namespace kvdoctest {
@@ -19,20 +19,15 @@ public:
     DWORD remoteIp = 0x01A1A8C0;  // 192.168.161.1 (first octet in the low byte)
     DWORD remotePort = 4001;
 
+    WORD nextSession = 0;  // what CreateSession answers
+    std::mutex mu;
     std::vector<std::vector<uint8_t>> frames;  // frames sent, in order
 
-    // The texts of the frames sent, unframed.
-    std::vector<std::string> Texts() const {
-        std::vector<std::string> out;
-        for (const auto& f : frames) out.push_back(filepeer::FilePeer::Unframe(f.data(), f.size()));
-        return out;
+    HRESULT QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        *out = iid == IID_ISessionManager2 || iid == IID_IUnknown ? static_cast<ISessionManager2*>(this) : nullptr;
+        return *out ? S_OK : E_NOINTERFACE;
     }
-    std::string Last() const {
-        auto t = Texts();
-        return t.empty() ? std::string() : t.back();
-    }
-
-    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
     ULONG AddRef() override { return 1; }
     ULONG Release() override { return 1; }
     HRESULT Start(DWORD) override { return S_OK; }
@@ -48,9 +43,10 @@ public:
     HRESULT UnregisterRawApplication(DWORD) override { return E_NOTIMPL; }
     GRAIN_MSG* GetRawMessage(DWORD) override { return nullptr; }
     HRESULT ReleaseRawMessage(DWORD, GRAIN_MSG*) override { return E_NOTIMPL; }
-    WORD CreateSession(const char*, DWORD, WORD, const GRAIN_NOTIFY*) override { return 0; }
+    WORD CreateSession(const char*, DWORD, WORD, const GRAIN_NOTIFY*) override { return nextSession; }
     HRESULT SendData(WORD, const BYTE* data, DWORD length) override {
         if (FAILED(sendResult)) return sendResult;
+        std::lock_guard<std::mutex> lk(mu);
         frames.emplace_back(data, data + length);
         return S_OK;
     }

@@ -8,10 +8,23 @@
 
 #include "fakesessions.h"
 #include "filemgrmsgprocessor.h"
+#include "filepeer.h"
 
 namespace {
 
-using kvdoctest::FakeSessions;
+// The frames' texts as the server reads them.
+class FakeSessions : public kvdoctest::FakeSessions {
+public:
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> out;
+        for (const auto& f : frames) out.push_back(filepeer::FilePeer::Unframe(f.data(), f.size()));
+        return out;
+    }
+    std::string Last() const {
+        auto t = Texts();
+        return t.empty() ? std::string() : t.back();
+    }
+};
 
 const GUID kGuid = {0x00112233, 0x4455, 0x6677, {0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF}};
 const GUID kParent = {0xA0B0C0D0, 0x1111, 0x2222, {0x33, 0x33, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44}};
