@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "componentharness.h"
+#include "fakesessions.h"
 
 namespace {
 
@@ -477,6 +478,41 @@ TEST_F(TaskTest, OnlySmallUnsizedPicturesAreMeasured) {
         ASSERT_TRUE(Until([&] { return m_peer->Received(8703) == before + 1; }));
         EXPECT_NE(std::string::npos, m_peer->Texts(8703).back().find(c.expect)) << c.path << c.presetWidth;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A request the session refuses outright fails its task at once, without
+// waiting for the time-out.
+TEST(TaskSendFailureTest, RequestThatCannotGoOutFailsItsTaskAtOnce) {
+    kvdoctest::FakeHost host;
+    kvdoctest::FakeSessions sessions;
+    sessions.nextSession = 9;
+    kvdoctest::Sink sink;
+    HRESULT hr = E_FAIL;
+    FRAMEWORKSDK::INonDelegatingUnknown* object = CFileManager::Create(nullptr, &host, &hr);
+    ASSERT_NE(nullptr, object);
+    object->NonDelegatingAddRef();
+    auto* fm = static_cast<CFileManager*>(object);
+    fm->SetClock([] { return DWORD(5000); });  // time stands still
+    ASSERT_EQ(S_OK, fm->Init(&sessions, nullptr, 0, 0));
+    ASSERT_EQ(0, fm->Login(32, "TCP:127.0.0.1:1", "1", 5001, 0, "n", u"g", nullptr, nullptr, &sink));
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("a.txt")).toStdString();
+    Write(path, 10);
+    sessions.sendResult = E_FAIL;
+    kvdoctest::Owner owner;
+    const GRAIN_NOTIFY record = owner.Record();
+    const GUID guid = Id(70);
+    const DWORD task = fm->SendFile(&guid, W(path).c_str(), nullptr, &record);
+    ASSERT_NE(0u, task);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return owner.Has(TRANSFER_FAILED); }, 10000));
+    EXPECT_EQ(FILEMGR_ERR_GENERAL, fm->GetStatus(task));
+    EXPECT_TRUE(sink.Calls().empty());  // the login still waits
+    EXPECT_EQ(0, fm->Logout());
+    object->NonDelegatingRelease();
 }
 
 }  // namespace
