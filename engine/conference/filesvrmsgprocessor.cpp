@@ -64,6 +64,8 @@ int CFileSvrMsgProcessor::IsFileSvrLogined() { return m_loggedIn; }
 
 void CFileSvrMsgProcessor::ClearNotify() { m_receivers.clear(); }
 
+void CFileSvrMsgProcessor::RemoveNotify(IFileManagerActionNotify* notify) { m_receivers.remove(notify); }
+
 void CFileSvrMsgProcessor::SetBeLogined(int loggedIn) { m_loggedIn = loggedIn; }
 
 void CFileSvrMsgProcessor::SetMarshal(UiMarshalCallback marshal) { m_marshal = marshal; }

@@ -32,6 +32,7 @@ public:
     void AddNotify(IFileManagerActionNotify* notify) override;
     int IsFileSvrLogined() override;
     void ClearNotify() override;
+    void RemoveNotify(IFileManagerActionNotify* notify) override;
 
     // The container sets 0 when it logs out of the file server (UI thread).
     void SetBeLogined(int loggedIn);
