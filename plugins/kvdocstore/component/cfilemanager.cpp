@@ -186,8 +186,12 @@ HRESULT CFileManager::Login(WORD appId, const char* serverAddr, const char* room
     GRAIN_NOTIFY notify = MakeThreadNotify(GetThreadID(), FILEMGR_MSG_SESSION);
     m_loginDeadline = Now() + m_timeoutMs.load();
     m_loginWaiting = true;
-    const WORD session = m_sessions->CreateSession(m_serverAddr.c_str(), 0, appId, &notify);
-    m_sessionId = session;
+    WORD session = 0;
+    {
+        std::lock_guard<std::mutex> hold(m_sessionMu);
+        session = m_sessions->CreateSession(m_serverAddr.c_str(), 0, appId, &notify);
+        m_sessionId = session;
+    }
     if (session == 0) {
         m_loginWaiting = false;
         return E_FAIL;
@@ -270,6 +274,8 @@ unsigned CFileManager::ThreadProcEx() {
 
 void CFileManager::HandleSessionEvents(WORD sessionId) {
     if (!m_sessions || sessionId == 0) return;
+    // A session still being made: its id is stored first.
+    { std::lock_guard<std::mutex> hold(m_sessionMu); }
     while (!m_stopFlag) {
         SESSION_EVENT* e = m_sessions->GetSessionEvent(sessionId);
         if (!e) break;

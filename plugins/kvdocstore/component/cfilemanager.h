@@ -17,6 +17,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "base/wlock.h"
@@ -163,6 +164,9 @@ private:
     CFileMgrMsgProcessor m_processor;
     DWORD m_nextTaskId = 1;
     std::atomic<WORD> m_sessionId{0};
+    // Held while a session is made and its id stored, so that its first
+    // event is never taken for another session's.
+    std::mutex m_sessionMu;
     std::atomic<int> m_enableSaveFile{0};
     std::string m_roomNodeId;
     DWORD m_roomId = 0;
