@@ -315,11 +315,12 @@ void CFileManager::HandleSessionEvents(WORD sessionId) {
 
 void CFileManager::SessionLost(WORD sessionId, DWORD result) {
     m_loginWaiting = false;
-    if (IFileListNotify* sink = m_sink.load())
-        sink->OnLoginResult(m_userId.load(), m_right.load(), m_enableSaveFile.load(), result);
+    // The session is gone before the sink hears it: requests it makes fail.
     m_processor.DiscardPending(sessionId);
     if (m_sessions) m_sessions->CloseSession(sessionId);
     m_sessionId = 0;
+    if (IFileListNotify* sink = m_sink.load())
+        sink->OnLoginResult(m_userId.load(), m_right.load(), m_enableSaveFile.load(), result);
     // Answers on this session will not come: its waiting tasks fail now.
     GRAINLIB::WAutoLock hold(&m_taskLock);
     const DWORD now = Now();
@@ -419,14 +420,14 @@ DWORD CFileManager::OnLoginRep(DWORD userId, DWORD result, DWORD right, DWORD en
     m_loginWaiting = false;
     IFileListNotify* sink = m_sink.load();
     if ((result & 0xFFFFu) != 0) {
-        if (sink)
-            sink->OnLoginResult(userId, static_cast<BYTE>(right), static_cast<int>(enableSaveFile),
-                                MapFileServerResult(result));
         const WORD session = m_sessionId.exchange(0);
         if (session != 0 && m_sessions) {
             m_processor.DiscardPending(session);
             m_sessions->CloseSession(session);
         }
+        if (sink)
+            sink->OnLoginResult(userId, static_cast<BYTE>(right), static_cast<int>(enableSaveFile),
+                                MapFileServerResult(result));
         return 0;
     }
     if (sink) sink->OnLoginResult(userId, static_cast<BYTE>(right), static_cast<int>(enableSaveFile), 0);
