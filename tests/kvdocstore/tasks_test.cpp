@@ -140,10 +140,16 @@ TEST_F(TaskTest, SavedUploadFinishesAfterTheAddAnswer) {
         entry.Guid = Id(100 + addResult);
         std::memcpy(entry.FileDisplayName, u"Deck", 10);
         const std::u16string path = W(File("deck.pptx", 5000));
+        const size_t before = reel().CreatedCount();
         const DWORD task = fm->SaveFile(&entry, path.c_str(), nullptr, &record);
         ASSERT_NE(0u, task);
-        ASSERT_TRUE(Until([&] { return reel().CreatedCount() > 0 && o.Has(FILETASK_UPLOAD_ACCEPTED); }));
-        const DWORD transfer = static_cast<DWORD>(reel().nextId - 1);
+        // The transfer is made after the owner heard 0x1010.
+        ASSERT_TRUE(Until([&] { return reel().CreatedCount() == before + 1 && o.Has(FILETASK_UPLOAD_ACCEPTED); }));
+        DWORD transfer = 0;
+        {
+            std::lock_guard<std::mutex> lk(reel().mu);
+            transfer = static_cast<DWORD>(reel().nextId - 1);
+        }
         Transfer(TRANSFER_PROGRESS, transfer);
         Transfer(TRANSFER_FILE_DONE, transfer, 3);
         Transfer(TRANSFER_COMPLETE, transfer);
@@ -162,6 +168,7 @@ TEST_F(TaskTest, SavedUploadFinishesAfterTheAddAnswer) {
         EXPECT_EQ(addResult ? 7u : 0u, fm->GetStatus(task));
         EXPECT_EQ(0, fm->Logout());
         m_peer->SetScript({});
+        std::lock_guard<std::mutex> lk(sink.mu);
         sink.calls.clear();
     }
 }
