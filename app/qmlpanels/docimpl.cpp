@@ -1,6 +1,7 @@
 #include "qmlpanels/docimpl.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QUuid>
 #include <cstring>
@@ -8,9 +9,11 @@
 
 #include "conference/iconfdatacontainer.h"
 #include "conference/ifilesvrmsgprocessor.h"
+#include "kvdocstore/ifilemanager.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
 #include "shell/messageboxmanage.h"
+#include "shell/vlerrormessage.h"
 #include "vlbasics/cstringhelper.h"
 
 namespace {
@@ -53,8 +56,8 @@ DocImpl::DocImpl(QObject* parent) : QObject(parent), d(std::make_unique<DocImplP
 }
 
 DocImpl::~DocImpl() {
-    // The processor must not call a dead receiver: this is its only one.
-    if (d->registeredWith != nullptr) d->registeredWith->ClearNotify();
+    // The processor must not call a dead receiver.
+    if (d->registeredWith != nullptr) d->registeredWith->RemoveNotify(this);
     if (g_current == this) g_current = nullptr;
 }
 
@@ -128,8 +131,61 @@ bool DocImpl::prepareUpload(const QString& path, DocUploadTask* task) {
     return true;
 }
 
+void DocImpl::startUpload(DocUploadTask* task) {
+    if (task == nullptr) return;
+    const QString path = QDir::toNativeSeparators(task->altPath.isEmpty() ? task->localPath : task->altPath);
+    qDebug() << "start upload " << path;
+    const std::u16string wpath = path.toStdU16String();
+    const std::u16string sub = task->subPath.toStdU16String();
+    const GRAIN_NOTIFY owner = MakeCallbackNotify(&DocImpl::uploadNotifyCallback, 0, 0);
+    IFileManager* files = d->container != nullptr ? d->container->GetFileManager() : nullptr;
+    const DWORD id = files != nullptr ? files->SaveFile(&task->item, wpath.c_str(), sub.c_str(), &owner) : 0;
+    task->taskId = static_cast<int>(id);
+    task->state = id != 0 ? 2 : 3;
+}
+
+void DocImpl::cancelUpload(int taskId) {
+    IFileManager* files = d->container != nullptr ? d->container->GetFileManager() : nullptr;
+    if (files != nullptr) files->CloseTask(static_cast<DWORD>(taskId));
+}
+
 void DocImpl::deleteFile(GUID guid) {
-    if (d->container != nullptr) d->container->DelRoomFile(&guid);
+    if (d->container == nullptr) return;
+    d->container->DelRoomFile(&guid);
+    if (IFileManager* files = d->container->GetFileManager()) files->DelFile(&guid);
+}
+
+HRESULT DocImpl::uploadNotifyCallback(const void*, DWORD, WPARAM event, LPARAM task, DWORD, DWORD) {
+    DocImpl* self = g_current;
+    IConfDataContainer* container = self != nullptr ? self->d->container : nullptr;
+    IFileManager* files = container != nullptr ? container->GetFileManager() : nullptr;
+    if (files == nullptr) return 1;
+    const DWORD taskId = static_cast<DWORD>(task) & 0xFFFFu;
+    switch (static_cast<DWORD>(event)) {
+        case TRANSFER_FAILED: {
+            const DWORD code = files->GetStatus(taskId);
+            qDebug() << "upload failed:" << VLErrorMessage::ErrorCodeToMsg(code);
+            files->CloseTask(taskId);
+            emit self->onFail(code);
+            break;
+        }
+        case TRANSFER_COMPLETE:
+            files->CloseTask(taskId);
+            emit self->onFinish();
+            emit self->onProcess(100);
+            break;
+        case TRANSFER_PROGRESS: {
+            DWORD total = 0;
+            DWORD done = 0;
+            if (files->GetProgress(taskId, &total, &done) != 0) break;
+            // Nothing to move yet: no progress.
+            emit self->onProcess(total == 0 ? 0 : static_cast<int>(done * 100.0 / total));
+            break;
+        }
+        default:
+            break;
+    }
+    return 1;
 }
 
 void DocImpl::OnFileAdded(const WFILELISTITEM* item) {

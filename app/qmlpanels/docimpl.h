@@ -1,12 +1,15 @@
 // DocImpl: the client side of the meeting's shared documents. It receives the
 // room's list changes from the file-server message processor (on the UI
 // thread), hands the room's whiteboard root folder to the core, announces
-// every other added entry as addFile with its display values, and prepares the
-// entry of a local file to upload (room limit, name length, bounded names).
+// every other added entry as addFile with its display values, prepares the
+// entry of a local file to upload (room limit, name length, bounded names),
+// starts and cancels uploads through the file manager and deletes documents.
 // One per process (the application's private part owns it); it leaves the
 // processor's list before it dies.
 //
-// Thread: the UI thread.
+// Thread: the UI thread, except the upload callback, which the file manager
+// calls on its own thread: the upload signals are emitted there and reach
+// receivers on the UI thread queued.
 #pragma once
 
 #include <QMetaType>
@@ -51,8 +54,18 @@ public:
     // Checks the room's list and the file's name and fills the task's entry;
     // false (with a message to the user) when the upload cannot be offered.
     bool prepareUpload(const QString& path, DocUploadTask* task);
-    // Removes the document from the core's room list.
+    // Hands a prepared task to the file manager (SaveFile): taskId and state
+    // 2, or taskId 0 and state 3 when it refuses or there is none.
+    void startUpload(DocUploadTask* task);
+    // Ends an upload (the file manager closes its task).
+    void cancelUpload(int taskId);
+    // Removes the document from the core's room list and from the server's.
     void deleteFile(GUID guid);
+    // The file manager's owner callback of upload tasks (kind 5): failure,
+    // finish and progress of a task become onFail, onFinish and onProcess on
+    // the process's DocImpl. Always 1.
+    static HRESULT uploadNotifyCallback(const void* sender, DWORD message, WPARAM event, LPARAM task, DWORD param,
+                                        DWORD extra);
 
     // The most entries the room's list may hold for another upload: 200
     // documents and the whiteboard root folder.

@@ -410,7 +410,9 @@ void CStartupRoomAction::OnEnterRoomRep(int result, std::list<DeptNodeInfo>& nod
     if (!m_pContainer->InitRoom()) STRACE("%s, the room's components did not start.\n", "CStartupRoomAction");
     m_roomInitialised = 1;
     if (m_pContainer->GetMultiAVMP()) ++m_pendingLogins;
-    if (m_pContainer->GetFileManager()) ++m_pendingLogins;
+    // Awaited only when a login went out: a room without a file server, or
+    // one the session cannot reach at all, has no shared files.
+    if (m_pContainer->LoginFileServer(room->RoomID) == 1) ++m_pendingLogins;
 
     if (room->UseAVSetting && config) {
         const int count = m_pContainer->GetVideoDevCount();
@@ -453,7 +455,10 @@ void CStartupRoomAction::OnEnterRoomRep(int result, std::list<DeptNodeInfo>& nod
             config->WriteRecordParam(record);
         }
     }
+    // Success now, and again when the last awaited server login reports:
+    // the join never waits for the media or file server.
     OnInitCompleteNotifyServer();
+    ReportResult(0);
 }
 
 void CStartupRoomAction::OnEnterRoomFailed(int result) {
@@ -561,7 +566,7 @@ void CStartupRoomAction::AddLocalVideoChannels(RoomUserInfo& local, const OldCli
 // ---- Server logins after the entry ----
 
 void CStartupRoomAction::OnAVMPLoginResult(int result) {
-    if (!m_pContainer || !m_roomInitialised || m_reported || m_pendingLogins <= 0) return;
+    if (!m_pContainer || !m_roomInitialised || m_pendingLogins <= 0) return;
     STRACE("%s, result=%d.\n", "CStartupRoomAction::OnAVMPLoginResult", result);
     --m_pendingLogins;
     // The meeting is entered all the same, without sound and picture; the
@@ -571,20 +576,23 @@ void CStartupRoomAction::OnAVMPLoginResult(int result) {
 }
 
 void CStartupRoomAction::OnFileServerLoginResult(int result) {
-    if (!m_pContainer || !m_roomInitialised || m_reported || m_pendingLogins <= 0) return;
+    if (!m_pContainer || !m_roomInitialised || m_pendingLogins <= 0) return;
     STRACE("%s, result=%d.\n", "CStartupRoomAction::OnFileServerLoginResult", result);
     --m_pendingLogins;
     // The meeting goes on without shared files.
-    if (result != 0)
+    if (result != 0) {
+        STRACE("%s, the file server is unavailable (%d): no shared files.\n", "CStartupRoomAction", result);
         if (IFileManager* files = m_pContainer->GetFileManager()) files->Logout();
+    }
     OnInitCompleteNotifyServer();
 }
 
 void CStartupRoomAction::OnInitCompleteNotifyServer() {
-    if (!m_pContainer || m_reported || !m_roomInitialised || m_pendingLogins != 0) return;
+    if (!m_pContainer || !m_roomInitialised || m_pendingLogins != 0) return;
     if (m_pContainer->GetMainSessionID() == 0) return;
     STRACE("Finished to startup room.\n");
-    ReportResult(0);
+    m_reported = true;
+    m_pNotify->OnActionResult(0, ACTION_KIND_STARTUP_ROOM);
 }
 
 // ---- Ending ----

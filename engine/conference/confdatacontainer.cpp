@@ -112,6 +112,7 @@ int CConfDataContainer::Init(IComponentFactory* factory, CConfEventSink* sink, C
     m_errorCode = 0;
     m_fileSvrMsgProcessor.SetContainer(this);
     m_fileSvrMsgProcessor.SetMarshal(marshal);
+    m_fileSvrMsgProcessor.SetLoginSink(sink);
     return 1;
 }
 
@@ -175,6 +176,9 @@ int CConfDataContainer::CreateComponent() {
     SetMediaServer();
 
     CTRACE("Initializing cameral control component.\n");
+
+    // The whiteboard takes the file manager: it is made first.
+    if (!InitFileManagerComponent()) CTRACE("The room has no shared files.\n");
 
     CTRACE("Initializing whiteboard component.\n");
     if (cfg.EnableWB && !m_pWhiteBoard) {
@@ -306,7 +310,7 @@ int CConfDataContainer::InitFileManagerComponent() {
     if (!CreateFromFactory(m_pFactory, CLSID_FileManager, IID_IFileManager, m_pFileManager,
                            "Create FileManager Component failed.\n"))
         return 0;
-    if (FAILED(m_pFileManager->Init(m_pSessionManager))) {
+    if (FAILED(m_pFileManager->Init(m_pSessionManager, m_marshal, 0, 0))) {
         CTRACE("Initialize FileManager failed.\n");
         ReleaseComponent(m_pFileManager);
         return 0;
@@ -361,6 +365,10 @@ void CConfDataContainer::ExitRoom() {
         m_msgWriter.WriteLogoutReq(m_mainRoom.RoomUserID, m_mainRoom.RoomID, m_mainRoom.RoomSrvNodeID.c_str());
         CloseMainRoomSessionID();
     }
+    // Logged out whatever the login's state: a login still under way ends too.
+    if (m_pFileManager) m_pFileManager->Logout();
+    m_fileSvrMsgProcessor.SetBeLogined(0);
+    m_roomFileList.clear();
     DestroyComponent();
     if (m_extraAudioStream && m_pAudioDevice) m_pAudioDevice->ClosePlayStream(m_extraAudioStream);
     m_extraAudioStream = 0;
@@ -1379,6 +1387,12 @@ void CConfDataContainer::SortRoomFileList() {
 int CConfDataContainer::LoginFileServer(DWORD value) {
     if (!m_pFileManager) return 0;
     m_pFileManager->Logout();
+    m_fileSvrMsgProcessor.SetBeLogined(0);
+    // A room without a file server has no shared files.
+    if (m_roomSrvInfo.FileAddr.empty()) {
+        CTRACE("No file server for this room.\n");
+        return 0;
+    }
     LoginParam login;
     if (m_pConfig) m_pConfig->ReadLoginParam(login);
     char16_t userName[MAX_PATH] = {};

@@ -19,6 +19,9 @@ struct CFileSvrMsgProcessor::Report {
     std::u16string name;
     WORD result = 0;
     DWORD loginResult = 0;
+    DWORD userId = 0;
+    BYTE right = 0;
+    int enableSaveFile = 0;
 };
 
 namespace {
@@ -60,6 +63,8 @@ void CFileSvrMsgProcessor::AddNotify(IFileManagerActionNotify* notify) {
 int CFileSvrMsgProcessor::IsFileSvrLogined() { return m_loggedIn; }
 
 void CFileSvrMsgProcessor::ClearNotify() { m_receivers.clear(); }
+
+void CFileSvrMsgProcessor::RemoveNotify(IFileManagerActionNotify* notify) { m_receivers.remove(notify); }
 
 void CFileSvrMsgProcessor::SetBeLogined(int loggedIn) { m_loggedIn = loggedIn; }
 
@@ -130,10 +135,13 @@ long CFileSvrMsgProcessor::OnMoveFileRep(const GUID& id, const GUID& newParentId
     return 0;
 }
 
-long CFileSvrMsgProcessor::OnLoginResult(DWORD, BYTE, int, DWORD result) {
+long CFileSvrMsgProcessor::OnLoginResult(DWORD userId, BYTE right, int enableSaveFile, DWORD result) {
     auto report = std::make_unique<Report>();
     report->kind = Report::Kind::Login;
     report->loginResult = result;
+    report->userId = userId;
+    report->right = right;
+    report->enableSaveFile = enableSaveFile;
     Post(std::move(report));
     return 0;
 }
@@ -179,7 +187,9 @@ void CFileSvrMsgProcessor::Apply(const Report& report) {
             for (IFileManagerActionNotify* r : receivers) r->OnFileMoved(report.id, report.parent, report.result);
             break;
         case Report::Kind::Login:
-            if (report.loginResult == 0) m_loggedIn = 1;
+            m_loggedIn = report.loginResult == 0 ? 1 : 0;
+            if (m_loginSink)
+                m_loginSink->OnLoginResult(report.userId, report.right, report.enableSaveFile, report.loginResult);
             break;
     }
 }

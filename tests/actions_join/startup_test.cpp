@@ -55,13 +55,15 @@ protected:
     std::unique_ptr<JoinEngine> m_engine;
 };
 
-TEST_F(StartupTest, JoinByNumberReportsProgressAndSuccessOnceAfterTheMediaLogin) {
+TEST_F(StartupTest, JoinByNumberReportsSuccessAtTheEntryAndAgainAfterTheMediaLogin) {
     ASSERT_TRUE(m_engine->Join(88000001));
-    // Success only after the media server answered; nothing more once every
-    // reply before a later request was handled.
+    // Success at the room entry, without waiting for the media server, and
+    // once more when its login answered; nothing more once every reply
+    // before a later request was handled.
+    ASSERT_TRUE(WaitUntil([&] { return m_engine->notify.Count("Result 0 4") == 2; }));
     ASSERT_TRUE(m_engine->Barrier());
-    const std::vector<std::string> expected = {"State 257", "State 3", "State 5",   "State 6",
-                                               "State 7",   "State 8", "Result 0 4"};
+    const std::vector<std::string> expected = {"State 257", "State 3", "State 5",    "State 6",
+                                               "State 7",   "State 8", "Result 0 4", "Result 0 4"};
     EXPECT_EQ(expected, m_engine->notify.calls);
 
     CConfDataContainer& c = m_engine->container;
@@ -85,18 +87,19 @@ TEST_F(StartupTest, JoinByNumberReportsProgressAndSuccessOnceAfterTheMediaLogin)
 }
 
 // A room whose media server cannot be reached is entered all the same; the
-// owner hears that audio and video are unavailable, before the success.
+// owner hears that audio and video are unavailable, before the second
+// success (the one after the server logins).
 TEST_F(StartupTest, RoomWithoutMediaServerIsEnteredAndSaysSo) {
     SetFault([](TiXmlElement& r) {
         if (CmdId(r) == 6601) RemoveAll(r, "AVServer");
         return true;
     });
     ASSERT_TRUE(m_engine->Join(88000001)) << m_engine->notify.Ending();
+    ASSERT_TRUE(WaitUntil([&] { return m_engine->notify.Count("Result 0 4") == 2; }));
     EXPECT_EQ(1, m_engine->notify.Count("MediaUnavailable 4097"));
-    EXPECT_EQ(1, m_engine->notify.Count("Result 0 4"));
     const auto& calls = m_engine->notify.calls;
-    EXPECT_LT(std::find(calls.begin(), calls.end(), "MediaUnavailable 4097"),
-              std::find(calls.begin(), calls.end(), "Result 0 4"));
+    const auto lastResult = std::find(calls.rbegin(), calls.rend(), "Result 0 4").base() - 1;
+    EXPECT_LT(std::find(calls.begin(), calls.end(), "MediaUnavailable 4097"), lastResult);
     EXPECT_EQ(1u, m_peer->RoomMembers(5001).size());
 }
 

@@ -21,6 +21,14 @@ TEST(ConferencePeerConfig, TheDemoFileHoldsADemoRoomAndAccounts) {
     EXPECT_EQ(room, config.FindRoomById(room->id));
     EXPECT_EQ(20, config.frontAppId);
     EXPECT_EQ(11, config.roomAppId);
+    // Each demo room starts with its whiteboard's root folder as its file list.
+    ASSERT_EQ(config.rooms.size(), config.files.lists.size());
+    for (const auto& list : config.files.lists) {
+        EXPECT_NE(nullptr, config.FindRoomById(list.roomId));
+        ASSERT_EQ(1u, list.entries.size());
+        EXPECT_EQ(4, list.entries[0].type);
+    }
+    EXPECT_EQ(32, config.files.serverAppId);
 }
 
 TEST(ConferencePeerConfig, ReadsTheFieldsItKnowsAndIgnoresOthers) {
@@ -73,6 +81,14 @@ TEST(ConferencePeerConfig, RefusesWhatItCannotUse) {
          "a breakout room's theme is not a text of 1 to 255 bytes"},
         {R"({"rooms": [{"id": 1, "number": 2, "name": "r", "groups": [3]}]})",
          "a breakout room's theme is not a text of 1 to 255 bytes"},
+        {R"({"files": {"lists": {}}})", "\"lists\" is not a list"},
+        {R"({"files": {"lists": [{"entries": []}]}})", "missing \"roomId\""},
+        {R"({"files": {"lists": [{"roomId": 1, "entries": [{"name": "x"}]}]}})", "missing \"guid\""},
+        {R"({"files": {"lists": [{"roomId": 1, "entries": [{"guid": "{12}"}]}]}})", "\"guid\" is not a GUID"},
+        {R"({"files": {"lists": [{"roomId": 1, "entries": [{"guid": "{5A1E0001-0000-4000-8000-000000005001}",
+            "type": 70000}]}]}})",
+         "\"type\" is out of range"},
+        {R"({"files": {"serverAppId": 0}})", "\"serverAppId\" is out of range"},
     };
     for (const Case& c : cases) {
         ConferencePeerConfig config;

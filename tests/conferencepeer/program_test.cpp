@@ -94,6 +94,13 @@ TEST(PeerConferenceProgram, PrintsItsPortAndServesTheDemoConfiguration) {
     const std::string wbLine = mediaPrinted ? server.Line() : std::string();
     unsigned wbPort = 0;
     EXPECT_EQ(1, std::sscanf(wbLine.c_str(), "WBPORT %u", &wbPort)) << wbLine;
+    // The file-list server and its transfer server beside it.
+    const std::string fileLine = wbPort ? server.Line() : std::string();
+    unsigned filePort = 0;
+    EXPECT_EQ(1, std::sscanf(fileLine.c_str(), "FILEPORT %u", &filePort)) << fileLine;
+    const std::string transferLine = filePort ? server.Line() : std::string();
+    unsigned transferPort = 0;
+    EXPECT_EQ(1, std::sscanf(transferLine.c_str(), "TRANSFERPORT %u", &transferPort)) << transferLine;
     conferencepeer::ConferencePeerConfig config;
     ASSERT_TRUE(config.Load(testpaths::DemoConfig(), nullptr));
 
@@ -116,6 +123,9 @@ TEST(PeerConferenceProgram, PrintsItsPortAndServesTheDemoConfiguration) {
                                    std::to_string(static_cast<int>(config.WhiteboardCheckCode(5001, 1001))) +
                                    "/'TCP:127.0.0.1:" + std::to_string(wbPort) + "'/";
             EXPECT_NE(std::string::npos, reply.find(wb)) << reply;
+            const std::string files = " file=" + std::to_string(config.files.serverAppId) +
+                                      "/'TCP:127.0.0.1:" + std::to_string(filePort) + "'}";
+            EXPECT_NE(std::string::npos, reply.find(files)) << reply;
         }
         host->Release();
     }

@@ -183,13 +183,15 @@ TEST_P(ContainerDevices, InitRoomCreatesTheComponentsForTheCameras) {
 
     // The media component logged in and said so through the sink, on the UI thread.
     ASSERT_TRUE(WaitUntil([&] { return m_callback.Has("AVMPLogin 0"); }));
-    // The whiteboard comes from Sketchpad in the program's folder; no
-    // Kvdocstore in this build: left out, the meeting goes on.
+    // The whiteboard comes from Sketchpad in the program's folder, the file
+    // manager (made first, the whiteboard takes it) from Kvdocstore; a room
+    // without a file server gives no file-server login.
     ASSERT_NE(nullptr, m_container.GetWhiteBoard());
     EXPECT_EQ(WB_STATE_NONE, m_container.GetWhiteBoard()->GetState());
     EXPECT_EQ(0, m_container.GetWhiteBoard()->NewBoard(0));  // not logged in
     EXPECT_NE(nullptr, m_container.GetExplorer());
-    EXPECT_EQ(0, m_container.InitFileManagerComponent());
+    ASSERT_NE(nullptr, m_container.GetFileManager());
+    EXPECT_EQ(1, m_container.InitFileManagerComponent());
     EXPECT_EQ(0, m_container.LoginFileServer(1));
     EXPECT_TRUE(m_sink.IsTimerRunning(CConfDataContainer::kClockTimerId));
     EXPECT_EQ(1, m_container.InitRoom());  // a second run starts no second timer

@@ -5,16 +5,19 @@
 // once it listens, then its records on standard error; ends on end of input
 // (or after the given number of seconds). A stand-in media server runs
 // beside it and is named in the room log-in replies ("MEDIAPORT n"); so does
-// the whiteboard server ("WBPORT n"), with each user's check code.
+// the whiteboard server ("WBPORT n"), with each user's check code, and the
+// file-list server ("FILEPORT n") with its transfer server ("TRANSFERPORT n").
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "conferencepeer.h"
+#include "filepeer.h"
 #include "mediapeer.h"
 #include "nexel32/host.h"
 #include "peermain.h"
+#include "transferpeer.h"
 #include "whiteboardpeer.h"
 
 #ifndef CONFERENCEPEER_DEMO_CONFIG
@@ -49,12 +52,33 @@ int main(int argc, char** argv) {
     whiteboardpeer::Options wbOptions;
     wbOptions.log = [](const std::string& line) { std::fprintf(stderr, "peer_whiteboard: %s\n", line.c_str()); };
     if (whiteboard.Start(wbOptions)) options.whiteboardAddr = whiteboard.AddrLink();
+    // Uploaded files are kept under a new folder of the temporary path.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string store = std::string(tmp && *tmp ? tmp : "/tmp") + "/peer-conference-files-XXXXXX";
+    if (!::mkdtemp(store.data())) store.clear();
+    transferpeer::TransferPeer transfer(host);
+    transferpeer::Options transferOptions;
+    transferOptions.appId = config.files.appId;
+    transferOptions.securityType = config.files.securityType;
+    transferOptions.storeFolder = store;
+    transferOptions.log = [](const std::string& line) { std::fprintf(stderr, "peer_transfer: %s\n", line.c_str()); };
+    filepeer::FilePeer files(host, config);
+    filepeer::Options fileOptions;
+    fileOptions.transferAppId = config.files.appId;
+    fileOptions.log = [](const std::string& line) { std::fprintf(stderr, "peer_file: %s\n", line.c_str()); };
+    if (!store.empty() && transfer.Start(transferOptions)) fileOptions.transferAddr = transfer.AddrLink();
+    if (files.Start(fileOptions)) {
+        options.filesAddr = files.AddrLink();
+        options.filesAppId = files.AppId();
+    }
     {
         conferencepeer::ConferencePeer peer(host, config);
         if (peer.Start(options)) {
             peermain::AnnouncePort(peer.Port());
             if (media.Port()) std::printf("MEDIAPORT %u\n", static_cast<unsigned>(media.Port()));
             if (whiteboard.Port()) std::printf("WBPORT %u\n", static_cast<unsigned>(whiteboard.Port()));
+            if (files.Port()) std::printf("FILEPORT %u\n", static_cast<unsigned>(files.Port()));
+            if (transfer.Port()) std::printf("TRANSFERPORT %u\n", static_cast<unsigned>(transfer.Port()));
             std::fflush(stdout);
             peermain::WaitForEndOfInput(seconds);
         } else {
@@ -63,6 +87,8 @@ int main(int argc, char** argv) {
         }
         peer.Stop();
     }
+    files.Stop();
+    transfer.Stop();
     whiteboard.Stop();
     media.Stop();
     host->Release();

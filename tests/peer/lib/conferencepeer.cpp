@@ -653,6 +653,10 @@ void ConferencePeer::EnterRoom(WORD sid, RoomState& room, const Grant& grant, in
         servers.WBGuid = m_config.WhiteboardGuid(room.room->id);
         servers.WBAddr = m_options.whiteboardAddr;
     }
+    if (!m_options.filesAddr.empty()) {
+        servers.FileAppID = m_options.filesAppId;
+        servers.FileAddr = m_options.filesAddr;
+    }
     Send(sid, ConferencePeerWriter::LoginRep(kOk, room.info, DefaultRoomConfig(), u, room.startTime, Now(), &servers));
     FanOut(room, ConferencePeerWriter::UsersEntered({u}), 0);
     room.members[grant.userId] = std::move(m);

@@ -64,6 +64,10 @@ struct Options {
     // The whiteboard server named in the room log-in reply ("WBDoc",
     // "TCP:127.0.0.1:n"); empty: none named.
     std::string whiteboardAddr;
+    // The file-list server named in the room log-in reply ("FilesServer",
+    // "TCP:127.0.0.1:n" and its application); empty: none named.
+    std::string filesAddr;
+    WORD filesAppId = 0;
     // Frames kept for a session that cannot take more; beyond it the session
     // is closed as too slow.
     size_t maxQueuedFrames = 20000;

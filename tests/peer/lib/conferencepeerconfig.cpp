@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QUuid>
 #include <cmath>
 #include <set>
 
@@ -108,6 +109,53 @@ std::string ConferencePeerConfig::ExternalAccountDigest(DWORD userId) const {
 
 namespace {
 
+bool GuidText(const QJsonObject& o, const char* key, GUID& out, std::string* error, bool required) {
+    std::string text;
+    if (!Text(o, key, text, error, required)) return false;
+    if (text.empty()) return true;
+    const QUuid id(QString::fromStdString(text));
+    if (id.isNull() && text != "{00000000-0000-0000-0000-000000000000}")
+        return Fail(error, std::string("\"") + key + "\" is not a GUID");
+    out.Data1 = id.data1;
+    out.Data2 = id.data2;
+    out.Data3 = id.data3;
+    for (int i = 0; i < 8; ++i) out.Data4[i] = id.data4[i];
+    return true;
+}
+
+bool ReadFileLists(const QJsonObject& files, std::vector<RoomFileList>& out, std::string* error) {
+    const QJsonValue lists = files.value(QLatin1String("lists"));
+    if (lists.isUndefined()) return true;
+    if (!lists.isArray()) return Fail(error, "\"lists\" is not a list");
+    for (const QJsonValue& lv : lists.toArray()) {
+        if (!lv.isObject()) return Fail(error, "a file list is not an object");
+        const QJsonObject l = lv.toObject();
+        RoomFileList list;
+        long long n = 0;
+        if (!Int(l, "roomId", 1, 0x7FFFFFFF, n, error, true)) return false;
+        list.roomId = static_cast<DWORD>(n);
+        const QJsonValue entries = l.value(QLatin1String("entries"));
+        if (!entries.isUndefined() && !entries.isArray()) return Fail(error, "\"entries\" is not a list");
+        for (const QJsonValue& ev : entries.toArray()) {
+            if (!ev.isObject()) return Fail(error, "a file entry is not an object");
+            const QJsonObject e = ev.toObject();
+            FileListEntry entry;
+            if (!GuidText(e, "guid", entry.guid, error, true) || !GuidText(e, "parent", entry.parent, error, false) ||
+                !Text(e, "name", entry.name, error))
+                return false;
+            n = 0;
+            if (!Int(e, "type", 0, 0xFFFF, n, error)) return false;
+            entry.type = static_cast<WORD>(n);
+            n = 0;
+            if (!Int(e, "creatorId", 0, 0x7FFFFFFF, n, error)) return false;
+            entry.creatorId = static_cast<DWORD>(n);
+            list.entries.push_back(entry);
+        }
+        out.push_back(list);
+    }
+    return true;
+}
+
 QByteArray WhiteboardDigest(const std::string& key, const std::string& what) {
     return QCryptographicHash::hash(QByteArray::fromStdString(key + ":" + what), QCryptographicHash::Md5);
 }
@@ -186,6 +234,10 @@ bool ConferencePeerConfig::Parse(std::string_view json, std::string* error) {
         n = parsed.files.securityType;
         if (!Int(f, "securityType", 0, 2, n, error)) return false;
         parsed.files.securityType = static_cast<BYTE>(n);
+        n = parsed.files.serverAppId;
+        if (!Int(f, "serverAppId", 1, 0xFFFF, n, error)) return false;
+        parsed.files.serverAppId = static_cast<WORD>(n);
+        if (!ReadFileLists(f, parsed.files.lists, error)) return false;
     }
 
     if (!Text(root, "externalAccountSecret", parsed.externalAccountSecret, error)) return false;

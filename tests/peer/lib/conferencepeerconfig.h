@@ -14,7 +14,10 @@
 //     "conference": { "nodeId": "...", "roomServerNodeId": "...",
 //                     "frontAppId": 20, "roomAppId": 11, "securityType": 0 },
 //     "whiteboard": { "appId": 30, "key": "...", "chunkSize": 40000 },
-//     "files": { "appId": 31, "securityType": 0 }
+//     "files": { "appId": 31, "securityType": 0, "serverAppId": 32,
+//                "lists": [ { "roomId": 5001, "entries": [ { "guid": "{...}",
+//                             "parent": "{...}", "name": "Whiteboard",
+//                             "type": 4, "creatorId": 0 } ] } ] }
 //   }
 #pragma once
 
@@ -56,11 +59,29 @@ struct WhiteboardSettings {
     DWORD chunkSize = 40000;  // document bytes per GetDocRep chunk
 };
 
+// One entry of a room's shared-file list as the file server starts with it.
+struct FileListEntry {
+    GUID guid{};
+    GUID parent{};
+    std::string name;  // UTF-8 display name
+    WORD type = 0;     // 4: the whiteboard's root folder
+    DWORD creatorId = 0;
+};
+
+// A room's first shared-file list.
+struct RoomFileList {
+    DWORD roomId = 0;
+    std::vector<FileListEntry> entries;
+};
+
 // The file-transfer server's settings: the application its sessions reach
-// and their payload cipher (0 none, 1 XOR, 2 AES).
+// and their payload cipher (0 none, 1 XOR, 2 AES); the file-list server's
+// application and each room's first list.
 struct FilesSettings {
     WORD appId = 31;
     BYTE securityType = 0;
+    WORD serverAppId = 32;
+    std::vector<RoomFileList> lists;
 };
 
 class ConferencePeerConfig {

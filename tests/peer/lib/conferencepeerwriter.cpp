@@ -181,6 +181,11 @@ TiXmlElement ConferencePeerWriter::LoginRep(int result, const RoomInfo& room, co
         Text(wb, "Addr", servers->WBAddr);
         XmlAddValueGuid(wb, "Guid", &servers->WBGuid);
     }
+    if (servers && !servers->FileAddr.empty()) {
+        TiXmlElement* files = Group(&cmd, "FilesServer");
+        Int(files, "AppID", servers->FileAppID);
+        Text(files, "Addr", servers->FileAddr);
+    }
     return cmd;
 }
 

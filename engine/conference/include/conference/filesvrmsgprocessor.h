@@ -32,11 +32,15 @@ public:
     void AddNotify(IFileManagerActionNotify* notify) override;
     int IsFileSvrLogined() override;
     void ClearNotify() override;
+    void RemoveNotify(IFileManagerActionNotify* notify) override;
 
     // The container sets 0 when it logs out of the file server (UI thread).
     void SetBeLogined(int loggedIn);
     // The UI-thread marshal callback; null applies reports where they arrive.
     void SetMarshal(UiMarshalCallback marshal);
+    // Where a login result goes on once it is applied (the event sink, which
+    // raises message 1132 for the start-up action); null: nowhere.
+    void SetLoginSink(IFileListNotify* sink) { m_loginSink = sink; }
 
     // IFileListNotify (the component's thread). Each returns 0. Entries whose
     // names hold a path separator or no terminator, and null arguments, are
@@ -60,6 +64,7 @@ private:
     std::list<IFileManagerActionNotify*> m_receivers;
     int m_loggedIn = 0;
     UiMarshalCallback m_marshal = nullptr;
+    IFileListNotify* m_loginSink = nullptr;
     // Queued reports hold a weak reference; once this is gone they are dropped.
     std::shared_ptr<CFileSvrMsgProcessor*> m_self;
 };

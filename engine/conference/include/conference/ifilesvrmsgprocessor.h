@@ -11,6 +11,8 @@ public:
     // 1 after a successful file-server log-in, 0 otherwise.
     virtual int IsFileSvrLogined() = 0;
     virtual void ClearNotify() = 0;
+    // Unregisters one receiver; one not registered: ignored.
+    virtual void RemoveNotify(IFileManagerActionNotify* notify) = 0;
 
 protected:
     ~IFileSvrMsgProcessor() = default;
