@@ -48,7 +48,7 @@ bool isDownloadable(const QString& address) {
 }
 
 bool isValidVersionNum(const QString& versionNum) {
-    static const QRegularExpression pattern(QStringLiteral("^[0-9]+(\\.[0-9]+)*$"));
+    static const QRegularExpression pattern(QStringLiteral("\\A[0-9]+(\\.[0-9]+)*\\z"));
     return versionNum.size() <= kMaxVersionChars && pattern.match(versionNum).hasMatch();
 }
 

@@ -11,7 +11,15 @@ QString field(const char* text) { return text != nullptr ? QString::fromUtf8(tex
 
 GetClientVersionService::GetClientVersionService() { qRegisterMetaType<UpgradeData>("UpgradeData"); }
 
-GetClientVersionService::~GetClientVersionService() { m_action.Done(); }
+// At process exit the web service the last request went to is gone: the
+// owner withdrew the request before destroying it.
+GetClientVersionService::~GetClientVersionService() = default;
+
+void GetClientVersionService::withdraw() {
+    std::lock_guard<std::mutex> lock(m_requestLock);
+    m_action.Done();
+    m_container = nullptr;
+}
 
 GetClientVersionService* GetClientVersionService::getInstance() {
     static GetClientVersionService instance;

@@ -28,6 +28,9 @@ public:
     // True when the request was queued.
     bool requestClientVersion(int clientType, const QString& language, int buildNum, quint64 tag);
     void OnGetClientVersion(int word, CCMDBase* cmd) override;
+    // Forgets a pending request, so that no answer comes; call before the
+    // web service it went to is destroyed.
+    void withdraw();
 
 signals:
     void sgl_getClientVersionResult(long res, UpgradeData data, quint64 tag);

@@ -136,7 +136,9 @@ TEST_F(UpgradeFlow, ResponseCodesReachTheNotifyInterface) {
         emit singletonReciver::getInstance()->sgl_upGradeResponse(c.code);
         EXPECT_EQ(c.prompt, impl.prompt()->isVisible());
         ASSERT_EQ(c.finishes, finish.size());
-        if (c.finishes == 1) EXPECT_EQ(c.noNeed, finish.at(0).at(0).toBool());
+        if (c.finishes == 1) {
+            EXPECT_EQ(c.noNeed, finish.at(0).at(0).toBool());
+        }
         EXPECT_EQ(c.must, singletonReciver::getInstance()->mustUpdate());
     }
 }

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <cstdlib>
 #include <functional>
@@ -25,6 +26,7 @@
 #include "upgrade/updatewdt.h"
 #include "upgrade/upgradepromptwdt.h"
 #include "upgrade/upgradequit.h"
+#include "widgets/vlpushbutton.h"
 #include "widgets/vltitlebar.h"
 
 namespace {
@@ -76,7 +78,9 @@ TEST_F(UpgradeWindows, EveryWayOfDecliningThePromptCountsOnce) {
             prompt.close();
             EXPECT_EQ(must ? 0 : 1, cancels.size()) << (must ? "mandatory" : "advised");
             EXPECT_EQ(must ? 1 : 0, quits) << (must ? "mandatory" : "advised");
-            if (!must) EXPECT_FALSE(prompt.isVisible());
+            if (!must) {
+                EXPECT_FALSE(prompt.isVisible());
+            }
         }
     }
 }

@@ -19,30 +19,44 @@
 
 namespace {
 
+// The local service and a container whose web service speaks to it.
+struct Rig {
+    soappeer::SoapPeerConfig peerConfig;
+    soappeer::SoapPeer peer;
+    CConfConfig config;
+    CConfDataContainer container;
+    CWebService ws;
+};
+
 class VersionQuery : public ::testing::Test {
 protected:
     // Starts the service with the demo offer, changed by `edit`.
     void StartPeer(const std::function<void(soappeer::SoapPeerConfig&)>& edit = {}) {
+        StopPeer();
+        rig = std::make_unique<Rig>();
         std::string error;
-        ASSERT_TRUE(peerConfig.Load(testpaths::DemoConfig(), &error)) << error;
-        peerConfig.offeredBuild = 200;
-        peerConfig.versionNum = "2.0.1";
-        peerConfig.adress = "https://127.0.0.1/velmora.run";
-        peerConfig.upgrade = "0";
-        peerConfig.explains = "notes";
-        if (edit) edit(peerConfig);
-        ASSERT_TRUE(peer.Start(peerConfig, 0, 0, &error)) << error;
-        config.InitConfig();
-        container.Init(nullptr, nullptr, &config, nullptr, nullptr, nullptr);
-        ws.m_dwRetryCount = 0;
-        ASSERT_EQ(1, ws.Init("http://127.0.0.1:" + std::to_string(peer.Port()) + "/ParlaneApi/plService"));
-        container.SetGlobalWebService(&ws);
-        GetClientVersionService::getInstance()->setContainer(&container);
+        ASSERT_TRUE(rig->peerConfig.Load(testpaths::DemoConfig(), &error)) << error;
+        rig->peerConfig.offeredBuild = 200;
+        rig->peerConfig.versionNum = "2.0.1";
+        rig->peerConfig.adress = "https://127.0.0.1/velmora.run";
+        rig->peerConfig.upgrade = "0";
+        rig->peerConfig.explains = "notes";
+        if (edit) edit(rig->peerConfig);
+        ASSERT_TRUE(rig->peer.Start(rig->peerConfig, 0, 0, &error)) << error;
+        rig->config.InitConfig();
+        rig->container.Init(nullptr, nullptr, &rig->config, nullptr, nullptr, nullptr);
+        rig->ws.m_dwRetryCount = 0;
+        ASSERT_EQ(1, rig->ws.Init("http://127.0.0.1:" + std::to_string(rig->peer.Port()) + "/ParlaneApi/plService"));
+        rig->container.SetGlobalWebService(&rig->ws);
+        GetClientVersionService::getInstance()->setContainer(&rig->container);
+    }
+    void StopPeer() {
+        GetClientVersionService::getInstance()->withdraw();
+        rig.reset();
     }
     void TearDown() override {
         query.reset();
-        GetClientVersionService::getInstance()->setContainer(nullptr);
-        peer.Stop();
+        StopPeer();
     }
     // Runs one check with these inputs; the response codes it gave.
     QList<int> Check(const vlClientUpgrade::Inputs& inputs) {
@@ -64,12 +78,9 @@ protected:
         in.language = language;
         return in;
     }
+    soappeer::SoapPeer& peer() { return rig->peer; }
 
-    soappeer::SoapPeerConfig peerConfig;
-    soappeer::SoapPeer peer;
-    CConfConfig config;
-    CConfDataContainer container;
-    CWebService ws;
+    std::unique_ptr<Rig> rig;
     std::unique_ptr<vlClientUpgrade> query = std::make_unique<vlClientUpgrade>();
 };
 
@@ -90,18 +101,18 @@ TEST_F(VersionQuery, InputsDecideWhatIsSentOrThatNothingIs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.product) + " / " + c.build + " / " + std::to_string(c.language));
-        const int before = peer.Count("getClientVersion");
+        const int before = peer().Count("getClientVersion");
         const QList<int> codes = Check(Inputs(c.product, c.build, c.language));
         if (c.sent) {
             EXPECT_EQ(QList<int>{2}, codes);
-            EXPECT_EQ(before + 1, peer.Count("getClientVersion"));
-            const auto fields = peer.LastFields();
+            EXPECT_EQ(before + 1, peer().Count("getClientVersion"));
+            const auto fields = peer().LastFields();
             EXPECT_EQ(c.clientType, fields.at("clientType"));
             EXPECT_EQ(c.languageSent, fields.at("language"));
             EXPECT_EQ("120", fields.at("versionBuildNum"));
         } else {
             EXPECT_EQ(QList<int>{1}, codes);
-            EXPECT_EQ(before, peer.Count("getClientVersion"));
+            EXPECT_EQ(before, peer().Count("getClientVersion"));
         }
     }
 }
@@ -113,7 +124,6 @@ TEST_F(VersionQuery, TheUpgradeFieldGivesTheCodeAndTheRecordIsKept) {
     };
     for (const Case& c : {Case{"0", 2}, Case{"", 2}, Case{"1", 3}, Case{"2", 1}, Case{" 1", 3}, Case{"x", 2}}) {
         SCOPED_TRACE(std::string("upgrade '") + c.upgrade + "'");
-        peer.Stop();
         StartPeer([&](soappeer::SoapPeerConfig& p) { p.upgrade = c.upgrade; });
         EXPECT_EQ(QList<int>{c.code}, Check(Inputs()));
         const UpgradeData data = singletonReciver::getInstance()->upgradeData();
@@ -137,24 +147,24 @@ TEST_F(VersionQuery, ServiceCodesAndAFailedRequest) {
     };
     for (const Case& c : {Case{"666", 4}, Case{"999", 1}, Case{"5", 4}}) {
         SCOPED_TRACE(c.code);
-        peer.SetVersionCode(c.code);
+        peer().SetVersionCode(c.code);
         EXPECT_EQ(QList<int>{c.response}, Check(Inputs()));
         EXPECT_EQ(QStringLiteral("kept"), singletonReciver::getInstance()->upgradeData().versionNum);
     }
     // The service cannot be reached: no usable answer, not "no update".
-    peer.Stop();
+    peer().Stop();
     EXPECT_EQ(QList<int>{1}, Check(Inputs()));
 }
 
 TEST_F(VersionQuery, NoReplyIn15SecondsGivesOneAndALateReplyIsDropped) {
     StartPeer();
     VLManualClock clock;
-    peer.SetMode(soappeer::Mode::Late, 400);
+    peer().SetMode(soappeer::Mode::Late, 400);
     QSignalSpy codes(singletonReciver::getInstance(), &singletonReciver::sgl_upGradeResponse);
     QSignalSpy replies(GetClientVersionService::getInstance(), &GetClientVersionService::sgl_getClientVersionResult);
     query->setInputs([] { return Inputs(); });
     ASSERT_TRUE(query->start());
-    ASSERT_TRUE(peer.WaitCount("getClientVersion", 1));
+    ASSERT_TRUE(peer().WaitCount("getClientVersion", 1));
     clock.advance(vlClientUpgrade::kTimeoutMs - 1);
     QCoreApplication::processEvents();
     EXPECT_TRUE(codes.isEmpty());
@@ -172,12 +182,12 @@ TEST_F(VersionQuery, NoReplyIn15SecondsGivesOneAndALateReplyIsDropped) {
 TEST_F(VersionQuery, ASecondCheckSupersedesTheFirstsReply) {
     StartPeer();
     VLManualClock clock;
-    peer.SetMode(soappeer::Mode::Late, 300);
+    peer().SetMode(soappeer::Mode::Late, 300);
     QSignalSpy codes(singletonReciver::getInstance(), &singletonReciver::sgl_upGradeResponse);
     QSignalSpy replies(GetClientVersionService::getInstance(), &GetClientVersionService::sgl_getClientVersionResult);
     query->setInputs([] { return Inputs(); });
     ASSERT_TRUE(query->start());
-    ASSERT_TRUE(peer.WaitCount("getClientVersion", 1));
+    ASSERT_TRUE(peer().WaitCount("getClientVersion", 1));
     // The second check ends at once (nothing to send) ...
     query->setInputs([] { return Inputs("vlwin001"); });
     ASSERT_TRUE(query->start());
