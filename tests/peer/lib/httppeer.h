@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tcplistenpeer.h"
@@ -19,6 +20,10 @@
 namespace httppeer {
 
 struct Route {
+    // The first four in the order tests write them ({status, body, ...}).
+    Route(int status_ = 200, std::string body_ = {}, bool sendLength_ = true, long long sendBytes_ = -1)
+        : status(status_), body(std::move(body_)), sendLength(sendLength_), sendBytes(sendBytes_) {}
+
     int status = 200;
     std::string body;
     bool sendLength = true;
