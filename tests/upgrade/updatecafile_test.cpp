@@ -25,7 +25,7 @@ QString WriteProfileAndRead(const QStringList& extra) {
 }  // namespace
 
 TEST(UpdateCaFile, TheProfileToolWritesWhatTheDownloadReads) {
-    EXPECT_EQ(QString(), WriteProfileAndRead({}));
+    EXPECT_EQ(QString(), WriteProfileAndRead({"--update-ca-file", ""}));
     EXPECT_EQ(QStringLiteral("/etc/velmora/update-ca.pem"),
               WriteProfileAndRead({"--update-ca-file", "/etc/velmora/update-ca.pem"}));
     // A later profile without the option leaves the setting as it was.

@@ -50,6 +50,8 @@ TEST(UpgradeEndToEnd, OfferDropResumeInstallAndQuit) {
         installed.write("old client");
     }
 
+    // A complete installer left by an earlier run would be installed at once.
+    QFile::remove(downloadClient::installerPath("2.0.1"));
     VLManualClock clock;
     UpgradeImpl impl;
     impl.downloader()->setCaFile(QString::fromStdString(testpaths::TlsDir("/ca.pem")));
