@@ -123,7 +123,7 @@ void WebUrlMeet::webUrlProcess(const QString& link) {
     qDebug() << "WebUrlMeet::webUrlProcess";
     ++m_processed;
     singletonReciver* upgrade = singletonReciver::getInstance();
-    if (upgrade->isForceUpdate()) return;
+    if (upgrade->mustUpdate()) return;
     if (upgrade->isUpgrading()) {
         information(QStringLiteral("VL10559"), QStringLiteral("程序升级中，不能进行会议"));
         return;

@@ -36,6 +36,7 @@
 #include "shell/vlqmlengine.h"
 #include "shell/vlsignaler.h"
 #include "shell/vlsystemtray.h"
+#include "upgrade/getclientversionservice.h"
 #include "webservice/webservice.h"
 
 Q_DECLARE_METATYPE(MsgHandler)
@@ -67,6 +68,8 @@ VelmoraAppPrivate::~VelmoraAppPrivate() {
     r7StartMeetingUi = nullptr;
     // Whatever is still waiting once the workers have stopped has no user left.
     sweepGarbage(true);
+    // The version query's answer must not reach for the worker once it is gone.
+    GetClientVersionService::getInstance()->withdraw();
     delete webService;
     webService = nullptr;
     qDebug() << "velmoraapp private deconstructor finish";

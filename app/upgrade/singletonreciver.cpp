@@ -1,5 +1,7 @@
 #include "upgrade/singletonreciver.h"
 
+singletonReciver::singletonReciver() { qRegisterMetaType<UpgradeData>("UpgradeData"); }
+
 singletonReciver* singletonReciver::getInstance() {
     static singletonReciver instance;
     return &instance;

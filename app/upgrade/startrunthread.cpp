@@ -11,7 +11,9 @@ void StartRunThread::run() {
         m_folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) : m_folder;
     if (folder.isEmpty()) return;
     QDir dir(folder);
-    // Plain files only: a link or folder named like an installer is left alone.
-    const QFileInfoList files = dir.entryInfoList({"*.exe", "*.dmg"}, QDir::Files | QDir::NoSymLinks | QDir::Hidden);
+    if (!dir.exists()) return;
+    // Name filters ignore case unless QDir::CaseSensitive is given.
+    const QFileInfoList files =
+        dir.entryInfoList({"*.run", "*.exe", "*.dmg"}, QDir::Files | QDir::NoSymLinks, QDir::Unsorted);
     for (const QFileInfo& f : files) QFile::remove(f.absoluteFilePath());
 }

@@ -1,5 +1,6 @@
 // StartRunThread: removes installers that earlier update downloads left in
-// the application data folder ("*.exe", "*.dmg"; files only, no sub-folders).
+// the application data folder ("*.run", "*.exe", "*.dmg" in any letter
+// case; plain files only: no folders, links, hidden files or sub-folders).
 #pragma once
 
 #include <QString>

@@ -1,14 +1,279 @@
 #include "upgrade/upgradeimpl.h"
 
-#include <QMetaObject>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
 
+#include "conference/iconfdatacontainer.h"
+#include "database/cvelmoradb.h"
+#include "database/upgradetable.h"
+#include "meeting/cmeetingmanager.h"
+#include "meeting/meetingui.h"
+#include "shell/cvllanguagemanager.h"
+#include "shell/guicommon.h"
+#include "shell/messageboxmanage.h"
+#include "shell/velmoraapp.h"
+#include "shell/vlsystemtray.h"
+#include "upgrade/downloadrules.h"
 #include "upgrade/singletonreciver.h"
+#include "upgrade/upgradequit.h"
 
-UpgradeImpl::UpgradeImpl(QObject* parent) : QObject(parent) {}
+namespace {
+
+QString vlText(const char* key, const char* text) {
+    return CVLLanguageManager::getInstance()->text(QString::fromLatin1(key), QString::fromUtf8(text));
+}
+
+constexpr QFile::Permissions kOwnerOnlyRun = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+}  // namespace
+
+UpgradeImpl::UpgradeImpl(QObject* parent) : QObject(parent) {
+    singletonReciver* relay = singletonReciver::getInstance();
+    connect(relay, &singletonReciver::sgl_upgradeBtnClk, this, &UpgradeImpl::onUpgrade);
+    connect(relay, &singletonReciver::sgl_upgradeCancelBtnClk, this, &UpgradeImpl::onCancel);
+    connect(relay, &singletonReciver::sgl_downloadFinish, this, &UpgradeImpl::onDownloadFinish);
+    connect(relay, &singletonReciver::sgl_downloadFailed, this, &UpgradeImpl::onDownloadFailed);
+}
+
+UpgradeImpl::~UpgradeImpl() { m_action.setNotify(nullptr); }
 
 void UpgradeImpl::startCheck() {
     ++m_checks;
-    QMetaObject::invokeMethod(
-        singletonReciver::getInstance(), [] { emit singletonReciver::getInstance()->sgl_checkUpgradeFinish(true); },
-        Qt::QueuedConnection);
+    m_action.setEventSink(VelmoraApp::confEventSink());
+    m_action.setNotify(this);
+    m_action.Excute();
+}
+
+bool UpgradeImpl::OnNeedUpdate(int result, bool mustUpdate) {
+    m_action.Done();
+    singletonReciver* relay = singletonReciver::getInstance();
+    relay->setMustUpdate(mustUpdate);
+    m_prompt.setNoPromptVisible(!mustUpdate);
+    if (result == UPDATE_RESULT_CONNECTFAILED && !mustUpdate) {
+        qDebug() << "UpgradeImpl::OnNeedUpdate (UPDATE_RESULT_CONNECTFAILED)";
+        emit relay->sgl_checkUpgradeFinish(false);
+    } else if (result == UPDATE_RESULT_ADVICEUPDATE && !mustUpdate) {
+        qDebug() << "UpgradeImpl::OnNeedUpdate (UPDATE_RESULT_ADVICEUPDATE)";
+        QString lastNoPrompt;
+        bool promptFlag = false;
+        UpgradeTable* table = UpgradeTable::getInstance();
+        const bool open = CVelmoraDb::getInstance()->open();
+        if (open) {
+            table->lastNoPromptVersion(lastNoPrompt);
+            table->promptUpgrade(promptFlag);
+        }
+        if (lastNoPrompt != relay->upgradeData().versionNum || !promptFlag || relay->manualCheck()) {
+            showPrompt();
+        } else {
+            emit relay->sgl_checkUpgradeFinish(false);
+        }
+    } else if (result == UPDATE_RESULT_MUSTUPDATE && mustUpdate) {
+        qDebug() << "UpgradeImpl::OnNeedUpdate (UPDATE_RESULT_MUSTUPDATE)";
+        showPrompt();
+    } else {
+        qDebug() << "UpgradeImpl::OnNeedUpdate (UNKNOW)";
+        emit relay->sgl_checkUpgradeFinish(false);
+    }
+    return true;
+}
+
+bool UpgradeImpl::OnNoNeedUpdate() {
+    qDebug() << "do not need update.";
+    emit singletonReciver::getInstance()->sgl_checkUpgradeFinish(true);
+    return true;
+}
+
+void UpgradeImpl::showPrompt() {
+    m_prompt.show();
+    m_prompt.raise();
+    m_prompt.activateWindow();
+}
+
+bool UpgradeImpl::meetingWindowVisible() const {
+    if (m_hooks.meetingWindowVisible) return m_hooks.meetingWindowVisible();
+    CMeetingManager* manager = VelmoraApp::meetingManager();
+    MeetingUI* ui = manager != nullptr ? manager->getMeetingUi() : nullptr;
+    return ui != nullptr && ui->isVisible();
+}
+
+bool UpgradeImpl::inMeeting() const {
+    if (m_hooks.inMeeting) return m_hooks.inMeeting();
+    IConfDataContainer* container = VelmoraApp::dataContainer();
+    return container != nullptr && container->IsInMeeting();
+}
+
+void UpgradeImpl::information(const MessageBoxInfo& info) {
+    if (m_hooks.information) {
+        m_hooks.information(info);
+        return;
+    }
+    MessageboxManage::getInstance()->showInformation(info);
+}
+
+void UpgradeImpl::question(const MessageBoxCustomInfo& info) {
+    if (m_hooks.question) {
+        m_hooks.question(info);
+        return;
+    }
+    MessageboxManage::getInstance()->showCustomQuestion(info);
+}
+
+void UpgradeImpl::onUpgrade() {
+    if (meetingWindowVisible()) {
+        MessageBoxInfo info;
+        info.id = 4;
+        info.title = vlText("VL10522", "Velmora");
+        info.text = vlText("VL10095", "会议正在进行中,暂不能升级");
+        info.focusButton = 0;
+        information(info);
+        return;
+    }
+    singletonReciver* relay = singletonReciver::getInstance();
+    relay->setUpgrading(true);
+    m_prompt.hide();
+    if (m_download.isDownloaded()) {
+        emit relay->sgl_downloadFinish();
+        return;
+    }
+    if (!m_download.startDownload()) {
+        // The record names no usable installer: nothing was fetched.
+        showRetryBox();
+        return;
+    }
+    emit relay->sgl_downloadProgress(0, 100);
+    m_progress.show();
+}
+
+void UpgradeImpl::onCancel() {
+    m_prompt.setCloseAsCancel(false);
+    m_prompt.close();
+    m_progress.setCloseAsCancel(false);
+    m_progress.hide();
+    singletonReciver* relay = singletonReciver::getInstance();
+    relay->setUpgrading(false);
+    emit relay->sgl_checkUpgradeFinish(false);
+}
+
+void UpgradeImpl::forgetStaleInstaller(const QString& versionNum) {
+    if (!CVelmoraDb::getInstance()->open()) return;
+    UpgradeTable* table = UpgradeTable::getInstance();
+    QString last;
+    if (table->lastVersion(last) && !last.isEmpty() && last != versionNum) {
+        // The stored version names a file only when it is a version.
+        const QString stale = downloadClient::installerPath(last);
+        if (!stale.isEmpty() && QFile::exists(stale) && !QFile::remove(stale)) qDebug() << "remove pkg failed!";
+    }
+    table->setLastVersion(versionNum);
+}
+
+void UpgradeImpl::onDownloadFinish() {
+    m_progress.setCloseAsCancel(false);
+    m_progress.hide();
+    forgetStaleInstaller(singletonReciver::getInstance()->upgradeData().versionNum);
+    if (!inMeeting()) {
+        install();
+        return;
+    }
+    MessageBoxCustomInfo info;
+    info.id = 5;
+    info.title = vlText("VL10522", "Velmora");
+    info.text = vlText("VL10305", "更新下载完成,是否退出会议安装?");
+    info.okText = vlText("VL10372", "确定");
+    info.cancelText = vlText("VL10170", "取消");
+    info.focusButton = 0;
+    info.callback = [this](MessageBoxReply reply) {
+        if (reply == MessageBoxReplyYes) {
+            install();
+        } else {
+            onCancel();
+        }
+    };
+    question(info);
+}
+
+void UpgradeImpl::onDownloadFailed() {
+    m_progress.setCloseAsCancel(false);
+    m_progress.hide();
+    showRetryBox();
+}
+
+void UpgradeImpl::showRetryBox() {
+    MessageBoxCustomInfo info;
+    info.id = 5;
+    info.title = vlText("VL10041", "Velmora升级");
+    info.text = vlText("VL10543", "升级失败，请重试。");
+    info.okText = vlText("VL10544", "重试");
+    info.cancelText = vlText("VL10170", "取消");
+    info.focusButton = 0;
+    info.callback = [this](MessageBoxReply reply) {
+        if (reply == MessageBoxReplyYes) {
+            emit m_prompt.upgradeButton()->clicked(false);
+        } else {
+            emit m_prompt.cancelButton()->clicked(false);
+        }
+    };
+    question(info);
+}
+
+void UpgradeImpl::install() {
+    singletonReciver* relay = singletonReciver::getInstance();
+    const UpgradeData data = relay->upgradeData();
+    const QString path = downloadClient::installerPath(data.versionNum);
+    if (data.checksum.isEmpty() && downloadrules::isPlainHttp(data.adress)) {
+        // Nothing vouches for a file the publisher named over plain http.
+        qDebug() << "UpgradeImpl::install the installer is not verified; shown, not run";
+        MessageBoxInfo info;
+        info.id = 5;
+        info.title = vlText("VL10041", "Velmora升级");
+        info.text = vlText("VL10560",
+                           "更新已下载，但其来源无法验证，因此未自动安装。已为您打开其所在文件夹，请确认后自行安装。");
+        info.focusButton = 0;
+        information(info);
+        if (m_hooks.showFile) {
+            m_hooks.showFile(path);
+        } else {
+            GuiCommon::showInExplorer(path);
+        }
+        relay->setUpgrading(false);
+        emit relay->sgl_checkUpgradeFinish(false);
+        return;
+    }
+    switch (installPackage()) {
+        case 0:
+            m_prompt.setCloseAsCancel(false);
+            m_prompt.close();
+            if (CVelmoraDb::getInstance()->open()) UpgradeTable::getInstance()->setPromptUpgrade(false);
+            if (VLSystemTray* tray = VelmoraApp::systemTray()) tray->hideIcon();
+            upgradequit::quitApp();
+            break;
+        case 3:
+            relay->setUpgrading(false);
+            showPrompt();
+            break;
+        default:
+            showRetryBox();
+            break;
+    }
+}
+
+int UpgradeImpl::installPackage() {
+    const QString path = QDir::toNativeSeparators(
+        downloadClient::installerPath(singletonReciver::getInstance()->upgradeData().versionNum));
+    if (path.isEmpty() || !QFile::exists(path)) {
+        qDebug("%s the install file not found.\n", "UpgradeImpl::installPackage");
+        return 1;
+    }
+    if (!QFile::setPermissions(path, kOwnerOnlyRun)) return 1;
+    const QStringList arguments{QStringLiteral("/VERYSILENT"), QStringLiteral("/NORESTART")};
+    int result = 1;
+    if (m_hooks.starter) {
+        result = m_hooks.starter(path, arguments);
+    } else {
+        result = QProcess::startDetached(path, arguments) ? 0 : 1;
+    }
+    if (result == 3) qDebug("%s user cancel run install by admin.\n", "UpgradeImpl::installPackage");
+    return result;
 }

@@ -1,19 +1,77 @@
-// UpgradeImpl: the update flow. Until the upgrade issue lands a check finds
-// nothing to do; it still ends through the event loop, never inside the call
-// that started it, so that whoever waits for the finish signal is listening.
+// UpgradeImpl: the client upgrade's controller. It starts a check, decides
+// on its answer (prompt or not), and on Upgrade downloads the installer,
+// decides whether it may run, starts it with "/VERYSILENT /NORESTART" and
+// quits the program the normal way. An installer runs only when it came
+// over verified https from an https address, or matched the record's
+// checksum; one fetched for a plain-http address without a checksum is
+// shown to the user instead.
 //
 // Thread: the UI thread.
 #pragma once
 
 #include <QObject>
+#include <QStringList>
+#include <functional>
 
-class UpgradeImpl : public QObject {
+#include "actions/iupgradenotify.h"
+#include "shell/messageboxinfo.h"
+#include "upgrade/downloadclient.h"
+#include "upgrade/downloadprogresswdt.h"
+#include "upgrade/upgradepromptwdt.h"
+#include "upgrade/vlupgradeaction.h"
+
+class UpgradeImpl : public QObject, public IUpgradeNotify {
     Q_OBJECT
 public:
+    // What the flow asks of the rest of the program; each empty member
+    // takes the program's own (tests put theirs in place).
+    struct Hooks {
+        std::function<bool()> meetingWindowVisible;
+        std::function<bool()> inMeeting;
+        // Starts the installer; 0 started, 1 failed, 3 elevation refused.
+        std::function<int(const QString& program, const QStringList& arguments)> starter;
+        std::function<void(const QString& path)> showFile;
+        std::function<void(const MessageBoxInfo&)> information;
+        std::function<void(const MessageBoxCustomInfo&)> question;
+    };
+
     explicit UpgradeImpl(QObject* parent = nullptr);
+    ~UpgradeImpl() override;
+
+    void setHooks(const Hooks& hooks) { m_hooks = hooks; }
+
     void startCheck();
     int checksStarted() const { return m_checks; }
 
+    void OnActionResult(int, int) override {}
+    bool OnNeedUpdate(int result, bool mustUpdate) override;
+    bool OnNoNeedUpdate() override;
+
+    int installPackage();
+
+    vlUpgradeAction* action() { return &m_action; }
+    downloadClient* downloader() { return &m_download; }
+    upgradePromptWdt* prompt() { return &m_prompt; }
+    downloadProgressWdt* progress() { return &m_progress; }
+
 private:
+    void onUpgrade();
+    void onCancel();
+    void onDownloadFinish();
+    void onDownloadFailed();
+    void install();
+    void showRetryBox();
+    void showPrompt();
+    void forgetStaleInstaller(const QString& versionNum);
+    bool meetingWindowVisible() const;
+    bool inMeeting() const;
+    void information(const MessageBoxInfo& info);
+    void question(const MessageBoxCustomInfo& info);
+
+    vlUpgradeAction m_action;
+    downloadClient m_download;
+    upgradePromptWdt m_prompt;
+    downloadProgressWdt m_progress;
+    Hooks m_hooks;
     int m_checks = 0;
 };

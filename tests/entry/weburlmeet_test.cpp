@@ -69,12 +69,12 @@ protected:
                 boxes.push_back({id, text, q, std::move(r)});
             });
         meet.setHost(std::make_unique<FakeHost>(&log));
-        singletonReciver::getInstance()->setForceUpdate(false);
+        singletonReciver::getInstance()->setMustUpdate(false);
         singletonReciver::getInstance()->setUpgrading(false);
     }
     void TearDown() override {
         EntryMessageBox::setPresenter({});
-        singletonReciver::getInstance()->setForceUpdate(false);
+        singletonReciver::getInstance()->setMustUpdate(false);
         singletonReciver::getInstance()->setUpgrading(false);
     }
     HostLog log;
@@ -113,7 +113,7 @@ TEST_F(WebUrlMeetTest, BoxesByCase) {
     for (const Case& c : cases) {
         boxes.clear();
         joins.clear();
-        singletonReciver::getInstance()->setForceUpdate(c.force);
+        singletonReciver::getInstance()->setMustUpdate(c.force);
         singletonReciver::getInstance()->setUpgrading(c.upgrading);
         meet.webUrlProcess(c.link);
         EXPECT_EQ(0, joins.count()) << c.link.toStdString();

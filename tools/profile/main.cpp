@@ -2,6 +2,7 @@
 // at given servers, for `make run` and the start-up tests:
 //   velmora-profile --front HOST:PORT [--web URL] [--api-root URL --local-root URL] [--ca-file PEM]
 //                   [--im HOST:PORT [--im-tls] [--im-ca-file PEM]] [--r7 HOST:PORT]
+//                   [--update-ca-file PEM]
 // HOME / XDG_CONFIG_HOME choose whose profile is written.
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "config/confconfig.h"
+#include "config/regpersist.h"
 
 namespace {
 
@@ -32,6 +34,8 @@ int main(int argc, char** argv) {
     std::string r7;
     bool imTls = false;
     std::string imCaFile;
+    std::string updateCaFile;
+    bool updateCaFileGiven = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--front") && i + 1 < argc) {
             front = argv[++i];
@@ -51,10 +55,14 @@ int main(int argc, char** argv) {
             imTls = true;
         } else if (!std::strcmp(argv[i], "--im-ca-file") && i + 1 < argc) {
             imCaFile = argv[++i];
+        } else if (!std::strcmp(argv[i], "--update-ca-file") && i + 1 < argc) {
+            updateCaFile = argv[++i];
+            updateCaFileGiven = true;
         } else {
             std::fprintf(stderr,
                          "usage: %s --front HOST:PORT [--web URL] [--api-root URL --local-root URL] [--ca-file PEM]"
-                         " [--im HOST:PORT [--im-tls] [--im-ca-file PEM]] [--r7 HOST:PORT]\n",
+                         " [--im HOST:PORT [--im-tls] [--im-ca-file PEM]] [--r7 HOST:PORT]"
+                         " [--update-ca-file PEM]\n",
                          argv[0]);
             return 2;
         }
@@ -114,6 +122,21 @@ int main(int argc, char** argv) {
     if (!config.SaveConfig()) {
         std::fprintf(stderr, "the profile could not be saved\n");
         return 1;
+    }
+    // The authorities the installer download trusts beside the system's, in
+    // the same section as the other CA files.
+    if (updateCaFileGiven) {
+        OldClientConfig client;
+        config.ReadClientConfig(client);
+        CRegPersist store;
+        store.Init(client.GroupName.c_str(), client.ProductName.c_str());
+        if (!store.CreateKey(u"Login")) {
+            std::fprintf(stderr, "the profile could not be saved\n");
+            return 1;
+        }
+        store.WriteStringValueA(u"UpdateCaFile", updateCaFile.c_str());
+        store.CloseKey();
+        store.Release();
     }
     return 0;
 }
