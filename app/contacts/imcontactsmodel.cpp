@@ -112,6 +112,29 @@ void ImContactsModel::appendContact(const ImContactsModelData* contact) {
     endInsertRows();
 }
 
+void ImContactsModel::appendContacts(const QList<const ImContactsModelData*>& contacts) {
+    int added = 0;
+    for (const ImContactsModelData* c : contacts)
+        if (c != nullptr) ++added;
+    if (added == 0) return;
+    const int first = m_rows.size();
+    beginInsertRows(QModelIndex(), first, first + added - 1);
+    m_rows.reserve(first + added);
+    int selected = 0;
+    for (const ImContactsModelData* c : contacts) {
+        if (c == nullptr) continue;
+        auto* row = new ImContactsModelData(this);  // owned by the model
+        row->copyFrom(*c);
+        const int index = m_rows.size();
+        m_rows.append(row);
+        enter(row, index);
+        if (row->selected()) ++selected;
+    }
+    setCount(m_rows.size());
+    setSelectCount(m_selectCount + selected);
+    endInsertRows();
+}
+
 bool ImContactsModel::removeAt(int row) {
     if (row < 0 || row >= m_rows.size()) return false;
     beginRemoveRows(QModelIndex(), row, row);

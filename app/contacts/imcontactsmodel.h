@@ -55,6 +55,9 @@ public:
 
     // Appends a copy of contact as the new last row; never sorts.
     void appendContact(const ImContactsModelData* contact);
+    // Appends copies of contacts (nulls skipped) as new last rows, in order,
+    // announced as one insertion.
+    void appendContacts(const QList<const ImContactsModelData*>& contacts);
     bool removeAt(int row);
     bool removeContact(qulonglong userId);
     bool removeContacts(const QList<ImContactsModelData*>& contacts);

@@ -106,12 +106,18 @@ void InviteByContactsImpl::selectAllContacts(bool bSearch) {
     QSet<qulonglong> picked;
     for (const ImContactsModelData* row : d->picked->dataList()) picked.insert(row->userId());
     const QList<ImContactsModelData*> rows = source->dataList();
+    QList<const ImContactsModelData*> added;
     for (const ImContactsModelData* row : rows) {
         if (picked.contains(row->userId())) continue;
         picked.insert(row->userId());
-        d->picked->appendContact(row);
-        mirrorSelected(row->userId(), true);
+        added.append(row);
     }
+    // One insertion into the picks, then the lists' "selected" marks.
+    d->picked->appendContacts(added);
+    QList<qulonglong> ids;
+    ids.reserve(added.size());
+    for (const ImContactsModelData* row : qAsConst(added)) ids.append(row->userId());
+    for (qulonglong id : qAsConst(ids)) mirrorSelected(id, true);
 }
 
 void InviteByContactsImpl::cancelAllSelectContacts(bool bSearch) {
