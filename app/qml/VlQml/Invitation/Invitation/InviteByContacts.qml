@@ -72,6 +72,8 @@ Item {
         }
         return out + esc(text.substring(from))
     }
+    // A contact without a remark name shows under its address.
+    function shownName(remarkName, email) { return remarkName && remarkName.length > 0 ? remarkName : (email || "") }
     function stateColor(state) {
         return state === 0 ? "#999999" : state === 1 ? "#2BB24C" : state === 2 ? "#E5483D" : "transparent"
     }
@@ -187,7 +189,8 @@ Item {
                 section.criteria: ViewSection.FirstCharacter
                 section.delegate: Rectangle {
                     width: contactList.width
-                    height: 24
+                    height: section.length > 0 ? 24 : 0
+                    visible: height > 0
                     color: "#f5f5f5"
                     Text {
                         x: 10
@@ -209,7 +212,7 @@ Item {
                         id: avatar
                         x: 10
                         anchors.verticalCenter: parent.verticalCenter
-                        name: model.remarkName
+                        name: page.shownName(model.remarkName, model.email)
                         headColor: model.headColor
                         ustate: model.ustate
                         dotColor: page.stateColor(model.ustate)
@@ -228,7 +231,8 @@ Item {
                             font.family: GlobalStyle.gFontFamily
                             font.pixelSize: 14
                             color: "#333333"
-                            text: page.highlight(model.remarkName, page.searching ? searchField.text : "")
+                            text: page.highlight(page.shownName(model.remarkName, model.email),
+                                                 page.searching ? searchField.text : "")
                         }
                         Text {
                             width: parent.width
@@ -307,7 +311,7 @@ Item {
                     id: cellAvatar
                     anchors.horizontalCenter: parent.horizontalCenter
                     y: 8
-                    name: model.remarkName
+                    name: page.shownName(model.remarkName, model.email)
                     headColor: model.headColor
                     ustate: model.ustate
                     dotColor: page.stateColor(model.ustate)
@@ -323,7 +327,7 @@ Item {
                     font.family: GlobalStyle.gFontFamily
                     font.pixelSize: 12
                     color: "#333333"
-                    text: model.remarkName
+                    text: page.shownName(model.remarkName, model.email)
                 }
                 MouseArea {
                     id: cellArea
