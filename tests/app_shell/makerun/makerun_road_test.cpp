@@ -71,8 +71,7 @@ TEST_F(MakeRunRoad, InvitationWindowFromTheMeeting) {
     ASSERT_NE(nullptr, meeting);
     // The invite button: first of the bottom bar's middle group (invite,
     // participants, chat, polls), 48 pixels apart.
-    const QPoint invite = meeting->rect.topLeft() +
-                          QPoint(meeting->rect.width() / 2 - 72, meeting->rect.height() - 29);
+    const QPoint invite = meeting->rect.topLeft() + QPoint(meeting->rect.width() / 2 - 72, meeting->rect.height() - 29);
     Click(invite);
     // 813 x 580 and the drop shadow on each side.
     auto isInvitation = [](const XWindow& w) { return w.rect.size() == QSize(825, 592); };
