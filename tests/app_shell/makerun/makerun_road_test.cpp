@@ -61,7 +61,7 @@ TEST_F(MakeRunRoad, ChatWithTheScriptedParticipant) {
 }
 
 // The invitation window from the meeting: the toolbar's invite button opens
-// it (with its pages, no longer an empty window) and closes it again.
+// it (with its pages, no longer an empty window); its close button closes it.
 TEST_F(MakeRunRoad, InvitationWindowFromTheMeeting) {
     ASSERT_NO_FATAL_FAILURE(SignIn());
     QString me;
@@ -77,10 +77,13 @@ TEST_F(MakeRunRoad, InvitationWindowFromTheMeeting) {
     auto isInvitation = [](const XWindow& w) { return w.rect.size() == QSize(825, 592); };
     ASSERT_TRUE(WaitFor([&] { return Find(windows = Windows(), isInvitation) != nullptr; }))
         << "no invitation window; windows: " << Describe(windows).toStdString();
+    const XWindow invitation = *Find(windows, isInvitation);
     ASSERT_NO_FATAL_FAILURE(Shot(QStringLiteral("09-invite-d-window")));
-    Click(invite);
+    // The window stays on top over the bottom bar: its title bar's close
+    // button (right end of the 40-pixel bar inside the shadow) closes it.
+    Click(invitation.rect.topLeft() + QPoint(invitation.rect.width() - 24, 25));
     ASSERT_TRUE(WaitFor([&] { return Find(windows = Windows(), isInvitation) == nullptr; }))
-        << "the invite button did not close the window";
+        << "the close button did not close the window";
 }
 
 }  // namespace
