@@ -1,6 +1,7 @@
 #include "attendees/inviteui.h"
 
 #include <QClipboard>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QGuiApplication>
@@ -11,7 +12,11 @@
 #include "attendees/attendeeservices.h"
 #include "conference/iconfdatacontainer.h"
 #include "conference/iusermanager.h"
-#include "shell/configmgr.h"
+#include "database/timezonetables.h"
+#include "im/emailservice.h"
+#include "invite/emailinputtextedit.h"
+#include "invite/meetinginviteuserimpl.h"
+#include "invite/vlmeetingee.h"
 #include "shell/cvllanguagemanager.h"
 #include "widgets/vllabel.h"
 #include "widgets/vltitlebar.h"
@@ -30,7 +35,8 @@ public:
     QPushButton* send = nullptr;
     QPushButton* copyInfo = nullptr;
     QPushButton* copyUrl = nullptr;
-    QTextEdit* meetingee = nullptr;
+    VLMeetingee* meetingee = nullptr;
+    MeetingInviteUserImpl* inviter = nullptr;
 
     static QPushButton* button(QWidget* parent, const char* name, const QRect& r, const char* type) {
         auto* b = new QPushButton(parent);
@@ -68,12 +74,12 @@ public:
         copyInfo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         copyUrl = button(body, "InviteUI_copyUrlBtn", QRect(374, 419, 100, 30), "right");
         copyUrl->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        meetingee = new QTextEdit(body);
+        meetingee = new VLMeetingee(body);
         meetingee->setObjectName(QStringLiteral("meetingee"));
         meetingee->setGeometry(26, 220, 551, 131);
         meetingee->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         meetingee->setContextMenuPolicy(Qt::NoContextMenu);
-        meetingee->setAcceptRichText(false);
+        inviter = new MeetingInviteUserImpl(q);
     }
 
     static RoomInfo* room() {
@@ -96,15 +102,18 @@ InviteUI::InviteUI(QWidget* parent) : MeetingSubUI(parent), d(std::make_unique<I
     connect(d->send, &QPushButton::clicked, this, &InviteUI::onSendBtnClicked);
     connect(d->copyUrl, &QPushButton::clicked, this, &InviteUI::onCopyURLBtnClicked);
     connect(d->copyInfo, &QPushButton::clicked, this, &InviteUI::onCopyInfoBtnCliecked);
-    connect(d->meetingee, &QTextEdit::textChanged, this,
-            [this] { d->send->setEnabled(!d->meetingee->toPlainText().isEmpty()); });
+    connect(d->meetingee->textEdit(), &QTextEdit::textChanged, this,
+            [this] { d->send->setEnabled(!d->meetingee->textEdit()->toPlainText().isEmpty()); });
+    d->meetingee->setSaveInvitees(true);
     d->meetingee->installEventFilter(this);
     d->send->setEnabled(false);
-    // Nothing can send an invitation from here yet: storing addresses as
-    // invitees without sending would tell the user something false.
-    d->inviteByVelmora->hide();
-    d->send->hide();
-    d->meetingee->hide();
+    d->meetingee->watchWidget(this);
+    // A failed batch is told over the panel, or over the meeting window once
+    // the panel has closed.
+    connect(d->inviter, &MeetingInviteUserImpl::sigErrorMsg, this, [this](const QString& text) {
+        QWidget* over = isVisible() || parentWidget() == nullptr ? static_cast<QWidget*>(this) : parentWidget();
+        VLToast::getInstance()->showToastOnWidget(over, text, kToastMs);
+    });
     onLanguageChanged();
     CVLLanguageManager::getInstance()->addListener(this);
 }
@@ -117,10 +126,12 @@ QPushButton* InviteUI::sendButton() const { return d->send; }
 QPushButton* InviteUI::copyUrlButton() const { return d->copyUrl; }
 QPushButton* InviteUI::copyInfoButton() const { return d->copyInfo; }
 VlTitleBar* InviteUI::titleBar() const { return d->titleBar; }
+VLMeetingee* InviteUI::meetingee() const { return d->meetingee; }
+MeetingInviteUserImpl* InviteUI::inviter() const { return d->inviter; }
 
 void InviteUI::onLanguageChanged() {
     d->titleBar->titleLabel()->setText(AttendeeServices::text("VL10490", QStringLiteral("邀请与会者")));
-    d->meetingee->setPlaceholderText(AttendeeServices::text("VL10447", QStringLiteral("请输入与会者邮箱")));
+    d->meetingee->editor()->setPlaceholderText(AttendeeServices::text("VL10447", QStringLiteral("请输入与会者邮箱")));
     d->inviteByEmail->setText(AttendeeServices::text("VL10488", QStringLiteral("通过邮件邀请")));
     d->defaultMailbox->setText(AttendeeServices::text("VL10520", QStringLiteral("默认邮箱")));
     d->gmailbox->setText(QStringLiteral("Gmail"));
@@ -168,33 +179,10 @@ QString InviteUI::mailBody() const {
     return out;
 }
 
-QUrl InviteUI::defaultMailUrl() const {
-    const QByteArray encoded =
-        "mailto:?subject=" + QUrl::toPercentEncoding(mailSubject()) + "&body=" + QUrl::toPercentEncoding(mailBody());
-    return QUrl::fromEncoded(encoded, QUrl::StrictMode);
-}
-
-QString InviteUI::webMailOrigin(const QString& setting) {
-    const QUrl url(setting.trimmed(), QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")) ||
-        url.host().isEmpty() || !url.userInfo().isEmpty())
-        return QString::fromLatin1(ConfigMgr::kDefaultWebMailAddress);
-    QUrl origin;
-    origin.setScheme(scheme);
-    origin.setHost(url.host());
-    origin.setPort(url.port());
-    return origin.toString();
-}
+QUrl InviteUI::defaultMailUrl() const { return EmailService::mailtoUrl(mailSubject(), mailBody()); }
 
 QUrl InviteUI::webMailUrl() const {
-    const ConfigMgr* config = ConfigMgr::getInstance();
-    const QString origin =
-        webMailOrigin(config ? config->webMailAddress() : QString::fromLatin1(ConfigMgr::kDefaultWebMailAddress));
-    const QByteArray encoded = origin.toUtf8() +
-                               "/mail/u/0/?view=cm&fs=1&tf=1&to&su=" + QUrl::toPercentEncoding(mailSubject()) +
-                               "&body=" + QUrl::toPercentEncoding(mailBody());
-    return QUrl::fromEncoded(encoded, QUrl::StrictMode);
+    return EmailService::webMailUrl(EmailService::webMailHost(), mailSubject(), mailBody());
 }
 
 QString InviteUI::meetingInfoText() const {
@@ -226,8 +214,32 @@ void InviteUI::onGMailBtnClicked() {
 }
 
 void InviteUI::onSendBtnClicked() {
-    // Hidden with its input: there is no invitation sender to hand the
-    // addresses to yet.
+    if (!d->meetingee->text().isEmpty()) {
+        d->meetingee->commitInput();
+        if (!d->meetingee->isEmpty()) {
+            VLToast::getInstance()->showToastOnWidget(
+                this, AttendeeServices::text("VL00056", QStringLiteral("请输入有效的电子邮件地址")), kToastMs);
+            return;
+        }
+    }
+    const QStringList addresses = d->meetingee->addresses();
+    d->meetingee->editor()->clearText();
+    if (!addresses.isEmpty()) {
+        // The service mails the invitations; the room's start goes in the
+        // user's own zone.
+        IConfDataContainer* c = AttendeeServices::container();
+        const RoomInfo* room = c ? c->GetCurrentRoomInfo() : nullptr;
+        if (room != nullptr) {
+            d->inviter->setContainer(c);
+            const QDateTime start =
+                QDateTime::fromSecsSinceEpoch(static_cast<quint32>(room->StartTime & 0xFFFFFFFFu), Qt::UTC);
+            d->inviter->inviteUsers(room->RoomID, addresses, {}, start, currentTimeZoneCode());
+        }
+    }
+    d->meetingee->saveInvitees();
+    d->meetingee->reloadInvitees();
+    close();
+    d->meetingee->editor()->clearAddresses();
 }
 
 void InviteUI::onCopyURLBtnClicked() {
@@ -246,7 +258,7 @@ void InviteUI::onCopyInfoBtnCliecked() {
 
 bool InviteUI::eventFilter(QObject* watched, QEvent* event) {
     if (watched == d->meetingee && event->type() == QEvent::KeyRelease) {
-        const bool empty = d->meetingee->toPlainText().isEmpty();
+        const bool empty = d->meetingee->text().isEmpty();
         if (!d->send->isEnabled() && !empty) d->send->setEnabled(true);
         if (d->send->isEnabled() && empty) d->send->setEnabled(false);
     }

@@ -1,7 +1,7 @@
 // InviteUI: the in-meeting invitation panel - mail through the default mail
-// client or the web-mail compose page, and the meeting link or a four-line
-// summary copied to the clipboard. Inviting through the product stays hidden
-// until the invitations service can send.
+// client or the web-mail compose page, the meeting link or a four-line
+// summary copied to the clipboard, and typed addresses that the service
+// invites by mail; the addresses are kept as the account's earlier invitees.
 //
 // Thread: the UI thread.
 #pragma once
@@ -13,8 +13,10 @@
 #include "shell/ilanguagechangelistener.h"
 
 class InviteUIPrivate;
+class MeetingInviteUserImpl;
 class QPushButton;
 class QTextEdit;
+class VLMeetingee;
 class VlTitleBar;
 
 class InviteUI : public MeetingSubUI, public ILanguageChangeListener {
@@ -34,9 +36,6 @@ public:
     QUrl webMailUrl() const;
     // The four-line summary the copy button puts on the clipboard.
     QString meetingInfoText() const;
-    // scheme://host[:port] of a web-mail setting; the default for anything
-    // else than a plain http(s) address.
-    static QString webMailOrigin(const QString& setting);
 
     QPushButton* defaultMailButton() const;
     QPushButton* webMailButton() const;
@@ -44,6 +43,8 @@ public:
     QPushButton* copyUrlButton() const;
     QPushButton* copyInfoButton() const;
     VlTitleBar* titleBar() const;
+    VLMeetingee* meetingee() const;
+    MeetingInviteUserImpl* inviter() const;
 
 public slots:
     void onDefaultEmailBtnClicked();

@@ -88,7 +88,9 @@ ImContactsModelData* ImContactsModel::findModelDataById(qulonglong nUserId) cons
 void ImContactsModel::enter(ImContactsModelData* row, int index) {
     m_byId.insert(row->userId(), Entry{row, index});
     if (!m_firstById.contains(row->userId())) m_firstById.insert(row->userId(), index);
-    m_byEmail.insert(row->email().toLower(), Entry{row, index});
+    // Most addresses are lower case already: no folded copy for those.
+    const QString& email = row->email();
+    m_byEmail.insert(email.isLower() ? email : email.toLower(), Entry{row, index});
 }
 
 void ImContactsModel::rebuildTables() {
@@ -109,6 +111,32 @@ void ImContactsModel::appendContact(const ImContactsModelData* contact) {
     enter(row, n);
     setCount(m_rows.size());
     if (row->selected()) adjustSelection(false, true);
+    endInsertRows();
+}
+
+void ImContactsModel::appendContacts(const QList<const ImContactsModelData*>& contacts) {
+    int added = 0;
+    for (const ImContactsModelData* c : contacts)
+        if (c != nullptr) ++added;
+    if (added == 0) return;
+    const int first = m_rows.size();
+    beginInsertRows(QModelIndex(), first, first + added - 1);
+    m_rows.reserve(first + added);
+    m_byId.reserve(first + added);
+    m_firstById.reserve(first + added);
+    m_byEmail.reserve(first + added);
+    int selected = 0;
+    for (const ImContactsModelData* c : contacts) {
+        if (c == nullptr) continue;
+        auto* row = new ImContactsModelData(this);  // owned by the model
+        row->copyFrom(*c);
+        const int index = m_rows.size();
+        m_rows.append(row);
+        enter(row, index);
+        if (row->selected()) ++selected;
+    }
+    setCount(m_rows.size());
+    setSelectCount(m_selectCount + selected);
     endInsertRows();
 }
 
@@ -208,6 +236,23 @@ bool ImContactsModel::setDataById(qulonglong userId, int role, const QVariant& v
     const QModelIndex mi = createIndex(index, 0);
     emit dataChanged(mi, mi, {role});
     return true;
+}
+
+void ImContactsModel::setSelectedByIds(const QList<qulonglong>& userIds, bool selected) {
+    int first = -1;
+    int last = -1;
+    int count = m_selectCount;
+    for (qulonglong id : userIds) {
+        const auto it = m_byId.constFind(id);
+        if (it == m_byId.constEnd() || it->row == nullptr || it->row->selected() == selected) continue;
+        it->row->setSelected(selected);
+        count += selected ? 1 : -1;
+        first = first < 0 ? it->index : std::min(first, it->index);
+        last = std::max(last, it->index);
+    }
+    if (first < 0) return;
+    setSelectCount(std::max(0, count));
+    emit dataChanged(createIndex(first, 0), createIndex(last, 0), {SelectedRole});
 }
 
 void ImContactsModel::clear() {

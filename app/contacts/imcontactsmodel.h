@@ -55,10 +55,16 @@ public:
 
     // Appends a copy of contact as the new last row; never sorts.
     void appendContact(const ImContactsModelData* contact);
+    // Appends copies of contacts (nulls skipped) as new last rows, in order,
+    // announced as one insertion.
+    void appendContacts(const QList<const ImContactsModelData*>& contacts);
     bool removeAt(int row);
     bool removeContact(qulonglong userId);
     bool removeContacts(const QList<ImContactsModelData*>& contacts);
     bool setDataById(qulonglong userId, int role, const QVariant& value);
+    // Sets "selected" of the rows of the ids (unknown ids skipped); the
+    // changed rows are announced as one range.
+    void setSelectedByIds(const QList<qulonglong>& userIds, bool selected);
     void clear();
     void sortContacts();
     bool clearSelection();
@@ -87,9 +93,9 @@ private:
     void adjustSelection(bool from, bool to);
 
     QList<ImContactsModelData*> m_rows;
-    QMap<qulonglong, Entry> m_byId;
+    QHash<qulonglong, Entry> m_byId;
     QHash<qulonglong, int> m_firstById;
-    QMap<QString, Entry> m_byEmail;
+    QHash<QString, Entry> m_byEmail;
     int m_count = 0;
     int m_selectCount = 0;
 };

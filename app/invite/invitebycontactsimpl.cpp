@@ -102,16 +102,25 @@ void InviteByContactsImpl::selectAllContacts(bool bSearch) {
     ImContactsModel* all = allContacts();
     if (all == nullptr) return;
     ImContactsModel* source = bSearch ? d->search : all;
-    // One look-up per row: the ids already picked, as a set.
-    QSet<qulonglong> picked;
-    for (const ImContactsModelData* row : d->picked->dataList()) picked.insert(row->userId());
     const QList<ImContactsModelData*> rows = source->dataList();
+    // Each id once: not yet picked, and not twice in the source.
+    QSet<qulonglong> seen;
+    seen.reserve(rows.size());
+    QList<const ImContactsModelData*> added;
+    added.reserve(rows.size());
     for (const ImContactsModelData* row : rows) {
-        if (picked.contains(row->userId())) continue;
-        picked.insert(row->userId());
-        d->picked->appendContact(row);
-        mirrorSelected(row->userId(), true);
+        const qulonglong id = row->userId();
+        if (d->picked->containsUser(id) || seen.contains(id)) continue;
+        seen.insert(id);
+        added.append(row);
     }
+    // One insertion into the picks, then the lists' "selected" marks.
+    d->picked->appendContacts(added);
+    QList<qulonglong> ids;
+    ids.reserve(added.size());
+    for (const ImContactsModelData* row : qAsConst(added)) ids.append(row->userId());
+    if (ImContactsModel* list = allContacts()) list->setSelectedByIds(ids, true);
+    d->search->setSelectedByIds(ids, true);
 }
 
 void InviteByContactsImpl::cancelAllSelectContacts(bool bSearch) {

@@ -1,7 +1,6 @@
 #include "invite/meetinginviteuserimpl.h"
 
 #include <QPointer>
-#include <QTimer>
 #include <cstring>
 
 #include "conference/confrecords.h"
@@ -12,14 +11,15 @@
 #include "im/imbizservice.h"
 #include "im/imsenddata.h"
 #include "invite/meetinginviteemailimpl.h"
-#include "invite/vlmeetinginviteemailhttp.h"
+#include "invite/vlmeetinginviteuserhttp.h"
 #include "shell/guicommon.h"
 #include "shell/loginusermgr.h"
 #include "shell/velmoraapp.h"
 #include "shell/vlerrormessage.h"
+#include "widgets/vldelaytimer.h"
 
 struct MeetingInviteUserImpl::Private {
-    VlMeetingInviteEmailHttp* http = nullptr;  // owned by the collector
+    VlMeetingInviteUserHttp* http = nullptr;  // owned by the collector
     IConfDataContainer* container = nullptr;
     int imTimeoutMs = kDefaultImTimeoutMs;
     quint64 run = 0;  // numbers each invitation, so that late IM answers find theirs
@@ -34,17 +34,17 @@ struct MeetingInviteUserImpl::Private {
     bool restDone = true;
     bool imDone = true;
     bool finished = true;
-    QStringList awaited;  // the REST batch whose answer is waited for
-    QTimer imTimer;
+    QStringList awaited;   // the REST batch whose answer is waited for
+    VLDelayTimer imTimer;  // on the manual clock in tests
 };
 
 MeetingInviteUserImpl::MeetingInviteUserImpl(QObject* parent) : QObject(parent), d(std::make_unique<Private>()) {
-    d->http = new VlMeetingInviteEmailHttp;
+    d->http = new VlMeetingInviteUserHttp;
     HomeRestEnv::addGcData(d->http);
-    connect(d->http, &VlMeetingInviteEmailHttp::sigSendEmailActionResult, this,
+    connect(d->http, &VlMeetingInviteUserHttp::httpApiActionResult, this,
             &MeetingInviteUserImpl::slotMeetingInviteUserHttpActionResult);
     d->imTimer.setSingleShot(true);
-    connect(&d->imTimer, &QTimer::timeout, this, [this] { imBatchAnswered(d->run, false); });
+    connect(&d->imTimer, &VLDelayTimer::timeout, this, [this] { imBatchAnswered(d->run, false); });
 }
 
 MeetingInviteUserImpl::~MeetingInviteUserImpl() {
@@ -86,7 +86,7 @@ void MeetingInviteUserImpl::sendNextRestBatch() {
     while (d->nextAddress < d->addresses.size()) {
         const QStringList batch = d->addresses.mid(d->nextAddress, kBatchSize);
         d->nextAddress += batch.size();
-        if (d->http->sendInviteEmail(d->roomId, batch, d->startText, d->zoneId)) {
+        if (d->http->inviteUsers(static_cast<int>(d->roomId), batch, d->startText, d->zoneId)) {
             d->awaited = batch;
             return;
         }
@@ -97,8 +97,8 @@ void MeetingInviteUserImpl::sendNextRestBatch() {
 }
 
 void MeetingInviteUserImpl::slotMeetingInviteUserHttpActionResult(int nResult, QVariant varInfo) {
-    if (d->restDone || !varInfo.canConvert<VlMeetingInviteEmail>()) return;
-    const VlMeetingInviteEmail info = varInfo.value<VlMeetingInviteEmail>();
+    if (d->restDone || !varInfo.canConvert<VlMeetingInviteUser>()) return;
+    const VlMeetingInviteUser info = varInfo.value<VlMeetingInviteUser>();
     if (info.param.roomId != d->roomId || info.param.users.toList() != d->awaited) return;
     d->awaited.clear();
     if (nResult != 0) emit sigErrorMsg(VLErrorMessage::WebServiceResultToMsg(nResult));

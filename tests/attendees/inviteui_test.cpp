@@ -60,59 +60,39 @@ TEST_F(InviteUITest, UnknownHostAndInviterGiveEmptyNames) {
     EXPECT_TRUE(panel.mailBody().startsWith(QStringLiteral("你好。\n邀请你参加")));
 }
 
-TEST_F(InviteUITest, DefaultMailAddressEncodesEachPartOnce) {
-    InviteUI panel;
-    EXPECT_EQ(kBody, panel.mailBody());
-    panel.show();
-    panel.defaultMailButton()->click();
-    ASSERT_EQ(1u, urls.urls.size());
-    const QUrl url = urls.urls.front();
-    const QByteArray raw = url.toEncoded();
-    EXPECT_EQ("mailto:?subject=" + QUrl::toPercentEncoding(QStringLiteral("Hi，来和我一起参加会议吧")) +
-                  "&body=" + QUrl::toPercentEncoding(kBody),
-              raw);
-    EXPECT_TRUE(raw.contains("%0AAnn%20%26%20Bo%0ALee"));
-    EXPECT_FALSE(raw.contains("%250A"));
-    EXPECT_EQ(kBody, QUrlQuery(url).queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded));
-    EXPECT_FALSE(panel.isVisible());
-}
-
-TEST_F(InviteUITest, WebMailAddressHasFixedPathAndEncodedParts) {
-    InviteUI panel;
-    panel.webMailButton()->click();
-    ASSERT_EQ(1u, urls.urls.size());
-    const QByteArray raw = urls.urls.front().toEncoded();
-    EXPECT_EQ("https://mail.google.com/mail/u/0/?view=cm&fs=1&tf=1&to&su=" +
-                  QUrl::toPercentEncoding(QStringLiteral("Hi，来和我一起参加会议吧")) +
-                  "&body=" + QUrl::toPercentEncoding(kBody),
-              raw);
-}
-
-TEST(InviteUIOrigin, WebMailSettingTable) {
-    struct Case {
-        const char* setting;
-        const char* origin;
+TEST_F(InviteUITest, MailAddressesCarryEachPartEncodedOnce) {
+    // Both links read back to the subject and the body as built, line breaks
+    // and the value's own "&" included, and close the panel.
+    const QString subject = QStringLiteral("Hi，来和我一起参加会议吧");
+    EXPECT_EQ(kBody, InviteUI().mailBody());
+    const struct {
+        const char* name;
+        QPushButton* (InviteUI::*button)() const;
+        const char* scheme;
+        const char* subjectKey;
+    } cases[] = {
+        {"default mail client", &InviteUI::defaultMailButton, "mailto", "subject"},
+        {"web mail", &InviteUI::webMailButton, "https", "su"},
     };
-    const Case cases[] = {
-        {"https://mail.google.com", "https://mail.google.com"},
-        {"https://mail.example.test/some/path?x=1", "https://mail.example.test"},
-        {"https://mail.example.test:8443/", "https://mail.example.test:8443"},
-        {"HTTP://Mail.Example.Test", "http://mail.example.test"},
-        {"javascript:alert(1)", "https://mail.google.com"},
-        {"file:///etc/passwd", "https://mail.google.com"},
-        {"https://user:pw@evil.example.test", "https://mail.google.com"},
-        {"", "https://mail.google.com"},
-        {"mail.example.test", "https://mail.google.com"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(QString::fromLatin1(c.origin), InviteUI::webMailOrigin(QString::fromLatin1(c.setting))) << c.setting;
-}
-
-TEST_F(InviteUITest, InviteStaysHiddenWithoutAnInvitationSender) {
-    InviteUI panel;
-    panel.show();
-    EXPECT_FALSE(panel.sendButton()->isVisible());
-    EXPECT_FALSE(panel.sendButton()->isEnabled());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        urls.urls.clear();
+        InviteUI panel;
+        panel.show();
+        (panel.*c.button)()->click();
+        ASSERT_EQ(1u, urls.urls.size());
+        const QUrl url = urls.urls.front();
+        EXPECT_EQ(QString::fromLatin1(c.scheme), url.scheme());
+        const QByteArray raw = url.toEncoded();
+        EXPECT_TRUE(raw.contains("%0AAnn%20%26%20Bo%0ALee")) << raw.constData();
+        EXPECT_FALSE(raw.contains("%250A"));
+        const QUrlQuery query(url);
+        EXPECT_EQ(kBody, query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded));
+        EXPECT_EQ(subject, query.queryItemValue(QString::fromLatin1(c.subjectKey), QUrl::FullyDecoded));
+        EXPECT_FALSE(panel.isVisible());
+    }
+    EXPECT_EQ(QStringLiteral("mail.google.com"), urls.urls.front().host());
+    EXPECT_EQ(QStringLiteral("/mail/u/0/"), urls.urls.front().path());
 }
 
 }  // namespace

@@ -204,6 +204,47 @@ TEST(ContactModel, RolesLookupsAndSelection) {
     EXPECT_EQ(none.count(), 0);
 }
 
+TEST(ContactModel, BatchAppendAndSelectionAnnounceOneChangeEach) {
+    ImContactsModel m;
+    QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const ImContactsModelData first = contact(1, QStringLiteral("one"));
+    m.appendContact(&first);
+    const ImContactsModelData a = contact(kWide, QStringLiteral("wide"), true);
+    const ImContactsModelData b = contact(3, QStringLiteral("three"));
+    const ImContactsModelData c = contact(4, QStringLiteral("four"), true);
+    QSignalSpy inserted(&m, &QAbstractItemModel::rowsInserted);
+    QSignalSpy counted(&m, &ImContactsModel::countChanged);
+    m.appendContacts({&a, nullptr, &b, &c});
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.at(0).at(1).toInt(), 1);
+    EXPECT_EQ(inserted.at(0).at(2).toInt(), 3);
+    EXPECT_EQ(counted.count(), 1);
+    EXPECT_EQ(names(m), QStringList({"one", "wide", "three", "four"}));
+    EXPECT_EQ(m.count(), 4);
+    EXPECT_EQ(m.selectCount(), 2);
+    EXPECT_EQ(m.findModelDataById(kWide), m.at(1));
+    EXPECT_TRUE(m.containsEmail(QStringLiteral("u3@demo.velmora.test")));
+    m.appendContacts({});
+    m.appendContacts({nullptr});
+    EXPECT_EQ(inserted.count(), 1);
+
+    // Unknown ids and rows already so are skipped; the changed rows go as one range.
+    QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
+    QSignalSpy selectCount(&m, &ImContactsModel::selectCountChanged);
+    m.setSelectedByIds({5, 3, kWide, 1}, true);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toModelIndex().row(), 0);
+    EXPECT_EQ(changed.at(0).at(1).toModelIndex().row(), 2);
+    EXPECT_EQ(changed.at(0).at(2).value<QVector<int>>(), QVector<int>({ImContactsModel::SelectedRole}));
+    EXPECT_EQ(selectCount.count(), 1);
+    EXPECT_EQ(m.selectCount(), 4);
+    m.setSelectedByIds({4}, false);
+    EXPECT_EQ(m.selectCount(), 3);
+    EXPECT_FALSE(m.at(3)->selected());
+    m.setSelectedByIds({5, 4}, false);  // nothing changes: nothing announced
+    EXPECT_EQ(changed.count(), 2);
+}
+
 TEST(ContactModel, RemovalKeepsCountsAndTables) {
     ImContactsModel m;
     QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);

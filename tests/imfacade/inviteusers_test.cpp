@@ -10,6 +10,7 @@
 #include "imfacadefixture.h"
 #include "invite/meetinginviteuserimpl.h"
 #include "shell/loginusermgr.h"
+#include "widgets/vlmanualclock.h"
 
 using namespace imfacade;
 
@@ -101,6 +102,29 @@ TEST_F(InviteUsersOverImTest, WithTheServerGoneTheInvitationStillEnds) {
     inviter.inviteUsers(kRoom, {}, {kAlice}, QDateTime::currentDateTimeUtc(), QString());
     ASSERT_TRUE(waitFor([&] { return finished.count() > 0; }, 20000));
     EXPECT_EQ(finished.count(), 1);
+}
+
+TEST_F(InviteUsersOverImTest, AnUnansweredInvitationEndsTheImChannelAtItsTimeOut) {
+    // The server relays the invitation but its answer to the inviter is lost:
+    // only the inviter's own time-out can end the IM channel.
+    VLManualClock clock;
+    MeetingInviteUserImpl inviter;
+    inviter.setContainer(&m_container);
+    inviter.setImTimeoutMs(5000);
+    QSignalSpy finished(&inviter, &MeetingInviteUserImpl::sigInviteFinished);
+    m_peer->shaping().dropReplies = 1;
+    inviter.inviteUsers(kRoom, {}, {kAlice, kAlice + 1}, QDateTime::currentDateTimeUtc(), QString());
+    ASSERT_TRUE(waitFor([&] { return !m_heard.empty(); }, 20000));
+    EXPECT_EQ(finished.count(), 0);
+    clock.advance(4999);
+    EXPECT_EQ(finished.count(), 0);
+    clock.advance(1);
+    EXPECT_EQ(finished.count(), 1);
+    // An answer that comes after all changes nothing.
+    clock.advance(10000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(m_heard.size(), 1u);
 }
 
 }  // namespace

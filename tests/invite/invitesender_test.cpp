@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimeZone>
 #include <vector>
 
@@ -15,17 +18,23 @@
 #include "../support/eventwait.h"
 #include "../support/restpeerharness.h"
 #include "../support/restsignin.h"
+#include "attendees/attendeeservices.h"
+#include "attendees/inviteui.h"
 #include "conference/confdatacontainer.h"
 #include "conference/confrecords.h"
 #include "config/confconfig.h"
 #include "contacts/imcontactsmodel.h"
 #include "contacts/imcontactsmodeldata.h"
+#include "database/cvelmoradb.h"
+#include "database/timezonedata.h"
 #include "database/timezonetables.h"
 #include "home/homerestenv.h"
 #include "home/vlmeetingstatus.h"
+#include "invite/emailinputtextedit.h"
 #include "invite/invitebycontactsimpl.h"
 #include "invite/meetinginviteemailimpl.h"
 #include "invite/meetinginviteuserimpl.h"
+#include "invite/vlmeetingee.h"
 #include "invite/vlmeetinginviteemailhttp.h"
 #include "shell/loginusermgr.h"
 
@@ -44,12 +53,23 @@ QStringList addresses(int count, int failAt = -1) {
 class InviteSenderTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // The shipped store (time zones), copied into a home of this
+        // process's own: CTest runs the cases side by side.
+        const QByteArray home = qgetenv("HOME") + "/p" + QByteArray::number(QCoreApplication::applicationPid());
+        QDir().mkpath(QString::fromLocal8Bit(home));
+        qputenv("HOME", home);
+        qputenv("XDG_CONFIG_HOME", home + "/.config");
+        qputenv("XDG_DATA_HOME", home + "/.local/share");
+        CVelmoraDb::setShippedPath(QString::fromStdString(testpaths::BinDir("/database/velmora.db")));
+        ASSERT_TRUE(CVelmoraDb::getInstance()->open());
+        TimeZoneData::reloadIfLoaded();
         ASSERT_NO_FATAL_FAILURE(resttest::RestPeerHarness::Start());
         HomeRestEnv::setThreadPool(resttest::RestPeerHarness::pool);
         HomeRestEnv::setCollector([](VelmoraGcData* data) { s_collected.push_back(data); });
         if (LoginUserMgr::getInstance() == nullptr) LoginUserMgr::createInstance();
     }
     static void TearDownTestSuite() {
+        CVelmoraDb::getInstance()->close();
         testgc::DisposeCollected(s_collected);
         HomeRestEnv::setThreadPool(nullptr);
         HomeRestEnv::setCollector(nullptr);
@@ -145,6 +165,9 @@ TEST_F(InviteSenderTest, StartTextAndZoneOfTheMeeting) {
         const char* zone;  // null: left out
     } cases[] = {
         {"an unknown code", QStringLiteral("no-such-code"), "2019-07-05 15:05:00", nullptr},
+        {"London", QStringLiteral("085"), "2019-07-05 15:05:00", "Europe/London"},
+        {"New York in summer", QStringLiteral("035"), "2019-07-05 10:05:00", "America/New_York"},
+        {"Tokyo", QStringLiteral("235"), "2019-07-05 23:05:00", "Asia/Tokyo"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -333,6 +356,72 @@ TEST_F(InviteSenderTest, PickingContactsAndInvitingThemInPickOrder) {
     page.cancelAllSelectContacts(false);
     EXPECT_EQ(page.selectContactsModel()->rowCount(), 0);
     EXPECT_TRUE(selectedIds(all).isEmpty());
+}
+
+class InviteUISendTest : public InviteSenderTest {
+protected:
+    void SetUp() override {
+        InviteSenderTest::SetUp();
+        m_config.InitConfig();
+        m_container.Init(nullptr, nullptr, &m_config, nullptr, nullptr, nullptr);
+        RoomInfo room;
+        room.RoomID = kRoom;
+        room.LoginRoomNo = 88000001;
+        room.StartTime = QDateTime(QDate(2019, 1, 5), QTime(9, 30), Qt::UTC).toSecsSinceEpoch();
+        m_container.SetCurrentRoom(room);
+        AttendeeServices::setContainer(&m_container);
+        setSystemTimeZoneIdProvider([] { return QByteArray("Asia/Tokyo"); });
+    }
+    void TearDown() override {
+        setSystemTimeZoneIdProvider(nullptr);
+        AttendeeServices::setContainer(nullptr);
+        InviteSenderTest::TearDown();
+    }
+    CConfConfig m_config;
+    CConfDataContainer m_container;
+};
+
+TEST_F(InviteUISendTest, TypedAddressesAreInvitedByTheServiceOrRefused) {
+    const struct {
+        const char* name;
+        const char* typed;
+        bool sent;  // else refused: the panel stays open with the text
+        QStringList users;
+    } cases[] = {
+        {"one address, not yet a chip", "ann@x.org", true, {"ann@x.org"}},
+        {"two chips", "ann@x.org;bo@y.org;", true, {"ann@x.org", "bo@y.org"}},
+        {"not an address", "abc", false, {}},
+        {"a chip and then no address", "ann@x.org;abc", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resttest::RestPeerHarness::peer->ClearRequests();
+        InviteUI panel;
+        panel.show();
+        QSignalSpy finished(panel.inviter(), &MeetingInviteUserImpl::sigInviteFinished);
+        EXPECT_FALSE(panel.sendButton()->isEnabled());
+        QTest::keyClicks(panel.meetingee()->editor(), QString::fromLatin1(c.typed));
+        EXPECT_TRUE(panel.sendButton()->isEnabled());
+        panel.sendButton()->click();
+        EXPECT_EQ(panel.isVisible(), !c.sent);
+        if (!c.sent) {
+            EXPECT_FALSE(panel.meetingee()->text().isEmpty());
+            EXPECT_EQ(finished.count(), 0);
+            continue;
+        }
+        EXPECT_TRUE(panel.meetingee()->text().isEmpty());
+        EXPECT_TRUE(panel.meetingee()->addresses().isEmpty());
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return finished.count() > 0; }, kWaitMs));
+        ASSERT_EQ(invites().size(), 1u);
+        const QJsonObject body = invites()[0];
+        EXPECT_EQ(body.value("roomId").toVariant().toLongLong(), static_cast<qint64>(kRoom));
+        QStringList users;
+        for (const QJsonValue& user : body.value("users").toArray()) users << user.toString();
+        EXPECT_EQ(users, c.users);
+        // The room's start in the user's own zone, with that zone's id.
+        EXPECT_EQ(body.value("startTime").toString(), QStringLiteral("2019-01-05 18:30:00"));
+        EXPECT_EQ(body.value("timeZoneInfo").toString(), QStringLiteral("Asia/Tokyo"));
+    }
 }
 
 }  // namespace

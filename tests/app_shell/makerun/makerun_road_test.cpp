@@ -60,6 +60,32 @@ TEST_F(MakeRunRoad, ChatWithTheScriptedParticipant) {
     ASSERT_NO_FATAL_FAILURE(Shot(QStringLiteral("08-chat-e-answered")));
 }
 
+// The invitation window from the meeting: the toolbar's invite button opens
+// it (with its pages, no longer an empty window); its close button closes it.
+TEST_F(MakeRunRoad, InvitationWindowFromTheMeeting) {
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    QString me;
+    ASSERT_NO_FATAL_FAILURE(JoinByNumber(QStringLiteral("09-invite"), &me));
+    std::vector<XWindow> windows = Windows();
+    const XWindow* meeting = Find(windows, IsMeeting);
+    ASSERT_NE(nullptr, meeting);
+    // The invite button: first of the bottom bar's middle group (invite,
+    // participants, chat, polls), 48 pixels apart.
+    const QPoint invite = meeting->rect.topLeft() + QPoint(meeting->rect.width() / 2 - 72, meeting->rect.height() - 29);
+    Click(invite);
+    // 813 x 580 and the drop shadow on each side.
+    auto isInvitation = [](const XWindow& w) { return w.rect.size() == QSize(825, 592); };
+    ASSERT_TRUE(WaitFor([&] { return Find(windows = Windows(), isInvitation) != nullptr; }))
+        << "no invitation window; windows: " << Describe(windows).toStdString();
+    const XWindow invitation = *Find(windows, isInvitation);
+    ASSERT_NO_FATAL_FAILURE(Shot(QStringLiteral("09-invite-d-window")));
+    // The window stays on top over the bottom bar: its title bar's close
+    // button (right end of the 40-pixel bar inside the shadow) closes it.
+    Click(invitation.rect.topLeft() + QPoint(invitation.rect.width() - 24, 25));
+    ASSERT_TRUE(WaitFor([&] { return Find(windows = Windows(), isInvitation) == nullptr; }))
+        << "the close button did not close the window";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

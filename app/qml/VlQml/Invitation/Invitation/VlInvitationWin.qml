@@ -1,5 +1,6 @@
-// Window of O_InvitationMgr: a titled window that follows its manager until the
-// window's own content is built.
+// The meeting invitation window of O_InvitationMgr: invitations by contacts
+// and by e-mail for the manager's room. It stays on top while the user is in
+// a meeting.
 import QtQuick 2.15
 import QtQuick.Window 2.15
 import Controls 1.0
@@ -7,21 +8,29 @@ import Globle 1.0
 
 VlWindow {
     id: win
-    // No content yet: the manager keeps the window closed.
-    readonly property bool placeholder: true
+    objectName: "VlInvitationWin"
 
-    width: 480 + GlobalStyle.gDropShadowSize * 2
-    height: 320 + GlobalStyle.gDropShadowSize * 2
-    title: O_VlLan.lanValue(O_VlLan.curLanIndex, "VL10522", "Velmora")
+    readonly property bool inMeeting: typeof O_vlMeetingStatus !== "undefined" && O_vlMeetingStatus
+                                      ? O_vlMeetingStatus.isInMeeting : false
+
+    width: 813 + GlobalStyle.gDropShadowSize * 2
+    height: 580 + GlobalStyle.gDropShadowSize * 2
+    title: O_VlLan.lanValue(O_VlLan.curLanIndex, "VL10490", "邀请与会者")
+    flags: Qt.Window | Qt.FramelessWindowHint | (win.inMeeting ? Qt.WindowStaysOnTopHint : 0)
     titleBar: null
 
     Component {
         id: comTitle
-        VlWindowTitle { titleText: win.title }
+        VlWindowTitle {
+            objectName: "invitationTitle"
+            titleText: win.title
+            maxEnable: false
+            minEnable: false
+        }
     }
     Component {
         id: comContent
-        VlContent {}
+        InvitationContainer { window: win }
     }
 
     Connections {
@@ -29,17 +38,24 @@ VlWindow {
         function onSignalShow() {
             win.titleBar = comTitle
             win.content = comContent
-            win.x = O_vlScreen.priX + (O_vlScreen.priW - win.width) / 2
-            win.y = O_vlScreen.priY + (O_vlScreen.priH - win.height) / 2
+            win.x = O_vlScreen.priX + (O_vlScreen.priW - win.width) / 2 + Math.floor(Math.random() * 30) + 1
+            win.y = O_vlScreen.priY + (O_vlScreen.priH - win.height) / 2 + Math.floor(Math.random() * 30) + 1
             win.visible = true
             win.preShow()
         }
-        function onSignalActive() { win.requestActivate() }
+        function onSignalActive() {
+            win.raise()
+            win.requestActivate()
+        }
         function onSignalClose() { win.preClose() }
         function onSignalImmediateClose() { win.immediateClose() }
         function onSignalMinimize() { win.showMinimized() }
     }
-    onSignalRealShow: O_InvitationMgr.setShowState(true)
+    onSignalRealShow: {
+        O_InvitationMgr.setShowState(true)
+        if (win.contentBarObj && typeof win.contentBarObj.windowShown === "function")
+            win.contentBarObj.windowShown()
+    }
     onSignalRealClose: {
         win.titleBar = null
         win.content = null

@@ -1,5 +1,6 @@
-// Window of O_NoLoginInvitationMgr: a titled window that follows its manager until the
-// window's own content is built.
+// The invitation window of a guest (O_NoLoginInvitationMgr): mail client,
+// web mail and copies of the invitation and the link. It stays on top while
+// the user is in a meeting.
 import QtQuick 2.15
 import QtQuick.Window 2.15
 import Controls 1.0
@@ -7,21 +8,29 @@ import Globle 1.0
 
 VlWindow {
     id: win
-    // No content yet: the manager keeps the window closed.
-    readonly property bool placeholder: true
+    objectName: "VlNoLoginInvitationWin"
 
-    width: 480 + GlobalStyle.gDropShadowSize * 2
-    height: 320 + GlobalStyle.gDropShadowSize * 2
-    title: O_VlLan.lanValue(O_VlLan.curLanIndex, "VL10522", "Velmora")
+    readonly property bool inMeeting: typeof O_vlMeetingStatus !== "undefined" && O_vlMeetingStatus
+                                      ? O_vlMeetingStatus.isInMeeting : false
+
+    width: 400 + GlobalStyle.gDropShadowSize * 2
+    height: 294 + GlobalStyle.gDropShadowSize * 2
+    title: O_VlLan.lanValue(O_VlLan.curLanIndex, "VL10490", "邀请与会者")
+    flags: Qt.Window | Qt.FramelessWindowHint | (win.inMeeting ? Qt.WindowStaysOnTopHint : 0)
     titleBar: null
 
     Component {
         id: comTitle
-        VlWindowTitle { titleText: win.title }
+        VlWindowTitle {
+            objectName: "noLoginInvitationTitle"
+            titleText: win.title
+            maxEnable: false
+            minEnable: false
+        }
     }
     Component {
         id: comContent
-        VlContent {}
+        VlNoLoginInvitationContent { window: win }
     }
 
     Connections {
@@ -29,12 +38,15 @@ VlWindow {
         function onSignalShow() {
             win.titleBar = comTitle
             win.content = comContent
-            win.x = O_vlScreen.priX + (O_vlScreen.priW - win.width) / 2
-            win.y = O_vlScreen.priY + (O_vlScreen.priH - win.height) / 2
+            win.x = O_vlScreen.priX + (O_vlScreen.priW - win.width) / 2 + Math.floor(Math.random() * 40) + 1
+            win.y = O_vlScreen.priY + (O_vlScreen.priH - win.height) / 2 + Math.floor(Math.random() * 40) + 1
             win.visible = true
             win.preShow()
         }
-        function onSignalActive() { win.requestActivate() }
+        function onSignalActive() {
+            win.raise()
+            win.requestActivate()
+        }
         function onSignalClose() { win.preClose() }
         function onSignalImmediateClose() { win.immediateClose() }
         function onSignalMinimize() { win.showMinimized() }
