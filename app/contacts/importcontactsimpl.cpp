@@ -17,9 +17,21 @@ ImportContactsImpl::ImportContactsImpl(QObject* parent) : QObject(parent) {
     qRegisterMetaType<QList<Im::FriendImportInfo>>("QList<Im::FriendImportInfo>");
     m_connection = connect(ImBizService::getInstance(), &ImBizService::sgl_friendImport, this,
                            &ImportContactsImpl::slotImportContactsResult);
+    m_timeoutConnection = connect(ImBizService::getInstance(), &ImBizService::sgl_requestTimeout, this,
+                                  &ImportContactsImpl::slotRequestTimeout);
 }
 
-ImportContactsImpl::~ImportContactsImpl() { disconnect(m_connection); }
+ImportContactsImpl::~ImportContactsImpl() {
+    disconnect(m_connection);
+    disconnect(m_timeoutConnection);
+}
+
+void ImportContactsImpl::slotRequestTimeout(uint32_t packageId, uint16_t commandId) {
+    // 0x201: the friend-import reply that did not come.
+    if (commandId != 0x201 || !m_busy || !m_pendingPackages.contains(packageId)) return;
+    Im::User::FriendImportRsp none;
+    slotImportContactsResult(packageId, Im::ImResponseTimeout, none, true);
+}
 
 void ImportContactsImpl::importContacts(const QList<Im::FriendImportInfo>& contacts, int preCounted) {
     m_preCounted = preCounted;

@@ -3,7 +3,10 @@
 // previous reply), adds up the counts the service reports and ends with one
 // sigImportFinished carrying the text for a toast. Every instance hears every
 // import reply; only its own packages count. A reply that counts nothing of
-// its batch ends the import instead of sending the same batch again.
+// its batch ends the import instead of sending the same batch again. The
+// facade reports a timed-out reply without its package id, so the time-out
+// of one of this import's packages is taken from the facade's time-out
+// signal, which names it.
 //
 // Thread: the UI thread.
 #pragma once
@@ -35,6 +38,7 @@ signals:
 public slots:
     void slotImportContactsResult(uint32_t pkgId, Im::ImResponseStatus status, Im::User::FriendImportRsp& rsp,
                                   bool bLast);
+    void slotRequestTimeout(uint32_t packageId, uint16_t commandId);
 
 private:
     // Sends entries [from, from + batch); the package id, 0 when not sent.
@@ -48,4 +52,5 @@ private:
     int m_preCounted = 0;
     bool m_busy = false;
     QMetaObject::Connection m_connection;
+    QMetaObject::Connection m_timeoutConnection;
 };

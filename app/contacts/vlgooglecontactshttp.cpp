@@ -2,6 +2,7 @@
 
 #include "contacts/addressbookreader.h"
 #include "home/homerestenv.h"
+#include "login/vloauthcodeflow.h"
 #include "rest/rawhttpapiaction.h"
 #include "shell/configmgr.h"
 #include "shell/loginuser.h"
@@ -24,10 +25,12 @@ bool VlGoogleContactsHttp::requestContacts(const QString& token) {
     ConfigMgr* config = ConfigMgr::getInstance();
     ThirdContactsConfig* google = config != nullptr ? config->thirdContactsConfig(config->google()) : nullptr;
     if (user == nullptr || user->userId() == 0 || google == nullptr || token.isEmpty()) return false;
+    // The token goes only over https (loopback excepted).
+    if (!VLOAuthCodeFlow::isAllowedEndpoint(QUrl(google->resultUrl().trimmed(), QUrl::StrictMode))) return false;
     RawHttpApiParam param;
     param.userId = user->userId();
     param.account = user->email().toStdString();
-    param.url = google->resultUrl().toStdString();
+    param.url = google->resultUrl().trimmed().toStdString();
     param.headers.insert(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token);
     m_action->Execute(&param);
     return true;

@@ -57,8 +57,10 @@ bool VlOutlookContactsHttp::requestContacts(const QString& token) {
     ConfigMgr* config = ConfigMgr::getInstance();
     ThirdContactsConfig* outlook = config != nullptr ? config->thirdContactsConfig(config->outlook()) : nullptr;
     if (signedInUser() == nullptr || outlook == nullptr || token.isEmpty()) return false;
-    m_pageCap = configuredPageCap();
     m_firstUrl = QUrl(outlook->resultUrl().trimmed(), QUrl::StrictMode);
+    // The token goes only over https (loopback excepted).
+    if (!VLOAuthCodeFlow::isAllowedEndpoint(m_firstUrl)) return false;
+    m_pageCap = configuredPageCap();
     send(outlook->resultUrl().trimmed(), QStringLiteral("Bearer ") + token);
     return true;
 }

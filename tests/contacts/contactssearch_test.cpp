@@ -82,8 +82,9 @@ TEST_F(SearchTest, FindsNamesAndAddresses) {
         SCOPED_TRACE(c.name);
         impl->searchContacts(c.list, c.key);
         EXPECT_EQ(found(), c.want);
-        if (c.list == 1)
+        if (c.list == 1) {
             for (const ImContactsModelData* r : impl->searchContactsModel()->dataList()) EXPECT_NE(r->ustate(), -1);
+        }
     }
 }
 

@@ -133,8 +133,11 @@ TEST_F(ImportTest, ATimeOutEndsTheImportWithWhatWasAdded) {
     start();
     ImBizService::getInstance()->connection()->setRequestTimeout(300);
     // The first reply arrives; the second is never answered.
-    QObject::connect(ImBizService::getInstance(), &ImBizService::sgl_friendImport, m_peer.get(),
-                     [this] { m_peer->shaping().silent = true; });
+    bool first = true;
+    QObject::connect(ImBizService::getInstance(), &ImBizService::sgl_friendImport, m_peer.get(), [this, &first] {
+        if (first) m_peer->shaping().dropReplies = 1;
+        first = false;
+    });
     ImportContactsImpl importer;
     const Outcome o = run(importer, entries(250), 0);
     EXPECT_EQ(m_peer->importBatches(), QList<int>({100, 100}));
@@ -179,7 +182,7 @@ protected:
 }  // namespace
 
 TEST_F(AddByAddressTest, TypedAddressesBecomeEntries) {
-    const QString long129 = QString(120, QLatin1Char('x')) + QStringLiteral("@long.test");
+    const QString long129 = QString(119, QLatin1Char('x')) + QStringLiteral("@long.test");
     struct Case {
         const char* name;
         QString typed;

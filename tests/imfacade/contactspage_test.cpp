@@ -21,6 +21,7 @@
 #include "shell/loginusermgr.h"
 #include "shell/messageboxmanage.h"
 #include "shell/vlsignaler.h"
+#include "widgets/vlpushbutton.h"
 
 using namespace imfacade;
 
@@ -87,7 +88,7 @@ TEST_F(ContactsPageTest, DeletingAsksFirst) {
         MeessageBoxCell* box = nullptr;
         ASSERT_TRUE(waitFor([&] { return (box = msgboxtest::Shown()) != nullptr; }));
         EXPECT_EQ(box->text(), QString::fromUtf8("确定将该ann从联系人中删除？"));
-        box->reply(c.reply);
+        (c.reply == MessageBoxReplyYes ? box->yesButton() : box->noButton())->click();
         msgboxtest::Flush();
         if (!c.sent) {
             QCoreApplication::processEvents();
@@ -115,7 +116,7 @@ TEST_F(ContactsPageTest, DeletingAnotherContactLeavesTheDetailWindow) {
     m_mgr->contactsImpl()->removeContacts(kWideFriend);
     MeessageBoxCell* box = nullptr;
     ASSERT_TRUE(waitFor([&] { return (box = msgboxtest::Shown()) != nullptr; }));
-    box->reply(MessageBoxReplyYes);
+    box->yesButton()->click();
     ASSERT_TRUE(waitFor([&] { return m_peer->requestCount(0x204) == 1; }));
     EXPECT_EQ(closed.count(), 0);
 }
@@ -131,7 +132,7 @@ TEST_F(ContactsPageTest, UnsentDeletionSaysSoAndUnknownIdsAskNothing) {
     MeessageBoxCell* box = nullptr;
     ASSERT_TRUE(waitFor([&] { return (box = msgboxtest::Shown()) != nullptr; }));
     ImBizService::getInstance()->logout();  // nothing goes out any more
-    box->reply(MessageBoxReplyYes);
+    box->yesButton()->click();
     msgboxtest::Flush();
     MeessageBoxCell* info = nullptr;
     ASSERT_TRUE(waitFor([&] { return (info = msgboxtest::Shown()) != nullptr && info != box; }));
@@ -283,7 +284,9 @@ TEST_F(ContactDetailTest, RenamingAnswersOnlyItsOwnRequests) {
         EXPECT_EQ(QString::fromStdString(lastRename().remark_name()), c.remark);
         EXPECT_EQ(failed.count(), c.failed ? 1 : 0);
         ASSERT_EQ(toasts.count(), c.toast.isEmpty() ? 0 : 1);
-        if (!c.toast.isEmpty()) EXPECT_EQ(toasts.first().at(0).toString(), c.toast);
+        if (!c.toast.isEmpty()) {
+            EXPECT_EQ(toasts.first().at(0).toString(), c.toast);
+        }
     }
     // A rename made elsewhere in the program: this window stays quiet.
     ContactsDetailImpl impl;

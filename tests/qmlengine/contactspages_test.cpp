@@ -12,6 +12,7 @@
 #include "contacts/imcontactsmgr.h"
 #include "contacts/imcontactsmodel.h"
 #include "contacts/imcontactsmodeldata.h"
+#include "contacts/vlcontactsdetailwinmgr.h"
 #include "home/vlmeetingstatus.h"
 #include "qmlfixture.h"
 #include "shell/cvllanguagemanager.h"
@@ -56,6 +57,19 @@ protected:
         EXPECT_NE(m_window, nullptr) << component.errorString().toStdString();
         if (!m_window) return nullptr;
         return m_window->property("page").value<QQuickItem*>();
+    }
+    // A menu's item by objectName (menu items live in the menu's content
+    // model, not among its children).
+    static QObject* menuItem(QObject* menu, const char* name) {
+        const int count = menu->property("count").toInt();
+        for (int i = 0; i < count; ++i) {
+            QQuickItem* item = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+            if (item != nullptr && item->objectName() == QLatin1String(name)) return item;
+        }
+        ADD_FAILURE() << "no menu item " << name;
+        static QObject none;
+        return &none;
     }
     static QString text(QObject* root, const char* name) {
         QObject* o = find(root, QString::fromLatin1(name));
@@ -122,11 +136,14 @@ TEST_F(ContactsPagesTest, MenuItemsFollowTheRow) {
         for (auto it = all->roleNames().constBegin(); it != all->roleNames().constEnd(); ++it)
             row.insert(QString::fromLatin1(it.value()), index.data(it.key()));
         menu->setProperty("modelData", row);
-        EXPECT_EQ(find(menu, "menuChat")->property("visible").toBool(), c.chat);
-        EXPECT_EQ(find(menu, "menuInvite")->property("visible").toBool(), c.invite);
-        EXPECT_EQ(find(menu, "menuStartMeeting")->property("enabled").toBool(), c.start);
+        QMetaObject::invokeMethod(menu, "userOpen", Q_ARG(QVariant, 10), Q_ARG(QVariant, 10));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return menu->property("opened").toBool(); }, 5000));
+        EXPECT_EQ(menuItem(menu, "menuChat")->property("visible").toBool(), c.chat);
+        EXPECT_EQ(menuItem(menu, "menuInvite")->property("visible").toBool(), c.invite);
+        EXPECT_EQ(menuItem(menu, "menuStartMeeting")->property("enabled").toBool(), c.start);
         for (const char* always : {"menuDetails", "menuEdit", "menuDelete"})
-            EXPECT_TRUE(find(menu, always)->property("visible").toBool()) << always;
+            EXPECT_TRUE(menuItem(menu, always)->property("visible").toBool()) << always;
+        QMetaObject::invokeMethod(menu, "userClose");
     }
     VlMeetingStatus::getInstance()->setIsInMeeting(false);
 }
@@ -160,4 +177,36 @@ TEST_F(ContactsPagesTest, ClosingInBackModeReturnsToTheAddPage) {
     QMetaObject::invokeMethod(container, "closeClicked");
     EXPECT_EQ(container->property("currentKey").toString(), QStringLiteral("AddContacts"));
     EXPECT_EQ(m_window->property("closeOpaType").toInt(), 1);
+}
+
+TEST_F(ContactsPagesTest, DetailWindowKeepsTheNameWhenOnlyBlanksAreSaved) {
+    VlContactsDetailWinMgr* win = VlContactsDetailWinMgr::getInstance();
+    ImContactsModelData contact;
+    contact.setUserId(quint64(1) << 33);
+    contact.setRemarkName(QStringLiteral("<b>Ann</b>"));
+    contact.setEmail(QStringLiteral("ann@x.test"));
+    contact.setFstate(1);
+    contact.setUstate(-1);
+    win->setContactData(contact, true);
+    QQuickItem* content = show("import Contract 1.0", "VlContactsDetailContainer");
+    ASSERT_NE(content, nullptr);
+    // Names are plain text; the invitation area is there for a contact
+    // without an account; a friend is not offered to be added.
+    EXPECT_EQ(text(content, "remarkName"), QStringLiteral("<b>Ann</b>"));
+    EXPECT_TRUE(find(content, QStringLiteral("inviteArea"))->property("visible").toBool())
+        << content->height() << " " << content->property("ustate").toInt() << " "
+        << find(content, QStringLiteral("detailHead"))->property("height").toDouble();
+    EXPECT_FALSE(find(content, QStringLiteral("addToContactsButton"))->property("visible").toBool());
+    QObject* field = find(content, QStringLiteral("nameField"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("<b>Ann</b>"));
+    QObject* impl = content->property("impl").value<QObject*>();
+    QSignalSpy failed(impl, SIGNAL(sigModifyRemarkNameFailed()));
+    field->setProperty("text", QStringLiteral("  \t "));
+    QMetaObject::invokeMethod(content, "save");
+    // Put back, nothing asked of the service, still editing.
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("<b>Ann</b>"));
+    EXPECT_EQ(failed.count(), 0);
+    EXPECT_TRUE(win->isEdit());
+    win->setIsEdit(false);
 }

@@ -93,7 +93,7 @@ Item {
     Item {
         objectName: "emptyState"
         anchors.fill: parent
-        visible: list.count === 0
+        visible: !root.model || root.model.count === 0
         Image {
             id: emptyPicture
             anchors.horizontalCenter: parent.horizontalCenter
