@@ -11,11 +11,13 @@
 #include <QApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QtQml>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 
+#include "config/velmoragcdata.h"
 #include "contacts/contactsoauthsignin.h"
 #include "contacts/googlecontactsimpl.h"
 #include "contacts/outlookcontactsimpl.h"
@@ -346,6 +348,8 @@ int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     qmltest::CreateShell();
+    qmlRegisterType<GoogleContactsImpl>("VlImpl", 1, 0, "GoogleContactsImpl");
+    qmlRegisterType<OutlookContactsImpl>("VlImpl", 1, 0, "OutlookContactsImpl");
     s_oauth = new oauthpeer::OAuthPeer(ProviderOptions());
     std::string error;
     if (!s_oauth->Start(&error)) {

@@ -133,7 +133,8 @@ TEST_F(ContactsPagesTest, MenuItemsFollowTheRow) {
         VlMeetingStatus::getInstance()->setIsInMeeting(c.inMeeting);
         const QModelIndex index = all->index(all->dataList().indexOf(all->modelDataById(c.row)));
         QVariantMap row;
-        for (auto it = all->roleNames().constBegin(); it != all->roleNames().constEnd(); ++it)
+        const QHash<int, QByteArray> roles = all->roleNames();
+        for (auto it = roles.constBegin(); it != roles.constEnd(); ++it)
             row.insert(QString::fromLatin1(it.value()), index.data(it.key()));
         menu->setProperty("modelData", row);
         QMetaObject::invokeMethod(menu, "userOpen", Q_ARG(QVariant, 10), Q_ARG(QVariant, 10));
@@ -190,12 +191,11 @@ TEST_F(ContactsPagesTest, DetailWindowKeepsTheNameWhenOnlyBlanksAreSaved) {
     win->setContactData(contact, true);
     QQuickItem* content = show("import Contract 1.0", "VlContactsDetailContainer");
     ASSERT_NE(content, nullptr);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return content->height() > 0; }, 5000));
     // Names are plain text; the invitation area is there for a contact
     // without an account; a friend is not offered to be added.
     EXPECT_EQ(text(content, "remarkName"), QStringLiteral("<b>Ann</b>"));
-    EXPECT_TRUE(find(content, QStringLiteral("inviteArea"))->property("visible").toBool())
-        << content->height() << " " << content->property("ustate").toInt() << " "
-        << find(content, QStringLiteral("detailHead"))->property("height").toDouble();
+    EXPECT_TRUE(find(content, QStringLiteral("inviteArea"))->property("visible").toBool());
     EXPECT_FALSE(find(content, QStringLiteral("addToContactsButton"))->property("visible").toBool());
     QObject* field = find(content, QStringLiteral("nameField"));
     ASSERT_NE(field, nullptr);
