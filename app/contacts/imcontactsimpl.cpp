@@ -61,12 +61,16 @@ void ImContactsImpl::runSearch() {
                               : m_groupType == 1 ? mgr->velmoraContactsModel()
                                                  : nullptr;
     if (source == nullptr) return;
-    m_searchModel->clear();
+    QList<const ImContactsModelData*> matches;
     for (const ImContactsModelData* row : source->dataList()) {
         if (row->remarkName().contains(m_keyword, Qt::CaseInsensitive) ||
             row->email().contains(m_keyword, Qt::CaseInsensitive))
-            m_searchModel->appendContact(row);
+            matches.append(row);
     }
+    // The same contacts as before (a state push, a rename): patched in place.
+    if (m_searchModel->refreshInPlace(matches)) return;
+    m_searchModel->clear();
+    for (const ImContactsModelData* row : matches) m_searchModel->appendContact(row);
 }
 
 void ImContactsImpl::slotUpdateImContacts() { runSearch(); }

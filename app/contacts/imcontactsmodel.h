@@ -55,6 +55,10 @@ public:
 
     // Appends a copy of contact as the new last row; never sorts.
     void appendContact(const ImContactsModelData* contact);
+    // When `rows` hold the same ids in the same order as this model, copies
+    // each into its row in place and announces one change over all rows;
+    // false (nothing changed) otherwise.
+    bool refreshInPlace(const QList<const ImContactsModelData*>& rows);
     bool removeAt(int row);
     bool removeContact(qulonglong userId);
     bool removeContacts(const QList<ImContactsModelData*>& contacts);

@@ -131,3 +131,20 @@ TEST_F(SearchTest, DetailWindowCopiesTheRowAndFollowsUpdates) {
     EXPECT_EQ(win->getContactsData()->remarkName(), QStringLiteral("Kalle B"));
     VlContactsDetailWinMgr::destroyInstance();
 }
+
+TEST_F(SearchTest, AStatePushPatchesTheOpenResultInPlace) {
+    ImContactsImpl* impl = m_mgr->contactsImpl();
+    ImContactsModel* results = impl->searchContactsModel();
+    impl->searchContacts(0, QStringLiteral("al"));
+    ASSERT_EQ(found().size(), 4);
+    const ImContactsModelData* kalle = results->modelDataById(12);
+    QSignalSpy reset(results, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(results, &QAbstractItemModel::dataChanged);
+    m_mgr->slotContactsStateChange({{12, Im::ImUserStateMeeting}});
+    // The same rows, their state changed and announced; no reset.
+    EXPECT_EQ(results->modelDataById(12), kalle);
+    EXPECT_EQ(kalle->ustate(), 2);
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_EQ(results->index(1).data(ImContactsModel::UstateRole).toInt(), 2);
+}

@@ -11,11 +11,11 @@
 #include <QApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
-#include <QtQml>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtQml>
 
 #include "config/velmoragcdata.h"
 #include "contacts/contactsoauthsignin.h"

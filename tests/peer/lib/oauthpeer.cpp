@@ -371,7 +371,8 @@ void OAuthPeer::Impl::TokenEndpoint(const std::string& provider, const httplib::
     ++tokenRequests;
     if (fault.load() == Fault::TokenStall) {
         std::unique_lock<std::mutex> guard(lock);
-        stopped.wait_for(guard, std::chrono::seconds(20), [this] { return stopping; });
+        stopped.wait_for(guard, std::chrono::seconds(20),
+                         [this] { return stopping || fault.load() != Fault::TokenStall; });
         JsonError(res, 503, "temporarily_unavailable");
         return;
     }
@@ -502,7 +503,14 @@ void OAuthPeer::Stop() {
 int OAuthPeer::Port() const { return m_impl->port; }
 std::string OAuthPeer::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(m_impl->port); }
 std::string OAuthPeer::RedirectUri() const { return m_impl->Redirect(); }
-void OAuthPeer::SetFault(Fault fault) { m_impl->fault = fault; }
+void OAuthPeer::SetFault(Fault fault) {
+    {
+        std::lock_guard<std::mutex> guard(m_impl->lock);
+        m_impl->fault = fault;
+    }
+    // A stalled token request ends when the stall is switched off.
+    m_impl->stopped.notify_all();
+}
 int OAuthPeer::TokenRequests() const { return m_impl->tokenRequests; }
 int OAuthPeer::UserInfoRequests() const { return m_impl->userInfoRequests; }
 int OAuthPeer::ContactsRequests() const { return m_impl->contactsRequests; }
