@@ -1,7 +1,7 @@
 // The contacts group of the search results: the contacts controller's
 // search result, in the contacts pages' row, the key highlighted.
 import QtQuick 2.15
-import Contract 1.0
+import "../../Contract/Contract" as Contract
 
 VlSearchGroup {
     id: root
@@ -12,9 +12,9 @@ VlSearchGroup {
 
     titleKey: "VL00917"
     titleText: "联系人"
-    model: root.contacts ? root.contacts.searchContactsModel() : null
+    model: root.contacts && typeof root.contacts.searchContactsModel === "function" ? root.contacts.searchContactsModel() : null
     rowDelegate: Component {
-        VlContactsItemDelegate {
+        Contract.VlContactsItemDelegate {
             height: 60
             rowData: parent ? parent.rowData : null
             highlightKey: root.key
