@@ -62,7 +62,7 @@ PACKAGES=(
   qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-layouts
   qml-module-qtquick-controls qml-module-qtquick-controls2 qml-module-qtquick-templates2
   qml-module-qtgraphicaleffects qml-module-qttest qml-module-qtqml-models2
-  qtwebengine5-dev libqt5x11extras5-dev
+  qtwebengine5-dev libqt5x11extras5-dev qml-module-qtwebengine
   libyuv-dev libxvidcore-dev fonts-liberation libtiff-dev
   libmfx-dev
   fonts-material-design-icons-iconfont fonts-noto-cjk

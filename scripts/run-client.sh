@@ -65,7 +65,7 @@ oauth_out="$home/peer_oauth.out"
 oauth_fifo="$home/peer_oauth.in"
 rm -f "$oauth_fifo" "$oauth_out"
 mkfifo "$oauth_fifo"
-"$bin/peer_oauth" --port 0 <"$oauth_fifo" >"$oauth_out" 2>"$oauth_log" &
+"$bin/peer_oauth" --port 0 --config "$config" <"$oauth_fifo" >"$oauth_out" 2>"$oauth_log" &
 oauth_pid=$!
 exec 6>"$oauth_fifo"
 cleanup() {
@@ -120,6 +120,24 @@ cat >"$key_dir/thirdconfig.xml" <<XML
       <ResultUrl>$oauth/facebook/me?fields=id,name,email,first_name,last_name,locale</ResultUrl>
     </Third>
   </ThirdLogin>
+  <ThirdContacts>
+    <Third>
+      <ThirdName>Google</ThirdName>
+      <RedirectUrl>$oauth/done</RedirectUrl>
+      <OAuthUrl>$oauth/google/auth?client_id=velmora-demo-google&amp;scope=contacts.readonly</OAuthUrl>
+      <TokenUrl>$oauth/google/token</TokenUrl>
+      <ResultUrl>$oauth/google/m8/feeds/contacts/default/full?alt=json&amp;max-results=5000</ResultUrl>
+      <ResultRequestHeader></ResultRequestHeader>
+    </Third>
+    <Third>
+      <ThirdName>Outlook</ThirdName>
+      <RedirectUrl>$oauth/done</RedirectUrl>
+      <OAuthUrl>$oauth/outlook/auth?client_id=velmora-demo-outlook&amp;scope=contacts.read</OAuthUrl>
+      <TokenUrl>$oauth/outlook/token</TokenUrl>
+      <ResultUrl>$oauth/outlook/api/v2.0/me/contacts</ResultUrl>
+      <ResultRequestHeader></ResultRequestHeader>
+    </Third>
+  </ThirdContacts>
 </root>
 XML
 "$bin/velmora-datafile" encipher --key-file "$key_dir/demo.key" "$key_dir/thirdconfig.xml" "$data_dir/thirdconfig.data"

@@ -1,14 +1,57 @@
-// GoogleContactsImpl: the object of QML type GoogleContactsImpl; no members until the contacts and chats issue
-// fills it.
+// GoogleContactsImpl: the Google import page's view-model (QML type
+// GoogleContactsImpl). The page's web view signs in through the code flow
+// (every navigation passes acceptNavigation); the token reads the contacts
+// feed, whose entries go to the page's own importer. The outcome comes as one
+// sigImportFinished with the text for a toast.
 //
 // Thread: the UI thread.
 #pragma once
 
 #include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+
+class ContactsOAuthSignIn;
+class ImportContactsImpl;
+class VlGoogleContactsHttp;
 
 class GoogleContactsImpl : public QObject {
     Q_OBJECT
+    Q_PROPERTY(bool loading READ loading WRITE setLoading NOTIFY loadingChanged)
 public:
     explicit GoogleContactsImpl(QObject* parent = nullptr);
     ~GoogleContactsImpl() override;
+
+    bool loading() const { return m_loading; }
+    // Always stores and always announces.
+    void setLoading(bool loading);
+
+    // The address the web view starts at; empty without a usable
+    // configuration (the page stays as it is).
+    Q_INVOKABLE QUrl startUrl();
+    // False for the redirect address: the view must not load it.
+    Q_INVOKABLE bool acceptNavigation(const QUrl& url);
+    // Called with every loaded address; only a refusal answer acts.
+    Q_INVOKABLE void importContacts(QString strAccessTokenUrl);
+
+    ContactsOAuthSignIn* signIn() const { return m_signIn; }
+
+signals:
+    void loadingChanged(bool bLoading);
+    void sigImportFinished(bool successed, bool noFailed, QString tipMsg);
+
+public slots:
+    void slotImportResult(bool successed, bool noFailed, QString tipMsg);
+    void slotHttpRequestResult(int nResult, QVariant varInfo);
+
+private:
+    void onToken(const QString& token);
+    void failed();
+
+    ImportContactsImpl* m_importer;
+    ContactsOAuthSignIn* m_signIn;
+    VlGoogleContactsHttp* m_http;
+    bool m_loading = false;
+    bool m_ended = false;
 };

@@ -140,6 +140,27 @@ void ImContactsModel::appendContacts(const QList<const ImContactsModelData*>& co
     endInsertRows();
 }
 
+bool ImContactsModel::refreshInPlace(const QList<const ImContactsModelData*>& rows) {
+    if (rows.size() != m_rows.size()) return false;
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows.at(i) == nullptr || m_rows.at(i) == nullptr || rows.at(i)->userId() != m_rows.at(i)->userId())
+            return false;
+    if (rows.isEmpty()) return true;
+    int selected = 0;
+    bool addressChanged = false;
+    for (int i = 0; i < rows.size(); ++i) {
+        ImContactsModelData* row = m_rows.at(i);
+        if (row->email() != rows.at(i)->email()) addressChanged = true;
+        row->copyFrom(*rows.at(i));
+        if (row->selected()) ++selected;
+    }
+    // The tables are keyed by id and address; ids are the same here.
+    if (addressChanged) rebuildTables();
+    setSelectCount(selected);
+    emit dataChanged(index(0), index(m_rows.size() - 1));
+    return true;
+}
+
 bool ImContactsModel::removeAt(int row) {
     if (row < 0 || row >= m_rows.size()) return false;
     beginRemoveRows(QModelIndex(), row, row);

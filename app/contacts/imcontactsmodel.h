@@ -58,6 +58,10 @@ public:
     // Appends copies of contacts (nulls skipped) as new last rows, in order,
     // announced as one insertion.
     void appendContacts(const QList<const ImContactsModelData*>& contacts);
+    // When `rows` hold the same ids in the same order as this model, copies
+    // each into its row in place and announces one change over all rows;
+    // false (nothing changed) otherwise.
+    bool refreshInPlace(const QList<const ImContactsModelData*>& rows);
     bool removeAt(int row);
     bool removeContact(qulonglong userId);
     bool removeContacts(const QList<ImContactsModelData*>& contacts);

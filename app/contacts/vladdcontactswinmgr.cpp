@@ -1,5 +1,9 @@
 #include "contacts/vladdcontactswinmgr.h"
 
+#include <unistd.h>
+
+#include "shell/webenginesandbox.h"
+
 namespace {
 VlAddContactsWinMgr* g_instance = nullptr;
 }
@@ -20,6 +24,11 @@ VlAddContactsWinMgr::VlAddContactsWinMgr(QObject* parent) : VlQuickWinMgr(parent
 
 VlAddContactsWinMgr::~VlAddContactsWinMgr() = default;
 
+void VlAddContactsWinMgr::clearWebCache() { ++m_clears; }
+
 void VlAddContactsWinMgr::createWindow() {
+    // The import pages hold web views: as root the engine needs its sandbox
+    // decided before the first one loads.
+    WebEngineSandbox::prepare(geteuid());
     loadDocument(QUrl(QStringLiteral("qrc:/VlQml/VlQml/Contract/Contract/VlAddContactsWin.qml")));
 }

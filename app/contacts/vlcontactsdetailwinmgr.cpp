@@ -7,7 +7,12 @@
 
 namespace {
 VlContactsDetailWinMgr* g_instance = nullptr;
+
+ImContactsModel* allContacts() {
+    ImContactsMgr* mgr = ImContactsMgr::getInstance();
+    return mgr != nullptr ? mgr->allContactsModel() : nullptr;
 }
+}  // namespace
 
 VlContactsDetailWinMgr* VlContactsDetailWinMgr::createInstance() {
     if (g_instance == nullptr) g_instance = new VlContactsDetailWinMgr;
@@ -21,31 +26,40 @@ void VlContactsDetailWinMgr::destroyInstance() {
     g_instance = nullptr;
 }
 
-VlContactsDetailWinMgr::VlContactsDetailWinMgr(QObject* parent) : VlQuickWinMgr(parent) {}
+VlContactsDetailWinMgr::VlContactsDetailWinMgr(QObject* parent)
+    : VlQuickWinMgr(parent), m_contact(new ImContactsModelData(this)) {
+    QQmlEngine::setObjectOwnership(m_contact, QQmlEngine::CppOwnership);
+    if (ImContactsMgr* mgr = ImContactsMgr::getInstance())
+        m_updates =
+            connect(mgr, &ImContactsMgr::sigContactsUpdated, this, &VlContactsDetailWinMgr::slotUpdateImContacts);
+}
 
-VlContactsDetailWinMgr::~VlContactsDetailWinMgr() = default;
+VlContactsDetailWinMgr::~VlContactsDetailWinMgr() { disconnect(m_updates); }
 
 void VlContactsDetailWinMgr::createWindow() {
     loadDocument(QUrl(QStringLiteral("qrc:/VlQml/VlQml/Contract/Contract/VlContactsDetailWin.qml")));
 }
 
-void VlContactsDetailWinMgr::setContactById(qulonglong id, bool edit) {
-    m_contactId = id;
-    m_edit = edit;
-    m_byId = true;
+void VlContactsDetailWinMgr::setIsEdit(bool isEdit) {
+    m_isEdit = isEdit;
+    emit isEditChanged(isEdit);
 }
 
-void VlContactsDetailWinMgr::setContactData(const ImContactsModelData& data, bool edit) {
-    m_data = std::make_unique<ImContactsModelData>(data);
-    QQmlEngine::setObjectOwnership(m_data.get(), QQmlEngine::CppOwnership);
-    m_contactId = data.userId();
-    m_edit = edit;
-    m_byId = false;
+void VlContactsDetailWinMgr::setContactById(qulonglong id, bool isEdit) {
+    if (ImContactsModel* all = allContacts()) {
+        ImContactsModelData row;
+        if (all->findContact(id, row)) m_contact->copyFrom(row);
+    }
+    setIsEdit(isEdit);
 }
 
-ImContactsModelData* VlContactsDetailWinMgr::contactData() {
-    if (!m_byId) return m_data.get();
-    ImContactsMgr* contacts = ImContactsMgr::getInstance();
-    if (contacts == nullptr || contacts->allContactsModel() == nullptr) return nullptr;
-    return contacts->allContactsModel()->findModelDataById(m_contactId);
+void VlContactsDetailWinMgr::setContactData(const ImContactsModelData& data, bool isEdit) {
+    m_contact->copyFrom(data);
+    setIsEdit(isEdit);
+}
+
+void VlContactsDetailWinMgr::slotUpdateImContacts() {
+    ImContactsModel* all = allContacts();
+    ImContactsModelData row;
+    if (all != nullptr && all->findContact(m_contact->userId(), row)) m_contact->copyFrom(row);
 }

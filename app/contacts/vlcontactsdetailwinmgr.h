@@ -1,16 +1,17 @@
-// VlContactsDetailWinMgr: manager of the VlContactsDetailWin window (context property); until
-// the contacts and chats issue lands, its document is a titled window.
+// VlContactsDetailWinMgr: manager of the contact detail window (context
+// property O_vlContactsDetailWinMgr). It holds one contact record the window
+// binds to, copied from the contacts list (by id) or from a given record, and
+// refreshed from the list on every contacts update, and the edit mode.
 //
 // Thread: the UI thread.
 #pragma once
-
-#include <memory>
 
 #include "contacts/imcontactsmodeldata.h"
 #include "shell/vlquickwinmgr.h"
 
 class VlContactsDetailWinMgr : public VlQuickWinMgr {
     Q_OBJECT
+    Q_PROPERTY(bool isEdit READ isEdit WRITE setIsEdit NOTIFY isEditChanged)
 public:
     static VlContactsDetailWinMgr* createInstance();
     static VlContactsDetailWinMgr* getInstance();
@@ -18,22 +19,28 @@ public:
     static void destroyInstance();
     ~VlContactsDetailWinMgr() override;
 
-    // The contact the window is to show: one of the contacts model by id, or
-    // a copy of a record (a user who is not a contact); edit opens it editing.
-    void setContactById(qulonglong id, bool edit);
-    void setContactData(const ImContactsModelData& data, bool edit);
-    qulonglong contactId() const { return m_contactId; }
-    bool editMode() const { return m_edit; }
-    // The record given by setContactData, or the contacts model's row.
-    Q_INVOKABLE ImContactsModelData* contactData();
+    // Copies the contacts list's row of the user when there is one (else the
+    // held contact stays as it was); sets the edit mode either way.
+    void setContactById(qulonglong id, bool isEdit);
+    void setContactData(const ImContactsModelData& data, bool isEdit);
+    Q_INVOKABLE ImContactsModelData* getContactsData() const { return m_contact; }
+
+    bool isEdit() const { return m_isEdit; }
+    // Always stores and always announces.
+    void setIsEdit(bool isEdit);
 
     void onHidden() override {}
     void createWindow() override;
 
+signals:
+    void isEditChanged(bool isEdit);
+
+public slots:
+    void slotUpdateImContacts();
+
 private:
     explicit VlContactsDetailWinMgr(QObject* parent = nullptr);
-    qulonglong m_contactId = 0;
-    bool m_edit = false;
-    bool m_byId = true;
-    std::unique_ptr<ImContactsModelData> m_data;
+    ImContactsModelData* m_contact;
+    bool m_isEdit = false;
+    QMetaObject::Connection m_updates;
 };

@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+#include "contacts/imcontactsimpl.h"
+#include "contacts/imcontactsmgr.h"
 #include "home/vlmeetinglistmgr.h"
 #include "home/vlmeetinglistsearchimpl.h"
 #include "home/vlsearchdelaytimer.h"
@@ -19,10 +21,18 @@ VlMeetingListSearchImpl* meetingSearch() {
     return lists != nullptr ? lists->getSearchImpl() : nullptr;
 }
 
-// The contacts view-model has no search yet; its results join here once it
-// does.
-void searchContacts(const QString& /*key*/) {}
-void clearContactsSearch() {}
+ImContactsImpl* contactsSearch() {
+    ImContactsMgr* contacts = ImContactsMgr::getInstance();
+    return contacts != nullptr ? contacts->contactsImpl() : nullptr;
+}
+
+// The contacts group: all contacts whose name or address holds the key.
+void searchContacts(const QString& key) {
+    if (ImContactsImpl* impl = contactsSearch()) impl->searchContacts(0, key);
+}
+void clearContactsSearch() {
+    if (ImContactsImpl* impl = contactsSearch()) impl->clearSearchData();
+}
 
 }  // namespace
 

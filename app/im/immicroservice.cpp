@@ -364,10 +364,10 @@ quint32 ImMicroservice::friendImport(const QList<Im::FriendImportInfo>& entries,
         info->set_email(utf8(e.email));
         info->set_display_name(utf8(e.displayName));
         info->set_mobile_phone(utf8(e.mobilePhone));
-        info->set_business_phone(utf8(e.businessPhone));
+        info->set_business_phone(utf8(e.workPhone));
         info->set_home_phone(utf8(e.homePhone));
-        info->set_text6(utf8(e.text6));
-        info->set_company_name(utf8(e.companyName));
+        info->set_text6(utf8(e.spare));
+        info->set_company_name(utf8(e.company));
         info->set_job_title(utf8(e.jobTitle));
         info->set_birthday(utf8(e.birthday));
     }

@@ -48,10 +48,10 @@ struct FriendImportInfo {
     QString email;
     QString displayName;
     QString mobilePhone;
-    QString businessPhone;
+    QString workPhone;
     QString homePhone;
-    QString text6;
-    QString companyName;
+    QString spare;
+    QString company;
     QString jobTitle;
     QString birthday;
 };

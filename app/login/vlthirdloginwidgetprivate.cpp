@@ -1,16 +1,12 @@
 #include "login/vlthirdloginwidgetprivate.h"
 
-#include <QCryptographicHash>
 #include <QDebug>
-#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QRandomGenerator>
 #include <QTimer>
-#include <QUrlQuery>
 #include <QVBoxLayout>
 
 #include "config/iconfconfig.h"
@@ -29,16 +25,6 @@ constexpr qint64 kMaxReplyBytes = 1 << 20;
 VLThirdLoginWidgetPrivate::ViewFactory& viewFactory() {
     static VLThirdLoginWidgetPrivate::ViewFactory factory;
     return factory;
-}
-
-QByteArray randomUrlSafe(int bytes) {
-    QByteArray raw(bytes, '\0');
-    for (int i = 0; i < bytes; ++i) raw[i] = static_cast<char>(QRandomGenerator::system()->bounded(256));
-    return raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-}
-
-QString encodedPair(const QString& key, const QString& value) {
-    return key + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
 QString wide(const std::u16string& text) { return QString::fromUtf16(text.data(), static_cast<int>(text.size())); }
@@ -104,8 +90,16 @@ void VLThirdLoginWidgetPrivate::initData() {
     m_configOk = !m_config.ClientID.empty();
     for (const QUrl& u : endpoints) m_configOk = m_configOk && isAllowedEndpoint(u);
     if (!m_configOk) qDebug() << "VLThirdLoginWidgetPrivate::initData: the provider entry is missing or not https";
-    m_state = QString::fromLatin1(randomUrlSafe(16));
-    m_verifier = randomUrlSafe(32);
+    VLOAuthCodeFlow::Client client;
+    client.authUrl = configUrl(m_config.OAuthUrl);
+    client.clientId = wide(m_config.ClientID);
+    client.scope = wide(m_config.Scope);
+    client.redirectUri = wide(m_config.RedirectUrl).trimmed();
+    client.redirectUrl = configUrl(m_config.RedirectUrl);
+    client.tokenUrl = configUrl(m_config.TokenUrl);
+    if (m_loginType == 1) client.extraQuery << QStringLiteral("display=popup") << QStringLiteral("auth_type=rerequest");
+    m_flow.setClient(client);
+    m_flow.begin();
 }
 
 void VLThirdLoginWidgetPrivate::initWebEngine() {
@@ -121,22 +115,7 @@ void VLThirdLoginWidgetPrivate::initWebEngine() {
     m_pView->setHandlers(std::move(handlers));
 }
 
-QUrl VLThirdLoginWidgetPrivate::getOAuthUrl() const {
-    QUrl url = configUrl(m_config.OAuthUrl);
-    QStringList items;
-    const QString existing = url.query(QUrl::FullyEncoded);
-    if (!existing.isEmpty()) items << existing;
-    items << encodedPair(QStringLiteral("client_id"), wide(m_config.ClientID))
-          << encodedPair(QStringLiteral("response_type"), QStringLiteral("code"))
-          << encodedPair(QStringLiteral("scope"), wide(m_config.Scope))
-          << encodedPair(QStringLiteral("redirect_uri"), wide(m_config.RedirectUrl).trimmed())
-          << encodedPair(QStringLiteral("state"), m_state)
-          << encodedPair(QStringLiteral("code_challenge"), QString::fromLatin1(codeChallenge(m_verifier)))
-          << encodedPair(QStringLiteral("code_challenge_method"), QStringLiteral("S256"));
-    if (m_loginType == 1) items << QStringLiteral("display=popup") << QStringLiteral("auth_type=rerequest");
-    url.setQuery(items.join(QLatin1Char('&')), QUrl::StrictMode);
-    return url;
-}
+QUrl VLThirdLoginWidgetPrivate::getOAuthUrl() const { return m_flow.authorizationUrl(); }
 
 void VLThirdLoginWidgetPrivate::loadUrl(const QUrl& url) {
     qDebug() << "VLThirdLoginWidgetPrivate::loadUrl" << logSafe(url);
@@ -189,7 +168,7 @@ bool VLThirdLoginWidgetPrivate::onNavigationRequest(const QUrl& url) {
 
 void VLThirdLoginWidgetPrivate::handleRedirect(const QUrl& url) {
     if (m_redirectHandled) return;
-    const Redirect r = readRedirect(url, configUrl(m_config.RedirectUrl), m_state);
+    const Redirect r = m_flow.readRedirect(url);
     switch (r.kind) {
         case RedirectKind::NotRedirect:
             return;
@@ -225,26 +204,16 @@ QNetworkReply* VLThirdLoginWidgetPrivate::track(QNetworkReply* reply) {
 }
 
 void VLThirdLoginWidgetPrivate::exchangeCode(const QString& code) {
-    const QUrl tokenUrl = configUrl(m_config.TokenUrl);
-    qDebug() << "third login, exchanging the code at" << logSafe(tokenUrl);
-    QNetworkRequest request(tokenUrl);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-    const QStringList form = {encodedPair(QStringLiteral("grant_type"), QStringLiteral("authorization_code")),
-                              encodedPair(QStringLiteral("code"), code),
-                              encodedPair(QStringLiteral("redirect_uri"), wide(m_config.RedirectUrl).trimmed()),
-                              encodedPair(QStringLiteral("client_id"), wide(m_config.ClientID)),
-                              encodedPair(QStringLiteral("code_verifier"), QString::fromLatin1(m_verifier))};
-    QNetworkReply* reply = track(m_pNetwork->post(request, form.join(QLatin1Char('&')).toLatin1()));
+    qDebug() << "third login, exchanging the code at" << logSafe(m_flow.client().tokenUrl);
+    QNetworkReply* reply = track(m_pNetwork->post(m_flow.tokenRequest(), m_flow.tokenRequestBody(code)));
     startTimer();
     QObject::connect(reply, &QNetworkReply::finished, m_q, [this, reply] {
         reply->deleteLater();
         stopTimer();
         if (m_finished) return;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
-        const QString token = stringField(body, "access_token");
-        if (reply->error() != QNetworkReply::NoError || status != 200 || token.isEmpty()) {
+        const QString token = VLOAuthCodeFlow::readAccessToken(status, reply->readAll());
+        if (reply->error() != QNetworkReply::NoError || token.isEmpty()) {
             qDebug() << "third login, the code exchange failed, HTTP" << status;
             finish();
             return;
@@ -326,61 +295,6 @@ void VLThirdLoginWidgetPrivate::finish() {
     emit m_q->finishedLogin();
 }
 
-bool VLThirdLoginWidgetPrivate::isAllowedEndpoint(const QUrl& url) {
-    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty()) return false;
-    const QString scheme = url.scheme();
-    if (scheme == QLatin1String("https")) return true;
-    if (scheme != QLatin1String("http")) return false;
-    const QString host = url.host();
-    if (host == QLatin1String("localhost")) return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
-bool VLThirdLoginWidgetPrivate::sameEndpoint(const QUrl& a, const QUrl& b) {
-    if (!a.isValid() || !b.isValid() || a.host().isEmpty()) return false;
-    const int defaultPort = a.scheme() == QLatin1String("https") ? 443 : a.scheme() == QLatin1String("http") ? 80 : -1;
-    return a.scheme() == b.scheme() && a.host() == b.host() && a.port(defaultPort) == b.port(defaultPort) &&
-           a.path(QUrl::FullyEncoded) == b.path(QUrl::FullyEncoded);
-}
-
-QByteArray VLThirdLoginWidgetPrivate::codeChallenge(const QByteArray& verifier) {
-    return QCryptographicHash::hash(verifier, QCryptographicHash::Sha256)
-        .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-}
-
-VLThirdLoginWidgetPrivate::Redirect VLThirdLoginWidgetPrivate::readRedirect(const QUrl& url, const QUrl& redirectUrl,
-                                                                            const QString& expectedState) {
-    Redirect r;
-    if (!sameEndpoint(url, redirectUrl)) return r;
-    const QUrlQuery query(url);
-    auto single = [&query](const char* key, bool* twice) {
-        const QStringList all = query.allQueryItemValues(QLatin1String(key), QUrl::FullyDecoded);
-        if (all.size() > 1) *twice = true;
-        return all.isEmpty() ? QString() : all.first();
-    };
-    bool twice = false;
-    const QString error = single("error", &twice);
-    const QString state = single("state", &twice);
-    const QString code = single("code", &twice);
-    if (twice) {
-        r.kind = RedirectKind::Error;
-    } else if (expectedState.isEmpty() || state != expectedState) {
-        // Also an error answer must carry our state: otherwise it is not ours.
-        r.kind = RedirectKind::StateMismatch;
-    } else if (error == QLatin1String("access_denied")) {
-        r.kind = RedirectKind::Denied;
-    } else if (!error.isEmpty()) {
-        r.kind = RedirectKind::Error;
-    } else if (code.isEmpty()) {
-        r.kind = RedirectKind::NoCode;
-    } else {
-        r.kind = RedirectKind::Code;
-        r.code = code;
-    }
-    return r;
-}
-
 bool VLThirdLoginWidgetPrivate::readUserInfo(const QByteArray& bytes, int loginType, ThirdLoginInfo* info,
                                              QString* error) {
     QJsonParseError parseError;
@@ -414,8 +328,4 @@ bool VLThirdLoginWidgetPrivate::readUserInfo(const QByteArray& bytes, int loginT
     }
     *info = out;
     return true;
-}
-
-QString VLThirdLoginWidgetPrivate::logSafe(const QUrl& url) {
-    return url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::FullyEncoded);
 }

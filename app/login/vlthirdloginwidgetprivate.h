@@ -1,10 +1,9 @@
 // VLThirdLoginWidgetPrivate: the external-account (Google, Facebook) sign-in
 // of VLThirdLoginWidget. The provider's page runs in the embedded web view;
-// the OAuth 2.0 code flow with PKCE (S256) and an exactly compared state
-// ends at the redirect address, which is caught before the view loads it;
-// the code is exchanged at the token endpoint and the user information is
-// read from exactly the configured address with a bearer header. Only https
-// addresses are used, loopback excepted. Codes, tokens, the state and the
+// the code flow with PKCE of VLOAuthCodeFlow ends at the redirect address,
+// which is caught before the view loads it; the code is exchanged at the
+// token endpoint and the user information is read from exactly the
+// configured address with a bearer header. Codes, tokens, the state and the
 // verifier are never logged; addresses are logged as scheme, host and path.
 //
 // Thread: the UI thread.
@@ -17,6 +16,7 @@
 #include <functional>
 
 #include "config/configrecords.h"
+#include "login/vloauthcodeflow.h"
 
 class IVLWebView;
 class QNetworkAccessManager;
@@ -40,11 +40,8 @@ class VLThirdLoginWidgetPrivate {
 public:
     using ViewFactory = std::function<IVLWebView*(QWidget* parent)>;
 
-    enum class RedirectKind { NotRedirect, Denied, Error, StateMismatch, NoCode, Code };
-    struct Redirect {
-        RedirectKind kind = RedirectKind::NotRedirect;
-        QString code;
-    };
+    using RedirectKind = VLOAuthCodeFlow::RedirectKind;
+    using Redirect = VLOAuthCodeFlow::Redirect;
 
     explicit VLThirdLoginWidgetPrivate(VLThirdLoginWidget* q);
     ~VLThirdLoginWidgetPrivate();
@@ -83,12 +80,14 @@ public:
     void onClose();
 
     // Pure helpers.
-    static bool isAllowedEndpoint(const QUrl& url);
-    static bool sameEndpoint(const QUrl& a, const QUrl& b);
-    static QByteArray codeChallenge(const QByteArray& verifier);
-    static Redirect readRedirect(const QUrl& url, const QUrl& redirectUrl, const QString& expectedState);
+    static bool isAllowedEndpoint(const QUrl& url) { return VLOAuthCodeFlow::isAllowedEndpoint(url); }
+    static bool sameEndpoint(const QUrl& a, const QUrl& b) { return VLOAuthCodeFlow::sameEndpoint(a, b); }
+    static QByteArray codeChallenge(const QByteArray& verifier) { return VLOAuthCodeFlow::codeChallenge(verifier); }
+    static Redirect readRedirect(const QUrl& url, const QUrl& redirectUrl, const QString& expectedState) {
+        return VLOAuthCodeFlow::readRedirect(url, redirectUrl, expectedState);
+    }
     static bool readUserInfo(const QByteArray& bytes, int loginType, ThirdLoginInfo* info, QString* error);
-    static QString logSafe(const QUrl& url);
+    static QString logSafe(const QUrl& url) { return VLOAuthCodeFlow::logSafe(url); }
 
 private:
     void initData();
@@ -114,8 +113,7 @@ private:
     int m_timerId = -1;
     int m_loadTimeoutMs = 60000;
     QString m_error;
-    QString m_state;
-    QByteArray m_verifier;
+    VLOAuthCodeFlow m_flow;
     QString m_accessToken;
     IVLWebView* m_pView = nullptr;  // owned by the dialog as a child widget
     VLLoadingWidget* m_pLoading = nullptr;

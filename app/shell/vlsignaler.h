@@ -62,7 +62,7 @@ signals:
     void sig_extralscreen_countChange(int count);
     void sig_meeting_stopResponse(MeetingStopResponse resp);
     void sig_userAboutQuickWinClose();
-    void sig_contactsDelete(long contactsId);
+    void sig_contactsDelete(qulonglong contactsId);
 
 private:
     VLSignaler() = default;

@@ -1,5 +1,6 @@
 // The local OAuth provider as a program, for `make run`:
-//   peer_oauth [--port N] [--redirect URL]
+//   peer_oauth [--port N] [--redirect URL] [--config FILE]
+// FILE is the demo configuration; its "oauth" object gives the address books.
 // Prints "PORT n" once it listens. Ends on end of input.
 #include <cstdio>
 #include <cstring>
@@ -16,8 +17,14 @@ int main(int argc, char** argv) {
             ++i;
         } else if (!std::strcmp(argv[i], "--redirect") && i + 1 < argc) {
             options.redirectUri = argv[++i];
+        } else if (!std::strcmp(argv[i], "--config") && i + 1 < argc) {
+            std::string error;
+            if (!oauthpeer::LoadConfig(argv[++i], &options, &error)) {
+                std::fprintf(stderr, "peer_oauth: %s\n", error.c_str());
+                return 1;
+            }
         } else {
-            std::fprintf(stderr, "usage: %s [--port N] [--redirect URL]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--port N] [--redirect URL] [--config FILE]\n", argv[0]);
             return 2;
         }
     }

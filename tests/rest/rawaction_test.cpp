@@ -26,7 +26,7 @@ TEST_F(RawActionPeer, GetSendsExactlyTheCallersRequest) {
     const RawEntry entry = RunOnce<RawHttpApiAction, RawHttpApiParam, RawHttpApiResponse>(param);
     ASSERT_EQ(entry.code, 0);
     EXPECT_EQ(entry.response.text, "<html><body>Velmora raw page</body></html>");
-    EXPECT_EQ(entry.param.userId, 1001);
+    EXPECT_EQ(entry.param.userId, 1001u);
     EXPECT_EQ(entry.param.account, "alice@demo.velmora.test");
     EXPECT_EQ(entry.param.extraList, (std::vector<std::string>{"token-sent", "second"}));
     EXPECT_EQ(entry.param.apiType, 21);

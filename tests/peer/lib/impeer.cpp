@@ -63,6 +63,14 @@ bool ImPeerConfig::Parse(const QByteArray& json, QString* error) {
         f.remarkName = o.value("remarkName").toString();
         friends.append(f);
     }
+    const QJsonValue limit = im.value("contactLimit");
+    if (!limit.isUndefined()) {
+        if (!limit.isDouble() || limit.toInt(-1) < 0) {
+            *error = "im.contactLimit: not a count";
+            return false;
+        }
+        contactLimit = limit.toInt();
+    }
     const QJsonObject presenceObj = im.value("presence").toObject();
     for (auto it = presenceObj.begin(); it != presenceObj.end(); ++it) {
         const quint64 id = idOf(it.key());
@@ -384,10 +392,30 @@ void ImPeer::handle(Session* session, const Im::ImPkgHeader& h, const QByteArray
             Im::User::FriendImportReq req;
             Im::User::FriendImportRsp rsp;
             const bool ok = parse(&req, body);
-            rsp.set_success_count(ok ? static_cast<quint32>(req.import_info_size()) : 0);
-            rsp.set_fail_count(0);
+            m_importBatches << (ok ? req.import_info_size() : -1);
+            // Each new address becomes a contact; a repeat or an empty one
+            // is counted as not added. Over the contact limit nothing is.
+            QSet<QString>& mine = m_imported[me];
+            int friends = 0;
+            for (const ImPeerFriend& f : m_config.friends)
+                if (f.userId == me && (f.fstate == 1 || f.fstate == 3)) ++friends;
+            quint32 added = 0;
+            quint32 failed = 0;
+            const bool full =
+                m_config.contactLimit > 0 && friends + mine.size() + req.import_info_size() > m_config.contactLimit;
+            for (int i = 0; ok && !full && i < req.import_info_size(); ++i) {
+                const QString address = QString::fromStdString(req.import_info(i).email()).toLower();
+                if (address.isEmpty() || mine.contains(address)) {
+                    ++failed;
+                } else {
+                    mine.insert(address);
+                    ++added;
+                }
+            }
+            rsp.set_success_count(added);
+            rsp.set_fail_count(failed);
             rsp.set_number3(0);
-            rsp.set_result(ok ? 0 : 1);
+            rsp.set_result(!ok ? 1 : full ? 512 : 0);
             if (m_importResult >= 0) {
                 rsp.set_result(m_importResult);
                 rsp.set_success_count(m_importSuccess);
@@ -442,13 +470,16 @@ void ImPeer::handle(Session* session, const Im::ImPkgHeader& h, const QByteArray
                 reply(session, h, 1, {});
                 return;
             }
+            // Only a friend can be renamed: another user is refused.
+            bool renamed = false;
             for (ImPeerFriend& f : m_config.friends) {
                 if (f.userId == me && f.friendId == h.destUserId) {
                     f.remarkName = QString::fromStdString(req.remark_name());
                     ++f.timestamp;
+                    renamed = true;
                 }
             }
-            reply(session, h, 0, {});
+            reply(session, h, renamed ? 0 : 1, {});
             return;
         }
         case ImCommand::FriendGetList: {

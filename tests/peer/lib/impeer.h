@@ -7,7 +7,8 @@
 //                          "fstate": 1, "remarkName": "Bobby" } ],
 //           "presence": { "carol": 2 }, "inMeetingElsewhere": [ "carol" ],
 //           "answering": [ "bob" ],
-//           "messages": [ { "from": "bob", "to": "alice", "text": "Hello" } ] }
+//           "messages": [ { "from": "bob", "to": "alice", "text": "Hello" } ],
+//           "contactLimit": 512 }
 //
 // Messages are numbered per conversation from 1 (a one-to-one pair or a
 // group). Each user's unread messages are counted per conversation for the
@@ -30,6 +31,7 @@
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTcpServer>
 #include <functional>
@@ -58,6 +60,9 @@ struct ImPeerConfig {
     QHash<quint64, int> presence;  // set presence before anyone signs in
     QList<quint64> inMeetingElsewhere;
     QList<quint64> answering;
+    // Friends plus imported addresses a user may have; 0: no limit. An
+    // import over it is answered with result 512 and nothing added.
+    int contactLimit = 0;
     struct Seed {
         quint64 from = 0;
         quint64 to = 0;
@@ -115,6 +120,12 @@ public:
         m_importSuccess = successCount;
     }
 
+    void setContactLimit(int limit) { m_config.contactLimit = limit; }
+    // The number of entries of each friend import received, in order.
+    QList<int> importBatches() const { return m_importBatches; }
+    // The addresses imported by a user (lower case).
+    QSet<QString> importedAddresses(quint64 userId) const { return m_imported.value(userId); }
+
     // Server-side actions.
     void cutAll();
     void sendRaw(quint64 userId, const QByteArray& bytes);
@@ -168,6 +179,8 @@ private:
     // Receiver -> (source, peer or group id) -> unread messages.
     QHash<quint64, QMap<QPair<int, quint64>, Unread>> m_unread;
     std::function<void(const QString&)> m_log;
+    QList<int> m_importBatches;
+    QHash<quint64, QSet<QString>> m_imported;
     int m_importResult = -1;
     quint32 m_importSuccess = 0;
 };

@@ -5,9 +5,13 @@
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -124,14 +128,38 @@ struct OAuthPeer::Impl {
     std::atomic<Fault> fault{Fault::None};
     std::atomic<int> tokenRequests{0};
     std::atomic<int> userInfoRequests{0};
+    std::atomic<int> contactsRequests{0};
+    std::atomic<bool> tokenInAddress{false};
+    std::vector<std::string> lastPrefer;
+    std::condition_variable stopped;
+    bool stopping = false;
     mutable std::mutex lock;
     std::map<std::string, Pending> pending;  // by form request id
     std::map<std::string, Code> codes;       // one use each
     std::map<std::string, Token> tokens;
 
     std::string ClientId(const std::string& provider) const {
-        return provider == "google" ? options.googleClientId : options.facebookClientId;
+        return provider == "google"    ? options.googleClientId
+               : provider == "outlook" ? options.outlookClientId
+                                       : options.facebookClientId;
     }
+    // The account a bearer token of the provider was issued to, else empty.
+    std::string Bearer(const std::string& provider, const httplib::Request& req) const {
+        const std::string auth = req.get_header_value("Authorization");
+        const std::string prefix = "Bearer ";
+        std::lock_guard<std::mutex> guard(lock);
+        auto it = auth.rfind(prefix, 0) == 0 ? tokens.find(auth.substr(prefix.size())) : tokens.end();
+        return it == tokens.end() || it->second.provider != provider ? std::string() : it->second.email;
+    }
+    const OAuthAddressBook* Book(const std::string& provider, const std::string& account) const {
+        for (const auto& b : options.addressBooks)
+            if (b.provider == provider && b.account == account) return &b;
+        return nullptr;
+    }
+    // The common start of a contacts request: counts it and answers the
+    // faults and a missing token. False when answered.
+    bool ContactsRequest(const std::string& provider, const httplib::Request& req, httplib::Response& res,
+                         std::string* account);
     std::string Redirect() const {
         return !options.redirectUri.empty() ? options.redirectUri
                                             : "http://127.0.0.1:" + std::to_string(port) + "/done";
@@ -147,7 +175,134 @@ struct OAuthPeer::Impl {
     void TokenEndpoint(const std::string& provider, const httplib::Request& req, httplib::Response& res);
     void UserInfo(const std::string& provider, const httplib::Request& req, httplib::Response& res);
     void TokenInfo(const httplib::Request& req, httplib::Response& res);
+    void GoogleFeed(const httplib::Request& req, httplib::Response& res);
+    void OutlookPage(const httplib::Request& req, httplib::Response& res);
 };
+
+bool OAuthPeer::Impl::ContactsRequest(const std::string& provider, const httplib::Request& req, httplib::Response& res,
+                                      std::string* account) {
+    ++contactsRequests;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        lastPrefer.clear();
+        for (auto it = req.headers.lower_bound("Prefer"); it != req.headers.upper_bound("Prefer"); ++it)
+            lastPrefer.push_back(it->second);
+        for (const auto& t : tokens)
+            if (req.target.find(t.first) != std::string::npos) tokenInAddress = true;
+    }
+    const Fault f = fault.load();
+    *account = Bearer(provider, req);
+    if (account->empty() || f == Fault::ContactsUnauthorized) {
+        JsonError(res, 401, "invalid_token");
+        return false;
+    }
+    if (f == Fault::ContactsServerError) {
+        JsonError(res, 500, "backend_error");
+        return false;
+    }
+    if (f == Fault::ContactsNonJson) {
+        res.set_content("<html><body>Service unavailable</body></html>", "text/html");
+        return false;
+    }
+    return true;
+}
+
+void OAuthPeer::Impl::GoogleFeed(const httplib::Request& req, httplib::Response& res) {
+    std::string account;
+    if (!ContactsRequest("google", req, res, &account)) return;
+    auto text = [](const std::string& s) {
+        QJsonObject o;
+        o.insert("$t", QString::fromStdString(s));
+        return o;
+    };
+    QJsonArray entries;
+    if (const OAuthAddressBook* book = Book("google", account)) {
+        for (const OAuthContact& c : book->contacts) {
+            QJsonObject e;
+            if (!c.name.empty()) e.insert("title", text(c.name));
+            if (!c.company.empty() || !c.jobTitle.empty()) {
+                QJsonObject org;
+                if (!c.company.empty()) org.insert("gd$orgName", text(c.company));
+                if (!c.jobTitle.empty()) org.insert("gd$orgTitle", text(c.jobTitle));
+                e.insert("gd$organization", QJsonArray{org});
+            }
+            QJsonArray phones;
+            auto phone = [&phones](const std::string& rel, const std::string& number) {
+                QJsonObject p;
+                p.insert("rel", QString::fromStdString("http://schemas.google.com/g/2005#" + rel));
+                p.insert("$t", QString::fromStdString(number));
+                phones.append(p);
+            };
+            if (!c.mobile.empty()) phone("mobile", c.mobile);
+            for (const std::string& w : c.work) phone("work", w);
+            for (const std::string& h : c.home) phone("home", h);
+            if (!phones.isEmpty()) e.insert("gd$phoneNumber", phones);
+            QJsonArray mails;
+            for (const std::string& m : c.emails) {
+                QJsonObject a;
+                a.insert("address", QString::fromStdString(m));
+                mails.append(a);
+            }
+            e.insert("gd$email", mails);
+            entries.append(e);
+        }
+    }
+    QJsonObject feed;
+    feed.insert("entry", entries);
+    QJsonObject root;
+    root.insert("feed", feed);
+    // As the service sends it: quoted at both ends, with CR LF breaks.
+    std::string body = QJsonDocument(root).toJson(QJsonDocument::Indented).toStdString();
+    std::string crlf;
+    for (char ch : body) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    res.set_content("\"" + crlf + "\"", "application/json");
+}
+
+void OAuthPeer::Impl::OutlookPage(const httplib::Request& req, httplib::Response& res) {
+    std::string account;
+    if (!ContactsRequest("outlook", req, res, &account)) return;
+    const int page = req.has_param("page") ? std::atoi(req.get_param_value("page").c_str()) : 1;
+    if (page > 1 && fault.load() == Fault::LaterPageFails) {
+        JsonError(res, 500, "backend_error");
+        return;
+    }
+    const int size = options.outlookPageSize > 0 ? options.outlookPageSize : 100;
+    QJsonArray value;
+    if (const OAuthAddressBook* book = Book("outlook", account)) {
+        const size_t from = static_cast<size_t>(page > 0 ? page - 1 : 0) * static_cast<size_t>(size);
+        for (size_t i = from; i < book->contacts.size() && i < from + static_cast<size_t>(size); ++i) {
+            const OAuthContact& c = book->contacts[i];
+            QJsonObject o;
+            o.insert("DisplayName", QString::fromStdString(c.name));
+            o.insert("CompanyName", QString::fromStdString(c.company));
+            o.insert("JobTitle", QString::fromStdString(c.jobTitle));
+            o.insert("MobilePhone1", QString::fromStdString(c.mobile));
+            if (!c.birthday.empty()) o.insert("Birthday", QString::fromStdString(c.birthday));
+            QJsonArray work;
+            for (const std::string& w : c.work) work.append(QString::fromStdString(w));
+            o.insert("BusinessPhones", work);
+            QJsonArray home;
+            for (const std::string& h : c.home) home.append(QString::fromStdString(h));
+            o.insert("HomePhones", home);
+            QJsonArray mails;
+            for (const std::string& m : c.emails) {
+                QJsonObject a;
+                a.insert("Name", QString::fromStdString(c.name));
+                a.insert("Address", QString::fromStdString(m));
+                mails.append(a);
+            }
+            o.insert("EmailAddresses", mails);
+            value.append(o);
+        }
+    }
+    QJsonObject root;
+    root.insert("value", value);
+    if (fault.load() != Fault::NoDeltaLink)
+        root.insert("@odata.deltaLink",
+                    QString::fromStdString("http://127.0.0.1:" + std::to_string(port) +
+                                           "/outlook/api/v2.0/me/contacts?page=" + std::to_string(page + 1)));
+    res.set_content(Json(root), "application/json");
+}
 
 void OAuthPeer::Impl::Authorize(const std::string& provider, const httplib::Request& req, httplib::Response& res) {
     const std::string state = req.get_param_value("state");
@@ -214,6 +369,13 @@ void OAuthPeer::Impl::Approve(const std::string& provider, const httplib::Reques
 
 void OAuthPeer::Impl::TokenEndpoint(const std::string& provider, const httplib::Request& req, httplib::Response& res) {
     ++tokenRequests;
+    if (fault.load() == Fault::TokenStall) {
+        std::unique_lock<std::mutex> guard(lock);
+        stopped.wait_for(guard, std::chrono::seconds(20),
+                         [this] { return stopping || fault.load() != Fault::TokenStall; });
+        JsonError(res, 503, "temporarily_unavailable");
+        return;
+    }
     const std::string verifier = req.get_param_value("code_verifier");
     std::lock_guard<std::mutex> guard(lock);
     auto it = codes.find(req.get_param_value("code"));
@@ -295,7 +457,7 @@ OAuthPeer::~OAuthPeer() { Stop(); }
 
 bool OAuthPeer::Start(std::string* error, int port) {
     Impl* d = m_impl.get();
-    for (const std::string provider : {"google", "facebook"}) {
+    for (const std::string provider : {"google", "facebook", "outlook"}) {
         d->server.Get("/" + provider + "/auth",
                       [d, provider](const httplib::Request& q, httplib::Response& r) { d->Authorize(provider, q, r); });
         d->server.Post("/" + provider + "/approve",
@@ -308,6 +470,10 @@ bool OAuthPeer::Start(std::string* error, int port) {
                   [d](const httplib::Request& q, httplib::Response& r) { d->UserInfo("google", q, r); });
     d->server.Get("/facebook/me",
                   [d](const httplib::Request& q, httplib::Response& r) { d->UserInfo("facebook", q, r); });
+    d->server.Get("/google/m8/feeds/contacts/default/full",
+                  [d](const httplib::Request& q, httplib::Response& r) { d->GoogleFeed(q, r); });
+    d->server.Get("/outlook/api/v2.0/me/contacts",
+                  [d](const httplib::Request& q, httplib::Response& r) { d->OutlookPage(q, r); });
     d->server.Get("/tokeninfo", [d](const httplib::Request& q, httplib::Response& r) { d->TokenInfo(q, r); });
     d->server.Get("/done", [](const httplib::Request&, httplib::Response& r) {
         r.set_content("<html><body><p>You may close this window.</p></body></html>", "text/html");
@@ -325,13 +491,84 @@ bool OAuthPeer::Start(std::string* error, int port) {
     return true;
 }
 
-void OAuthPeer::Stop() { m_impl->thread.Stop(); }
+void OAuthPeer::Stop() {
+    {
+        std::lock_guard<std::mutex> guard(m_impl->lock);
+        m_impl->stopping = true;
+    }
+    m_impl->stopped.notify_all();
+    m_impl->thread.Stop();
+}
 
 int OAuthPeer::Port() const { return m_impl->port; }
 std::string OAuthPeer::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(m_impl->port); }
 std::string OAuthPeer::RedirectUri() const { return m_impl->Redirect(); }
-void OAuthPeer::SetFault(Fault fault) { m_impl->fault = fault; }
+void OAuthPeer::SetFault(Fault fault) {
+    {
+        std::lock_guard<std::mutex> guard(m_impl->lock);
+        m_impl->fault = fault;
+    }
+    // A stalled token request ends when the stall is switched off.
+    m_impl->stopped.notify_all();
+}
 int OAuthPeer::TokenRequests() const { return m_impl->tokenRequests; }
 int OAuthPeer::UserInfoRequests() const { return m_impl->userInfoRequests; }
+int OAuthPeer::ContactsRequests() const { return m_impl->contactsRequests; }
+std::vector<std::string> OAuthPeer::LastPreferHeaders() const {
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    return m_impl->lastPrefer;
+}
+bool OAuthPeer::TokenSeenInAddress() const { return m_impl->tokenInAddress; }
+std::vector<std::string> OAuthPeer::IssuedTokens() const {
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    std::vector<std::string> out;
+    for (const auto& t : m_impl->tokens) out.push_back(t.first);
+    return out;
+}
+
+bool LoadConfig(const std::string& path, OAuthPeerOptions* options, std::string* error) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error) *error = "cannot read " + path;
+        return false;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.read(4 << 20), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
+        if (error) *error = path + ": not a JSON object";
+        return false;
+    }
+    auto strings = [](const QJsonValue& v) {
+        std::vector<std::string> out;
+        for (const QJsonValue& s : v.toArray()) out.push_back(s.toString().toStdString());
+        return out;
+    };
+    const QJsonObject oauth = doc.object().value("oauth").toObject();
+    for (const QJsonValue& v : oauth.value("addressBooks").toArray()) {
+        const QJsonObject b = v.toObject();
+        OAuthAddressBook book;
+        book.provider = b.value("provider").toString().toStdString();
+        book.account = b.value("account").toString().toStdString();
+        if ((book.provider != "google" && book.provider != "outlook") || book.account.empty()) {
+            if (error) *error = "oauth.addressBooks: a book needs a provider (google, outlook) and an account";
+            return false;
+        }
+        for (const QJsonValue& cv : b.value("contacts").toArray()) {
+            const QJsonObject o = cv.toObject();
+            OAuthContact c;
+            c.name = o.value("name").toString().toStdString();
+            c.emails = strings(o.value("emails"));
+            c.company = o.value("company").toString().toStdString();
+            c.jobTitle = o.value("jobTitle").toString().toStdString();
+            c.mobile = o.value("mobile").toString().toStdString();
+            c.work = strings(o.value("work"));
+            c.home = strings(o.value("home"));
+            c.birthday = o.value("birthday").toString().toStdString();
+            book.contacts.push_back(std::move(c));
+        }
+        options->addressBooks.push_back(std::move(book));
+    }
+    return true;
+}
 
 }  // namespace oauthpeer

@@ -7,6 +7,7 @@
 
 #include <QMultiMap>
 #include <QString>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@
 
 struct RawHttpApiParam : HttpApiParam {
     RawHttpApiParam() : HttpApiParam(21) {}
-    int userId = 0;       // carried through, not sent
+    uint64_t userId = 0;  // carried through, not sent
     std::string account;  // carried through, not sent
     std::string url;
     QMultiMap<QString, QString> headers;  // never logged: they carry bearer tokens

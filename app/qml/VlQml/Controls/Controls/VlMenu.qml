@@ -3,6 +3,8 @@ import QtQuick.Controls 2.15
 
 Menu {
     id: root
+    // What the menu was opened for (a row's data), free for its owner.
+    property var modelData: null
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
     background: Rectangle {
         implicitWidth: 160

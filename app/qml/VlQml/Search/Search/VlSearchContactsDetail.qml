@@ -1,6 +1,7 @@
-// The contacts group of the search results: the contacts view-model's
-// search result, when the contacts side offers one.
+// The contacts group of the search results: the contacts controller's
+// search result, in the contacts pages' row, the key highlighted.
 import QtQuick 2.15
+import "../../Contract/Contract" as Contract
 
 VlSearchGroup {
     id: root
@@ -11,10 +12,13 @@ VlSearchGroup {
 
     titleKey: "VL00917"
     titleText: "联系人"
-    model: root.contacts && typeof root.contacts.getSearchModel === "function" ? root.contacts.getSearchModel() : null
+    model: root.contacts && typeof root.contacts.searchContactsModel === "function" ? root.contacts.searchContactsModel() : null
     rowDelegate: Component {
-        Text {
-            text: rowData && rowData.name !== undefined ? rowData.name : ""
+        Contract.VlContactsItemDelegate {
+            height: 60
+            rowData: parent ? parent.rowData : null
+            highlightKey: root.key
+            contactsImpl: root.contacts
         }
     }
 }

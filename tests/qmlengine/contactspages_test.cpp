@@ -1,0 +1,212 @@
+// The contacts pages offscreen: the tabs with their counts, the lists' empty
+// texts, the row menu's items by the row's state, the add page's input
+// (white space removed as typed, the add button only with text) and its
+// window frame's back mode.
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <memory>
+
+#include "contacts/imcontactsimpl.h"
+#include "contacts/imcontactsmgr.h"
+#include "contacts/imcontactsmodel.h"
+#include "contacts/imcontactsmodeldata.h"
+#include "contacts/vlcontactsdetailwinmgr.h"
+#include "home/vlmeetingstatus.h"
+#include "qmlfixture.h"
+#include "shell/cvllanguagemanager.h"
+#include "support/eventwait.h"
+
+namespace {
+
+QString lan(const char* key, const char* text) {
+    return CVLLanguageManager::getInstance()->text(QLatin1String(key), QString::fromUtf8(text));
+}
+
+class ContactsPagesTest : public QmlSingletonsTest {
+protected:
+    void fill(const QList<std::tuple<quint64, const char*, int, bool>>& rows) {
+        ImContactsMgr* mgr = ImContactsMgr::getInstance();
+        emit mgr->sigBeforContactsUpdated();
+        mgr->clearContacts();
+        for (const auto& r : rows) {
+            ImContactsModelData d;
+            d.setUserId(std::get<0>(r));
+            d.setRemarkName(QString::fromLatin1(std::get<1>(r)));
+            d.setEmail(QString::fromLatin1(std::get<1>(r)) + QStringLiteral("@x.test"));
+            d.setUstate(std::get<2>(r));
+            d.setFstate(1);
+            d.setInChats(std::get<3>(r));
+            mgr->allContactsModel()->appendContact(&d);
+            if (std::get<2>(r) != -1) mgr->velmoraContactsModel()->appendContact(&d);
+        }
+        emit mgr->sigContactsUpdated();
+    }
+    // An item of the given QML in a window of 600 by 500.
+    QQuickItem* show(const char* imports, const char* type, const char* extra = "") {
+        makeEngine();
+        QQmlComponent component(m_engine.get());
+        component.setData(QStringLiteral("import QtQuick 2.15\nimport QtQuick.Window 2.15\n%1\n"
+                                         "Window { id: win; width: 600; height: 500; visible: true\n%3\n"
+                                         "  property alias page: page\n  %2 { id: page; anchors.fill: parent } }")
+                              .arg(QLatin1String(imports), QLatin1String(type), QLatin1String(extra))
+                              .toUtf8(),
+                          QUrl(QStringLiteral("qrc:/VlQml/VlQml/Contract/Contract/pagetest.qml")));
+        m_window.reset(component.create(m_engine->rootContext()));
+        EXPECT_NE(m_window, nullptr) << component.errorString().toStdString();
+        if (!m_window) return nullptr;
+        return m_window->property("page").value<QQuickItem*>();
+    }
+    // A menu's item by objectName (menu items live in the menu's content
+    // model, not among its children).
+    static QObject* menuItem(QObject* menu, const char* name) {
+        const int count = menu->property("count").toInt();
+        for (int i = 0; i < count; ++i) {
+            QQuickItem* item = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+            if (item != nullptr && item->objectName() == QLatin1String(name)) return item;
+        }
+        ADD_FAILURE() << "no menu item " << name;
+        static QObject none;
+        return &none;
+    }
+    static QString text(QObject* root, const char* name) {
+        QObject* o = find(root, QString::fromLatin1(name));
+        return o == nullptr ? QStringLiteral("<none>") : o->property("text").toString();
+    }
+    void TearDown() override {
+        m_window.reset();
+        QmlSingletonsTest::TearDown();
+    }
+    std::unique_ptr<QObject> m_window;
+};
+
+}  // namespace
+
+TEST_F(ContactsPagesTest, TabsCountAndEmptyListsSaySo) {
+    QQuickItem* page = show("import Home 1.0", "VlMainContacts");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(text(page, "tabAll"), lan("VL10132", "全部") + "(0)");
+    EXPECT_EQ(text(page, "tabVelmora"), lan("VL10522", "Velmora") + "(0)");
+    QObject* list = find(page, QStringLiteral("VlMainContactsAll"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(find(list, QStringLiteral("emptyState"))->property("visible").toBool());
+    EXPECT_EQ(text(list, "emptyText"), lan("VL10301", "暂无联系人，请添加"));
+
+    fill({{1, "Ann", -1, false}, {2, "Bob", 1, false}, {3, "Cid", 0, true}});
+    EXPECT_EQ(text(page, "tabAll"), lan("VL10132", "全部") + "(3)");
+    EXPECT_EQ(text(page, "tabVelmora"), lan("VL10522", "Velmora") + "(2)");
+    EXPECT_FALSE(find(list, QStringLiteral("emptyState"))->property("visible").toBool());
+
+    // The second tab shows the second list, empty with its own text.
+    fill({{1, "Ann", -1, false}});
+    QMetaObject::invokeMethod(page, "selectTab", Q_ARG(QVariant, 1));
+    QObject* velmora = find(page, QStringLiteral("VlMainContactsVelmora"));
+    ASSERT_NE(velmora, nullptr);
+    EXPECT_EQ(text(velmora, "emptyText"), lan("VL10300", "暂无Velmora联系人，请邀请朋友"));
+    EXPECT_EQ(page->property("currentTab").toInt(), 1);
+}
+
+TEST_F(ContactsPagesTest, MenuItemsFollowTheRow) {
+    QQuickItem* page = show("import Home 1.0", "VlMainContacts");
+    ASSERT_NE(page, nullptr);
+    fill({{1, "Ann", -1, false}, {2, "Bob", 1, true}});
+    QObject* menu = find(page, QStringLiteral("contactsMenu"));
+    ASSERT_NE(menu, nullptr);
+    ImContactsModel* all = ImContactsMgr::getInstance()->allContactsModel();
+    struct Case {
+        const char* name;
+        quint64 row;
+        bool inMeeting;
+        bool chat;
+        bool invite;
+        bool start;
+    };
+    const QList<Case> cases = {
+        {"no account, no chat open", 1, false, true, true, true},
+        {"chat open, has an account", 2, false, false, false, true},
+        {"in a meeting: start is off", 2, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VlMeetingStatus::getInstance()->setIsInMeeting(c.inMeeting);
+        const QModelIndex index = all->index(all->dataList().indexOf(all->modelDataById(c.row)));
+        QVariantMap row;
+        const QHash<int, QByteArray> roles = all->roleNames();
+        for (auto it = roles.constBegin(); it != roles.constEnd(); ++it)
+            row.insert(QString::fromLatin1(it.value()), index.data(it.key()));
+        menu->setProperty("modelData", row);
+        QMetaObject::invokeMethod(menu, "userOpen", Q_ARG(QVariant, 10), Q_ARG(QVariant, 10));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return menu->property("opened").toBool(); }, 5000));
+        EXPECT_EQ(menuItem(menu, "menuChat")->property("visible").toBool(), c.chat);
+        EXPECT_EQ(menuItem(menu, "menuInvite")->property("visible").toBool(), c.invite);
+        EXPECT_EQ(menuItem(menu, "menuStartMeeting")->property("enabled").toBool(), c.start);
+        for (const char* always : {"menuDetails", "menuEdit", "menuDelete"})
+            EXPECT_TRUE(menuItem(menu, always)->property("visible").toBool()) << always;
+        QMetaObject::invokeMethod(menu, "userClose");
+    }
+    VlMeetingStatus::getInstance()->setIsInMeeting(false);
+}
+
+TEST_F(ContactsPagesTest, AddPageTakesAddressesWithoutWhiteSpace) {
+    QQuickItem* page = show("import Contract 1.0", "AddContacts");
+    ASSERT_NE(page, nullptr);
+    QObject* input = find(page, QStringLiteral("addressInput"));
+    QObject* add = find(page, QStringLiteral("addButton"));
+    ASSERT_NE(input, nullptr);
+    ASSERT_NE(add, nullptr);
+    EXPECT_FALSE(add->property("enabled").toBool());
+    input->setProperty("text", QStringLiteral(" ann@x.test;\n bob@y.test\t"));
+    EXPECT_EQ(input->property("text").toString(), QStringLiteral("ann@x.test;bob@y.test"));
+    EXPECT_EQ(input->property("cursorPosition").toInt(), 21);
+    EXPECT_TRUE(add->property("enabled").toBool());
+    EXPECT_FALSE(find(page, QStringLiteral("busyOverlay"))->property("visible").toBool());
+}
+
+TEST_F(ContactsPagesTest, ClosingInBackModeReturnsToTheAddPage) {
+    QQuickItem* container = show("import Contract 1.0", "VlAddContactsContainer",
+                                 "property int closeOpaType: 1\nproperty string pageTitle\n"
+                                 "Component.onCompleted: page.window = win");
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->property("currentKey").toString(), QStringLiteral("AddContacts"));
+    // The page stack starts on the add page, titled "add contact".
+    EXPECT_EQ(m_window->property("pageTitle").toString(), lan("VL10340", "添加联系人"));
+    // An import page put the close button in back mode; a click there
+    // returns to the add page and the button closes again.
+    m_window->setProperty("closeOpaType", 2);
+    QMetaObject::invokeMethod(container, "closeClicked");
+    EXPECT_EQ(container->property("currentKey").toString(), QStringLiteral("AddContacts"));
+    EXPECT_EQ(m_window->property("closeOpaType").toInt(), 1);
+}
+
+TEST_F(ContactsPagesTest, DetailWindowKeepsTheNameWhenOnlyBlanksAreSaved) {
+    VlContactsDetailWinMgr* win = VlContactsDetailWinMgr::getInstance();
+    ImContactsModelData contact;
+    contact.setUserId(quint64(1) << 33);
+    contact.setRemarkName(QStringLiteral("<b>Ann</b>"));
+    contact.setEmail(QStringLiteral("ann@x.test"));
+    contact.setFstate(1);
+    contact.setUstate(-1);
+    win->setContactData(contact, true);
+    QQuickItem* content = show("import Contract 1.0", "VlContactsDetailContainer");
+    ASSERT_NE(content, nullptr);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return content->height() > 0; }, 5000));
+    // Names are plain text; the invitation area is there for a contact
+    // without an account; a friend is not offered to be added.
+    EXPECT_EQ(text(content, "remarkName"), QStringLiteral("<b>Ann</b>"));
+    EXPECT_TRUE(find(content, QStringLiteral("inviteArea"))->property("visible").toBool());
+    EXPECT_FALSE(find(content, QStringLiteral("addToContactsButton"))->property("visible").toBool());
+    QObject* field = find(content, QStringLiteral("nameField"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("<b>Ann</b>"));
+    QObject* impl = content->property("impl").value<QObject*>();
+    QSignalSpy failed(impl, SIGNAL(sigModifyRemarkNameFailed()));
+    field->setProperty("text", QStringLiteral("  \t "));
+    QMetaObject::invokeMethod(content, "save");
+    // Put back, nothing asked of the service, still editing.
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("<b>Ann</b>"));
+    EXPECT_EQ(failed.count(), 0);
+    EXPECT_TRUE(win->isEdit());
+    win->setIsEdit(false);
+}
