@@ -86,11 +86,12 @@ TEST_F(PhoneCallTest, OutsideAMeetingAsksForNoRoomAndInsideForTheHostAndRoom) {
         bool inMeeting;
         uint host;
         uint room;
-        QString query;
+        std::string userId;
+        std::string roomId;
     };
-    const Case cases[] = {{false, 1001, 5001, "user_id=0&room_id=0"}, {true, 1001, 5001, "user_id=1001&room_id=5001"}};
+    const Case cases[] = {{false, 1001, 5001, "0", "0"}, {true, 1001, 5001, "1001", "5001"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.query.toStdString());
+        SCOPED_TRACE(c.inMeeting);
         s_peer->ClearRequests();
         VlMeetingStatus* status = VlMeetingStatus::getInstance();
         status->setIsInMeeting(c.inMeeting);
@@ -100,7 +101,8 @@ TEST_F(PhoneCallTest, OutsideAMeetingAsksForNoRoomAndInsideForTheHostAndRoom) {
         load(impl);
         const auto hits = asked();
         ASSERT_EQ(1u, hits.size());
-        EXPECT_NE(std::string::npos, hits[0].path.find(c.query.toStdString())) << hits[0].path;
+        const std::multimap<std::string, std::string> want{{"room_id", c.roomId}, {"user_id", c.userId}};
+        EXPECT_EQ(want, hits[0].params);
         EXPECT_EQ((QStringList{"NZ:New Zealand", "DE:Deutschland"}), countries(impl));
     }
 }

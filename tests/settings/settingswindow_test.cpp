@@ -44,6 +44,19 @@ QObject* find(QObject* root, const QString& name) {
     return nullptr;
 }
 
+// The window's content of this opening: a content dropped at the last close
+// may wait for its deletion, out of the window's item tree.
+QObject* liveContent(QQuickWindow* win) {
+    if (win == nullptr) return nullptr;
+    QList<QQuickItem*> todo{win->contentItem()};
+    while (!todo.isEmpty()) {
+        QQuickItem* item = todo.takeFirst();
+        if (item->objectName() == QLatin1String("systemSettingContainer") && item->window() == win) return item;
+        todo << item->childItems();
+    }
+    return nullptr;
+}
+
 class SettingsWindowTest : public SettingsFixture {
 protected:
     void SetUp() override {
@@ -84,7 +97,7 @@ protected:
     QObject* shown() {
         QObject* content = nullptr;
         EXPECT_TRUE(waitFor([&] {
-            content = find(window(), QStringLiteral("systemSettingContainer"));
+            content = liveContent(window());
             return content != nullptr && mgr->showState() && pageOnView(content) != nullptr &&
                    !stack(content)->property("busy").toBool();
         }));
@@ -249,13 +262,16 @@ TEST_F(SettingsWindowTest, ShownFlagHoldsFromShowToRealCloseByOkCancelOrClose) {
         ASSERT_TRUE(waitFor([&] { return flag.count() == 2; }));
         EXPECT_FALSE(flag.at(1).at(0).toBool());
         EXPECT_FALSE(window()->isVisible());
-        EXPECT_EQ(nullptr, find(window(), "systemSettingContainer")) << "the content goes with the window";
+        EXPECT_TRUE(waitFor([&] { return liveContent(window()) == nullptr; })) << "the content goes with the window";
     }
 }
 
 TEST_F(SettingsWindowTest, LanguageChangesOnOkOnly) {
     CVLLanguageManager* languages = CVLLanguageManager::getInstance();
-    languages->setLanguage(2);
+    // As the program does at start.
+    languages->loadLanguage(1);
+    languages->loadLanguage(2);
+    ASSERT_TRUE(languages->setLanguage(2));
     QObject* content = open("Page_NormalSetting", "PhoneCallContent");
     ASSERT_NE(nullptr, content);
     QObject* box = find(pageOnView(content), "languageBox");
@@ -287,6 +303,7 @@ TEST_F(SettingsWindowTest, FrameIsCentredFramelessOnTopModalAndEnterIsOk) {
     // Enter: OK.
     QMetaObject::invokeMethod(pageImpl(content), "setApplyTalk", Q_ARG(bool, true));
     win->requestActivate();
+    ASSERT_TRUE(waitFor([&] { return win->isActive(); }));
     QTest::keyClick(win, Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return !mgr->showState(); }));
     EXPECT_TRUE(ConfigMgr::getInstance()->meetingSetting()->audioNeedGranted());

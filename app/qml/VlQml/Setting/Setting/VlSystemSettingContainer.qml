@@ -63,13 +63,19 @@ VlContent {
             if (typeof visitedPages[i].reset === "function")
                 visitedPages[i].reset()
     }
+    // Closes the window with its closing animation.
+    function closeWindow() {
+        var win = root.Window.window
+        if (win && win.preClose)
+            win.preClose()
+    }
     function ok() {
         saveAll()
-        O_SystemSettingMgr.close()
+        closeWindow()
     }
     function cancel() {
         resetAll()
-        O_SystemSettingMgr.close()
+        closeWindow()
     }
 
     SystemSettingImpl { id: impl }
