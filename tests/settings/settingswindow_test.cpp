@@ -4,6 +4,7 @@
 // flag the tray follows, the language switch on OK, and the window's frame.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -25,6 +26,7 @@
 #include "shell/systemimpl.h"
 #include "shell/vlscreen.h"
 #include "shell/vlsignaler.h"
+#include "shell/vlsystemtray.h"
 
 namespace {
 
@@ -244,9 +246,14 @@ TEST_F(SettingsWindowTest, OkSavesEveryVisitedPageInVisitOrderAndCancelNone) {
     }
 }
 
-// The hub's flag, which the tray's entry follows, is true from the real show
-// to the real close, whichever way the window closes.
+// The hub's flag is true from the real show to the real close, whichever way
+// the window closes, and the tray's system-settings entry is off meanwhile.
 TEST_F(SettingsWindowTest, ShownFlagHoldsFromShowToRealCloseByOkCancelOrClose) {
+    VLSystemTray tray;
+    tray.init();
+    QAction* entry = tray.action(VLSystemTray::SystemSettings);
+    ASSERT_NE(nullptr, entry);
+    EXPECT_TRUE(entry->isEnabled());
     QSignalSpy flag(VLSignaler::getInstance(), &VLSignaler::sig_systemSettingShowed);
     for (const char* how : {"ok", "cancel", "close"}) {
         SCOPED_TRACE(how);
@@ -255,15 +262,43 @@ TEST_F(SettingsWindowTest, ShownFlagHoldsFromShowToRealCloseByOkCancelOrClose) {
         ASSERT_NE(nullptr, content);
         ASSERT_EQ(1, flag.count());
         EXPECT_TRUE(flag.at(0).at(0).toBool());
+        EXPECT_FALSE(entry->isEnabled());
         if (QByteArray(how) == "close")
             mgr->close();
         else
             QMetaObject::invokeMethod(content, how);
         ASSERT_TRUE(waitFor([&] { return flag.count() == 2; }));
         EXPECT_FALSE(flag.at(1).at(0).toBool());
+        EXPECT_TRUE(entry->isEnabled());
         EXPECT_FALSE(window()->isVisible());
         EXPECT_TRUE(waitFor([&] { return liveContent(window()) == nullptr; })) << "the content goes with the window";
     }
+}
+
+// The call-in page shows the room and participant numbers only in a
+// meeting, as plain text.
+TEST_F(SettingsWindowTest, CallInPageShowsMeetingRowsOnlyInAMeeting) {
+    VlMeetingStatus* status = VlMeetingStatus::getInstance();
+    status->setIsInMeeting(false);
+    status->setCurRoomNo("<b>88000001</b>");
+    status->setMeetingAccessId(4321);
+    QObject* content = open("Page_AudioSettingContainer", "PhoneCallContent");
+    ASSERT_NE(nullptr, content);
+    QObject* callIn = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        callIn = find(pageOnView(content), "PhoneCallContent");
+        return callIn != nullptr;
+    }));
+    QObject* rows = find(callIn, "meetingRows");
+    ASSERT_NE(nullptr, rows);
+    EXPECT_FALSE(rows->property("visible").toBool());
+    status->setIsInMeeting(true);
+    EXPECT_TRUE(rows->property("visible").toBool());
+    QObject* roomNo = find(rows, "roomNo");
+    EXPECT_EQ("<b>88000001</b>", roomNo->property("text").toString());
+    EXPECT_EQ(0, roomNo->property("textFormat").toInt()) << "plain text";
+    EXPECT_EQ("4321", find(rows, "accessId")->property("text").toString());
+    EXPECT_FALSE(callIn->property("impl").value<QObject*>()->property("loading").toBool()) << "no REST pool here";
 }
 
 TEST_F(SettingsWindowTest, LanguageChangesOnOkOnly) {
