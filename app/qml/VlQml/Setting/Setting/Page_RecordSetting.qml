@@ -99,7 +99,9 @@ SettingPage {
                 stepSize: 1
                 value: impl.recordQuality
                 style: Styles.VlSliderStyle {}
-                onValueChanged: if (pressed) impl.onRecordQuality(Math.round(value))
+                // Moves by the user (mouse or keys) are reported; a stored rate
+                // above the end is kept until the user moves the slider.
+                onValueChanged: if (pressed || activeFocus) impl.onRecordQuality(Math.round(value))
                 onPressedChanged: if (!pressed) impl.onRecordQuality(Math.round(value))
             }
             Item {
