@@ -61,7 +61,7 @@ PACKAGES=(
   qtdeclarative5-dev qtdeclarative5-dev-tools qtquickcontrols2-5-dev libqt5quicktest5
   qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-layouts
   qml-module-qtquick-controls qml-module-qtquick-controls2 qml-module-qtquick-templates2
-  qml-module-qtgraphicaleffects qml-module-qttest qml-module-qtqml-models2
+  qml-module-qtgraphicaleffects qml-module-qttest qml-module-qtqml-models2 qml-module-qtquick-dialogs
   qtwebengine5-dev libqt5x11extras5-dev qml-module-qtwebengine
   libyuv-dev libxvidcore-dev fonts-liberation libtiff-dev
   libmfx-dev

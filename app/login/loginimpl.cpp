@@ -121,6 +121,8 @@ void LoginImplPrivate::onLoginBossResult(int nResult, const QVariant& reqVar, co
                                                           ? respVar.value<UserLoginBossHttpApiResponse>()
                                                           : UserLoginBossHttpApiResponse();
         if (container != nullptr) {
+            // The account is signed in: the settings offer auto-login for it.
+            container->SetUserRight(1);
             const DWORD low = static_cast<DWORD>(static_cast<quint64>(response.userId) & 0xFFFFFFFFu);
             if (IUserManager* users = container->GetUserManager()) {
                 users->SetLocalUserID(low);

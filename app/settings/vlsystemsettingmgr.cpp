@@ -1,5 +1,9 @@
 #include "settings/vlsystemsettingmgr.h"
 
+#include <QDebug>
+
+#include "shell/vlsignaler.h"
+
 namespace {
 VlSystemSettingMgr* g_instance = nullptr;
 }
@@ -18,7 +22,9 @@ void VlSystemSettingMgr::destroyInstance() {
 
 VlSystemSettingMgr::VlSystemSettingMgr(QObject* parent) : VlQuickWinMgr(parent) {}
 
-VlSystemSettingMgr::~VlSystemSettingMgr() = default;
+VlSystemSettingMgr::~VlSystemSettingMgr() {
+    if (g_instance == this) g_instance = nullptr;
+}
 
 void VlSystemSettingMgr::createWindow() {
     loadDocument(QUrl(QStringLiteral("qrc:/VlQml/VlQml/Setting/Setting/VlSystemSettingWin.qml")));
@@ -32,4 +38,20 @@ void VlSystemSettingMgr::setInitPageKey(const QString& key) {
 void VlSystemSettingMgr::setAudioInitPageKey(const QString& key) {
     m_audioInitPageKey = key;
     emit audioInitPageKeyChanged(key);
+}
+
+void VlSystemSettingMgr::deleteObj() {
+    qDebug() << "VlSystemSettingMgr::deleteObj";
+    deleteLater();
+}
+
+// One meaning for the hub's flag: true while the window is shown.
+void VlSystemSettingMgr::onShown() {
+    if (showState())
+        if (VLSignaler* hub = VLSignaler::getInstance()) emit hub->sig_systemSettingShowed(true);
+}
+
+void VlSystemSettingMgr::onHidden() {
+    if (!showState())
+        if (VLSignaler* hub = VLSignaler::getInstance()) emit hub->sig_systemSettingShowed(false);
 }

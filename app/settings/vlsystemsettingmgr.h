@@ -1,5 +1,8 @@
-// VlSystemSettingMgr: manager of the VlSystemSettingWin window (context property); until
-// the settings issue lands, its document is a titled window.
+// VlSystemSettingMgr: manager of the settings window (context property
+// "O_SystemSettingMgr"). Openers set the page to open on (initPageKey) and
+// the audio container's sub-page (audioInitPageKey), then call show(). While
+// the window is really shown the hub's sig_systemSettingShowed carries true,
+// after it has really closed false.
 //
 // Thread: the UI thread.
 #pragma once
@@ -21,17 +24,22 @@ public:
 
     QString initPageKey() const { return m_initPageKey; }
     QString audioInitPageKey() const { return m_audioInitPageKey; }
+    // Store and always emit, also for the same value.
     void setInitPageKey(const QString& key);
     void setAudioInitPageKey(const QString& key);
-    void onHidden() override {}
+
+    Q_INVOKABLE void deleteObj();
+
+    void onHidden() override;
+    void onShown() override;
     void createWindow() override;
 
 signals:
-    void initPageKeyChanged(QString key);
-    void audioInitPageKeyChanged(QString key);
+    void initPageKeyChanged(QString str);
+    void audioInitPageKeyChanged(QString str);
 
 private:
     explicit VlSystemSettingMgr(QObject* parent = nullptr);
-    QString m_initPageKey;
-    QString m_audioInitPageKey;
+    QString m_initPageKey = QStringLiteral("Page_NormalSetting");
+    QString m_audioInitPageKey = QStringLiteral("PhoneCallContent");
 };

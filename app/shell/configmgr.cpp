@@ -205,8 +205,9 @@ void ConfigMgr::saveMeetingSetting() {
     QDir().mkpath(QFileInfo(d->iniPath).absolutePath());
     QSettings ini(d->iniPath, QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("Meeting"));
-    ini.setValue(QStringLiteral("AudioDefaultMute"), d->meetingSetting->audioDefaultMute());
-    ini.setValue(QStringLiteral("AudioNeedGranted"), d->meetingSetting->audioNeedGranted());
+    // Stored as 0 or 1; loading reads these and the older "true" / "false".
+    ini.setValue(QStringLiteral("AudioDefaultMute"), d->meetingSetting->audioDefaultMute() ? 1 : 0);
+    ini.setValue(QStringLiteral("AudioNeedGranted"), d->meetingSetting->audioNeedGranted() ? 1 : 0);
 }
 
 void ConfigMgr::saveShareConfig() {

@@ -57,29 +57,25 @@ bool CVLLanguageManager::createLanguage(const QString& code) {
 }
 
 bool CVLLanguageManager::switchLanguage(const QString& code, int type) {
-    if (CVLLanguage* language = m_languages.value(code)) {
-        {
-            std::lock_guard<std::mutex> lock(m_textMutex);
-            m_current.store(language, std::memory_order_release);
-        }
-        if (IConfConfig* config = ShellServices::coreConfig()) {
-            SysParam sys;
-            config->ReadSysParam(sys);
-            sys.Language = static_cast<uint16_t>(type);
-            config->WriteSysParam(sys);
-        }
-        notifyListeners();
-        return true;
+    CVLLanguage* language = m_languages.value(code);
+    if (language == nullptr) {
+        if (!createLanguage(code)) return false;
+        language = m_languages.value(code);
     }
-    if (createLanguage(code)) {
-        {
-            std::lock_guard<std::mutex> lock(m_textMutex);
-            m_current.store(m_languages.value(code), std::memory_order_release);
-        }
-        notifyListeners();
-        return true;
+    {
+        std::lock_guard<std::mutex> lock(m_textMutex);
+        m_current.store(language, std::memory_order_release);
     }
-    return false;
+    // Stored also when the language is loaded for the first time: the
+    // current language is read back from the configuration.
+    if (IConfConfig* config = ShellServices::coreConfig()) {
+        SysParam sys;
+        config->ReadSysParam(sys);
+        sys.Language = static_cast<uint16_t>(type);
+        config->WriteSysParam(sys);
+    }
+    notifyListeners();
+    return true;
 }
 
 bool CVLLanguageManager::setLanguage(int type) {

@@ -142,6 +142,35 @@ TEST_F(ConfigMgrTest, MissingIniKeysLeaveValues) {
     EXPECT_FALSE(mgr->meetingSetting()->audioDefaultMute());
 }
 
+// The meeting defaults are written as 0 or 1 and read back from that form
+// and from the "true" / "false" an earlier build wrote.
+TEST_F(ConfigMgrTest, MeetingDefaultsStoredAsDigitsAndReadInBothForms) {
+    ConfigMgr* mgr = ConfigMgr::createInstance();
+    for (const bool mute : {true, false}) {
+        mgr->meetingSetting()->setAudioDefaultMute(mute);
+        mgr->meetingSetting()->setAudioNeedGranted(!mute);
+        mgr->saveMeetingSetting();
+        QFile file(mgr->iniPath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        EXPECT_TRUE(text.contains(QStringLiteral("AudioDefaultMute=%1").arg(mute ? 1 : 0))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("AudioNeedGranted=%1").arg(mute ? 0 : 1))) << text.toStdString();
+    }
+    struct Case {
+        const char* stored;
+        bool expected;
+    };
+    for (const Case& c : {Case{"1", true}, Case{"0", false}, Case{"true", true}, Case{"false", false}}) {
+        {
+            QSettings ini(mgr->iniPath(), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("Meeting/AudioDefaultMute"), QString::fromLatin1(c.stored));
+        }
+        mgr->meetingSetting()->setAudioDefaultMute(!c.expected);
+        mgr->load();
+        EXPECT_EQ(c.expected, mgr->meetingSetting()->audioDefaultMute()) << c.stored;
+    }
+}
+
 TEST_F(ConfigMgrTest, SupportIcsFileAnnouncesChangesOnly) {
     ConfigMgr* mgr = ConfigMgr::createInstance();
     QSignalSpy spy(mgr, &ConfigMgr::supportIcsFileChanged);

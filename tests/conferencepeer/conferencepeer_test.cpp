@@ -400,6 +400,62 @@ TEST_F(ConferencePeerTest, OnlyTheHostChangesRoomStateOrOtherUsers) {
     EXPECT_EQ(0u, got[2].find("OnWndState(")) << got[2];
 }
 
+// The room's broadcast arguments (6530): only its host changes them; the
+// server keeps them and tells the room (6630); a field left out of the mask
+// keeps its value.
+TEST_F(ConferencePeerTest, OnlyTheHostChangesTheRoomArgumentsAndTheRoomHearsIt) {
+    Participant* host = nullptr;
+    Participant* guest = nullptr;
+    ASSERT_TRUE(JoinAliceAndBob(&host, &guest));
+    int autoBrd = -1;
+    int selfAudio = -1;
+    ASSERT_TRUE(m_peer->RoomArgsOf(5001, &autoBrd, &selfAudio));
+    EXPECT_EQ(1, autoBrd);
+    EXPECT_EQ(1, selfAudio);
+
+    RoomArgs args;
+    args.Mask = 3;
+    args.AutoBrdAudio = 0;
+    args.EnableBrdSelfAudio = 0;
+    const uint64_t refusedBefore = m_peer->Refused();
+    guest->Writer().WriteModRoomArgs(args);
+    ASSERT_TRUE(m_peer->WaitFor([&] { return m_peer->Refused() == refusedBefore + 1; }, 5000)) << Log();
+    ASSERT_TRUE(m_peer->RoomArgsOf(5001, &autoBrd, &selfAudio));
+    EXPECT_EQ(1, autoBrd) << "a participant changes nothing";
+    EXPECT_EQ(1, selfAudio);
+
+    struct Case {
+        DWORD mask;
+        BYTE autoBrd;
+        BYTE selfAudio;
+        int wantAutoBrd;
+        int wantSelfAudio;
+    };
+    const Case cases[] = {
+        {3, 0, 1, 0, 1},  // joined muted, speaking free
+        {2, 1, 0, 0, 0},  // only the second field
+        {1, 1, 1, 1, 0},  // only the first field
+    };
+    for (const Case& c : cases) {
+        const uint64_t sentBefore = m_peer->FramesSent();
+        args.Mask = c.mask;
+        args.AutoBrdAudio = c.autoBrd;
+        args.EnableBrdSelfAudio = c.selfAudio;
+        host->Writer().WriteModRoomArgs(args);
+        EXPECT_TRUE(m_peer->WaitFor(
+            [&] {
+                int a = -1;
+                int b = -1;
+                return m_peer->RoomArgsOf(5001, &a, &b) && a == c.wantAutoBrd && b == c.wantSelfAudio;
+            },
+            5000))
+            << "mask " << c.mask;
+        // 6630 to both members.
+        EXPECT_TRUE(m_peer->WaitFor([&] { return m_peer->FramesSent() >= sentBefore + 2; }, 5000));
+    }
+    EXPECT_EQ(refusedBefore + 1, m_peer->Refused());
+}
+
 TEST_F(ConferencePeerTest, ALockedRoomKeepsNewcomersWaitingUntilAHostAnswers) {
     Participant& alice = Connect();
     ASSERT_TRUE(Join(alice, "alice", "a-pass", 88000001));

@@ -133,6 +133,7 @@ TEST_F(LoginImplTest, SuccessSendsTheDigestAndFillsUserRoomServerRecordAndKeys) 
     EXPECT_EQ(std::string::npos, requests[0].body.find("alice-demo")) << "never the clear password";
 
     EXPECT_EQ(1001u, m_container.GetUserManager()->GetLocalUserID());
+    EXPECT_EQ(1, m_container.GetUserRight()) << "the settings offer auto-login only with the right set";
     EXPECT_EQ(7, m_container.GetRoomSrvInfo()->WebAppID);
     EXPECT_EQ("127.0.0.1", m_container.GetRoomSrvInfo()->WebAddr);
     const LoginParam saved = Saved();
@@ -218,6 +219,7 @@ TEST_F(LoginImplTest, FailureTouchesNothing) {
     EXPECT_FALSE(m_responses[0].success);
     EXPECT_FALSE(m_responses[0].message.isEmpty());
     EXPECT_EQ(0u, m_container.GetUserManager()->GetLocalUserID());
+    EXPECT_EQ(0, m_container.GetUserRight());
     EXPECT_EQ(0, m_container.GetRoomSrvInfo()->WebAppID);
     EXPECT_TRUE(Saved().AccountKeyCode.empty());
     EXPECT_FALSE(LoginUserMgr::getInstance()->isLogin());
@@ -350,6 +352,7 @@ TEST_F(LoginImplTest, LogoutClearsThePasswordKeepsTheNameAndAnswersLast) {
     EXPECT_TRUE(answers[0].first);
     EXPECT_FALSE(answers[0].second);
     EXPECT_EQ(0u, roomsAtAnswer) << "the answer comes after the clean-up";
+    EXPECT_EQ(0, m_container.GetUserRight());
     const LoginParam after = Saved();
     EXPECT_TRUE(after.UserPwd.empty());
     EXPECT_EQ(0u, after.SavePwd);

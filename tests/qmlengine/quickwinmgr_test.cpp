@@ -102,10 +102,10 @@ TEST_F(QuickWindowTest, ClosedFromItsTitleBarTheWindowOpensAgainOnTheNextShow) {
 }
 
 // A window whose content is not built yet (the audio test that every join
-// used to open, the settings) is loaded but never shown: no empty window.
+// used to open) is loaded but never shown: no empty window.
 TEST_F(QuickWindowTest, AWindowWithoutContentStaysClosed) {
     makeEngine();
-    VlQuickWinMgr* managers[] = {VlAudioTestMgr::getInstance(), VlSystemSettingMgr::getInstance()};
+    VlQuickWinMgr* managers[] = {VlAudioTestMgr::getInstance()};
     for (VlQuickWinMgr* mgr : managers) {
         ASSERT_NE(mgr, nullptr);
         QSignalSpy shown(mgr, &VlQuickWinMgr::signalShow);
@@ -119,9 +119,12 @@ TEST_F(QuickWindowTest, AWindowWithoutContentStaysClosed) {
     }
     for (QWindow* w : QGuiApplication::topLevelWindows()) EXPECT_FALSE(w->isVisible()) << w->title().toStdString();
     // A window with content is not one.
-    VlAboutWinMgr::getInstance()->show();
-    EXPECT_FALSE(VlAboutWinMgr::getInstance()->isPlaceholder());
-    EXPECT_TRUE(VlAboutWinMgr::getInstance()->showState());
+    for (VlQuickWinMgr* mgr : {static_cast<VlQuickWinMgr*>(VlAboutWinMgr::getInstance()),
+                               static_cast<VlQuickWinMgr*>(VlSystemSettingMgr::getInstance())}) {
+        mgr->show();
+        EXPECT_FALSE(mgr->isPlaceholder());
+        EXPECT_TRUE(mgr->showState());
+    }
 }
 
 }  // namespace

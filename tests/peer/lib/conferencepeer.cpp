@@ -122,6 +122,9 @@ struct ConferencePeer::RoomState {
     DWORD creator = 0;
     BYTE enableJoin = 1;
     BYTE enableLeave = 1;
+    // The room's broadcast arguments as the host last set them (6530).
+    int autoBrdAudio = 1;
+    int enableBrdSelfAudio = 1;
 };
 
 struct ConferencePeer::Session {
@@ -407,6 +410,9 @@ void ConferencePeer::HandleFrame(WORD sid, const BYTE* data, DWORD length) {
             break;
         case 6526:
             OnEnterMainRoom(sid, cmd);
+            break;
+        case 6530:
+            OnModRoomArgs(sid, cmd);
             break;
         case 6700:
             OnRelay(sid, cmd);
@@ -896,6 +902,26 @@ void ConferencePeer::OnHostNotice(WORD sid, const TiXmlElement& cmd, WORD notify
     RoomState* room = RoomOf(s);
     if (!room || !IsHost(s)) return Refuse(sid, "message " + std::to_string(notifyId - 100) + " from a non-host");
     FanOut(*room, ConferencePeerWriter::Reissue(cmd, notifyId), s.roomUserId);
+}
+
+// Only a host changes the room's arguments; the room hears the change (6630).
+void ConferencePeer::OnModRoomArgs(WORD sid, const TiXmlElement& cmd) {
+    Session& s = *m_sessions[sid];
+    RoomState* room = RoomOf(s);
+    if (!room || !IsHost(s)) return Refuse(sid, "6530 from a non-host");
+    int value = 0;
+    if (GetInt(&cmd, "AutoBrdAudio", value)) room->autoBrdAudio = value != 0 ? 1 : 0;
+    if (GetInt(&cmd, "EnableBrdSelfAudio", value)) room->enableBrdSelfAudio = value != 0 ? 1 : 0;
+    FanOut(*room, ConferencePeerWriter::Reissue(cmd, 6630, {"AutoBrdAudio", "EnableBrdSelfAudio"}), 0);
+}
+
+bool ConferencePeer::RoomArgsOf(DWORD roomId, int* autoBrdAudio, int* enableBrdSelfAudio) {
+    std::lock_guard<std::mutex> lk(m_stateMu);
+    auto it = m_rooms.find(roomId);
+    if (it == m_rooms.end()) return false;
+    if (autoBrdAudio) *autoBrdAudio = it->second->autoBrdAudio;
+    if (enableBrdSelfAudio) *enableBrdSelfAudio = it->second->enableBrdSelfAudio;
+    return true;
 }
 
 void ConferencePeer::OnKick(WORD sid, const TiXmlElement& cmd) {

@@ -103,6 +103,9 @@ public:
     std::vector<DWORD> RoomMembers(DWORD roomId);
     // Ids of the open breakout rooms of a room, ascending.
     std::vector<DWORD> GroupRooms(DWORD roomId);
+    // The room's broadcast arguments (AutoBrdAudio, EnableBrdSelfAudio, 0 or
+    // 1) as its host last set them; false when the room is not open.
+    bool RoomArgsOf(DWORD roomId, int* autoBrdAudio, int* enableBrdSelfAudio);
     uint64_t FramesSent();
     uint64_t FramesReceived();
     // Inputs refused: frames that are no message, unknown numbers, requests
@@ -172,6 +175,7 @@ private:
     void OnChat(WORD sessionId, const TiXmlElement& cmd);
     void OnWndState(WORD sessionId, const TiXmlElement& cmd);
     void OnHostNotice(WORD sessionId, const TiXmlElement& cmd, WORD notifyId);
+    void OnModRoomArgs(WORD sessionId, const TiXmlElement& cmd);
     void OnKick(WORD sessionId, const TiXmlElement& cmd);
     void OnCloseRoom(WORD sessionId, const TiXmlElement& cmd);
     void OnRelay(WORD sessionId, const TiXmlElement& cmd);

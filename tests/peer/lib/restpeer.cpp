@@ -341,6 +341,10 @@ void RestPeer::ResetPolls(int nextId) {
     if (m_impl->account) m_impl->account->ResetPolls(nextId);
 }
 
+void RestPeer::SetPhoneList(std::vector<PhoneCountry> countries) {
+    if (m_impl->account) m_impl->account->SetPhoneList(std::move(countries));
+}
+
 bool RestPeer::Start(std::string* error, int port, int tlsPort) {
     Impl& d = *m_impl;
     std::string dir = d.options.certDir.empty() ? MakeTempDir() : d.options.certDir;

@@ -148,6 +148,8 @@ public:
     void ClearRequests();
     // Forgets every poll; the next poll launched gets `nextId`.
     void ResetPolls(int nextId);
+    // The call-in list answered from now on (DefaultPhoneList() restores it).
+    void SetPhoneList(std::vector<PhoneCountry> countries);
 
     // The service's PrivateAuth check value.
     static std::string CryptoAuth(int64_t userId, const std::string& keyCode, const std::string& timeKey, int pos1,

@@ -376,17 +376,21 @@ void AccountRoutes::Settings(const std::string& path, const httplib::Request& re
             Send(res, "20001", QJsonValue(), "no such meeting");
             return;
         }
+        std::vector<PhoneCountry> list;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            list = m_phoneList;
+        }
         QJsonArray countries;
-        QJsonObject nz;
-        nz.insert("country_code", "NZ");
-        nz.insert("country_name", "New Zealand");
-        nz.insert("phone_num_list", QJsonArray{"+64 9 888 0001", "+64 4 888 0002"});
-        countries.append(nz);
-        QJsonObject de;
-        de.insert("country_code", "DE");
-        de.insert("country_name", "Deutschland");
-        de.insert("phone_num_list", QJsonArray{"+49 30 888 0003"});
-        countries.append(de);
+        for (const PhoneCountry& country : list) {
+            QJsonArray numbers;
+            for (const std::string& number : country.numbers) numbers.append(QString::fromStdString(number));
+            QJsonObject entry;
+            entry.insert("country_code", QString::fromStdString(country.code));
+            entry.insert("country_name", QString::fromStdString(country.name));
+            entry.insert("phone_num_list", numbers);
+            countries.append(entry);
+        }
         Send(res, "0", countries);
     } else if (path == "/uc/plan/list") {
         QJsonArray plans;
@@ -520,6 +524,15 @@ std::string AccountRoutes::PollJson(const Poll& poll, int64_t userId) const {
     }
     o.insert("voting_options", options);
     return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
+}
+
+std::vector<PhoneCountry> DefaultPhoneList() {
+    return {{"NZ", "New Zealand", {"+64 9 888 0001", "+64 4 888 0002"}}, {"DE", "Deutschland", {"+49 30 888 0003"}}};
+}
+
+void AccountRoutes::SetPhoneList(std::vector<PhoneCountry> countries) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_phoneList = std::move(countries);
 }
 
 void AccountRoutes::ResetPolls(int nextId) {

@@ -24,6 +24,16 @@ struct Response;
 
 namespace restpeer {
 
+// One country of the call-in list ("/uc/setting/phone/list").
+struct PhoneCountry {
+    std::string code;
+    std::string name;
+    std::vector<std::string> numbers;
+};
+
+// The call-in list answered until a test sets another.
+std::vector<PhoneCountry> DefaultPhoneList();
+
 // A device of the configuration's top-level "devices" list, listed on its
 // owner's account from the start.
 struct HardwareSeed {
@@ -49,6 +59,8 @@ public:
     bool ExternalAccountOf(const std::string& email, int64_t* userId, std::string* md5Password);
     // Forgets every poll; the next poll launched gets `nextId`.
     void ResetPolls(int nextId);
+    // The call-in list answered from now on, in this order.
+    void SetPhoneList(std::vector<PhoneCountry> countries);
 
 private:
     struct Session {
@@ -111,6 +123,7 @@ private:
     std::map<int64_t, std::map<int, std::map<int, std::string>>> m_hardware;  // user -> type -> id -> name
     std::vector<Poll> m_polls;
     int m_nextPollId = 700;
+    std::vector<PhoneCountry> m_phoneList = DefaultPhoneList();
 };
 
 }  // namespace restpeer

@@ -1,5 +1,6 @@
-// Window of O_SystemSettingMgr: a titled window that follows its manager until the
-// window's own content is built.
+// The settings window of O_SystemSettingMgr: a navigation list, the pages and
+// OK / Cancel. Modal, frameless and kept on top; its content is built anew at
+// each opening and dropped when the window has really closed.
 import QtQuick 2.15
 import QtQuick.Window 2.15
 import Controls 1.0
@@ -7,21 +8,26 @@ import Globle 1.0
 
 VlWindow {
     id: win
-    // No content yet: the manager keeps the window closed.
-    readonly property bool placeholder: true
+    objectName: "VlSystemSettingWin"
+    flags: Qt.Window | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
+    modality: Qt.ApplicationModal
 
-    width: 480 + GlobalStyle.gDropShadowSize * 2
-    height: 320 + GlobalStyle.gDropShadowSize * 2
-    title: O_VlLan.lanValue(O_VlLan.curLanIndex, "VL10522", "Velmora")
+    width: 660 + GlobalStyle.gDropShadowSize * 2
+    height: 506 + GlobalStyle.gDropShadowSize * 2
+    title: O_VlLan.lanValue(O_VlLan.curLanIndex, "VL10432", "设置")
     titleBar: null
 
     Component {
         id: comTitle
-        VlWindowTitle { titleText: win.title }
+        VlWindowTitle {
+            titleText: win.title
+            maxEnable: false
+            minEnable: false
+        }
     }
     Component {
         id: comContent
-        VlContent {}
+        VlSystemSettingContainer {}
     }
 
     Connections {
@@ -32,12 +38,11 @@ VlWindow {
             win.x = O_vlScreen.priX + (O_vlScreen.priW - win.width) / 2
             win.y = O_vlScreen.priY + (O_vlScreen.priH - win.height) / 2
             win.visible = true
+            win.requestActivate()
             win.preShow()
         }
-        function onSignalActive() { win.requestActivate() }
         function onSignalClose() { win.preClose() }
         function onSignalImmediateClose() { win.immediateClose() }
-        function onSignalMinimize() { win.showMinimized() }
     }
     onSignalRealShow: O_SystemSettingMgr.setShowState(true)
     onSignalRealClose: {

@@ -1,5 +1,0 @@
-#include "home/phonecallimpl.h"
-
-PhoneCallImpl::PhoneCallImpl(QObject* parent) : QObject(parent) {}
-
-PhoneCallImpl::~PhoneCallImpl() = default;

@@ -1,0 +1,123 @@
+// The audio entry of the settings window: the call-in page and the audio
+// page under two tabs, opening on O_SystemSettingMgr.audioInitPageKey. The
+// window's buttons follow the tab: OK only on the call-in page.
+import QtQuick 2.15
+import Controls 1.0
+import Globle 1.0
+
+SettingPage {
+    id: page
+    objectName: "Page_AudioSettingContainer"
+    property string currentKey: ""
+    property var visitedPages: []
+    property alias stack: stack
+
+    readonly property var tabs: [
+        { "pageKey": "PhoneCallContent", "lanKey": "VL00916", "lanDefault": "电话呼入" },
+        { "pageKey": "Page_AudioSetting", "lanKey": "VL10508", "lanDefault": "音频" }
+    ]
+
+    function compareItemObject(item, key) { return item !== null && item !== undefined && item.pageKey === key }
+    function createItemObject(pageKey, parentItem) {
+        var component = Qt.createComponent(pageKey + ".qml")
+        if (component.status !== Component.Ready) {
+            console.warn("settings page not loaded:", pageKey, component.errorString())
+            return null
+        }
+        var sub = component.createObject(parentItem, { "pageKey": pageKey, "container": page.container })
+        if (sub) {
+            var list = visitedPages
+            list.push(sub)
+            visitedPages = list
+        }
+        return sub
+    }
+    function showTab(pageKey) {
+        if (!stack.switchPage(pageKey))
+            return false
+        currentKey = pageKey
+        applyButtons()
+        return true
+    }
+    function applyButtons() {
+        if (!page.container)
+            return
+        page.container.okVisible = true
+        page.container.cancelVisible = currentKey !== "PhoneCallContent"
+    }
+
+    function load() {
+        var first = page.container && page.container.audioInitPageKey !== "" ? page.container.audioInitPageKey
+                                                                              : "PhoneCallContent"
+        showTab(first)
+    }
+    function afterSwitchEnter() {
+        if (!loaded) {
+            loaded = true
+            load()
+        } else {
+            applyButtons()
+        }
+    }
+    function beforSwitchExit() {
+        if (page.container) {
+            page.container.okVisible = true
+            page.container.cancelVisible = true
+        }
+        return true
+    }
+    function save() {
+        for (var i = 0; i < visitedPages.length; ++i)
+            if (typeof visitedPages[i].save === "function")
+                visitedPages[i].save()
+        return true
+    }
+    function reset() {
+        for (var i = 0; i < visitedPages.length; ++i)
+            if (typeof visitedPages[i].reset === "function")
+                visitedPages[i].reset()
+        return true
+    }
+
+    Row {
+        id: tabBar
+        objectName: "audioTabBar"
+        anchors.top: parent.top
+        anchors.topMargin: 6
+        anchors.horizontalCenter: parent.horizontalCenter
+        height: 40
+        spacing: 100
+        Repeater {
+            model: page.tabs
+            delegate: Text {
+                objectName: "audioTab_" + modelData.pageKey
+                height: 40
+                verticalAlignment: Text.AlignVCenter
+                text: page.lan(modelData.lanKey, modelData.lanDefault)
+                font.family: GlobalStyle.gFontFamily
+                font.pointSize: TF.pi2Po(14)
+                color: page.currentKey === modelData.pageKey ? "#008aff" : "#666666"
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: page.showTab(modelData.pageKey)
+                }
+            }
+        }
+    }
+    Rectangle {
+        id: line
+        anchors.top: tabBar.bottom
+        width: parent.width
+        height: 1
+        color: "#ebebeb"
+    }
+    VlStackView {
+        id: stack
+        objectName: "audioStack"
+        anchors.top: line.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        pageOwner: page
+    }
+}
