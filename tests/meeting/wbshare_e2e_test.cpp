@@ -25,6 +25,7 @@
 #include "tools/chosesharingscreenimpl.h"
 #include "tools/vlchosesharingscreenmgr.h"
 #include "waitscale.h"
+#include "whiteboardparticipant.h"
 #include "whiteboardpeer.h"
 #include "widgets/vlpushbutton.h"
 
@@ -34,32 +35,7 @@ using joinengine::WaitUntil;
 
 namespace {
 
-void PostToUi(void (*handler)(void*), void* param) {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [handler, param] { handler(param); }, Qt::QueuedConnection);
-}
-
-// Another participant's whiteboard on its own session manager.
-struct Viewer {
-    explicit Viewer(IComponentFactory* host) {
-        widget.resize(820, 640);
-        widget.show();
-        host->CreateComponent(CLSID_SessionManager2, IID_ISessionManager2, nullptr,
-                              reinterpret_cast<void**>(&sessions));
-        host->CreateComponent(CLSID_WSketchpad, IID_IWSketchpad, nullptr, reinterpret_cast<void**>(&wb));
-        if (sessions) sessions->Start(0);
-    }
-    ~Viewer() {
-        if (wb) wb->Release();
-        if (sessions) {
-            sessions->Stop();
-            sessions->Release();
-        }
-    }
-    QWidget widget;
-    ISessionManager2* sessions = nullptr;
-    IWSketchpad* wb = nullptr;
-};
+using Viewer = WhiteboardParticipant;
 
 class WhiteboardShareTest : public joinengine::PeerTest {
 protected:
@@ -161,7 +137,7 @@ TEST_F(WhiteboardShareTest, AStrokeInTheSharedBoardReachesTheRoomAndTheLastClose
     IWSketchpad* theirs = m_viewer->wb;
     ASSERT_NE(nullptr, theirs);
     const GRAIN_NOTIFY notify{};
-    ASSERT_EQ(S_OK, theirs->Init(m_viewer->sessions, nullptr, &notify, &PostToUi));
+    ASSERT_EQ(S_OK, theirs->Init(m_viewer->sessions, nullptr, &notify, &joinengine::PostToUi));
     const GUID guid = m_config.WhiteboardGuid(room);
     ASSERT_EQ(S_OK, theirs->Attach(&m_viewer->widget, 2, &guid, 1001, m_config.WhiteboardCheckCode(room, 1001),
                                    m_whiteboard->AppId(), m_whiteboard->AddrLink().c_str()));

@@ -13,6 +13,7 @@
 #include "meetingfixture.h"
 #include "sketchpad/iwsketchpad.h"
 #include "waitscale.h"
+#include "whiteboardparticipant.h"
 #include "whiteboardpeer.h"
 
 using namespace meetingtest;
@@ -21,32 +22,7 @@ using joinengine::WaitUntil;
 
 namespace {
 
-void PostToUi(void (*handler)(void*), void* param) {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [handler, param] { handler(param); }, Qt::QueuedConnection);
-}
-
-// A participant's whiteboard on its own session manager, through the host.
-struct Drawer {
-    explicit Drawer(IComponentFactory* host) {
-        widget.resize(820, 640);
-        widget.show();
-        host->CreateComponent(CLSID_SessionManager2, IID_ISessionManager2, nullptr,
-                              reinterpret_cast<void**>(&sessions));
-        host->CreateComponent(CLSID_WSketchpad, IID_IWSketchpad, nullptr, reinterpret_cast<void**>(&wb));
-        if (sessions) sessions->Start(0);
-    }
-    ~Drawer() {
-        if (wb) wb->Release();
-        if (sessions) {
-            sessions->Stop();
-            sessions->Release();
-        }
-    }
-    QWidget widget;
-    ISessionManager2* sessions = nullptr;
-    IWSketchpad* wb = nullptr;
-};
+using Drawer = WhiteboardParticipant;
 
 // The page view under a point of a board's widget.
 QWidget* PageAt(QWidget* board, QPoint at) { return board ? board->childAt(at) : nullptr; }
@@ -104,7 +80,7 @@ TEST_F(WhiteboardRoomTest, AClientEnteringTheRoomHasItsStrokes) {
     IWSketchpad* wb = m_drawer->wb;
     ASSERT_NE(nullptr, wb);
     const GRAIN_NOTIFY notify{};
-    ASSERT_EQ(S_OK, wb->Init(m_drawer->sessions, nullptr, &notify, &PostToUi));
+    ASSERT_EQ(S_OK, wb->Init(m_drawer->sessions, nullptr, &notify, &joinengine::PostToUi));
     const GUID guid = m_config.WhiteboardGuid(room);
     ASSERT_EQ(S_OK, wb->Attach(&m_drawer->widget, 2, &guid, 1001, m_config.WhiteboardCheckCode(room, 1001),
                                m_whiteboard->AppId(), m_whiteboard->AddrLink().c_str()));
