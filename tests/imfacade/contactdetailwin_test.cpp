@@ -211,6 +211,7 @@ TEST_F(DetailInvitationTest, MailLinksCarryTheServiceTextWithLineBreaks) {
         lan("VL10038", "XXX邀请你加入Velmora").replace(QStringLiteral("XXX"), QStringLiteral("Alice"));
     const QString body = QStringLiteral("Join me 100% +1 & more\r\nhttps://velmora.test/j?a=1&b=2\r\nBye");
     const QString to = QStringLiteral("guest+1@demo.velmora.test");
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     struct Case {
         const char* name;
         const char* button;
@@ -247,7 +248,7 @@ TEST_F(DetailInvitationTest, MailLinksCarryTheServiceTextWithLineBreaks) {
             EXPECT_EQ(query.queryItemValue(QStringLiteral("view")), QStringLiteral("cm"));
         }
         // Nothing lands on the clipboard for a link.
-        EXPECT_NE(QGuiApplication::clipboard()->text(), QStringLiteral("Copy me\nline two\n"));
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
     }
 }
 
