@@ -28,6 +28,8 @@ UserInviteContentImpl::~UserInviteContentImpl() {
 
 void UserInviteContentImpl::setTimeoutMs(int timeoutMs) { d->timeoutMs = timeoutMs; }
 
+void UserInviteContentImpl::setContainer(IConfDataContainer* container) { d->container = container; }
+
 uint UserInviteContentImpl::copyContent(quint64 userId, const QString& email) { return send(false, userId, email); }
 
 uint UserInviteContentImpl::emailContent(quint64 userId, const QString& email) { return send(true, userId, email); }

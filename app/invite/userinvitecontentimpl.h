@@ -30,6 +30,8 @@ public:
     uint emailContent(quint64 userId, const QString& email);
 
     void setTimeoutMs(int timeoutMs);
+    // The data container later requests use; null: the application's.
+    void setContainer(IConfDataContainer* container);
 
     void OnGetUserInviteContent(uint32_t taskId, int word, UserInviteContentType type, const char* email,
                                 const char* content) override;

@@ -210,3 +210,56 @@ TEST_F(ContactsPagesTest, DetailWindowKeepsTheNameWhenOnlyBlanksAreSaved) {
     EXPECT_TRUE(win->isEdit());
     win->setIsEdit(false);
 }
+
+TEST_F(ContactsPagesTest, TopRowIsKeptOverAReload) {
+    QQuickItem* page = show("import Home 1.0", "VlMainContacts");
+    ASSERT_NE(page, nullptr);
+    QList<QByteArray> names;
+    for (int i = 0; i < 30; ++i) names << QByteArray("C") + QByteArray::number(i).rightJustified(2, '0');
+    auto rows = [&](int count) {
+        QList<std::tuple<quint64, const char*, int, bool>> r;
+        for (int i = 0; i < count; ++i) r.append({quint64(100 + i), names.at(i).constData(), 1, false});
+        return r;
+    };
+    fill(rows(30));
+    QObject* all = find(page, QStringLiteral("VlMainContactsAll"));
+    ASSERT_NE(all, nullptr);
+    auto* list = qobject_cast<QQuickItem*>(find(all, QStringLiteral("contactsList")));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return list->property("count").toInt() == 30; }, 5000));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return list->height() > 0; }, 5000));
+    ImContactsModel* model = ImContactsMgr::getInstance()->allContactsModel();
+    auto topRow = [&] {
+        int index = -1;
+        QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, index),
+                                  Q_ARG(qreal, list->property("contentX").toReal() + 1),
+                                  Q_ARG(qreal, list->property("contentY").toReal()));
+        return index;
+    };
+    auto idAt = [&](int row) { return model->index(row).data(model->roleNames().key("userId")).toULongLong(); };
+    struct Case {
+        const char* name;
+        int rowsAfter;
+        int topAfter;
+    };
+    const QList<Case> cases = {
+        {"the same contacts again: the same contact on top", 30, 12},
+        {"fewer contacts than the kept row: the list starts at the top", 5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fill(rows(30));
+        list->setProperty("contentY", 12 * 60);
+        ASSERT_EQ(topRow(), 12);
+        const quint64 topContact = idAt(12);
+        EXPECT_EQ(topContact, 112u);
+        fill(rows(c.rowsAfter));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return list->property("count").toInt() == c.rowsAfter; }, 5000));
+        // The view lays out its rows when it next polishes: now.
+        QMetaObject::invokeMethod(list, "forceLayout");
+        EXPECT_EQ(topRow(), c.topAfter);
+        if (c.rowsAfter == 30) {
+            EXPECT_EQ(idAt(topRow()), topContact);
+        }
+    }
+}
