@@ -7,9 +7,12 @@
 #     file and the old client keeps working);
 #   - it waits at most VELMORA_INSTALLER_WAIT seconds (default 30) for the
 #     client to let go of its single-instance guard;
-#   - then it would start the launcher as
+#   - then it starts the launcher beside the installed files as
 #       velmorastarter "InstalledRun <own path>"
-#     which completes the staged files; for now it only logs that call.
+#     which completes the staged files and starts the client with the start
+#     argument in the installer's trailer; it waits for the launcher and logs
+#     its exit status. Without an executable velmorastarter in the program
+#     folder it only logs the call it would make.
 # Environment:
 #   VELMORA_INSTALL_DIR      the program folder (required)
 #   VELMORA_INSTALLER_LOG    where the log lines go (default: standard error)
@@ -32,6 +35,7 @@ if [ -z "$dir" ] || [ ! -d "$dir" ]; then
 fi
 self=$(readlink -f "$0")
 log "installer $self"
+log "pid $$"
 log "arguments $*"
 
 pause=${VELMORA_INSTALLER_PAUSE:-0}
@@ -76,5 +80,12 @@ while [ -e "$guard" ] && ! flock -n -x "$guard" true 2>/dev/null; do
     tries=$((tries - 1))
     sleep 0.2
 done
-log "would start: velmorastarter \"InstalledRun $self\""
+starter="$dir/velmorastarter"
+if [ ! -f "$starter" ] || [ ! -x "$starter" ]; then
+    log "would start: velmorastarter \"InstalledRun $self\""
+    exit 0
+fi
+log "starting: velmorastarter \"InstalledRun $self\""
+"$starter" "InstalledRun $self"
+log "velmorastarter ended with $?"
 exit 0
