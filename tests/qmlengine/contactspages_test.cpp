@@ -263,3 +263,26 @@ TEST_F(ContactsPagesTest, TopRowIsKeptOverAReload) {
         }
     }
 }
+
+// The row's avatar letter: the name's first, else the address's, so a
+// contact without a name never shows an empty circle.
+TEST_F(ContactsPagesTest, AvatarLetterComesFromTheNameElseTheAddress) {
+    struct Case {
+        const char* name;
+        const char* email;
+        const char* letter;
+    };
+    const Case cases[] = {{"ann", "zed@x.test", "A"}, {"", "carol@x.test", "C"}, {"  ", " dan@x.test", "D"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.email);
+        QQuickItem* row =
+            show("import Contract 1.0", "VlContactsItemDelegate",
+                 QStringLiteral("property var rowInfo: ({ remarkName: \"%1\", email: \"%2\", ustate: 1 })")
+                     .arg(QLatin1String(c.name), QLatin1String(c.email))
+                     .toUtf8()
+                     .constData());
+        ASSERT_NE(row, nullptr);
+        row->setProperty("rowData", m_window->property("rowInfo"));
+        EXPECT_EQ(row->property("initial").toString(), QLatin1String(c.letter));
+    }
+}

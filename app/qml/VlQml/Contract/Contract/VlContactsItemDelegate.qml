@@ -23,6 +23,9 @@ Rectangle {
     readonly property string headColor: rowData && rowData.headColor ? rowData.headColor : "#9DA9B3"
     readonly property int ustate: rowData && rowData.ustate !== undefined ? rowData.ustate : -1
     readonly property bool selected: rowData && rowData.selected === true
+    // A contact without a name still gets a letter: its address's first.
+    readonly property string initial: (root.remarkName.trim() !== "" ? root.remarkName.trim() : root.email.trim())
+                                      .charAt(0).toUpperCase()
 
     signal itemClicked()
 
@@ -68,7 +71,7 @@ Rectangle {
         Text {
             anchors.centerIn: parent
             textFormat: Text.PlainText
-            text: root.remarkName.trim().charAt(0).toUpperCase()
+            text: root.initial
             color: root.headColor
             font.pixelSize: 14
         }
