@@ -286,11 +286,43 @@ struct ConvertEngine {
     std::vector<uint8_t> yv12;    // contiguous YV12 at the even size, for xvidcore
     std::vector<uint8_t> packed;  // xvidcore's output rows
 
-    // Planar 4:2:0 (the YV12 scratch) to a packed format. xvidcore's
-    // vector routines read and write whole blocks past the ends of rows and
-    // pictures, so it works on our padded scratch pictures only; the rows are
-    // then copied into the caller's picture, bottom-up when asked.
-    bool XvidOut(uint8_t* d, int ds, bool bottomUp) {
+    // Planar 4:2:0 planes (chroma rows of half the luma stride) to a packed
+    // format, straight from the planes where they lie into the caller's
+    // picture, bottom-up through xvidcore's own flip. At widths that are a
+    // multiple of 16 xvidcore's vector routine covers every column and stays
+    // inside the rows: valgrind-clean on buffers of exactly the picture's
+    // length at any source and destination stride, both flips, and byte for
+    // byte what it gives on a padded picture. At other widths it either
+    // writes whole blocks past the row (wide strides) or leaves the last
+    // columns to its plain routine, which rounds differently by up to 2.
+    bool DirectFits() const { return src.width >= 16 && src.width % 16 == 0; }
+
+    bool XvidDirect(const Planes& s, uint8_t* d, int ds, bool bottomUp) {
+        if (!DirectFits() || s.sc != s.sy / 2) return false;
+        xvid_gbl_convert_t c{};
+        c.version = XVID_VERSION;
+        c.input.csp = XVID_CSP_INTERNAL;
+        c.input.plane[0] = s.y;
+        c.input.plane[1] = s.u;
+        c.input.plane[2] = s.v;
+        c.input.stride[0] = s.sy;
+        c.output.csp = XvidCsp(dst.kind) | (bottomUp ? XVID_CSP_VFLIP : 0);
+        // Bottom-up, the converted rows end at the buffer's last row (an odd
+        // row left over stays at the start).
+        c.output.plane[0] = bottomUp ? d + static_cast<int64_t>(ds) * (dst.fullHeight - dst.height) : d;
+        c.output.stride[0] = ds;
+        c.width = src.width;
+        c.height = src.height;
+        return xvid_global(nullptr, XVID_GBL_CONVERT, &c, nullptr) == 0;
+    }
+
+    // Planar 4:2:0 planes to a packed format. Other widths (and a library
+    // without planar input) go through padded scratch pictures: xvidcore
+    // converts those at the width rounded up to 16, and the rows are then
+    // copied into the caller's picture, bottom-up when asked.
+    bool XvidOut(const Planes& s, bool sIsScratch, uint8_t* d, int ds, bool bottomUp) {
+        if (XvidDirect(s, d, ds, bottomUp)) return true;
+        if (!sIsScratch) PlanarToScratch(s, false);
         const int rowBytes = dst.width * BytesPerPixel(dst.kind);
         const int pw = PaddedWidth();
         const int ps = (pw * BytesPerPixel(dst.kind) + 63) & ~63;
@@ -379,14 +411,13 @@ struct ConvertEngine {
                 return libyuv::I420ToUYVY(a.y, a.sy, a.u, a.sc, a.v, a.sc, d, ds, w, hh) == 0;
             }
             // A source flip is the same as a destination flip.
-            PlanarToScratch(PlanesOf(src, sp, ss), false);
-            return XvidOut(d, ds, IsRgb(dst.kind) != flip);
+            return XvidOut(PlanesOf(src, sp, ss), false, d, ds, IsRgb(dst.kind) != flip);
         }
         if (IsPlanar(dst.kind)) return ToPlanar(s, ss, PlanesOf(dst, d, ds));
         // Two steps through planar 4:2:0.
         const Planes mid = Yv12Planes();
         if (!ToPlanar(s, ss, mid)) return false;
-        return XvidOut(d, ds, IsRgb(dst.kind));
+        return XvidOut(mid, true, d, ds, IsRgb(dst.kind));
     }
 };
 

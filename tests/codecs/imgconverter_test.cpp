@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <libyuv.h>
+#include <xvid.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -242,6 +244,105 @@ TEST(ImgConverter, ShortLengthsAndStridesGiveZero) {
         EXPECT_EQ(0, c.Convert(src.data(), k.srcLength, k.srcStride, dst.data(), k.dstLength, k.dstStride)) << k.name;
     EXPECT_EQ(1, c.Convert(src.data(), sl, w, dst.data(), dl, w * 3));
     EXPECT_EQ(0, c.Convert(nullptr, sl, w, dst.data(), dl, w * 3));
+}
+
+// xvidcore's own routine on a padded, contiguous YV12 copy of the picture
+// (the top fullHeight & ~1 rows), its rows then copied into a picture of
+// stride ds, bottom-up when asked; every other byte keeps fill.
+std::vector<uint8_t> PaddedXvidReference(const std::vector<uint8_t>& src, int w, int fullHeight, int ss, int csp,
+                                         int bpp, int ds, size_t length, bool bottomUp, uint8_t fill) {
+    const int h = fullHeight & ~1, pw = (w + 15) & ~15, ps = pw * bpp;
+    std::vector<uint8_t> yv12(static_cast<size_t>(pw) * h * 3 / 2 + 256, 0);
+    std::vector<uint8_t> packed(static_cast<size_t>(ps) * h + 256, 0);
+    const uint8_t* u = src.data() + static_cast<size_t>(ss) * fullHeight;
+    const uint8_t* v = u + static_cast<size_t>(ss / 2) * (fullHeight / 2);
+    for (int r = 0; r < h; ++r) std::memcpy(yv12.data() + r * pw, src.data() + r * ss, w);
+    for (int r = 0; r < h / 2; ++r) {
+        std::memcpy(yv12.data() + pw * h + r * (pw / 2), v + r * (ss / 2), w / 2);
+        std::memcpy(yv12.data() + pw * h + (pw / 2) * (h / 2) + r * (pw / 2), u + r * (ss / 2), w / 2);
+    }
+    xvid_gbl_convert_t c{};
+    c.version = XVID_VERSION;
+    c.input.csp = XVID_CSP_YV12;
+    c.input.plane[0] = yv12.data();
+    c.input.stride[0] = pw;
+    c.output.csp = csp;
+    c.output.plane[0] = packed.data();
+    c.output.stride[0] = ps;
+    c.width = pw;
+    c.height = h;
+    EXPECT_EQ(0, xvid_global(nullptr, XVID_GBL_CONVERT, &c, nullptr));
+    std::vector<uint8_t> out(length, fill);
+    for (int r = 0; r < h; ++r)
+        std::memcpy(out.data() + static_cast<size_t>(bottomUp ? fullHeight - 1 - r : r) * ds,
+                    packed.data() + static_cast<size_t>(r) * ps, static_cast<size_t>(w) * bpp);
+    return out;
+}
+
+// Planar to the formats xvidcore writes: byte for byte what its routine
+// gives on a padded picture, at widths below, at and between blocks of 16,
+// odd heights, both flips, exact and wider strides on both sides, into
+// destinations of exactly the length the picture needs (so that a write past
+// the picture shows under valgrind) whose other bytes stay untouched.
+TEST(ImgConverter, PlanarToXvidFormatsEqualsXvidcoreOnAPaddedPicture) {
+    struct Target {
+        const char* name;
+        DWORD compression;
+        int bits;
+        int csp;
+    };
+    const Target targets[] = {
+        {"RGB24", kBiRgb, 24, XVID_CSP_BGR},
+        {"RGB32", kBiRgb, 32, XVID_CSP_BGRA},
+        {"RGB555", kBiRgb, 15, XVID_CSP_RGB555},
+        {"RGB565", kBiRgb, 16, XVID_CSP_RGB565},
+        {"YVYU", MakeFourCC('Y', 'V', 'Y', 'U'), 16, XVID_CSP_YVYU},
+    };
+    const uint8_t fill = 0xA5;
+    for (const Target& t : targets) {
+        const int bpp = t.bits == 15 ? 2 : t.bits / 8;
+        const bool rgb = t.compression == kBiRgb;
+        for (const int w : {8, 16, 24, 30, 40, 64, 100, 176})
+            for (const int h : {6, 7})
+                for (const int srcExtra : {0, 6})
+                    for (const int dstExtra : {0, 4, 52})
+                        for (const bool flip : {false, true}) {
+                            const int ss = w + srcExtra, ds = w * bpp + dstExtra;
+                            const std::vector<uint8_t> picture = codectest::MovingI420(ss, h, w);
+                            const BITMAPINFOHEADER sf = Format(w, h, kI420, 12),
+                                                   df = Format(w, h, t.compression, t.bits);
+                            CImgConverter c;
+                            ASSERT_EQ(1, c.Setup(&sf, &df, flip)) << t.name;
+                            const size_t length = static_cast<size_t>(ds) * (h - 1) + static_cast<size_t>(w) * bpp;
+                            std::vector<uint8_t> out(length, fill);
+                            ASSERT_EQ(1, c.Convert(picture.data(), static_cast<uint32_t>(picture.size()), ss,
+                                                   out.data(), static_cast<uint32_t>(length), ds));
+                            EXPECT_EQ(PaddedXvidReference(picture, w, h, ss, t.csp, bpp, ds, length, rgb != flip, fill),
+                                      out)
+                                << t.name << " " << w << "x" << h << " strides " << ss << "/" << ds << " flip " << flip;
+                        }
+    }
+    // Packed to packed, in two steps through planar: the same as the two
+    // conversions one after the other.
+    for (const int w : {24, 64})
+        for (const bool flip : {false, true}) {
+            const int h = 6;
+            const BITMAPINFOHEADER i420 = Format(w, h, kI420, 12),
+                                   yuy2 = Format(w, h, MakeFourCC('Y', 'U', 'Y', '2'), 16),
+                                   rgb = Format(w, h, kBiRgb, 24);
+            std::vector<uint8_t> packed(yuy2.biSizeImage), planar(w * h * 3 / 2), twoSteps(rgb.biSizeImage),
+                direct(rgb.biSizeImage);
+            CImgConverter toYuy2, toI420, toRgb, yuy2ToRgb;
+            ASSERT_EQ(1, toYuy2.Setup(&i420, &yuy2, false));
+            ASSERT_EQ(1, toI420.Setup(&yuy2, &i420, false));
+            ASSERT_EQ(1, toRgb.Setup(&i420, &rgb, flip));
+            ASSERT_EQ(1, yuy2ToRgb.Setup(&yuy2, &rgb, flip));
+            ASSERT_EQ(1, Convert(toYuy2, i420, codectest::MovingI420(w, h, 2), yuy2, packed));
+            ASSERT_EQ(1, Convert(toI420, yuy2, packed, i420, planar));
+            ASSERT_EQ(1, Convert(toRgb, i420, planar, rgb, twoSteps));
+            ASSERT_EQ(1, Convert(yuy2ToRgb, yuy2, packed, rgb, direct));
+            EXPECT_EQ(twoSteps, direct) << w << " flip " << flip;
+        }
 }
 
 TEST(ImgConverter, ConvertInPlace) {
