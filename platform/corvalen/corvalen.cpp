@@ -174,8 +174,11 @@ int32_t WINAPI Decode(VCodecHandle handle, VCodecFrame* frame) {
     if (!dec || !frame || !frame->data || frame->dataLength <= 0 || !frame->output) return 0;
     const int picture = PictureBytes(dec->width, dec->height);
     if (frame->outputLength < picture) return 0;
-    dec->in.assign(frame->data, frame->data + frame->dataLength);
-    dec->in.resize(dec->in.size() + kInputPadding, 0);
+    // One padded buffer per decoder, grown to the largest frame and reused.
+    const size_t length = static_cast<size_t>(frame->dataLength);
+    if (dec->in.size() < length + kInputPadding) dec->in.resize(length + kInputPadding);
+    std::memcpy(dec->in.data(), frame->data, length);
+    std::memset(dec->in.data() + length, 0, kInputPadding);
     uint8_t* p = dec->in.data();
     int left = frame->dataLength;
     bool wrote = false;
