@@ -4,14 +4,19 @@
 // same settings (goal <= 1.05x), and the converter from I420 to NV12, YUY2
 // and RGB24 against the bare libyuv call (goal <= 1.1x). Repetitions of both
 // sides run interleaved; after the runs the median time per frame of each
-// side (CPU time) and their ratio are printed.
+// side (CPU time) and their ratio are printed. For the MPEG-4 decode and
+// I420 to RGB24 both sides then run once more in alternating cycles (see
+// PairedMedians), which holds on a loaded machine.
 #include <benchmark/benchmark.h>
 #include <libyuv.h>
 #include <xvid.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -169,6 +174,29 @@ void BM_Mpeg4Decode_Plugin(benchmark::State& state) {
     t._DllDecClose(dec);
 }
 
+// One compressed frame through bare xvid_decore into an I420 picture.
+void BareDecode(void* handle, const std::vector<uint8_t>& s, uint8_t* out, int w) {
+    const uint8_t* p = s.data();
+    int left = static_cast<int>(s.size());
+    while (left > 0) {
+        xvid_dec_frame_t f{};
+        f.version = XVID_VERSION;
+        f.general = XVID_LOWDELAY;
+        f.bitstream = const_cast<uint8_t*>(p);
+        f.length = left;
+        f.output.csp = XVID_CSP_I420;
+        f.output.plane[0] = out;
+        f.output.stride[0] = w;
+        xvid_dec_stats_t st{};
+        st.version = XVID_VERSION;
+        const int used = xvid_decore(handle, XVID_DEC_DECODE, &f, &st);
+        if (used <= 0) break;
+        p += used;
+        left -= used;
+        if (st.type > 0) break;
+    }
+}
+
 void BM_Mpeg4Decode_Bare(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0)), h = Height(w);
     const auto stream = Stream(w);
@@ -178,26 +206,7 @@ void BM_Mpeg4Decode_Bare(benchmark::State& state) {
     std::vector<uint8_t> out(static_cast<size_t>(w) * h * 3 / 2);
     size_t i = 0;
     for (auto _ : state) {
-        const auto& s = stream[i % kFrames];
-        const uint8_t* p = s.data();
-        int left = static_cast<int>(s.size());
-        while (left > 0) {
-            xvid_dec_frame_t f{};
-            f.version = XVID_VERSION;
-            f.general = XVID_LOWDELAY;
-            f.bitstream = const_cast<uint8_t*>(p);
-            f.length = left;
-            f.output.csp = XVID_CSP_I420;
-            f.output.plane[0] = out.data();
-            f.output.stride[0] = w;
-            xvid_dec_stats_t st{};
-            st.version = XVID_VERSION;
-            const int used = xvid_decore(c.handle, XVID_DEC_DECODE, &f, &st);
-            if (used <= 0) break;
-            p += used;
-            left -= used;
-            if (st.type > 0) break;
-        }
+        BareDecode(c.handle, stream[i % kFrames], out.data(), w);
         ++i;
     }
     xvid_decore(c.handle, XVID_DEC_DESTROY, nullptr, nullptr);
@@ -245,6 +254,20 @@ void BM_Convert_Bare(benchmark::State& state) {
     }
 }
 
+int BareXvidRgb24(uint8_t* yv12, int pw, int h, uint8_t* out, int ps) {
+    xvid_gbl_convert_t c{};
+    c.version = XVID_VERSION;
+    c.input.csp = XVID_CSP_YV12;
+    c.input.plane[0] = yv12;
+    c.input.stride[0] = pw;
+    c.output.csp = XVID_CSP_BGR;
+    c.output.plane[0] = out;
+    c.output.stride[0] = ps;
+    c.width = pw;
+    c.height = h;
+    return xvid_global(nullptr, XVID_GBL_CONVERT, &c, nullptr);
+}
+
 // The converter's RGB path is xvidcore's own YV12 conversion by design: its
 // bare call on a contiguous, padded YV12 picture is the floor of that path.
 void BM_Convert_BareXvidRgb24(benchmark::State& state) {
@@ -254,19 +277,105 @@ void BM_Convert_BareXvidRgb24(benchmark::State& state) {
     const int ps = (pw * 3 + 63) & ~63;
     std::vector<uint8_t> yv12(static_cast<size_t>(pw) * h * 3 / 2 + 256, 128);
     std::vector<uint8_t> out(static_cast<size_t>(ps) * h + 256);
-    for (auto _ : state) {
-        xvid_gbl_convert_t c{};
-        c.version = XVID_VERSION;
-        c.input.csp = XVID_CSP_YV12;
-        c.input.plane[0] = yv12.data();
-        c.input.stride[0] = pw;
-        c.output.csp = XVID_CSP_BGR;
-        c.output.plane[0] = out.data();
-        c.output.stride[0] = ps;
-        c.width = pw;
-        c.height = h;
-        benchmark::DoNotOptimize(xvid_global(nullptr, XVID_GBL_CONVERT, &c, nullptr));
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(BareXvidRgb24(yv12.data(), pw, h, out.data(), ps));
+}
+
+// Paired runs for the two goals still open (MPEG-4 decode, I420 to RGB24):
+// the sides alternate over whole cycles of kFrames pictures (ours, bare,
+// bare, ours, ...), each cycle timed on the thread's CPU clock, after one
+// cycle of each to warm up. A load that comes and goes on a shared machine
+// then falls on both sides alike; the median cycle of each side per picture
+// is printed with the ratio.
+double ThreadMicros() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+std::vector<double> PairedMedians(const std::vector<std::function<void()>>& sides, int cycles) {
+    std::vector<std::vector<double>> times(sides.size());
+    for (const auto& side : sides) side();
+    for (int c = 0; c < cycles; ++c)
+        for (size_t k = 0; k < sides.size(); ++k) {
+            const size_t i = c % 2 ? sides.size() - 1 - k : k;
+            const double t0 = ThreadMicros();
+            sides[i]();
+            times[i].push_back((ThreadMicros() - t0) / kFrames);
+        }
+    std::vector<double> medians;
+    for (const auto& t : times) medians.push_back(Median(t));
+    return medians;
+}
+
+void PrintPaired(const std::string& label, double ours, double bare, double goal) {
+    std::printf("%-28s %14.1f %14.1f %7.2fx %5.2fx\n", label.c_str(), ours, bare, ours / bare, goal);
+}
+
+void PairedDecode(int w, int cycles) {
+    const int h = Height(w);
+    const VCodecTable& t = Module().table(1);
+    const auto stream = Stream(w);
+    BITMAPINFOHEADER f = Format(w, h, MakeFourCC('I', '4', '2', '0'), 12);
+    VCodecHandle dec = t._DllDecOpen(nullptr, &f);
+    xvid_dec_create_t c{};
+    c.version = XVID_VERSION;
+    xvid_decore(nullptr, XVID_DEC_CREATE, &c, nullptr);
+    std::vector<uint8_t> ours(f.biSizeImage), bare(f.biSizeImage);
+    const auto m = PairedMedians({[&] {
+                                      for (const auto& s : stream) {
+                                          VCodecFrame fr{const_cast<uint8_t*>(s.data()), static_cast<int32_t>(s.size()),
+                                                         ours.data(), static_cast<int32_t>(ours.size()), false};
+                                          benchmark::DoNotOptimize(t._DllDecode(dec, &fr, 0));
+                                      }
+                                  },
+                                  [&] {
+                                      for (const auto& s : stream) BareDecode(c.handle, s, bare.data(), w);
+                                  }},
+                                 cycles);
+    t._DllDecClose(dec);
+    xvid_decore(c.handle, XVID_DEC_DESTROY, nullptr, nullptr);
+    PrintPaired("MPEG-4 decode " + std::to_string(w) + "x" + std::to_string(h), m[0], m[1], 1.05);
+}
+
+void PairedRgb24(int w, int cycles) {
+    const int h = Height(w);
+    const BITMAPINFOHEADER src = Format(w, h, MakeFourCC('I', '4', '2', '0'), 12);
+    const BITMAPINFOHEADER dst = Format(w, h, kBiRgb, 24);
+    GRAINImageFilter::CImgConverter conv;
+    conv.Setup(&src, &dst, false);
+    const auto pic = Picture(w, h, 1);
+    const uint8_t* y = pic.data();
+    const uint8_t* u = y + w * h;
+    const uint8_t* v = u + w * h / 4;
+    std::vector<uint8_t> out(dst.biSizeImage), bare(dst.biSizeImage);
+    const int pw = (w + 15) & ~15, ps = (pw * 3 + 63) & ~63;
+    std::vector<uint8_t> yv12(static_cast<size_t>(pw) * h * 3 / 2 + 256, 128);
+    std::vector<uint8_t> packed(static_cast<size_t>(ps) * h + 256);
+    const auto m = PairedMedians(
+        {[&] {
+             for (int i = 0; i < kFrames; ++i)
+                 benchmark::DoNotOptimize(conv.Convert(pic.data(), static_cast<uint32_t>(pic.size()), w, out.data(),
+                                                       static_cast<uint32_t>(out.size()), w * 3));
+         },
+         [&] {
+             for (int i = 0; i < kFrames; ++i) libyuv::I420ToRGB24(y, w, u, w / 2, v, w / 2, bare.data(), w * 3, w, -h);
+             benchmark::DoNotOptimize(bare.data());
+         },
+         [&] {
+             for (int i = 0; i < kFrames; ++i)
+                 benchmark::DoNotOptimize(BareXvidRgb24(yv12.data(), pw, h, packed.data(), ps));
+         }},
+        cycles);
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    PrintPaired("I420 to RGB24 " + size, m[0], m[1], 1.1);
+    PrintPaired("  xvidcore RGB24 vs libyuv " + size, m[2], m[1], 1.1);
+    PrintPaired("  ours vs bare xvidcore " + size, m[0], m[2], 1.1);
 }
 
 class CollectingReporter : public benchmark::ConsoleReporter {
@@ -307,7 +416,16 @@ BENCHMARK(BM_Convert_Bare)
 BENCHMARK(BM_Convert_BareXvidRgb24)->Arg(640)->Arg(1280)->Unit(benchmark::kMicrosecond)->MinTime(0.1)->Repetitions(7);
 
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
+    // --paired_cycles=N sets the cycles of the paired runs (0: the default,
+    // -1: none); the other arguments are Google Benchmark's.
+    int pairedCycles = 0;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--paired_cycles=", 16) == 0)
+            pairedCycles = std::atoi(argv[i] + 16);
+        else
+            args.push_back(argv[i]);
+    }
     char interleave[] = "--benchmark_enable_random_interleaving=true";
     args.insert(args.begin() + 1, interleave);
     int count = static_cast<int>(args.size());
@@ -334,6 +452,13 @@ int main(int argc, char** argv) {
         // and ours against that routine.
         line("  xvidcore RGB24 vs libyuv " + size, "BM_Convert_BareXvidRgb24" + a, "BM_Convert_Bare" + a + "/2", 1.1);
         line("  ours vs bare xvidcore " + size, "BM_Convert_Plugin" + a + "/2", "BM_Convert_BareXvidRgb24" + a, 1.1);
+    }
+    if (!pairedCycles) pairedCycles = 41;
+    if (pairedCycles > 0) {
+        std::printf("\npaired, alternating cycles of %d pictures, %d each (thread CPU time)\n", kFrames, pairedCycles);
+        std::printf("%-28s %14s %14s %8s %6s\n", "per frame", "Kvpixpipe (us)", "bare (us)", "ratio", "goal");
+        for (int w : {640, 1280}) PairedDecode(w, pairedCycles);
+        for (int w : {640, 1280}) PairedRgb24(w, pairedCycles);
     }
     // The hardware encoder's picture copy (hwcopy_bench.cpp), in ms per frame.
     std::printf("\n%-28s %14s %14s %8s %6s\n", "per frame", "Kvhwpress (ms)", "libyuv (ms)", "ratio", "goal");
