@@ -10,6 +10,8 @@
 #include <new>
 #include <vector>
 
+#include "corvalen/volheader.h"
+
 #define CORVALEN_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
@@ -157,10 +159,14 @@ VCodecHandle WINAPI DecOpen(BITMAPINFOHEADER* format) {
     auto dec = std::make_unique<Decoder>();
     dec->width = format->biWidth;
     dec->height = format->biHeight < 0 ? -format->biHeight : format->biHeight;
-    // Created without a size: xvidcore takes the size from the stream's VOL
-    // header and reports each one, which is checked against the open size.
+    // Created at the open size: xvidcore then keeps its pictures at that size
+    // and passes over a VOL header announcing another one (left to itself it
+    // would size its pictures to any announced size, up to 8191 x 8191, for
+    // every such header). It reports each VOL header of the open size.
     xvid_dec_create_t create{};
     create.version = XVID_VERSION;
+    create.width = dec->width;
+    create.height = dec->height;
     if (xvid_decore(nullptr, XVID_DEC_CREATE, &create, nullptr) < 0 || !create.handle) return nullptr;
     dec->xvid = create.handle;
     return dec.release();
@@ -174,6 +180,12 @@ int32_t WINAPI Decode(VCodecHandle handle, VCodecFrame* frame) {
     if (!dec || !frame || !frame->data || frame->dataLength <= 0 || !frame->output) return 0;
     const int picture = PictureBytes(dec->width, dec->height);
     if (frame->outputLength < picture) return 0;
+    // A VOL header of another size: the stream gives 0 until a VOL header
+    // announces the open size again (xvidcore reports that one).
+    if (!corvalen::VolSizesMatch(frame->data, static_cast<size_t>(frame->dataLength), dec->width, dec->height)) {
+        dec->sizeMatches = false;
+        return 0;
+    }
     // One padded buffer per decoder, grown to the largest frame and reused.
     const size_t length = static_cast<size_t>(frame->dataLength);
     if (dec->in.size() < length + kInputPadding) dec->in.resize(length + kInputPadding);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "codecs/codectestutil.h"
+#include "corvalen/volheader.h"
 #include "imgconverter.h"
 #include "medley/codecmodule.h"
 #include "velmora_test_paths.h"
@@ -259,6 +260,182 @@ TEST_F(Mpeg4Codec, AStreamOfAnotherSizeOrASmallBufferGivesZero) {
     f.outputLength = static_cast<int32_t>(big.biSizeImage);
     EXPECT_EQ(1, m_t._DllDecode(same, &f, 0));
     m_t._DllDecClose(same);
+}
+
+// Bits written most significant first, for hand-made VOL headers.
+struct BitWriter {
+    std::vector<uint8_t> bytes;
+    int count = 0;
+    void Put(uint32_t v, int n) {
+        for (int i = n - 1; i >= 0; --i, ++count) {
+            if (count % 8 == 0) bytes.push_back(0);
+            if ((v >> i) & 1) bytes.back() |= static_cast<uint8_t>(0x80 >> (count % 8));
+        }
+    }
+};
+
+struct VolCase {
+    const char* name;
+    bool identifier, extendedPar, control, vbv, fixedRate;
+    uint32_t shape, resolution;
+    int width, height;
+    bool announces;  // false: no size in the header
+};
+
+// The VOL header after its start code, with the optional fields as asked.
+std::vector<uint8_t> VolHeader(const VolCase& c) {
+    BitWriter b;
+    b.Put(0, 1);
+    b.Put(1, 8);
+    b.Put(c.identifier, 1);
+    if (c.identifier) b.Put(0x2 << 3 | 1, 7);  // verid 2, priority 1
+    b.Put(c.extendedPar ? 15 : 1, 4);
+    if (c.extendedPar) b.Put(0xABCD, 16);
+    b.Put(c.control, 1);
+    if (c.control) {
+        b.Put(1 << 1 | 1, 3);
+        b.Put(c.vbv, 1);
+        if (c.vbv)
+            for (int i = 0; i < 79; ++i) b.Put(i % 3 == 0, 1);
+    }
+    b.Put(c.shape, 2);
+    if (c.shape == 3 && c.identifier) b.Put(0xF, 4);
+    b.Put(1, 1);
+    b.Put(c.resolution, 16);
+    b.Put(1, 1);
+    b.Put(c.fixedRate, 1);
+    if (c.fixedRate) b.Put(0x7FFF, 15);  // resolution 30000 takes 15 bits
+    if (c.shape == 0) {
+        b.Put(1, 1);
+        b.Put(static_cast<uint32_t>(c.width), 13);
+        b.Put(1, 1);
+        b.Put(static_cast<uint32_t>(c.height), 13);
+        b.Put(1, 1);
+    }
+    b.Put(0, 8);
+    return b.bytes;
+}
+
+TEST(Mpeg4VolHeader, SizesAreReadAsXvidcoreWritesThemAndWithEveryOptionalField) {
+    // Known answers from xvidcore's own encoder: its first frame starts with
+    // the VOL header.
+    for (const auto& s : std::vector<std::pair<int, int>>{{176, 144}, {352, 288}, {640, 360}, {1280, 720}}) {
+        xvid_gbl_init_t init{};
+        init.version = XVID_VERSION;
+        xvid_global(nullptr, XVID_GBL_INIT, &init, nullptr);
+        xvid_enc_create_t c{};
+        c.version = XVID_VERSION;
+        c.width = s.first;
+        c.height = s.second;
+        c.fincr = 1;
+        c.fbase = 30;
+        ASSERT_GE(xvid_encore(nullptr, XVID_ENC_CREATE, &c, nullptr), 0);
+        std::vector<uint8_t> pic = MovingI420(s.first, s.second, 0), out(pic.size() + 65536);
+        xvid_enc_frame_t f{};
+        f.version = XVID_VERSION;
+        f.input.csp = XVID_CSP_I420;
+        f.input.plane[0] = pic.data();
+        f.input.stride[0] = s.first;
+        f.type = XVID_TYPE_IVOP;
+        f.quant = 8;
+        f.bitstream = out.data();
+        f.length = static_cast<int>(out.size());
+        const int n = xvid_encore(c.handle, XVID_ENC_ENCODE, &f, nullptr);
+        xvid_encore(c.handle, XVID_ENC_DESTROY, nullptr, nullptr);
+        ASSERT_GT(n, 0);
+        size_t at = 0;
+        while (at + 4 <= static_cast<size_t>(n) &&
+               !(out[at] == 0 && out[at + 1] == 0 && out[at + 2] == 1 && (out[at + 3] & 0xF0) == 0x20))
+            ++at;
+        ASSERT_LT(at + 4, static_cast<size_t>(n)) << s.first;
+        int w = 0, h = 0;
+        ASSERT_TRUE(corvalen::ReadVolSize(out.data() + at + 4, n - at - 4, &w, &h)) << s.first;
+        EXPECT_EQ(s.first, w);
+        EXPECT_EQ(s.second, h);
+        EXPECT_TRUE(corvalen::VolSizesMatch(out.data(), n, s.first, s.second));
+        EXPECT_FALSE(corvalen::VolSizesMatch(out.data(), n, s.first, s.second + 16));
+    }
+    const VolCase cases[] = {
+        {"plain", false, false, false, false, false, 0, 30, 640, 360, true},
+        {"object layer identifier", true, false, false, false, false, 0, 30, 352, 288, true},
+        {"extended pixel aspect", false, true, false, false, false, 0, 25, 1280, 720, true},
+        {"control parameters", false, false, true, false, false, 0, 30, 176, 144, true},
+        {"vbv parameters", false, false, true, true, false, 0, 30, 8000, 8000, true},
+        {"fixed rate", false, false, false, false, true, 0, 30000, 8191, 2, true},
+        {"every field", true, true, true, true, true, 0, 30000, 720, 576, true},
+        {"resolution 1", false, false, false, false, true, 0, 1, 320, 240, true},
+        {"binary shape", false, false, false, false, false, 1, 30, 640, 360, false},
+        {"grayscale shape", true, false, false, false, false, 3, 30, 640, 360, false},
+    };
+    for (const VolCase& c : cases) {
+        // resolution 1 takes one bit of increment: rewrite the fixed rate's 15.
+        VolCase k = c;
+        std::vector<uint8_t> header = VolHeader(k);
+        if (k.resolution == 1) {
+            BitWriter b;
+            b.Put(0, 1);
+            b.Put(1, 8);
+            b.Put(0, 1);
+            b.Put(1, 4);
+            b.Put(0, 1);
+            b.Put(0, 2);
+            b.Put(1, 1);
+            b.Put(1, 16);
+            b.Put(1, 1);
+            b.Put(1, 1);
+            b.Put(1, 1);  // one bit of fixed_vop_time_increment
+            b.Put(1, 1);
+            b.Put(static_cast<uint32_t>(k.width), 13);
+            b.Put(1, 1);
+            b.Put(static_cast<uint32_t>(k.height), 13);
+            b.Put(1, 1);
+            header = b.bytes;
+        }
+        int w = 0, h = 0;
+        EXPECT_EQ(k.announces, corvalen::ReadVolSize(header.data(), header.size(), &w, &h)) << k.name;
+        if (k.announces) {
+            EXPECT_EQ(k.width, w) << k.name;
+            EXPECT_EQ(k.height, h) << k.name;
+        }
+    }
+    int w = 0, h = 0;
+    const std::vector<uint8_t> whole = VolHeader(cases[0]);
+    EXPECT_FALSE(corvalen::ReadVolSize(whole.data(), 5, &w, &h)) << "the bytes end before the height";
+}
+
+TEST_F(Mpeg4Codec, AHugeAnnouncedSizeGivesZeroAndTheStreamComesBackAtItsOwnSize) {
+    BITMAPINFOHEADER in = Format(176, 144, kI420, 12);
+    VEncParams p = Params(kRateControlQuality, 30, 70, 0, 2);
+    VCodecHandle enc = m_t._DllEncOpen(&p, &in);
+    ASSERT_NE(nullptr, enc);
+    std::vector<bool> keys;
+    const auto frames = Encode(enc, 176, 144, 3, &keys);
+    m_t._DllEncClose(enc);
+    ASSERT_EQ(3u, frames.size());
+    ASSERT_TRUE(keys[2]);
+
+    VolCase huge{"huge", false, false, false, false, false, 0, 30, 8191, 8191, true};
+    std::vector<uint8_t> hostile = {0, 0, 1, 0x20};
+    const std::vector<uint8_t> header = VolHeader(huge);
+    hostile.insert(hostile.end(), header.begin(), header.end());
+    hostile.insert(hostile.end(), frames[1].begin(), frames[1].end());
+
+    VCodecHandle dec = m_t._DllDecOpen(nullptr, &in);
+    ASSERT_NE(nullptr, dec);
+    std::vector<uint8_t> pic(in.biSizeImage);
+    auto decode = [&](const std::vector<uint8_t>& bytes) {
+        VCodecFrame f{};
+        f.data = const_cast<uint8_t*>(bytes.data());
+        f.dataLength = static_cast<int32_t>(bytes.size());
+        f.output = pic.data();
+        f.outputLength = static_cast<int32_t>(in.biSizeImage);
+        return m_t._DllDecode(dec, &f, 0);
+    };
+    EXPECT_EQ(1, decode(frames[0]));
+    EXPECT_EQ(0, decode(hostile));
+    EXPECT_EQ(0, decode(frames[1])) << "no VOL header of the open size since";
+    EXPECT_EQ(1, decode(frames[2])) << "the key frame's VOL header announces the open size";
+    m_t._DllDecClose(dec);
 }
 
 TEST_F(Mpeg4Codec, OpensRefuseWhatTheyCannotServe) {
