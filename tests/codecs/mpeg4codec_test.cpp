@@ -401,6 +401,16 @@ TEST(Mpeg4VolHeader, SizesAreReadAsXvidcoreWritesThemAndWithEveryOptionalField) 
     int w = 0, h = 0;
     const std::vector<uint8_t> whole = VolHeader(cases[0]);
     EXPECT_FALSE(corvalen::ReadVolSize(whole.data(), 5, &w, &h)) << "the bytes end before the height";
+    // Start codes at the very ends of a frame, and one of another size behind
+    // a false start.
+    const uint8_t ends[] = {0, 0, 1, 0x20};
+    EXPECT_TRUE(corvalen::VolSizesMatch(ends, sizeof(ends), 640, 360));
+    EXPECT_TRUE(corvalen::VolSizesMatch(ends, 3, 640, 360));
+    std::vector<uint8_t> other = {1, 0, 1, 0, 0, 1, 0xB6, 0, 0, 1, 0x2F};
+    const std::vector<uint8_t> big = VolHeader(cases[4]);
+    other.insert(other.end(), big.begin(), big.end());
+    EXPECT_FALSE(corvalen::VolSizesMatch(other.data(), other.size(), 640, 360));
+    EXPECT_TRUE(corvalen::VolSizesMatch(other.data(), other.size(), 8000, 8000));
 }
 
 TEST_F(Mpeg4Codec, AHugeAnnouncedSizeGivesZeroAndTheStreamComesBackAtItsOwnSize) {

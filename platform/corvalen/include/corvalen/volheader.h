@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace corvalen {
 
@@ -69,10 +70,17 @@ inline bool ReadVolSize(const uint8_t* data, size_t size, int* width, int* heigh
 // False when a video object layer header in data announces a rectangular
 // picture of another size than width x height.
 inline bool VolSizesMatch(const uint8_t* data, size_t size, int width, int height) {
-    for (size_t i = 0; i + 4 <= size; ++i) {
-        if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1 || (data[i + 3] & 0xF0) != 0x20) continue;
-        int w = 0, h = 0;
-        if (ReadVolSize(data + i + 4, size - i - 4, &w, &h) && (w != width || h != height)) return false;
+    // Each 01 byte (found by memchr, which is quick over a whole frame) that
+    // ends 00 00 01 and is followed by 2x starts a header.
+    for (size_t i = 2; i + 1 < size;) {
+        const void* one = std::memchr(data + i, 1, size - 1 - i);
+        if (!one) break;
+        i = static_cast<size_t>(static_cast<const uint8_t*>(one) - data);
+        if (data[i - 1] == 0 && data[i - 2] == 0 && (data[i + 1] & 0xF0) == 0x20) {
+            int w = 0, h = 0;
+            if (ReadVolSize(data + i + 2, size - i - 2, &w, &h) && (w != width || h != height)) return false;
+        }
+        ++i;
     }
     return true;
 }
