@@ -344,6 +344,27 @@ TEST_F(ConferencePeerTest, TheHostIsGivenTheDataRightOnEntryAndMovesIt) {
     EXPECT_NE(std::string::npos, seen.find(" right=2 level=0 sex=0 data=2 ")) << seen;
 }
 
+// A host who gives the data right back keeps it free: another participant
+// getting ready does not hand it to the host again.
+TEST_F(ConferencePeerTest, ARightTheHostGaveBackStaysFree) {
+    Participant& alice = Connect();
+    ASSERT_TRUE(Join(alice, "alice", "a-pass", 88000001));
+    ASSERT_TRUE(alice.WaitCalls(1));
+    EXPECT_EQ("OnUserDataState(1001,2)", alice.TakeOne());
+    alice.Writer().WriteUserDataState(1001, 0);
+    EXPECT_EQ(std::vector<std::string>{}, alice.Sync());
+
+    Participant& bob = Connect();
+    ASSERT_TRUE(Join(bob, "bob", "b-pass", 88000001));
+    ASSERT_TRUE(bob.WaitCalls(1));
+    const std::string present = bob.TakeOne();
+    EXPECT_NE(std::string::npos, present.find(" right=3 level=0 sex=0 data=0 ")) << present;
+    EXPECT_EQ(std::vector<std::string>{}, bob.Sync());
+    ASSERT_TRUE(alice.WaitCalls(1));
+    EXPECT_EQ(0u, alice.TakeOne().find("OnUserEnter([{uid=1002"));
+    EXPECT_EQ(std::vector<std::string>{}, alice.Sync());
+}
+
 // However its holder loses the data right, it goes back to the host, and the
 // room hears it.
 struct LossCase {

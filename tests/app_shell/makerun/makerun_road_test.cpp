@@ -4,7 +4,8 @@
 // demo user; the home window; the demo meeting joined by typing its number;
 // the scripted participant's picture asked for; leave; the same again; and
 // SIGTERM at home, which ends the client with 0 and the script's servers
-// with it.
+// with it; and, in a meeting the demo user starts and hosts, a screen share
+// and a whiteboard share.
 #include "makerunroad.h"
 
 namespace {

@@ -789,9 +789,12 @@ void ConferencePeer::OnInitComplete(WORD sid) {
     for (const auto& entry : m_rooms)
         if (entry.second->parentId == room->room->id) groups.push_back(GroupInfo(*entry.second));
     if (!groups.empty()) Send(sid, ConferencePeerWriter::GroupRoomsCreated(groups));
-    // A client builds its own record with no data right; a host ready in a
-    // room where nobody holds it is given it now.
-    ReturnDataRight(*room, 0);
+    // A client builds its own record with no data right; a host, once ready
+    // in a room where nobody holds it, is given it (another's readiness gives
+    // nothing: a right the host gave back stays free).
+    const auto me = room->members.find(self);
+    if (me != room->members.end() && me->second.info.Right == kHostRight && !DataHolder(*room))
+        TellDataState(*room, self, kPresenterData);
 }
 
 void ConferencePeer::OnUserAvInfo(WORD sid, const TiXmlElement& cmd) {
