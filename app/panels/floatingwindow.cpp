@@ -257,7 +257,11 @@ FloatingWindow::FloatingWindow(QWidget* parent) : QWidget(parent), d(std::make_u
     d->userList->setFloatingWindow(this);
     d->userList->hide();
     d->shareList = new ShareListForm(this);
-    d->shareList->hide();
+    // Right of and below the toolbar's own place; shown once so that it keeps
+    // that place when it shows again, then closed.
+    d->shareList->move(x() + 100, y() + 200);
+    d->shareList->show();
+    d->shareList->close();
     connect(
         d->shareMenu, &ShareMenu::sig_endAction, this,
         [this] {
@@ -346,6 +350,10 @@ void FloatingWindow::initChildWidget(CMultiVideoUI*) {
                 Qt::UniqueConnection);
         connect(meetingUi->getAudioBtn(), &VLPushButton::qssStateChanged, this, &FloatingWindow::audioBtnStateChanged,
                 Qt::UniqueConnection);
+        // And from the start, not only after their next change: a muted
+        // microphone must not show as open while sharing.
+        if (meetingUi->getCameraBtn()->qssState() >= 0) cameraBtnStateChanged(meetingUi->getCameraBtn()->qssState());
+        if (meetingUi->getAudioBtn()->qssState() >= 0) audioBtnStateChanged(meetingUi->getAudioBtn()->qssState());
     }
 }
 

@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -180,6 +181,9 @@ TEST_F(ConferencePeerTest, RoomGrantNamesThisServerAndAToken) {
 TEST_F(ConferencePeerTest, ParticipantsSeeEachOtherEnterChatAndLeave) {
     Participant& alice = Connect();
     ASSERT_TRUE(Join(alice, "alice", "a-pass", 88000001));
+    // The host, once ready, is given the data right.
+    ASSERT_TRUE(alice.WaitCalls(1));
+    EXPECT_EQ("OnUserDataState(1001,2)", alice.TakeOne());
     Participant& bob = Connect();
     const RoomInfo grant = bob.Grant("bob", "b-pass", false, 88000001);
     bob.Take();
@@ -210,13 +214,13 @@ TEST_F(ConferencePeerTest, ParticipantsSeeEachOtherEnterChatAndLeave) {
     videos[0].Operation = 1;
     videos[0].Name = u"cam";
     bob.Writer().WriteUserAvInfo(1002, audio, videos);
-    bob.Writer().WriteUserDataState(1002, 2);
+    bob.Writer().WriteUserDataState(1002, 1);
     LOGFONTW font = {};
     bob.Writer().WriteChatMsg(1002, 0, 255, u"hello all", font, 10);
     ASSERT_TRUE(alice.WaitCalls(3));
     calls = alice.Take();
     EXPECT_EQ(0u, calls[0].find("OnUserAVInfoState(1002,1,1,"));
-    EXPECT_EQ("OnUserDataState(1002,2)", calls[1]);
+    EXPECT_EQ("OnUserDataState(1002,1)", calls[1]);
     EXPECT_EQ(0u, calls[2].find("OnChatMsg(1002,0,255,'hello all',"));
 
     Participant& carol = Connect();
@@ -286,6 +290,126 @@ TEST_P(CutLinkTest, ClientReconnectsOnlyWhenTakenBack) {
 INSTANTIATE_TEST_SUITE_P(Table, CutLinkTest,
                          ::testing::Values(CutCase{true, {}, {1001, 1002}},
                                            CutCase{false, {"OnUserLeave(1002)"}, {1001}}));
+
+// The data right (data state 2) has one holder: the host is given it once
+// its client is ready in a room where nobody holds it (the client makes its
+// own record without it); a participant may ask for it (1) but not take it;
+// the host's grant moves it, the old holder hearing first that he lost it.
+TEST_F(ConferencePeerTest, TheHostIsGivenTheDataRightOnEntryAndMovesIt) {
+    Participant& alice = Connect();
+    const RoomInfo grant = alice.Grant("alice", "a-pass", false, 88000001);
+    alice.Take();
+    alice.EnterRoom(grant, "");
+    ASSERT_TRUE(alice.WaitCalls(1));
+    const std::string entered = alice.TakeOne();
+    ASSERT_EQ(0u, entered.find("OnEnterRoomRep(0,")) << entered;
+    EXPECT_EQ(std::vector<std::string>{}, alice.Sync());
+    alice.Writer().WriteInitComplete();
+    ASSERT_TRUE(alice.WaitCalls(1));
+    EXPECT_EQ("OnUserDataState(1001,2)", alice.TakeOne());
+
+    // A participant entering after her does not take it, and learns who has it.
+    Participant& bob = Connect();
+    ASSERT_TRUE(Join(bob, "bob", "b-pass", 88000001));
+    ASSERT_TRUE(bob.WaitCalls(1));
+    const std::string present = bob.TakeOne();
+    EXPECT_NE(std::string::npos, present.find(" right=3 level=0 sex=0 data=2 ")) << present;
+    ASSERT_TRUE(alice.WaitCalls(1));
+    EXPECT_NE(std::string::npos, alice.TakeOne().find(" right=2 level=0 sex=0 data=0 "));
+
+    // Bob asks; taking it himself is refused and nobody hears of it.
+    const uint64_t refused = m_peer->Refused();
+    bob.Writer().WriteUserDataState(1002, 1);
+    ASSERT_TRUE(alice.WaitCalls(1));
+    EXPECT_EQ("OnUserDataState(1002,1)", alice.TakeOne());
+    bob.Writer().WriteUserDataState(1002, 2);
+    ASSERT_TRUE(m_peer->WaitFor([&] { return m_peer->Refused() == refused + 1; }, 5000)) << Log();
+    EXPECT_EQ(std::vector<std::string>{}, alice.Sync());
+    EXPECT_EQ(std::vector<std::string>{}, bob.Sync());
+
+    // Alice grants it: both hear her lose it, then Bob get it.
+    alice.Writer().WriteUserDataState(1002, 2);
+    const std::vector<std::string> moved = {"OnUserDataState(1001,0)", "OnUserDataState(1002,2)"};
+    ASSERT_TRUE(bob.WaitCalls(2));
+    EXPECT_EQ(moved, bob.Take());
+    ASSERT_TRUE(alice.WaitCalls(2));
+    EXPECT_EQ(moved, alice.Take());
+
+    // Carol, entering now, sees Bob as its holder.
+    Participant& carol = Connect();
+    ASSERT_TRUE(Join(carol, "carol", "c-pass", 88000001));
+    ASSERT_TRUE(carol.WaitCalls(1));
+    const std::string seen = carol.TakeOne();
+    EXPECT_NE(std::string::npos, seen.find(" right=3 level=0 sex=0 data=0 ")) << seen;
+    EXPECT_NE(std::string::npos, seen.find(" right=2 level=0 sex=0 data=2 ")) << seen;
+}
+
+// A host who gives the data right back keeps it free: another participant
+// getting ready does not hand it to the host again.
+TEST_F(ConferencePeerTest, ARightTheHostGaveBackStaysFree) {
+    Participant& alice = Connect();
+    ASSERT_TRUE(Join(alice, "alice", "a-pass", 88000001));
+    ASSERT_TRUE(alice.WaitCalls(1));
+    EXPECT_EQ("OnUserDataState(1001,2)", alice.TakeOne());
+    alice.Writer().WriteUserDataState(1001, 0);
+    EXPECT_EQ(std::vector<std::string>{}, alice.Sync());
+
+    Participant& bob = Connect();
+    ASSERT_TRUE(Join(bob, "bob", "b-pass", 88000001));
+    ASSERT_TRUE(bob.WaitCalls(1));
+    const std::string present = bob.TakeOne();
+    EXPECT_NE(std::string::npos, present.find(" right=3 level=0 sex=0 data=0 ")) << present;
+    EXPECT_EQ(std::vector<std::string>{}, bob.Sync());
+    ASSERT_TRUE(alice.WaitCalls(1));
+    EXPECT_EQ(0u, alice.TakeOne().find("OnUserEnter([{uid=1002"));
+    EXPECT_EQ(std::vector<std::string>{}, alice.Sync());
+}
+
+// However its holder loses the data right, it goes back to the host, and the
+// room hears it.
+struct LossCase {
+    const char* name;
+    std::function<void(Participant& alice, Participant& bob)> lose;
+    std::vector<std::string> aliceHears;
+};
+
+class DataRightLossTest : public ConferencePeerTest, public ::testing::WithParamInterface<LossCase> {};
+
+TEST_P(DataRightLossTest, TheDataRightGoesBackToTheHost) {
+    Participant* host = nullptr;
+    Participant* guest = nullptr;
+    ASSERT_TRUE(JoinAliceAndBob(&host, &guest));
+    Participant& alice = *host;
+    Participant& bob = *guest;
+    alice.Writer().WriteUserDataState(1002, 2);
+    ASSERT_TRUE(alice.WaitCalls(2));
+    alice.Take();
+    ASSERT_TRUE(bob.WaitCalls(2));
+    bob.Take();
+
+    GetParam().lose(alice, bob);
+    const std::vector<std::string>& expected = GetParam().aliceHears;
+    ASSERT_TRUE(alice.WaitCalls(expected.size())) << Log();
+    EXPECT_EQ(expected, alice.Take());
+    EXPECT_EQ(std::vector<std::string>{}, alice.Sync());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DataRightLossTest,
+    ::testing::Values(LossCase{"GivesItBack",
+                               [](Participant&, Participant& bob) { bob.Writer().WriteUserDataState(1002, 0); },
+                               {"OnUserDataState(1002,0)", "OnUserDataState(1001,2)"}},
+                      LossCase{"IsWithdrawn",
+                               [](Participant& alice, Participant&) { alice.Writer().WriteUserDataState(1002, 0); },
+                               {"OnUserDataState(1002,0)", "OnUserDataState(1001,2)"}},
+                      LossCase{
+                          "Leaves",
+                          [](Participant&, Participant& bob) { bob.Writer().WriteLogoutReq(1002, 5001, "room-t"); },
+                          {"OnUserLeave(1002)", "OnUserDataState(1001,2)"}},
+                      LossCase{"IsKicked",
+                               [](Participant& alice, Participant&) { alice.Writer().WriteKickUser(1001, 1002); },
+                               {"OnUserKicked(1001,1002)", "OnUserDataState(1001,2)"}}),
+    [](const ::testing::TestParamInfo<LossCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ConferencePeerTest, RoomPasswordIsChecked) {
     struct Case {

@@ -4,6 +4,8 @@
 // reconnect signals. UI thread.
 #pragma once
 
+#include <functional>
+
 #include "actions/confmainaction.h"
 #include "actions_join/joinengine.h"
 #include "entry/meetingprocess.h"
@@ -48,6 +50,34 @@ struct Client {
         engine.action->Done();
         return true;
     }
+};
+
+// The host is given the data right once its client is ready, and its meeting
+// window answers it with layout writes of its own. Made before the host
+// enters, this watch sees the controller tell of the right (the meeting
+// window's slot runs within the same signal); `Settle` then sends a
+// chair-right request (6511) as a barrier: the server takes a session's
+// messages in order, so once `barrierSeen` holds (the test's observer saw the
+// 6511), that answer is behind it and what the test counts from there is its
+// own doing.
+inline constexpr int kBarrierCmd = 6511;
+class DataRightWatch {
+public:
+    explicit DataRightWatch(Client& client) : m_client(client) {
+        QObject::connect(&client.manager, &CMeetingManager::userDataState, &m_context, [this](DWORD id, BYTE state) {
+            if (state == 2 && id == m_client.engine.container.GetUserManager()->GetLocalUserID()) m_given = true;
+        });
+    }
+    bool Settle(const std::function<bool()>& barrierSeen) {
+        if (!joinengine::WaitUntil([this] { return m_given; })) return false;
+        m_client.engine.container.GetMsgWriter()->WriteReqChairRight(0, u"");
+        return joinengine::WaitUntil(barrierSeen);
+    }
+
+private:
+    Client& m_client;
+    QObject m_context;
+    bool m_given = false;
 };
 
 }  // namespace meetingtest

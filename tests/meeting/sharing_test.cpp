@@ -1,10 +1,13 @@
 // Sharing end to end on the local conference server and its media stand-in:
-// the host, made presenter, shares its screen through the share chooser and
+// the host enters holding the data right and gives it away from the attendee
+// menu; the host, made presenter, shares its screen through the share chooser and
 // the floating share toolbar (the room sees DataActive 1 and screen state 2;
 // pause writes 0 to both, resume 1 and 2, stop 0 to both), shares the
 // whiteboard (10, then 0), and a participant who is not the presenter is
 // refused and keeps the meeting window. A second participant sees what the
 // room is told.
+#include <QApplication>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <memory>
 #include <mutex>
@@ -12,6 +15,8 @@
 #include <vector>
 
 #include "actions_join/meetingperson.h"
+#include "attendees/attendeeservices.h"
+#include "attendees/presentcellmenu.h"
 #include "conferencepeer.h"
 #include "mediapeer.h"
 #include "meeting/meetingscreens.h"
@@ -20,6 +25,7 @@
 #include "meetingfixture.h"
 #include "panels/floatingwindow.h"
 #include "panels/sharechooseui.h"
+#include "tools/meetingtoolbar.h"
 #include "velmora_test_paths.h"
 #include "widgets/vlpushbutton.h"
 #include "widgets/vlsnapframe.h"
@@ -49,6 +55,12 @@ protected:
         // window state and the screen state.
         options.observe = [this](DWORD sender, const TiXmlElement& cmd) {
             const int id = joinengine::CmdId(cmd);
+            if (id == kBarrierCmd) {
+                std::lock_guard<std::mutex> guard(m_seenMu);
+                m_seen.clear();
+                m_settled = true;
+                return;
+            }
             for (const char* field : {"DataActive", "VNCState"}) {
                 const TiXmlElement* e = cmd.FirstChildElement(field);
                 const char* value = e ? e->Attribute("val") : nullptr;
@@ -61,7 +73,12 @@ protected:
         m_host = std::make_unique<Client>();
         ASSERT_TRUE(m_host->engine.Init(m_factory, m_peer->AddrLink(), u"alice"));
         m_host->engine.SetAccount("alice-pw");
+        DataRightWatch watch(*m_host);
         ASSERT_TRUE(m_host->Enter(kNumber)) << m_host->engine.notify.Ending();
+        ASSERT_TRUE(watch.Settle([this] {
+            std::lock_guard<std::mutex> guard(m_seenMu);
+            return m_settled;
+        }));
         m_guest = std::make_unique<Person>();
         ASSERT_TRUE(m_guest->engine.Init(m_factory, m_peer->AddrLink(), u"Bob"));
         ASSERT_TRUE(m_guest->Enter(kNumber)) << m_guest->engine.notify.Ending();
@@ -118,9 +135,60 @@ protected:
     std::unique_ptr<Person> m_guest;
     std::mutex m_seenMu;
     std::vector<std::string> m_seen;
+    bool m_settled = false;
 };
 
 using Strings = std::vector<std::string>;
+
+// The host enters holding the data right, so its toolbar offers the share
+// button with nothing done; giving the right to a participant from the
+// attendee menu takes the button away (the server tells the host it lost the
+// right), and the right given back brings it again.
+TEST_F(SharingTest, TheHostEntersWithTheShareButtonAndGivesTheRightFromTheMenu) {
+    CMeetingManager& manager = m_host->manager;
+    IUserManager* users = m_host->engine.container.GetUserManager();
+    MeetingToolbar* toolbar = manager.getMeetingToolbar();
+    ASSERT_NE(nullptr, toolbar);
+    // The program wires the toolbar to its one controller; this test's
+    // controller is its own. The host's mode, as the meeting window sets it.
+    QObject::connect(&manager, &CMeetingManager::userDataState, toolbar, &MeetingToolbar::onUserDataState);
+    toolbar->switchTo(0);
+    auto localData = [&] {
+        RoomUserInfo local;
+        return users->GetLocalUser(local) == 1 ? int(local.DataState) : -1;
+    };
+    EXPECT_EQ(2, localData());
+    EXPECT_FALSE(toolbar->shareBtn()->isHidden());
+
+    const DWORD guest = m_guest->engine.container.GetUserManager()->GetLocalUserID();
+    ASSERT_TRUE(WaitUntil([&] {
+        RoomUserInfo r;
+        return users->GetUser(guest, r) == 1;
+    }));
+    // The menu reaches the meeting through the program's container; here,
+    // through this host's.
+    AttendeeServices::setContainer(&m_host->engine.container);
+    struct Unset {
+        ~Unset() { AttendeeServices::setContainer(nullptr); }
+    } unset;
+    presentCellMenu* menu = presentCellMenu::instance();
+    menu->setTargetUser(guest);
+    menu->showPopup();
+    ASSERT_TRUE(menu->isVisible());
+    // The presenter item, the top third.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(menu, &press);
+    ASSERT_TRUE(WaitUntil([&] { return localData() == 0; }, 5000));
+    EXPECT_TRUE(toolbar->shareBtn()->isHidden());
+    ASSERT_TRUE(WaitUntil([&] {
+        RoomUserInfo r;
+        return m_guest->engine.container.GetUserManager()->GetLocalUser(r) == 1 && r.DataState == 2;
+    }));
+
+    m_guest->engine.container.GetMsgWriter()->WriteUserDataState(guest, 0);
+    ASSERT_TRUE(WaitUntil([&] { return localData() == 2; }, 5000));
+    EXPECT_FALSE(toolbar->shareBtn()->isHidden());
+}
 
 TEST_F(SharingTest, PresenterSharesPausesResumesAndStopsTheScreen) {
     SetHostDataState(2);

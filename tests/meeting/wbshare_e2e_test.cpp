@@ -58,6 +58,12 @@ protected:
         options.whiteboardAddr = m_whiteboard->AddrLink();
         options.mediaAddr = "MEDIA:127.0.0.1:" + std::to_string(m_media.Port());
         options.observe = [this](DWORD sender, const TiXmlElement& cmd) {
+            if (joinengine::CmdId(cmd) == kBarrierCmd) {
+                std::lock_guard<std::mutex> guard(m_seenMu);
+                m_seen.clear();
+                m_settled = true;
+                return;
+            }
             const TiXmlElement* e = cmd.FirstChildElement("DataActive");
             const char* value = e ? e->Attribute("val") : nullptr;
             if (!value) return;
@@ -68,8 +74,12 @@ protected:
         m_client = std::make_unique<Client>();
         ASSERT_TRUE(m_client->engine.Init(m_host, m_peer->AddrLink(), u"alice"));
         m_client->engine.SetAccount("alice-pw");
+        DataRightWatch watch(*m_client);
         ASSERT_TRUE(m_client->Enter(kNumber)) << m_client->engine.notify.Ending();
-        MakePresenter();
+        ASSERT_TRUE(watch.Settle([this] {
+            std::lock_guard<std::mutex> guard(m_seenMu);
+            return m_settled;
+        }));
     }
     void TearDown() override {
         m_client.reset();
@@ -84,14 +94,6 @@ protected:
         VlMeetingStatus::destroyInstance();
     }
     DWORD LocalId() { return m_client->engine.container.GetUserManager()->GetLocalUserID(); }
-    void MakePresenter() {
-        IConfDataContainer& c = m_client->engine.container;
-        RoomUserInfo local;
-        ASSERT_EQ(c.GetUserManager()->GetLocalUser(local), 1);
-        local.DataState = 2;
-        c.GetUserManager()->ModifyUser(local.UserID, local);
-        c.GetMsgWriter()->WriteUserDataState(local.UserID, 2);
-    }
     // The DataActive values the server took from the client, oldest first.
     std::vector<std::string> Took() {
         std::lock_guard<std::mutex> guard(m_seenMu);
@@ -110,6 +112,7 @@ protected:
     std::mutex m_seenMu;
     std::vector<std::string> m_seen;
     bool m_madePicker = false;
+    bool m_settled = false;
 };
 
 using Strings = std::vector<std::string>;
@@ -194,6 +197,9 @@ TEST_F(WhiteboardShareTest, TheFloatingToolbarMirrorsTheCameraAndMicrophone) {
     CMeetingManager& manager = m_client->manager;
     MeetingUI* ui = manager.getMeetingUi();
     FloatingWindow* bar = manager.getFloatingWindow();
+    // From the start, before any change.
+    EXPECT_EQ(bar->getCameraBtn()->qssState(), ui->getCameraBtn()->qssState());
+    EXPECT_EQ(bar->getAudioBtn()->qssState(), ui->getAudioBtn()->qssState()) << ui->getAudioBtn()->qssState();
     const struct {
         VLPushButton* from;
         VLPushButton* to;

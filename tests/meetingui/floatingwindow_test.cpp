@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 
 #include "meetinguifixture.h"
+#include "panels/sharelistform.h"
 #include "shell/messageboxmanage.h"
 #include "tools/marktoolbar.h"
 #include "widgets/vllabel.h"
@@ -244,6 +245,15 @@ TEST_F(FloatingWindowTest, AutoHidePositions) {
     EXPECT_EQ(bar->y(), 0);
     clock.advance(1);
     EXPECT_EQ(bar->y(), -bar->topBar()->height());
+}
+
+// The share list starts 100 pixels right of and 200 below the toolbar's
+// place, not over the corner of the screen (where the whiteboard window has
+// its tabs), and stays closed until a share shows it.
+TEST_F(FloatingWindowTest, TheShareListStartsRightOfAndBelowTheToolbar) {
+    ASSERT_NE(nullptr, bar->shareList());
+    EXPECT_EQ(bar->shareList()->pos(), bar->pos() + QPoint(100, 200));
+    EXPECT_FALSE(bar->shareList()->isVisible());
 }
 
 // Only the local participant's own data state ends the local share.

@@ -4,7 +4,8 @@
 // demo user; the home window; the demo meeting joined by typing its number;
 // the scripted participant's picture asked for; leave; the same again; and
 // SIGTERM at home, which ends the client with 0 and the script's servers
-// with it.
+// with it; and, in a meeting the demo user starts and hosts, a screen share
+// and a whiteboard share.
 #include "makerunroad.h"
 
 namespace {
@@ -84,6 +85,85 @@ TEST_F(MakeRunRoad, InvitationWindowFromTheMeeting) {
     Click(invitation.rect.topLeft() + QPoint(invitation.rect.width() - 24, 25));
     ASSERT_TRUE(WaitFor([&] { return Find(windows = Windows(), isInvitation) == nullptr; }))
         << "the close button did not close the window";
+}
+
+// Sharing in a meeting the newcomer starts: the demo user starts a meeting
+// from the home window (the demo room, which she hosts); the server gives
+// her the data right, so the bottom bar offers the share button. Its chooser
+// shares the screen (the room is told 1) and the floating toolbar's stop
+// button ends it (0); then the whiteboard (10), a stroke drawn on its board,
+// and the whiteboard window's close ends that share too (0).
+TEST_F(MakeRunRoad, TheHostSharesTheScreenAndTheWhiteboard) {
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    std::vector<XWindow> windows = Windows();
+    const XWindow* home = Find(windows, IsHome);
+    ASSERT_NE(nullptr, home);
+    const int before = EnteredUsers().size();
+    Click(home->rect.topLeft() + m_startAt);
+    ASSERT_TRUE(WaitFor([&] { return EnteredUsers().size() > before; })) << "the server let nobody in";
+    const QString me = EnteredUsers().last();
+    ASSERT_TRUE(WaitFor([&] {
+        return ServerSaid(QStringLiteral("user %1 data state 2 in room %2").arg(me).arg(kDemoRoomId));
+    })) << "the host was never given the data right";
+    ASSERT_TRUE(WaitFor([&] { return Find(windows = Windows(), IsMeeting) != nullptr; }))
+        << "no meeting window; windows: " << Describe(windows).toStdString();
+    ASSERT_NO_FATAL_FAILURE(Shot(QStringLiteral("10-share-a-meeting")));
+
+    auto isChooser = [](const XWindow& w) { return w.rect.size() == QSize(145, 62); };
+    auto isBar = [](const XWindow& w) { return w.rect.size() == QSize(350, 88); };
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    auto isBoard = [&](const XWindow& w) { return w.name == QLatin1String("Velmora") && w.rect.size() == screen; };
+    // The share button: the host's bottom bar holds invite, participants,
+    // share, chat, record and polls, 48 pixels apart, around its centre.
+    auto openChooser = [&](const QString& shot) {
+        const XWindow* meeting = Find(windows = Windows(), IsMeeting);
+        ASSERT_NE(nullptr, meeting) << Describe(windows).toStdString();
+        Click(meeting->rect.topLeft() + QPoint(meeting->rect.width() / 2 - 24, meeting->rect.height() - 29));
+        ASSERT_TRUE(WaitFor([&] { return Find(windows = Windows(), isChooser) != nullptr; }))
+            << "no share chooser; windows: " << Describe(windows).toStdString();
+        ASSERT_NO_FATAL_FAILURE(Shot(shot));
+    };
+
+    // The screen: the chooser's first item; one screen is shared at once.
+    ASSERT_NO_FATAL_FAILURE(openChooser(QStringLiteral("10-share-b-chooser")));
+    Click(Find(windows, isChooser)->rect.topLeft() + QPoint(70, 15));
+    ASSERT_TRUE(WaitFor([&] { return LastShown(me) == QLatin1String("1"); })) << "the room was not told of the screen";
+    // The floating toolbar slides up to its bottom bar after half a second.
+    ASSERT_TRUE(WaitFor([&] {
+        const XWindow* bar = Find(windows = Windows(), isBar);
+        return bar && bar->rect.y() < 0 && Find(windows, IsMeeting) == nullptr;
+    })) << "no floating toolbar in place of the meeting window; windows: "
+        << Describe(windows).toStdString();
+    ASSERT_NO_FATAL_FAILURE(Shot(QStringLiteral("10-share-c-screen")));
+    Click(Find(windows, isBar)->rect.topLeft() + QPoint(189, 65));  // stop, right of the meeting number
+    ASSERT_TRUE(WaitFor([&] { return LastShown(me) == QLatin1String("0"); })) << "the screen share did not end";
+    ASSERT_TRUE(WaitFor([&] { return Find(windows = Windows(), IsMeeting) != nullptr; }))
+        << "the meeting window did not come back; windows: " << Describe(windows).toStdString();
+
+    // The whiteboard: the chooser's second item opens the board window.
+    ASSERT_NO_FATAL_FAILURE(openChooser(QStringLiteral("10-share-d-chooser")));
+    Click(Find(windows, isChooser)->rect.topLeft() + QPoint(70, 46));
+    ASSERT_TRUE(WaitFor([&] { return LastShown(me) == QLatin1String("10"); }))
+        << "the room was not told of the whiteboard";
+    ASSERT_TRUE(WaitFor([&] { return Find(windows = Windows(), isBoard) != nullptr; }))
+        << "no whiteboard window; windows: " << Describe(windows).toStdString();
+    const XWindow board = *Find(windows, isBoard);
+    const QPoint from = board.rect.center() - QPoint(100, 50);
+    Xdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+             QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"),
+             QString::number(from.x() + 80), QString::number(from.y() + 40), QStringLiteral("mousemove"),
+             QString::number(from.x() + 160), QString::number(from.y() + 100), QStringLiteral("mouseup"),
+             QStringLiteral("1")});
+    ASSERT_NO_FATAL_FAILURE(Shot(QStringLiteral("10-share-e-whiteboard")));
+    // The board window's close button, at the right end of its title bar.
+    Click(board.rect.topLeft() + QPoint(board.rect.width() - 22, 15));
+    ASSERT_TRUE(WaitFor([&] { return LastShown(me) == QLatin1String("0"); })) << "the whiteboard share did not end";
+    ASSERT_TRUE(WaitFor([&] {
+        windows = Windows();
+        return Find(windows, IsMeeting) != nullptr && Find(windows, isBoard) == nullptr;
+    })) << "windows: "
+        << Describe(windows).toStdString();
+    ASSERT_NO_FATAL_FAILURE(Shot(QStringLiteral("10-share-f-back")));
 }
 
 }  // namespace

@@ -141,6 +141,15 @@ inline QStringList EnteredUsers() {
 
 inline bool ServerSaid(const QString& line) { return ServerLog().contains(line); }
 
+// What a user last told the demo room it shows (DataActive: 0 nothing, 1 a
+// screen, 10 the whiteboard); empty before anything.
+inline QString LastShown(const QString& user) {
+    QString last;
+    QRegularExpression shows(QStringLiteral("user %1 shows data (\\d+) in room %2").arg(user).arg(kDemoRoomId));
+    for (auto it = shows.globalMatch(ServerLog()); it.hasNext();) last = it.next().captured(1);
+    return last;
+}
+
 inline qint64 ChildNamed(qint64 parent, const QString& name) {
     QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(parent));
     if (!children.open(QIODevice::ReadOnly)) return 0;
@@ -314,6 +323,7 @@ protected:
     // Where the buttons are, in their windows (measured on the windows'
     // forms).
     QPoint m_joinAt{118, 444};
+    QPoint m_startAt{100, 330};  // the home page's Start meeting (left column, first)
     std::function<QPoint(QSize)> m_endAt = [](QSize s) { return QPoint(s.width() - 60, s.height() - 35); };
     std::function<QPoint(QSize)> m_yesAt = [](QSize s) { return QPoint(s.width() - 151, s.height() - 36); };
 };

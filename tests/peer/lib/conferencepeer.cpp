@@ -23,6 +23,7 @@ namespace {
 constexpr UINT kNotifyMessage = 1124;
 constexpr BYTE kHostRight = 3;
 constexpr BYTE kAttendeeRight = 2;
+constexpr BYTE kPresenterData = 2;       // the data state of the data right's holder
 constexpr size_t kUsersPerMessage = 50;  // keeps a users list well inside one frame
 constexpr size_t kMaxGrants = 100000;
 
@@ -575,6 +576,28 @@ bool ConferencePeer::IsHost(const Session& s) {
     return m && m->info.Right == kHostRight;
 }
 
+DWORD ConferencePeer::DataHolder(const RoomState& room) {
+    for (const auto& entry : room.members)
+        if (entry.second.info.DataState == kPresenterData) return entry.first;
+    return 0;
+}
+
+void ConferencePeer::TellDataState(RoomState& room, DWORD userId, BYTE state) {
+    auto m = room.members.find(userId);
+    if (m == room.members.end()) return;
+    m->second.info.DataState = state;
+    FanOut(room, ConferencePeerWriter::UserDataState(userId, state), 0);
+    Log("user " + std::to_string(userId) + " data state " + std::to_string(state) + " in room " +
+        std::to_string(room.room->id));
+}
+
+void ConferencePeer::ReturnDataRight(RoomState& room, DWORD skip) {
+    if (DataHolder(room)) return;
+    for (const auto& entry : room.members)
+        if (entry.first != skip && entry.second.info.Right == kHostRight)
+            return TellDataState(room, entry.first, kPresenterData);
+}
+
 void ConferencePeer::OnRoomLogin(WORD sid, const TiXmlElement& cmd) {
     int roomId = -1;
     int userId = -1;
@@ -726,10 +749,13 @@ void ConferencePeer::Leave(WORD sid, bool announce) {
     if (!room) return;
     auto m = room->members.find(userId);
     if (m == room->members.end() || m->second.session != sid) return;
+    const bool held = m->second.info.DataState == kPresenterData;
     room->members.erase(m);
     Log("session " + std::to_string(sid) + ": user " + std::to_string(userId) + " left room " +
         std::to_string(room->room->id));
-    if (announce) FanOut(*room, ConferencePeerWriter::UserLeave(userId), 0);
+    if (!announce) return;
+    FanOut(*room, ConferencePeerWriter::UserLeave(userId), 0);
+    if (held) ReturnDataRight(*room, 0);
 }
 
 void ConferencePeer::OnRoomLogout(WORD sid, const TiXmlElement& cmd) {
@@ -763,6 +789,12 @@ void ConferencePeer::OnInitComplete(WORD sid) {
     for (const auto& entry : m_rooms)
         if (entry.second->parentId == room->room->id) groups.push_back(GroupInfo(*entry.second));
     if (!groups.empty()) Send(sid, ConferencePeerWriter::GroupRoomsCreated(groups));
+    // A client builds its own record with no data right; a host, once ready
+    // in a room where nobody holds it, is given it (another's readiness gives
+    // nothing: a right the host gave back stays free).
+    const auto me = room->members.find(self);
+    if (me != room->members.end() && me->second.info.Right == kHostRight && !DataHolder(*room))
+        TellDataState(*room, self, kPresenterData);
 }
 
 void ConferencePeer::OnUserAvInfo(WORD sid, const TiXmlElement& cmd) {
@@ -801,11 +833,20 @@ void ConferencePeer::OnUserState(WORD sid, const TiXmlElement& cmd) {
     if (!room || !GetInt(&cmd, "UserID", userId)) return Refuse(sid, "6509 outside a room or without a user");
     auto target = room->members.find(static_cast<DWORD>(userId));
     if (target == room->members.end()) return Refuse(sid, "6509 for a user not in the room");
-    if (target->first != s.roomUserId && !IsHost(s)) return Refuse(sid, "6509 for another user from a non-host");
+    const bool host = IsHost(s);
+    if (target->first != s.roomUserId && !host) return Refuse(sid, "6509 for another user from a non-host");
 
     RoomUserInfo& u = target->second.info;
+    const BYTE oldData = u.DataState;
+    int data = -1;
+    if (GetInt(&cmd, "DataState", data)) {
+        if (data < 0 || data > kPresenterData) return Refuse(sid, "6509 with an unknown data state");
+        // A participant asks for the data right or gives it back; only a host gives it.
+        if (data == kPresenterData && oldData != kPresenterData && !host)
+            return Refuse(sid, "6509 taking the data right from a non-host");
+    }
     int v = 0;
-    if (GetInt(&cmd, "DataState", v)) u.DataState = static_cast<BYTE>(v);
+    if (data >= 0) u.DataState = static_cast<BYTE>(data);
     if (GetInt(&cmd, "VNCState", v)) u.VNCState = static_cast<BYTE>(v);
     if (GetInt(&cmd, "WBMarkState", v)) u.WBMarkState = static_cast<BYTE>(v);
     if (GetInt(&cmd, "AudioShareID", v)) u.AudioShareID = static_cast<BYTE>(v);
@@ -840,7 +881,18 @@ void ConferencePeer::OnUserState(WORD sid, const TiXmlElement& cmd) {
     if (TiXmlElement* t = notice.FirstChildElement("PrivateTalk")) {
         XmlAddValueInt(t, "OptUserID", static_cast<int>(s.roomUserId));
     }
-    FanOut(*room, notice, s.roomUserId);
+    // The data right moves: its old holder loses it first.
+    if (data == kPresenterData && oldData != kPresenterData) {
+        std::vector<DWORD> old;
+        for (const auto& entry : room->members)
+            if (entry.first != target->first && entry.second.info.DataState == kPresenterData)
+                old.push_back(entry.first);
+        for (DWORD id : old) TellDataState(*room, id, 0);
+    }
+    // A change of another user's state is told to the host who made it too.
+    const DWORD targetId = target->first;
+    FanOut(*room, notice, targetId == s.roomUserId ? s.roomUserId : 0);
+    if (data >= 0 && data != kPresenterData && oldData == kPresenterData) ReturnDataRight(*room, targetId);
 }
 
 void ConferencePeer::OnRoomState(WORD sid, const TiXmlElement& cmd) {
@@ -894,6 +946,10 @@ void ConferencePeer::OnWndState(WORD sid, const TiXmlElement& cmd) {
     const bool presenter = member && member->info.DataState == 2;
     if (!room || (!IsHost(s) && !presenter)) return Refuse(sid, "6513 from neither the host nor the presenter");
     room->layout = std::make_unique<TiXmlElement>(ConferencePeerWriter::Reissue(cmd, 6513));
+    int active = 0;
+    if (GetInt(&cmd, "DataActive", active))
+        Log("user " + std::to_string(s.roomUserId) + " shows data " + std::to_string(active) + " in room " +
+            std::to_string(room->room->id));
     FanOut(*room, ConferencePeerWriter::Reissue(cmd, 6613), s.roomUserId);
 }
 
@@ -934,6 +990,7 @@ void ConferencePeer::OnKick(WORD sid, const TiXmlElement& cmd) {
         return Refuse(sid, "6506 for a user not in the room");
     FanOut(*room, ConferencePeerWriter::UserKicked(s.roomUserId, target->first), 0);
     Leave(target->second.session, false);
+    ReturnDataRight(*room, 0);
 }
 
 // Only a host answers a knock. An answer for someone no longer waiting (gone,

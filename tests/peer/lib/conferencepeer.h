@@ -5,7 +5,12 @@
 // room switches, relayed messages and breakout rooms: the host opens, fills
 // and closes them; a participant enters one with a grant of its own while
 // its first session stays in the main room; a locked room keeps a newcomer
-// waiting outside until a host admits or refuses him). Accounts and rooms come from a
+// waiting outside until a host admits or refuses him). The data right (data
+// state 2, the presenter's) has one holder per room: a host whose client is
+// ready (6517) in a room where nobody holds it is given it; only a host gives
+// it to someone else (the old holder loses it); a participant asks for it (1)
+// or gives it back (0); a right given back, or whose holder leaves, goes to a
+// host still in the room. Accounts and rooms come from a
 // ConferencePeerConfig. The server names the sender of everything it
 // forwards; a client never does.
 //
@@ -198,6 +203,12 @@ private:
     RoomState* RoomOf(const Session& s);
     Member* MemberOf(const Session& s);
     bool IsHost(const Session& s);
+    // The member holding the data right; 0 when nobody does.
+    static DWORD DataHolder(const RoomState& room);
+    // Sets a member's data state and tells the whole room.
+    void TellDataState(RoomState& room, DWORD userId, BYTE state);
+    // A free data right goes to the first host in the room other than `skip`.
+    void ReturnDataRight(RoomState& room, DWORD skip);
     void Leave(WORD sessionId, bool announce);
 
     std::string Encode(const TiXmlElement& message);

@@ -230,6 +230,13 @@ TiXmlElement ConferencePeerWriter::UserLeave(DWORD userId) {
     return cmd;
 }
 
+TiXmlElement ConferencePeerWriter::UserDataState(DWORD userId, BYTE state) {
+    TiXmlElement cmd = Cmd(6609);
+    Int(&cmd, "UserID", userId);
+    Int(&cmd, "DataState", state);
+    return cmd;
+}
+
 TiXmlElement ConferencePeerWriter::UserKicked(DWORD kickId, DWORD userId) {
     TiXmlElement cmd = Cmd(6606);
     Int(&cmd, "KickID", kickId);

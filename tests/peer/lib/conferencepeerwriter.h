@@ -44,6 +44,7 @@ public:
                                  int64_t startTime, int64_t now, const RoomSrvInfo* servers = nullptr);
     static TiXmlElement UsersEntered(const std::vector<RoomUserInfo>& users);  // 6602
     static TiXmlElement UserLeave(DWORD userId);                               // 6605
+    static TiXmlElement UserDataState(DWORD userId, BYTE state);               // 6609
     static TiXmlElement UserKicked(DWORD kickId, DWORD userId);                // 6606
     static TiXmlElement CloseRoom(int reason);                                 // 6607
     static TiXmlElement UserAVInfo(DWORD userId, const AudioChannel& audio,
