@@ -15,10 +15,12 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -52,6 +54,38 @@ constexpr WORD kSinkApp = 32;
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
+// What the whole process (both ends of a road, every thread) spent: CPU
+// seconds and the times a thread went to sleep waiting.
+struct Spent {
+    double cpu = 0;
+    double sleeps = 0;
+};
+
+Spent ProcessSpent() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    Spent s;
+    s.cpu = static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    s.sleeps = static_cast<double>(u.ru_nvcsw);
+    return s;
+}
+
+// One run of a road: its seconds (negative on failure) and what it spent.
+struct Run {
+    double seconds = -1;
+    Spent spent;
+};
+
+Run Measured(Clock::time_point start, const Spent& before) {
+    Run r;
+    r.seconds = Seconds(start, Clock::now());
+    const Spent after = ProcessSpent();
+    r.spent.cpu = after.cpu - before.cpu;
+    r.spent.sleeps = after.sleeps - before.sleeps;
+    return r;
+}
+
 double Median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
@@ -63,15 +97,44 @@ void RunOnQtLoop(ReelplayMsgHandler handler, void* param) {
         QCoreApplication::instance(), [handler, param] { handler(param); }, Qt::QueuedConnection);
 }
 
-// Runs the event loop until pred holds; false after 10 minutes.
+// Runs the event loop until pred holds, sleeping while no event comes, as
+// the client's loop does; false after 10 minutes.
 bool Loop(const std::function<bool()>& pred) {
     const Clock::time_point until = Clock::now() + std::chrono::minutes(10);
+    // Wakes the loop now and then, so that the time limit is seen.
+    QTimer tick;
+    tick.start(100);
     while (!pred()) {
         if (Clock::now() > until) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
+
+// Wakes the bare sender: a session event of its own, or the sink having
+// written everything.
+struct Wake {
+    std::mutex mu;
+    std::condition_variable cv;
+    uint64_t count = 0;
+    void Post() {
+        {
+            std::lock_guard<std::mutex> lk(mu);
+            ++count;
+        }
+        cv.notify_all();
+    }
+    uint64_t Count() {
+        std::lock_guard<std::mutex> lk(mu);
+        return count;
+    }
+    // Sleeps until a post after `seen` (or 100 ms pass).
+    void WaitPast(uint64_t seen) {
+        std::unique_lock<std::mutex> lk(mu);
+        cv.wait_for(lk, std::chrono::milliseconds(100), [&] { return count != seen; });
+    }
+};
+Wake g_bareWake;
 
 std::atomic<int> g_ended{0};
 std::atomic<int> g_failed{0};
@@ -151,6 +214,7 @@ private:
                     m_sm->ReleaseSessionEvent(id, e);
                 }
             }
+            if (written.load() >= kBytes) g_bareWake.Post();
         }
     }
 
@@ -212,38 +276,37 @@ struct Env {
         std::filesystem::remove_all(folder, ec);
     }
 
-    // One upload of the source; its seconds, or a negative value on failure.
-    double Upload(uint32_t n) {
+    // One upload of the source; its seconds are negative on failure.
+    Run Upload(uint32_t n) {
         const GUID guid{n, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
         const GRAIN_NOTIFY record = MakeCallbackNotify(&OwnerProc, 1, 0);
         const std::u16string path(source.begin(), source.end());
         const int before = g_ended.load();
+        const Spent spentBefore = ProcessSpent();
         const Clock::time_point start = Clock::now();
         const int id = reelplay->CreateSender(&guid, 1, 2, kFilesApp, peer->AddrLink().c_str(), 0, path.c_str(),
                                               nullptr, &record, nullptr);
-        if (id <= 0 || !Loop([&] { return g_ended.load() > before; }) || g_failed.load() != 0) return -1;
-        const double s = Seconds(start, Clock::now());
+        if (id <= 0 || !Loop([&] { return g_ended.load() > before; }) || g_failed.load() != 0) return Run{};
+        const Run r = Measured(start, spentBefore);
         reelplay->Destroy(id);
         for (const auto& f : peer->Files(guid)) ::unlink(f.path.c_str());
         lastGuid = guid;
-        return s;
+        return r;
     }
 
-    // The same bytes on one bare session; seconds, or negative on failure.
-    double Bare() {
+    // The same bytes on one bare session; its seconds are negative on failure.
+    Run Bare() {
         sink->Reset();
-        std::mutex mu;
-        std::condition_variable cv;
-        static std::atomic<int> events{0};
-        events = 0;
+        // Each event of the session wakes the sender, which sleeps meanwhile.
         const GRAIN_NOTIFY n = MakeCallbackNotify(
             [](const void*, DWORD, WPARAM, LPARAM, DWORD, DWORD) -> HRESULT {
-                ++events;
+                g_bareWake.Post();
                 return S_OK;
             },
             1, 0);
         const int fd = ::open(source.c_str(), O_RDONLY);
         std::vector<uint8_t> block(kMessage);
+        const Spent spentBefore = ProcessSpent();
         const Clock::time_point start = Clock::now();
         const std::string addr = "TCP:127.0.0.1:" + std::to_string(sink->port);
         const WORD s = sessions->CreateSession(addr.c_str(), 0, kSinkApp, &n);
@@ -252,6 +315,7 @@ struct Env {
         bool haveBlock = false;
         ssize_t len = 0;
         while (ok && sink->written.load() < kBytes) {
+            const uint64_t seen = g_bareWake.Count();
             while (SESSION_EVENT* e = sessions->GetSessionEvent(s)) {
                 if (e->kind == SESSION_EVENT_CREATED) connected = true;
                 if (e->kind == SESSION_EVENT_WRITABLE) writable = true;
@@ -261,7 +325,10 @@ struct Env {
             while (connected && writable && sent < kBytes) {
                 if (!haveBlock) {
                     len = ::pread(fd, block.data(), kMessage, static_cast<off_t>(sent));
-                    if (len <= 0) break;
+                    if (len <= 0) {
+                        ok = false;
+                        break;
+                    }
                     haveBlock = true;
                 }
                 const HRESULT hr = sessions->SendData(s, block.data(), static_cast<DWORD>(len));
@@ -276,12 +343,13 @@ struct Env {
                 sent += static_cast<size_t>(len);
                 haveBlock = false;
             }
-            std::this_thread::yield();
+            if (sink->written.load() < kBytes && (!connected || !writable || sent == kBytes)) g_bareWake.WaitPast(seen);
         }
-        const double secs = Seconds(start, Clock::now());
+        Run r = Measured(start, spentBefore);
         sessions->CloseSession(s);
         ::close(fd);
-        return ok ? secs : -1;
+        if (!ok) r.seconds = -1;
+        return r;
     }
 
     std::string folder, source;
@@ -300,22 +368,32 @@ Env& Shared() {
 
 void BM_UploadVersusBareSession(benchmark::State& state) {
     Env& env = Shared();
-    std::vector<double> ratios, up, bare;
+    std::vector<double> ratios, up, bare, upCpu, bareCpu, upSleeps, bareSleeps;
     uint32_t n = 1;
     for (auto _ : state) {
-        const double u = env.Upload(n++);
-        const double b = env.Bare();
-        if (u <= 0 || b <= 0) {
+        const Run u = env.Upload(n++);
+        const Run b = env.Bare();
+        if (u.seconds <= 0 || b.seconds <= 0) {
             state.SkipWithError("a road failed");
             break;
         }
-        up.push_back(u);
-        bare.push_back(b);
-        ratios.push_back(b / u);
+        up.push_back(u.seconds);
+        bare.push_back(b.seconds);
+        ratios.push_back(b.seconds / u.seconds);
+        upCpu.push_back(u.spent.cpu);
+        bareCpu.push_back(b.spent.cpu);
+        upSleeps.push_back(u.spent.sleeps);
+        bareSleeps.push_back(b.spent.sleeps);
     }
     state.counters["upload_MBps"] = 100.0 / Median(up);
     state.counters["bare_MBps"] = 100.0 / Median(bare);
     state.counters["ratio_vs_bare"] = Median(ratios);
+    // Printed only: CPU seconds of the whole process per 100 MB and the
+    // thread sleeps (each a hand-over between threads) of each road.
+    state.counters["upload_cpu_s"] = Median(upCpu);
+    state.counters["bare_cpu_s"] = Median(bareCpu);
+    state.counters["upload_sleeps"] = Median(upSleeps);
+    state.counters["bare_sleeps"] = Median(bareSleeps);
 }
 BENCHMARK(BM_UploadVersusBareSession)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -327,7 +405,7 @@ void BM_UploadHandlersAtOnce(benchmark::State& state) {
     std::vector<double> up;
     uint32_t n = 100;
     for (auto _ : state) {
-        const double u = env.Upload(n++);
+        const double u = env.Upload(n++).seconds;
         if (u <= 0) {
             state.SkipWithError("the upload failed");
             break;
