@@ -4,12 +4,15 @@
 // through Kvreelplay over Kvlink32 on loopback, handlers on this thread's Qt
 // event loop, against the same bytes sent as 49,152-byte messages on one bare
 // Kvlink32 session (sent until E_PENDING, resumed on event 4103) and written
-// to a file by a bare receiver. Interleaved; the counter is the median of the
-// per-round ratios of bare time to upload time (goal >= 0.8).
+// to a file by a bare receiver. Both sides sleep until an event comes, as the
+// client's loop does; both receivers write in place from the session's event;
+// both received files are dropped outside the time. Interleaved; the counter
+// is the ratio of the medians, bare time to upload time (goal >= 0.8). Also
+// printed: each road's CPU seconds (whole process) and thread sleeps.
 //
 // BM_CompressVersusGzwrite: the compression job over the same 100 MB against
-// bare gzwrite at level 1 in 32 KiB blocks; the counter is the median ratio
-// of job time to bare time (goal <= 1.1).
+// bare gzwrite at level 1 in 32 KiB blocks; the counter is the ratio of the
+// medians, job time to bare time (goal <= 1.1).
 //
 // BM_Download: 100 MB served back by the local transfer server, printed only.
 #include <benchmark/benchmark.h>
@@ -348,6 +351,8 @@ struct Env {
         Run r = Measured(start, spentBefore);
         sessions->CloseSession(s);
         ::close(fd);
+        // The received bytes go, as the upload's do, outside the time.
+        sink->Reset();
         if (!ok) r.seconds = -1;
         return r;
     }
@@ -368,7 +373,7 @@ Env& Shared() {
 
 void BM_UploadVersusBareSession(benchmark::State& state) {
     Env& env = Shared();
-    std::vector<double> ratios, up, bare, upCpu, bareCpu, upSleeps, bareSleeps;
+    std::vector<double> up, bare, upCpu, bareCpu, upSleeps, bareSleeps;
     uint32_t n = 1;
     for (auto _ : state) {
         const Run u = env.Upload(n++);
@@ -379,7 +384,6 @@ void BM_UploadVersusBareSession(benchmark::State& state) {
         }
         up.push_back(u.seconds);
         bare.push_back(b.seconds);
-        ratios.push_back(b.seconds / u.seconds);
         upCpu.push_back(u.spent.cpu);
         bareCpu.push_back(b.spent.cpu);
         upSleeps.push_back(u.spent.sleeps);
@@ -387,7 +391,7 @@ void BM_UploadVersusBareSession(benchmark::State& state) {
     }
     state.counters["upload_MBps"] = 100.0 / Median(up);
     state.counters["bare_MBps"] = 100.0 / Median(bare);
-    state.counters["ratio_vs_bare"] = Median(ratios);
+    state.counters["ratio_vs_bare"] = Median(bare) / Median(up);
     // Printed only: CPU seconds of the whole process per 100 MB and the
     // thread sleeps (each a hand-over between threads) of each road.
     state.counters["upload_cpu_s"] = Median(upCpu);
@@ -395,7 +399,7 @@ void BM_UploadVersusBareSession(benchmark::State& state) {
     state.counters["upload_sleeps"] = Median(upSleeps);
     state.counters["bare_sleeps"] = Median(bareSleeps);
 }
-BENCHMARK(BM_UploadVersusBareSession)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UploadVersusBareSession)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same upload with the handlers run at once on the transfer's thread:
 // what the hop to the event loop costs. Printed only.
@@ -420,7 +424,7 @@ BENCHMARK(BM_UploadHandlersAtOnce)->Iterations(3)->Unit(benchmark::kMillisecond)
 void BM_CompressVersusGzwrite(benchmark::State& state) {
     Env& env = Shared();
     const std::string out = env.folder + "/out.gz";
-    std::vector<double> ratios, job, bare;
+    std::vector<double> job, bare;
     for (auto _ : state) {
         const Clock::time_point a = Clock::now();
         const uint32_t size = kvreelplay::CompressFile(env.source.c_str(), out.c_str(), 1, nullptr);
@@ -439,12 +443,11 @@ void BM_CompressVersusGzwrite(benchmark::State& state) {
         }
         job.push_back(Seconds(a, b));
         bare.push_back(Seconds(b, c));
-        ratios.push_back(Seconds(a, b) / Seconds(b, c));
     }
     ::unlink(out.c_str());
     state.counters["job_s"] = Median(job);
     state.counters["gzwrite_s"] = Median(bare);
-    state.counters["ratio_vs_gzwrite"] = Median(ratios);
+    state.counters["ratio_vs_gzwrite"] = Median(job) / Median(bare);
 }
 BENCHMARK(BM_CompressVersusGzwrite)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
