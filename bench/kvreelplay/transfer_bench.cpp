@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "../support/benchcore.h"
+#include "filetaskthread.h"
 #include "gzipjob.h"
 #include "kvlink/isessionmanager.h"
 #include "kvreelplay/ikvreelplay2.h"
@@ -148,6 +149,11 @@ HRESULT OwnerProc(const void*, DWORD, WPARAM event, LPARAM, DWORD, DWORD) {
         ++g_failed;
         ++g_ended;
     }
+    // The end may be told on the transfer's thread (handlers run at once):
+    // wake the waiting loop.
+    if (event == TRANSFER_COMPLETE || event == TRANSFER_FAILED)
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
     return S_OK;
 }
 
@@ -185,6 +191,7 @@ public:
         if (m_fd >= 0) ::close(m_fd);
         m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         written = 0;
+        m_told = false;
     }
     std::atomic<size_t> written{0};
     WORD port = 0;
@@ -217,7 +224,13 @@ private:
                     m_sm->ReleaseSessionEvent(id, e);
                 }
             }
-            if (written.load() >= kBytes) g_bareWake.Post();
+            if (written.load() >= kBytes && !m_told) {
+                m_told = true;
+                g_bareWake.Post();
+                // A sender waiting in the Qt loop wakes too.
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+            }
         }
     }
 
@@ -228,9 +241,69 @@ private:
     std::condition_variable m_cv;
     std::vector<WORD> m_ready;
     bool m_stop = false;
+    bool m_told = false;
     int m_fd = -1;
     std::thread m_thread;
 };
+
+// The bare sender: takes its session's events, then sends the source in
+// 49,152-byte messages until E_PENDING.
+struct BareSender {
+    ISessionManager2* sessions = nullptr;
+    int fd = -1;
+    WORD session = 0;
+    bool connected = false;
+    bool writable = true;
+    bool ok = true;
+    bool haveBlock = false;
+    size_t sent = 0;
+    ssize_t length = 0;
+    std::vector<uint8_t> block = std::vector<uint8_t>(kMessage);
+
+    void Step() {
+        while (SESSION_EVENT* e = sessions->GetSessionEvent(session)) {
+            if (e->kind == SESSION_EVENT_CREATED) connected = true;
+            if (e->kind == SESSION_EVENT_WRITABLE) writable = true;
+            if (e->kind == SESSION_EVENT_CLOSED || e->kind == SESSION_EVENT_CREATE_FAILED) ok = false;
+            sessions->ReleaseSessionEvent(session, e);
+        }
+        while (ok && connected && writable && sent < kBytes) {
+            if (!haveBlock) {
+                length = ::pread(fd, block.data(), kMessage, static_cast<off_t>(sent));
+                if (length <= 0) {
+                    ok = false;
+                    break;
+                }
+                haveBlock = true;
+            }
+            const HRESULT hr = sessions->SendData(session, block.data(), static_cast<DWORD>(length));
+            if (hr == E_PENDING) {
+                writable = false;
+                break;
+            }
+            if (FAILED(hr)) {
+                ok = false;
+                break;
+            }
+            sent += static_cast<size_t>(length);
+            haveBlock = false;
+        }
+    }
+    // Nothing to do until an event comes.
+    bool Waiting() const { return !connected || !writable || sent == kBytes; }
+};
+
+// The hand-overs of the bare road through hops; the session's function finds
+// them under the lock, and none once the road is over.
+std::mutex g_hopMu;
+kvreelplay::MsgPool* g_hopPool = nullptr;
+kvreelplay::MsgQueue* g_hopQueue = nullptr;
+BareSender* g_hopSender = nullptr;
+
+void HopStep(void* param) {
+    g_hopPool->Free(static_cast<CMsgMpNode*>(param));
+    g_hopSender->Step();
+}
 
 struct Env {
     Env() {
@@ -307,53 +380,81 @@ struct Env {
                 return S_OK;
             },
             1, 0);
-        const int fd = ::open(source.c_str(), O_RDONLY);
-        std::vector<uint8_t> block(kMessage);
+        BareSender b;
+        b.sessions = sessions;
+        b.fd = ::open(source.c_str(), O_RDONLY);
         const Spent spentBefore = ProcessSpent();
         const Clock::time_point start = Clock::now();
         const std::string addr = "TCP:127.0.0.1:" + std::to_string(sink->port);
-        const WORD s = sessions->CreateSession(addr.c_str(), 0, kSinkApp, &n);
-        bool connected = false, writable = true, ok = s != 0;
-        size_t sent = 0;
-        bool haveBlock = false;
-        ssize_t len = 0;
-        while (ok && sink->written.load() < kBytes) {
+        b.session = sessions->CreateSession(addr.c_str(), 0, kSinkApp, &n);
+        b.ok = b.session != 0;
+        while (b.ok && sink->written.load() < kBytes) {
             const uint64_t seen = g_bareWake.Count();
-            while (SESSION_EVENT* e = sessions->GetSessionEvent(s)) {
-                if (e->kind == SESSION_EVENT_CREATED) connected = true;
-                if (e->kind == SESSION_EVENT_WRITABLE) writable = true;
-                if (e->kind == SESSION_EVENT_CLOSED || e->kind == SESSION_EVENT_CREATE_FAILED) ok = false;
-                sessions->ReleaseSessionEvent(s, e);
-            }
-            while (connected && writable && sent < kBytes) {
-                if (!haveBlock) {
-                    len = ::pread(fd, block.data(), kMessage, static_cast<off_t>(sent));
-                    if (len <= 0) {
-                        ok = false;
-                        break;
-                    }
-                    haveBlock = true;
-                }
-                const HRESULT hr = sessions->SendData(s, block.data(), static_cast<DWORD>(len));
-                if (hr == E_PENDING) {
-                    writable = false;
-                    break;
-                }
-                if (FAILED(hr)) {
-                    ok = false;
-                    break;
-                }
-                sent += static_cast<size_t>(len);
-                haveBlock = false;
-            }
-            if (sink->written.load() < kBytes && (!connected || !writable || sent == kBytes)) g_bareWake.WaitPast(seen);
+            b.Step();
+            if (sink->written.load() < kBytes && b.Waiting()) g_bareWake.WaitPast(seen);
         }
-        Run r = Measured(start, spentBefore);
-        sessions->CloseSession(s);
-        ::close(fd);
-        // The received bytes go, as the upload's do, outside the time.
+        return Finish(&b, start, spentBefore);
+    }
+
+    // The bare road with the hand-overs of the transfer's design and nothing
+    // else: each session event is a node on a queue (the plug-in's own pool
+    // and queue), a thread takes it and hands it to this thread's Qt loop,
+    // where the sender takes the session's events and sends.
+    Run BareThroughHops() {
         sink->Reset();
-        if (!ok) r.seconds = -1;
+        kvreelplay::MsgPool pool(10);
+        kvreelplay::MsgQueue queue(1000);
+        BareSender b;
+        {
+            std::lock_guard<std::mutex> lk(g_hopMu);
+            g_hopPool = &pool;
+            g_hopQueue = &queue;
+            g_hopSender = &b;
+        }
+        const GRAIN_NOTIFY n = MakeCallbackNotify(
+            [](const void*, DWORD, WPARAM, LPARAM, DWORD, DWORD) -> HRESULT {
+                std::lock_guard<std::mutex> lk(g_hopMu);
+                if (!g_hopQueue) return S_OK;
+                CMsgMpNode* node = g_hopPool->Alloc();
+                if (node && !g_hopQueue->Push(node)) g_hopPool->Free(node);
+                return S_OK;
+            },
+            1, 0);
+        std::thread hop([&queue] {
+            while (!queue.IsClosed()) {
+                if (CMsgMpNode* node = queue.Pop(1000)) RunOnQtLoop(&HopStep, node);
+            }
+        });
+        b.sessions = sessions;
+        b.fd = ::open(source.c_str(), O_RDONLY);
+        const Spent spentBefore = ProcessSpent();
+        const Clock::time_point start = Clock::now();
+        const std::string addr = "TCP:127.0.0.1:" + std::to_string(sink->port);
+        b.session = sessions->CreateSession(addr.c_str(), 0, kSinkApp, &n);
+        b.ok = b.session != 0 && Loop([&] { return !b.ok || sink->written.load() >= kBytes; });
+        const Run r = Finish(&b, start, spentBefore);
+        queue.Close();
+        hop.join();
+        // Nodes handed over and not yet run go back before the pool goes.
+        QCoreApplication::processEvents();
+        {
+            std::lock_guard<std::mutex> lk(g_hopMu);
+            g_hopPool = nullptr;
+            g_hopQueue = nullptr;
+            g_hopSender = nullptr;
+        }
+        for (CMsgMpNode* node : queue.TakeRemaining()) pool.Free(node);
+        return r;
+    }
+
+    // Ends a bare road: its time, the session closed, the received bytes
+    // dropped outside the time as the upload's are.
+    Run Finish(BareSender* b, Clock::time_point start, const Spent& spentBefore) {
+        Run r = Measured(start, spentBefore);
+        if (b->session != 0) sessions->CloseSession(b->session);
+        if (b->fd >= 0) ::close(b->fd);
+        if (!b->ok) r.seconds = -1;
+        sink->Reset();
         return r;
     }
 
@@ -400,6 +501,32 @@ void BM_UploadVersusBareSession(benchmark::State& state) {
     state.counters["bare_sleeps"] = Median(bareSleeps);
 }
 BENCHMARK(BM_UploadVersusBareSession)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What the design's hand-overs cost by themselves: the bare road against the
+// same road with each session event queued, taken by a thread and handed to
+// the Qt loop, as the transfer does. Interleaved; printed only.
+void BM_BareThroughTheDesignsHops(benchmark::State& state) {
+    Env& env = Shared();
+    std::vector<double> hops, bare, hopsCpu, bareCpu;
+    for (auto _ : state) {
+        const Run h = env.BareThroughHops();
+        const Run b = env.Bare();
+        if (h.seconds <= 0 || b.seconds <= 0) {
+            state.SkipWithError("a road failed");
+            break;
+        }
+        hops.push_back(h.seconds);
+        bare.push_back(b.seconds);
+        hopsCpu.push_back(h.spent.cpu);
+        bareCpu.push_back(b.spent.cpu);
+    }
+    state.counters["hops_MBps"] = 100.0 / Median(hops);
+    state.counters["bare_MBps"] = 100.0 / Median(bare);
+    state.counters["ratio_vs_bare"] = Median(bare) / Median(hops);
+    state.counters["hops_cpu_s"] = Median(hopsCpu);
+    state.counters["bare_cpu_s"] = Median(bareCpu);
+}
+BENCHMARK(BM_BareThroughTheDesignsHops)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same upload with the handlers run at once on the transfer's thread:
 // what the hop to the event loop costs. Printed only.
