@@ -4,21 +4,26 @@
 // through Kvreelplay over Kvlink32 on loopback, handlers on this thread's Qt
 // event loop, against the same bytes sent as 49,152-byte messages on one bare
 // Kvlink32 session (sent until E_PENDING, resumed on event 4103) and written
-// to a file by a bare receiver. Interleaved; the counter is the median of the
-// per-round ratios of bare time to upload time (goal >= 0.8).
+// to a file by a bare receiver. Both sides sleep until an event comes, as the
+// client's loop does; both receivers write in place from the session's event;
+// both received files are dropped outside the time. Interleaved; the counter
+// is the ratio of the medians, bare time to upload time (goal >= 0.8). Also
+// printed: each road's CPU seconds (whole process) and thread sleeps.
 //
 // BM_CompressVersusGzwrite: the compression job over the same 100 MB against
-// bare gzwrite at level 1 in 32 KiB blocks; the counter is the median ratio
-// of job time to bare time (goal <= 1.1).
+// bare gzwrite at level 1 in 32 KiB blocks; the counter is the ratio of the
+// medians, job time to bare time (goal <= 1.1).
 //
 // BM_Download: 100 MB served back by the local transfer server, printed only.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -32,6 +37,7 @@
 #include <vector>
 
 #include "../support/benchcore.h"
+#include "filetaskthread.h"
 #include "gzipjob.h"
 #include "kvlink/isessionmanager.h"
 #include "kvreelplay/ikvreelplay2.h"
@@ -52,6 +58,38 @@ constexpr WORD kSinkApp = 32;
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
+// What the whole process (both ends of a road, every thread) spent: CPU
+// seconds and the times a thread went to sleep waiting.
+struct Spent {
+    double cpu = 0;
+    double sleeps = 0;
+};
+
+Spent ProcessSpent() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    Spent s;
+    s.cpu = static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    s.sleeps = static_cast<double>(u.ru_nvcsw);
+    return s;
+}
+
+// One run of a road: its seconds (negative on failure) and what it spent.
+struct Run {
+    double seconds = -1;
+    Spent spent;
+};
+
+Run Measured(Clock::time_point start, const Spent& before) {
+    Run r;
+    r.seconds = Seconds(start, Clock::now());
+    const Spent after = ProcessSpent();
+    r.spent.cpu = after.cpu - before.cpu;
+    r.spent.sleeps = after.sleeps - before.sleeps;
+    return r;
+}
+
 double Median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
@@ -63,15 +101,44 @@ void RunOnQtLoop(ReelplayMsgHandler handler, void* param) {
         QCoreApplication::instance(), [handler, param] { handler(param); }, Qt::QueuedConnection);
 }
 
-// Runs the event loop until pred holds; false after 10 minutes.
+// Runs the event loop until pred holds, sleeping while no event comes, as
+// the client's loop does; false after 10 minutes.
 bool Loop(const std::function<bool()>& pred) {
     const Clock::time_point until = Clock::now() + std::chrono::minutes(10);
+    // Wakes the loop now and then, so that the time limit is seen.
+    QTimer tick;
+    tick.start(100);
     while (!pred()) {
         if (Clock::now() > until) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
+
+// Wakes the bare sender: a session event of its own, or the sink having
+// written everything.
+struct Wake {
+    std::mutex mu;
+    std::condition_variable cv;
+    uint64_t count = 0;
+    void Post() {
+        {
+            std::lock_guard<std::mutex> lk(mu);
+            ++count;
+        }
+        cv.notify_all();
+    }
+    uint64_t Count() {
+        std::lock_guard<std::mutex> lk(mu);
+        return count;
+    }
+    // Sleeps until a post after `seen` (or 100 ms pass).
+    void WaitPast(uint64_t seen) {
+        std::unique_lock<std::mutex> lk(mu);
+        cv.wait_for(lk, std::chrono::milliseconds(100), [&] { return count != seen; });
+    }
+};
+Wake g_bareWake;
 
 std::atomic<int> g_ended{0};
 std::atomic<int> g_failed{0};
@@ -82,6 +149,11 @@ HRESULT OwnerProc(const void*, DWORD, WPARAM event, LPARAM, DWORD, DWORD) {
         ++g_failed;
         ++g_ended;
     }
+    // The end may be told on the transfer's thread (handlers run at once):
+    // wake the waiting loop.
+    if (event == TRANSFER_COMPLETE || event == TRANSFER_FAILED)
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
     return S_OK;
 }
 
@@ -119,6 +191,7 @@ public:
         if (m_fd >= 0) ::close(m_fd);
         m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         written = 0;
+        m_told = false;
     }
     std::atomic<size_t> written{0};
     WORD port = 0;
@@ -151,6 +224,13 @@ private:
                     m_sm->ReleaseSessionEvent(id, e);
                 }
             }
+            if (written.load() >= kBytes && !m_told) {
+                m_told = true;
+                g_bareWake.Post();
+                // A sender waiting in the Qt loop wakes too.
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+            }
         }
     }
 
@@ -161,9 +241,69 @@ private:
     std::condition_variable m_cv;
     std::vector<WORD> m_ready;
     bool m_stop = false;
+    bool m_told = false;
     int m_fd = -1;
     std::thread m_thread;
 };
+
+// The bare sender: takes its session's events, then sends the source in
+// 49,152-byte messages until E_PENDING.
+struct BareSender {
+    ISessionManager2* sessions = nullptr;
+    int fd = -1;
+    WORD session = 0;
+    bool connected = false;
+    bool writable = true;
+    bool ok = true;
+    bool haveBlock = false;
+    size_t sent = 0;
+    ssize_t length = 0;
+    std::vector<uint8_t> block = std::vector<uint8_t>(kMessage);
+
+    void Step() {
+        while (SESSION_EVENT* e = sessions->GetSessionEvent(session)) {
+            if (e->kind == SESSION_EVENT_CREATED) connected = true;
+            if (e->kind == SESSION_EVENT_WRITABLE) writable = true;
+            if (e->kind == SESSION_EVENT_CLOSED || e->kind == SESSION_EVENT_CREATE_FAILED) ok = false;
+            sessions->ReleaseSessionEvent(session, e);
+        }
+        while (ok && connected && writable && sent < kBytes) {
+            if (!haveBlock) {
+                length = ::pread(fd, block.data(), kMessage, static_cast<off_t>(sent));
+                if (length <= 0) {
+                    ok = false;
+                    break;
+                }
+                haveBlock = true;
+            }
+            const HRESULT hr = sessions->SendData(session, block.data(), static_cast<DWORD>(length));
+            if (hr == E_PENDING) {
+                writable = false;
+                break;
+            }
+            if (FAILED(hr)) {
+                ok = false;
+                break;
+            }
+            sent += static_cast<size_t>(length);
+            haveBlock = false;
+        }
+    }
+    // Nothing to do until an event comes.
+    bool Waiting() const { return !connected || !writable || sent == kBytes; }
+};
+
+// The hand-overs of the bare road through hops; the session's function finds
+// them under the lock, and none once the road is over.
+std::mutex g_hopMu;
+kvreelplay::MsgPool* g_hopPool = nullptr;
+kvreelplay::MsgQueue* g_hopQueue = nullptr;
+BareSender* g_hopSender = nullptr;
+
+void HopStep(void* param) {
+    g_hopPool->Free(static_cast<CMsgMpNode*>(param));
+    g_hopSender->Step();
+}
 
 struct Env {
     Env() {
@@ -212,76 +352,110 @@ struct Env {
         std::filesystem::remove_all(folder, ec);
     }
 
-    // One upload of the source; its seconds, or a negative value on failure.
-    double Upload(uint32_t n) {
+    // One upload of the source; its seconds are negative on failure.
+    Run Upload(uint32_t n) {
         const GUID guid{n, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
         const GRAIN_NOTIFY record = MakeCallbackNotify(&OwnerProc, 1, 0);
         const std::u16string path(source.begin(), source.end());
         const int before = g_ended.load();
+        const Spent spentBefore = ProcessSpent();
         const Clock::time_point start = Clock::now();
         const int id = reelplay->CreateSender(&guid, 1, 2, kFilesApp, peer->AddrLink().c_str(), 0, path.c_str(),
                                               nullptr, &record, nullptr);
-        if (id <= 0 || !Loop([&] { return g_ended.load() > before; }) || g_failed.load() != 0) return -1;
-        const double s = Seconds(start, Clock::now());
+        if (id <= 0 || !Loop([&] { return g_ended.load() > before; }) || g_failed.load() != 0) return Run{};
+        const Run r = Measured(start, spentBefore);
         reelplay->Destroy(id);
         for (const auto& f : peer->Files(guid)) ::unlink(f.path.c_str());
         lastGuid = guid;
-        return s;
+        return r;
     }
 
-    // The same bytes on one bare session; seconds, or negative on failure.
-    double Bare() {
+    // The same bytes on one bare session; its seconds are negative on failure.
+    Run Bare() {
         sink->Reset();
-        std::mutex mu;
-        std::condition_variable cv;
-        static std::atomic<int> events{0};
-        events = 0;
+        // Each event of the session wakes the sender, which sleeps meanwhile.
         const GRAIN_NOTIFY n = MakeCallbackNotify(
             [](const void*, DWORD, WPARAM, LPARAM, DWORD, DWORD) -> HRESULT {
-                ++events;
+                g_bareWake.Post();
                 return S_OK;
             },
             1, 0);
-        const int fd = ::open(source.c_str(), O_RDONLY);
-        std::vector<uint8_t> block(kMessage);
+        BareSender b;
+        b.sessions = sessions;
+        b.fd = ::open(source.c_str(), O_RDONLY);
+        const Spent spentBefore = ProcessSpent();
         const Clock::time_point start = Clock::now();
         const std::string addr = "TCP:127.0.0.1:" + std::to_string(sink->port);
-        const WORD s = sessions->CreateSession(addr.c_str(), 0, kSinkApp, &n);
-        bool connected = false, writable = true, ok = s != 0;
-        size_t sent = 0;
-        bool haveBlock = false;
-        ssize_t len = 0;
-        while (ok && sink->written.load() < kBytes) {
-            while (SESSION_EVENT* e = sessions->GetSessionEvent(s)) {
-                if (e->kind == SESSION_EVENT_CREATED) connected = true;
-                if (e->kind == SESSION_EVENT_WRITABLE) writable = true;
-                if (e->kind == SESSION_EVENT_CLOSED || e->kind == SESSION_EVENT_CREATE_FAILED) ok = false;
-                sessions->ReleaseSessionEvent(s, e);
-            }
-            while (connected && writable && sent < kBytes) {
-                if (!haveBlock) {
-                    len = ::pread(fd, block.data(), kMessage, static_cast<off_t>(sent));
-                    if (len <= 0) break;
-                    haveBlock = true;
-                }
-                const HRESULT hr = sessions->SendData(s, block.data(), static_cast<DWORD>(len));
-                if (hr == E_PENDING) {
-                    writable = false;
-                    break;
-                }
-                if (FAILED(hr)) {
-                    ok = false;
-                    break;
-                }
-                sent += static_cast<size_t>(len);
-                haveBlock = false;
-            }
-            std::this_thread::yield();
+        b.session = sessions->CreateSession(addr.c_str(), 0, kSinkApp, &n);
+        b.ok = b.session != 0;
+        while (b.ok && sink->written.load() < kBytes) {
+            const uint64_t seen = g_bareWake.Count();
+            b.Step();
+            if (sink->written.load() < kBytes && b.Waiting()) g_bareWake.WaitPast(seen);
         }
-        const double secs = Seconds(start, Clock::now());
-        sessions->CloseSession(s);
-        ::close(fd);
-        return ok ? secs : -1;
+        return Finish(&b, start, spentBefore);
+    }
+
+    // The bare road with the hand-overs of the transfer's design and nothing
+    // else: each session event is a node on a queue (the plug-in's own pool
+    // and queue), a thread takes it and hands it to this thread's Qt loop,
+    // where the sender takes the session's events and sends.
+    Run BareThroughHops() {
+        sink->Reset();
+        kvreelplay::MsgPool pool(10);
+        kvreelplay::MsgQueue queue(1000);
+        BareSender b;
+        {
+            std::lock_guard<std::mutex> lk(g_hopMu);
+            g_hopPool = &pool;
+            g_hopQueue = &queue;
+            g_hopSender = &b;
+        }
+        const GRAIN_NOTIFY n = MakeCallbackNotify(
+            [](const void*, DWORD, WPARAM, LPARAM, DWORD, DWORD) -> HRESULT {
+                std::lock_guard<std::mutex> lk(g_hopMu);
+                if (!g_hopQueue) return S_OK;
+                CMsgMpNode* node = g_hopPool->Alloc();
+                if (node && !g_hopQueue->Push(node)) g_hopPool->Free(node);
+                return S_OK;
+            },
+            1, 0);
+        std::thread hop([&queue] {
+            while (!queue.IsClosed()) {
+                if (CMsgMpNode* node = queue.Pop(1000)) RunOnQtLoop(&HopStep, node);
+            }
+        });
+        b.sessions = sessions;
+        b.fd = ::open(source.c_str(), O_RDONLY);
+        const Spent spentBefore = ProcessSpent();
+        const Clock::time_point start = Clock::now();
+        const std::string addr = "TCP:127.0.0.1:" + std::to_string(sink->port);
+        b.session = sessions->CreateSession(addr.c_str(), 0, kSinkApp, &n);
+        b.ok = b.session != 0 && Loop([&] { return !b.ok || sink->written.load() >= kBytes; });
+        const Run r = Finish(&b, start, spentBefore);
+        queue.Close();
+        hop.join();
+        // Nodes handed over and not yet run go back before the pool goes.
+        QCoreApplication::processEvents();
+        {
+            std::lock_guard<std::mutex> lk(g_hopMu);
+            g_hopPool = nullptr;
+            g_hopQueue = nullptr;
+            g_hopSender = nullptr;
+        }
+        for (CMsgMpNode* node : queue.TakeRemaining()) pool.Free(node);
+        return r;
+    }
+
+    // Ends a bare road: its time, the session closed, the received bytes
+    // dropped outside the time as the upload's are.
+    Run Finish(BareSender* b, Clock::time_point start, const Spent& spentBefore) {
+        Run r = Measured(start, spentBefore);
+        if (b->session != 0) sessions->CloseSession(b->session);
+        if (b->fd >= 0) ::close(b->fd);
+        if (!b->ok) r.seconds = -1;
+        sink->Reset();
+        return r;
     }
 
     std::string folder, source;
@@ -300,24 +474,59 @@ Env& Shared() {
 
 void BM_UploadVersusBareSession(benchmark::State& state) {
     Env& env = Shared();
-    std::vector<double> ratios, up, bare;
+    std::vector<double> up, bare, upCpu, bareCpu, upSleeps, bareSleeps;
     uint32_t n = 1;
     for (auto _ : state) {
-        const double u = env.Upload(n++);
-        const double b = env.Bare();
-        if (u <= 0 || b <= 0) {
+        const Run u = env.Upload(n++);
+        const Run b = env.Bare();
+        if (u.seconds <= 0 || b.seconds <= 0) {
             state.SkipWithError("a road failed");
             break;
         }
-        up.push_back(u);
-        bare.push_back(b);
-        ratios.push_back(b / u);
+        up.push_back(u.seconds);
+        bare.push_back(b.seconds);
+        upCpu.push_back(u.spent.cpu);
+        bareCpu.push_back(b.spent.cpu);
+        upSleeps.push_back(u.spent.sleeps);
+        bareSleeps.push_back(b.spent.sleeps);
     }
     state.counters["upload_MBps"] = 100.0 / Median(up);
     state.counters["bare_MBps"] = 100.0 / Median(bare);
-    state.counters["ratio_vs_bare"] = Median(ratios);
+    state.counters["ratio_vs_bare"] = Median(bare) / Median(up);
+    // Printed only: CPU seconds of the whole process per 100 MB and the
+    // thread sleeps (each a hand-over between threads) of each road.
+    state.counters["upload_cpu_s"] = Median(upCpu);
+    state.counters["bare_cpu_s"] = Median(bareCpu);
+    state.counters["upload_sleeps"] = Median(upSleeps);
+    state.counters["bare_sleeps"] = Median(bareSleeps);
 }
-BENCHMARK(BM_UploadVersusBareSession)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UploadVersusBareSession)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What the design's hand-overs cost by themselves: the bare road against the
+// same road with each session event queued, taken by a thread and handed to
+// the Qt loop, as the transfer does. Interleaved; printed only.
+void BM_BareThroughTheDesignsHops(benchmark::State& state) {
+    Env& env = Shared();
+    std::vector<double> hops, bare, hopsCpu, bareCpu;
+    for (auto _ : state) {
+        const Run h = env.BareThroughHops();
+        const Run b = env.Bare();
+        if (h.seconds <= 0 || b.seconds <= 0) {
+            state.SkipWithError("a road failed");
+            break;
+        }
+        hops.push_back(h.seconds);
+        bare.push_back(b.seconds);
+        hopsCpu.push_back(h.spent.cpu);
+        bareCpu.push_back(b.spent.cpu);
+    }
+    state.counters["hops_MBps"] = 100.0 / Median(hops);
+    state.counters["bare_MBps"] = 100.0 / Median(bare);
+    state.counters["ratio_vs_bare"] = Median(bare) / Median(hops);
+    state.counters["hops_cpu_s"] = Median(hopsCpu);
+    state.counters["bare_cpu_s"] = Median(bareCpu);
+}
+BENCHMARK(BM_BareThroughTheDesignsHops)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same upload with the handlers run at once on the transfer's thread:
 // what the hop to the event loop costs. Printed only.
@@ -327,7 +536,7 @@ void BM_UploadHandlersAtOnce(benchmark::State& state) {
     std::vector<double> up;
     uint32_t n = 100;
     for (auto _ : state) {
-        const double u = env.Upload(n++);
+        const double u = env.Upload(n++).seconds;
         if (u <= 0) {
             state.SkipWithError("the upload failed");
             break;
@@ -342,7 +551,7 @@ BENCHMARK(BM_UploadHandlersAtOnce)->Iterations(3)->Unit(benchmark::kMillisecond)
 void BM_CompressVersusGzwrite(benchmark::State& state) {
     Env& env = Shared();
     const std::string out = env.folder + "/out.gz";
-    std::vector<double> ratios, job, bare;
+    std::vector<double> job, bare;
     for (auto _ : state) {
         const Clock::time_point a = Clock::now();
         const uint32_t size = kvreelplay::CompressFile(env.source.c_str(), out.c_str(), 1, nullptr);
@@ -361,12 +570,11 @@ void BM_CompressVersusGzwrite(benchmark::State& state) {
         }
         job.push_back(Seconds(a, b));
         bare.push_back(Seconds(b, c));
-        ratios.push_back(Seconds(a, b) / Seconds(b, c));
     }
     ::unlink(out.c_str());
     state.counters["job_s"] = Median(job);
     state.counters["gzwrite_s"] = Median(bare);
-    state.counters["ratio_vs_gzwrite"] = Median(ratios);
+    state.counters["ratio_vs_gzwrite"] = Median(job) / Median(bare);
 }
 BENCHMARK(BM_CompressVersusGzwrite)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 

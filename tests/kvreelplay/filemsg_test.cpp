@@ -101,6 +101,9 @@ TEST(FileMsgWriter, EveryMessageHasItsKnownBytes) {
     item.compressed = 1;
     item.mainFile = 1;
     const uint8_t block[3] = {0xA1, 0xB2, 0xC3};
+    // The same block read into place after room for the head.
+    std::vector<uint8_t> inPlace(kDataBlockHeader, 0xEE);
+    inPlace.insert(inPlace.end(), block, block + 3);
     const struct {
         const char* name;
         std::function<HRESULT()> write;
@@ -129,6 +132,8 @@ TEST(FileMsgWriter, EveryMessageHasItsKnownBytes) {
         {"DATA_END", [&] { return writer.WriteDataEnd(5, 0x01020304); }, Hex("23 14 04 03 02 01")},
         {"DATA_BLOCK", [&] { return writer.WriteDataBlock(5, 9, 0x10000, block, 3); },
          Hex("25 14 09 00 00 00 00 00 01 00 03 00 00 00 A1 B2 C3")},
+        {"DATA_BLOCK in place", [&] { return writer.WriteDataBlockInPlace(5, inPlace.data(), 9, 0x10000, 3); },
+         Hex("25 14 09 00 00 00 00 00 01 00 03 00 00 00 A1 B2 C3")},
     };
     for (const auto& c : cases) {
         sessions.sent.clear();
@@ -154,6 +159,10 @@ TEST(FileMsgWriter, SendResultsPassThroughAndBadBlocksAreNotSent) {
     EXPECT_EQ(writer.WriteDataBlock(1, 2, 0, nullptr, 4), E_INVALIDARG);
     EXPECT_EQ(writer.WriteDataBlock(1, 2, 0, big.data(), 0), E_INVALIDARG);
     EXPECT_EQ(writer.WriteDataBlock(1, 2, 0, big.data(), kMaxBlockBytes + 1), E_INVALIDARG);
+    std::vector<uint8_t> room(kDataBlockHeader + kMaxBlockBytes + 1, 0x5A);
+    EXPECT_EQ(writer.WriteDataBlockInPlace(1, nullptr, 2, 0, 4), E_INVALIDARG);
+    EXPECT_EQ(writer.WriteDataBlockInPlace(1, room.data(), 2, 0, 0), E_INVALIDARG);
+    EXPECT_EQ(writer.WriteDataBlockInPlace(1, room.data(), 2, 0, kMaxBlockBytes + 1), E_INVALIDARG);
     EXPECT_TRUE(sessions.sent.empty());
     ASSERT_EQ(writer.WriteDataBlock(1, 2, 0, big.data(), kMaxBlockBytes), S_OK);
     ASSERT_EQ(sessions.sent.size(), 1u);

@@ -276,8 +276,10 @@ int CFileSendChannel::OnSeek(uint32_t offset, uint16_t session) {
 void CFileSendChannel::Pump() {
     if (m_paused || m_state != CHANNEL_SENDING) return;
     if (!m_pending) {
-        m_pending = m_buffers->AllocBuffer(kMaxBlockBytes);
-        if (!m_pending || m_pending->GetCapacity() < kMaxBlockBytes) {
+        // Room for the message head before the block: the file is read into
+        // place and the message goes out without a copy.
+        m_pending = m_buffers->AllocBuffer(kDataBlockHeader + kMaxBlockBytes);
+        if (!m_pending || m_pending->GetCapacity() < kDataBlockHeader + kMaxBlockBytes) {
             ReleaseBuffer();
             m_error = CHANNEL_ERR_BUFFER;
             Report(CHANNEL_REPORT_FAILED);
@@ -286,7 +288,9 @@ void CFileSendChannel::Pump() {
         m_pending->SetDataLength(0);
     }
     for (;;) {
-        uint8_t* data = m_pending->GetData();
+        uint8_t* message = m_pending->GetData();
+        uint8_t* data = message + kDataBlockHeader;
+        // The buffer's length counts the block's bytes only.
         uint32_t length = m_pending->GetDataLength();
         uint32_t offset = m_keptOffset;
         if (length == 0) {
@@ -303,7 +307,7 @@ void CFileSendChannel::Pump() {
             m_done = BytesDone() + length;
         }
         if (length > 0) {
-            const HRESULT hr = m_writer->WriteDataBlock(m_session, m_fileId, offset, data, length);
+            const HRESULT hr = m_writer->WriteDataBlockInPlace(m_session, message, m_fileId, offset, length);
             if (hr == E_PENDING) {
                 m_pending->SetDataLength(length);
                 m_keptOffset = offset;

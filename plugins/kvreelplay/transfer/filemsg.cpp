@@ -136,10 +136,15 @@ size_t BuildDataAck(uint8_t* out, uint32_t fileId) {
     return 6;
 }
 
+void PutDataBlockHead(uint8_t* out, uint32_t fileId, uint32_t offset, uint32_t length) {
+    Put32(Put32(Put32(Put16(out, DATA_BLOCK), fileId), offset), length);
+}
+
 size_t BuildDataBlock(uint8_t* out, uint32_t fileId, uint32_t offset, const uint8_t* data, uint32_t length) {
     if (data == nullptr || length == 0 || length > kMaxBlockBytes) return 0;
-    uint8_t* p = Put32(Put32(Put32(Put16(out, DATA_BLOCK), fileId), offset), length);
-    std::memcpy(p, data, length);
+    PutDataBlockHead(out, fileId, offset, length);
+    // A block already in place after the head needs no copy.
+    if (data != out + kDataBlockHeader) std::memmove(out + kDataBlockHeader, data, length);
     return kDataBlockHeader + length;
 }
 
@@ -232,6 +237,13 @@ HRESULT CFileMsgProcessor::WriteDataBlock(uint16_t session, uint32_t fileId, uin
     if (data == nullptr || length == 0 || length > kMaxBlockBytes) return E_INVALIDARG;
     std::lock_guard<std::mutex> lock(g_sendLock);
     return Send(session, g_sendBuffer, BuildDataBlock(g_sendBuffer, fileId, offset, data, length));
+}
+
+HRESULT CFileMsgProcessor::WriteDataBlockInPlace(uint16_t session, uint8_t* message, uint32_t fileId, uint32_t offset,
+                                                 uint32_t length) {
+    if (message == nullptr || length == 0 || length > kMaxBlockBytes) return E_INVALIDARG;
+    PutDataBlockHead(message, fileId, offset, length);
+    return Send(session, message, kDataBlockHeader + length);
 }
 
 int CFileMsgProcessor::Dispatch(uint32_t value1, uint32_t value2, const uint8_t* msg, size_t length, uint16_t session) {

@@ -89,6 +89,8 @@ size_t BuildDataSeek(uint8_t* out, uint32_t fileId, uint32_t offset);
 size_t BuildDataEnd(uint8_t* out, uint32_t fileId);
 size_t BuildDataAck(uint8_t* out, uint32_t fileId);
 size_t BuildDataBlock(uint8_t* out, uint32_t fileId, uint32_t offset, const uint8_t* data, uint32_t length);
+// The kDataBlockHeader bytes of a DATA_BLOCK before its data (length as given).
+void PutDataBlockHead(uint8_t* out, uint32_t fileId, uint32_t offset, uint32_t length);
 
 // Receives the decoded control messages. Every callback does nothing and
 // returns 0 unless overridden; value1 and value2 are the session's two words.
@@ -137,6 +139,11 @@ public:
     HRESULT WriteDataEnd(uint16_t session, uint32_t fileId);
     HRESULT WriteDataAck(uint16_t session, uint32_t fileId);
     HRESULT WriteDataBlock(uint16_t session, uint32_t fileId, uint32_t offset, const uint8_t* data, uint32_t length);
+    // The same message from a block already in place: message holds
+    // kDataBlockHeader bytes of room, then the length bytes of data; the head
+    // is written into the room and the whole is sent without a copy.
+    HRESULT WriteDataBlockInPlace(uint16_t session, uint8_t* message, uint32_t fileId, uint32_t offset,
+                                  uint32_t length);
 
     // One received message of any session of the transfer: the callback's
     // result, or 0 when the message is dropped (unknown type, wrong size, a

@@ -265,14 +265,17 @@ void TransferPeer::Loop() {
 void TransferPeer::Drain(WORD id) {
     while (SESSION_EVENT* e = m_sm->GetSessionEvent(id)) {
         const DWORD kind = e->kind;
-        std::vector<uint8_t> msg;
-        if (kind == SESSION_EVENT_DATA && e->data) msg.assign(e->data, e->data + e->length);
-        m_sm->ReleaseSessionEvent(id, e);
         std::lock_guard<std::mutex> lk(m_mu);
+        if (kind == SESSION_EVENT_DATA) {
+            // Read where it lies: the event is given back only afterwards.
+            Bytes msg;
+            msg.p = e->data;
+            msg.n = e->data ? e->length : 0;
+            if (m_sessions.count(id) && msg.size() >= 2) Handle(id, msg);
+        }
+        m_sm->ReleaseSessionEvent(id, e);
         if (kind == SESSION_EVENT_ACCEPTED) {
             m_sessions[id] = Session{};
-        } else if (kind == SESSION_EVENT_DATA) {
-            if (m_sessions.count(id) && msg.size() >= 2) Handle(id, msg);
         } else if (kind == SESSION_EVENT_CLOSED) {
             DropSession(id);
             m_outbound.erase(id);
@@ -338,7 +341,7 @@ void TransferPeer::Cut(WORD id) {
     Log("cut data session " + std::to_string(id));
 }
 
-void TransferPeer::Handle(WORD id, const std::vector<uint8_t>& m) {
+void TransferPeer::Handle(WORD id, Bytes m) {
     const uint16_t type = Get16(m.data());
     ++m_received[type];
     Session& s = m_sessions[id];

@@ -140,7 +140,15 @@ private:
                             DWORD userData);
     void Loop();
     void Drain(WORD id);
-    void Handle(WORD id, const std::vector<uint8_t>& msg);
+    // A received message, read in place in its session event.
+    struct Bytes {
+        const uint8_t* p = nullptr;
+        size_t n = 0;
+        const uint8_t* data() const { return p; }
+        size_t size() const { return n; }
+        const uint8_t& operator[](size_t i) const { return p[i]; }
+    };
+    void Handle(WORD id, Bytes msg);
     File* FileById(uint32_t fileId, std::string* setKey, uint32_t* index = nullptr);
     void Pump(WORD id);
     void Send(WORD id, const std::vector<uint8_t>& bytes);
