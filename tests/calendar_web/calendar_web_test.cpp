@@ -359,7 +359,9 @@ TEST_F(CalendarBrowser, AfterTheWindowClosesTheProviderAsksAgain) {
 TEST(TwitterInviteWeb, ShowsTheConfiguredPageOnFirstShow) {
     httppeer::HttpPeer http;
     ASSERT_TRUE(http.Start());
-    http.SetRoute("/", httppeer::Route(200, "<html><head><title>Twitter stand-in</title></head><body>hi</body></html>"));
+    httppeer::Route page(200, "<html><head><title>Twitter stand-in</title></head><body>hi</body></html>");
+    page.contentType = "text/html; charset=utf-8";
+    http.SetRoute("/", page);
     QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Velmora"), QStringLiteral("VelmoraDesktop"))
         .setValue(QStringLiteral("Twitter/StartPage"), QString::fromStdString(http.BaseUrl() + "/"));
     ConfigMgr::createInstance();
@@ -369,11 +371,20 @@ TEST(TwitterInviteWeb, ShowsTheConfiguredPageOnFirstShow) {
         dialog.show();
         ASSERT_NE(dialog.webView(), nullptr);
         EXPECT_TRUE(VLWebModule::isLoaded());
+        bool loaded = false;
+        IVLWebView::Handlers handlers;
+        handlers.loadFinished = [&loaded](bool ok) { loaded = ok; };
+        dialog.webView()->setHandlers(handlers);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return loaded; }, 30000));
+        EXPECT_EQ(dialog.webView()->url(), QUrl(QString::fromStdString(http.BaseUrl() + "/")));
         QString text;
-        EXPECT_TRUE(testsupport::WaitUntil([&] {
-            dialog.webView()->toPlainText([&text](const QString& t) { text = t; });
-            return text.contains(QLatin1String("hi"));
-        }));
+        bool done = false;
+        dialog.webView()->toPlainText([&](const QString& t) {
+            text = t;
+            done = true;
+        });
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return done; }, 10000));
+        EXPECT_EQ(text, QStringLiteral("hi"));
         dialog.close();
     }
     ConfigMgr::destroyInstance();
@@ -389,6 +400,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     qmltest::CreateShell();
+    qmlRegisterType<MeetingInfo>("VlImpl", 1, 0, "MeetingInfo");
     qmlRegisterType<GoogleCalendarImpl>("VlImpl", 1, 0, "GoogleCalendarImpl");
     qmlRegisterType<OutlookCalendarImpl>("VlImpl", 1, 0, "OutlookCalendarImpl");
     s_oauth = new oauthpeer::OAuthPeer();
