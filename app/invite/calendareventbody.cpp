@@ -41,12 +41,13 @@ CalendarEventBody::Record CalendarEventBody::fromMeeting(const MeetingInfo& meet
 }
 
 QString CalendarEventBody::dayName(int day) {
-    static const char* const names[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                        "Thursday", "Friday", "Saturday"};
+    static const char* const names[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
     return day >= 0 && day <= 6 ? QString::fromLatin1(names[day]) : QString();
 }
 
-QByteArray CalendarEventBody::indented(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Indented); }
+QByteArray CalendarEventBody::indented(const QJsonObject& o) {
+    return QJsonDocument(o).toJson(QJsonDocument::Indented);
+}
 
 QJsonObject CalendarEventBody::google(const Record& r) {
     const QTimeZone zone(r.zoneId);
@@ -55,14 +56,15 @@ QJsonObject CalendarEventBody::google(const Record& r) {
     o.insert(QStringLiteral("description"), r.description);
     o.insert(QStringLiteral("location"), r.location);
     const QString id = QString::fromLatin1(zone.id());
-    o.insert(QStringLiteral("start"), QJsonObject{{QStringLiteral("dateTime"), r.start.toTimeZone(zone).toString(kWall)},
-                                                  {QStringLiteral("timeZone"), id}});
+    o.insert(QStringLiteral("start"),
+             QJsonObject{{QStringLiteral("dateTime"), r.start.toTimeZone(zone).toString(kWall)},
+                         {QStringLiteral("timeZone"), id}});
     o.insert(QStringLiteral("end"), QJsonObject{{QStringLiteral("dateTime"), r.end.toTimeZone(zone).toString(kWall)},
                                                 {QStringLiteral("timeZone"), id}});
     const QJsonObject popup{{QStringLiteral("method"), QStringLiteral("popup")},
                             {QStringLiteral("minutes"), r.reminderMinutes}};
-    o.insert(QStringLiteral("reminders"), QJsonObject{{QStringLiteral("useDefault"), false},
-                                                      {QStringLiteral("overrides"), QJsonArray{popup}}});
+    o.insert(QStringLiteral("reminders"),
+             QJsonObject{{QStringLiteral("useDefault"), false}, {QStringLiteral("overrides"), QJsonArray{popup}}});
     if (r.repeat && !r.googleRule.isEmpty()) o.insert(QStringLiteral("recurrence"), QJsonArray{r.googleRule});
     return o;
 }
@@ -88,8 +90,8 @@ QJsonObject CalendarEventBody::outlook(const Record& r) {
                                                  {QStringLiteral("Content"), r.description}});
     o.insert(QStringLiteral("Location"), QJsonObject{{QStringLiteral("DisplayName"), r.location},
                                                      {QStringLiteral("LocationType"), QStringLiteral("Default")}});
-    o.insert(QStringLiteral("Start"), QJsonObject{{QStringLiteral("DateTime"), start.toString(kWall)},
-                                                  {QStringLiteral("TimeZone"), windows}});
+    o.insert(QStringLiteral("Start"),
+             QJsonObject{{QStringLiteral("DateTime"), start.toString(kWall)}, {QStringLiteral("TimeZone"), windows}});
     o.insert(QStringLiteral("End"), QJsonObject{{QStringLiteral("DateTime"), r.end.toTimeZone(zone).toString(kWall)},
                                                 {QStringLiteral("TimeZone"), windows}});
     o.insert(QStringLiteral("ReminderMinutesBeforeStart"), r.reminderMinutes);
@@ -118,7 +120,7 @@ QJsonObject CalendarEventBody::outlook(const Record& r) {
         pattern.insert(QStringLiteral("DaysOfWeek"), days);
     }
     pattern.insert(QStringLiteral("FirstDayOfWeek"), QStringLiteral("Sunday"));
-    pattern.insert(QStringLiteral("Index"), !relative                ? QStringLiteral("First")
+    pattern.insert(QStringLiteral("Index"), !relative             ? QStringLiteral("First")
                                             : r.monthWeekNo == -1 ? QStringLiteral("Last")
                                                                   : QString::fromLatin1(indexes[r.monthWeekNo - 1]));
     const QJsonObject range{{QStringLiteral("Type"), QStringLiteral("NoEnd")},

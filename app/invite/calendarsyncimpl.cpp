@@ -13,8 +13,7 @@
 
 namespace {
 QString syncFailed() {
-    return CVLLanguageManager::getInstance()->text(QStringLiteral("VL00945"),
-                                                   QString::fromUtf8("会议同步到日历失败"));
+    return CVLLanguageManager::getInstance()->text(QStringLiteral("VL00945"), QString::fromUtf8("会议同步到日历失败"));
 }
 QString synced() {
     return CVLLanguageManager::getInstance()->text(QStringLiteral("VL00809"), QString::fromUtf8("同步成功"));

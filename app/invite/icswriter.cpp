@@ -174,8 +174,8 @@ QByteArray IcsWriter::vtimezone(const QTimeZone& zone, const QDateTime& around) 
         for (const QString& k : order) {
             const Observance& o = byKey[k].first();
             const QDate d = o.localStart.date();
-            const QByteArray rule = "RRULE:FREQ=YEARLY;BYMONTH=" + QByteArray::number(d.month()) + ";BYDAY=" +
-                                    QByteArray::number(weekOfMonth(d)) + kDayCodes[d.dayOfWeek() - 1];
+            const QByteArray rule = "RRULE:FREQ=YEARLY;BYMONTH=" + QByteArray::number(d.month()) +
+                                    ";BYDAY=" + QByteArray::number(weekOfMonth(d)) + kDayCodes[d.dayOfWeek() - 1];
             out += observanceLines(o, rule);
         }
     } else {
@@ -261,8 +261,7 @@ QString IcsWriter::writeFile(const QString& folder, const QString& name, const Q
     const QString path = QDir(dir.absoluteFilePath()).filePath(name);
     if (QFileInfo(path).absolutePath() != dir.absoluteFilePath()) return QString();
     // Replaced by a rename: a link planted at the name is replaced, not followed.
-    if (!platform::ReplaceFileContents(QFile::encodeName(path).toStdString(), contents.toStdString()))
-        return QString();
+    if (!platform::ReplaceFileContents(QFile::encodeName(path).toStdString(), contents.toStdString())) return QString();
     LocalStore::restrictFile(path);
     return path;
 }

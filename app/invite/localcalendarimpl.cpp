@@ -15,8 +15,7 @@
 
 namespace {
 QString syncFailed() {
-    return CVLLanguageManager::getInstance()->text(QStringLiteral("VL00945"),
-                                                   QString::fromUtf8("会议同步到日历失败"));
+    return CVLLanguageManager::getInstance()->text(QStringLiteral("VL00945"), QString::fromUtf8("会议同步到日历失败"));
 }
 }  // namespace
 
@@ -109,9 +108,10 @@ void LocalCalendarImpl::writeAndOpen(const QString& description) {
     }
     e.reminderMinutes = m_reminderMinutes;
     const QString folder = m_folder.isEmpty() ? IcsWriter::calendarFolder() : m_folder;
-    const QString path = IcsWriter::safeName(e.number).isEmpty()
-                             ? QString()
-                             : IcsWriter::writeFile(folder, IcsWriter::fileName(e.number, e.stamp), IcsWriter::build(e));
+    const QString path =
+        IcsWriter::safeName(e.number).isEmpty()
+            ? QString()
+            : IcsWriter::writeFile(folder, IcsWriter::fileName(e.number, e.stamp), IcsWriter::build(e));
     if (path.isEmpty()) {
         qDebug() << "local calendar, the file could not be written";
         fail();

@@ -23,8 +23,7 @@ bool VlCalendarEventHttp::addEvent(int reminderMinutes, const QString& token, co
     LoginUserMgr* users = LoginUserMgr::getInstance();
     LoginUser* user = users != nullptr ? users->loginUser() : nullptr;
     ConfigMgr* config = ConfigMgr::getInstance();
-    const int platform =
-        config == nullptr ? 0 : (m_shape == Shape::Google ? config->google() : config->outlook());
+    const int platform = config == nullptr ? 0 : (m_shape == Shape::Google ? config->google() : config->outlook());
     ThirdCalendarConfig* calendar = config != nullptr ? config->thirdCalendarConfig(platform) : nullptr;
     if (user == nullptr || user->userId() == 0 || calendar == nullptr || token.isEmpty() || meeting == nullptr)
         return false;

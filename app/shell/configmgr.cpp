@@ -190,7 +190,8 @@ QString ConfigMgr::iniPath() const { return d->iniPath; }
 QString ConfigMgr::webMailAddress() const { return QStringLiteral("https://") + EmailService::webMailHost(); }
 
 QString ConfigMgr::calendarProductDomain() const {
-    return d->settings.value(QStringLiteral("Calendar/ProductDomain"), QStringLiteral("www.velmora.example")).toString();
+    return d->settings.value(QStringLiteral("Calendar/ProductDomain"), QStringLiteral("www.velmora.example"))
+        .toString();
 }
 
 QString ConfigMgr::twitterStartPage() const {

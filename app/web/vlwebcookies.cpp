@@ -1,7 +1,7 @@
 // The web module's cookie export: drops every cookie of a QML web-engine
 // profile.
-#include <QtWebEngine/QQuickWebEngineProfile>
 #include <QWebEngineCookieStore>
+#include <QtWebEngine/QQuickWebEngineProfile>
 
 #include "web/ivlwebview.h"
 

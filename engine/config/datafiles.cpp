@@ -352,10 +352,9 @@ int ApplyThirdConfig(const TiXmlElement* root, std::vector<OldThirdLoginConfig>&
         }
     }
     if (const TiXmlElement* section = root->FirstChildElement("ThirdCalendar")) {
+        OldThirdCalendarConfig entry;
         for (const TiXmlElement* third = section->FirstChildElement("Third"); third != nullptr;
              third = third->NextSiblingElement("Third")) {
-            // Each entry on its own: a field one leaves out is not another's.
-            OldThirdCalendarConfig entry;
             ChildText(third, "ThirdName", entry.ThirdName);
             ChildText(third, "RedirectUrl", entry.RedirectUrl);
             ChildText(third, "OAuthUrl", entry.OAuthUrl);

@@ -46,8 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     r.bymonthday = byte(11);
     r.googleRule = r.repeat ? QStringLiteral("RRULE:FREQ=DAILY;INTERVAL=1") : QString();
 
-    const QJsonObject g =
-        QJsonDocument::fromJson(CalendarEventBody::indented(CalendarEventBody::google(r))).object();
+    const QJsonObject g = QJsonDocument::fromJson(CalendarEventBody::indented(CalendarEventBody::google(r))).object();
     if (g.value("summary").toString() != r.title || g.value("description").toString() != r.description ||
         g.value("location").toString() != r.location)
         abort();
@@ -56,8 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         r.reminderMinutes)
         abort();
 
-    const QJsonObject o =
-        QJsonDocument::fromJson(CalendarEventBody::indented(CalendarEventBody::outlook(r))).object();
+    const QJsonObject o = QJsonDocument::fromJson(CalendarEventBody::indented(CalendarEventBody::outlook(r))).object();
     if (o.value("Subject").toString() != r.title ||
         o.value("Body").toObject().value("Content").toString() != r.description ||
         o.value("Location").toObject().value("DisplayName").toString() != r.location)

@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQmlPropertyMap>
 #include <QQuickItem>
 #include <QSettings>
 #include <QSignalSpy>
@@ -66,8 +67,9 @@ public:
         const std::string base = s_oauth->BaseUrl();
         if (std::string(name) == "Google") {
             config = {"Google", s_oauth->RedirectUri(),
-                      base + "/google/auth?client_id=velmora-demo-google&scope=calendar&redirect_uri=velmora_receive_"
-                             "result_url",
+                      base +
+                          "/google/auth?client_id=velmora-demo-google&scope=calendar&redirect_uri=velmora_receive_"
+                          "result_url",
                       base + "/google/token", base + "/google/calendar/v3/calendars/primary/events"};
             return 1;
         }
@@ -107,8 +109,8 @@ protected:
         m_pool = std::make_unique<CThreadPool>(2);
         HomeRestEnv::setThreadPool(m_pool.get());
         HomeRestEnv::setCollector([this](VelmoraGcData* data) { m_collected.push_back(data); });
-        for (MeetingInfo* m :
-             {VlGoogleCalendarWinMgr::getInstance()->meetingInfo(), VlOutlookCalendarWinMgr::getInstance()->meetingInfo()}) {
+        for (MeetingInfo* m : {VlGoogleCalendarWinMgr::getInstance()->meetingInfo(),
+                               VlOutlookCalendarWinMgr::getInstance()->meetingInfo()}) {
             m->setNum(QStringLiteral("123456789"));
             m->setTitle(QStringLiteral("Plan"));
             m->setUrl(QStringLiteral("https://x/j/1"));
@@ -182,10 +184,9 @@ protected:
             return o;
         }
         QMetaObject::invokeMethod(WebView(content), "runJavaScript",
-                                  Q_ARG(QString, QStringLiteral(
-                                                     "document.getElementById('account').value = "
-                                                     "'bob@demo.velmora.test';"
-                                                     "document.getElementById('%1').click();")
+                                  Q_ARG(QString, QStringLiteral("document.getElementById('account').value = "
+                                                                "'bob@demo.velmora.test';"
+                                                                "document.getElementById('%1').click();")
                                                      .arg(QLatin1String(button))));
         if (!testsupport::WaitUntil([&] { return done.count() > 0; }, timeoutMs)) return o;
         o.ended = true;
@@ -240,8 +241,8 @@ TEST_F(CalendarBrowser, GoogleCreatesOneEventWithTheExactBody) {
 }
 )");
     // The redirect never became a page, and no token reached the log.
-    EXPECT_FALSE(
-        WebView(content)->property("url").toUrl().toString().startsWith(QString::fromStdString(s_oauth->RedirectUri())));
+    EXPECT_FALSE(WebView(content)->property("url").toUrl().toString().startsWith(
+        QString::fromStdString(s_oauth->RedirectUri())));
     for (const std::string& token : s_oauth->IssuedTokens())
         EXPECT_FALSE(log.all().contains(QString::fromStdString(token)));
     // The off-the-record profile was handed to the web manager.
@@ -263,7 +264,8 @@ TEST_F(CalendarBrowser, GoogleRecurringMeetingSendsItsRule) {
     ASSERT_TRUE(o.ended);
     EXPECT_EQ(o.text, kSynced);
     const QJsonObject body = Body(s_oauth->EventBodies("google").back());
-    EXPECT_EQ(body.value("recurrence").toArray(), QJsonArray{QStringLiteral("RRULE:FREQ=MONTHLY;INTERVAL=1;BYDAY=-1FR")});
+    EXPECT_EQ(body.value("recurrence").toArray(),
+              QJsonArray{QStringLiteral("RRULE:FREQ=MONTHLY;INTERVAL=1;BYDAY=-1FR")});
 }
 
 TEST_F(CalendarBrowser, OutlookWeeklyMeetingSendsItsPattern) {
@@ -293,7 +295,8 @@ TEST_F(CalendarBrowser, OutlookWeeklyMeetingSendsItsPattern) {
     EXPECT_EQ(range.value("Type").toString(), QStringLiteral("NoEnd"));
     EXPECT_EQ(range.value("EndDate").toString(), QStringLiteral("0001-01-01"));
     EXPECT_EQ(range.value("NumberOfOccurrences").toInt(-1), 0);
-    EXPECT_EQ(body.value("Body").toObject().value("Content").toString(), QStringLiteral("Join 123456789\nat https://x/j/1"));
+    EXPECT_EQ(body.value("Body").toObject().value("Content").toString(),
+              QStringLiteral("Join 123456789\nat https://x/j/1"));
 }
 
 TEST_F(CalendarBrowser, FailuresEndWithTheCalendarFailureText) {
@@ -356,13 +359,37 @@ TEST_F(CalendarBrowser, AfterTheWindowClosesTheProviderAsksAgain) {
     EXPECT_EQ(Run(content, "allow").text, kSynced);
 }
 
+TEST_F(CalendarBrowser, TheWindowDocumentOpensWithItsWebView) {
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    QStringList warnings;
+    QObject::connect(m_engine.get(), &QQmlEngine::warnings, [&warnings](const QList<QQmlError>& list) {
+        for (const QQmlError& e : list) warnings << e.toString();
+    });
+    qmltest::ExposeShell(m_engine.get(), {"qrc:/VlQml/VlQml/Calendar", "qrc:/VlQml"});
+    QQmlContext* root = m_engine->rootContext();
+    root->setContextProperty("O_GoogleCalendarWinMgr", VlGoogleCalendarWinMgr::getInstance());
+    root->setContextProperty("O_WebMgr", VlWebMgr::getInstance());
+    QQmlPropertyMap status;
+    status.insert(QStringLiteral("meetingType"), 0);
+    root->setContextProperty("O_vlMeetingStatus", &status);
+    m_engine->load(QUrl(QStringLiteral("qrc:/VlQml/VlQml/Calendar/Calendar/VlGoogleCalendarWin.qml")));
+    ASSERT_EQ(m_engine->rootObjects().size(), 1) << warnings.join('\n').toStdString();
+    QObject* win = m_engine->rootObjects().first();
+    EXPECT_EQ(win->property("title").toString(), QStringLiteral("Google Calendar"));
+    emit VlGoogleCalendarWinMgr::getInstance()->signalShow();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return win->property("visible").toBool(); }, 10000));
+    EXPECT_NE(win->findChild<QObject*>(QStringLiteral("calendarWebView")), nullptr)
+        << warnings.join('\n').toStdString();
+}
+
 TEST(TwitterInviteWeb, ShowsTheConfiguredPageOnFirstShow) {
     httppeer::HttpPeer http;
     ASSERT_TRUE(http.Start());
     httppeer::Route page(200, "<html><head><title>Twitter stand-in</title></head><body>hi</body></html>");
     page.contentType = "text/html; charset=utf-8";
     http.SetRoute("/", page);
-    QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Velmora"), QStringLiteral("VelmoraDesktop"))
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Velmora"),
+              QStringLiteral("VelmoraDesktop"))
         .setValue(QStringLiteral("Twitter/StartPage"), QString::fromStdString(http.BaseUrl() + "/"));
     ConfigMgr::createInstance();
     {

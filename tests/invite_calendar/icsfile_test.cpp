@@ -8,8 +8,8 @@
 #include <QDir>
 #include <QFile>
 
-#include "support/icsreader.h"
 #include "invite/icswriter.h"
+#include "support/icsreader.h"
 #include "velmora_test_paths.h"
 
 namespace {
@@ -143,7 +143,7 @@ TEST(IcsFile, FoldLineKnownAnswers) {
 }
 
 struct ShiftCase {
-    int startDay;  // Qt: 1 Monday .. 7 Sunday
+    int startDay;                    // Qt: 1 Monday .. 7 Sunday
     std::initializer_list<int> set;  // 0 Sunday .. 6 Saturday
     int interval;
     int shift;
@@ -151,13 +151,12 @@ struct ShiftCase {
 
 TEST(IcsFile, WeeklyFirstOccurrenceShifts) {
     const ShiftCase cases[] = {
-        {2, {1, 3}, 1, 1},  // Tuesday, Mon+Wed: the Wednesday of the same week
-        {2, {1, 3}, 2, 1},  // interval 2 too: the start's week is an "on" week
-        {7, {1}, 2, 8},     // Sunday (last day of its week), Monday every 2 weeks
-        {7, {1}, 1, 1},
-        {3, {1, 3}, 2, 0},  // a start on a rule day stays
-        {5, {1}, 3, 17},    // Friday, Monday every 3 weeks
-        {2, {}, 1, 0},      // no day set: nothing moves
+        {2, {1, 3}, 1, 1},                     // Tuesday, Mon+Wed: the Wednesday of the same week
+        {2, {1, 3}, 2, 1},                     // interval 2 too: the start's week is an "on" week
+        {7, {1}, 2, 8},                        // Sunday (last day of its week), Monday every 2 weeks
+        {7, {1}, 1, 1},    {3, {1, 3}, 2, 0},  // a start on a rule day stays
+        {5, {1}, 3, 17},                       // Friday, Monday every 3 weeks
+        {2, {}, 1, 0},                         // no day set: nothing moves
     };
     for (const ShiftCase& c : cases)
         EXPECT_EQ(IcsWriter::weeklyShiftDays(c.startDay, days(c.set), c.interval), c.shift)
@@ -222,7 +221,7 @@ TEST(IcsFile, LibicalFindsTheWeeklySeriesStartingAtTheFileStart) {
     const OccurrenceCase cases[] = {
         {utc(2026, 3, 3, 10), {1, 3}, 1, 1},  // Tuesday, Mon+Wed
         {utc(2026, 3, 3, 10), {1, 3}, 2, 1},
-        {utc(2026, 3, 8, 10), {1}, 2, 8},  // Sunday, Monday every 2 weeks
+        {utc(2026, 3, 8, 10), {1}, 2, 8},     // Sunday, Monday every 2 weeks
         {utc(2026, 3, 4, 10), {1, 3}, 2, 0},  // Wednesday stays
     };
     for (const OccurrenceCase& c : cases) {
@@ -257,12 +256,11 @@ struct ZoneCase {
 
 TEST(IcsFile, LibicalReadsTheStartThroughTheFilesTimeZone) {
     const ZoneCase cases[] = {
-        {"Europe/London", utc(2026, 1, 13, 9), 9},      // GMT
-        {"Europe/London", utc(2026, 7, 7, 9), 10},      // BST
+        {"Europe/London", utc(2026, 1, 13, 9), 9},       // GMT
+        {"Europe/London", utc(2026, 7, 7, 9), 10},       // BST
         {"America/New_York", utc(2026, 3, 10, 14), 10},  // just after the change to EDT
-        {"America/New_York", utc(2026, 12, 1, 15), 10},
-        {"Asia/Shanghai", utc(2026, 5, 5, 2), 10},  // no changes
-        {"Australia/Sydney", utc(2026, 1, 5, 23), 10},  // southern summer
+        {"America/New_York", utc(2026, 12, 1, 15), 10}, {"Asia/Shanghai", utc(2026, 5, 5, 2), 10},  // no changes
+        {"Australia/Sydney", utc(2026, 1, 5, 23), 10},                                              // southern summer
     };
     for (const ZoneCase& c : cases) {
         IcsWriter::Event e = baseEvent();
@@ -280,7 +278,8 @@ TEST(IcsFile, LibicalReadsTheStartThroughTheFilesTimeZone) {
 
 TEST(IcsFile, FileNamesKeepLettersAndDigitsOnly) {
     const QDateTime stamp = utc(2026, 3, 7, 8, 15);
-    EXPECT_EQ(IcsWriter::fileName(QStringLiteral("123 456"), stamp), QStringLiteral("meeting-123456-20260307T081500Z.ics"));
+    EXPECT_EQ(IcsWriter::fileName(QStringLiteral("123 456"), stamp),
+              QStringLiteral("meeting-123456-20260307T081500Z.ics"));
     EXPECT_EQ(IcsWriter::fileName(QStringLiteral("../x"), stamp), QStringLiteral("meeting-x-20260307T081500Z.ics"));
     EXPECT_EQ(IcsWriter::safeName(QStringLiteral("/..\\")), QString());
     EXPECT_EQ(IcsWriter::safeName(QString::fromUtf8("9é8")), QStringLiteral("98"));

@@ -18,9 +18,9 @@
 #include "database/timezonetables.h"
 #include "home/meetinginfo.h"
 #include "home/meetingrepeatinfo.h"
-#include "support/icsreader.h"
 #include "invite/localcalendarimpl.h"
 #include "shell/loginuser.h"
+#include "support/icsreader.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // The Twitter dialog (nothing opens it) and the contact state texts, and the
 // web manager's cookie call before any web page was shown: nothing of the
 // browser engine is loaded by either until a page is to be shown.
+#include "invite/twitterinvite.h"
+
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -8,7 +10,6 @@
 #include <QSignalSpy>
 
 #include "../support/eventwait.h"
-#include "invite/twitterinvite.h"
 #include "invite/vlwebmgr.h"
 #include "shell/cvllanguagemanager.h"
 #include "web/vlwebmodule.h"

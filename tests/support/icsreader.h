@@ -94,12 +94,11 @@ inline Parsed read(const QByteArray& file) {
             lines << line;
         }
     }
-    static const QSet<QByteArray> names = {
-        "BEGIN",    "END",      "PRODID",  "VERSION",      "CALSCALE",   "METHOD", "CLASS",  "DTSTAMP",
-        "DTSTART",  "DTEND",    "SUMMARY", "UID",          "DESCRIPTION", "LOCATION", "RRULE", "TRIGGER",
-        "ACTION",   "TZID",     "TZOFFSETFROM", "TZOFFSETTO", "TZNAME"};
-    static const QSet<QByteArray> components = {"VCALENDAR", "VEVENT", "VALARM", "VTIMEZONE", "STANDARD",
-                                                "DAYLIGHT"};
+    static const QSet<QByteArray> names = {"BEGIN",        "END",        "PRODID",  "VERSION", "CALSCALE", "METHOD",
+                                           "CLASS",        "DTSTAMP",    "DTSTART", "DTEND",   "SUMMARY",  "UID",
+                                           "DESCRIPTION",  "LOCATION",   "RRULE",   "TRIGGER", "ACTION",   "TZID",
+                                           "TZOFFSETFROM", "TZOFFSETTO", "TZNAME"};
+    static const QSet<QByteArray> components = {"VCALENDAR", "VEVENT", "VALARM", "VTIMEZONE", "STANDARD", "DAYLIGHT"};
     QList<QByteArray> stack;
     int events = 0;
     for (const QByteArray& line : lines) {
@@ -113,7 +112,8 @@ inline Parsed read(const QByteArray& file) {
         p.value = line.mid(colon + 1);
         for (char c : p.name)
             if (!((c >= 'A' && c <= 'Z') || c == '-')) return fail(QStringLiteral("a bad name"));
-        if (!names.contains(p.name)) return fail(QStringLiteral("unknown property %1").arg(QString::fromLatin1(p.name)));
+        if (!names.contains(p.name))
+            return fail(QStringLiteral("unknown property %1").arg(QString::fromLatin1(p.name)));
         if (p.name == "BEGIN") {
             if (!components.contains(p.value)) return fail(QStringLiteral("unknown component"));
             if (stack.isEmpty() != (p.value == "VCALENDAR")) return fail(QStringLiteral("VCALENDAR not outermost"));

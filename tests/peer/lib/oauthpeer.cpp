@@ -187,7 +187,8 @@ void OAuthPeer::Impl::Event(const std::string& provider, const httplib::Request&
     const Fault f = fault.load();
     if (f == Fault::EventsStall) {
         std::unique_lock<std::mutex> guard(lock);
-        stopped.wait_for(guard, std::chrono::seconds(20), [this] { return stopping || fault.load() != Fault::EventsStall; });
+        stopped.wait_for(guard, std::chrono::seconds(20),
+                         [this] { return stopping || fault.load() != Fault::EventsStall; });
         JsonError(res, 503, "temporarily_unavailable");
         return;
     }
@@ -199,7 +200,8 @@ void OAuthPeer::Impl::Event(const std::string& provider, const httplib::Request&
         JsonError(res, 500, "backend_error");
         return;
     }
-    if (req.get_header_value("Content-Type").find("application/json") != 0 || !QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).isObject()) {
+    if (req.get_header_value("Content-Type").find("application/json") != 0 ||
+        !QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).isObject()) {
         JsonError(res, 400, "bad_request");
         return;
     }

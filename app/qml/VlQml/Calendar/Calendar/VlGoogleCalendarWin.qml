@@ -47,8 +47,9 @@ VlWindow {
     }
     onSignalRealShow: {
         O_GoogleCalendarWinMgr.setShowState(true)
+        // Started after the show has ended: a quick failure closes the window.
         if (win.contentBarObj)
-            win.contentBarObj.start()
+            Qt.callLater(win.contentBarObj.start)
     }
     onSignalRealClose: {
         win.titleBar = null

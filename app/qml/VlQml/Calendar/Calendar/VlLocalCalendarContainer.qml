@@ -23,8 +23,10 @@ Item {
             var win = root.Window.window
             if (msg !== "" && win)
                 VlToastMgr.showToast(win, false, msg, 3000)
+            // Closed once this signal has returned: the close drops this
+            // content, which must not go while its own handler runs.
             if (root.window)
-                root.window.preClose()
+                Qt.callLater(root.window.preClose)
         }
     }
     Rectangle {
