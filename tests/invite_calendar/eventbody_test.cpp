@@ -211,6 +211,7 @@ TEST(CalendarEventBody, OutlookMonthlyByWeekdayNamesItsWeek) {
 }
 
 TEST(CalendarEventBody, OutlookKeepsTheMeetingsZoneByItsWindowsName) {
+    ASSERT_TRUE(CVelmoraDb::getInstance()->open());  // the zone table
     const QString berlin = timeZoneCodeForIanaId(QStringLiteral("Europe/Berlin"));
     ASSERT_FALSE(berlin.isEmpty());
     MeetingInfo m;
