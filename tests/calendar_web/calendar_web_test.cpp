@@ -21,11 +21,14 @@
 #include <QQuickItem>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QWebEngineCookieStore>
 #include <QtQml>
+#include <QtWebEngine/QQuickWebEngineProfile>
 
 #include "app_texts/shelltestenv.h"
 #include "config/confconfig.h"
 #include "config/velmoragcdata.h"
+#include "database/cvelmoradb.h"
 #include "eventwait.h"
 #include "home/homerestenv.h"
 #include "home/meetinginfo.h"
@@ -93,6 +96,7 @@ class CalendarBrowser : public ::testing::Test {
 protected:
     void SetUp() override {
         s_oauth->SetFault(oauthpeer::Fault::None);
+        ASSERT_TRUE(CVelmoraDb::getInstance()->open());  // the zone table
         std::string error;
         ASSERT_TRUE(m_soapConfig.Load(testpaths::DemoConfig(), &error)) << error;
         m_soapConfig.templates["reserve_meeting_invite_sms_en"] = "Join {meeting_num}\\nat {meeting_url}";
@@ -342,6 +346,31 @@ TEST_F(CalendarBrowser, ATokenBeforeTheTextWaitsForTheText) {
     EXPECT_EQ(Body(s_oauth->EventBodies("google").back()).value("description").toString(),
               QStringLiteral("Join 123456789\nat https://x/j/1"));
     m_soap.SetMode(soappeer::Mode::Normal);
+}
+
+TEST_F(CalendarBrowser, TheWebManagerDropsTheWindowsCookies) {
+    QQuickItem* content = ShowContent("VlGoogleCalendarContainer");
+    ASSERT_NE(content, nullptr);
+    auto* profile = qobject_cast<QQuickWebEngineProfile*>(WebView(content)->property("profile").value<QObject*>());
+    ASSERT_NE(profile, nullptr);
+    EXPECT_TRUE(profile->isOffTheRecord());
+    int cookies = 0;
+    QObject::connect(profile->cookieStore(), &QWebEngineCookieStore::cookieAdded, [&cookies] { ++cookies; });
+    QObject::connect(profile->cookieStore(), &QWebEngineCookieStore::cookieRemoved, [&cookies] { --cookies; });
+    QMetaObject::invokeMethod(content, "start");
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] {
+            return Title(content).startsWith(QLatin1String("Demo ")) && !WebView(content)->property("loading").toBool();
+        },
+        30000));
+    QMetaObject::invokeMethod(WebView(content), "runJavaScript",
+                              Q_ARG(QString, QStringLiteral("document.cookie = 'sid=signed-in; max-age=3600';")));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return cookies == 1; }, 10000));
+    VlWebMgr::getInstance()->deleteAllCookies();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return cookies == 0; }, 10000));
+    // A second call finds the store empty and changes nothing.
+    VlWebMgr::getInstance()->deleteAllCookies();
+    EXPECT_EQ(cookies, 0);
 }
 
 TEST_F(CalendarBrowser, AfterTheWindowClosesTheProviderAsksAgain) {
