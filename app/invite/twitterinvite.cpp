@@ -32,7 +32,8 @@ QString userStateText(int state) {
 TwitterInvite::TwitterInvite(QWidget* parent) : QDialog(parent) {
     GuiCommon::setWidgetQss(this, QStringLiteral("upgrade.qss"));
     setAttribute(Qt::WA_AlwaysShowToolTips);
-    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // A dialog window: the hints alone would make it a child of its parent.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setFixedSize(500, 300);
 
     auto* titleBar = new TitleBar(this);

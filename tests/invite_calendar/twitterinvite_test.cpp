@@ -28,7 +28,9 @@ TEST(UserStateText, KnownStatesAndEmptyForOthers) {
 }
 
 TEST(TwitterInvite, FramelessOnTopFixedAndClosedByItsExitButton) {
-    TwitterInvite dialog(nullptr);
+    QWidget parent;
+    TwitterInvite dialog(&parent);
+    EXPECT_TRUE(dialog.isWindow());
     const Qt::WindowFlags flags = dialog.windowFlags();
     EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
