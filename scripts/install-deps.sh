@@ -67,6 +67,7 @@ PACKAGES=(
   libmfx-dev
   fonts-material-design-icons-iconfont fonts-noto-cjk
   unicode-data bzip2
+  libical-dev
 )
 
 missing=()

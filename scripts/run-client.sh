@@ -4,7 +4,7 @@
 #
 # Without VELMORA_SERVER the local conference, REST, IM and OAuth servers of
 # tests/peer are started on free loopback ports with the shared demo
-# configuration, the demo Google and Facebook sign-in points at the OAuth one, the profile points the client at them (web service
+# configuration, the demo Google and Facebook sign-in, contacts imports and calendar exports point at the OAuth one, the profile points the client at them (web service
 # 127.0.0.1; IM over TLS with the build's test CA), a scripted participant
 # with a test-pattern camera joins the demo meeting, and all of them are
 # stopped when the client exits. With VELMORA_SERVER=HOST:PORT the profile points at
@@ -138,6 +138,22 @@ cat >"$key_dir/thirdconfig.xml" <<XML
       <ResultRequestHeader></ResultRequestHeader>
     </Third>
   </ThirdContacts>
+  <ThirdCalendar>
+    <Third>
+      <ThirdName>Google</ThirdName>
+      <RedirectUrl>$oauth/done</RedirectUrl>
+      <OAuthUrl>$oauth/google/auth?client_id=velmora-demo-google&amp;scope=calendar.events&amp;redirect_uri=velmora_receive_result_url</OAuthUrl>
+      <TokenUrl>$oauth/google/token</TokenUrl>
+      <ResultUrl>$oauth/google/calendar/v3/calendars/primary/events</ResultUrl>
+    </Third>
+    <Third>
+      <ThirdName>Outlook</ThirdName>
+      <RedirectUrl>$oauth/done</RedirectUrl>
+      <OAuthUrl>$oauth/outlook/auth?client_id=velmora-demo-outlook&amp;scope=calendars.readwrite&amp;redirect_uri=velmora_receive_result_url</OAuthUrl>
+      <TokenUrl>$oauth/outlook/token</TokenUrl>
+      <ResultUrl>$oauth/outlook/api/v2.0/me/events</ResultUrl>
+    </Third>
+  </ThirdCalendar>
 </root>
 XML
 "$bin/velmora-datafile" encipher --key-file "$key_dir/demo.key" "$key_dir/thirdconfig.xml" "$data_dir/thirdconfig.data"

@@ -28,8 +28,11 @@ ContactsOAuthSignIn::~ContactsOAuthSignIn() { end(); }
 bool ContactsOAuthSignIn::configure(const ThirdContactsConfig* config) {
     m_usable = false;
     if (config == nullptr) return false;
-    m_flow.setClient(
-        VLOAuthCodeFlow::clientFromAuthorizationUrl(config->oauthUrl(), config->redirectUrl(), config->tokenUrl()));
+    return configure(config->oauthUrl(), config->redirectUrl(), config->tokenUrl());
+}
+
+bool ContactsOAuthSignIn::configure(const QString& oauthUrl, const QString& redirectUrl, const QString& tokenUrl) {
+    m_flow.setClient(VLOAuthCodeFlow::clientFromAuthorizationUrl(oauthUrl, redirectUrl, tokenUrl));
     m_usable = m_flow.usable();
     if (!m_usable) qDebug() << "third contacts, the service entry is missing or not https";
     return m_usable;

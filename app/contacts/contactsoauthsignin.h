@@ -33,6 +33,8 @@ public:
     // Takes the service's addresses; false when they are not usable (no
     // client id, or an address neither https nor loopback).
     bool configure(const ThirdContactsConfig* config);
+    // The same from the three addresses (the calendar exports' entries).
+    bool configure(const QString& oauthUrl, const QString& redirectUrl, const QString& tokenUrl);
     // The authorisation address of a fresh attempt; empty when unusable.
     QUrl startUrl();
     // False for the redirect address, which is handled here (asynchronously)

@@ -1,5 +1,7 @@
 #include "invite/googlecalendarimpl.h"
 
-GoogleCalendarImpl::GoogleCalendarImpl(QObject* parent) : QObject(parent) {}
+#include "invite/vlcalendareventhttp.h"
+
+GoogleCalendarImpl::GoogleCalendarImpl(QObject* parent) : CalendarSyncImpl(0, new VlGoogleCalendarHttp, parent) {}
 
 GoogleCalendarImpl::~GoogleCalendarImpl() = default;

@@ -1,14 +1,19 @@
-// GoogleCalendarImpl: the object of QML type GoogleCalendarImpl; no members until the invitations issue
-// fills it.
+// GoogleCalendarImpl: the Google Calendar window's view-model (QML type
+// GoogleCalendarImpl): the shared calendar export with a Google-shaped event.
 //
 // Thread: the UI thread.
 #pragma once
 
-#include <QObject>
+#include "invite/calendarsyncimpl.h"
 
-class GoogleCalendarImpl : public QObject {
+class VlGoogleCalendarHttp;
+
+class GoogleCalendarImpl : public CalendarSyncImpl {
     Q_OBJECT
 public:
     explicit GoogleCalendarImpl(QObject* parent = nullptr);
     ~GoogleCalendarImpl() override;
+
+public slots:
+    void slotGoogleCalendarResult(bool bResult) { onResult(bResult); }
 };

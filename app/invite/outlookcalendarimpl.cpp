@@ -1,5 +1,7 @@
 #include "invite/outlookcalendarimpl.h"
 
-OutlookCalendarImpl::OutlookCalendarImpl(QObject* parent) : QObject(parent) {}
+#include "invite/vlcalendareventhttp.h"
+
+OutlookCalendarImpl::OutlookCalendarImpl(QObject* parent) : CalendarSyncImpl(1, new VlOutlookCalendarHttp, parent) {}
 
 OutlookCalendarImpl::~OutlookCalendarImpl() = default;

@@ -1,6 +1,9 @@
 #include "invite/vlgooglecalendarwinmgr.h"
 
+#include <unistd.h>
+
 #include "home/meetinginfo.h"
+#include "shell/webenginesandbox.h"
 
 namespace {
 VlGoogleCalendarWinMgr* g_instance = nullptr;
@@ -28,5 +31,8 @@ void VlGoogleCalendarWinMgr::setMeetingInfo(const MeetingInfo* info) {
 VlGoogleCalendarWinMgr::~VlGoogleCalendarWinMgr() = default;
 
 void VlGoogleCalendarWinMgr::createWindow() {
+    // The window holds a web view: as root the engine needs its sandbox
+    // decided before the first one loads.
+    WebEngineSandbox::prepare(geteuid());
     loadDocument(QUrl(QStringLiteral("qrc:/VlQml/VlQml/Calendar/Calendar/VlGoogleCalendarWin.qml")));
 }

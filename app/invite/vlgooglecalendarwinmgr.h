@@ -1,5 +1,5 @@
-// VlGoogleCalendarWinMgr: manager of the VlGoogleCalendarWin window (context property); until
-// the invitations issue lands, its document is a titled window.
+// VlGoogleCalendarWinMgr: manager of the VlGoogleCalendarWin window (context
+// property O_GoogleCalendarWinMgr): holds a copy of the meeting to export.
 //
 // Thread: the UI thread.
 #pragma once
@@ -19,9 +19,9 @@ public:
 
     // The meeting to export: copied into the manager's own record.
     void setMeetingInfo(const MeetingInfo* info);
-    MeetingInfo* meetingInfo() const { return m_meetingInfo; }
+    Q_INVOKABLE MeetingInfo* meetingInfo() const { return m_meetingInfo; }
     void setReminderMinutes(int minutes) { m_reminderMinutes = minutes; }
-    int reminderMinutes() const { return m_reminderMinutes; }
+    Q_INVOKABLE int reminderMinutes() const { return m_reminderMinutes; }
     void onHidden() override {}
     void createWindow() override;
 

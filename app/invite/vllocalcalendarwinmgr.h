@@ -1,5 +1,5 @@
-// VlLocalCalendarWinMgr: manager of the VlLocalCalendarWin window (context property); until
-// the invitations issue lands, its document is a titled window.
+// VlLocalCalendarWinMgr: manager of the VlLocalCalendarWin window (context
+// property O_LocalCalendarWinMgr): holds a copy of the meeting to export.
 //
 // Thread: the UI thread.
 #pragma once
@@ -19,7 +19,7 @@ public:
 
     // The meeting to export: copied into the manager's own record.
     void setMeetingInfo(const MeetingInfo* info);
-    MeetingInfo* meetingInfo() const { return m_meetingInfo; }
+    Q_INVOKABLE MeetingInfo* meetingInfo() const { return m_meetingInfo; }
     void onHidden() override {}
     void createWindow() override;
 

@@ -1,6 +1,9 @@
 #include "invite/vloutlookcalendarwinmgr.h"
 
+#include <unistd.h>
+
 #include "home/meetinginfo.h"
+#include "shell/webenginesandbox.h"
 
 namespace {
 VlOutlookCalendarWinMgr* g_instance = nullptr;
@@ -28,5 +31,8 @@ void VlOutlookCalendarWinMgr::setMeetingInfo(const MeetingInfo* info) {
 VlOutlookCalendarWinMgr::~VlOutlookCalendarWinMgr() = default;
 
 void VlOutlookCalendarWinMgr::createWindow() {
+    // The window holds a web view: as root the engine needs its sandbox
+    // decided before the first one loads.
+    WebEngineSandbox::prepare(geteuid());
     loadDocument(QUrl(QStringLiteral("qrc:/VlQml/VlQml/Calendar/Calendar/VlOutlookCalendarWin.qml")));
 }

@@ -1,5 +1,5 @@
-// VlOutlookCalendarWinMgr: manager of the VlOutlookCalendarWin window (context property); until
-// the invitations issue lands, its document is a titled window.
+// VlOutlookCalendarWinMgr: manager of the VlOutlookCalendarWin window (context
+// property O_OutlookCalendarWinMgr): holds a copy of the meeting to export.
 //
 // Thread: the UI thread.
 #pragma once
@@ -19,11 +19,14 @@ public:
 
     // The meeting to export: copied into the manager's own record.
     void setMeetingInfo(const MeetingInfo* info);
-    MeetingInfo* meetingInfo() const { return m_meetingInfo; }
+    Q_INVOKABLE MeetingInfo* meetingInfo() const { return m_meetingInfo; }
+    void setReminderMinutes(int minutes) { m_reminderMinutes = minutes; }
+    Q_INVOKABLE int reminderMinutes() const { return m_reminderMinutes; }
     void onHidden() override {}
     void createWindow() override;
 
 private:
     explicit VlOutlookCalendarWinMgr(QObject* parent = nullptr);
     MeetingInfo* m_meetingInfo;  // child
+    int m_reminderMinutes = 0;
 };

@@ -189,6 +189,15 @@ QString ConfigMgr::iniPath() const { return d->iniPath; }
 // The one web-mail setting, shared with the mail services.
 QString ConfigMgr::webMailAddress() const { return QStringLiteral("https://") + EmailService::webMailHost(); }
 
+QString ConfigMgr::calendarProductDomain() const {
+    return d->settings.value(QStringLiteral("Calendar/ProductDomain"), QStringLiteral("www.velmora.example"))
+        .toString();
+}
+
+QString ConfigMgr::twitterStartPage() const {
+    return d->settings.value(QStringLiteral("Twitter/StartPage"), QStringLiteral("https://twitter.com/")).toString();
+}
+
 void ConfigMgr::load() {
     if (IConfConfig* config = ShellServices::coreConfig()) {
         d->loadClientConfig(config);

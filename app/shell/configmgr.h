@@ -59,6 +59,10 @@ public:
     // that the mail services read too; kDefaultWebMailAddress when unusable.
     static constexpr const char* kDefaultWebMailAddress = "https://mail.google.com";
     QString webMailAddress() const;
+    // The web domain named in calendar files (setting Calendar/ProductDomain).
+    QString calendarProductDomain() const;
+    // The Twitter dialog's start page (setting Twitter/StartPage); empty: none.
+    QString twitterStartPage() const;
 
 signals:
     void googleChanged();

@@ -44,8 +44,12 @@ public:
     virtual void runJavaScript(const QString& script, std::function<void(const QVariant&)> callback) = 0;
 };
 
-// The module's one export: a new view with the given parent.
+// The module's exports: a new view with the given parent, and the deletion of
+// every cookie of a QML web-engine profile (false for another object).
+class QObject;
 extern "C" {
 using VLWebCreateViewFn = IVLWebView* (*)(QWidget* parent);
+using VLWebDeleteCookiesFn = bool (*)(QObject* quickProfile);
 }
 #define VLWEB_CREATE_VIEW_SYMBOL "VLWebCreateView"
+#define VLWEB_DELETE_COOKIES_SYMBOL "VLWebDeleteCookies"

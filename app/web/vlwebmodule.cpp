@@ -20,6 +20,25 @@ GRAINLIB::WDynamicLibrary& library() {
 }
 
 VLWebCreateViewFn g_create = nullptr;
+VLWebDeleteCookiesFn g_deleteCookies = nullptr;
+
+bool loadModule() {
+    if (g_create != nullptr) return true;
+    // Before the engine is loaded: as root it would end the program.
+    WebEngineSandbox::prepare(geteuid());
+    const QString path = VLWebModule::modulePath();
+    if (!library().Load(reinterpret_cast<const char16_t*>(path.utf16()))) {
+        qDebug() << "VLWebModule: the web module cannot be loaded:" << path;
+        return false;
+    }
+    g_create = reinterpret_cast<VLWebCreateViewFn>(library().GetProcAddress(VLWEB_CREATE_VIEW_SYMBOL));
+    g_deleteCookies = reinterpret_cast<VLWebDeleteCookiesFn>(library().GetProcAddress(VLWEB_DELETE_COOKIES_SYMBOL));
+    if (g_create == nullptr) {
+        qDebug() << "VLWebModule: the web module has no view entry:" << path;
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -30,19 +49,11 @@ QString VLWebModule::modulePath() {
 bool VLWebModule::isLoaded() { return g_create != nullptr; }
 
 IVLWebView* VLWebModule::createView(QWidget* parent) {
-    if (g_create == nullptr) {
-        // Before the engine is loaded: as root it would end the program.
-        WebEngineSandbox::prepare(geteuid());
-        const QString path = modulePath();
-        if (!library().Load(reinterpret_cast<const char16_t*>(path.utf16()))) {
-            qDebug() << "VLWebModule: the web module cannot be loaded:" << path;
-            return nullptr;
-        }
-        g_create = reinterpret_cast<VLWebCreateViewFn>(library().GetProcAddress(VLWEB_CREATE_VIEW_SYMBOL));
-        if (g_create == nullptr) {
-            qDebug() << "VLWebModule: the web module has no view entry:" << path;
-            return nullptr;
-        }
-    }
+    if (!loadModule()) return nullptr;
     return g_create(parent);
+}
+
+bool VLWebModule::deleteProfileCookies(QObject* quickProfile) {
+    if (quickProfile == nullptr || !loadModule() || g_deleteCookies == nullptr) return false;
+    return g_deleteCookies(quickProfile);
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 class IVLWebView;
+class QObject;
 class QString;
 class QWidget;
 
@@ -15,6 +16,9 @@ namespace VLWebModule {
 // A new view with the given parent (which owns it), or null when the module
 // cannot be loaded.
 IVLWebView* createView(QWidget* parent);
+// Deletes every cookie of a QML web-engine profile (WebEngineProfile);
+// false when the module cannot be loaded or the object is no profile.
+bool deleteProfileCookies(QObject* quickProfile);
 // Whether the module is loaded in this process.
 bool isLoaded();
 // The module's path: <program folder>/web/VelmoraWeb.so.

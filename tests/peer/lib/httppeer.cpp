@@ -276,7 +276,9 @@ void HttpPeer::Answer(int fd, void* ssl) {
     }
     const long long length = static_cast<long long>(route.body.size()) - first;
     std::string reply = "HTTP/1.0 " + std::to_string(status) + " " + Reason(status) + "\r\n";
-    reply += html ? "Content-Type: text/html; charset=utf-8\r\n" : "Content-Type: application/octet-stream\r\n";
+    reply += html                         ? "Content-Type: text/html; charset=utf-8\r\n"
+             : !route.contentType.empty() ? "Content-Type: " + route.contentType + "\r\n"
+                                          : "Content-Type: application/octet-stream\r\n";
     reply += extra;
     if (route.sendLength) {
         const long long told = status == 200 && route.announcedSize >= 0 ? route.announcedSize : length;

@@ -39,6 +39,8 @@ struct Route {
     // Sent as the Content-Range header, as it is, with the route's status
     // and whole body (a server that answers a range with the wrong bytes).
     std::string contentRange;
+    // The Content-Type of a success; empty: application/octet-stream.
+    std::string contentType;
 };
 
 // An error answer with an HTML page as its body, as web servers send.

@@ -129,6 +129,8 @@ struct OAuthPeer::Impl {
     std::atomic<int> tokenRequests{0};
     std::atomic<int> userInfoRequests{0};
     std::atomic<int> contactsRequests{0};
+    std::atomic<int> eventRequests{0};
+    std::vector<std::pair<std::string, std::string>> events;  // provider, body
     std::atomic<bool> tokenInAddress{false};
     std::vector<std::string> lastPrefer;
     std::condition_variable stopped;
@@ -177,7 +179,41 @@ struct OAuthPeer::Impl {
     void TokenInfo(const httplib::Request& req, httplib::Response& res);
     void GoogleFeed(const httplib::Request& req, httplib::Response& res);
     void OutlookPage(const httplib::Request& req, httplib::Response& res);
+    void Event(const std::string& provider, const httplib::Request& req, httplib::Response& res);
 };
+
+void OAuthPeer::Impl::Event(const std::string& provider, const httplib::Request& req, httplib::Response& res) {
+    ++eventRequests;
+    const Fault f = fault.load();
+    if (f == Fault::EventsStall) {
+        std::unique_lock<std::mutex> guard(lock);
+        stopped.wait_for(guard, std::chrono::seconds(20),
+                         [this] { return stopping || fault.load() != Fault::EventsStall; });
+        JsonError(res, 503, "temporarily_unavailable");
+        return;
+    }
+    if (Bearer(provider, req).empty() || f == Fault::EventsUnauthorized) {
+        JsonError(res, 401, "invalid_token");
+        return;
+    }
+    if (f == Fault::EventsServerError) {
+        JsonError(res, 500, "backend_error");
+        return;
+    }
+    if (req.get_header_value("Content-Type").find("application/json") != 0 ||
+        !QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).isObject()) {
+        JsonError(res, 400, "bad_request");
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        events.emplace_back(provider, req.body);
+    }
+    QJsonObject o;
+    o.insert(provider == "google" ? "id" : "Id", QString::fromStdString(RandomHex(8)));
+    res.status = provider == "google" ? 200 : 201;
+    res.set_content(Json(o), "application/json");
+}
 
 bool OAuthPeer::Impl::ContactsRequest(const std::string& provider, const httplib::Request& req, httplib::Response& res,
                                       std::string* account) {
@@ -474,6 +510,10 @@ bool OAuthPeer::Start(std::string* error, int port) {
                   [d](const httplib::Request& q, httplib::Response& r) { d->GoogleFeed(q, r); });
     d->server.Get("/outlook/api/v2.0/me/contacts",
                   [d](const httplib::Request& q, httplib::Response& r) { d->OutlookPage(q, r); });
+    d->server.Post("/google/calendar/v3/calendars/primary/events",
+                   [d](const httplib::Request& q, httplib::Response& r) { d->Event("google", q, r); });
+    d->server.Post("/outlook/api/v2.0/me/events",
+                   [d](const httplib::Request& q, httplib::Response& r) { d->Event("outlook", q, r); });
     d->server.Get("/tokeninfo", [d](const httplib::Request& q, httplib::Response& r) { d->TokenInfo(q, r); });
     d->server.Get("/done", [](const httplib::Request&, httplib::Response& r) {
         r.set_content("<html><body><p>You may close this window.</p></body></html>", "text/html");
@@ -517,6 +557,14 @@ int OAuthPeer::ContactsRequests() const { return m_impl->contactsRequests; }
 std::vector<std::string> OAuthPeer::LastPreferHeaders() const {
     std::lock_guard<std::mutex> guard(m_impl->lock);
     return m_impl->lastPrefer;
+}
+int OAuthPeer::EventRequests() const { return m_impl->eventRequests; }
+std::vector<std::string> OAuthPeer::EventBodies(const std::string& provider) const {
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    std::vector<std::string> out;
+    for (const auto& e : m_impl->events)
+        if (e.first == provider) out.push_back(e.second);
+    return out;
 }
 bool OAuthPeer::TokenSeenInAddress() const { return m_impl->tokenInAddress; }
 std::vector<std::string> OAuthPeer::IssuedTokens() const {

@@ -7,7 +7,9 @@
 // client. Behind a bearer token it also serves each account's address book:
 // a Google-shaped contacts feed ("/google/m8/feeds/contacts/default/full")
 // and Outlook-shaped contact pages with delta links
-// ("/outlook/api/v2.0/me/contacts"). Address books come from the "oauth"
+// ("/outlook/api/v2.0/me/contacts"), and a Google- and an Outlook-shaped
+// event creation ("/google/calendar/v3/calendars/primary/events",
+// "/outlook/api/v2.0/me/events") that records each body. Address books come from the "oauth"
 // object of the demo configuration:
 //
 //   "oauth": { "addressBooks": [ { "provider": "google",
@@ -38,6 +40,9 @@ enum class Fault {
     ContactsNonJson,       // the contacts endpoints answer with HTML
     LaterPageFails,        // Outlook pages after the first answer 500
     NoDeltaLink,           // Outlook pages carry no delta link
+    EventsUnauthorized,    // the event endpoints answer 401
+    EventsServerError,     // the event endpoints answer 500
+    EventsStall,           // the event endpoints answer only when the peer stops (or after 20 s)
 };
 
 struct OAuthContact {
@@ -110,6 +115,10 @@ public:
     // its address.
     std::vector<std::string> LastPreferHeaders() const;
     bool TokenSeenInAddress() const;
+    // The bodies of the event requests of a provider ("google", "outlook")
+    // that carried a valid token, in arrival order.
+    std::vector<std::string> EventBodies(const std::string& provider) const;
+    int EventRequests() const;
     // Every access token issued so far (to look for them in logs).
     std::vector<std::string> IssuedTokens() const;
 

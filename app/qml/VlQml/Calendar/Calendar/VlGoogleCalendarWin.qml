@@ -1,5 +1,6 @@
-// Window of O_GoogleCalendarWinMgr: a titled window that follows its manager until the
-// window's own content is built.
+// The Google Calendar window, driven by O_GoogleCalendarWinMgr: a frameless window of 500 by 600 (plus the
+// shadow) with only a close button; its content is built anew at each
+// showing and starts its work once the window is really shown.
 import QtQuick 2.15
 import QtQuick.Window 2.15
 import Controls 1.0
@@ -7,21 +8,26 @@ import Globle 1.0
 
 VlWindow {
     id: win
-    // No content yet: the manager keeps the window closed.
-    readonly property bool placeholder: true
+    objectName: "VlGoogleCalendarWin"
 
-    width: 480 + GlobalStyle.gDropShadowSize * 2
-    height: 320 + GlobalStyle.gDropShadowSize * 2
-    title: O_VlLan.lanValue(O_VlLan.curLanIndex, "VL10522", "Velmora")
+    width: 500 + GlobalStyle.gDropShadowSize * 2
+    height: 600 + GlobalStyle.gDropShadowSize * 2
+    flags: Qt.Window | Qt.FramelessWindowHint | Qt.WindowMinimizeButtonHint
+           | (O_vlMeetingStatus.meetingType === 2 ? Qt.WindowStaysOnTopHint : 0)
+    title: "Google Calendar"
     titleBar: null
 
     Component {
         id: comTitle
-        VlWindowTitle { titleText: win.title }
+        VlWindowTitle {
+            titleText: win.title
+            maxEnable: false
+            minEnable: false
+        }
     }
     Component {
         id: comContent
-        VlContent {}
+        VlGoogleCalendarContainer { window: win }
     }
 
     Connections {
@@ -34,12 +40,17 @@ VlWindow {
             win.visible = true
             win.preShow()
         }
-        function onSignalActive() { win.requestActivate() }
+        function onSignalActive() { win.raise(); win.requestActivate() }
         function onSignalClose() { win.preClose() }
         function onSignalImmediateClose() { win.immediateClose() }
         function onSignalMinimize() { win.showMinimized() }
     }
-    onSignalRealShow: O_GoogleCalendarWinMgr.setShowState(true)
+    onSignalRealShow: {
+        O_GoogleCalendarWinMgr.setShowState(true)
+        // Started after the show has ended: a quick failure closes the window.
+        if (win.contentBarObj)
+            Qt.callLater(win.contentBarObj.start)
+    }
     onSignalRealClose: {
         win.titleBar = null
         win.content = null
