@@ -34,21 +34,27 @@ if(VELMORA_TEST_GROUP_SIZE GREATER 1 AND NOT (VELMORA_CTAGS AND Python3_Interpre
   message(WARNING "universal-ctags or python3 missing: test sources are compiled one by one")
 endif()
 
-# velmora_group_sources(<target> <size> <out-var> <sources...>)
+# velmora_group_sources(<target> <size> <out-var> <sources...> [LISTED <headers...>])
 # Returns in <out-var> the sources to build <target> from: group files under
 # <build>/.../groups/<target>/ and the sources left alone. The group files
 # include the sources by paths relative to themselves, so a clone of the tree
 # in another folder writes the same files and ccache still hits. Configuring
-# again after a source changes regroups it (a new clash moves it).
+# again after a source changes regroups it (a new clash moves it). LISTED:
+# headers the target lists itself, which Qt's moc finds without their source.
 function(velmora_group_sources target size out)
-  set(_srcs ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LISTED" ${ARGN})
+  set(_srcs ${ARG_UNPARSED_ARGUMENTS})
   if(size GREATER 1 AND VELMORA_CTAGS AND Python3_Interpreter_FOUND)
     list(FILTER _srcs INCLUDE REGEX "\\.cpp$")
-    set(_others ${ARGN})
+    set(_others ${ARG_UNPARSED_ARGUMENTS})
     list(FILTER _others EXCLUDE REGEX "\\.cpp$")
+    set(_listed)
+    if(ARG_LISTED)
+      set(_listed --listed ${ARG_LISTED})
+    endif()
     execute_process(
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/group_sources.py ${VELMORA_CTAGS}
-              ${CMAKE_CURRENT_BINARY_DIR}/groups/${target} ${size} ${_srcs}
+              ${CMAKE_CURRENT_BINARY_DIR}/groups/${target} ${size} ${_srcs} ${_listed}
       OUTPUT_VARIABLE _grouped RESULT_VARIABLE _rc ERROR_VARIABLE _err)
     if(NOT _rc EQUAL 0)
       message(FATAL_ERROR "Grouping the sources of ${target} failed: ${_err}")
@@ -57,6 +63,49 @@ function(velmora_group_sources target size out)
     set(_srcs ${_grouped} ${_others})
   endif()
   set(${out} ${_srcs} PARENT_SCOPE)
+endfunction()
+
+# The client's own libraries are grouped the same way (main and fuzz builds).
+set(VELMORA_LIB_GROUP_SIZE 4 CACHE STRING "Library sources compiled together as one object (1: each alone)")
+
+# velmora_group_target_sources(<target>)
+# Regroups the sources <target> has so far (call it after the target's last
+# source and source property): the .cpp files of the source tree with no
+# property of their own are compiled VELMORA_LIB_GROUP_SIZE at a time, as
+# velmora_group_sources does; generated sources, sources with their own
+# flags, headers, resources and generator expressions are kept as they are.
+function(velmora_group_target_sources target)
+  get_target_property(_all ${target} SOURCES)
+  get_target_property(_dir ${target} SOURCE_DIR)
+  set(_cand)
+  set(_keep)
+  set(_headers)
+  foreach(_s IN LISTS _all)
+    if(_s MATCHES "^\\$<")
+      list(APPEND _keep "${_s}")
+      continue()
+    endif()
+    get_filename_component(_abs "${_s}" ABSOLUTE BASE_DIR "${_dir}")
+    if(_abs MATCHES "\\.(h|hpp)$")
+      list(APPEND _headers "${_abs}")
+    endif()
+    set(_own FALSE)
+    foreach(_p GENERATED COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FLAGS INCLUDE_DIRECTORIES SKIP_AUTOGEN
+               SKIP_AUTOMOC SKIP_UNITY_BUILD_INCLUSION)
+      get_source_file_property(_v "${_s}" TARGET_DIRECTORY ${target} ${_p})
+      if(_v)
+        set(_own TRUE)
+      endif()
+    endforeach()
+    string(FIND "${_abs}" "${CMAKE_SOURCE_DIR}/" _in_tree)
+    if(_abs MATCHES "\\.cpp$" AND NOT _own AND _in_tree EQUAL 0)
+      list(APPEND _cand "${_abs}")
+    else()
+      list(APPEND _keep "${_s}")
+    endif()
+  endforeach()
+  velmora_group_sources(${target} ${VELMORA_LIB_GROUP_SIZE} _grouped ${_cand} LISTED ${_headers})
+  set_property(TARGET ${target} PROPERTY SOURCES ${_grouped} ${_keep})
 endfunction()
 
 # _velmora_test_env(<program> <out-var>)
@@ -148,6 +197,7 @@ function(velmora_bench_module module)
     return()
   endif()
   string(REPLACE "/" "_" _name ${module})
+  velmora_group_sources(bench_${_name} ${VELMORA_TEST_GROUP_SIZE} _srcs ${_srcs})
   add_executable(bench_${_name} ${_srcs})
   target_link_libraries(bench_${_name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main Threads::Threads)
   target_include_directories(bench_${_name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
@@ -171,7 +221,11 @@ function(velmora_fuzz_module module)
       target_compile_options(${_t} PRIVATE -fsanitize=fuzzer)
       target_link_options(${_t} PRIVATE -fsanitize=fuzzer)
     else()
-      add_executable(${_t} ${_src} ${CMAKE_CURRENT_SOURCE_DIR}/replay_main.cpp
+      # The replay driver is the same for every target: compiled once.
+      if(NOT TARGET velmora_fuzz_replay_main)
+        add_library(velmora_fuzz_replay_main OBJECT ${CMAKE_CURRENT_SOURCE_DIR}/replay_main.cpp)
+      endif()
+      add_executable(${_t} ${_src} $<TARGET_OBJECTS:velmora_fuzz_replay_main>
                            ${CMAKE_CURRENT_SOURCE_DIR}/support/lsan_suppressions.cpp)
       if(VELMORA_TESTS)
         _velmora_test_env(${_t} _env)

@@ -5,7 +5,7 @@ Each test source parses the same Qt and GoogleTest headers and instantiates
 the same templates; compiling several sources as one object pays that once.
 Usage:
 
-    group_sources.py <ctags> <out-dir> <group-size> <source>...
+    group_sources.py <ctags> <out-dir> <group-size> <source>... [--listed <header>...]
 
 Writes <out-dir>/group<N>.cpp, each including up to <group-size> sources by
 paths relative to <out-dir> (so that a clone of the tree in another folder
@@ -15,9 +15,12 @@ list (group files and sources left alone) separated by semicolons.
 Sources are grouped in order, first fit, so that no two sources of one group
 define the same name at file scope (anonymous namespace, static or not) or
 use a macro another of them defines. Sources that Qt's moc must see
-(Q_OBJECT, an included .moc, a header of the same name with Q_OBJECT) stay
-alone. A group file is rewritten only when
-its text changes, so regrouping recompiles only the groups that changed.
+(Q_OBJECT, an included .moc, a header of the same name with Q_OBJECT that
+is not among the target's own sources, given after --listed) stay alone, and
+so does a source that defines a macro before one of its includes (a switch
+for a header, which another source of the group may have read without it).
+A group file is rewritten only when its text changes, so regrouping
+recompiles only the groups that changed.
 """
 
 import json
@@ -37,6 +40,7 @@ FRAMEWORK_MACROS = {
 DEFINING_KINDS = {"function", "class", "struct", "union", "enum", "variable", "typedef", "alias", "macro",
                   "enumerator", "namespace"}
 USING_NAMESPACE_RE = re.compile(r"^using\s+namespace\s+([\w:]+)\s*;", re.M)
+DEFINE_BEFORE_INCLUDE_RE = re.compile(r"^\s*#\s*define\b.*?^\s*#\s*include\b", re.M | re.S)
 MOC_RE = re.compile(r"\bQ_(OBJECT|GADGET)\b|#\s*include\s*[\"<][^\">]*\.moc[\">]")
 WORD_RE = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
 
@@ -70,11 +74,12 @@ def file_scope_names(ctags, paths):
     return result
 
 
-def _header_needs_moc(src):
-    """Qt's moc finds a header with the source's name only beside a listed source."""
+def _header_needs_moc(src, listed):
+    """Qt's moc finds a header with the source's name only beside a listed source
+    (a header the target lists itself is found anyway)."""
     for ext in (".h", ".hpp"):
         header = os.path.splitext(src)[0] + ext
-        if os.path.exists(header):
+        if os.path.exists(header) and os.path.realpath(header) not in listed:
             with open(header, encoding="utf-8", errors="replace") as f:
                 if MOC_RE.search(f.read()):
                     return True
@@ -88,16 +93,21 @@ def _strip_anon(scope):
 def main():
     ctags, out_dir, size = sys.argv[1], sys.argv[2], int(sys.argv[3])
     sources = sys.argv[4:]
+    listed = set()
+    if "--listed" in sources:
+        at = sources.index("--listed")
+        listed = {os.path.realpath(h) for h in sources[at + 1:]}
+        sources = sources[:at]
     alone, candidates = [], []
     for src in sources:
         with open(src, encoding="utf-8", errors="replace") as f:
             text = f.read()
-        if size < 2 or MOC_RE.search(text) or _header_needs_moc(src):
+        if (size < 2 or MOC_RE.search(text) or _header_needs_moc(src, listed)
+                or DEFINE_BEFORE_INCLUDE_RE.search(text)):
             alone.append(src)
         else:
             candidates.append((src, set(WORD_RE.findall(text)), set(USING_NAMESPACE_RE.findall(text))))
     defined = file_scope_names(ctags, [c[0] for c in candidates]) if candidates else {}
-
 
     # A file-scope using-directive stays in force for the sources after it in
     # its group: a source joins only a group whose directives it has itself,
