@@ -215,6 +215,33 @@ TEST_F(HomeListsTest, WrappersSendTheirBodies) {
     EXPECT_EQ(invitersDone.at(0).at(1).value<VlMeetingInviter>().param.pageNo, 2);
 }
 
+// The seeded meetings the lists show are the ones the detail window opens:
+// detail answers each (single and recurring), an unknown room is refused.
+TEST_F(HomeListsTest, DetailAnswersEveryListedMeeting) {
+    const struct {
+        uint32_t roomId;
+        int result;
+        const char* name;
+        bool repeats;
+    } cases[] = {
+        {603, 0, "Tomorrow", false},
+        {901, 0, "Weekly", true},
+        {999, 20001, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.roomId);
+        VlMeetingDetailHttp detail;
+        QSignalSpy done(&detail, &VlMeetingDetailHttp::httpApiActionResult);
+        detail.request(c.roomId);
+        ASSERT_TRUE(waitUntil([&] { return done.count() == 1; }));
+        EXPECT_EQ(done.at(0).at(0).toInt(), c.result);
+        const HttpApiMeetingInfo info = done.at(0).at(1).value<VlMeetingDetail>().response.meetingInfo;
+        EXPECT_EQ(info.roomName, QString::fromLatin1(c.name));
+        EXPECT_EQ(info.isRepeat, c.repeats);
+        if (c.repeats) EXPECT_EQ(info.repeatRule.FormatFreq(), QStringLiteral("WEEKLY"));
+    }
+}
+
 TEST_F(HomeListsTest, RemoveSendsOnlyTheRoomAndCarriesTheNumberBack) {
     historical()->load();
     ASSERT_TRUE(waitUntil([&] { return historical()->getHistoricalGroupModel()->rowCount() > 0; }));

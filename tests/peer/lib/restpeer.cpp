@@ -157,6 +157,28 @@ struct Session {
     std::string name;
 };
 
+// A seeded meeting as the list, the detail and get give it.
+QJsonObject SeedItem(const SeedMeeting& seed) {
+    const bool repeating = !seed.repeatRule.empty();
+    QJsonObject m;
+    m.insert("roomId", static_cast<qint64>(seed.roomId));
+    m.insert("loginRoomNo", QString::fromStdString(seed.number));
+    m.insert("roomName", QString::fromStdString(seed.name));
+    m.insert("roomDesc", QString::fromStdString(seed.description));
+    m.insert("status", QString::fromStdString(seed.status));
+    m.insert("timeZoneCode", "085");
+    m.insert("attendUrl", QString("https://rest.velmora.test/j/%1").arg(QString::fromStdString(seed.number)));
+    m.insert("owner", QString::number(seed.ownerId));
+    m.insert("ownerDisplayName", QString::fromStdString(seed.ownerName));
+    m.insert("hopeStartTime", static_cast<qint64>(seed.hopeStartMs));
+    m.insert("hopeEndTime", static_cast<qint64>(seed.hopeEndMs));
+    m.insert("realStartTime", static_cast<qint64>(seed.realStartMs));
+    m.insert("realEndTime", static_cast<qint64>(seed.realEndMs));
+    m.insert("isRepeat", repeating ? "2" : "1");
+    if (repeating) m.insert("repeatRule", QString::fromStdString(seed.repeatRule));
+    return m;
+}
+
 }  // namespace
 
 bool RestPeerOptions::Parse(const std::string& json, std::string* error) {
@@ -241,6 +263,15 @@ struct RestPeer::Impl {
                                                   options.analyticsToken, options.providerCheckUrl,
                                                   options.providerClientIds);
         if (options.seedHardware) account->SeedHardware(options.hardware);
+        meetings.SetOtherItems([this](uint32_t roomId, QJsonObject* item) {
+            std::lock_guard<std::mutex> guard(lock);
+            for (const SeedMeeting& seed : seeded) {
+                if (seed.roomId != roomId) continue;
+                *item = SeedItem(seed);
+                return true;
+            }
+            return false;
+        });
     }
 
     void Handle(const httplib::Request& req, httplib::Response& res);
@@ -549,23 +580,9 @@ QJsonArray RestPeer::Impl::Meetings(int type) const {
         for (const SeedMeeting& seed : seeded) {
             const bool repeating = !seed.repeatRule.empty();
             if (repeating ? type != 3 : seed.listType != type) continue;
-            QJsonObject m;
-            m.insert("roomId", static_cast<qint64>(seed.roomId));
-            m.insert("loginRoomNo", QString::fromStdString(seed.number));
-            m.insert("roomName", QString::fromStdString(seed.name));
-            m.insert("roomDesc", QString::fromStdString(seed.description));
-            m.insert("status", QString::fromStdString(seed.status));
-            m.insert("timeZoneCode", "085");
-            m.insert("attendUrl", QString("https://rest.velmora.test/j/%1").arg(QString::fromStdString(seed.number)));
-            m.insert("owner", QString::number(seed.ownerId));
-            m.insert("ownerDisplayName", QString::fromStdString(seed.ownerName));
-            m.insert("hopeStartTime", static_cast<qint64>(seed.hopeStartMs));
-            m.insert("hopeEndTime", static_cast<qint64>(seed.hopeEndMs));
-            m.insert("realStartTime", static_cast<qint64>(seed.realStartMs));
-            m.insert("realEndTime", static_cast<qint64>(seed.realEndMs));
-            m.insert("isRepeat", repeating ? "2" : "1");
-            if (repeating) m.insert("repeatRule", QString::fromStdString(seed.repeatRule));
-            list.append(m);
+            // An edited seeded meeting is listed from the meetings table.
+            if (meetings.Overrides(seed.roomId)) continue;
+            list.append(SeedItem(seed));
         }
     }
     qint64 start = 1700000000000LL;

@@ -127,6 +127,7 @@ bool RestPeerMeetings::FindItem(uint32_t roomId, QJsonObject* item) const {
             return true;
         }
     }
+    if (m_otherItems && m_otherItems(roomId, item)) return true;
     qint64 start = kFirstStartMs;
     for (const auto& room : m_config.rooms) {
         start += kHourMs;

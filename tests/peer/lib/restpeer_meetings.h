@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -37,6 +38,9 @@ public:
     // Replaces a room's invited users by `count` made-up guests
     // ("guest1@guests.velmora.test"...); 0 puts the accounts back.
     void SetInvitees(uint32_t roomId, int count);
+    // Meetings listed from elsewhere (the seeded demo meetings): detail and
+    // get find them through `find` after the table's own.
+    void SetOtherItems(std::function<bool(uint32_t, QJsonObject*)> find) { m_otherItems = std::move(find); }
 
     // Rooms with a history of past meetings; their records and get replies
     // come from here.
@@ -64,6 +68,7 @@ private:
     mutable std::mutex m_lock;
     std::map<uint32_t, Meeting> m_meetings;
     std::map<uint32_t, int> m_invitees;  // room -> made-up guests
+    std::function<bool(uint32_t, QJsonObject*)> m_otherItems;
     std::vector<RoomHistory> m_history;
     uint32_t m_nextRoomId = 7001;
     int m_nextNumber = 890001;
