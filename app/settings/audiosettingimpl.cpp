@@ -25,6 +25,7 @@
 #include "shell/velmoratrace.h"
 #include "shell/vlerrormessage.h"
 #include "shell/vlsignaler.h"
+#include "soundport/soundclock.h"
 #include "soundport/soundfile.h"
 #include "soundport/soundout.h"
 #include "widgets/vldelaytimer.h"
@@ -85,6 +86,13 @@ QString speakerRowText(int kind) {
     }
 }
 
+// The level meter of the test playback, timed by the sound output's clock:
+// its windows are spans of played sound, not of wall time.
+class PlaybackEnergyFilter : public CEnergyFilter {
+protected:
+    DWORD NowMs() const override { return static_cast<DWORD>(soundport::Clock()->NowMs()); }
+};
+
 }  // namespace
 
 class AudioSettingImplPrivate : public IAudioDataSink, public VelmoraGcData {
@@ -115,7 +123,7 @@ public:
     AudioSettingImpl* q;
     CSoundOut soundOut;
     CSoundFile* soundFile;
-    CEnergyFilter filter;
+    PlaybackEnergyFilter filter;
     int savedCaptureVolume = -1;
     int savedPlayVolume = -1;
     VLDelayTimer* speakerAnimation;

@@ -3,8 +3,11 @@
 // and a show before the engine exists does not keep the window from loading.
 #include <QGuiApplication>
 #include <QMetaObject>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QWindow>
 
+#include "../support/eventwait.h"
 #include "home/vlaudiotestmgr.h"
 #include "qmlfixture.h"
 #include "settings/vlsystemsettingmgr.h"
@@ -101,23 +104,26 @@ TEST_F(QuickWindowTest, ClosedFromItsTitleBarTheWindowOpensAgainOnTheNextShow) {
     EXPECT_EQ(engine->rootObjects().size(), roots);
 }
 
-// A window whose content is not built yet (the audio test that every join
-// used to open) is loaded but never shown: no empty window.
-TEST_F(QuickWindowTest, AWindowWithoutContentStaysClosed) {
+// The audio test that every join opens shows its content, the call-in and
+// audio test tabs, and is no placeholder.
+TEST_F(QuickWindowTest, TheAudioTestWindowShowsItsContent) {
     makeEngine();
-    VlQuickWinMgr* managers[] = {VlAudioTestMgr::getInstance()};
-    for (VlQuickWinMgr* mgr : managers) {
-        ASSERT_NE(mgr, nullptr);
-        QSignalSpy shown(mgr, &VlQuickWinMgr::signalShow);
-        QSignalSpy activated(mgr, &VlQuickWinMgr::signalActive);
-        mgr->show();
-        mgr->show();
-        EXPECT_TRUE(mgr->isCreated());
-        EXPECT_TRUE(mgr->isPlaceholder());
-        EXPECT_EQ(shown.count() + activated.count(), 0);
-        EXPECT_FALSE(mgr->showState());
-    }
-    for (QWindow* w : QGuiApplication::topLevelWindows()) EXPECT_FALSE(w->isVisible()) << w->title().toStdString();
+    VlAudioTestMgr* mgr = VlAudioTestMgr::getInstance();
+    ASSERT_NE(mgr, nullptr);
+    QSignalSpy shown(mgr, &VlQuickWinMgr::signalShow);
+    mgr->show();
+    EXPECT_TRUE(mgr->isCreated());
+    EXPECT_FALSE(mgr->isPlaceholder());
+    EXPECT_EQ(shown.count(), 1);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return mgr->showState(); }));
+    QQuickWindow* win = nullptr;
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (w->isVisible() && w->objectName() != QLatin1String("VlSystemSettingWin"))
+            win = qobject_cast<QQuickWindow*>(w);
+    ASSERT_NE(win, nullptr);
+    EXPECT_NE(win->contentItem()->findChild<QQuickItem*>(QStringLiteral("MeetingAudioContainer")), nullptr);
+    mgr->close();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !mgr->showState(); }));
     // A window with content is not one.
     for (VlQuickWinMgr* mgr : {static_cast<VlQuickWinMgr*>(VlAboutWinMgr::getInstance()),
                                static_cast<VlQuickWinMgr*>(VlSystemSettingMgr::getInstance())}) {

@@ -1,16 +1,20 @@
 // Every page's values survive a fresh process on the same private home: one
 // child process saves them through the page objects, a second one loads them
 // again from the stored configuration ("System", "Login", "MsgNotify",
-// "Record" sections, the ini group "Meeting" and the share flag).
+// "Record", "UI" sections, the ini group "Meeting", the share flag and the
+// Bramble camera zoom's "picGeometry", "r7VideoZoom" and "resolution").
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include "settings/audiosettingimpl.h"
 #include "settings/meetingsettingimpl.h"
 #include "settings/messagesettingimpl.h"
 #include "settings/normalsettingimpl.h"
+#include "settings/r7zoomdemo.h"
+#include "settings/r7zoomimpl.h"
 #include "settings/recordsettingimpl.h"
 #include "settings/sharesettingimpl.h"
 #include "settingsfixture.h"
@@ -31,7 +35,9 @@ TEST_F(SettingsPersistencePhase, Run) {
     RecordSettingImpl record;
     ShareSettingImpl share;
     MeetingSettingImpl meeting;
-    for (QObject* page : std::initializer_list<QObject*>{&normal, &message, &record, &share, &meeting})
+    AudioSettingImpl audio;
+    R7ZoomImpl zoom;
+    for (QObject* page : std::initializer_list<QObject*>{&normal, &message, &record, &share, &meeting, &audio, &zoom})
         ASSERT_TRUE(QMetaObject::invokeMethod(page, "load"));
     if (phase == "write") {
         normal.setAutoRun(true);
@@ -45,7 +51,18 @@ TEST_F(SettingsPersistencePhase, Run) {
         share.setShareVlWin(false);
         meeting.setJoinMute(true);
         meeting.setApplyTalk(true);
-        for (QObject* page : std::initializer_list<QObject*>{&normal, &message, &record, &share, &meeting})
+        // On before, off after: the read phase sees what this phase saved.
+        UIConfig ui;
+        config.ReadUIConfig(ui);
+        ui.ShowAVTestWizard = 1;
+        config.WriteUIConfig(ui);
+        audio.load();
+        EXPECT_TRUE(audio.defaultTestAudio());
+        audio.setDefaultTestAudio(false);
+        zoom.setMaskX(23);
+        zoom.setMaskWidth(115);
+        zoom.saveZoomSettings(7, QStringLiteral("1920,1080"));
+        for (QObject* page : std::initializer_list<QObject*>{&normal, &message, &record, &share, &meeting, &audio})
             ASSERT_TRUE(QMetaObject::invokeMethod(page, "save"));
         return;
     }
@@ -61,6 +78,12 @@ TEST_F(SettingsPersistencePhase, Run) {
     EXPECT_FALSE(share.shareVlWin());
     EXPECT_TRUE(meeting.joinMute());
     EXPECT_TRUE(meeting.applyTalk());
+    EXPECT_FALSE(audio.defaultTestAudio());
+    EXPECT_EQ(QRect(23, 0, 115, 174), R7ZoomDemo::storedRect());
+    EXPECT_EQ(7, R7ZoomDemo::storedZoom());
+    EXPECT_EQ("1920*1080", zoom.savedResolution());
+    EXPECT_EQ(23, zoom.maskX());
+    EXPECT_EQ(7, zoom.maskZoom());
 }
 
 TEST(SettingsPersistence, ValuesSurviveAFreshProcess) {

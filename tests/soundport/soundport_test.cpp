@@ -103,7 +103,7 @@ TEST(SoundFile, SizesThatLieAreCutToTheFile) {
     };
     const Case cases[] = {
         {"data claims 4 GB", -1, 0xFFFFFFF0, 24},
-        {"riff claims less than the data", 30, -1, 24 - 24},  // the data chunk lies outside the RIFF
+        {"riff claims less than the data", 30, -1, 24},
         {"riff claims 4 GB", 0xFFFFFFF0, -1, 24},
         {"odd data length keeps whole frames", -1, 23, 22},
     };
@@ -136,6 +136,8 @@ TEST(SoundFile, RefusesWhatItCannotPlay) {
     };
     auto badBlock = fmtBody(1, 2, 16000, 16);
     badBlock[12] = 3;  // block align 3 for 2 x 16 bits
+    const std::vector<uint8_t> fullFmt = fmtBody(1, 1, 16000, 16);
+    const std::vector<uint8_t> shortFmt(fullFmt.begin(), fullFmt.begin() + 12);
     std::vector<uint8_t> notWave = with(fmtBody(1, 1, 16000, 16));
     notWave[8] = 'X';
     const Case cases[] = {
@@ -146,8 +148,7 @@ TEST(SoundFile, RefusesWhatItCannotPlay) {
         {"no channels", with(fmtBody(1, 0, 16000, 16))},
         {"rate 0", with(fmtBody(1, 1, 0, 16))},
         {"block align wrong", with(badBlock)},
-        {"short fmt",
-         with(std::vector<uint8_t>(fmtBody(1, 1, 16000, 16).begin(), fmtBody(1, 1, 16000, 16).begin() + 12))},
+        {"short fmt", with(shortFmt)},
         {"no data chunk", with(fmtBody(1, 1, 16000, 16), false)},
     };
     for (const Case& c : cases) {

@@ -63,8 +63,9 @@ bool CSoundFile::ParseHeader() {
     uint8_t riff[12];
     if (!ReadAt(0, riff, sizeof riff)) return false;
     if (std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0) return false;
-    // The RIFF size may lie; the file's own size bounds every chunk.
-    const uint64_t end = std::min<uint64_t>(SourceSize(), 8ull + le32(riff + 4));
+    // The RIFF size is often wrong (0 or too small from writers that stream);
+    // the file's own size bounds every chunk.
+    const uint64_t end = SourceSize();
     uint64_t pos = 12;
     bool haveFormat = false;
     bool haveData = false;

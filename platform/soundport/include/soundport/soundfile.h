@@ -1,7 +1,7 @@
 // CSoundFile: reads the PCM samples of a RIFF/WAVE file. The header is
 // walked chunk by chunk ("fmt " and "data" in any order, other chunks
-// skipped, odd chunk sizes padded); Read returns only bytes of the data
-// chunk, cut to what the file really holds. A format other than plain PCM,
+// skipped, odd chunk sizes padded, the RIFF size not trusted); Read returns
+// only bytes of the data chunk, cut to what the file really holds. A format other than plain PCM,
 // or a header that does not add up, leaves the file not OK.
 //
 // Thread: the thread that uses it (one at a time).
