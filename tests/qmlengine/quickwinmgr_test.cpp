@@ -116,12 +116,23 @@ TEST_F(QuickWindowTest, TheAudioTestWindowShowsItsContent) {
     EXPECT_FALSE(mgr->isPlaceholder());
     EXPECT_EQ(shown.count(), 1);
     ASSERT_TRUE(testsupport::WaitUntil([&] { return mgr->showState(); }));
+    // The content is an item of the window's item tree.
+    const auto holds = [](QQuickItem* root, const QString& name) {
+        QList<QQuickItem*> todo{root};
+        while (!todo.isEmpty()) {
+            QQuickItem* item = todo.takeFirst();
+            if (item->objectName() == name) return true;
+            todo << item->childItems();
+        }
+        return false;
+    };
     QQuickWindow* win = nullptr;
-    for (QWindow* w : QGuiApplication::topLevelWindows())
-        if (w->isVisible() && w->objectName() != QLatin1String("VlSystemSettingWin"))
-            win = qobject_cast<QQuickWindow*>(w);
+    for (QWindow* w : QGuiApplication::topLevelWindows()) {
+        auto* quick = qobject_cast<QQuickWindow*>(w);
+        if (quick && holds(quick->contentItem(), QStringLiteral("MeetingAudioContainer"))) win = quick;
+    }
     ASSERT_NE(win, nullptr);
-    EXPECT_NE(win->contentItem()->findChild<QQuickItem*>(QStringLiteral("MeetingAudioContainer")), nullptr);
+    EXPECT_TRUE(win->isVisible());
     mgr->close();
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !mgr->showState(); }));
     // A window with content is not one.

@@ -19,10 +19,11 @@ VlWindow {
     Component {
         id: comContent
         Loader {
+            id: audioLoader
             objectName: "meetingAudioLoader"
             source: "qrc:/VlQml/VlQml/Setting/Setting/MeetingAudioContainer.qml"
             Connections {
-                target: parent.item
+                target: audioLoader.item
                 function onCloseRequested() { win.preClose() }
             }
         }
