@@ -9,6 +9,7 @@
 
 #include "../support/eventwait.h"
 #include "home/vlaudiotestmgr.h"
+#include "home/vlmeetingstatus.h"
 #include "qmlfixture.h"
 #include "settings/vlsystemsettingmgr.h"
 #include "shell/vlaboutwinmgr.h"
@@ -133,6 +134,32 @@ TEST_F(QuickWindowTest, TheAudioTestWindowShowsItsContent) {
     }
     ASSERT_NE(win, nullptr);
     EXPECT_TRUE(win->isVisible());
+    QQuickItem* content = nullptr;
+    QQuickItem* tabs = nullptr;
+    {
+        QList<QQuickItem*> todo{win->contentItem()};
+        while (!todo.isEmpty()) {
+            QQuickItem* item = todo.takeFirst();
+            if (item->objectName() == QLatin1String("MeetingAudioContainer")) content = item;
+            if (item->objectName() == QLatin1String("meetingAudioTabBar")) tabs = item;
+            todo << item->childItems();
+        }
+    }
+    ASSERT_NE(content, nullptr);
+    ASSERT_NE(tabs, nullptr);
+    const QString phone = QStringLiteral("qrc:/VlQml/VlQml/Setting/Setting/PhoneCallContent");
+    EXPECT_EQ(content->property("currentKey").toString(), phone);
+    // The audio test tab, then a terminal bound: the call-in page, no tabs;
+    // unbound: the tabs again, the call-in page kept.
+    QMetaObject::invokeMethod(content, "showTab", Q_ARG(QVariant, QStringLiteral("test")));
+    EXPECT_EQ(content->property("currentKey").toString(),
+              QStringLiteral("qrc:/VlQml/VlQml/Setting/Setting/Page_AudioSetting"));
+    VlMeetingStatus::getInstance()->setIsBindTerminal(true);
+    EXPECT_EQ(content->property("currentKey").toString(), phone);
+    EXPECT_FALSE(tabs->isVisible());
+    VlMeetingStatus::getInstance()->setIsBindTerminal(false);
+    EXPECT_TRUE(tabs->isVisible());
+    EXPECT_EQ(content->property("currentKey").toString(), phone);
     mgr->close();
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !mgr->showState(); }));
     // A window with content is not one.

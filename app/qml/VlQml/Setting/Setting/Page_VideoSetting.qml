@@ -73,15 +73,15 @@ SettingPage {
         }
 
         Row {
-            spacing: 20
+            spacing: 10
             Column {
                 spacing: 10
-                width: 260
+                width: 200
                 SettingLabel { text: page.lan("VL10262", "摄像头：") }
                 SettingComboBox {
                     id: cameraBox
                     objectName: "cameraBox"
-                    width: 260
+                    width: 200
                     model: impl.cameraList
                     onActivated: impl.onCameraActivated(index)
                 }
@@ -89,7 +89,7 @@ SettingPage {
                 SettingComboBox {
                     id: resolutionBox
                     objectName: "resolutionBox"
-                    width: 260
+                    width: 200
                     model: impl.resolutionList
                     onActivated: {
                         impl.onResolutionActivated(index)
@@ -101,7 +101,7 @@ SettingPage {
                     id: inputBox
                     objectName: "inputBox"
                     visible: impl.videoInputEnable
-                    width: 260
+                    width: 200
                     model: impl.videoInputList
                     onActivated: impl.onVideoInputDeviceActivated(index)
                 }
@@ -137,7 +137,7 @@ SettingPage {
                 }
                 Item {
                     objectName: "videoMoreContent"
-                    width: 260
+                    width: 200
                     clip: true
                     visible: impl.moreSetEnable
                     height: page.expanded ? moreColumn.implicitHeight : 0
@@ -149,7 +149,7 @@ SettingPage {
                         SettingComboBox {
                             id: codecBox
                             objectName: "codecBox"
-                            width: 260
+                            width: 200
                             model: impl.videoEncodeList
                             onActivated: impl.onVideoEncoderActivated(index)
                         }
@@ -159,7 +159,7 @@ SettingPage {
                         Slider {
                             id: framerateSlider
                             objectName: "framerateSlider"
-                            width: 260
+                            width: 200
                             minimumValue: impl.videoFramerateMin
                             maximumValue: impl.videoFramerateMax
                             stepSize: impl.videoFramerateStep
@@ -172,7 +172,7 @@ SettingPage {
                         Slider {
                             id: bitrateSlider
                             objectName: "bitrateSlider"
-                            width: 260
+                            width: 200
                             minimumValue: impl.videoBitrateMin
                             maximumValue: impl.videoBitrateMax
                             stepSize: impl.videoBitrateStep
