@@ -10,7 +10,9 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -489,12 +491,21 @@ TEST_F(MediaPagesTest, InAMeetingVolumesLoadApplyAtOnceAndResetRestores) {
 class BlockSink : public IAudioDataSink {
 public:
     long OnAudioData(BYTE* data, DWORD length, uintptr_t) override {
-        std::lock_guard<std::mutex> lock(m);
-        last.assign(data, data + length);
-        ++count;
+        {
+            std::lock_guard<std::mutex> lock(m);
+            last.assign(data, data + length);
+            ++count;
+        }
+        arrived.notify_all();
         return 0;
     }
+    // Waits (without running the event loop) until `n` blocks have arrived.
+    bool waitCount(int n) {
+        std::unique_lock<std::mutex> lock(m);
+        return arrived.wait_for(lock, std::chrono::milliseconds(testsupport::kRoadWaitMs), [&] { return count >= n; });
+    }
     std::mutex m;
+    std::condition_variable arrived;
     std::vector<BYTE> last;
     int count = 0;
 };
@@ -545,6 +556,27 @@ TEST_F(MediaPagesTest, MicrophoneBarFollowsTheToneAsTheEnergyFilterReckonsIt) {
         ASSERT_TRUE(testsupport::WaitUntil([&] { return audio.micTestVolumeValue() == expected; })) << peak;
     }
     dev->RemoveDataSink(&sink);
+}
+
+// Blocks captured while the UI thread is busy leave one level update, not one
+// per block, waiting for it.
+TEST_F(MediaPagesTest, MicrophoneBlocksLeaveAtMostOneLevelUpdatePending) {
+    devices(1, 1, 1);
+    AudioSettingImpl audio;
+    ASSERT_TRUE(audio.load());
+    BlockSink sink;
+    container.GetAudioDevice()->AddDataSink(&sink, 0);
+    QCoreApplication::processEvents();
+    QSignalSpy updates(&audio, &AudioSettingImpl::micTestVolumeValueChanged);
+    const int seen = [&] {
+        std::lock_guard<std::mutex> lock(sink.m);
+        return sink.count;
+    }();
+    clock.Advance(10 * medley::kMicrophoneBlockMs);
+    ASSERT_TRUE(sink.waitCount(seen + 10));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(1, updates.count());
+    container.GetAudioDevice()->RemoveDataSink(&sink);
 }
 
 TEST_F(MediaPagesTest, SpeakerTestPlaysTheSoundFollowsTheSpeakerAndStopsAtTheEnd) {
