@@ -482,7 +482,7 @@ AudioSettingImpl::AudioSettingImpl(QObject* parent)
       m_speakerModel(new DevInfoModel(this)) {
     R7::R7BizService* service = R7::R7BizService::getInstance();
     m_connections << connect(service, &R7::R7BizService::signal_r7joinMeeting, [this](bool, uint64_t) { load(); });
-    if (CMeetingManager* manager = VelmoraApp::meetingManager())
+    if (CMeetingManager* manager = SettingsEnv::meetingManager())
         m_connections << connect(manager, &CMeetingManager::sgl_r7Exit, [this] { load(); });
     m_connections << connect(
         service, &R7::R7BizService::signal_testR7deviceAudio,

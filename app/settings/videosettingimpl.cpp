@@ -285,7 +285,7 @@ void VideoSettingImplPrivate::overlayStep() {
     if ((av.ShowAllVideoInfo == 1) == q->m_showVideoInfo) return;
     av.ShowAllVideoInfo = q->m_showVideoInfo ? 1 : 0;
     cfg->WriteAVParam(av);
-    if (CMeetingManager* manager = VelmoraApp::meetingManager()) {
+    if (CMeetingManager* manager = SettingsEnv::meetingManager()) {
         const BOOL show = q->m_showVideoInfo ? TRUE : FALSE;
         if (CMultiVideoUI* main = manager->getMainVideoUi()) main->SetShowAllVideoInfo(show);
         for (CMultiVideoUI* extra : manager->getExtraScreenVideoUis())
@@ -326,7 +326,7 @@ bool VideoSettingImplPrivate::desktopSave() {
     cfg->ReadAVParam(av);
     IConfMainAction* action = nullptr;
     if (inMeeting()) {
-        if (CMeetingManager* manager = VelmoraApp::meetingManager()) {
+        if (CMeetingManager* manager = SettingsEnv::meetingManager()) {
             MeetingUI* ui = manager->getMeetingUi();
             VLPushButton* camera = ui ? ui->getCameraBtn() : nullptr;
             if (camera && camera->qssState() == 2) action = manager->getConfMainAction();
@@ -364,7 +364,7 @@ bool VideoSettingImplPrivate::brambleSave() {
 VideoSettingImpl::VideoSettingImpl(QObject* parent) : QObject(parent), d(new VideoSettingImplPrivate(this)) {
     m_connections << connect(R7::R7BizService::getInstance(), &R7::R7BizService::signal_r7joinMeeting, this,
                              &VideoSettingImpl::slotReload);
-    if (CMeetingManager* manager = VelmoraApp::meetingManager())
+    if (CMeetingManager* manager = SettingsEnv::meetingManager())
         m_connections << connect(manager, &CMeetingManager::sgl_r7Exit, this, &VideoSettingImpl::slotReload);
     connect(d->preview, &VlVideoPreviewImpl::randerWidthChanged, this, [this] { d->updateViewSize(); });
     connect(d->preview, &VlVideoPreviewImpl::randerHeightChanged, this, [this] { d->updateViewSize(); });
