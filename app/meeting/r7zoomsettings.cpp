@@ -1,33 +1,23 @@
 #include "meeting/r7zoomsettings.h"
 
-#include <QSettings>
+#include "settings/r7zoomdemo.h"
 
+// The values are the camera settings page's (R7ZoomDemo): one store, one
+// scaling formula.
 namespace R7ZoomSettings {
 
-namespace {
-const char kPicture[] = "picGeometry";
-const char kResolution[] = "resolution";
-const QRect kDefaultPicture(0, 0, kPreviewWidth, kPreviewHeight);
-}  // namespace
+QRect pictureRect() { return R7ZoomDemo::storedRect(); }
 
-QRect pictureRect() {
-    const QRect r = QSettings().value(QLatin1String(kPicture), kDefaultPicture).toRect();
-    return r.isValid() ? r : kDefaultPicture;
-}
+QString resolution() { return R7ZoomDemo::storedResolution(); }
 
-QString resolution() { return QSettings().value(QLatin1String(kResolution), QStringLiteral("1280*720")).toString(); }
-
-void reset() {
-    QSettings settings;
-    settings.setValue(QLatin1String(kPicture), kDefaultPicture);
-    settings.setValue(QLatin1String(kResolution), QStringLiteral("1280*720"));
-}
+void reset() { R7ZoomDemo::resetZoomSetting(); }
 
 Zoom zoomFor(const QRect& picture) {
     const int width = picture.width() >= 1 && picture.width() <= kPreviewWidth ? picture.width() : kPreviewWidth;
     const int x = qBound(0, picture.x(), kPreviewWidth);
     const int y = qBound(0, picture.y(), kPreviewHeight);
-    return {kPreviewWidth * 100 / width, x * 10000 / kPreviewWidth, y * 10000 / kPreviewHeight};
+    return {R7ZoomDemo::scalingOf(kPreviewWidth, width), R7ZoomDemo::permyriad(x, kPreviewWidth),
+            R7ZoomDemo::permyriad(y, kPreviewHeight)};
 }
 
 }  // namespace R7ZoomSettings

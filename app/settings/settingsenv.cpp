@@ -4,13 +4,20 @@
 
 namespace {
 IConfDataContainer* g_container = nullptr;
-}
+CMeetingManager* g_manager = nullptr;
+}  // namespace
 
 IConfDataContainer* SettingsEnv::container() {
     return g_container != nullptr ? g_container : VelmoraApp::dataContainer();
 }
 
 void SettingsEnv::setContainer(IConfDataContainer* container) { g_container = container; }
+
+CMeetingManager* SettingsEnv::meetingManager() {
+    return g_manager != nullptr ? g_manager : VelmoraApp::meetingManager();
+}
+
+void SettingsEnv::setMeetingManager(CMeetingManager* manager) { g_manager = manager; }
 
 QString SettingsEnv::localPath(const QUrl& url) { return url.isLocalFile() ? url.toLocalFile() : QString(); }
 

@@ -1,6 +1,7 @@
 // SettingsEnv: what the settings objects take from the application: the
 // conference data container (configuration, user right, local user, message
-// writer, screen-share host). Tests put their own in place.
+// writer, screen-share host) and the meeting controller. Tests put their own
+// in place.
 //
 // Thread: the UI thread.
 #pragma once
@@ -9,6 +10,7 @@
 #include <QUrl>
 
 class IConfDataContainer;
+class CMeetingManager;
 
 class SettingsEnv {
 public:
@@ -16,6 +18,11 @@ public:
     static IConfDataContainer* container();
     // Null restores the application's own.
     static void setContainer(IConfDataContainer* container);
+    // The override, else the application's meeting controller (null
+    // without one).
+    static CMeetingManager* meetingManager();
+    // Null restores the application's own.
+    static void setMeetingManager(CMeetingManager* manager);
 
     // A folder dialog's answer as a local path (empty for anything but a
     // local file URL), and a local path as the URL a folder dialog starts in.

@@ -1,5 +1,6 @@
 #include "settings/vlvideoprovider.h"
 
+#include <QDebug>
 #include <QMutexLocker>
 
 VlVideoProvider::VlVideoProvider(ImageType type, Flags flags) : QQuickImageProvider(type, flags) {}
@@ -18,6 +19,7 @@ QImage VlVideoProvider::image() const {
 
 QImage VlVideoProvider::requestImage(const QString&, QSize* size, const QSize&) {
     const QImage copy = image();
+    if (copy.isNull()) qDebug() << "requestImage m_img.isNull";
     if (size) *size = copy.size();
     return copy;
 }

@@ -3,9 +3,13 @@
 // and a show before the engine exists does not keep the window from loading.
 #include <QGuiApplication>
 #include <QMetaObject>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QWindow>
 
+#include "../support/eventwait.h"
 #include "home/vlaudiotestmgr.h"
+#include "home/vlmeetingstatus.h"
 #include "qmlfixture.h"
 #include "settings/vlsystemsettingmgr.h"
 #include "shell/vlaboutwinmgr.h"
@@ -101,23 +105,63 @@ TEST_F(QuickWindowTest, ClosedFromItsTitleBarTheWindowOpensAgainOnTheNextShow) {
     EXPECT_EQ(engine->rootObjects().size(), roots);
 }
 
-// A window whose content is not built yet (the audio test that every join
-// used to open) is loaded but never shown: no empty window.
-TEST_F(QuickWindowTest, AWindowWithoutContentStaysClosed) {
+// The audio test that every join opens shows its content, the call-in and
+// audio test tabs, and is no placeholder.
+TEST_F(QuickWindowTest, TheAudioTestWindowShowsItsContent) {
     makeEngine();
-    VlQuickWinMgr* managers[] = {VlAudioTestMgr::getInstance()};
-    for (VlQuickWinMgr* mgr : managers) {
-        ASSERT_NE(mgr, nullptr);
-        QSignalSpy shown(mgr, &VlQuickWinMgr::signalShow);
-        QSignalSpy activated(mgr, &VlQuickWinMgr::signalActive);
-        mgr->show();
-        mgr->show();
-        EXPECT_TRUE(mgr->isCreated());
-        EXPECT_TRUE(mgr->isPlaceholder());
-        EXPECT_EQ(shown.count() + activated.count(), 0);
-        EXPECT_FALSE(mgr->showState());
+    VlAudioTestMgr* mgr = VlAudioTestMgr::getInstance();
+    ASSERT_NE(mgr, nullptr);
+    QSignalSpy shown(mgr, &VlQuickWinMgr::signalShow);
+    mgr->show();
+    EXPECT_TRUE(mgr->isCreated());
+    EXPECT_FALSE(mgr->isPlaceholder());
+    EXPECT_EQ(shown.count(), 1);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return mgr->showState(); }));
+    // The content is an item of the window's item tree.
+    const auto holds = [](QQuickItem* root, const QString& name) {
+        QList<QQuickItem*> todo{root};
+        while (!todo.isEmpty()) {
+            QQuickItem* item = todo.takeFirst();
+            if (item->objectName() == name) return true;
+            todo << item->childItems();
+        }
+        return false;
+    };
+    QQuickWindow* win = nullptr;
+    for (QWindow* w : QGuiApplication::topLevelWindows()) {
+        auto* quick = qobject_cast<QQuickWindow*>(w);
+        if (quick && holds(quick->contentItem(), QStringLiteral("MeetingAudioContainer"))) win = quick;
     }
-    for (QWindow* w : QGuiApplication::topLevelWindows()) EXPECT_FALSE(w->isVisible()) << w->title().toStdString();
+    ASSERT_NE(win, nullptr);
+    EXPECT_TRUE(win->isVisible());
+    QQuickItem* content = nullptr;
+    QQuickItem* tabs = nullptr;
+    {
+        QList<QQuickItem*> todo{win->contentItem()};
+        while (!todo.isEmpty()) {
+            QQuickItem* item = todo.takeFirst();
+            if (item->objectName() == QLatin1String("MeetingAudioContainer")) content = item;
+            if (item->objectName() == QLatin1String("meetingAudioTabBar")) tabs = item;
+            todo << item->childItems();
+        }
+    }
+    ASSERT_NE(content, nullptr);
+    ASSERT_NE(tabs, nullptr);
+    const QString phone = QStringLiteral("qrc:/VlQml/VlQml/Setting/Setting/PhoneCallContent");
+    EXPECT_EQ(content->property("currentKey").toString(), phone);
+    // The audio test tab, then a terminal bound: the call-in page, no tabs;
+    // unbound: the tabs again, the call-in page kept.
+    QMetaObject::invokeMethod(content, "showTab", Q_ARG(QVariant, QStringLiteral("test")));
+    EXPECT_EQ(content->property("currentKey").toString(),
+              QStringLiteral("qrc:/VlQml/VlQml/Setting/Setting/Page_AudioSetting"));
+    VlMeetingStatus::getInstance()->setIsBindTerminal(true);
+    EXPECT_EQ(content->property("currentKey").toString(), phone);
+    EXPECT_FALSE(tabs->isVisible());
+    VlMeetingStatus::getInstance()->setIsBindTerminal(false);
+    EXPECT_TRUE(tabs->isVisible());
+    EXPECT_EQ(content->property("currentKey").toString(), phone);
+    mgr->close();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !mgr->showState(); }));
     // A window with content is not one.
     for (VlQuickWinMgr* mgr : {static_cast<VlQuickWinMgr*>(VlAboutWinMgr::getInstance()),
                                static_cast<VlQuickWinMgr*>(VlSystemSettingMgr::getInstance())}) {

@@ -364,4 +364,77 @@ TEST_F(SettingsWindowTest, RealWindowTypedKeysReachIt) {
     EXPECT_EQ(before, ConfigMgr::getInstance()->shareConfig()->hideVelmoraWin()) << "shared now: not hidden";
 }
 
+// The audio container: binding the meeting audio to a terminal hides the tabs
+// and shows the call-in page; unbinding shows the tabs and keeps it; the
+// window's buttons follow the page (OK only on the call-in page).
+TEST_F(SettingsWindowTest, AudioContainerFollowsTheBoundTerminalAndSetsTheButtons) {
+    VlMeetingStatus* status = VlMeetingStatus::getInstance();
+    status->setIsBindTerminal(false);
+    QObject* content = open("Page_AudioSettingContainer", "Page_AudioSetting");
+    ASSERT_NE(nullptr, content);
+    QObject* container = pageOnView(content);
+    QObject* audioStack = container->property("stack").value<QObject*>();
+    auto subKey = [&] {
+        QObject* sub = audioStack->property("currentItem").value<QObject*>();
+        return sub ? sub->property("pageKey").toString() : QString();
+    };
+    ASSERT_TRUE(waitFor([&] { return subKey() == "Page_AudioSetting"; }));
+    EXPECT_TRUE(content->property("cancelVisible").toBool());
+    QObject* tabs = find(container, "audioTabBar");
+    ASSERT_NE(nullptr, tabs);
+    EXPECT_TRUE(tabs->property("visible").toBool());
+
+    status->setIsBindTerminal(true);
+    ASSERT_TRUE(waitFor([&] { return subKey() == "PhoneCallContent"; }));
+    EXPECT_FALSE(tabs->property("visible").toBool());
+    EXPECT_TRUE(content->property("okVisible").toBool());
+    EXPECT_FALSE(content->property("cancelVisible").toBool());
+
+    status->setIsBindTerminal(false);
+    EXPECT_TRUE(tabs->property("visible").toBool());
+    EXPECT_EQ("PhoneCallContent", subKey());
+    closeAndWait();
+}
+
+// The audio page in the window: its controls come from the audio object.
+TEST_F(SettingsWindowTest, AudioPageShowsTheObjectsValues) {
+    QObject* content = open("Page_AudioSettingContainer", "Page_AudioSetting");
+    ASSERT_NE(nullptr, content);
+    QObject* container = pageOnView(content);
+    QObject* audioStack = container->property("stack").value<QObject*>();
+    QObject* page = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        page = audioStack->property("currentItem").value<QObject*>();
+        return page && page->property("pageKey").toString() == "Page_AudioSetting" && page->property("loaded").toBool();
+    }));
+    QObject* impl = page->property("impl").value<QObject*>();
+    ASSERT_NE(nullptr, impl);
+    QObject* more = find(page, "moreItem");
+    ASSERT_NE(nullptr, more);
+    EXPECT_TRUE(more->property("visible").toBool());
+    QMetaObject::invokeMethod(impl, "setAec", Q_ARG(bool, false));
+    EXPECT_FALSE(find(page, "aecBox")->property("checked").toBool());
+    QMetaObject::invokeMethod(impl, "setAec", Q_ARG(bool, true));
+    EXPECT_TRUE(find(page, "aecBox")->property("checked").toBool());
+    impl->setProperty("moreSetEnable", false);
+    EXPECT_FALSE(more->property("visible").toBool());
+    closeAndWait();
+}
+
+// The video page in the window: the preview area shows outside a Bramble
+// meeting, the zoom rectangle in one.
+TEST_F(SettingsWindowTest, VideoPageShowsThePreviewOrTheZoom) {
+    QObject* content = open("Page_VideoSetting", "PhoneCallContent");
+    ASSERT_NE(nullptr, content);
+    QObject* page = pageOnView(content);
+    ASSERT_NE(nullptr, find(page, "previewArea"));
+    EXPECT_TRUE(find(page, "previewArea")->property("visible").toBool());
+    EXPECT_FALSE(find(page, "zoomCom")->property("visible").toBool());
+    QObject* impl = page->property("impl").value<QObject*>();
+    impl->setProperty("r7ZoomEnable", true);
+    EXPECT_FALSE(find(page, "previewArea")->property("visible").toBool());
+    EXPECT_TRUE(find(page, "zoomCom")->property("visible").toBool());
+    closeAndWait();
+}
+
 }  // namespace

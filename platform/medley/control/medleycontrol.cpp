@@ -10,6 +10,9 @@ std::atomic<int> g_cameras{1};
 std::atomic<int> g_microphones{1};
 std::atomic<int> g_speakers{1};
 std::atomic<bool> g_camerasAvailable{true};
+std::atomic<int> g_inputs[kMaxDevices];
+std::atomic<bool> g_inputsSet[kMaxDevices];
+std::atomic<int> g_amplitude{8000};
 
 int Clamp(int count) { return std::max(0, std::min(count, kMaxDevices)); }
 
@@ -24,7 +27,23 @@ int SpeakerCount() { return g_speakers; }
 void SetCamerasAvailable(bool available) { g_camerasAvailable = available; }
 bool CamerasAvailable() { return g_camerasAvailable; }
 
+void SetCameraInputs(int camera, int inputs) {
+    if (camera < 0 || camera >= kMaxDevices) return;
+    g_inputs[camera] = Clamp(inputs);
+    g_inputsSet[camera] = true;
+}
+
+int CameraInputs(int camera) {
+    if (camera < 0 || camera >= kMaxDevices) return 0;
+    return g_inputsSet[camera] ? g_inputs[camera].load() : 1;
+}
+
+void SetMicrophoneAmplitude(int peak) { g_amplitude = std::max(0, std::min(peak, 32767)); }
+int MicrophoneAmplitude() { return g_amplitude; }
+
 void ResetDevices() {
+    for (auto& set : g_inputsSet) set = false;
+    g_amplitude = 8000;
     g_cameras = 1;
     g_microphones = 1;
     g_speakers = 1;

@@ -1,6 +1,11 @@
 #include "audiodevice.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <string>
+#include <vector>
+
+#include "soundport/soundclock.h"
 
 namespace medley {
 
@@ -16,6 +21,8 @@ std::u16string Numbered(const char16_t* base, int index) {
 
 CAudioDevice::CAudioDevice(IUnknown* outer, IUnknown* host)
     : CMedleyComponent(u"AudioDevice", outer, host), m_captureCount(MicrophoneCount()), m_playCount(SpeakerCount()) {}
+
+CAudioDevice::~CAudioDevice() { StopTone(); }
 
 HRESULT CAudioDevice::NonDelegatingQueryInterface(REFIID iid, void** out) {
     if (out && iid == IID_IAudioDevice) return GetInterface(static_cast<IAudioDevice*>(this), out);
@@ -43,11 +50,13 @@ HRESULT CAudioDevice::OpenCaptureDev(int index) {
     Log("OpenCaptureDev(%d)", index);
     if (index < 0 || index >= m_captureCount) return E_INVALIDARG;
     m_capture = index;
+    StartTone();
     return S_OK;
 }
 
 HRESULT CAudioDevice::CloseCaptureDev() {
     Log("CloseCaptureDev()");
+    StopTone();
     m_capture = -1;
     return S_OK;
 }
@@ -85,8 +94,14 @@ HRESULT CAudioDevice::ClosePlayStream(DWORD stream) {
     return m_streams.erase(stream) ? S_OK : E_INVALIDARG;
 }
 
-HRESULT CAudioDevice::SetCaptureVolume(DWORD volume) { return LogOk("SetCaptureVolume(%u)", volume); }
-HRESULT CAudioDevice::SetPlayVolume(DWORD volume) { return LogOk("SetPlayVolume(%u)", volume); }
+HRESULT CAudioDevice::SetCaptureVolume(DWORD volume) {
+    if (volume <= 100) m_captureVolume = static_cast<int>(volume);
+    return LogOk("SetCaptureVolume(%u)", volume);
+}
+HRESULT CAudioDevice::SetPlayVolume(DWORD volume) {
+    if (volume <= 100) m_playVolume = static_cast<int>(volume);
+    return LogOk("SetPlayVolume(%u)", volume);
+}
 HRESULT CAudioDevice::SetOption1(DWORD value) { return LogOk("SetOption1(%u)", value); }
 HRESULT CAudioDevice::SetOption2(DWORD value) { return LogOk("SetOption2(%u)", value); }
 HRESULT CAudioDevice::SetAudioInput(DWORD input) { return LogOk("SetAudioInput(%u)", input); }
@@ -98,11 +113,13 @@ HRESULT CAudioDevice::OpenDevices(int captureIndex, int playIndex) {
         return E_INVALIDARG;
     m_capture = captureIndex;
     m_play = playIndex;
+    StartTone();
     return S_OK;
 }
 
 HRESULT CAudioDevice::CloseAllDevices() {
     Log("CloseAllDevices()");
+    StopTone();
     m_capture = -1;
     m_play = -1;
     return S_OK;
@@ -123,12 +140,96 @@ HRESULT CAudioDevice::GetWaveFormat(WAVEFORMATEX* format) {
 HRESULT CAudioDevice::AddDataSink(IAudioDataSink* sink, uintptr_t) {
     Log("AddDataSink()");
     if (!sink) return E_POINTER;
+    std::lock_guard<std::mutex> lock(m_sinkLock);
     m_sinks.insert(sink);
     return S_OK;
 }
 
 HRESULT CAudioDevice::RemoveDataSink(IAudioDataSink* sink) {
     Log("RemoveDataSink()");
+    // Taken while a block is being handed out: no call of the sink follows.
+    std::lock_guard<std::mutex> lock(m_sinkLock);
     return m_sinks.erase(sink) ? S_OK : S_FALSE;
+}
+
+HRESULT CAudioDevice::GetCaptureLevel(int* level, int* max, int* min) {
+    if (!level || !max || !min) return E_POINTER;
+    *level = m_capture >= 0 ? m_level.load() : 0;
+    *max = 100;
+    *min = 0;
+    return S_OK;
+}
+
+HRESULT CAudioDevice::GetCaptureVolume(int* volume, int* max, int* min) {
+    if (!volume || !max || !min) return E_POINTER;
+    *volume = m_captureVolume;
+    *max = 100;
+    *min = 0;
+    return S_OK;
+}
+
+HRESULT CAudioDevice::GetPlayVolume(int* volume, int* max, int* min) {
+    if (!volume || !max || !min) return E_POINTER;
+    *volume = m_playVolume;
+    *max = 100;
+    *min = 0;
+    return S_OK;
+}
+
+HRESULT CAudioDevice::StopDevices() {
+    Log("StopDevices()");
+    StopTone();
+    m_capture = -1;
+    m_play = -1;
+    return S_OK;
+}
+
+int CAudioDevice::LevelOf(double mean) {
+    if (mean <= 0) return 0;
+    const int db = static_cast<int>(20.0 * std::log10(mean / 32768.0) + 96.0);
+    const int level = (db - 40) * 100 / 56;
+    return level < 0 ? 0 : level > 100 ? 100 : level;
+}
+
+void CAudioDevice::StartTone() {
+    StopTone();
+    m_toneStop = false;
+    m_toneClock = soundport::Clock();
+    m_tone = std::thread(&CAudioDevice::RunTone, this);
+}
+
+void CAudioDevice::StopTone() {
+    m_toneStop = true;
+    if (m_tone.joinable()) {
+        m_toneClock->Wake();
+        m_tone.join();
+    }
+    m_level = 0;
+}
+
+void CAudioDevice::RunTone() {
+    ISoundClock* clock = m_toneClock;
+    std::vector<BYTE> block(kMicrophoneBlockBytes);
+    const size_t samples = block.size() / 2;
+    // Whole periods per block: every block holds the same samples.
+    const double step = 2.0 * M_PI * kMicrophoneToneHz / kMicrophoneRate;
+    int64_t due = clock->NowMs();
+    while (!m_toneStop) {
+        const int peak = MicrophoneAmplitude();
+        uint64_t sum = 0;
+        for (size_t i = 0; i < samples; ++i) {
+            const auto s = static_cast<int16_t>(std::lround(peak * std::sin(step * static_cast<double>(i))));
+            sum += static_cast<uint64_t>(std::abs(static_cast<int>(s)));
+            block[2 * i] = static_cast<BYTE>(static_cast<uint16_t>(s));
+            block[2 * i + 1] = static_cast<BYTE>(static_cast<uint16_t>(s) >> 8);
+        }
+        m_level = LevelOf(static_cast<double>(sum) / static_cast<double>(samples));
+        {
+            std::lock_guard<std::mutex> lock(m_sinkLock);
+            for (IAudioDataSink* sink : m_sinks) sink->OnAudioData(block.data(), static_cast<DWORD>(block.size()), 0);
+        }
+        due += kMicrophoneBlockMs;
+        clock->WaitUntil(due, m_toneStop);
+    }
 }
 }  // namespace medley

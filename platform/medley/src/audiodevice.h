@@ -1,18 +1,26 @@
 // Stand-in audio device: lists medley::MicrophoneCount() microphones and
 // medley::SpeakerCount() speakers ("Test Microphone 1", "Test Speaker 1", ...)
-// and records what it is asked to open and set.
+// and records what it is asked to open and set. While a capture device is
+// open, a thread of its own feeds the data sinks the microphone tone of
+// medley/medleycontrol.h and keeps the capture level of the last block.
 #pragma once
 
+#include <atomic>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "medley/mediainterfaces.h"
 #include "medleycomponent.h"
+
+class ISoundClock;
 
 namespace medley {
 
 class CAudioDevice : public IAudioDevice, public CMedleyComponent {
 public:
     CAudioDevice(IUnknown* outer, IUnknown* host);
+    ~CAudioDevice() override;
     MEDLEY_DECLARE_IUNKNOWN
     HRESULT NonDelegatingQueryInterface(REFIID iid, void** out) override;
 
@@ -44,15 +52,33 @@ public:
     HRESULT GetWaveFormat(WAVEFORMATEX* format) override;
     HRESULT AddDataSink(IAudioDataSink* sink, uintptr_t userData) override;
     HRESULT RemoveDataSink(IAudioDataSink* sink) override;
+    HRESULT GetCaptureLevel(int* level, int* max, int* min) override;
+    HRESULT GetCaptureVolume(int* volume, int* max, int* min) override;
+    HRESULT GetPlayVolume(int* volume, int* max, int* min) override;
+    HRESULT StopDevices() override;
+
+    // The level (0..100) of a mean sample magnitude, as the conference core's
+    // energy filter reckons it.
+    static int LevelOf(double mean);
 
 private:
+    void StartTone();
+    void StopTone();
+    void RunTone();
     const int m_captureCount;
     const int m_playCount;
     int m_capture = -1;
     int m_play = -1;
     DWORD m_nextStream = 2;
     std::set<DWORD> m_streams;
+    std::mutex m_sinkLock;  // m_sinks, between the owner and the tone thread
     std::set<IAudioDataSink*> m_sinks;
+    std::atomic<int> m_level{0};
+    int m_captureVolume = 50;
+    int m_playVolume = 50;
+    std::atomic<bool> m_toneStop{false};
+    ISoundClock* m_toneClock = nullptr;
+    std::thread m_tone;
 };
 
 }  // namespace medley

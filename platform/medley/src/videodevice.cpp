@@ -78,7 +78,11 @@ void CVideoDevice::RunPattern(Video_CapEnc_Param param) {
 int CVideoDevice::GetCaptureDevCount() { return m_count; }
 
 bool CVideoDevice::ValidParam(const Video_CapEnc_Param* param) const {
-    return param && static_cast<int>(param->CaptureIndex) < m_count && param->Width > 0 && param->Height > 0;
+    if (!param || static_cast<int>(param->CaptureIndex) >= m_count || param->Width == 0 || param->Height == 0)
+        return false;
+    // A camera with inputs captures from one of them.
+    const int inputs = CameraInputs(static_cast<int>(param->CaptureIndex));
+    return inputs == 0 || static_cast<int>(param->VideoInput) < inputs;
 }
 
 HRESULT CVideoDevice::StartCapture(const Video_CapEnc_Param* param) {
@@ -111,7 +115,9 @@ HRESULT CVideoDevice::ChangeCaptureParam(const Video_CapEnc_Param* param) {
     return S_OK;
 }
 
-int CVideoDevice::GetSubDevCount(int captureIndex) { return captureIndex >= 0 && captureIndex < m_count ? 1 : 0; }
+int CVideoDevice::GetSubDevCount(int captureIndex) {
+    return captureIndex >= 0 && captureIndex < m_count ? CameraInputs(captureIndex) : 0;
+}
 
 HRESULT CVideoDevice::SetOverlay(int kind, const char16_t* text, DWORD color, DWORD size, DWORD reserved, int hAnchor,
                                  int vAnchor) {

@@ -6,6 +6,7 @@
 
 #include "medley/videocapencparam.h"
 #include "nexel32/grainnotify.h"
+#include "platform/waveformat.h"
 #include "platform/wintypes.h"
 
 struct ISessionManager2;
@@ -78,19 +79,7 @@ constexpr int VIDEO_OVERLAY_CLOCK = 1;
 
 constexpr DWORD AV_DEVICE_NAME_CHARS = 260;
 
-// Wave format of PCM audio (WAVEFORMATEX, native layout).
-#pragma pack(push, 1)
-struct WAVEFORMATEX {
-    WORD wFormatTag;
-    WORD nChannels;
-    DWORD nSamplesPerSec;
-    DWORD nAvgBytesPerSec;
-    WORD nBlockAlign;
-    WORD wBitsPerSample;
-    WORD cbSize;
-};
-#pragma pack(pop)
-constexpr WORD WAVE_FORMAT_PCM = 1;
+// The wave format (WAVEFORMATEX) is platform/waveformat.h's.
 
 // Receives the blocks of 16-bit PCM that the audio device captures; called on
 // the device's own thread.
@@ -144,6 +133,24 @@ struct IAudioDevice : public IUnknown {
     // The sink receives every captured block with the user word.
     virtual HRESULT AddDataSink(IAudioDataSink* sink, uintptr_t userData) = 0;
     virtual HRESULT RemoveDataSink(IAudioDataSink* sink) = 0;
+    // The current capture level and its range; the values stay as the caller
+    // set them when the device has none.
+    virtual HRESULT GetCaptureLevel(int* level, int* max, int* min) {
+        (void)level, (void)max, (void)min;
+        return E_NOTIMPL;
+    }
+    // The capture and playback volumes and their ranges, left as set by the
+    // caller when unknown.
+    virtual HRESULT GetCaptureVolume(int* volume, int* max, int* min) {
+        (void)volume, (void)max, (void)min;
+        return E_NOTIMPL;
+    }
+    virtual HRESULT GetPlayVolume(int* volume, int* max, int* min) {
+        (void)volume, (void)max, (void)min;
+        return E_NOTIMPL;
+    }
+    // Stops capture and playback (CloseAllDevices by default).
+    virtual HRESULT StopDevices() { return CloseAllDevices(); }
 
 protected:
     ~IAudioDevice() = default;

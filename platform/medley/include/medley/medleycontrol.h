@@ -37,7 +37,21 @@ int SpeakerCount();
 // and refuse to capture. Applies at once.
 void SetCamerasAvailable(bool available);
 bool CamerasAvailable();
-// Back to one of each, cameras available.
+// Video inputs of one camera (0..kMaxDevices, 1 unless set): what the video
+// devices list and accept as a capture's input. Applies at once.
+void SetCameraInputs(int camera, int inputs);
+int CameraInputs(int camera);
+// The stand-in microphone: while a capture device is open it feeds its data
+// sinks a 400 Hz tone of this peak (0..32767, 8000 unless set) as 16 kHz
+// mono 16-bit blocks of 20 ms, timed by soundport's clock. Applies at once.
+void SetMicrophoneAmplitude(int peak);
+int MicrophoneAmplitude();
+constexpr unsigned kMicrophoneRate = 16000;
+constexpr unsigned kMicrophoneBlockMs = 20;
+constexpr unsigned kMicrophoneBlockBytes = kMicrophoneRate / 1000 * kMicrophoneBlockMs * 2;
+constexpr unsigned kMicrophoneToneHz = 400;
+// Back to one of each, one input per camera, the default tone, cameras
+// available.
 void ResetDevices();
 
 }  // namespace medley

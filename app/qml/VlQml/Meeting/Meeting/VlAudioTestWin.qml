@@ -1,5 +1,5 @@
-// Window of O_AudioTestMgr: a titled window that follows its manager until the
-// window's own content is built.
+// Window of O_AudioTestMgr: the in-meeting audio window, the call-in numbers
+// and the audio test (MeetingAudioContainer), placed where the manager says.
 import QtQuick 2.15
 import QtQuick.Window 2.15
 import Controls 1.0
@@ -7,12 +7,9 @@ import Globle 1.0
 
 VlWindow {
     id: win
-    // No content yet: the manager keeps the window closed.
-    readonly property bool placeholder: true
-
-    width: 480 + GlobalStyle.gDropShadowSize * 2
-    height: 320 + GlobalStyle.gDropShadowSize * 2
-    title: O_VlLan.lanValue(O_VlLan.curLanIndex, "VL10522", "Velmora")
+    width: 490 + GlobalStyle.gDropShadowSize * 2
+    height: 520 + GlobalStyle.gDropShadowSize * 2
+    title: O_VlLan.lanValue(O_VlLan.curLanIndex, "VL10333", "测试音频")
     titleBar: null
 
     Component {
@@ -21,7 +18,15 @@ VlWindow {
     }
     Component {
         id: comContent
-        VlContent {}
+        Loader {
+            id: audioLoader
+            objectName: "meetingAudioLoader"
+            source: "qrc:/VlQml/VlQml/Setting/Setting/MeetingAudioContainer.qml"
+            Connections {
+                target: audioLoader.item
+                function onCloseRequested() { win.preClose() }
+            }
+        }
     }
 
     Connections {
@@ -29,8 +34,9 @@ VlWindow {
         function onSignalShow() {
             win.titleBar = comTitle
             win.content = comContent
-            win.x = O_vlScreen.priX + (O_vlScreen.priW - win.width) / 2
-            win.y = O_vlScreen.priY + (O_vlScreen.priH - win.height) / 2
+            var placed = O_AudioTestMgr.nX !== 0 || O_AudioTestMgr.nY !== 0
+            win.x = placed ? O_AudioTestMgr.nX : O_vlScreen.priX + (O_vlScreen.priW - win.width) / 2
+            win.y = placed ? O_AudioTestMgr.nY : O_vlScreen.priY + (O_vlScreen.priH - win.height) / 2
             win.visible = true
             win.preShow()
         }
