@@ -24,6 +24,10 @@
 #include <QWebEngineCookieStore>
 #include <QtQml>
 #include <QtWebEngine/QQuickWebEngineProfile>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app_texts/shelltestenv.h"
 #include "config/confconfig.h"
@@ -62,6 +66,13 @@ const QString kFailed = QString::fromUtf8("会议同步到日历失败");
 const QString kSynced = QString::fromUtf8("同步成功");
 
 oauthpeer::OAuthPeer* s_oauth = nullptr;
+// What the provider's event hook was told (provider, body), as peer_oauth logs it.
+std::mutex s_toldLock;
+std::vector<std::pair<std::string, std::string>> s_told;
+std::pair<std::string, std::string> LastTold() {
+    std::lock_guard<std::mutex> guard(s_toldLock);
+    return s_told.empty() ? std::pair<std::string, std::string>() : s_told.back();
+}
 
 // The calendar services as the data files would give them, at the provider.
 class ServicesConfig : public CConfConfig {
@@ -244,6 +255,8 @@ TEST_F(CalendarBrowser, GoogleCreatesOneEventWithTheExactBody) {
     "summary": "Plan"
 }
 )");
+    // The provider's hook (peer_oauth's log) was told the same body.
+    EXPECT_EQ(LastTold(), std::make_pair(std::string("google"), bodies.back()));
     // The redirect never became a page, and no token reached the log.
     EXPECT_FALSE(WebView(content)->property("url").toUrl().toString().startsWith(
         QString::fromStdString(s_oauth->RedirectUri())));
@@ -459,7 +472,12 @@ int main(int argc, char** argv) {
     qmlRegisterType<MeetingInfo>("VlImpl", 1, 0, "MeetingInfo");
     qmlRegisterType<GoogleCalendarImpl>("VlImpl", 1, 0, "GoogleCalendarImpl");
     qmlRegisterType<OutlookCalendarImpl>("VlImpl", 1, 0, "OutlookCalendarImpl");
-    s_oauth = new oauthpeer::OAuthPeer();
+    oauthpeer::OAuthPeerOptions options;
+    options.onEvent = [](const std::string& provider, const std::string& body) {
+        std::lock_guard<std::mutex> guard(s_toldLock);
+        s_told.emplace_back(provider, body);
+    };
+    s_oauth = new oauthpeer::OAuthPeer(options);
     std::string error;
     if (!s_oauth->Start(&error)) {
         std::fprintf(stderr, "%s\n", error.c_str());

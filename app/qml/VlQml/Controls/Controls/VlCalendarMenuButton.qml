@@ -30,7 +30,7 @@ C1.Button {
         VlMenuItem {
             objectName: "calendarLocal"
             visible: root.localShown
-            height: root.localShown ? implicitHeight : 0
+            height: root.localShown ? GlobalStyle.gMenuItemHeight : 0
             text: root.lan("VL00949", "默认日历")
             onTriggered: root.localChosen()
         }

@@ -10,7 +10,7 @@ import Globle 1.0
 import Styles 1.0 as Styles
 import VlImpl 1.0
 
-Item {
+VlContent {
     id: root
 
     property var window: null
