@@ -238,7 +238,9 @@ TEST_F(HomeListsTest, DetailAnswersEveryListedMeeting) {
         const HttpApiMeetingInfo info = done.at(0).at(1).value<VlMeetingDetail>().response.meetingInfo;
         EXPECT_EQ(info.roomName, QString::fromLatin1(c.name));
         EXPECT_EQ(info.isRepeat, c.repeats);
-        if (c.repeats) EXPECT_EQ(info.repeatRule.FormatFreq(), QStringLiteral("WEEKLY"));
+        if (c.repeats) {
+            EXPECT_EQ(info.repeatRule.FormatFreq(), QStringLiteral("WEEKLY"));
+        }
     }
 }
 
