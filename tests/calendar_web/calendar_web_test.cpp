@@ -22,6 +22,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QWebEngineCookieStore>
+#include <QWindow>
 #include <QtQml>
 #include <QtWebEngine/QQuickWebEngineProfile>
 #include <mutex>
@@ -422,6 +423,35 @@ TEST_F(CalendarBrowser, TheWindowDocumentOpensWithItsWebView) {
     ASSERT_TRUE(testsupport::WaitUntil([&] { return win->property("visible").toBool(); }, 10000));
     EXPECT_NE(win->findChild<QObject*>(QStringLiteral("calendarWebView")), nullptr)
         << warnings.join('\n').toStdString();
+}
+
+// A calendar window shown a second time (hidden, not destroyed, in between)
+// comes to the front and takes the keyboard, above the detail window it was
+// opened from; without a window manager nobody else raises it.
+TEST_F(CalendarBrowser, AWindowShownAgainComesToTheFront) {
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    qmltest::ExposeShell(m_engine.get(), {"qrc:/VlQml/VlQml/Calendar", "qrc:/VlQml"});
+    QQmlContext* root = m_engine->rootContext();
+    root->setContextProperty("O_GoogleCalendarWinMgr", VlGoogleCalendarWinMgr::getInstance());
+    root->setContextProperty("O_WebMgr", VlWebMgr::getInstance());
+    QQmlPropertyMap status;
+    status.insert(QStringLiteral("meetingType"), 0);
+    root->setContextProperty("O_vlMeetingStatus", &status);
+    m_engine->load(QUrl(QStringLiteral("qrc:/VlQml/VlQml/Calendar/Calendar/VlGoogleCalendarWin.qml")));
+    ASSERT_EQ(m_engine->rootObjects().size(), 1);
+    auto* win = qobject_cast<QWindow*>(m_engine->rootObjects().first());
+    ASSERT_NE(win, nullptr);
+    QWindow detail;
+    detail.resize(600, 500);
+    for (int round = 0; round < 2; ++round) {
+        detail.show();
+        detail.requestActivate();
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return detail.isActive(); }, 10000)) << "round " << round;
+        emit VlGoogleCalendarWinMgr::getInstance()->signalShow();
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return win->isActive(); }, 10000)) << "round " << round;
+        win->hide();
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return !win->isVisible(); }, 10000));
+    }
 }
 
 TEST(TwitterInviteWeb, ShowsTheConfiguredPageOnFirstShow) {
