@@ -22,8 +22,13 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QWebEngineCookieStore>
+#include <QWindow>
 #include <QtQml>
 #include <QtWebEngine/QQuickWebEngineProfile>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app_texts/shelltestenv.h"
 #include "config/confconfig.h"
@@ -62,6 +67,13 @@ const QString kFailed = QString::fromUtf8("会议同步到日历失败");
 const QString kSynced = QString::fromUtf8("同步成功");
 
 oauthpeer::OAuthPeer* s_oauth = nullptr;
+// What the provider's event hook was told (provider, body), as peer_oauth logs it.
+std::mutex s_toldLock;
+std::vector<std::pair<std::string, std::string>> s_told;
+std::pair<std::string, std::string> LastTold() {
+    std::lock_guard<std::mutex> guard(s_toldLock);
+    return s_told.empty() ? std::pair<std::string, std::string>() : s_told.back();
+}
 
 // The calendar services as the data files would give them, at the provider.
 class ServicesConfig : public CConfConfig {
@@ -244,6 +256,8 @@ TEST_F(CalendarBrowser, GoogleCreatesOneEventWithTheExactBody) {
     "summary": "Plan"
 }
 )");
+    // The provider's hook (peer_oauth's log) was told the same body.
+    EXPECT_EQ(LastTold(), std::make_pair(std::string("google"), bodies.back()));
     // The redirect never became a page, and no token reached the log.
     EXPECT_FALSE(WebView(content)->property("url").toUrl().toString().startsWith(
         QString::fromStdString(s_oauth->RedirectUri())));
@@ -411,6 +425,35 @@ TEST_F(CalendarBrowser, TheWindowDocumentOpensWithItsWebView) {
         << warnings.join('\n').toStdString();
 }
 
+// A calendar window shown a second time (hidden, not destroyed, in between)
+// comes to the front and takes the keyboard, above the detail window it was
+// opened from; without a window manager nobody else raises it.
+TEST_F(CalendarBrowser, AWindowShownAgainComesToTheFront) {
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    qmltest::ExposeShell(m_engine.get(), {"qrc:/VlQml/VlQml/Calendar", "qrc:/VlQml"});
+    QQmlContext* root = m_engine->rootContext();
+    root->setContextProperty("O_GoogleCalendarWinMgr", VlGoogleCalendarWinMgr::getInstance());
+    root->setContextProperty("O_WebMgr", VlWebMgr::getInstance());
+    QQmlPropertyMap status;
+    status.insert(QStringLiteral("meetingType"), 0);
+    root->setContextProperty("O_vlMeetingStatus", &status);
+    m_engine->load(QUrl(QStringLiteral("qrc:/VlQml/VlQml/Calendar/Calendar/VlGoogleCalendarWin.qml")));
+    ASSERT_EQ(m_engine->rootObjects().size(), 1);
+    auto* win = qobject_cast<QWindow*>(m_engine->rootObjects().first());
+    ASSERT_NE(win, nullptr);
+    QWindow detail;
+    detail.resize(600, 500);
+    for (int round = 0; round < 2; ++round) {
+        detail.show();
+        detail.requestActivate();
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return detail.isActive(); }, 10000)) << "round " << round;
+        emit VlGoogleCalendarWinMgr::getInstance()->signalShow();
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return win->isActive(); }, 10000)) << "round " << round;
+        win->hide();
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return !win->isVisible(); }, 10000));
+    }
+}
+
 TEST(TwitterInviteWeb, ShowsTheConfiguredPageOnFirstShow) {
     httppeer::HttpPeer http;
     ASSERT_TRUE(http.Start());
@@ -459,7 +502,12 @@ int main(int argc, char** argv) {
     qmlRegisterType<MeetingInfo>("VlImpl", 1, 0, "MeetingInfo");
     qmlRegisterType<GoogleCalendarImpl>("VlImpl", 1, 0, "GoogleCalendarImpl");
     qmlRegisterType<OutlookCalendarImpl>("VlImpl", 1, 0, "OutlookCalendarImpl");
-    s_oauth = new oauthpeer::OAuthPeer();
+    oauthpeer::OAuthPeerOptions options;
+    options.onEvent = [](const std::string& provider, const std::string& body) {
+        std::lock_guard<std::mutex> guard(s_toldLock);
+        s_told.emplace_back(provider, body);
+    };
+    s_oauth = new oauthpeer::OAuthPeer(options);
     std::string error;
     if (!s_oauth->Start(&error)) {
         std::fprintf(stderr, "%s\n", error.c_str());

@@ -1,7 +1,8 @@
 // The local OAuth provider as a program, for `make run`:
 //   peer_oauth [--port N] [--redirect URL] [--config FILE]
 // FILE is the demo configuration; its "oauth" object gives the address books.
-// Prints "PORT n" once it listens. Ends on end of input.
+// Prints "PORT n" once it listens and writes each calendar event it receives
+// to standard error. Ends on end of input.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -28,6 +29,11 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // The calendar events it receives go to its log (standard error).
+    options.onEvent = [](const std::string& provider, const std::string& body) {
+        std::fprintf(stderr, "peer_oauth: %s event %s\n", provider.c_str(), body.c_str());
+        std::fflush(stderr);
+    };
     oauthpeer::OAuthPeer peer(options);
     std::string error;
     if (!peer.Start(&error, port)) {

@@ -209,6 +209,7 @@ void OAuthPeer::Impl::Event(const std::string& provider, const httplib::Request&
         std::lock_guard<std::mutex> guard(lock);
         events.emplace_back(provider, req.body);
     }
+    if (options.onEvent) options.onEvent(provider, req.body);
     QJsonObject o;
     o.insert(provider == "google" ? "id" : "Id", QString::fromStdString(RandomHex(8)));
     res.status = provider == "google" ? 200 : 201;

@@ -23,6 +23,7 @@
 // Thread-safe: the listener runs on a thread of its own.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,6 +84,9 @@ struct OAuthPeerOptions {
         {"bob@demo.velmora.test", "Bob", "Demo", "en"},
         {"dave@idp.demo.velmora.test", "Dave", "Idp", "en_GB"},
     };
+    // Told of each recorded event (provider, body) on the server's thread;
+    // empty: nobody is told.
+    std::function<void(const std::string& provider, const std::string& body)> onEvent;
 };
 
 // Reads the "oauth" object of a demo configuration into the options (its

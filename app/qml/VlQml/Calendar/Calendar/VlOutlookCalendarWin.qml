@@ -38,6 +38,10 @@ VlWindow {
             win.x = O_vlScreen.priX + (O_vlScreen.priW - win.width) / 2
             win.y = O_vlScreen.priY + (O_vlScreen.priH - win.height) / 2
             win.visible = true
+            // A window shown again keeps its old place in the stack: bring it
+            // above the detail window it was opened from.
+            win.raise()
+            win.requestActivate()
             win.preShow()
         }
         function onSignalActive() { win.raise(); win.requestActivate() }

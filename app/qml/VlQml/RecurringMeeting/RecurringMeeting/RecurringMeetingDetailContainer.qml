@@ -7,9 +7,10 @@ import QtQuick.Controls 2.15
 import QtQuick.Window 2.15
 import Controls 1.0
 import Globle 1.0
+import Styles 1.0 as Styles
 import VlImpl 1.0
 
-Item {
+VlContent {
     id: root
 
     property var window: null
@@ -110,26 +111,22 @@ Item {
         }
         Row {
             spacing: 12
+            height: 30
             visible: loader.meetingInfo && loader.meetingInfo.meetingStatus < 1
-            Button {
+            VlButton {
                 objectName: "recurringStart"
+                width: 100
+                height: 30
                 enabled: !(root.status && root.status.isInMeeting)
                 text: root.lan("VL10599", "开始")
+                style: Styles.VlConfirmButtonStyle {}
                 onClicked: detailImpl.start(loader.meetingInfo.num)
             }
-            Button {
-                objectName: "recurringLocalCalendar"
-                visible: typeof O_ConfigMgr !== "undefined" && O_ConfigMgr.supportIcsFile
-                text: root.lan("VL00949", "默认日历")
-                onClicked: detailImpl.syncLocalCalendar(loader.meetingInfo)
-            }
-            Button {
-                text: "Outlook"
-                onClicked: detailImpl.syncOutlookCalendar(loader.meetingInfo)
-            }
-            Button {
-                text: "Google Calendar"
-                onClicked: detailImpl.syncGoogleCalendar(15, loader.meetingInfo)
+            VlCalendarMenuButton {
+                objectName: "recurringCalendar"
+                onLocalChosen: detailImpl.syncLocalCalendar(loader.meetingInfo)
+                onOutlookChosen: detailImpl.syncOutlookCalendar(loader.meetingInfo)
+                onGoogleChosen: detailImpl.syncGoogleCalendar(15, loader.meetingInfo)
             }
         }
     }

@@ -5,9 +5,10 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import Controls 1.0
 import Globle 1.0
+import Styles 1.0 as Styles
 import VlImpl 1.0
 
-Item {
+VlContent {
     id: root
 
     property var window: null
@@ -114,64 +115,60 @@ Item {
 
         Row {
             spacing: 12
-            Button {
+            height: 30
+            VlButton {
                 objectName: "detailStart"
+                width: 100
+                height: 30
                 visible: root.info.isHostMeeting && !root.running
                 enabled: !root.inMeeting
                 text: root.lan("VL10599", "开始")
+                style: Styles.VlConfirmButtonStyle {}
                 onClicked: impl.start(root.info.num)
             }
-            Button {
+            VlButton {
                 objectName: "detailEdit"
+                width: 100
+                height: 30
                 visible: root.info.isHostMeeting
                 text: root.lan("VL10392", "编辑")
                 onClicked: impl.edit(root.info.roomId)
             }
-            Button {
+            VlButton {
                 objectName: "detailJoin"
+                width: 100
+                height: 30
                 visible: !root.info.isHostMeeting && root.running
                 enabled: !root.inMeeting
                 text: root.lan("VL10592", "加入")
+                style: Styles.VlConfirmButtonStyle {}
                 onClicked: impl.join(root.info.num)
             }
-            Button {
-                id: calendarButton
+            VlCalendarMenuButton {
                 objectName: "detailCalendar"
-                text: "+"
-                onClicked: calendarMenu.userOpen(0, calendarButton.height)
-                VlMenu {
-                    id: calendarMenu
-                    VlMenuItem {
-                        readonly property bool shown: typeof O_ConfigMgr !== "undefined" && O_ConfigMgr.supportIcsFile
-                        visible: shown
-                        height: shown ? implicitHeight : 0
-                        text: root.lan("VL00949", "默认日历")
-                        onTriggered: impl.syncLocalCalendar()
-                    }
-                    VlMenuItem {
-                        text: "Outlook"
-                        onTriggered: impl.syncOutlookCalendar()
-                    }
-                    VlMenuItem {
-                        text: "Google Calendar"
-                        onTriggered: impl.syncGoogleCalendar(15)
-                    }
-                }
+                onLocalChosen: impl.syncLocalCalendar()
+                onOutlookChosen: impl.syncOutlookCalendar()
+                onGoogleChosen: impl.syncGoogleCalendar(15)
             }
         }
 
         Row {
             spacing: 12
+            height: 30
             Text {
                 objectName: "inviterHeading"
+                anchors.verticalCenter: parent.verticalCenter
                 text: root.lan("VL10605", "邀请人(XX)").replace("XX", impl.inviterCount)
                 textFormat: Text.PlainText
                 font.family: GlobalStyle.gFontFamily
                 font.pixelSize: 13
                 color: "#333333"
             }
-            Button {
+            VlButton {
                 objectName: "detailInvite"
+                width: 80
+                height: 26
+                anchors.verticalCenter: parent.verticalCenter
                 text: root.lan("VL10489", "邀请")
                 onClicked: impl.invite(root.info.roomId)
             }
