@@ -267,15 +267,21 @@ TEST_F(InviteSenderTest, InvitingUsersRunsBothChannelsToTheEnd) {
     EXPECT_EQ(finished.count(), 1);
 }
 
-// A contact list of `count` people: ids 1.., "Person N", "pN@demo.test".
+// A contact list of `count` people: ids 1.., "Person N", "pN@demo.test",
+// appended in one batch (one insertion for a model tester to check, not one
+// per row).
 void fillContacts(ImContactsModel& model, int count, int firstId = 1) {
-    for (int i = firstId; i < firstId + count; ++i) {
-        ImContactsModelData row;
+    std::vector<ImContactsModelData> rows(static_cast<size_t>(count));
+    QList<const ImContactsModelData*> batch;
+    for (int n = 0; n < count; ++n) {
+        const int i = firstId + n;
+        ImContactsModelData& row = rows[static_cast<size_t>(n)];
         row.setUserId(static_cast<qulonglong>(i));
         row.setRemarkName(QStringLiteral("Person %1").arg(i));
         row.setEmail(QStringLiteral("p%1@demo.test").arg(i));
-        model.appendContact(&row);
+        batch << &row;
     }
+    model.appendContacts(batch);
 }
 
 QList<qulonglong> ids(const ImContactsModel& model) {

@@ -27,7 +27,8 @@
 
 namespace {
 
-constexpr int kWaitMs = 20000;
+// Sign-in round trips run the digest and the local server; slower builds wait longer.
+constexpr int kWaitMs = 20000 * testsupport::kWaitScale;
 
 struct Response {
     bool success;
