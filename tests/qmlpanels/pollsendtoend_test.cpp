@@ -227,9 +227,13 @@ protected:
         QObject* stack = container ? container->property("stack").value<QObject*>() : nullptr;
         return stack ? stack->property("currentItem").value<QQuickItem*>() : nullptr;
     }
+    // On that page with its transition over: a click during the slide-in lands
+    // where the field is not yet.
     static bool OnPage(QObject* container, const char* key) {
+        QObject* stack = container ? container->property("stack").value<QObject*>() : nullptr;
         QQuickItem* page = CurrentPage(container);
-        return page != nullptr && page->property("pageKey").toString() == QLatin1String(key);
+        return page != nullptr && !stack->property("busy").toBool() &&
+               page->property("pageKey").toString() == QLatin1String(key);
     }
     QQuickWindow* EngineWindow(const char* name) const {
         for (QObject* root : engine->rootObjects())
