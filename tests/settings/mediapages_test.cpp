@@ -783,6 +783,9 @@ TEST_F(DeviceModeTest, DeviceTestsAnimateOnSuccessAndRepeatTheMicrophone) {
     EXPECT_EQ(before, sent(test));
     timers.advance(1);
     ASSERT_TRUE(testsupport::WaitUntil([&] { return sent(test) == before + 1; }));
+    // The device client deletes a timed-out request's timer later; this clock
+    // fired the time-outs outside the event loop, so run those deletions now.
+    testsupport::FlushDeferredDeletes();
 }
 
 }  // namespace
