@@ -82,17 +82,21 @@ void Click(QQuickItem* item) {
     QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
 }
 
-// Clicks into a text field and types into it.
-void Type(QQuickItem* field, const QString& text) {
-    Click(field);
-    ASSERT_TRUE(Until([&] { return field->hasActiveFocus(); }));
-    for (const QChar c : text) QTest::keyClick(field->window(), c.toLatin1());
-}
-
 bool Activate(QQuickWindow* win) {
     if (!QTest::qWaitForWindowExposed(win)) return false;
     win->requestActivate();
     return QTest::qWaitForWindowActive(win);
+}
+
+// Clicks into a text field and types into it. Another window of the test
+// (the program's poll windows) may have taken the activation meanwhile, and
+// only the active window's items take the keyboard.
+void Type(QQuickItem* field, const QString& text) {
+    ASSERT_NE(nullptr, field);
+    ASSERT_TRUE(Activate(field->window()));
+    Click(field);
+    ASSERT_TRUE(Until([&] { return field->hasActiveFocus(); }));
+    for (const QChar c : text) QTest::keyClick(field->window(), c.toLatin1());
 }
 
 // One signed-in account's REST keys and program user, taken in turn.
