@@ -26,6 +26,7 @@
 #include "home/vlmeetingstatus.h"
 #include "medley/mediainterfaces.h"
 #include "medley/medleycontrol.h"
+#include "medley/testpattern.h"
 #include "nexel32/host.h"
 #include "settings/audiosettingimpl.h"
 #include "settings/devinfomodel.h"
@@ -376,6 +377,24 @@ TEST_F(MediaPagesTest, PreviewFramesArriveThroughHolderZeroAtTheDrawnSize) {
         EXPECT_EQ(QSize(1920, 1080), VideoImageData::frameSize(video.lastFrame()));
         EXPECT_EQ(video.lastFrame().size(), preview->provider()->image().size());
         EXPECT_EQ(1, VideoImageDataMgr::getInstance()->count(0));
+        // The picture drawn is the test camera's pattern the right way up:
+        // outside a meeting no user id in the top half, the frame count
+        // running in the bottom half.
+        auto readPattern = [](const QImage& image, uint32_t* user, uint32_t* frame) {
+            const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+            return medley::ReadTestPattern(reinterpret_cast<const uint32_t*>(rgb.constBits()), rgb.width(),
+                                           rgb.height(), static_cast<size_t>(rgb.bytesPerLine() / 4), user, frame);
+        };
+        uint32_t user = 1;
+        uint32_t first = 0;
+        ASSERT_TRUE(readPattern(preview->provider()->image(), &user, &first));
+        EXPECT_EQ(0u, user);
+        EXPECT_GT(first, 0u);
+        uint32_t later = first;
+        EXPECT_TRUE(testsupport::WaitUntil([&] {
+            return readPattern(preview->provider()->image(), &user, &later) && user == 0 && later > first;
+        })) << first
+            << " then " << later;
     }
     // Closing the page lets go of holder 0 and stops the camera it started.
     EXPECT_EQ(0, VideoImageDataMgr::getInstance()->count(0));

@@ -13,6 +13,9 @@
 #include <memory>
 
 #include "../support/eventwait.h"
+#include "../support/restpeerharness.h"
+#include "../support/restsignin.h"
+#include "home/homerestenv.h"
 #include "home/vlmeetingstatus.h"
 #include "settings/meetingsetting.h"
 #include "settings/systemnavigationmodel.h"
@@ -299,6 +302,61 @@ TEST_F(SettingsWindowTest, CallInPageShowsMeetingRowsOnlyInAMeeting) {
     EXPECT_EQ(0, roomNo->property("textFormat").toInt()) << "plain text";
     EXPECT_EQ("4321", find(rows, "accessId")->property("text").toString());
     EXPECT_FALSE(callIn->property("impl").value<QObject*>()->property("loading").toBool()) << "no REST pool here";
+}
+
+// The audio row of a window opened from the main window's menu, outside a
+// meeting, for an account signed in by its name: the call-in tab comes first
+// and shows the first country's numbers from the local REST server; another
+// country shows its own.
+TEST_F(SettingsWindowTest, CallInTabFromTheMenuShowsTheNumbersOfTheChosenCountry) {
+    using resttest::RestPeerHarness;
+    ASSERT_NO_FATAL_FAILURE(RestPeerHarness::Start());
+    struct StopPeer {
+        ~StopPeer() {
+            HomeRestEnv::setThreadPool(nullptr);
+            RestPeerHarness::Stop();
+        }
+    } stopPeer;
+    RestPeerHarness::Reset();
+    HomeRestEnv::setThreadPool(RestPeerHarness::pool);
+    ASSERT_EQ(0, resttest::SignIn(RestPeerHarness::pool, "alice", "alice-demo"));
+    ASSERT_EQ(0, resttest::UcSignIn(RestPeerHarness::pool, "alice", "alice-demo"));
+    VlMeetingStatus* status = VlMeetingStatus::getInstance();
+    status->setIsInMeeting(false);
+    status->setIsBindTerminal(false);
+
+    QObject* content = open("Page_NormalSetting", "PhoneCallContent");
+    ASSERT_NE(nullptr, content);
+    ASSERT_TRUE(switchToRow(content, "Page_AudioSettingContainer"));
+    QObject* audioStack = pageOnView(content)->property("stack").value<QObject*>();
+    QObject* callIn = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        callIn = audioStack->property("currentItem").value<QObject*>();
+        return callIn != nullptr && callIn->property("pageKey").toString() == "PhoneCallContent";
+    }));
+    QObject* impl = callIn->property("impl").value<QObject*>();
+    auto* box = callIn->property("countryBox").value<QQuickItem*>();
+    auto* column = callIn->property("numberList").value<QQuickItem*>();
+    ASSERT_TRUE(impl && box && column);
+    auto numbers = [&] {
+        QStringList out;
+        for (QQuickItem* row : column->childItems())
+            if (row->objectName() == QLatin1String("phoneNum")) out << row->property("text").toString();
+        return out;
+    };
+    const QStringList newZealand{"+64 9 888 0001", "+64 4 888 0002"};
+    EXPECT_TRUE(waitFor([&] {
+        return !impl->property("loading").toBool() && box->property("currentText").toString() == "New Zealand" &&
+               numbers() == newZealand;
+    })) << box->property("currentText").toString().toStdString()
+        << ": " << numbers().join(", ").toStdString();
+    EXPECT_EQ(2, box->property("count").toInt());
+
+    box->setProperty("currentIndex", 1);
+    EXPECT_EQ("Deutschland", box->property("currentText").toString());
+    EXPECT_TRUE(waitFor([&] { return numbers() == QStringList{"+49 30 888 0003"}; }))
+        << numbers().join(", ").toStdString();
+    closeAndWait();
 }
 
 TEST_F(SettingsWindowTest, LanguageChangesOnOkOnly) {

@@ -112,28 +112,42 @@ protected:
     int m_userInfoRequestsAtSync = -1;
 };
 
+// Signed in by e-mail or by account name: the user centre is asked with
+// that name, and its answer for that name gives the user-centre pair.
 TEST_F(SupportChain, TheUserCentreLoginSendsThisRunsCredential) {
     const struct {
         const char* name;
+        std::u16string loginName;
         int needMd5;
         std::string stored;
         std::string sent;
     } cases[] = {
-        {"clear password of this sign-in", 1, kPassword, UpperMd5(kPassword)},
-        {"stored digest", 0, UpperMd5(kPassword), UpperMd5(kPassword)},
+        {"clear password of this sign-in", u"alice@demo.velmora.test", 1, kPassword, UpperMd5(kPassword)},
+        {"stored digest", u"alice@demo.velmora.test", 0, UpperMd5(kPassword), UpperMd5(kPassword)},
+        {"signed in by account name", u"alice", 1, kPassword, UpperMd5(kPassword)},
+        {"account name, stored digest", u"alice", 0, UpperMd5(kPassword), UpperMd5(kPassword)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RestPeerHarness::peer->ClearRequests();
         UcHttpApiKeyMgr::getInstance()->setUcKeyPair(QString(), QString());
-        Record(1, c.stored, c.needMd5);
+        LoginUserMgr::getInstance()->loginUser()->setUcKeyCode(QString());
+        Record(1, c.stored, c.needMd5, c.loginName);
+        const QString loginName = QString::fromStdU16String(c.loginName);
+        QSignalSpy answered(m_info.get(), &ConversationInfoImpl::sigUserLoginResult);
         QSignalSpy details(m_info.get(), &ConversationInfoImpl::sigUserInfoResult);
         ASSERT_NO_FATAL_FAILURE(RunChain(&details));
         const auto logins = Sent("/api/uc/user/login");
         ASSERT_EQ(1u, logins.size());
-        EXPECT_EQ("{\"email\":\"alice@demo.velmora.test\", \"password\":\"" + c.sent + "\"}", logins[0].body);
+        EXPECT_EQ("{\"email\":\"" + loginName.toStdString() + "\", \"password\":\"" + c.sent + "\"}", logins[0].body);
         EXPECT_EQ(0u, logins[0].headers.count("authorization"));
-        EXPECT_FALSE(UcHttpApiKeyMgr::getInstance()->ucKeyCode().isEmpty());
+        ASSERT_EQ(1, answered.count());
+        EXPECT_EQ(loginName, answered.at(0).at(0).toString()) << "the answer names the user as signed in";
+        const QString ucKey = UcHttpApiKeyMgr::getInstance()->ucKeyCode();
+        EXPECT_FALSE(ucKey.isEmpty());
+        EXPECT_EQ(ucKey, LoginUserMgr::getInstance()->loginUser()->ucKeyCode());
+        EXPECT_EQ(loginName, details.at(0).at(0).toString());
+        EXPECT_EQ(QString::fromLatin1(kEmail), details.at(0).at(2).toString()) << "the account's own e-mail";
     }
 }
 

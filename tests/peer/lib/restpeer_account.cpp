@@ -221,7 +221,11 @@ void AccountRoutes::UserLogin(const httplib::Request& req, httplib::Response& re
         return;
     }
     const QJsonObject body = doc.object();
-    const auto* account = AccountByEmail(body.value("email").toString().toStdString());
+    // The client sends the name its user signed in with, as to its sign-in
+    // route: a demo account's name or its e-mail.
+    const std::string loginName = body.value("email").toString().toStdString();
+    const auto* account = m_config.FindAccount(loginName);
+    if (account == nullptr) account = AccountByEmail(loginName);
     // The client sends the upper-case MD5 of the password, as to its sign-in
     // route; older tools send the clear password.
     const QString sent = body.value("password").toString();
@@ -242,7 +246,9 @@ void AccountRoutes::UserLogin(const httplib::Request& req, httplib::Response& re
     std::string last;
     Split(account->displayName, &first, &last);
     QJsonObject data;
-    data.insert("email", QString::fromStdString(account->email));
+    // The answer names the user as the client signed in: the client takes
+    // the keys only for the name it sent.
+    data.insert("email", QString::fromStdString(loginName));
     data.insert("first_name", QString::fromStdString(first));
     data.insert("last_name", QString::fromStdString(last));
     data.insert("country", "NZ");
