@@ -729,6 +729,24 @@ TEST_F(DeviceModeTest, SavingSendsANewResolutionAndANewRectangleOnly) {
     EXPECT_EQ(1, sent(resolution));
 }
 
+// A rectangle changed together with the resolution reaches the device too:
+// storing the new resolution must not make the new rectangle look stored.
+TEST_F(DeviceModeTest, SavingANewResolutionAndANewRectangleTogetherSendsBoth) {
+    VideoSettingImpl video;
+    video.load();
+    const int resolution = 332, zoom = 336;
+    video.onResolutionActivated(1);
+    video.setCurResolutionText(QStringLiteral("1920*1080"));
+    video.r7ZoomImpl()->setMaskX(23);
+    video.r7ZoomImpl()->setMaskWidth(115);
+    ASSERT_TRUE(video.save());
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return sent(resolution) == 1 && sent(zoom) == 1; }))
+        << sent(resolution) << " " << sent(zoom);
+    EXPECT_EQ("1920*1080", R7ZoomDemo::storedResolution());
+    EXPECT_EQ(QRect(23, 0, 115, 174), R7ZoomDemo::storedRect());
+    EXPECT_FALSE(video.r7ZoomImpl()->isZoomChanged());
+}
+
 TEST_F(DeviceModeTest, AudioRowsAreTheDeviceKindsAndSavingSendsOnlyChanges) {
     AudioSettingImpl audio;
     ASSERT_TRUE(audio.load());
