@@ -691,6 +691,13 @@ protected:
         for (size_t i = m_mark; i < all.size(); ++i) n += all[i].command == command;
         return n;
     }
+    // Sends a device test request and waits until the device has it.
+    bool barrier() const {
+        const quint16 test = 338;
+        const int before = sent(test);
+        R7::R7BizService::getInstance()->testR7deviceAudio(kBrambleDevice, R7::R7_MEDIA_SPEAKER);
+        return testsupport::WaitUntil([&] { return sent(test) == before + 1; });
+    }
     size_t m_mark = 0;
 };
 
@@ -714,7 +721,9 @@ TEST_F(DeviceModeTest, SavingSendsANewResolutionAndANewRectangleOnly) {
     video.load();
     ASSERT_TRUE(video.save());  // nothing changed
     const int resolution = 332, zoom = 336;
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return true; }));
+    // The device hears requests in order: once a request made after the save
+    // is there, anything the save sent is there too.
+    ASSERT_TRUE(barrier());
     EXPECT_EQ(0, sent(resolution));
     EXPECT_EQ(0, sent(zoom));
     video.onResolutionActivated(1);
