@@ -346,13 +346,16 @@ bool VideoSettingImplPrivate::brambleSave() {
     qDebug() << "curResolution=" << cur << "  oldResolution=" << old;
     const uint64_t id = MeetingStator::getInstance()->currentR7Id64();
     R7::R7BizService* service = R7::R7BizService::getInstance();
+    // Compared with the stored rectangle before a new resolution stores the
+    // current one: a rectangle changed together with the resolution is sent too.
+    const bool zoomChanged = zoom->isZoomChanged();
     QString sent = cur;
     if (cur != old) {
         zoom->saveZoomSettings(zoom->maskZoom(), cur);
         sent.replace(QLatin1Char('*'), QLatin1Char(','));
         service->setR7ResolutionReq(id, sent);
     }
-    if (zoom->isZoomChanged()) {
+    if (zoomChanged) {
         zoom->saveZoomSettings(zoom->maskZoom(), sent);
         service->setR7ZoomCamera(id, zoom->scaling(), zoom->xPermyriad(), zoom->yPermyriad(), 0, 0);
     }

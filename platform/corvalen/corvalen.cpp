@@ -1,4 +1,4 @@
-// Corvalen stand-in: MPEG-4 Part 2 Simple Profile over xvidcore.
+// Corvalen stand-in: MPEG-4 Visual (ISO/IEC 14496-2) Simple Profile over xvidcore.
 #include "corvalen/corvalen.h"
 
 #include <xvid.h>

@@ -344,8 +344,9 @@ TEST_F(ConferencePeerTest, TheHostIsGivenTheDataRightOnEntryAndMovesIt) {
     EXPECT_NE(std::string::npos, seen.find(" right=2 level=0 sex=0 data=2 ")) << seen;
 }
 
-// A host who gives the data right back keeps it free: another participant
-// getting ready does not hand it to the host again.
+// A host who gives the data right back keeps it free: neither another
+// participant getting ready nor the kick of one who never held it hands it
+// to the host again.
 TEST_F(ConferencePeerTest, ARightTheHostGaveBackStaysFree) {
     Participant& alice = Connect();
     ASSERT_TRUE(Join(alice, "alice", "a-pass", 88000001));
@@ -362,6 +363,11 @@ TEST_F(ConferencePeerTest, ARightTheHostGaveBackStaysFree) {
     EXPECT_EQ(std::vector<std::string>{}, bob.Sync());
     ASSERT_TRUE(alice.WaitCalls(1));
     EXPECT_EQ(0u, alice.TakeOne().find("OnUserEnter([{uid=1002"));
+    EXPECT_EQ(std::vector<std::string>{}, alice.Sync());
+
+    alice.Writer().WriteKickUser(1001, 1002);
+    ASSERT_TRUE(alice.WaitCalls(1)) << Log();
+    EXPECT_EQ("OnUserKicked(1001,1002)", alice.TakeOne());
     EXPECT_EQ(std::vector<std::string>{}, alice.Sync());
 }
 

@@ -710,6 +710,13 @@ protected:
         for (size_t i = m_mark; i < all.size(); ++i) n += all[i].command == command;
         return n;
     }
+    // Sends a device test request and waits until the device has it.
+    bool barrier() const {
+        const quint16 test = 338;
+        const int before = sent(test);
+        R7::R7BizService::getInstance()->testR7deviceAudio(kBrambleDevice, R7::R7_MEDIA_SPEAKER);
+        return testsupport::WaitUntil([&] { return sent(test) == before + 1; });
+    }
     size_t m_mark = 0;
 };
 
@@ -733,7 +740,9 @@ TEST_F(DeviceModeTest, SavingSendsANewResolutionAndANewRectangleOnly) {
     video.load();
     ASSERT_TRUE(video.save());  // nothing changed
     const int resolution = 332, zoom = 336;
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return true; }));
+    // The device hears requests in order: once a request made after the save
+    // is there, anything the save sent is there too.
+    ASSERT_TRUE(barrier());
     EXPECT_EQ(0, sent(resolution));
     EXPECT_EQ(0, sent(zoom));
     video.onResolutionActivated(1);
@@ -746,6 +755,24 @@ TEST_F(DeviceModeTest, SavingSendsANewResolutionAndANewRectangleOnly) {
     ASSERT_TRUE(video.save());
     ASSERT_TRUE(testsupport::WaitUntil([&] { return sent(zoom) == 1; }));
     EXPECT_EQ(1, sent(resolution));
+}
+
+// A rectangle changed together with the resolution reaches the device too:
+// storing the new resolution must not make the new rectangle look stored.
+TEST_F(DeviceModeTest, SavingANewResolutionAndANewRectangleTogetherSendsBoth) {
+    VideoSettingImpl video;
+    video.load();
+    const int resolution = 332, zoom = 336;
+    video.onResolutionActivated(1);
+    video.setCurResolutionText(QStringLiteral("1920*1080"));
+    video.r7ZoomImpl()->setMaskX(23);
+    video.r7ZoomImpl()->setMaskWidth(115);
+    ASSERT_TRUE(video.save());
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return sent(resolution) == 1 && sent(zoom) == 1; }))
+        << sent(resolution) << " " << sent(zoom);
+    EXPECT_EQ("1920*1080", R7ZoomDemo::storedResolution());
+    EXPECT_EQ(QRect(23, 0, 115, 174), R7ZoomDemo::storedRect());
+    EXPECT_FALSE(video.r7ZoomImpl()->isZoomChanged());
 }
 
 TEST_F(DeviceModeTest, AudioRowsAreTheDeviceKindsAndSavingSendsOnlyChanges) {

@@ -989,8 +989,11 @@ void ConferencePeer::OnKick(WORD sid, const TiXmlElement& cmd) {
     if (target == room->members.end() || target->first == s.roomUserId)
         return Refuse(sid, "6506 for a user not in the room");
     FanOut(*room, ConferencePeerWriter::UserKicked(s.roomUserId, target->first), 0);
+    // Only a right the kicked user held goes back to a host: a right a host
+    // gave back stays free.
+    const bool held = target->second.info.DataState == kPresenterData;
     Leave(target->second.session, false);
-    ReturnDataRight(*room, 0);
+    if (held) ReturnDataRight(*room, 0);
 }
 
 // Only a host answers a knock. An answer for someone no longer waiting (gone,

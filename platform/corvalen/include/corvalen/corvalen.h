@@ -1,5 +1,5 @@
-// Corvalen: the outside MPEG-4 Part 2 codec library, here a stand-in over
-// xvidcore (Simple Profile: no B-frames, no quarter-pel, no GMC). It exports
+// Corvalen: the outside MPEG-4 Visual (ISO/IEC 14496-2) codec library, here a
+// stand-in over xvidcore (Simple Profile: no B-frames, no quarter-pel, no GMC). It exports
 // one function, KvVCodec, that fills a table of eight entries in the slot
 // order of VCodecTable slots 0 to 7, with the decoder open taking only the
 // format and the decode only the handle and the frame.

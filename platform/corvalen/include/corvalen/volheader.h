@@ -1,5 +1,5 @@
-// The picture size an MPEG-4 Part 2 video object layer header announces,
-// read the way xvidcore reads it, so that Corvalen can refuse a stream of
+// The picture size an MPEG-4 Visual (ISO/IEC 14496-2) video object layer
+// header announces, read the way xvidcore reads it, so that Corvalen can refuse a stream of
 // another size before xvidcore sizes its pictures to it.
 #pragma once
 
