@@ -125,6 +125,25 @@ function(_velmora_test_env program out)
     PARENT_SCOPE)
 endfunction()
 
+# velmora_xvfb_test(<target> <test name> <label> <seconds>)
+# Registers a program that needs a real X display and GL (the browser engine)
+# as one test run under xvfb-run (XVFB_RUN): its private home and XDG folders,
+# a time-out of <seconds> scaled by the build's time factor, and no
+# LeakSanitizer, whose tracer cannot stop the browser engine's threads (it
+# crashes at exit); address and undefined-behaviour checks stay on.
+function(velmora_xvfb_test target name label seconds)
+  _velmora_test_env(${target} _env)
+  add_test(NAME ${name} COMMAND ${XVFB_RUN} -a $<TARGET_FILE:${target}>)
+  math(EXPR _timeout "${seconds} * ${VELMORA_TEST_TIME_FACTOR}")
+  if(VELMORA_SANITIZE)
+    list(APPEND _env "ASAN_OPTIONS=detect_leaks=0")
+  endif()
+  # One browser test at a time: two browser engines side by side on a
+  # loaded machine outlast the waits for their pages.
+  set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT ${_timeout}
+    FIXTURES_REQUIRED ${target}_env ENVIRONMENT "${_env};VELMORA_PRIVATE_HOME=1" RESOURCE_LOCK velmora_browser)
+endfunction()
+
 # velmora_register_tests(<target> <label> [ENV <VAR=value>...])
 # Registers every case of a GoogleTest program with CTest: stable names, the
 # default time-out and the program's private environment (plus ENV).

@@ -41,8 +41,6 @@ CalendarSyncImpl::CalendarSyncImpl(int platform, VlCalendarEventHttp* http, QObj
 CalendarSyncImpl::~CalendarSyncImpl() {
     disconnect(m_http, nullptr, this, nullptr);
     m_http->setNeedDelete(true);
-    if (m_templates != nullptr) disconnect(m_templates, nullptr, this, nullptr);
-    if (m_ownTemplates) delete m_templates;
 }
 
 int CalendarSyncImpl::platform() const {
@@ -61,16 +59,6 @@ void CalendarSyncImpl::setContentLoading(bool loading) {
     if (m_contentLoading == loading) return;
     m_contentLoading = loading;
     emit contentLoadingChanged(loading);
-}
-
-void CalendarSyncImpl::setTemplates(DynamicTemplateContentImpl* templates) {
-    if (m_templates != nullptr) disconnect(m_templates, nullptr, this, nullptr);
-    if (m_ownTemplates) delete m_templates;
-    m_templates = templates;
-    m_ownTemplates = false;
-    if (m_templates != nullptr)
-        connect(m_templates, &DynamicTemplateContentImpl::copyTemplateResult, this,
-                &CalendarSyncImpl::slotCopyTemplate);
 }
 
 QUrl CalendarSyncImpl::startUrl() {
@@ -95,12 +83,9 @@ void CalendarSyncImpl::loadContent(MeetingInfo* pMeetingInfo) {
         return;
     }
     *m_meeting = *pMeetingInfo;
-    if (m_templates == nullptr) {
-        setTemplates(new DynamicTemplateContentImpl);
-        m_ownTemplates = true;
-    }
+    DynamicTemplateContentImpl* templates = m_templates.get();
     setContentLoading(true);
-    if (m_templates->copyTemplate(*m_meeting) == 0) finish(syncFailed());
+    if (templates->copyTemplate(*m_meeting) == 0) finish(syncFailed());
 }
 
 void CalendarSyncImpl::syncCalendar(QString strLoadedUrl, int nPopupReminderMinutes) {

@@ -15,8 +15,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "invite/invitetextsource.h"
+
 class ContactsOAuthSignIn;
-class DynamicTemplateContentImpl;
 class MeetingInfo;
 class VlCalendarEventHttp;
 
@@ -44,7 +45,7 @@ public:
     Q_INVOKABLE void syncCalendar(QString strLoadedUrl, int nPopupReminderMinutes);
 
     // For tests.
-    void setTemplates(DynamicTemplateContentImpl* templates);
+    void setTemplates(DynamicTemplateContentImpl* templates) { m_templates.set(templates); }
     void setSendTimeoutMs(int ms) { m_sendTimer.setInterval(ms); }
     ContactsOAuthSignIn* signIn() const { return m_signIn; }
     MeetingInfo* meeting() const { return m_meeting; }
@@ -71,8 +72,7 @@ private:
     MeetingInfo* m_meeting;
     ContactsOAuthSignIn* m_signIn;
     VlCalendarEventHttp* m_http;  // to the collector
-    DynamicTemplateContentImpl* m_templates = nullptr;
-    bool m_ownTemplates = false;
+    InviteTextSource m_templates{this, &CalendarSyncImpl::slotCopyTemplate};
     QString m_description;
     QString m_token;
     bool m_haveText = false;

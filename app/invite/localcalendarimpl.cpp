@@ -24,20 +24,7 @@ LocalCalendarImpl::LocalCalendarImpl(QObject* parent) : QObject(parent), m_meeti
     m_opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 }
 
-LocalCalendarImpl::~LocalCalendarImpl() {
-    if (m_templates != nullptr) disconnect(m_templates, nullptr, this, nullptr);
-    if (m_ownTemplates) delete m_templates;
-}
-
-void LocalCalendarImpl::setTemplates(DynamicTemplateContentImpl* templates) {
-    if (m_templates != nullptr) disconnect(m_templates, nullptr, this, nullptr);
-    if (m_ownTemplates) delete m_templates;
-    m_templates = templates;
-    m_ownTemplates = false;
-    if (m_templates != nullptr)
-        connect(m_templates, &DynamicTemplateContentImpl::copyTemplateResult, this,
-                &LocalCalendarImpl::slotCopyTemplate);
-}
+LocalCalendarImpl::~LocalCalendarImpl() = default;
 
 void LocalCalendarImpl::setContentLoading(bool loading) {
     if (m_contentLoading == loading) return;
@@ -58,13 +45,10 @@ void LocalCalendarImpl::syncCalendar(int nReminderMinutes, MeetingInfo* pMeeting
     if (m_running) return;  // one export per window
     m_reminderMinutes = nReminderMinutes;
     *m_meeting = *pMeetingInfo;
-    if (m_templates == nullptr) {
-        setTemplates(new DynamicTemplateContentImpl);
-        m_ownTemplates = true;
-    }
+    DynamicTemplateContentImpl* templates = m_templates.get();
     m_running = true;
     setContentLoading(true);
-    if (m_templates->copyTemplate(*m_meeting) == 0) fail();
+    if (templates->copyTemplate(*m_meeting) == 0) fail();
 }
 
 void LocalCalendarImpl::slotCopyTemplate(uint, bool success, QString strContent) {

@@ -13,7 +13,8 @@
 #include <QUrl>
 #include <functional>
 
-class DynamicTemplateContentImpl;
+#include "invite/invitetextsource.h"
+
 class MeetingInfo;
 
 class LocalCalendarImpl : public QObject {
@@ -30,7 +31,7 @@ public:
 
     // For tests: the text source, the clock of the stamp, the folder and the
     // desktop's opener (its result is ignored, as is a failure to open).
-    void setTemplates(DynamicTemplateContentImpl* templates);
+    void setTemplates(DynamicTemplateContentImpl* templates) { m_templates.set(templates); }
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     void setFolder(const QString& folder) { m_folder = folder; }
     void setOpener(std::function<bool(const QUrl&)> opener) { m_opener = std::move(opener); }
@@ -49,8 +50,7 @@ private:
     void fail();
 
     MeetingInfo* m_meeting;  // child
-    DynamicTemplateContentImpl* m_templates = nullptr;
-    bool m_ownTemplates = false;
+    InviteTextSource m_templates{this, &LocalCalendarImpl::slotCopyTemplate};
     int m_reminderMinutes = 15;
     bool m_contentLoading = false;
     bool m_running = false;

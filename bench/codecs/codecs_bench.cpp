@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/pairedruns.h"
 #include "imgconverter.h"
 #include "medley/codecmodule.h"
 #include "velmora_test_paths.h"
@@ -378,25 +379,6 @@ void PairedRgb24(int w, int cycles) {
     PrintPaired("  ours vs bare xvidcore " + size, m[0], m[2], 1.1);
 }
 
-class CollectingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                times[r.run_name.function_name + "/" + r.run_name.args].push_back(r.GetAdjustedCPUTime());
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double median(const std::string& name) const {
-        auto it = times.find(name);
-        if (it == times.end() || it->second.empty()) return 0;
-        std::vector<double> v = it->second;
-        std::sort(v.begin(), v.end());
-        const size_t m = v.size() / 2;
-        return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-    }
-    std::map<std::string, std::vector<double>> times;
-};
-
 }  // namespace
 
 BENCHMARK(BM_Mpeg4Encode_Plugin)->Arg(640)->Arg(1280)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Repetitions(7);
@@ -426,12 +408,8 @@ int main(int argc, char** argv) {
         else
             args.push_back(argv[i]);
     }
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-    CollectingReporter reporter;
+    if (!benchpairs::InitializeInterleaved(static_cast<int>(args.size()), args.data())) return 1;
+    benchpairs::CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n%-28s %14s %14s %8s %6s\n", "per frame", "Kvpixpipe (us)", "bare (us)", "ratio", "goal");
     auto line = [&](const std::string& label, const std::string& ours, const std::string& bare, double goal) {

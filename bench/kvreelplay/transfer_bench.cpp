@@ -81,19 +81,60 @@ struct Run {
     Spent spent;
 };
 
-Run Measured(Clock::time_point start, const Spent& before) {
-    Run r;
-    r.seconds = Seconds(start, Clock::now());
-    const Spent after = ProcessSpent();
-    r.spent.cpu = after.cpu - before.cpu;
-    r.spent.sleeps = after.sleeps - before.sleeps;
-    return r;
-}
+// The start of a timed run: what the process had spent, then the clock.
+struct Stopwatch {
+    Spent before = ProcessSpent();
+    Clock::time_point start = Clock::now();
+
+    Run Measured() const {
+        Run r;
+        r.seconds = Seconds(start, Clock::now());
+        const Spent after = ProcessSpent();
+        r.spent.cpu = after.cpu - before.cpu;
+        r.spent.sleeps = after.sleeps - before.sleeps;
+        return r;
+    }
+};
 
 double Median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
     return v[v.size() / 2];
+}
+
+// The median of one figure of a road's runs.
+template <class Figure>
+double Median(const std::vector<Run>& runs, Figure figure) {
+    std::vector<double> v;
+    v.reserve(runs.size());
+    for (const Run& r : runs) v.push_back(figure(r));
+    return Median(std::move(v));
+}
+double MedianSeconds(const std::vector<Run>& runs) {
+    return Median(runs, [](const Run& r) { return r.seconds; });
+}
+double MedianCpu(const std::vector<Run>& runs) {
+    return Median(runs, [](const Run& r) { return r.spent.cpu; });
+}
+double MedianSleeps(const std::vector<Run>& runs) {
+    return Median(runs, [](const Run& r) { return r.spent.sleeps; });
+}
+
+// Two roads run in turn, one run of each per iteration, into `firsts` and
+// `seconds`; a failed run ends the benchmark with an error.
+template <class First, class Second>
+void Interleaved(benchmark::State& state, First first, Second second, std::vector<Run>* firsts,
+                 std::vector<Run>* seconds) {
+    for (auto _ : state) {
+        const Run a = first();
+        const Run b = second();
+        if (a.seconds <= 0 || b.seconds <= 0) {
+            state.SkipWithError("a road failed");
+            break;
+        }
+        firsts->push_back(a);
+        seconds->push_back(b);
+    }
 }
 
 void RunOnQtLoop(ReelplayMsgHandler handler, void* param) {
@@ -155,6 +196,12 @@ HRESULT OwnerProc(const void*, DWORD, WPARAM event, LPARAM, DWORD, DWORD) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
     return S_OK;
+}
+
+// Whether a transfer made with the owner's record (its id, 0 or less when it
+// was refused) ended well: an end told after `endsBefore`, and no failure.
+bool TransferEnded(int id, int endsBefore) {
+    return id > 0 && Loop([&] { return g_ended.load() > endsBefore; }) && g_failed.load() == 0;
 }
 
 // A receiver of bare messages: every data event's bytes go to one file. Its
@@ -358,12 +405,11 @@ struct Env {
         const GRAIN_NOTIFY record = MakeCallbackNotify(&OwnerProc, 1, 0);
         const std::u16string path(source.begin(), source.end());
         const int before = g_ended.load();
-        const Spent spentBefore = ProcessSpent();
-        const Clock::time_point start = Clock::now();
+        const Stopwatch watch;
         const int id = reelplay->CreateSender(&guid, 1, 2, kFilesApp, peer->AddrLink().c_str(), 0, path.c_str(),
                                               nullptr, &record, nullptr);
-        if (id <= 0 || !Loop([&] { return g_ended.load() > before; }) || g_failed.load() != 0) return Run{};
-        const Run r = Measured(start, spentBefore);
+        if (!TransferEnded(id, before)) return Run{};
+        const Run r = watch.Measured();
         reelplay->Destroy(id);
         for (const auto& f : peer->Files(guid)) ::unlink(f.path.c_str());
         lastGuid = guid;
@@ -381,19 +427,13 @@ struct Env {
             },
             1, 0);
         BareSender b;
-        b.sessions = sessions;
-        b.fd = ::open(source.c_str(), O_RDONLY);
-        const Spent spentBefore = ProcessSpent();
-        const Clock::time_point start = Clock::now();
-        const std::string addr = "TCP:127.0.0.1:" + std::to_string(sink->port);
-        b.session = sessions->CreateSession(addr.c_str(), 0, kSinkApp, &n);
-        b.ok = b.session != 0;
+        const Stopwatch watch = Connect(&b, &n);
         while (b.ok && sink->written.load() < kBytes) {
             const uint64_t seen = g_bareWake.Count();
             b.Step();
             if (sink->written.load() < kBytes && b.Waiting()) g_bareWake.WaitPast(seen);
         }
-        return Finish(&b, start, spentBefore);
+        return Finish(&b, watch);
     }
 
     // The bare road with the hand-overs of the transfer's design and nothing
@@ -425,14 +465,9 @@ struct Env {
                 if (CMsgMpNode* node = queue.Pop(1000)) RunOnQtLoop(&HopStep, node);
             }
         });
-        b.sessions = sessions;
-        b.fd = ::open(source.c_str(), O_RDONLY);
-        const Spent spentBefore = ProcessSpent();
-        const Clock::time_point start = Clock::now();
-        const std::string addr = "TCP:127.0.0.1:" + std::to_string(sink->port);
-        b.session = sessions->CreateSession(addr.c_str(), 0, kSinkApp, &n);
-        b.ok = b.session != 0 && Loop([&] { return !b.ok || sink->written.load() >= kBytes; });
-        const Run r = Finish(&b, start, spentBefore);
+        const Stopwatch watch = Connect(&b, &n);
+        b.ok = b.ok && Loop([&] { return !b.ok || sink->written.load() >= kBytes; });
+        const Run r = Finish(&b, watch);
         queue.Close();
         hop.join();
         // Nodes handed over and not yet run go back before the pool goes.
@@ -447,10 +482,21 @@ struct Env {
         return r;
     }
 
+    // Starts a bare road: the source opened for the sender, then, timed
+    // from here, its session to the sink, whose events go to `notify`.
+    Stopwatch Connect(BareSender* b, const GRAIN_NOTIFY* notify) {
+        b->sessions = sessions;
+        b->fd = ::open(source.c_str(), O_RDONLY);
+        const Stopwatch watch;
+        const std::string addr = "TCP:127.0.0.1:" + std::to_string(sink->port);
+        b->session = sessions->CreateSession(addr.c_str(), 0, kSinkApp, notify);
+        b->ok = b->session != 0;
+        return watch;
+    }
     // Ends a bare road: its time, the session closed, the received bytes
     // dropped outside the time as the upload's are.
-    Run Finish(BareSender* b, Clock::time_point start, const Spent& spentBefore) {
-        Run r = Measured(start, spentBefore);
+    Run Finish(BareSender* b, const Stopwatch& watch) {
+        Run r = watch.Measured();
         if (b->session != 0) sessions->CloseSession(b->session);
         if (b->fd >= 0) ::close(b->fd);
         if (!b->ok) r.seconds = -1;
@@ -474,31 +520,19 @@ Env& Shared() {
 
 void BM_UploadVersusBareSession(benchmark::State& state) {
     Env& env = Shared();
-    std::vector<double> up, bare, upCpu, bareCpu, upSleeps, bareSleeps;
+    std::vector<Run> up, bare;
     uint32_t n = 1;
-    for (auto _ : state) {
-        const Run u = env.Upload(n++);
-        const Run b = env.Bare();
-        if (u.seconds <= 0 || b.seconds <= 0) {
-            state.SkipWithError("a road failed");
-            break;
-        }
-        up.push_back(u.seconds);
-        bare.push_back(b.seconds);
-        upCpu.push_back(u.spent.cpu);
-        bareCpu.push_back(b.spent.cpu);
-        upSleeps.push_back(u.spent.sleeps);
-        bareSleeps.push_back(b.spent.sleeps);
-    }
-    state.counters["upload_MBps"] = 100.0 / Median(up);
-    state.counters["bare_MBps"] = 100.0 / Median(bare);
-    state.counters["ratio_vs_bare"] = Median(bare) / Median(up);
+    Interleaved(
+        state, [&] { return env.Upload(n++); }, [&] { return env.Bare(); }, &up, &bare);
+    state.counters["upload_MBps"] = 100.0 / MedianSeconds(up);
+    state.counters["bare_MBps"] = 100.0 / MedianSeconds(bare);
+    state.counters["ratio_vs_bare"] = MedianSeconds(bare) / MedianSeconds(up);
     // Printed only: CPU seconds of the whole process per 100 MB and the
     // thread sleeps (each a hand-over between threads) of each road.
-    state.counters["upload_cpu_s"] = Median(upCpu);
-    state.counters["bare_cpu_s"] = Median(bareCpu);
-    state.counters["upload_sleeps"] = Median(upSleeps);
-    state.counters["bare_sleeps"] = Median(bareSleeps);
+    state.counters["upload_cpu_s"] = MedianCpu(up);
+    state.counters["bare_cpu_s"] = MedianCpu(bare);
+    state.counters["upload_sleeps"] = MedianSleeps(up);
+    state.counters["bare_sleeps"] = MedianSleeps(bare);
 }
 BENCHMARK(BM_UploadVersusBareSession)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -507,24 +541,14 @@ BENCHMARK(BM_UploadVersusBareSession)->Iterations(9)->Unit(benchmark::kMilliseco
 // the Qt loop, as the transfer does. Interleaved; printed only.
 void BM_BareThroughTheDesignsHops(benchmark::State& state) {
     Env& env = Shared();
-    std::vector<double> hops, bare, hopsCpu, bareCpu;
-    for (auto _ : state) {
-        const Run h = env.BareThroughHops();
-        const Run b = env.Bare();
-        if (h.seconds <= 0 || b.seconds <= 0) {
-            state.SkipWithError("a road failed");
-            break;
-        }
-        hops.push_back(h.seconds);
-        bare.push_back(b.seconds);
-        hopsCpu.push_back(h.spent.cpu);
-        bareCpu.push_back(b.spent.cpu);
-    }
-    state.counters["hops_MBps"] = 100.0 / Median(hops);
-    state.counters["bare_MBps"] = 100.0 / Median(bare);
-    state.counters["ratio_vs_bare"] = Median(bare) / Median(hops);
-    state.counters["hops_cpu_s"] = Median(hopsCpu);
-    state.counters["bare_cpu_s"] = Median(bareCpu);
+    std::vector<Run> hops, bare;
+    Interleaved(
+        state, [&] { return env.BareThroughHops(); }, [&] { return env.Bare(); }, &hops, &bare);
+    state.counters["hops_MBps"] = 100.0 / MedianSeconds(hops);
+    state.counters["bare_MBps"] = 100.0 / MedianSeconds(bare);
+    state.counters["ratio_vs_bare"] = MedianSeconds(bare) / MedianSeconds(hops);
+    state.counters["hops_cpu_s"] = MedianCpu(hops);
+    state.counters["bare_cpu_s"] = MedianCpu(bare);
 }
 BENCHMARK(BM_BareThroughTheDesignsHops)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -596,7 +620,7 @@ void BM_Download(benchmark::State& state) {
         const Clock::time_point start = Clock::now();
         const int id = env.reelplay->CreateReceiver(&guid, 1, 2, kFilesApp, env.peer->AddrLink().c_str(), path.c_str(),
                                                     nullptr, 0, &record, nullptr);
-        if (id <= 0 || !Loop([&] { return g_ended.load() > before; }) || g_failed.load() != 0) {
+        if (!TransferEnded(id, before)) {
             state.SkipWithError("the download failed");
             break;
         }

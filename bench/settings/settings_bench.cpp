@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/pairedruns.h"
 #include "medley/mediaframe.h"
 #include "medley/testpattern.h"
 #include "settings/videosettingimpl.h"
@@ -146,25 +147,6 @@ void BM_Preview_ReadyImage(benchmark::State& state) {
     g_totals["ready/" + std::to_string(w)].converted = ready.size();
 }
 
-class CollectingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                cpu[run.run_name.function_name + "/" + run.run_name.args].push_back(run.GetAdjustedCPUTime());
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double median(const std::string& key) const {
-        auto it = cpu.find(key);
-        if (it == cpu.end() || it->second.empty()) return 0;
-        std::vector<double> v = it->second;
-        std::sort(v.begin(), v.end());
-        const size_t m = v.size() / 2;
-        return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-    }
-    std::map<std::string, std::vector<double>> cpu;
-};
-
 }  // namespace
 
 BENCHMARK(BM_Preview_Holder)->Arg(1280)->Arg(1920)->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Repetitions(7);
@@ -174,15 +156,8 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("QT_QUICK_BACKEND", "software", 0);
     QGuiApplication app(argc, argv);
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    argc = count;
-    argv = args.data();
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    CollectingReporter reporter;
+    if (!benchpairs::InitializeInterleaved(argc, argv)) return 1;
+    benchpairs::CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n%-18s %10s %12s %12s %8s %8s %6s\n", "30 fps frames", "converted", "holder (us)", "ready (us)",
                 "dropped", "ratio", "goal");

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/pairedruns.h"
 #include "medley/mediaframe.h"
 #include "medley/testpattern.h"
 #include "video/cmultivideoui.h"
@@ -176,31 +177,6 @@ void BM_Relayout(benchmark::State& state) {
     for (auto _ : state) area.relayout();
 }
 
-// Keeps each repetition's CPU time per tile frame, by benchmark and argument
-// ("BM_Tiles_Holder/25"); the pair is compared on the medians.
-class CollectingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                const int n = std::atoi(run.run_name.args.c_str());
-                if (n <= 0) continue;
-                // microseconds (unit below)
-                cpu[run.run_name.function_name + "/" + run.run_name.args].push_back(run.GetAdjustedCPUTime() / n);
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double median(const std::string& key) const {
-        auto it = cpu.find(key);
-        if (it == cpu.end() || it->second.empty()) return 0;
-        std::vector<double> v = it->second;
-        std::sort(v.begin(), v.end());
-        const size_t m = v.size() / 2;
-        return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-    }
-    std::map<std::string, std::vector<double>> cpu;
-};
-
 }  // namespace
 
 // Repetitions of both sides run interleaved (see main), so that a change of
@@ -212,15 +188,9 @@ BENCHMARK(BM_Relayout)->Arg(25)->Arg(100)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    argc = count;
-    argv = args.data();
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    CollectingReporter reporter;
+    if (!benchpairs::InitializeInterleaved(argc, argv)) return 1;
+    // Each repetition's CPU time per tile frame.
+    benchpairs::CollectingReporter reporter(true);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n%-22s %10s %10s %12s %12s %8s %8s %6s\n", "1280x720 frames", "tile", "converted", "holder (us)",
                 "ready (us)", "dropped", "ratio", "goal");

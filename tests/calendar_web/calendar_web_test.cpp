@@ -9,9 +9,7 @@
 // dialog shows a page of a local HTTP server through the web module.
 // Runs under xvfb-run only: the browser engine needs X and GL.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -32,10 +30,8 @@
 
 #include "app_texts/shelltestenv.h"
 #include "config/confconfig.h"
-#include "config/velmoragcdata.h"
 #include "database/cvelmoradb.h"
 #include "eventwait.h"
-#include "home/homerestenv.h"
 #include "home/meetinginfo.h"
 #include "home/meetingrepeatinfo.h"
 #include "httppeer.h"
@@ -47,11 +43,10 @@
 #include "invite/vlgooglecalendarwinmgr.h"
 #include "invite/vloutlookcalendarwinmgr.h"
 #include "invite/vlwebmgr.h"
+#include "oauthbrowser.h"
 #include "oauthpeer.h"
-#include "privateenv.h"
 #include "qmltestshell.h"
 #include "qtmessagecapture.h"
-#include "rest/threadpool.h"
 #include "shell/configmgr.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
@@ -62,6 +57,9 @@
 #include "webservice/webservice.h"
 
 namespace {
+
+using oauthbrowser::Title;
+using oauthbrowser::WebView;
 
 const QString kFailed = QString::fromUtf8("会议同步到日历失败");
 const QString kSynced = QString::fromUtf8("同步成功");
@@ -122,9 +120,7 @@ protected:
         VlGoogleCalendarWinMgr::createInstance();
         VlOutlookCalendarWinMgr::createInstance();
         VlWebMgr::createInstance();
-        m_pool = std::make_unique<CThreadPool>(2);
-        HomeRestEnv::setThreadPool(m_pool.get());
-        HomeRestEnv::setCollector([this](VelmoraGcData* data) { m_collected.push_back(data); });
+        m_rest.Start();
         for (MeetingInfo* m : {VlGoogleCalendarWinMgr::getInstance()->meetingInfo(),
                                VlOutlookCalendarWinMgr::getInstance()->meetingInfo()}) {
             m->setNum(QStringLiteral("123456789"));
@@ -142,11 +138,7 @@ protected:
         m_engine.reset();
         m_templates.clear();
         testsupport::FlushDeferredDeletes();
-        m_pool.reset();
-        for (VelmoraGcData* d : m_collected) delete d;
-        m_collected.clear();
-        HomeRestEnv::setThreadPool(nullptr);
-        HomeRestEnv::setCollector(nullptr);
+        m_rest.Stop();
         VlWebMgr::destroyInstance();
         VlOutlookCalendarWinMgr::destroyInstance();
         VlGoogleCalendarWinMgr::destroyInstance();
@@ -158,31 +150,37 @@ protected:
 
     // Shows one calendar content in a window of its own and returns it.
     QQuickItem* ShowContent(const char* content) {
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        qmltest::ExposeShell(m_engine.get(), {"qrc:/VlQml/VlQml/Calendar", "qrc:/VlQml"});
-        QQmlContext* root = m_engine->rootContext();
-        root->setContextProperty("O_GoogleCalendarWinMgr", VlGoogleCalendarWinMgr::getInstance());
-        root->setContextProperty("O_OutlookCalendarWinMgr", VlOutlookCalendarWinMgr::getInstance());
-        root->setContextProperty("O_WebMgr", VlWebMgr::getInstance());
-        const QString doc = QStringLiteral(
-                                "import QtQuick 2.15\nimport QtQuick.Window 2.15\nimport Calendar 1.0\n"
-                                "Window { width: 500; height: 600; visible: true\n"
-                                "  property alias content: content\n  %1 { id: content; anchors.fill: parent } }")
-                                .arg(QLatin1String(content));
-        m_engine->loadData(doc.toUtf8());
-        if (m_engine->rootObjects().isEmpty()) return nullptr;
-        auto* item = m_engine->rootObjects().first()->property("content").value<QQuickItem*>();
+        NewEngine();
+        QQuickItem* item = oauthbrowser::ShowInWindow(m_engine.get(), "Calendar", content, 500, 600);
         if (item == nullptr) return nullptr;
         // The invitation text from the local web service.
         m_templates.push_back(std::make_unique<DynamicTemplateContentImpl>(nullptr, &m_ws));
         Impl(item)->setTemplates(m_templates.back().get());
         return item;
     }
+    // The Google calendar window's own document, outside a meeting.
+    void LoadGoogleWindow() {
+        NewEngine();
+        m_status.insert(QStringLiteral("meetingType"), 0);
+        m_engine->rootContext()->setContextProperty("O_vlMeetingStatus", &m_status);
+        m_engine->load(QUrl(QStringLiteral("qrc:/VlQml/VlQml/Calendar/Calendar/VlGoogleCalendarWin.qml")));
+    }
+    // A new engine with the calendar folders and the windows' managers; its
+    // warnings go to m_warnings.
+    void NewEngine() {
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        QObject::connect(m_engine.get(), &QQmlEngine::warnings, [this](const QList<QQmlError>& list) {
+            for (const QQmlError& e : list) m_warnings << e.toString();
+        });
+        qmltest::ExposeShell(m_engine.get(), {"qrc:/VlQml/VlQml/Calendar", "qrc:/VlQml"});
+        QQmlContext* root = m_engine->rootContext();
+        root->setContextProperty("O_GoogleCalendarWinMgr", VlGoogleCalendarWinMgr::getInstance());
+        root->setContextProperty("O_OutlookCalendarWinMgr", VlOutlookCalendarWinMgr::getInstance());
+        root->setContextProperty("O_WebMgr", VlWebMgr::getInstance());
+    }
     static CalendarSyncImpl* Impl(QQuickItem* content) {
         return qobject_cast<CalendarSyncImpl*>(content->property("impl").value<QObject*>());
     }
-    static QObject* WebView(QQuickItem* content) { return content->property("webView").value<QObject*>(); }
-    static QString Title(QQuickItem* content) { return WebView(content)->property("title").toString(); }
 
     // Starts the content, answers the provider's form with `button`, and
     // waits for the outcome.
@@ -190,20 +188,11 @@ protected:
         QSignalSpy done(Impl(content), &CalendarSyncImpl::sigSyncFinished);
         QMetaObject::invokeMethod(content, "start");
         Outcome o;
-        if (!testsupport::WaitUntil(
-                [&] {
-                    return done.count() > 0 || (Title(content).startsWith(QLatin1String("Demo ")) &&
-                                                !WebView(content)->property("loading").toBool());
-                },
-                30000)) {
+        if (!oauthbrowser::WaitForSignInForm(content, 30000, [&] { return done.count() > 0; })) {
             ADD_FAILURE() << "the sign-in form was not shown";
             return o;
         }
-        QMetaObject::invokeMethod(WebView(content), "runJavaScript",
-                                  Q_ARG(QString, QStringLiteral("document.getElementById('account').value = "
-                                                                "'bob@demo.velmora.test';"
-                                                                "document.getElementById('%1').click();")
-                                                     .arg(QLatin1String(button))));
+        oauthbrowser::AnswerSignIn(content, button);
         if (!testsupport::WaitUntil([&] { return done.count() > 0; }, timeoutMs)) return o;
         o.ended = true;
         o.text = done.first().at(0).toString();
@@ -217,10 +206,11 @@ protected:
     soappeer::SoapPeer m_soap;
     CWebService m_ws;
     std::unique_ptr<shelltest::CoreConfigScope> m_config;
+    QQmlPropertyMap m_status;  // the meeting status the window documents read
+    QStringList m_warnings;    // the QML engine's
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::vector<std::unique_ptr<DynamicTemplateContentImpl>> m_templates;
-    std::unique_ptr<CThreadPool> m_pool;
-    std::vector<VelmoraGcData*> m_collected;
+    oauthbrowser::RestPool m_rest;
 };
 
 TEST_F(CalendarBrowser, GoogleCreatesOneEventWithTheExactBody) {
@@ -372,11 +362,7 @@ TEST_F(CalendarBrowser, TheWebManagerDropsTheWindowsCookies) {
     QObject::connect(profile->cookieStore(), &QWebEngineCookieStore::cookieAdded, [&cookies] { ++cookies; });
     QObject::connect(profile->cookieStore(), &QWebEngineCookieStore::cookieRemoved, [&cookies] { --cookies; });
     QMetaObject::invokeMethod(content, "start");
-    ASSERT_TRUE(testsupport::WaitUntil(
-        [&] {
-            return Title(content).startsWith(QLatin1String("Demo ")) && !WebView(content)->property("loading").toBool();
-        },
-        30000));
+    ASSERT_TRUE(oauthbrowser::WaitForSignInForm(content, 30000));
     QMetaObject::invokeMethod(WebView(content), "runJavaScript",
                               Q_ARG(QString, QStringLiteral("document.cookie = 'sid=signed-in; max-age=3600';")));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return cookies == 1; }, 10000));
@@ -403,41 +389,21 @@ TEST_F(CalendarBrowser, AfterTheWindowClosesTheProviderAsksAgain) {
 }
 
 TEST_F(CalendarBrowser, TheWindowDocumentOpensWithItsWebView) {
-    m_engine = std::make_unique<QQmlApplicationEngine>();
-    QStringList warnings;
-    QObject::connect(m_engine.get(), &QQmlEngine::warnings, [&warnings](const QList<QQmlError>& list) {
-        for (const QQmlError& e : list) warnings << e.toString();
-    });
-    qmltest::ExposeShell(m_engine.get(), {"qrc:/VlQml/VlQml/Calendar", "qrc:/VlQml"});
-    QQmlContext* root = m_engine->rootContext();
-    root->setContextProperty("O_GoogleCalendarWinMgr", VlGoogleCalendarWinMgr::getInstance());
-    root->setContextProperty("O_WebMgr", VlWebMgr::getInstance());
-    QQmlPropertyMap status;
-    status.insert(QStringLiteral("meetingType"), 0);
-    root->setContextProperty("O_vlMeetingStatus", &status);
-    m_engine->load(QUrl(QStringLiteral("qrc:/VlQml/VlQml/Calendar/Calendar/VlGoogleCalendarWin.qml")));
-    ASSERT_EQ(m_engine->rootObjects().size(), 1) << warnings.join('\n').toStdString();
+    LoadGoogleWindow();
+    ASSERT_EQ(m_engine->rootObjects().size(), 1) << m_warnings.join('\n').toStdString();
     QObject* win = m_engine->rootObjects().first();
     EXPECT_EQ(win->property("title").toString(), QStringLiteral("Google Calendar"));
     emit VlGoogleCalendarWinMgr::getInstance()->signalShow();
     ASSERT_TRUE(testsupport::WaitUntil([&] { return win->property("visible").toBool(); }, 10000));
     EXPECT_NE(win->findChild<QObject*>(QStringLiteral("calendarWebView")), nullptr)
-        << warnings.join('\n').toStdString();
+        << m_warnings.join('\n').toStdString();
 }
 
 // A calendar window shown a second time (hidden, not destroyed, in between)
 // comes to the front and takes the keyboard, above the detail window it was
 // opened from; without a window manager nobody else raises it.
 TEST_F(CalendarBrowser, AWindowShownAgainComesToTheFront) {
-    m_engine = std::make_unique<QQmlApplicationEngine>();
-    qmltest::ExposeShell(m_engine.get(), {"qrc:/VlQml/VlQml/Calendar", "qrc:/VlQml"});
-    QQmlContext* root = m_engine->rootContext();
-    root->setContextProperty("O_GoogleCalendarWinMgr", VlGoogleCalendarWinMgr::getInstance());
-    root->setContextProperty("O_WebMgr", VlWebMgr::getInstance());
-    QQmlPropertyMap status;
-    status.insert(QStringLiteral("meetingType"), 0);
-    root->setContextProperty("O_vlMeetingStatus", &status);
-    m_engine->load(QUrl(QStringLiteral("qrc:/VlQml/VlQml/Calendar/Calendar/VlGoogleCalendarWin.qml")));
+    LoadGoogleWindow();
     ASSERT_EQ(m_engine->rootObjects().size(), 1);
     auto* win = qobject_cast<QWindow*>(m_engine->rootObjects().first());
     ASSERT_NE(win, nullptr);
@@ -492,30 +458,14 @@ TEST(TwitterInviteWeb, ShowsTheConfiguredPageOnFirstShow) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    UsePrivateHomeOutsideCTest(argv[0]);
-    unsetenv("QTWEBENGINE_DISABLE_SANDBOX");
-    if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    qmltest::CreateShell();
-    qmlRegisterType<MeetingInfo>("VlImpl", 1, 0, "MeetingInfo");
-    qmlRegisterType<GoogleCalendarImpl>("VlImpl", 1, 0, "GoogleCalendarImpl");
-    qmlRegisterType<OutlookCalendarImpl>("VlImpl", 1, 0, "OutlookCalendarImpl");
     oauthpeer::OAuthPeerOptions options;
     options.onEvent = [](const std::string& provider, const std::string& body) {
         std::lock_guard<std::mutex> guard(s_toldLock);
         s_told.emplace_back(provider, body);
     };
-    s_oauth = new oauthpeer::OAuthPeer(options);
-    std::string error;
-    if (!s_oauth->Start(&error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    ::testing::InitGoogleTest(&argc, argv);
-    const int rc = RUN_ALL_TESTS();
-    delete s_oauth;
-    qmltest::DestroyShell();
-    return rc;
+    return oauthbrowser::Main(argc, argv, options, &s_oauth, [] {
+        qmlRegisterType<MeetingInfo>("VlImpl", 1, 0, "MeetingInfo");
+        qmlRegisterType<GoogleCalendarImpl>("VlImpl", 1, 0, "GoogleCalendarImpl");
+        qmlRegisterType<OutlookCalendarImpl>("VlImpl", 1, 0, "OutlookCalendarImpl");
+    });
 }

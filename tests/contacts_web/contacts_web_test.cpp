@@ -6,9 +6,7 @@
 // HTML answers and paging are covered; no token reaches a log.
 // Runs under xvfb-run only: the browser engine needs X and GL.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <QApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -17,24 +15,22 @@
 #include <QTest>
 #include <QtQml>
 
-#include "config/velmoragcdata.h"
 #include "contacts/contactsoauthsignin.h"
 #include "contacts/googlecontactsimpl.h"
 #include "contacts/outlookcontactsimpl.h"
 #include "contacts/vladdcontactswinmgr.h"
-#include "home/homerestenv.h"
 #include "imfacadefixture.h"
+#include "oauthbrowser.h"
 #include "oauthpeer.h"
-#include "privateenv.h"
 #include "qmltestshell.h"
 #include "qtmessagecapture.h"
-#include "rest/threadpool.h"
 #include "shell/configmgr.h"
 #include "shell/loginusermgr.h"
 
 namespace {
 
 using namespace imfacade;
+using oauthbrowser::WebView;
 
 const char* kAdded = "已成功添加%1个含邮箱的联系人，%2个联系人未添加.";
 QString added(int a, int n) { return QString::fromUtf8(kAdded).arg(a).arg(n); }
@@ -105,18 +101,12 @@ protected:
         LoginUserMgr::getInstance()->loginUser()->setEmail(QStringLiteral("alice@demo.velmora.test"));
         ConfigMgr::createInstance()->load();
         VlAddContactsWinMgr::createInstance();
-        m_pool = std::make_unique<CThreadPool>(2);
-        HomeRestEnv::setThreadPool(m_pool.get());
-        HomeRestEnv::setCollector([this](VelmoraGcData* data) { m_collected.push_back(data); });
+        m_rest.Start();
     }
     void TearDown() override {
         m_engine.reset();
         testsupport::FlushDeferredDeletes();
-        m_pool.reset();  // no request runs any more
-        for (VelmoraGcData* d : m_collected) delete d;
-        m_collected.clear();
-        HomeRestEnv::setThreadPool(nullptr);
-        HomeRestEnv::setCollector(nullptr);
+        m_rest.Stop();
         VlAddContactsWinMgr::destroyInstance();
         ConfigMgr::destroyInstance();
         LoginUserMgr::getInstance()->loginUser()->setUserId(0);
@@ -129,19 +119,7 @@ protected:
         m_engine = std::make_unique<QQmlApplicationEngine>();
         qmltest::ExposeShell(m_engine.get(), {"qrc:/VlQml/VlQml/Contract", "qrc:/VlQml"});
         m_engine->rootContext()->setContextProperty("O_vlAddcontactsWinMgr", VlAddContactsWinMgr::getInstance());
-        const QString doc = QStringLiteral(
-                                "import QtQuick 2.15\nimport QtQuick.Window 2.15\nimport Contract 1.0\n"
-                                "Window { width: 600; height: 500; visible: true\n"
-                                "  property alias page: page\n  %1 { id: page; anchors.fill: parent } }")
-                                .arg(QLatin1String(page));
-        m_engine->loadData(doc.toUtf8());
-        if (m_engine->rootObjects().isEmpty()) return nullptr;
-        return m_engine->rootObjects().first()->property("page").value<QQuickItem*>();
-    }
-    static QObject* WebView(QQuickItem* page) { return page->property("webView").value<QObject*>(); }
-    static QString Title(QQuickItem* page) { return WebView(page)->property("title").toString(); }
-    static void RunJs(QQuickItem* page, const QString& script) {
-        QMetaObject::invokeMethod(WebView(page), "runJavaScript", Q_ARG(QString, script));
+        return oauthbrowser::ShowInWindow(m_engine.get(), "Contract", page, 600, 500);
     }
 
     // Starts the page, answers the provider's form with `button`, and
@@ -151,18 +129,11 @@ protected:
         QSignalSpy done(impl, SIGNAL(sigImportFinished(bool, bool, QString)));
         QMetaObject::invokeMethod(page, "afterSwitchEnter");
         Outcome o;
-        if (!waitFor(
-                [&] {
-                    return Title(page).startsWith(QLatin1String("Demo ")) &&
-                           !WebView(page)->property("loading").toBool();
-                },
-                30000)) {
+        if (!oauthbrowser::WaitForSignInForm(page, 30000 * testsupport::kWaitScale)) {
             ADD_FAILURE() << "the sign-in form was not shown";
             return o;
         }
-        RunJs(page, QStringLiteral("document.getElementById('account').value = 'bob@demo.velmora.test';"
-                                   "document.getElementById('%1').click();")
-                        .arg(QLatin1String(button)));
+        oauthbrowser::AnswerSignIn(page, button);
         if (!waitFor([&] { return done.count() > 0; }, timeoutMs)) return o;
         o.ended = true;
         o.successed = done.first().at(0).toBool();
@@ -178,8 +149,7 @@ protected:
     }
 
     std::unique_ptr<QQmlApplicationEngine> m_engine;
-    std::unique_ptr<CThreadPool> m_pool;
-    std::vector<VelmoraGcData*> m_collected;
+    oauthbrowser::RestPool m_rest;
 };
 
 }  // namespace
@@ -341,24 +311,8 @@ TEST_F(ImportBrowser, OutlookRefusalAndTheNextImportSignsInAgain) {
 }
 
 int main(int argc, char** argv) {
-    UsePrivateHomeOutsideCTest(argv[0]);
-    unsetenv("QTWEBENGINE_DISABLE_SANDBOX");
-    if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    qmltest::CreateShell();
-    qmlRegisterType<GoogleContactsImpl>("VlImpl", 1, 0, "GoogleContactsImpl");
-    qmlRegisterType<OutlookContactsImpl>("VlImpl", 1, 0, "OutlookContactsImpl");
-    s_oauth = new oauthpeer::OAuthPeer(ProviderOptions());
-    std::string error;
-    if (!s_oauth->Start(&error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    ::testing::InitGoogleTest(&argc, argv);
-    const int rc = RUN_ALL_TESTS();
-    delete s_oauth;
-    qmltest::DestroyShell();
-    return rc;
+    return oauthbrowser::Main(argc, argv, ProviderOptions(), &s_oauth, [] {
+        qmlRegisterType<GoogleContactsImpl>("VlImpl", 1, 0, "GoogleContactsImpl");
+        qmlRegisterType<OutlookContactsImpl>("VlImpl", 1, 0, "OutlookContactsImpl");
+    });
 }

@@ -10,17 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "actions_join/meetingperson.h"
-#include "conferencepeer.h"
 #include "home/vlmeetingstatus.h"
-#include "mediapeer.h"
-#include "meetingclient.h"
+#include "meetingservers.h"
 #include "qmlpanels/pollsimpl.h"
 #include "qmlpanels/pollslistmodel.h"
 #include "qmlpanels/pollstipswinmgr.h"
 #include "qmlpanels/qmlpanelsenv.h"
 #include "rest/votinghttpapiactions.h"
-#include "velmora_test_paths.h"
 
 using namespace meetingtest;
 using joinengine::Person;
@@ -28,31 +24,17 @@ using joinengine::WaitUntil;
 
 namespace {
 
-class PollNoticeTest : public ::testing::Test {
+class PollNoticeTest : public MeetingServersTest {
 protected:
     void SetUp() override {
         if (!VlMeetingStatus::getInstance()) VlMeetingStatus::createInstance();
         PollsImpl::createInstance();
         PollsTipsWinMgr::createInstance();
-        m_factory = joinengine::MakePluginHost(testpaths::BinDir());
-        ASSERT_NE(nullptr, m_factory);
-        ASSERT_TRUE(m_media.Start(0));
-        conferencepeer::ConferencePeerConfig config;
-        std::string error;
-        ASSERT_TRUE(config.Parse(kConfig, &error)) << error;
-        m_peer = std::make_unique<conferencepeer::ConferencePeer>(m_factory, config);
         conferencepeer::Options options;
-        options.mediaAddr = "MEDIA:127.0.0.1:" + std::to_string(m_media.Port());
-        options.observe = [this](DWORD sender, const TiXmlElement& cmd) {
-            std::lock_guard<std::mutex> guard(m_seenMu);
-            m_seen.push_back(std::to_string(sender) + " " + std::to_string(joinengine::CmdId(cmd)));
-        };
-        ASSERT_TRUE(m_peer->Start(options));
-        m_host = std::make_unique<Client>();
-        ASSERT_TRUE(m_host->engine.Init(m_factory, m_peer->AddrLink(), u"alice"));
-        m_host->engine.SetAccount("alice-pw");
-        m_guest = std::make_unique<Person>();
-        ASSERT_TRUE(m_guest->engine.Init(m_factory, m_peer->AddrLink(), u"Bob"));
+        options.observe = NoteMessages();
+        ASSERT_NO_FATAL_FAILURE(StartServers(options));
+        ASSERT_NO_FATAL_FAILURE(MakeHost());
+        ASSERT_NO_FATAL_FAILURE(MakeGuest());
         ASSERT_TRUE(m_host->Enter(kNumber)) << m_host->engine.notify.Ending();
         ASSERT_TRUE(m_guest->Enter(kNumber)) << m_guest->engine.notify.Ending();
         // The polls service announces through the host's meeting.
@@ -60,30 +42,12 @@ protected:
     }
     void TearDown() override {
         QmlPanelsEnv::setContainer(nullptr);
-        m_guest.reset();
-        m_host.reset();
-        m_peer.reset();
-        m_media.Stop();
-        if (m_factory) m_factory->Release();
+        StopClients();
+        StopServers();
         PollsTipsWinMgr::destroyInstance();
         PollsImpl::destroyInstance();
         VlMeetingStatus::destroyInstance();
     }
-    bool Seen(const std::string& line) {
-        return WaitUntil([&] {
-            std::lock_guard<std::mutex> guard(m_seenMu);
-            return std::find(m_seen.begin(), m_seen.end(), line) != m_seen.end();
-        });
-    }
-    DWORD HostId() { return m_host->engine.container.GetUserManager()->GetLocalUserID(); }
-
-    IComponentFactory* m_factory = nullptr;
-    mediapeer::MediaPeer m_media;
-    std::unique_ptr<conferencepeer::ConferencePeer> m_peer;
-    std::unique_ptr<Client> m_host;
-    std::unique_ptr<Person> m_guest;
-    std::mutex m_seenMu;
-    std::vector<std::string> m_seen;  // "<sender> <message number>"
 };
 
 TEST_F(PollNoticeTest, TheOthersClientShowsTheTipOfALaunchedPoll) {

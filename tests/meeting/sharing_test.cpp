@@ -14,19 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "actions_join/meetingperson.h"
 #include "attendees/attendeeservices.h"
 #include "attendees/presentcellmenu.h"
-#include "conferencepeer.h"
-#include "mediapeer.h"
 #include "meeting/meetingscreens.h"
 #include "meeting/meetingui.h"
-#include "meetingclient.h"
 #include "meetingfixture.h"
+#include "meetingservers.h"
 #include "panels/floatingwindow.h"
 #include "panels/sharechooseui.h"
 #include "tools/meetingtoolbar.h"
-#include "velmora_test_paths.h"
 #include "widgets/vlpushbutton.h"
 #include "widgets/vlsnapframe.h"
 
@@ -36,21 +32,13 @@ using joinengine::WaitUntil;
 
 namespace {
 
-class SharingTest : public ::testing::Test {
+class SharingTest : public MeetingServersTest {
 protected:
     void SetUp() override {
         if (!VlMeetingStatus::getInstance()) VlMeetingStatus::createInstance();
         // One screen of at most 1080P, whatever the test display is.
         MeetingScreens::setScreensOverride({QRect(0, 0, 1280, 720)}, 0);
-        m_factory = joinengine::MakePluginHost(testpaths::BinDir());
-        ASSERT_NE(nullptr, m_factory);
-        ASSERT_TRUE(m_media.Start(0));
-        conferencepeer::ConferencePeerConfig config;
-        std::string error;
-        ASSERT_TRUE(config.Parse(kConfig, &error)) << error;
-        m_peer = std::make_unique<conferencepeer::ConferencePeer>(m_factory, config);
         conferencepeer::Options options;
-        options.mediaAddr = "MEDIA:127.0.0.1:" + std::to_string(m_media.Port());
         // What the server took: "<sender> <message> <field>=<value>" for the
         // window state and the screen state.
         options.observe = [this](DWORD sender, const TiXmlElement& cmd) {
@@ -69,30 +57,23 @@ protected:
                 m_seen.push_back(std::to_string(sender) + " " + std::to_string(id) + " " + field + "=" + value);
             }
         };
-        ASSERT_TRUE(m_peer->Start(options));
-        m_host = std::make_unique<Client>();
-        ASSERT_TRUE(m_host->engine.Init(m_factory, m_peer->AddrLink(), u"alice"));
-        m_host->engine.SetAccount("alice-pw");
+        ASSERT_NO_FATAL_FAILURE(StartServers(options));
+        ASSERT_NO_FATAL_FAILURE(MakeHost());
         DataRightWatch watch(*m_host);
         ASSERT_TRUE(m_host->Enter(kNumber)) << m_host->engine.notify.Ending();
         ASSERT_TRUE(watch.Settle([this] {
             std::lock_guard<std::mutex> guard(m_seenMu);
             return m_settled;
         }));
-        m_guest = std::make_unique<Person>();
-        ASSERT_TRUE(m_guest->engine.Init(m_factory, m_peer->AddrLink(), u"Bob"));
+        ASSERT_NO_FATAL_FAILURE(MakeGuest());
         ASSERT_TRUE(m_guest->Enter(kNumber)) << m_guest->engine.notify.Ending();
     }
     void TearDown() override {
-        m_guest.reset();
-        m_host.reset();
-        m_peer.reset();
-        m_media.Stop();
-        if (m_factory) m_factory->Release();
+        StopClients();
+        StopServers();
         MeetingScreens::setScreensOverride({}, 0);
         VlMeetingStatus::destroyInstance();
     }
-    DWORD HostId() { return m_host->engine.container.GetUserManager()->GetLocalUserID(); }
     // The host's values of a field the server took, oldest first.
     std::vector<std::string> Took(const std::string& field) {
         std::lock_guard<std::mutex> guard(m_seenMu);
@@ -128,13 +109,6 @@ protected:
         return host.VNCState;
     }
 
-    IComponentFactory* m_factory = nullptr;
-    mediapeer::MediaPeer m_media;
-    std::unique_ptr<conferencepeer::ConferencePeer> m_peer;
-    std::unique_ptr<Client> m_host;
-    std::unique_ptr<Person> m_guest;
-    std::mutex m_seenMu;
-    std::vector<std::string> m_seen;
     bool m_settled = false;
 };
 

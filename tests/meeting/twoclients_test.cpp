@@ -12,21 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "actions_join/meetingperson.h"
 #include "attendees/attendeeservices.h"
 #include "attendees/joinrequestui.h"
 #include "attendees/presentlistdelegate.h"
 #include "attendees/presentlistui.h"
-#include "conferencepeer.h"
-#include "mediapeer.h"
 #include "medley/mediaframe.h"
 #include "medley/testpattern.h"
 #include "meeting/meetinguiprivate.h"
-#include "meetingclient.h"
 #include "meetingfixture.h"
+#include "meetingservers.h"
 #include "shell/vlerrormessage.h"
 #include "tools/sharecontroltoolui.h"
-#include "velmora_test_paths.h"
 #include "video/cmultivideoui.h"
 #include "video/cvideoui.h"
 #include "waitscale.h"
@@ -78,30 +74,15 @@ struct Frames {
     }
 };
 
-class TwoClientsTest : public ::testing::Test {
+class TwoClientsTest : public MeetingServersTest {
 protected:
     void SetUp() override {
         if (!VlMeetingStatus::getInstance()) VlMeetingStatus::createInstance();
-        m_factory = joinengine::MakePluginHost(testpaths::BinDir());
-        ASSERT_NE(nullptr, m_factory);
-        ASSERT_TRUE(m_media.Start(0));
-        conferencepeer::ConferencePeerConfig config;
-        std::string error;
-        ASSERT_TRUE(config.Parse(kConfig, &error)) << error;
-        m_peer = std::make_unique<conferencepeer::ConferencePeer>(m_factory, config);
         conferencepeer::Options options;
-        options.mediaAddr = "MEDIA:127.0.0.1:" + std::to_string(m_media.Port());
-        options.observe = [this](DWORD sender, const TiXmlElement& cmd) {
-            std::lock_guard<std::mutex> guard(m_seenMu);
-            m_seen.push_back(std::to_string(sender) + " " + std::to_string(joinengine::CmdId(cmd)));
-        };
-        ASSERT_TRUE(m_peer->Start(options));
-
-        m_host = std::make_unique<Client>();
-        ASSERT_TRUE(m_host->engine.Init(m_factory, m_peer->AddrLink(), u"alice"));
-        m_host->engine.SetAccount("alice-pw");
-        m_guest = std::make_unique<Person>();
-        ASSERT_TRUE(m_guest->engine.Init(m_factory, m_peer->AddrLink(), u"Bob"));
+        options.observe = NoteMessages();
+        ASSERT_NO_FATAL_FAILURE(StartServers(options));
+        ASSERT_NO_FATAL_FAILURE(MakeHost());
+        ASSERT_NO_FATAL_FAILURE(MakeGuest());
         // The attendee panels and the join-request window work on the host's
         // meeting, as they do on the program's one meeting.
         AttendeeServices::setContainer(&m_host->engine.container);
@@ -110,22 +91,12 @@ protected:
         ASSERT_TRUE(VlMeetingStatus::getInstance()->isHost());
     }
     void TearDown() override {
-        m_guest.reset();
-        m_host.reset();
+        StopClients();
         AttendeeServices::setMeetingSignals(nullptr);
         AttendeeServices::setContainer(nullptr);
-        m_peer.reset();
-        m_media.Stop();
-        if (m_factory) m_factory->Release();
+        StopServers();
         VlMeetingStatus::destroyInstance();
     }
-    bool Seen(const std::string& line) {
-        return WaitUntil([&] {
-            std::lock_guard<std::mutex> guard(m_seenMu);
-            return std::find(m_seen.begin(), m_seen.end(), line) != m_seen.end();
-        });
-    }
-    DWORD HostId() { return m_host->engine.container.GetUserManager()->GetLocalUserID(); }
     int HostRows() { return m_host->manager.getPresentListUi()->listDelegate()->userCount(); }
     // Waits until the sender has sent `more` further frames to the media
     // server: the clock of what the server has taken by then.
@@ -134,14 +105,7 @@ protected:
         return WaitUntil([&] { return m_media.FramesFrom(sender) >= target; });
     }
 
-    IComponentFactory* m_factory = nullptr;
-    mediapeer::MediaPeer m_media;
-    std::unique_ptr<conferencepeer::ConferencePeer> m_peer;
-    std::unique_ptr<Client> m_host;
-    std::unique_ptr<Person> m_guest;
-    std::mutex m_seenMu;
-    std::vector<std::string> m_seen;  // "<sender> <message number>"
-    Frames m_fromHost;                // outlives the guest's renders
+    Frames m_fromHost;  // outlives the guest's renders
 };
 
 TEST_F(TwoClientsTest, EachSeesTheOthersCameraUntilItCloses) {

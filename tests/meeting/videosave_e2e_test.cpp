@@ -13,17 +13,14 @@
 #include <vector>
 
 #include "base/xmlhelpers.h"
-#include "conferencepeer.h"
-#include "mediapeer.h"
 #include "medley/medleycontrol.h"
 #include "medley/videocapencparam.h"
-#include "meetingclient.h"
 #include "meetingfixture.h"
+#include "meetingservers.h"
 #include "settings/settingsenv.h"
 #include "settings/videosettingimpl.h"
 #include "shell/configmgr.h"
 #include "shell/vlqmlengine.h"
-#include "velmora_test_paths.h"
 #include "widgets/vlpushbutton.h"
 
 using namespace meetingtest;
@@ -31,20 +28,12 @@ using joinengine::WaitUntil;
 
 namespace {
 
-class VideoSaveMeetingTest : public ::testing::Test {
+class VideoSaveMeetingTest : public MeetingServersTest {
 protected:
     void SetUp() override {
         medley::ResetDevices();
         if (!VlMeetingStatus::getInstance()) VlMeetingStatus::createInstance();
-        m_factory = joinengine::MakePluginHost(testpaths::BinDir());
-        ASSERT_NE(nullptr, m_factory);
-        ASSERT_TRUE(m_media.Start(0));
-        conferencepeer::ConferencePeerConfig config;
-        std::string error;
-        ASSERT_TRUE(config.Parse(kConfig, &error)) << error;
-        m_peer = std::make_unique<conferencepeer::ConferencePeer>(m_factory, config);
         conferencepeer::Options options;
-        options.mediaAddr = "MEDIA:127.0.0.1:" + std::to_string(m_media.Port());
         // The video states each sender asks the room for, in order.
         options.observe = [this](DWORD sender, const TiXmlElement& cmd) {
             if (joinengine::CmdId(cmd) != 6509) return;
@@ -55,13 +44,11 @@ protected:
                 m_states.push_back({sender, state});
             }
         };
-        ASSERT_TRUE(m_peer->Start(options));
-        m_client = std::make_unique<Client>();
-        ASSERT_TRUE(m_client->engine.Init(m_factory, m_peer->AddrLink(), u"alice"));
-        m_client->engine.SetAccount("alice-pw");
-        ASSERT_TRUE(m_client->Enter(kNumber)) << m_client->engine.notify.Ending();
-        SettingsEnv::setContainer(&m_client->engine.container);
-        SettingsEnv::setMeetingManager(&m_client->manager);
+        ASSERT_NO_FATAL_FAILURE(StartServers(options));
+        ASSERT_NO_FATAL_FAILURE(MakeHost());
+        ASSERT_TRUE(m_host->Enter(kNumber)) << m_host->engine.notify.Ending();
+        SettingsEnv::setContainer(&m_host->engine.container);
+        SettingsEnv::setMeetingManager(&m_host->manager);
         createQmlSingletons();
         ConfigMgr::getInstance()->load();
     }
@@ -69,20 +56,17 @@ protected:
         destroyQmlSingletons();
         SettingsEnv::setMeetingManager(nullptr);
         SettingsEnv::setContainer(nullptr);
-        m_client.reset();
-        m_peer.reset();
-        m_media.Stop();
-        if (m_factory) m_factory->Release();
+        StopClients();
+        StopServers();
         VlMeetingStatus::destroyInstance();
         medley::ResetDevices();
     }
-    DWORD LocalId() { return m_client->engine.container.GetUserManager()->GetLocalUserID(); }
     // The video states the server has seen from the client.
     std::vector<int> StatesFromClient() {
         std::lock_guard<std::mutex> guard(m_mu);
         std::vector<int> out;
         for (const auto& s : m_states)
-            if (s.first == LocalId()) out.push_back(s.second);
+            if (s.first == HostId()) out.push_back(s.second);
         return out;
     }
     void ForgetStates() {
@@ -90,19 +74,15 @@ protected:
         m_states.clear();
     }
 
-    IComponentFactory* m_factory = nullptr;
-    mediapeer::MediaPeer m_media;
-    std::unique_ptr<conferencepeer::ConferencePeer> m_peer;
-    std::unique_ptr<Client> m_client;
     std::mutex m_mu;
     std::vector<std::pair<DWORD, int>> m_states;
 };
 
 TEST_F(VideoSaveMeetingTest, SavingWithTheCameraOnTurnsItOffAndOnAndCapturesAtTheSavedSize) {
     ASSERT_TRUE(VlMeetingStatus::getInstance()->isInMeeting());
-    MeetingUI* ui = m_client->manager.getMeetingUi();
+    MeetingUI* ui = m_host->manager.getMeetingUi();
     ASSERT_NE(nullptr, ui);
-    IVideoDevice* camera = m_client->engine.container.GetVideoDevice(0);
+    IVideoDevice* camera = m_host->engine.container.GetVideoDevice(0);
     ASSERT_NE(nullptr, camera);
 
     // The camera on with the meeting window's button, at the stored 640 x 480.
@@ -131,7 +111,7 @@ TEST_F(VideoSaveMeetingTest, SavingWithTheCameraOnTurnsItOffAndOnAndCapturesAtTh
     // The room holds the camera as on.
     EXPECT_TRUE(WaitUntil([&] {
         RoomUserInfo u;
-        return m_client->engine.container.GetUserManager()->GetLocalUser(u) && u.VideoChannels.GetChannelState(0) == 2;
+        return m_host->engine.container.GetUserManager()->GetLocalUser(u) && u.VideoChannels.GetChannelState(0) == 2;
     }));
 }
 

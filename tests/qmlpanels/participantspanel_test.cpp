@@ -74,11 +74,7 @@ TEST(VlParticipantsImplTest, OwnsItsModelAndHolders) {
 class ParticipantsWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static const bool resources = [] {
-            initQmlResources();
-            return true;
-        }();
-        (void)resources;
+        initQmlResources();  // registers once per process
         createQmlSingletons();
         QmlPanelsEnv::setRandomSource([this](int low, int high) {
             EXPECT_EQ(1, low);

@@ -110,11 +110,7 @@ struct Account {
 class PollsEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static const bool resources = [] {
-            initQmlResources();
-            return true;
-        }();
-        (void)resources;
+        initQmlResources();  // registers once per process
         createQmlSingletons();
         engine = std::make_unique<VlQmlEngine>();
         engine->setup();

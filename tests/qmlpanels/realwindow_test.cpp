@@ -37,11 +37,7 @@ class PollsRealWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!onX()) GTEST_SKIP() << "needs an X display (xvfb-run)";
-        static const bool resources = [] {
-            initQmlResources();
-            return true;
-        }();
-        (void)resources;
+        initQmlResources();  // registers once per process
         createQmlSingletons();
         engine = std::make_unique<VlQmlEngine>();
         engine->setup();

@@ -36,6 +36,28 @@ QByteArray Read(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The client's upgrade, trusting the test CA, with no meeting open.
+void Prepare(UpgradeImpl& impl) {
+    impl.downloader()->setCaFile(QString::fromStdString(testpaths::TlsDir("/ca.pem")));
+    UpgradeImpl::Hooks hooks;
+    hooks.meetingWindowVisible = [] { return false; };
+    hooks.inMeeting = [] { return false; };
+    impl.setHooks(hooks);
+}
+
+// The server's offer of 2.0.1 at `address`, with the checksum of
+// `installer`, reaching the client.
+void Offer(UpgradeImpl& impl, const std::string& address, const QByteArray& installer) {
+    UpgradeData offer;
+    offer.code = "0";
+    offer.versionNum = "2.0.1";
+    offer.adress = QString::fromStdString(address);
+    offer.upgrade = "0";
+    offer.checksum = QString::fromLatin1(QCryptographicHash::hash(installer, QCryptographicHash::Md5).toHex());
+    singletonReciver::getInstance()->setUpgradeData(offer);
+    impl.OnNeedUpdate(2, false);
+}
+
 TEST(UpgradeEndToEnd, OfferDropResumeInstallAndQuit) {
     ASSERT_TRUE(CVelmoraDb::getInstance()->open());
     const QByteArray installer = Read(QString::fromStdString(testpaths::DataDir("/upgrade/velmora-test-installer.sh")));
@@ -64,23 +86,12 @@ TEST(UpgradeEndToEnd, OfferDropResumeInstallAndQuit) {
     QFile::remove(downloadClient::installerPath("2.0.1"));
     VLManualClock clock;
     UpgradeImpl impl;
-    impl.downloader()->setCaFile(QString::fromStdString(testpaths::TlsDir("/ca.pem")));
-    UpgradeImpl::Hooks hooks;
-    hooks.meetingWindowVisible = [] { return false; };
-    hooks.inMeeting = [] { return false; };
-    impl.setHooks(hooks);
+    Prepare(impl);
     QSignalSpy quit(VLSignaler::getInstance(), &VLSignaler::sig_system_userQuitApp);
 
-    UpgradeData offer;
-    offer.code = "0";
-    offer.versionNum = "2.0.1";
     // Published as plain http: fetched over verified https all the same;
     // with a checksum it may run.
-    offer.adress = QString::fromStdString("http://127.0.0.1:" + std::to_string(peer.TlsPort()) + "/Velmora.run");
-    offer.upgrade = "0";
-    offer.checksum = QString::fromLatin1(QCryptographicHash::hash(installer, QCryptographicHash::Md5).toHex());
-    singletonReciver::getInstance()->setUpgradeData(offer);
-    impl.OnNeedUpdate(2, false);
+    Offer(impl, "http://127.0.0.1:" + std::to_string(peer.TlsPort()) + "/Velmora.run", installer);
     ASSERT_TRUE(impl.prompt()->isVisible());
 
     impl.prompt()->upgradeButton()->click();
@@ -149,10 +160,6 @@ protected:
         QFile::remove(downloadClient::installerPath("2.0.1"));
     }
 
-    static QByteArray Read(const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
     static void Write(const QString& path, const QByteArray& bytes) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -173,20 +180,9 @@ protected:
     void UpgradeAndQuit() {
         VLManualClock clock;
         UpgradeImpl impl;
-        impl.downloader()->setCaFile(QString::fromStdString(testpaths::TlsDir("/ca.pem")));
-        UpgradeImpl::Hooks hooks;
-        hooks.meetingWindowVisible = [] { return false; };
-        hooks.inMeeting = [] { return false; };
-        impl.setHooks(hooks);
+        Prepare(impl);
         QSignalSpy quit(VLSignaler::getInstance(), &VLSignaler::sig_system_userQuitApp);
-        UpgradeData offer;
-        offer.code = "0";
-        offer.versionNum = "2.0.1";
-        offer.adress = QString::fromStdString("https://127.0.0.1:" + std::to_string(peer.TlsPort()) + "/Velmora.run");
-        offer.upgrade = "0";
-        offer.checksum = QString::fromLatin1(QCryptographicHash::hash(installer, QCryptographicHash::Md5).toHex());
-        singletonReciver::getInstance()->setUpgradeData(offer);
-        impl.OnNeedUpdate(2, false);
+        Offer(impl, "https://127.0.0.1:" + std::to_string(peer.TlsPort()) + "/Velmora.run", installer);
         ASSERT_TRUE(impl.prompt()->isVisible());
         impl.prompt()->upgradeButton()->click();
         ASSERT_TRUE(testsupport::WaitUntil([&] { return !quit.isEmpty(); }));
