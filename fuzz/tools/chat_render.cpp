@@ -19,7 +19,6 @@ namespace {
 
 constexpr size_t kMaxInput = 1 << 14;
 
-CChatDisplayer* g_display = nullptr;
 VLEmotionGrid* g_grid = nullptr;
 
 }  // namespace
@@ -36,8 +35,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     CVelmoraDb::getInstance()->open();
     g_grid = new VLEmotionGrid;
     g_grid->loadEmotions();
-    g_display = new CChatDisplayer;
-    g_display->setEmotionHandler([](QString text) { return g_grid->tokensToHtml(text); });
     return 0;
 }
 
@@ -52,8 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (msg.isEmpty()) return 0;
     QFont font(family);
     font.setPointSize(10);
-    g_display->recvMessage(9, 10, QColor(0x33, 0x33, 0x33), msg, 77, srcName, 78, dstName, font);
-    const QString html = g_display->records().back().html;
+    // A display of its own per input: a finding then depends on its input
+    // alone, and an input that keeps what it made (a growing document) does
+    // not send every later one through the leak check.
+    CChatDisplayer display;
+    display.setEmotionHandler([](QString text) { return g_grid->tokensToHtml(text); });
+    display.recvMessage(9, 10, QColor(0x33, 0x33, 0x33), msg, 77, srcName, 78, dstName, font);
+    const QString html = display.records().back().html;
 
     static const QRegularExpression allowed(
         QStringLiteral("<span style=\"[^\"<>]*\">|</span>|<br>|<font color='Lime'><a href='[0-9 ]*'>|</a></font>|"
@@ -69,11 +71,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The log entry: the header's and the body's line breaks only.
     const QString log = ChatHtml::logText(html);
     if (log.count(QLatin1Char('\n')) != 2 || log.count(QLatin1Char('\r')) != 2) std::abort();
-    // The document does not grow without bound across runs.
-    if (g_display->records().size() > 64) {
-        delete g_display;
-        g_display = new CChatDisplayer;
-        g_display->setEmotionHandler([](QString text) { return g_grid->tokensToHtml(text); });
-    }
     return 0;
 }
