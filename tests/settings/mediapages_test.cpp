@@ -613,10 +613,18 @@ TEST_F(MediaPagesTest, SpeakerTestPlaysTheSoundFollowsTheSpeakerAndStopsAtTheEnd
     ASSERT_TRUE(out->IsOpen());
     EXPECT_EQ(1, out->Device());
     // The bar shows the energy of what plays (a steady tone: a level above 0).
+    // The clock moves on only once the output has pulled what it released:
+    // on a loaded machine a clock running ahead of the output's thread
+    // played the whole sound out before the first level reached the page.
+    uint64_t released = 0;
     ASSERT_TRUE(testsupport::WaitUntil([&] {
-        clock.Advance(100);
+        if (out->BlocksPulled() >= released) {
+            clock.Advance(100);
+            ++released;
+        }
         return audio.speakerTestVolumeValue() > 0;
     }));
+    ASSERT_TRUE(audio.testSpeaker());
     // Another speaker while it plays: the sound moves there.
     audio.onSpeakerDevChanged(2);
     EXPECT_EQ(2, out->Device());
