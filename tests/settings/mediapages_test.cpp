@@ -519,9 +519,9 @@ public:
         return 0;
     }
     // Waits (without running the event loop) until `n` blocks have arrived.
-    bool waitCount(int n) {
+    bool waitCount(int n, int ms = testsupport::kRoadWaitMs) {
         std::unique_lock<std::mutex> lock(m);
-        return arrived.wait_for(lock, std::chrono::milliseconds(testsupport::kRoadWaitMs), [&] { return count >= n; });
+        return arrived.wait_for(lock, std::chrono::milliseconds(ms), [&] { return count >= n; });
     }
     std::mutex m;
     std::condition_variable arrived;
@@ -585,6 +585,10 @@ TEST_F(MediaPagesTest, MicrophoneBlocksLeaveAtMostOneLevelUpdatePending) {
     ASSERT_TRUE(audio.load());
     BlockSink sink;
     container.GetAudioDevice()->AddDataSink(&sink, 0);
+    // The capture thread has taken a block before the count starts: time the
+    // clock moved before the thread first read it is time it never sees.
+    for (int i = 0; i < 400 && !sink.waitCount(1, 50); ++i) clock.Advance(medley::kMicrophoneBlockMs);
+    ASSERT_TRUE(sink.waitCount(1));
     QCoreApplication::processEvents();
     QSignalSpy updates(&audio, &AudioSettingImpl::micTestVolumeValueChanged);
     const int seen = [&] {
