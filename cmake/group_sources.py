@@ -14,7 +14,8 @@ list (group files and sources left alone) separated by semicolons.
 
 Sources are grouped in order, first fit, so that no two sources of one group
 define the same name at file scope (anonymous namespace, static or not) or
-use a macro another of them defines. Sources that Qt's moc must see
+use a macro another of them defines, and all of a group's sources have the
+same file-scope using-directives. Sources that Qt's moc must see
 (Q_OBJECT, an included .moc, a header of the same name with Q_OBJECT that
 is not among the target's own sources, given after --listed) stay alone, and
 so does a source that defines a macro before one of its includes (a switch
@@ -110,13 +111,15 @@ def main():
     defined = file_scope_names(ctags, [c[0] for c in candidates]) if candidates else {}
 
     # A file-scope using-directive stays in force for the sources after it in
-    # its group: a source joins only a group whose directives it has itself,
-    # so that what its names find does not change.
+    # its group, and it brings its namespace's names beside every global name
+    # the group's earlier sources included (zlib's Byte beside confxml::Byte
+    # made Byte ambiguous): a source joins only a group whose sources have
+    # the same directives, so that what its names find does not change.
     groups = []  # each: [members, names, macros, words, using-directives]
     for src, words, using in candidates:
         names, macros = defined[src]
         for g in groups:
-            if len(g[0]) >= size or not g[4] <= using or g[1] & names or g[2] & words or macros & g[3]:
+            if len(g[0]) >= size or g[4] != using or g[1] & names or g[2] & words or macros & g[3]:
                 continue
             g[0].append(src)
             g[1] |= names
