@@ -26,7 +26,7 @@ using joinengine::JoinEngine;
 using joinengine::Person;
 using joinengine::WaitUntil;
 
-const char kConfig[] = R"({
+const char kE2eConfig[] = R"({
   "rooms": [
     { "id": 5001, "number": 88000001, "name": "Open" },
     { "id": 5002, "number": 88000002, "name": "Locked", "password": "secret" }
@@ -40,7 +40,7 @@ protected:
         ASSERT_NE(nullptr, m_host);
         conferencepeer::ConferencePeerConfig config;
         std::string error;
-        ASSERT_TRUE(config.Parse(kConfig, &error)) << error;
+        ASSERT_TRUE(config.Parse(kE2eConfig, &error)) << error;
         m_peer = std::make_unique<conferencepeer::ConferencePeer>(m_host, config);
         ASSERT_TRUE(m_peer->Start(conferencepeer::Options()));
         ASSERT_NE(0, m_peer->Port());
@@ -114,7 +114,7 @@ TEST(JoinRoadServerProcess, ServerGoingAwayMidMeetingIsReportedAsReconnecting) {
     ASSERT_TRUE(dir.isValid());
     QFile file(dir.filePath("conference.json"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(kConfig);
+    file.write(kE2eConfig);
     file.close();
     QProcess server;
     server.setProgram(QString::fromStdString(testpaths::BinDir("/peer_conference")));

@@ -16,6 +16,7 @@
 #include "actions/regtoserveraction.h"
 #include "actions/selectroomaction.h"
 #include "conferencepeer.h"
+#include "joincases.h"
 #include "joinengine.h"
 #include "webservice/webservice.h"
 #include "webservice/webservicecommands.h"
@@ -26,7 +27,7 @@ using joinengine::CmdId;
 using joinengine::JoinEngine;
 using joinengine::WaitUntil;
 
-const char kConfig[] = R"({
+const char kFrontActionsConfig[] = R"({
   "accounts": [ { "id": 1001, "name": "alice", "password": "alice-pw", "displayName": "Alice" } ],
   "rooms": [
     { "id": 5001, "number": 88000001, "name": "Open", "groups": [ "Lobby" ] },
@@ -55,7 +56,7 @@ struct FrontRecorder : ILoginActionNotify, ISelectRoomNotify {
 class FrontActionsTest : public joinengine::PeerTest {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(StartPeer(kConfig));
+        ASSERT_NO_FATAL_FAILURE(StartPeer(kFrontActionsConfig));
         m_engine = std::make_unique<JoinEngine>();
         ASSERT_TRUE(m_engine->Init(m_host, m_peer->AddrLink(), u"alice"));
     }
@@ -93,16 +94,6 @@ protected:
     CSelectRoomAction m_select;
     FrontRecorder m_heard;
 };
-
-struct LoginCase {
-    const char* name;
-    std::string password;
-    bool registered;
-    std::function<bool(TiXmlElement&)> fault;
-    std::string ending;
-};
-
-void PrintTo(const LoginCase& c, std::ostream* os) { *os << c.name; }
 
 class FrontLogin : public FrontActionsTest, public ::testing::WithParamInterface<LoginCase> {};
 
@@ -164,15 +155,6 @@ TEST_F(FrontActionsTest, LoginActionAnswersOnlyForTheLoginSession) {
     idle.Cancel();
     EXPECT_EQ(0, idle.Excute());
 }
-
-struct RoomListCase {
-    const char* name;
-    bool logIn;
-    std::function<bool(TiXmlElement&)> fault;
-    std::string ending;
-};
-
-void PrintTo(const RoomListCase& c, std::ostream* os) { *os << c.name; }
 
 class FrontRoomList : public FrontActionsTest, public ::testing::WithParamInterface<RoomListCase> {};
 
@@ -282,15 +264,6 @@ struct RegRecorder : IRegActionNotify {
     }
     void OnRegReserved() override {}
 };
-
-struct RegCase {
-    const char* name;
-    int result;
-    std::optional<int> userId;
-    std::string reported;
-};
-
-void PrintTo(const RegCase& c, std::ostream* os) { *os << c.name; }
 
 class Registration : public FrontActionsTest, public ::testing::WithParamInterface<RegCase> {
 protected:

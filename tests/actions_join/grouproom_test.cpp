@@ -16,6 +16,7 @@
 #include "actions/switchgrouproomaction.h"
 #include "actions/switchmainroomaction.h"
 #include "conferencepeer.h"
+#include "joincases.h"
 #include "joinengine.h"
 #include "meetingperson.h"
 
@@ -26,7 +27,7 @@ using joinengine::Person;
 using joinengine::StartupRecorder;
 using joinengine::WaitUntil;
 
-const char kConfig[] = R"({
+const char kGroupRoomConfig[] = R"({
   "accounts": [ { "id": 1001, "name": "alice", "password": "alice-pw", "displayName": "Alice" } ],
   "rooms": [ { "id": 5001, "number": 88000001, "name": "Main", "hosts": [ "alice" ], "groups": [ "Lobby" ] } ]
 })";
@@ -93,7 +94,7 @@ struct Participant : Person {
 class GroupRoomTest : public joinengine::PeerTest {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(StartPeer(kConfig));
+        ASSERT_NO_FATAL_FAILURE(StartPeer(kGroupRoomConfig));
         m_alice = std::make_unique<Participant>();
         m_bob = std::make_unique<Participant>();
         ASSERT_TRUE(m_alice->engine.Init(m_host, m_peer->AddrLink(), u"alice"));
@@ -237,14 +238,6 @@ TEST_F(GroupRoomTest, OnlyTheHostControlsTheRooms) {
     ASSERT_TRUE(bob.EnterGroup(m_lobby)) << bob.switching.Ending();
     EXPECT_EQ(std::vector<DWORD>{bob.id}, m_peer->RoomMembers(m_lobby));
 }
-
-struct SwitchFaultCase {
-    const char* name;
-    std::function<bool(TiXmlElement&)> fault;
-    std::string ending;
-};
-
-void PrintTo(const SwitchFaultCase& c, std::ostream* os) { *os << c.name; }
 
 class GroupRoomFault : public GroupRoomTest, public ::testing::WithParamInterface<SwitchFaultCase> {};
 

@@ -30,7 +30,7 @@ namespace {
 using joinengine::JoinEngine;
 using joinengine::WaitUntil;
 
-const char kConfig[] = R"({
+const char kSharedFilesConfig[] = R"({
   "rooms": [ { "id": 5001, "number": 88000001, "name": "Open" } ],
   "files": { "appId": 31, "serverAppId": 32,
              "lists": [ { "roomId": 5001, "entries": [ { "guid": "{5A1E0001-0000-4000-8000-000000005001}",
@@ -128,7 +128,7 @@ protected:
         m_host = joinengine::MakePluginHost(testpaths::BinDir());
         ASSERT_NE(nullptr, m_host);
         std::string error;
-        ASSERT_TRUE(m_config.Parse(kConfig, &error)) << error;
+        ASSERT_TRUE(m_config.Parse(kSharedFilesConfig, &error)) << error;
         QDir(m_dir.path()).mkdir(QStringLiteral("store"));
         m_transfer = std::make_unique<transferpeer::TransferPeer>(m_host);
         transferpeer::Options to;

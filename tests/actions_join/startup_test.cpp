@@ -12,6 +12,7 @@
 #include <string>
 
 #include "conferencepeer.h"
+#include "joincases.h"
 #include "joinengine.h"
 
 namespace {
@@ -20,7 +21,7 @@ using joinengine::CmdId;
 using joinengine::JoinEngine;
 using joinengine::WaitUntil;
 
-const char kConfig[] = R"({
+const char kStartupConfig[] = R"({
   "rooms": [
     { "id": 5001, "number": 88000001, "name": "Open" },
     { "id": 5002, "number": 88000002, "name": "Locked", "password": "secret" },
@@ -40,7 +41,7 @@ void RemoveAll(TiXmlElement& e, const char* name) {
 class StartupTest : public joinengine::PeerTest {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(StartPeer(kConfig));
+        ASSERT_NO_FATAL_FAILURE(StartPeer(kStartupConfig));
         m_engine = std::make_unique<JoinEngine>();
         ASSERT_TRUE(m_engine->Init(m_host, m_peer->AddrLink(), u"Gina Guest"));
     }
@@ -150,15 +151,6 @@ TEST_F(StartupTest, VerifyModeThreeIsSentAsTwoWithTheRoomNumberAsPassword) {
     EXPECT_EQ(0, m_engine->notify.prompts);
 }
 
-struct PasswordCase {
-    const char* name;
-    std::deque<std::string> answers;
-    int prompts;
-    std::string ending;
-};
-
-void PrintTo(const PasswordCase& c, std::ostream* os) { *os << c.name; }
-
 class StartupPassword : public StartupTest, public ::testing::WithParamInterface<PasswordCase> {};
 
 TEST_P(StartupPassword, RoomPasswordPromptsAndRetries) {
@@ -184,14 +176,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, StartupPassword,
                                            PasswordCase{
                                                "ThreeWrongRetries", {"a", "b", "c", "secret"}, 4, "Result 8457 4"}),
                          [](const ::testing::TestParamInfo<PasswordCase>& i) { return std::string(i.param.name); });
-
-struct FrontRoadCase {
-    const char* name;
-    int loginFlag;
-    DWORD knownRoomId;
-};
-
-void PrintTo(const FrontRoadCase& c, std::ostream* os) { *os << c.name; }
 
 class StartupFrontRoad : public StartupTest, public ::testing::WithParamInterface<FrontRoadCase> {};
 
