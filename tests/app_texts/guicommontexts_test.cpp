@@ -11,7 +11,7 @@
 
 namespace {
 
-QString U(const char* text) { return QString::fromUtf8(text); }
+using shelltest::U;
 
 TEST(GuiCommonConversion, RoundTripsAtAnyLength) {
     // The old fixed buffers gave "" from 1022 UTF-8 bytes or 8094 units on.

@@ -20,7 +20,7 @@
 
 namespace {
 
-QString U(const char* text) { return QString::fromUtf8(text); }
+using shelltest::U;
 
 TEST(StringsFile, LineGrammar) {
     const struct {

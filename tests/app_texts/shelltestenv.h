@@ -13,6 +13,9 @@
 
 namespace shelltest {
 
+// A text written in the source as UTF-8 (the tables' Chinese texts).
+inline QString U(const char* text) { return QString::fromUtf8(text); }
+
 // Writes `content` as a ".strings" file, registers it under `code` and makes
 // it the current table (a first switch to a code writes no configuration).
 inline void useTable(const QString& code, const QByteArray& content) {

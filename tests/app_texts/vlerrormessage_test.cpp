@@ -60,7 +60,7 @@ IComponentFactory* ErrorMessageTest::s_factory = nullptr;
 std::mutex ErrorMessageTest::s_mutex;
 std::vector<std::string> ErrorMessageTest::s_lines;
 
-QString U(const char* text) { return QString::fromUtf8(text); }
+using shelltest::U;
 
 TEST_F(ErrorMessageTest, ProtocolResultsGiveTheirSentence) {
     const Case cases[] = {

@@ -71,6 +71,10 @@ struct Person {
     BYTE videoState = 0xFF;  // 0xFF: no video channel
 };
 
+// The room's host and the local user, as most tests seat them.
+inline constexpr DWORD kHost = 1001;
+inline constexpr DWORD kMe = 1002;
+
 class AttendeeTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr DWORD kHost = 1001;
-constexpr DWORD kMe = 1002;
-
 class InviteUITest : public AttendeeTest {
 protected:
     void SetUp() override {

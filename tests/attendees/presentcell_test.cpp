@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr DWORD kHost = 1001;
-constexpr DWORD kMe = 1002;
-
 using PresentCellTest = AttendeeTest;
 
 TEST(AttendeeNamesTest, InitialTable) {

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr DWORD kHost = 1001;
-
 class PresentCellMenuTest : public AttendeeTest {
 protected:
     void SetUp() override {

@@ -23,9 +23,6 @@
 
 namespace {
 
-constexpr DWORD kHost = 1001;
-constexpr DWORD kMe = 1002;
-
 class PresentListTest : public AttendeeTest {
 protected:
     // The keys of the rows in the order shown.

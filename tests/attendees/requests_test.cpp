@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr DWORD kHost = 1001;
-
 class RequestsTest : public AttendeeTest {
 protected:
     void SetUp() override {
