@@ -13,7 +13,23 @@ namespace {
 
 using codectest::Format;
 using codectest::kI420;
-using namespace WMV9Codec;
+using WMV9Codec::ApplyDefaults;
+using WMV9Codec::DecoderColorCode;
+using WMV9Codec::EncoderColorCode;
+using WMV9Codec::FrameOutput;
+using WMV9Codec::FrameView;
+using WMV9Codec::IWmvMediaObject;
+using WMV9Codec::kColorI420, WMV9Codec::kColorIYUV, WMV9Codec::kColorNone, WMV9Codec::kColorRGB24,
+    WMV9Codec::kColorRGB32, WMV9Codec::kColorRGB555, WMV9Codec::kColorRGB565, WMV9Codec::kColorUYVY,
+    WMV9Codec::kColorYUY2, WMV9Codec::kColorYUYV, WMV9Codec::kColorYV12, WMV9Codec::kColorYVYU;
+using WMV9Codec::MediaObjectKind;
+using WMV9Codec::ParseFrame;
+using WMV9Codec::PropValue;
+using WMV9Codec::SetMediaObjectFactory;
+using WMV9Codec::VideoMediaType;
+using WMV9Codec::Wmv9CodecTable;
+using WMV9Codec::WMV9Settings;
+using WMV9Codec::WriteEncoderProperties;
 
 // What the scripted objects do and what they saw.
 struct Script {
@@ -110,7 +126,7 @@ protected:
     const VCodecTable& t = Wmv9CodecTable();
 };
 
-VEncParams Params(int rateControl, int fps, int quality, int bitrate, int keyInterval, int crisp = 0) {
+VEncParams Wmv9Params(int rateControl, int fps, int quality, int bitrate, int keyInterval, int crisp = 0) {
     VEncParams p{};
     p.rateControl = rateControl;
     p.frameRate = fps;
@@ -225,27 +241,27 @@ TEST_F(Wmv9Codec, PropertiesAreWrittenInOrderWithTheirTypes) {
     };
     const Case cases[] = {
         {"constant quality",
-         Params(0, 30, 70, 500000, 60, 3),
+         Wmv9Params(0, 30, 70, 500000, 60, 3),
          {"_VBRENABLED BOOL true", "_PASSESUSED I4 1", "_VBRQUALITY I4 70", "_VIDEOWINDOW I4 5000",
           "_DECODERCOMPLEXITYREQUESTED BSTR MP", "_INTERLACEDCODINGENABLED BOOL false", "_COMPLEXITYEX I4 0",
           "_KEYDIST I4 2000", "_CRISP I4 3"}},
         {"constant bitrate",
-         Params(1, 25, 70, 500000, 50),
+         Wmv9Params(1, 25, 70, 500000, 50),
          {"_VBRENABLED BOOL false", "_PASSESUSED I4 1", "_RAVG I4 500000", "_VIDEOWINDOW I4 5000",
           "_DECODERCOMPLEXITYREQUESTED BSTR MP", "_INTERLACEDCODINGENABLED BOOL false", "_COMPLEXITYEX I4 0",
           "_KEYDIST I4 2000", "_CRISP I4 0"}},
         {"defaults; fps below 1 counts as 15",
-         Params(1, 0, 0, 0, 0),
+         Wmv9Params(1, 0, 0, 0, 0),
          {"_VBRENABLED BOOL false", "_PASSESUSED I4 1", "_RAVG I4 300000", "_VIDEOWINDOW I4 5000",
           "_DECODERCOMPLEXITYREQUESTED BSTR MP", "_INTERLACEDCODINGENABLED BOOL false", "_COMPLEXITYEX I4 0",
           "_KEYDIST I4 8000", "_CRISP I4 0"}},
         {"key distance from the interval",
-         Params(0, 0, 0, 0, 30),
+         Wmv9Params(0, 0, 0, 0, 30),
          {"_VBRENABLED BOOL true", "_PASSESUSED I4 1", "_VBRQUALITY I4 80", "_VIDEOWINDOW I4 5000",
           "_DECODERCOMPLEXITYREQUESTED BSTR MP", "_INTERLACEDCODINGENABLED BOOL false", "_COMPLEXITYEX I4 0",
           "_KEYDIST I4 2000", "_CRISP I4 0"}},
         {"adaptive quality from the controller",
-         Params(2, 30, 10, 768000, 30),
+         Wmv9Params(2, 30, 10, 768000, 30),
          {"_VBRENABLED BOOL true", "_PASSESUSED I4 1", "_VBRQUALITY I4 55", "_VIDEOWINDOW I4 5000",
           "_DECODERCOMPLEXITYREQUESTED BSTR MP", "_INTERLACEDCODINGENABLED BOOL false", "_COMPLEXITYEX I4 0",
           "_KEYDIST I4 1000", "_CRISP I4 0"}},
@@ -258,7 +274,7 @@ TEST_F(Wmv9Codec, PropertiesAreWrittenInOrderWithTheirTypes) {
         EXPECT_EQ(c.writes, g_script.writes) << c.name;
         t._DllEncClose(enc);
     }
-    VEncParams unknownRate = Params(3, 30, 70, 500000, 60);
+    VEncParams unknownRate = Wmv9Params(3, 30, 70, 500000, 60);
     BITMAPINFOHEADER f = Format(640, 480, kI420, 12);
     EXPECT_EQ(nullptr, t._DllEncOpen(&unknownRate, &f));
 }
@@ -288,7 +304,7 @@ TEST_F(Wmv9Codec, ComplexityProfilesAndTheirNames) {
 
 TEST_F(Wmv9Codec, YvyuPassesTheCodecLayerAndFailsInTheObjectLayer) {
     BITMAPINFOHEADER f = Format(64, 48, MakeFourCC('Y', 'V', 'Y', 'U'), 16);
-    VEncParams p = Params(0, 30, 70, 300000, 30);
+    VEncParams p = Wmv9Params(0, 30, 70, 300000, 30);
     testing::internal::CaptureStdout();
     EXPECT_EQ(nullptr, t._DllEncOpen(&p, &f));
     const std::string out = testing::internal::GetCapturedStdout();
@@ -298,7 +314,7 @@ TEST_F(Wmv9Codec, YvyuPassesTheCodecLayerAndFailsInTheObjectLayer) {
 
 TEST_F(Wmv9Codec, EncodedFramesCarryThePrivateDataOnKeyFrames) {
     BITMAPINFOHEADER f = Format(64, 48, kI420, 12);
-    VEncParams p = Params(0, 30, 70, 300000, 30);
+    VEncParams p = Wmv9Params(0, 30, 70, 300000, 30);
     VCodecHandle enc = t._DllEncOpen(&p, &f);
     ASSERT_NE(nullptr, enc);
     EXPECT_EQ(static_cast<DWORD>(64 * 48 * 12 / 8), g_script.inputTypes.at(0).header.biSizeImage);
@@ -356,7 +372,7 @@ TEST_F(Wmv9Codec, DecoderKeepsItsObjectForTheSamePrivateDataAndRebuildsForNew) {
 TEST_F(Wmv9Codec, Over2SkipsToTheWindowsEndAndAQualityChangeRebuilds) {
     // 64x48 at 10 fps, 10000 bit/s: twice the target is 2500 bytes a window.
     BITMAPINFOHEADER f = Format(64, 48, kI420, 12);
-    VEncParams p = Params(2, 10, 0, 10000, 10);
+    VEncParams p = Wmv9Params(2, 10, 0, 10000, 10);
     VCodecHandle enc = t._DllEncOpen(&p, &f);
     ASSERT_NE(nullptr, enc);
     ASSERT_EQ(1, g_script.created);
@@ -389,7 +405,7 @@ TEST_F(Wmv9Codec, Over2SkipsToTheWindowsEndAndAQualityChangeRebuilds) {
 
 TEST_F(Wmv9Codec, AFailedRebuildKeepsTheOldEncoder) {
     BITMAPINFOHEADER f = Format(64, 48, kI420, 12);
-    VEncParams p = Params(2, 10, 0, 10000, 10);
+    VEncParams p = Wmv9Params(2, 10, 0, 10000, 10);
     VCodecHandle enc = t._DllEncOpen(&p, &f);
     ASSERT_NE(nullptr, enc);
     g_script.failCreateFrom = 1;
@@ -410,7 +426,7 @@ TEST(Wmv9OnLinux, TheEncoderCannotOpenAndTheDecoderFailsEachFrame) {
     SetMediaObjectFactory(nullptr);
     const VCodecTable& t = Wmv9CodecTable();
     BITMAPINFOHEADER f = Format(64, 48, kI420, 12);
-    VEncParams p = Params(0, 30, 70, 300000, 30);
+    VEncParams p = Wmv9Params(0, 30, 70, 300000, 30);
     testing::internal::CaptureStdout();
     EXPECT_EQ(nullptr, t._DllEncOpen(&p, &f));
     std::string out = testing::internal::GetCapturedStdout();

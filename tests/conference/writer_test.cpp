@@ -10,7 +10,7 @@
 
 namespace {
 
-const GUID kGuid = {0x12345678, 0x9abc, 0xdef0, {0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef}};
+const GUID kWriterGuid = {0x12345678, 0x9abc, 0xdef0, {0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef}};
 const char kGuidText[] = "{12345678-9ABC-DEF0-0123-456789ABCDEF}";
 
 LOGFONTW ArialBold() {
@@ -44,7 +44,7 @@ VideoParam SampleVideo() {
     p.VSlip = 1;
     return p;
 }
-const char kVideoText[] =
+const char kWriterVideoText[] =
     "<EncoderID val=\"3\" /><EncoderMode val=\"2\" /><FrameRate val=\"15\" /><VBRQuality val=\"80\" />"
     "<Bitrate val=\"359700\" /><KeyFrameInterval val=\"30\" /><CapDevId val=\"1\" /><Width val=\"640\" />"
     "<Heigth val=\"480\" /><VideoInput val=\"0\" /><VideoStandand val=\"1\" /><AutoAdjust val=\"1\" />"
@@ -68,7 +68,7 @@ AudioParam SampleAudio() {
     p.AudioEngine = 2;
     return p;
 }
-const char kAudioText[] =
+const char kWriterAudioText[] =
     "<CapDevId val=\"1\" /><PlayDevId val=\"2\" /><CapInput val=\"4099\" /><CapVolume val=\"100\" />"
     "<PlayVolume val=\"80\" /><CapVolumeAutoAdjust val=\"0\" /><EncoderID val=\"6\" /><AEC val=\"1\" />"
     "<ANS val=\"1\" /><FEC val=\"1\" /><AGC val=\"0\" /><VAD val=\"1\" /><AutoAdjust val=\"1\" />"
@@ -92,13 +92,13 @@ CVoteInfo SampleVote() {
     return vote;
 }
 
-struct Case {
+struct WriterCase {
     const char* name;
     std::function<HRESULT(CConfMsgProcessor&)> write;
     std::string text;
 };
 
-const Case kCases[] = {
+const WriterCase kWriterCases[] = {
     {"30000",
      [](CConfMsgProcessor& p) {
          OldClientConfig config;
@@ -279,7 +279,7 @@ const Case kCases[] = {
     {"6516",
      [](CConfMsgProcessor& p) {
          std::list<DWORD> users = {3, 4};
-         return p.WriteSendFileInfo(users, kGuid, u"a.txt", 1024, 0xFFFFFFFF, 30, "TCP:1.2.3.4:1089");
+         return p.WriteSendFileInfo(users, kWriterGuid, u"a.txt", 1024, 0xFFFFFFFF, 30, "TCP:1.2.3.4:1089");
      },
      std::string("<cmd id=\"6516\"><DstUser><UserID val=\"3\" /><UserID val=\"4\" /></DstUser><FileInfo>"
                  "<Guid val=\"") +
@@ -377,9 +377,9 @@ const Case kCases[] = {
          VideoParam v = SampleVideo();
          return p.WriteSetVideoParam(1, 2, v, 0);
      },
-     std::string("<cmd id=\"6700\"><SrcUserID val=\"1\" /><DstUserID val=\"2\" /><msg id=\"6705\">") + kVideoText +
-         "<EnableQos val=\"0\" /></msg></cmd>"},
-    {"6706", [](CConfMsgProcessor& p) { return p.WriteTransDataReceiveInfo(1, 2, kGuid, 3); },
+     std::string("<cmd id=\"6700\"><SrcUserID val=\"1\" /><DstUserID val=\"2\" /><msg id=\"6705\">") +
+         kWriterVideoText + "<EnableQos val=\"0\" /></msg></cmd>"},
+    {"6706", [](CConfMsgProcessor& p) { return p.WriteTransDataReceiveInfo(1, 2, kWriterGuid, 3); },
      std::string("<cmd id=\"6700\"><SrcUserID val=\"1\" /><DstUserID val=\"2\" /><msg id=\"6706\"><Guid val=\"") +
          kGuidText + "\" /><RecvState val=\"3\" /></msg></cmd>"},
     {"6707", [](CConfMsgProcessor& p) { return p.WriteSetVVDev(1, 2, 1); },
@@ -425,7 +425,7 @@ const Case kCases[] = {
      },
      std::string("<cmd id=\"6700\"><SrcUserID val=\"1\" /><DstUserID val=\"2\" /><msg id=\"6719\">"
                  "<PlayDevice val=\"Speakers\" /><CapDevice val=\"Mic 1\" /><CapDevice val=\"Mic 2\" />") +
-         kAudioText + "</msg></cmd>"},
+         kWriterAudioText + "</msg></cmd>"},
     {"6720",
      [](CConfMsgProcessor& p) {
          RemoteVideoParam param;
@@ -447,15 +447,15 @@ const Case kCases[] = {
                  "<MaxVideoWidth val=\"1280\" /><MaxVideoHeight val=\"720\" /><MaxQulity val=\"90\" />"
                  "<MaxBitRate val=\"2000\" /><MaxFrameRate val=\"30\" /><IndexCur val=\"0\" /><EnableQos val=\"1\" />"
                  "<paramitem><CapDevice val=\"USB Cam\" /><VideoInputList><Input val=\"In1\" /></VideoInputList>") +
-         kVideoText + "</paramitem></msg></cmd>"},
+         kWriterVideoText + "</paramitem></msg></cmd>"},
     {"6721",
      [](CConfMsgProcessor& p) {
-         return p.WriteStartQuickRollCall(1, {3, 4}, kGuid, 30);
+         return p.WriteStartQuickRollCall(1, {3, 4}, kWriterGuid, 30);
      },
      std::string("<cmd id=\"6700\"><SrcUserID val=\"1\" /><DstUserList><UserID val=\"3\" /><UserID val=\"4\" />"
                  "</DstUserList><msg id=\"6721\"><GUID val=\"") +
          kGuidText + "\" /><Duration val=\"30\" /></msg></cmd>"},
-    {"6722", [](CConfMsgProcessor& p) { return p.WriteStopQuickRollCall(1, {3}, kGuid); },
+    {"6722", [](CConfMsgProcessor& p) { return p.WriteStopQuickRollCall(1, {3}, kWriterGuid); },
      std::string("<cmd id=\"6700\"><SrcUserID val=\"1\" /><DstUserList><UserID val=\"3\" /></DstUserList>"
                  "<msg id=\"6722\"><GUID val=\"") +
          kGuidText + "\" /></msg></cmd>"},
@@ -464,8 +464,8 @@ const Case kCases[] = {
          AudioParam a = SampleAudio();
          return p.WriteSetAudioParam(1, 2, a);
      },
-     std::string("<cmd id=\"6700\"><SrcUserID val=\"1\" /><DstUserID val=\"2\" /><msg id=\"6735\">") + kAudioText +
-         "</msg></cmd>"},
+     std::string("<cmd id=\"6700\"><SrcUserID val=\"1\" /><DstUserID val=\"2\" /><msg id=\"6735\">") +
+         kWriterAudioText + "</msg></cmd>"},
     {"6737", [](CConfMsgProcessor& p) { return p.WriteVideoParamReq(1, 2); },
      "<cmd id=\"6700\"><SrcUserID val=\"1\" /><DstUserID val=\"2\" /><msg id=\"6737\" /></cmd>"},
     {"6738", [](CConfMsgProcessor& p) { return p.WriteVideoPollPreNotify(1, 9, 2, 30); },
@@ -510,7 +510,7 @@ const Case kCases[] = {
      "<Giveup val=\"1\" /></msg></cmd>"},
 };
 
-class WriterTest : public ::testing::TestWithParam<Case> {};
+class WriterTest : public ::testing::TestWithParam<WriterCase> {};
 
 TEST_P(WriterTest, WritesTheExactMessageOnTheCurrentSession) {
     FakeSessionManager manager;
@@ -526,6 +526,6 @@ TEST_P(WriterTest, WritesTheExactMessageOnTheCurrentSession) {
     EXPECT_EQ(text.size() > CConfMsgFramer::kPlainLimit ? 1 : 0, frame[0]) << "flag for " << text.size() << " bytes";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryRequest, WriterTest, ::testing::ValuesIn(kCases), CaseName());
+INSTANTIATE_TEST_SUITE_P(EveryRequest, WriterTest, ::testing::ValuesIn(kWriterCases), CaseName());
 
 }  // namespace

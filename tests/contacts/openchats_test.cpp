@@ -11,11 +11,11 @@
 
 namespace {
 
-constexpr qint64 kWide = (qint64(1) << 32) + 5;
-constexpr qint64 kMaxExact = (qint64(1) << 53) - 1;
+constexpr qint64 kWideChatId = (qint64(1) << 32) + 5;
+constexpr qint64 kMaxExactChatId = (qint64(1) << 53) - 1;
 
-struct Fixture {
-    explicit Fixture(const QList<qint64>& ids) {
+struct OpenChatsFixture {
+    explicit OpenChatsFixture(const QList<qint64>& ids) {
         for (qint64 id : ids) model.appendOpenChat({id, 0});
     }
     ChatsOpenListModel model;
@@ -41,14 +41,14 @@ TEST(OpenChats, NeighbourTakesTheClosedPlace) {
         {"only one", {7}, 0, -1},
         {"last of two: the one before", {7, 8}, 1, 7},
         {"first of three: the next", {7, 8, 9}, 0, 8},
-        {"middle: the next", {7, kWide, kMaxExact}, 1, kMaxExact},
+        {"middle: the next", {7, kWideChatId, kMaxExactChatId}, 1, kMaxExactChatId},
         {"negative", {7, 8}, -1, -1},
         {"past the end", {7, 8}, 2, -1},
         {"empty", {}, 0, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f(c.ids);
+        OpenChatsFixture f(c.ids);
         EXPECT_EQ(f.model.neighbourClientId(c.index), c.neighbour);
     }
 }
@@ -68,25 +68,25 @@ TEST(OpenChats, MovesOnlyWithinTheList) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f({1, 2, 3});
+        OpenChatsFixture f({1, 2, 3});
         f.model.moveOpenChat(c.from, c.to);
         EXPECT_EQ(f.ids(), c.after);
     }
 }
 
 TEST(OpenChats, LookupsMatchIdAndSource) {
-    Fixture f({});
-    f.model.appendOpenChat({kWide, 1});
-    f.model.appendOpenChat({kMaxExact, 0});
+    OpenChatsFixture f({});
+    f.model.appendOpenChat({kWideChatId, 1});
+    f.model.appendOpenChat({kMaxExactChatId, 0});
     f.model.appendOpenChat({5, 0});
     // The same id with another source, or the id cut to 32 bits, is another chat.
-    EXPECT_EQ(f.model.indexOfOpenChat(kWide, 0), -1);
+    EXPECT_EQ(f.model.indexOfOpenChat(kWideChatId, 0), -1);
     EXPECT_EQ(f.model.indexOfOpenChat(5, 1), -1);
-    EXPECT_EQ(f.model.indexOfOpenChat(kWide, 1), 0);
-    EXPECT_EQ(f.model.indexOfOpenChat(kMaxExact, 0), 1);
-    EXPECT_FALSE(f.model.removeOpenChat(kWide, 0));
-    EXPECT_FALSE(f.model.containsOpenChat(static_cast<qint32>(kWide), 1));
-    EXPECT_EQ(f.model.data(f.model.index(1), ChatsOpenListModel::ClientIdRole).toLongLong(), kMaxExact);
+    EXPECT_EQ(f.model.indexOfOpenChat(kWideChatId, 1), 0);
+    EXPECT_EQ(f.model.indexOfOpenChat(kMaxExactChatId, 0), 1);
+    EXPECT_FALSE(f.model.removeOpenChat(kWideChatId, 0));
+    EXPECT_FALSE(f.model.containsOpenChat(static_cast<qint32>(kWideChatId), 1));
+    EXPECT_EQ(f.model.data(f.model.index(1), ChatsOpenListModel::ClientIdRole).toLongLong(), kMaxExactChatId);
     EXPECT_FALSE(f.model.data(f.model.index(1), Qt::DisplayRole).isValid());
     EXPECT_EQ(f.model.roleNames().value(ChatsOpenListModel::ClientIdRole), QByteArray("clientId"));
     EXPECT_EQ(f.model.roleNames().value(ChatsOpenListModel::SourceRole), QByteArray("source"));
@@ -97,7 +97,7 @@ TEST(OpenChats, LookupsMatchIdAndSource) {
     EXPECT_EQ(changed.count(), 1);
     EXPECT_TRUE(f.model.containsOpenChat(6, 1));
 
-    EXPECT_TRUE(f.model.removeOpenChat(kWide, 1));
+    EXPECT_TRUE(f.model.removeOpenChat(kWideChatId, 1));
     f.model.removeOpenChatAt(5);
     EXPECT_EQ(f.model.count(), 2);
     f.model.clear();
@@ -115,13 +115,13 @@ TEST(OpenChats, CurrentChatAlwaysAnnouncesAllFour) {
     QObject::connect(mgr, &ChatsContentWinMgr::fromChanged, [&] { order << QStringLiteral("from"); });
     QSignalSpy current(mgr, &ChatsContentWinMgr::currentChatInfoChanged);
     for (int round = 0; round < 2; ++round) {  // the second time with the same values
-        mgr->setCurrentChatInfo(kMaxExact, 0, 1);
+        mgr->setCurrentChatInfo(kMaxExactChatId, 0, 1);
         EXPECT_EQ(order, QList<QString>({"clientId", "source", "from"}));
         order.clear();
     }
     ASSERT_EQ(current.count(), 2);
-    EXPECT_EQ(current.at(1).at(0).toLongLong(), kMaxExact);
-    EXPECT_EQ(mgr->clientId(), kMaxExact);
+    EXPECT_EQ(current.at(1).at(0).toLongLong(), kMaxExactChatId);
+    EXPECT_EQ(mgr->clientId(), kMaxExactChatId);
     EXPECT_EQ(mgr->from(), 1u);
     ChatsContentWinMgr::destroyInstance();
     EXPECT_EQ(ChatsContentWinMgr::getInstance(), nullptr);
