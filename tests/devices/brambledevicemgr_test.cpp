@@ -24,10 +24,6 @@ using r7test::kA;
 using r7test::kB;
 constexpr int kLocalOnly = 555000111;
 
-bool waitFor(const std::function<bool()>& done) {
-    return testsupport::WaitUntil(done, 20000 * testsupport::kWaitScale);
-}
-
 class BrambleMgrTest : public r7test::R7Fixture {
 protected:
     static void SetUpTestSuite() {
@@ -106,7 +102,7 @@ protected:
         HardwareListHttpApiParam param;
         param.keyCode = LoginUserMgr::getInstance()->loginUser()->ucKeyCode();
         list.Execute(&param);
-        EXPECT_TRUE(waitFor([&] { return done; }));
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return done; }));
         return ids;
     }
     static R7::R7DeviceInfo record(uint64_t id, const char* name, int state) {
@@ -131,13 +127,13 @@ TEST_F(BrambleMgrTest, StartShowsStoredDevicesOfflineNewestFirstThenRefreshAndPu
 
     QSignalSpy finished(mgr, &BrambleDeviceMgr::sigSyncStatusFinished);
     ASSERT_TRUE(mgr->refresh());
-    ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return finished.count() == 1; }));
     EXPECT_EQ(rows(), QStringList({"987654321:Room B:3", "123456789:Room A:1"}));
 
     // A pushed state changes that one row; the manager itself says nothing.
     QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
     peer().pushState(kA, 4);
-    ASSERT_TRUE(waitFor([&] { return changed.count() == 1; }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return changed.count() == 1; }));
     EXPECT_EQ(changed[0][0].toModelIndex().row(), 1);
     EXPECT_EQ(changed[0][1].toModelIndex().row(), 1);
     EXPECT_EQ(rows(), QStringList({"987654321:Room B:3", "123456789:Room A:4"}));
@@ -162,8 +158,9 @@ TEST_F(BrambleMgrTest, SyncUploadsLocalOnlyDevicesInOneAddAndStoresServerOnlyOne
     mgr->loadLocalDevices();
     QSignalSpy reset(model, &QAbstractItemModel::rowsRemoved);
     mgr->syncDeviceList();
-    ASSERT_TRUE(waitFor([&] { return stored(kA) && !restRequests("/uc/setting/hardware/add").empty(); }));
-    ASSERT_TRUE(waitFor([&] { return model->rowCount() == 3; }));
+    ASSERT_TRUE(
+        testsupport::WaitUntil([&] { return stored(kA) && !restRequests("/uc/setting/hardware/add").empty(); }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return model->rowCount() == 3; }));
     const auto adds = restRequests("/uc/setting/hardware/add");
     ASSERT_EQ(adds.size(), 1u);
     EXPECT_EQ(adds[0].body, HardwareRequestBody({device(kLocalOnly)}));
@@ -180,7 +177,7 @@ TEST_F(BrambleMgrTest, SyncWithNothingOnTheServerUploadsEveryLocalDevice) {
     store(kA, "Room A", 1);
     store(kB, "Room B", 2);
     mgr->syncDeviceList();
-    ASSERT_TRUE(waitFor([&] { return !restRequests("/uc/setting/hardware/add").empty(); }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !restRequests("/uc/setting/hardware/add").empty(); }));
     EXPECT_EQ(restRequests("/uc/setting/hardware/add")[0].body, HardwareRequestBody({device(kA), device(kB)}));
     EXPECT_EQ(accountIds(), QList<int>({kA, kB}));
 }
@@ -196,7 +193,7 @@ TEST_F(BrambleMgrTest, DeleteSendsOneRequestThenDropsStoreRowAndTellsTheHub) {
     ASSERT_TRUE(mgr->delBramble(kA));
     // The store keeps the device until the server has answered.
     EXPECT_TRUE(stored(kA));
-    ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return finished.count() == 1; }));
     EXPECT_EQ(restRequests("/uc/setting/hardware/del").size(), 1u);
     EXPECT_EQ(restRequests("/uc/setting/hardware/del")[0].body, HardwareRequestBody({device(kA)}));
     EXPECT_FALSE(stored(kA));
@@ -218,7 +215,7 @@ TEST_F(BrambleMgrTest, RefusedOrUnstoredDeletesStillFinish) {
 
     rest()->SetFault(restpeer::Fault::Status500);
     ASSERT_TRUE(mgr->delBramble(kA));
-    ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return finished.count() == 1; }));
     EXPECT_EQ(errors.count(), 1);
     EXPECT_FALSE(errors[0][0].toString().isEmpty());
     EXPECT_TRUE(stored(kA));
@@ -238,7 +235,7 @@ TEST_F(BrambleMgrTest, RenameGoesToTheDeviceAndRowAndStoreFollowOnlyItsYes) {
     mgr->loadLocalDevices();
     QSignalSpy finished(mgr, &BrambleDeviceMgr::sigSyncStatusFinished);
     ASSERT_TRUE(mgr->editBrambleName(kA, QStringLiteral("Hall")));
-    ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return finished.count() == 1; }));
     EXPECT_EQ(peer().device(kA)->name, QStringLiteral("Hall"));
     EXPECT_EQ(rows(), QStringList({"555000111:Desk:0", "123456789:Hall:0"}));
     HardwareDetail kept;
@@ -251,7 +248,7 @@ TEST_F(BrambleMgrTest, RenameGoesToTheDeviceAndRowAndStoreFollowOnlyItsYes) {
     // A device the server does not know refuses: nothing changes, the
     // rename still ends.
     ASSERT_TRUE(mgr->editBrambleName(kLocalOnly, QStringLiteral("Nope")));
-    ASSERT_TRUE(waitFor([&] { return finished.count() == 2; }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return finished.count() == 2; }));
     EXPECT_EQ(rows(), QStringList({"555000111:Desk:0", "123456789:Hall:0"}));
     ASSERT_TRUE(HardwareDB::getInstance()->find(HardwareDetail::Bramble, kLocalOnly, kept));
     EXPECT_EQ(kept.hardwareName(), QStringLiteral("Desk"));
@@ -280,7 +277,7 @@ TEST_F(BrambleMgrTest, SignedInAddGoesToTheAccountAndASecondAddOfTheIdKeepsOneRo
     rest()->ResetHardware(false);
     ASSERT_NO_FATAL_FAILURE(signInAlice());
     EXPECT_TRUE(mgr->addDevice(QVariant::fromValue(record(kA, "Room A", 1))));
-    ASSERT_TRUE(waitFor([&] { return restRequests("/uc/setting/hardware/add").size() == 1; }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return restRequests("/uc/setting/hardware/add").size() == 1; }));
     EXPECT_EQ(accountIds(), QList<int>({kA}));
     // The store holds the id already; the row is replaced, never doubled.
     EXPECT_TRUE(mgr->addDevice(QVariant::fromValue(record(kA, "Room A2", 2))));

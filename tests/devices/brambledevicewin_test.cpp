@@ -25,10 +25,6 @@ namespace {
 using r7test::kA;
 using r7test::kB;
 
-bool waitFor(const std::function<bool()>& done) {
-    return testsupport::WaitUntil(done, 20000 * testsupport::kWaitScale);
-}
-
 QObject* find(QObject* root, const QString& name) {
     if (root == nullptr) return nullptr;
     if (root->objectName() == name) return root;
@@ -94,7 +90,7 @@ protected:
     QObject* showList() {
         VlBrambleDeviceWinMgr::getInstance()->show();
         QObject* content = nullptr;
-        EXPECT_TRUE(waitFor([&] {
+        EXPECT_TRUE(testsupport::WaitUntil([&] {
             content = find(window("VlBrambleDeviceWin"), QStringLiteral("brambleDeviceContainer"));
             return content && content->property("refreshed").toBool();
         }));
@@ -103,7 +99,7 @@ protected:
     QObject* showAdd() {
         VlAddBrambleDeviceWinMgr::getInstance()->show();
         QObject* content = nullptr;
-        EXPECT_TRUE(waitFor([&] {
+        EXPECT_TRUE(testsupport::WaitUntil([&] {
             content = find(window("VlAddBrambleDeviceWin"), QStringLiteral("addBrambleDeviceContainer"));
             return content != nullptr;
         }));
@@ -113,7 +109,7 @@ protected:
     QQuickItem* firstRow(QObject* content) {
         auto* list = qobject_cast<QQuickItem*>(find(content, QStringLiteral("deviceList")));
         QQuickItem* row = nullptr;
-        EXPECT_TRUE(waitFor([&] {
+        EXPECT_TRUE(testsupport::WaitUntil([&] {
             QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, 0));
             return row != nullptr;
         }));
@@ -164,7 +160,7 @@ TEST_F(DeviceWindowTest, NoDevicesTextOnlyOnceTheRefreshHasEnded) {
     peer().shaping().holdReplies = true;
     VlBrambleDeviceWinMgr::getInstance()->show();
     QObject* content = nullptr;
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
         content = find(window("VlBrambleDeviceWin"), QStringLiteral("brambleDeviceContainer"));
         return content != nullptr;
     }));
@@ -173,7 +169,7 @@ TEST_F(DeviceWindowTest, NoDevicesTextOnlyOnceTheRefreshHasEnded) {
     EXPECT_FALSE(empty->property("visible").toBool());
     peer().shaping().holdReplies = false;
     peer().releaseHeld();
-    ASSERT_TRUE(waitFor([&] { return empty->property("visible").toBool(); }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return empty->property("visible").toBool(); }));
     EXPECT_EQ(empty->property("text").toString(), QStringLiteral("暂无设备"));
     EXPECT_FALSE(find(content, QStringLiteral("busyOverlay"))->property("visible").toBool());
 }
@@ -186,12 +182,12 @@ TEST_F(DeviceWindowTest, OneConfirmationAtATimeAndItsYesRemovesTheDevice) {
     QVariantMap rowData{{"brambleId", static_cast<int>(kA)}, {"brambleName", QStringLiteral("<b>A</b>")}};
     QMetaObject::invokeMethod(content, "confirmDelete", Q_ARG(QVariant, rowData));
     QMetaObject::invokeMethod(content, "confirmDelete", Q_ARG(QVariant, rowData));
-    ASSERT_TRUE(waitFor([] { return popups() == 1; }));
+    ASSERT_TRUE(testsupport::WaitUntil([] { return popups() == 1; }));
     QObject* popup = content->property("confirmPopup").value<QObject*>();
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->property("msg").toString(), QStringLiteral("确定将<b>A</b>删除？"));
     QMetaObject::invokeMethod(popup, "okClicked", Q_ARG(QVariant, rowData));
-    ASSERT_TRUE(waitFor([&] { return mgr->brambleModel()->rowCount() == 1; }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return mgr->brambleModel()->rowCount() == 1; }));
     EXPECT_FALSE(HardwareDB::getInstance()->contains(HardwareDetail::Bramble, static_cast<int>(kA)));
 }
 
@@ -214,7 +210,7 @@ TEST_F(DeviceWindowTest, NameEditorStopsAt24AndABlankNameToastsAndKeepsTheFocus)
     // Spaces only: the editor stays open with the focus, and says why.
     editor->setProperty("text", QStringLiteral("   "));
     editor->setFocus(false);
-    ASSERT_TRUE(waitFor([] { return toasts().contains(QStringLiteral("输入设备名称")); }))
+    ASSERT_TRUE(testsupport::WaitUntil([] { return toasts().contains(QStringLiteral("输入设备名称")); }))
         << toasts().join("|").toStdString();
     EXPECT_TRUE(editor->isVisible());
     EXPECT_TRUE(editor->hasActiveFocus());
@@ -222,7 +218,7 @@ TEST_F(DeviceWindowTest, NameEditorStopsAt24AndABlankNameToastsAndKeepsTheFocus)
     // A name goes to the device; the row follows its answer.
     editor->setProperty("text", QStringLiteral("  Hall  "));
     QTest::keyClick(win, Qt::Key_Return);
-    ASSERT_TRUE(waitFor([&] { return text(row, "nameText") == QStringLiteral("Hall"); }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return text(row, "nameText") == QStringLiteral("Hall"); }));
     EXPECT_FALSE(editor->isVisible());
     EXPECT_EQ(peer().device(kA)->name, QStringLiteral("Hall"));
 }
@@ -291,7 +287,7 @@ TEST_F(DeviceWindowTest, AFreeDeviceClosesTheDialogAndIsListedOnTop) {
     const QStringList earlier = toasts();
     find(content, QStringLiteral("idField"))->setProperty("text", QStringLiteral("987654321"));
     QMetaObject::invokeMethod(find(content, QStringLiteral("addButton")), "clicked");
-    ASSERT_TRUE(waitFor([] { return !VlAddBrambleDeviceWinMgr::getInstance()->showState(); }));
+    ASSERT_TRUE(testsupport::WaitUntil([] { return !VlAddBrambleDeviceWinMgr::getInstance()->showState(); }));
     for (const QString& t : toasts()) EXPECT_TRUE(earlier.contains(t)) << t.toStdString();
     EXPECT_EQ(mgr->brambleModel()->index(0).data(BrambleModel::BrambleIdRole).toInt(), static_cast<int>(kB));
     EXPECT_EQ(mgr->brambleModel()->rowCount(), 2);

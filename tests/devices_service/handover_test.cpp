@@ -18,6 +18,7 @@
 #include "meeting/meetingscreens.h"
 #include "meeting/meetingui.h"
 #include "meetingui/meetinguitestenv.h"
+#include "servicewait.h"
 #include "shell/velmoraappprivate.h"
 #include "velmora_test_paths.h"
 #include "widgets/vlloadingwidget.h"
@@ -26,8 +27,6 @@ namespace {
 
 constexpr uint64_t kDevice = 123456789;
 constexpr DWORD kLocal = 7;
-
-bool waitFor(const std::function<bool()>& done) { return testsupport::WaitUntil(done, 10000); }
 
 class Handover : public ::testing::Test {
 protected:

@@ -17,6 +17,7 @@
 #include "config/confconfig.h"
 #include "database/hardwaredb.h"
 #include "entry/meetingstator.h"
+#include "servicewait.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/messageboxmanage.h"
 #include "shell/shellservices.h"
@@ -29,8 +30,6 @@ namespace {
 
 constexpr uint64_t kA = 123456789;
 constexpr uint64_t kB = 987654321;
-
-bool waitFor(const std::function<bool()>& done) { return testsupport::WaitUntil(done, 10000); }
 
 class R7Biz : public ::testing::Test {
 protected:

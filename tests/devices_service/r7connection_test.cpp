@@ -10,6 +10,7 @@
 #include "../support/eventwait.h"
 #include "bramblepeer.h"
 #include "devices/r7microservice.h"
+#include "servicewait.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/vlsignaler.h"
 #include "velmora_test_paths.h"
@@ -17,12 +18,10 @@
 
 namespace {
 
-constexpr quint64 kA = 123456789;
-constexpr quint64 kB = 987654321;
-// Shares its low 32 bits with kA.
-constexpr quint64 kHigh = (quint64(1) << 32) | kA;
-
-bool waitFor(const std::function<bool()>& done) { return testsupport::WaitUntil(done, 10000); }
+constexpr quint64 kDeviceA = 123456789;
+constexpr quint64 kDeviceB = 987654321;
+// Shares its low 32 bits with kDeviceA.
+constexpr quint64 kHigh = (quint64(1) << 32) | kDeviceA;
 
 BramblePeerConfig demoConfig() {
     BramblePeerConfig config;
@@ -69,7 +68,7 @@ struct Fixture {
 TEST(R7Connection, RequestsCarryTheirDeviceAndBody) {
     Fixture f;
     f.start();
-    f.service->setR7Id(kA);
+    f.service->setR7Id(kDeviceA);
     const struct {
         const char* what;
         std::function<bool(R7::R7MicroService&, R7::R7MicroService::StatusCallback)> send;
@@ -100,7 +99,7 @@ TEST(R7Connection, RequestsCarryTheirDeviceAndBody) {
         ASSERT_EQ(f.peer.requests().size(), before + 1);
         const BramblePeer::Request& r = f.peer.requests().back();
         EXPECT_EQ(r.command, row.command);
-        EXPECT_EQ(r.r7id, kA);
+        EXPECT_EQ(r.r7id, kDeviceA);
         EXPECT_EQ(r.body.toHex(' ').toUpper(), QByteArray(row.body));
         EXPECT_EQ(r.packetid, lastId + 1) << "one counter for every request";
         lastId = r.packetid;
@@ -117,7 +116,7 @@ TEST(R7Connection, TypedRepliesAndAnIdAbove32Bits) {
     config.devices.append(high);
     Fixture f(config);
     f.start();
-    for (const quint64 id : {kA, kHigh}) {
+    for (const quint64 id : {kDeviceA, kHigh}) {
         f.service->setR7Id(id);
         R7::User::GetR7InfoRsp info;
         int status = -9;
@@ -128,9 +127,9 @@ TEST(R7Connection, TypedRepliesAndAnIdAbove32Bits) {
         ASSERT_TRUE(waitFor([&] { return status != -9; }));
         EXPECT_EQ(status, 0);
         EXPECT_EQ(info.r7id(), id);
-        EXPECT_EQ(info.name(), id == kA ? "Room A" : "Room High");
+        EXPECT_EQ(info.name(), id == kDeviceA ? "Room A" : "Room High");
     }
-    f.service->setR7Id(kA);
+    f.service->setR7Id(kDeviceA);
     R7::R7DeviceInfoList list;
     int status = -9;
     ASSERT_TRUE(f.service->setR7Device(2, 1, [&](R7::R7ResponeStatus s, R7::User::R7DeviceInfoList l) {
@@ -140,7 +139,7 @@ TEST(R7Connection, TypedRepliesAndAnIdAbove32Bits) {
     std::vector<R7::R7DeviceInfoList> pushed;
     QObject::connect(VLSignaler::getInstance(), &VLSignaler::sig_syncR7DeviceList, &f.guard,
                      [&](uint64_t id, R7::R7DeviceInfoList& l) {
-                         EXPECT_EQ(id, kA);
+                         EXPECT_EQ(id, kDeviceA);
                          pushed.push_back(l);
                      });
     ASSERT_TRUE(waitFor([&] { return pushed.size() == 1; }));
@@ -154,7 +153,7 @@ TEST(R7Connection, TypedRepliesAndAnIdAbove32Bits) {
 TEST(R7Connection, ControlNeedsTheCodeOrTheLastGrant) {
     Fixture f;
     f.start();
-    f.service->setR7Id(kA);
+    f.service->setR7Id(kDeviceA);
     struct Answer {
         int status = -9;
         int state = -1;
@@ -181,23 +180,23 @@ TEST(R7Connection, ControlNeedsTheCodeOrTheLastGrant) {
     EXPECT_NE(granted.server, 0u);
     R7::User::GetR7ControlReq sent;
     ASSERT_TRUE(sent.ParseFromString(f.peer.requests().back().body.toStdString()));
-    EXPECT_EQ(sent.r7id(), kA);
+    EXPECT_EQ(sent.r7id(), kDeviceA);
     EXPECT_EQ(sent.check_code(), "1234");
     EXPECT_TRUE(sent.has_mac());
     EXPECT_TRUE(sent.has_userid());
     // Without a code, the last grant's ids get control back.
     const Answer again = ask("", granted.session, granted.server);
     EXPECT_EQ(again.status, 0);
-    f.peer.device(kA)->state = 3;
+    f.peer.device(kDeviceA)->state = 3;
     EXPECT_EQ(ask("1234", 0, 0).state, 3);
-    f.peer.device(kA)->state = 0;
+    f.peer.device(kDeviceA)->state = 0;
     EXPECT_EQ(ask("1234", 0, 0).state, 0);
 }
 
 TEST(R7Connection, TimeOutOnceThenLateReplyDropped) {
     Fixture f;
     f.start();
-    f.service->setR7Id(kA);
+    f.service->setR7Id(kDeviceA);
     f.peer.shaping().holdReplies = true;
     int calls = 0;
     int status = -9;
@@ -232,7 +231,7 @@ TEST(R7Connection, TimeOutOnceThenLateReplyDropped) {
 TEST(R7Connection, ReorderedAndRepeatedRepliesFindTheirCallbacks) {
     Fixture f;
     f.start();
-    f.service->setR7Id(kA);
+    f.service->setR7Id(kDeviceA);
     f.peer.shaping().holdReplies = true;
     QList<int> order;
     ASSERT_TRUE(f.service->setVolume(10, [&](R7::R7ResponeStatus) { order << 1; }));
@@ -276,7 +275,7 @@ TEST(R7Connection, ShapedOutputIsReassembled) {
         SCOPED_TRACE(shape.what);
         Fixture f;
         f.start();
-        f.service->setR7Id(kB);
+        f.service->setR7Id(kDeviceB);
         f.peer.shaping().splitBytes = shape.split;
         f.peer.shaping().joinCount = shape.join;
         const int n = shape.join > 0 ? shape.join : 3;
@@ -288,7 +287,7 @@ TEST(R7Connection, ShapedOutputIsReassembled) {
             }));
         }
         ASSERT_TRUE(waitFor([&] { return ids.size() == n; }));
-        for (quint64 id : ids) EXPECT_EQ(id, kB);
+        for (quint64 id : ids) EXPECT_EQ(id, kDeviceB);
         EXPECT_EQ(f.service->bufferedBytes(), 0);
     }
 }
@@ -298,7 +297,7 @@ TEST(R7Connection, ServerCallsGoToTheHandler) {
     f.start();
     QList<R7::R7PkgHeader> calls;
     f.service->setServerCallHandler([&](R7::R7PkgHeader h, const QByteArray&) { calls << h; });
-    f.peer.serverCall(273, kA, 1);
+    f.peer.serverCall(273, kDeviceA, 1);
     f.peer.serverCall(276, kHigh, 0);
     f.sync();
     ASSERT_EQ(calls.size(), 2);
@@ -332,7 +331,7 @@ TEST(R7Connection, GarbageAndOversizeResetTheLine) {
 TEST(R7Connection, ReconnectsAndLogsInOnce) {
     Fixture f;
     f.start();
-    f.service->setR7Id(kA);
+    f.service->setR7Id(kDeviceA);
     int pending = -9;
     ASSERT_TRUE(f.service->setVolume(5, [&](R7::R7ResponeStatus s) { pending = s; }));
     ASSERT_TRUE(waitFor([&] { return pending == 0; }));
@@ -407,7 +406,7 @@ TEST(R7Connection, UnansweredHeartbeatStartsOver) {
 TEST(R7Connection, DestroyedWhileConnected) {
     Fixture f;
     f.start();
-    f.service->setR7Id(kA);
+    f.service->setR7Id(kDeviceA);
     f.peer.shaping().holdReplies = true;
     ASSERT_TRUE(f.service->setVolume(1, [](R7::R7ResponeStatus) { ADD_FAILURE() << "called after the end"; }));
     ASSERT_TRUE(waitFor([&] { return f.peer.heldCount() == 1; }));

@@ -18,16 +18,13 @@
 
 #include "entry/entrymessagebox.h"
 #include "entry/weburlmeethost.h"
+#include "launchlink.h"
 #include "shell/vlsignaler.h"
 #include "upgrade/singletonreciver.h"
 #include "velmora_test_paths.h"
 #include "widgetkit/runguard.h"
 
 namespace {
-
-QString linkOf(const QString& decoded) {
-    return QStringLiteral("velmora://") + QString::fromLatin1(QUrl::toPercentEncoding(decoded, "=;,\"@").toBase64());
-}
 
 struct HostLog {
     bool login = false;

@@ -6,14 +6,11 @@
 #include <QByteArray>
 #include <QUrl>
 
+#include "launchlink.h"
+
 namespace {
 
 const QString kJoinAnn = QStringLiteral("velmora://Y21kPTE7cm9vbU51bT0xMjM0NTY7bmlja25hbWU9QW5u");
-
-// A link carrying `decoded` as its payload, percent-encoded and in Base64.
-QString linkOf(const QString& decoded) {
-    return QStringLiteral("velmora://") + QString::fromLatin1(QUrl::toPercentEncoding(decoded, "=;,\"@").toBase64());
-}
 
 TEST(LaunchLinkParse, JoinVectorsInEveryAcceptedForm) {
     for (const QString& link : {kJoinAnn, kJoinAnn + "/", "\"" + kJoinAnn + "\"", "\"" + kJoinAnn + "/\""}) {

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kWaitMs = testsupport::kRoadWaitMs;
-
 enum class End { InputClosed, Term, Interrupt };
 
 TEST(PeerRestProgram, RemovesItsCaFolderWhenItEnds) {
@@ -33,11 +31,11 @@ TEST(PeerRestProgram, RemovesItsCaFolderWhenItEnds) {
         server.start(QString::fromStdString(testpaths::PeerRest()),
                      {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--config"),
                       QString::fromStdString(testpaths::DemoConfig())});
-        ASSERT_TRUE(server.waitForStarted(kWaitMs));
+        ASSERT_TRUE(server.waitForStarted(testsupport::kRoadWaitMs));
         QString caFile;
         QElapsedTimer timer;
         timer.start();
-        while (caFile.isEmpty() && timer.elapsed() < kWaitMs && server.state() == QProcess::Running) {
+        while (caFile.isEmpty() && timer.elapsed() < testsupport::kRoadWaitMs && server.state() == QProcess::Running) {
             if (!server.canReadLine()) server.waitForReadyRead(200);
             while (server.canReadLine()) {
                 const QString line = QString::fromUtf8(server.readLine()).trimmed();
@@ -60,7 +58,7 @@ TEST(PeerRestProgram, RemovesItsCaFolderWhenItEnds) {
                 ::kill(static_cast<pid_t>(server.processId()), SIGINT);
                 break;
         }
-        ASSERT_TRUE(server.waitForFinished(kWaitMs));
+        ASSERT_TRUE(server.waitForFinished(testsupport::kRoadWaitMs));
         EXPECT_EQ(QProcess::NormalExit, server.exitStatus());
         EXPECT_EQ(0, server.exitCode());
         EXPECT_FALSE(QFileInfo::exists(folder)) << folder.toStdString();
