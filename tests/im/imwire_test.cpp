@@ -6,7 +6,6 @@
 #include "imtesthelpers.h"
 
 using namespace imtest;
-using namespace Im::User;
 
 namespace {
 
@@ -20,7 +19,7 @@ TEST(ImSchema, KnownAnswers) {
     const std::vector<KnownAnswer> cases = {
         {"logout",
          [] {
-             UserLogoutReq m;
+             Im::User::UserLogoutReq m;
              m.set_device_type(3);
              m.set_logout_type(1);
              return m.SerializeAsString();
@@ -28,14 +27,14 @@ TEST(ImSchema, KnownAnswers) {
          "08 03 10 01"},
         {"set state 2",
          [] {
-             UserSetStateReq m;
+             Im::User::UserSetStateReq m;
              m.set_ustate(2);
              return m.SerializeAsString();
          },
          "08 02"},
         {"state of 5 and 300",
          [] {
-             UserGetStateReq m;
+             Im::User::UserGetStateReq m;
              m.add_user_id(5);
              m.add_user_id(300);
              return m.SerializeAsString();
@@ -43,14 +42,14 @@ TEST(ImSchema, KnownAnswers) {
          "08 05 08 AC 02"},
         {"login result 257",
          [] {
-             UserLoginRsp m;
+             Im::User::UserLoginRsp m;
              m.set_result_code(257);
              return m.SerializeAsString();
          },
          "10 81 02"},
         {"ustate -1",
          [] {
-             UserStateInfo m;
+             Im::User::UserStateInfo m;
              m.set_userid(1);
              m.set_ustate(-1);
              return m.SerializeAsString();
@@ -58,7 +57,7 @@ TEST(ImSchema, KnownAnswers) {
          "08 01 18 FF FF FF FF FF FF FF FF FF 01"},
         {"login x 3 false",
          [] {
-             UserLoginReq m;
+             Im::User::UserLoginReq m;
              m.set_credential("x");
              m.set_device_type(3);
              m.set_force_login(false);
@@ -68,7 +67,7 @@ TEST(ImSchema, KnownAnswers) {
          "0A 01 78 10 03 18 00 22 00"},
         {"first friend page",
          [] {
-             FriendGetListReq m;
+             Im::User::FriendGetListReq m;
              m.set_timestamp(0);
              m.set_page_index(0);
              m.set_page_size(100);
@@ -78,7 +77,7 @@ TEST(ImSchema, KnownAnswers) {
          "08 00 10 00 18 64 20 01"},
         {"remove contact 5",
          [] {
-             FriendModRelationReq m;
+             Im::User::FriendModRelationReq m;
              m.add_user_id(5);
              m.set_fstate(2);
              return m.SerializeAsString();
@@ -86,7 +85,7 @@ TEST(ImSchema, KnownAnswers) {
          "08 05 10 02"},
         {"empty import entry",
          [] {
-             FriendImportReqInfo m;
+             Im::User::FriendImportReqInfo m;
              m.mutable_email();
              m.mutable_display_name();
              m.mutable_mobile_phone();
@@ -101,14 +100,14 @@ TEST(ImSchema, KnownAnswers) {
          "0A 00 12 00 1A 00 22 00 2A 00 32 00 3A 00 42 00 4A 00"},
         {"delete group 7",
          [] {
-             GroupDeleteReq m;
+             Im::User::GroupDeleteReq m;
              m.set_group_id(7);
              return m.SerializeAsString();
          },
          "08 07"},
         {"group 7 members",
          [] {
-             GroupModUserReq m;
+             Im::User::GroupModUserReq m;
              m.set_group_id(7);
              m.set_number2(1);
              m.add_user_id(5);
@@ -118,21 +117,21 @@ TEST(ImSchema, KnownAnswers) {
          "08 07 10 01 18 05 18 06"},
         {"group info 7",
          [] {
-             GroupGetInfoRsp m;
+             Im::User::GroupGetInfoRsp m;
              m.mutable_group_info()->set_group_id(7);
              return m.SerializeAsString();
          },
          "0A 02 08 07"},
         {"close meeting 123456789",
          [] {
-             MeetingDeleteReq m;
+             Im::User::MeetingDeleteReq m;
              m.set_meeting_id(123456789);
              return m.SerializeAsString();
          },
          "08 95 9A EF 3A"},
         {"busy answer",
          [] {
-             MeetingInviteRsp m;
+             Im::User::MeetingInviteRsp m;
              m.set_device_type(3);
              m.set_answer(2);
              return m.SerializeAsString();
@@ -140,7 +139,7 @@ TEST(ImSchema, KnownAnswers) {
          "08 03 10 02"},
         {"accepted answer",
          [] {
-             MeetingInviteRsp m;
+             Im::User::MeetingInviteRsp m;
              m.set_device_type(3);
              m.set_answer(1);
              return m.SerializeAsString();
@@ -167,64 +166,65 @@ TEST(ImSchema, ParseRules) {
         bool ok;
     };
     const std::vector<Case> cases = {
-        {"query info without flag", [] { return parses<UserQueryIdRspInfo>("0A 01 61 10 05"); }, false},
-        {"nested info without flag", [] { return parses<UserQueryIdRsp>("0A 05 0A 01 61 10 05"); }, false},
-        {"nested info complete", [] { return parses<UserQueryIdRsp>("0A 07 0A 01 61 10 05 18 01"); }, true},
-        {"login reply then zero byte", [] { return parses<UserLoginRsp>("10 81 02 00"); }, false},
-        {"message without type", [] { return parses<IMMsgData>("1A 01 41"); }, false},
-        {"message with only type", [] { return parses<IMMsgData>("08 00"); }, true},
-        {"import reply without field 3", [] { return parses<FriendImportRsp>("08 01 10 00"); }, false},
-        {"empty group info", [] { return parses<GroupGetInfoRsp>("0A 00"); }, false},
-        {"empty body as relation reply", [] { return parses<FriendModRelationRsp>(""); }, true},
-        {"empty body as friend page", [] { return parses<FriendGetListRsp>(""); }, false},
-        {"unread entry without last message", [] { return parses<MsgGetUnreadRsp>("0A 02 08 01"); }, false},
-        {"empty meeting notice", [] { return parses<Meeting2Info>(""); }, true},
-        {"friend page with friend without id", [] { return parses<FriendGetListRsp>("08 00 12 02 10 01"); }, false},
+        {"query info without flag", [] { return parses<Im::User::UserQueryIdRspInfo>("0A 01 61 10 05"); }, false},
+        {"nested info without flag", [] { return parses<Im::User::UserQueryIdRsp>("0A 05 0A 01 61 10 05"); }, false},
+        {"nested info complete", [] { return parses<Im::User::UserQueryIdRsp>("0A 07 0A 01 61 10 05 18 01"); }, true},
+        {"login reply then zero byte", [] { return parses<Im::User::UserLoginRsp>("10 81 02 00"); }, false},
+        {"message without type", [] { return parses<Im::User::IMMsgData>("1A 01 41"); }, false},
+        {"message with only type", [] { return parses<Im::User::IMMsgData>("08 00"); }, true},
+        {"import reply without field 3", [] { return parses<Im::User::FriendImportRsp>("08 01 10 00"); }, false},
+        {"empty group info", [] { return parses<Im::User::GroupGetInfoRsp>("0A 00"); }, false},
+        {"empty body as relation reply", [] { return parses<Im::User::FriendModRelationRsp>(""); }, true},
+        {"empty body as friend page", [] { return parses<Im::User::FriendGetListRsp>(""); }, false},
+        {"unread entry without last message", [] { return parses<Im::User::MsgGetUnreadRsp>("0A 02 08 01"); }, false},
+        {"empty meeting notice", [] { return parses<Im::User::Meeting2Info>(""); }, true},
+        {"friend page with friend without id", [] { return parses<Im::User::FriendGetListRsp>("08 00 12 02 10 01"); },
+         false},
     };
     for (const Case& c : cases) EXPECT_EQ(c.parse(), c.ok) << c.name;
 }
 
 TEST(ImSchema, PackedIdsParseLikeUnpacked) {
-    UserGetStateReq packed, unpacked;
+    Im::User::UserGetStateReq packed, unpacked;
     ASSERT_TRUE(parses("0A 03 05 AC 02", &packed));
     ASSERT_TRUE(parses("08 05 08 AC 02", &unpacked));
     EXPECT_EQ(hex(packed.SerializeAsString()), hex(unpacked.SerializeAsString()));
     EXPECT_EQ(packed.user_id_size(), 2);
-    MeetingInviteReq invite;
+    Im::User::MeetingInviteReq invite;
     ASSERT_TRUE(parses("32 02 05 06", &invite));
     EXPECT_EQ(hex(invite.SerializeAsString()), QByteArray("30 05 30 06"));
 }
 
 TEST(ImSchema, UnknownFieldsKeptAfterKnownOnes) {
-    UserKickReq kick;
+    Im::User::UserKickReq kick;
     ASSERT_TRUE(parses("48 09 08 00 10 03", &kick));
     EXPECT_EQ(hex(kick.SerializeAsString()), QByteArray("08 00 10 03 48 09"));
-    UserLoginRsp rsp;  // field 1 with the wrong wire type is unknown
+    Im::User::UserLoginRsp rsp;  // field 1 with the wrong wire type is unknown
     ASSERT_TRUE(parses("0A 01 41", &rsp));
     EXPECT_FALSE(rsp.has_id());
     EXPECT_EQ(hex(rsp.SerializeAsString()), QByteArray("0A 01 41"));
 }
 
 TEST(ImSchema, UndeclaredStateKeptAndDefaults) {
-    UserStateInfo info;
+    Im::User::UserStateInfo info;
     ASSERT_TRUE(parses("08 01 18 07", &info));
     EXPECT_EQ(info.ustate(), 7);
     EXPECT_EQ(hex(info.SerializeAsString()), QByteArray("08 01 18 07"));
 
-    UserLoginReq login;
+    Im::User::UserLoginReq login;
     EXPECT_TRUE(login.force_login());
     EXPECT_FALSE(login.has_force_login());
-    MeetingInviteReq invite;
+    Im::User::MeetingInviteReq invite;
     ASSERT_TRUE(parses("0A 01 41", &invite));
     EXPECT_EQ(invite.number4(), 90u);
-    UserSetPushReq push;
+    Im::User::UserSetPushReq push;
     push.set_push_switch(false);
     push.set_push_mode(5);
     push.Clear();
     EXPECT_TRUE(push.push_switch());
     EXPECT_EQ(push.push_mode(), 1);
     EXPECT_FALSE(push.has_push_mode());
-    EXPECT_EQ(UserStateInfos().GetTypeName(), "Im.User.UserStateInfos");
+    EXPECT_EQ(Im::User::UserStateInfos().GetTypeName(), "Im.User.UserStateInfos");
 }
 
 TEST(ImHeader, HeartbeatKnownAnswerAndRoundTrip) {

@@ -21,7 +21,6 @@ using namespace imfacade;
 
 namespace {
 
-constexpr quint64 kWide = (quint64(1) << 32) + 5;
 constexpr quint64 kGroup = 9000;
 
 ImChatMsgDetail msg(quint64 src, quint64 dest, quint64 id, quint64 time, int source = 0, quint64 group = 0) {

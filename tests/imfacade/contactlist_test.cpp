@@ -16,7 +16,6 @@ using namespace imfacade;
 
 namespace {
 
-constexpr quint64 kWide = (quint64(1) << 32) + 5;
 constexpr quint64 k2p31 = quint64(1) << 31;
 constexpr quint64 kMaxExact = (quint64(1) << 53) - 1;
 

@@ -18,8 +18,6 @@ using namespace imfacade;
 
 namespace {
 
-constexpr quint64 kWide = (quint64(1) << 32) + 5;
-
 Im::User::IMMsgData wire(quint64 src, quint64 dest, quint64 id, quint64 time, int type = 0, int source = 0) {
     Im::User::IMMsgData m;
     m.set_msg_type(type);
@@ -43,7 +41,7 @@ ImChatMsgDetail stored(quint64 src, quint64 dest, quint64 id, quint64 time, cons
     return m;
 }
 
-QList<quint64> idsOf(const QVariant& v) {
+QList<quint64> msgIdsOf(const QVariant& v) {
     QList<quint64> out;
     for (const ImChatMsgDetail& m : v.value<QVector<ImChatMsgDetail>>()) out << m.msgId();
     return out;
@@ -87,7 +85,7 @@ TEST_F(ImChatTest, HistoryPagesComeFromTheStoreOnlyWhenComplete) {
     ASSERT_EQ(page.count(), 1);
     EXPECT_EQ(page.at(0).at(0).toInt(), 7);
     EXPECT_TRUE(page.at(0).at(1).toBool());
-    EXPECT_TRUE(idsOf(page.at(0).at(4)).isEmpty());
+    EXPECT_TRUE(msgIdsOf(page.at(0).at(4)).isEmpty());
     // Counts outside 1..20.
     EXPECT_FALSE(m_chat->loadChatMsgs(1, kBob, Im::ImMsgSourceUser, 0, 0));
     EXPECT_FALSE(m_chat->loadChatMsgs(1, kBob, Im::ImMsgSourceUser, 0, 21));
@@ -116,14 +114,14 @@ TEST_F(ImChatTest, HistoryPagesComeFromTheStoreOnlyWhenComplete) {
     ASSERT_TRUE(db()->saveChatMsg(stored(kBob, kAlice, 8, 80)));
     EXPECT_TRUE(m_chat->loadChatMsgs(3, kBob, Im::ImMsgSourceUser, 0, 20));
     ASSERT_EQ(page.count(), 3);
-    EXPECT_EQ(idsOf(page.at(2).at(4)), QList<quint64>({10, 9, 8, 7}));
+    EXPECT_EQ(msgIdsOf(page.at(2).at(4)), QList<quint64>({10, 9, 8, 7}));
     EXPECT_EQ(m_peer->requestCount(0x40C), 1);
 
     // An own unsent message (id 0) is counted out of the gap test.
     ASSERT_TRUE(db()->saveChatMsg(stored(kAlice, kBob, 0, 200, QStringLiteral("{own}"))));
     EXPECT_TRUE(m_chat->loadChatMsgs(4, kBob, Im::ImMsgSourceUser, 0, 3));
     ASSERT_EQ(page.count(), 4);
-    EXPECT_EQ(idsOf(page.at(3).at(4)), QList<quint64>({0, 10, 9}));
+    EXPECT_EQ(msgIdsOf(page.at(3).at(4)), QList<quint64>({0, 10, 9}));
     EXPECT_EQ(m_peer->requestCount(0x40C), 1);
 }
 

@@ -47,6 +47,8 @@ inline ImPeerConfig demoConfig() {
 constexpr quint64 kAlice = 1001;
 constexpr quint64 kBob = 1002;
 constexpr quint64 kCarol = 1003;
+// An id past 32 bits.
+constexpr quint64 kWide = (quint64(1) << 32) + 5;
 
 struct Box {
     MessageBoxCustomInfo info;

@@ -16,8 +16,8 @@ using namespace imfacade;
 
 namespace {
 
-constexpr uint kRoom = 3000000001u;
-constexpr int kRoomNumber = 77;
+constexpr uint kInviteRoom = 3000000001u;
+constexpr int kInviteRoomNumber = 77;
 
 class InviteUsersOverImTest : public ImWorld {
 public:
@@ -44,12 +44,12 @@ public:
         LoginUserMgr::getInstance()->loginUser()->setDisplayName(QStringLiteral("Bob Demo"));
         if (VlMeetingStatus::getInstance() == nullptr) VlMeetingStatus::createInstance();
         VlMeetingStatus::getInstance()->setIsInMeeting(true);
-        VlMeetingStatus::getInstance()->setCurRoomId(kRoom);
+        VlMeetingStatus::getInstance()->setCurRoomId(kInviteRoom);
         m_coreConfig.InitConfig();
         m_container.Init(nullptr, nullptr, &m_coreConfig, nullptr, nullptr, nullptr);
         RoomInfo room;
-        room.RoomID = kRoom;
-        room.LoginRoomNo = kRoomNumber;
+        room.RoomID = kInviteRoom;
+        room.LoginRoomNo = kInviteRoomNumber;
         room.Name = u"Plan";
         m_container.SetCurrentRoom(room);
     }
@@ -80,7 +80,7 @@ TEST_F(InviteUsersOverImTest, TwoHundredFiftyIdsGoInThreeBatches) {
     MeetingInviteUserImpl inviter;
     inviter.setContainer(&m_container);
     QSignalSpy finished(&inviter, &MeetingInviteUserImpl::sigInviteFinished);
-    inviter.inviteUsers(kRoom, {}, ids, QDateTime::currentDateTimeUtc(), QString());
+    inviter.inviteUsers(kInviteRoom, {}, ids, QDateTime::currentDateTimeUtc(), QString());
     ASSERT_TRUE(waitFor([&] { return finished.count() > 0 && m_heard.size() >= 3; }, 20000));
     QCoreApplication::processEvents();
     EXPECT_EQ(finished.count(), 1);
@@ -88,7 +88,7 @@ TEST_F(InviteUsersOverImTest, TwoHundredFiftyIdsGoInThreeBatches) {
     for (const Heard& h : m_heard) {
         EXPECT_EQ(h.type, 256);
         EXPECT_EQ(h.src, kBob);
-        EXPECT_EQ(h.meetingId, quint64(kRoomNumber));
+        EXPECT_EQ(h.meetingId, quint64(kInviteRoomNumber));
         EXPECT_EQ(h.source, 2);
     }
 }
@@ -99,7 +99,7 @@ TEST_F(InviteUsersOverImTest, WithTheServerGoneTheInvitationStillEnds) {
     inviter.setImTimeoutMs(200);
     QSignalSpy finished(&inviter, &MeetingInviteUserImpl::sigInviteFinished);
     m_peer.reset();  // nobody answers any more
-    inviter.inviteUsers(kRoom, {}, {kAlice}, QDateTime::currentDateTimeUtc(), QString());
+    inviter.inviteUsers(kInviteRoom, {}, {kAlice}, QDateTime::currentDateTimeUtc(), QString());
     ASSERT_TRUE(waitFor([&] { return finished.count() > 0; }, 20000));
     EXPECT_EQ(finished.count(), 1);
 }
@@ -113,7 +113,7 @@ TEST_F(InviteUsersOverImTest, AnUnansweredInvitationEndsTheImChannelAtItsTimeOut
     inviter.setImTimeoutMs(5000);
     QSignalSpy finished(&inviter, &MeetingInviteUserImpl::sigInviteFinished);
     m_peer->shaping().dropReplies = 1;
-    inviter.inviteUsers(kRoom, {}, {kAlice, kAlice + 1}, QDateTime::currentDateTimeUtc(), QString());
+    inviter.inviteUsers(kInviteRoom, {}, {kAlice, kAlice + 1}, QDateTime::currentDateTimeUtc(), QString());
     ASSERT_TRUE(waitFor([&] { return !m_heard.empty(); }, 20000));
     EXPECT_EQ(finished.count(), 0);
     clock.advance(4999);

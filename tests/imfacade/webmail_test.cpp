@@ -16,11 +16,14 @@
 #include "config/confconfig.h"
 #include "im/getuserinvitecontentservice.h"
 #include "im/sendgeneralemailservice.h"
+#include "imfacadefixture.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/loginusermgr.h"
 #include "soappeer.h"
 #include "velmora_test_paths.h"
 #include "webservice/webservice.h"
+
+using namespace imfacade;
 
 namespace {
 
@@ -32,7 +35,7 @@ QString text(const char* key, const char* fallback) {
 }
 
 // Records each result with the thread it arrived on.
-struct Heard {
+struct MailHeard {
     bool res = false;
     QString content;
     bool onUiThread = false;
@@ -74,10 +77,10 @@ protected:
     static GetUserInviteContentService* invite() { return GetUserInviteContentService::getInstance(); }
     static SendGeneralEmailService* mail() { return SendGeneralEmailService::getInstance(); }
 
-    void record(std::vector<Heard>& into, bool res, const QString& content) {
+    void record(std::vector<MailHeard>& into, bool res, const QString& content) {
         into.push_back({res, content, QThread::currentThread() == QCoreApplication::instance()->thread()});
     }
-    static bool waitFor(const std::vector<Heard>& heard, size_t count) {
+    static bool waitFor(const std::vector<MailHeard>& heard, size_t count) {
         return testsupport::WaitUntil([&] { return heard.size() >= count; }, kWaitMs);
     }
     // Lets whatever is still on its way arrive.
@@ -92,8 +95,8 @@ protected:
     CConfDataContainer m_container;
     CWebService m_ws;
     QObject m_receiver;
-    std::vector<Heard> m_invites;
-    std::vector<Heard> m_mails;
+    std::vector<MailHeard> m_invites;
+    std::vector<MailHeard> m_mails;
 };
 
 TEST_F(WebMailServiceTest, InvitationTextOfEachKindForTheSignedInUser) {
@@ -120,7 +123,7 @@ TEST_F(WebMailServiceTest, InvitationTextOfEachKindForTheSignedInUser) {
         EXPECT_EQ(c.sentEmail, sent.at("email"));
         EXPECT_EQ("4294967301", sent.at("userId"));
         EXPECT_EQ(m_peerConfig.vendorSign, sent.at("venderSign"));
-        const Heard& h = m_invites.back();
+        const MailHeard& h = m_invites.back();
         EXPECT_TRUE(h.res);
         EXPECT_EQ(QString::fromStdString(m_peerConfig.invites.at(c.type)), h.content);
         EXPECT_TRUE(h.onUiThread);
@@ -193,7 +196,7 @@ TEST_F(WebMailServiceTest, GeneralMailInTheLanguageOfTheUserInterface) {
         // The display name escaped once for JSON, never twice.
         EXPECT_EQ("{\"nick_name\":\"Ann \\\"A\\\" \\\\ \xC3\x84\", \"email\":\"alice@demo.velmora.test\"}",
                   sent.at("paramJson"));
-        const Heard& h = m_mails.back();
+        const MailHeard& h = m_mails.back();
         EXPECT_TRUE(h.res);
         EXPECT_EQ(QStringLiteral("bob@demo.velmora.test"), h.content);
         EXPECT_TRUE(h.onUiThread);
