@@ -30,7 +30,7 @@ struct Surface {
     }
 };
 
-std::vector<uint8_t> Picture(int w, int h) {
+std::vector<uint8_t> HwCopyPicture(int w, int h) {
     std::vector<uint8_t> p(static_cast<size_t>(w) * h * 3 / 2);
     for (size_t i = 0; i < p.size(); ++i) p[i] = static_cast<uint8_t>(i * 7 + i / 977);
     return p;
@@ -39,7 +39,7 @@ std::vector<uint8_t> Picture(int w, int h) {
 void BM_HwPictureCopy_Plugin(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     Surface surface(w, h);
-    const auto pic = Picture(w, h);
+    const auto pic = HwCopyPicture(w, h);
     for (auto _ : state) {
         benchmark::DoNotOptimize(hwcodec::CopyPictureToSurface(pic.data(), MFX_FOURCC_YV12, false, &surface.s));
         benchmark::ClobberMemory();
@@ -49,7 +49,7 @@ void BM_HwPictureCopy_Plugin(benchmark::State& state) {
 void BM_HwPictureCopy_Libyuv(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     Surface surface(w, h);
-    const auto pic = Picture(w, h);
+    const auto pic = HwCopyPicture(w, h);
     const uint8_t* y = pic.data();
     const uint8_t* u = y + static_cast<size_t>(w) * h;
     const uint8_t* v = u + static_cast<size_t>(w / 2) * (h / 2);

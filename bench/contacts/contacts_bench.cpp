@@ -15,12 +15,14 @@
 #include "../support/benchcore.h"
 #include "contacts/imcontactsmodel.h"
 #include "contacts/imcontactsmodeldata.h"
+#include "contactsscale.h"
 
 namespace {
 
-constexpr int kContacts = 5000;
-constexpr int kStates = 500;
-constexpr int kRounds = 9;
+using contactsbench::kContacts;
+using contactsbench::kRounds;
+using contactsbench::kStates;
+using contactsbench::median;
 
 struct Friend {
     quint64 id;
@@ -39,11 +41,6 @@ std::vector<Friend> friends() {
                        QString(first) + QStringLiteral("name %1").arg(seed % 100000)});
     }
     return out;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
 struct Times {

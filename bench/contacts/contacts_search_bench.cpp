@@ -15,12 +15,14 @@
 #include "contacts/imcontactsmgr.h"
 #include "contacts/imcontactsmodel.h"
 #include "contacts/imcontactsmodeldata.h"
+#include "contactsscale.h"
 
 namespace {
 
-constexpr int kContacts = 5000;
-constexpr int kStates = 500;
-constexpr int kRounds = 9;
+using contactsbench::kContacts;
+using contactsbench::kRounds;
+using contactsbench::kStates;
+using contactsbench::median;
 
 struct Row {
     quint64 id;
@@ -37,11 +39,6 @@ std::vector<Row> rows() {
                        QStringLiteral("user%1@example%2.org").arg(i).arg(i % 13)});
     }
     return out;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
 // The bare rerun: every row whose name, else address, holds the key.
