@@ -35,8 +35,7 @@ namespace {
 using invitetest::InviteTextsTest;
 using invitetest::Result;
 
-constexpr int kWaitMs = 20000;
-constexpr uint kRoom = 3000000001u;  // above the signed 32-bit range
+constexpr uint kTextsRoom = 3000000001u;  // above the signed 32-bit range
 
 TEST(MailAddressTest, OneCheckForEveryInvitationWindow) {
     const QString longName = QString(240, QLatin1Char('a'));
@@ -157,10 +156,10 @@ Im::User::Meeting2Info notice(quint64 roomId) {
 TEST_F(InvitationMgrTest, SetRoomIdAlwaysAnnouncesAndHidingAnnouncesTheClose) {
     QSignalSpy changed(m_mgr, &VlInvitationMgr::roomIdChanged);
     QSignalSpy closed(m_mgr, &VlInvitationMgr::invitationClose);
-    m_mgr->setRoomId(kRoom);
-    m_mgr->setRoomId(kRoom);
+    m_mgr->setRoomId(kTextsRoom);
+    m_mgr->setRoomId(kTextsRoom);
     ASSERT_EQ(changed.count(), 2);
-    EXPECT_EQ(changed.at(1).at(0).toUInt(), kRoom);
+    EXPECT_EQ(changed.at(1).at(0).toUInt(), kTextsRoom);
     m_mgr->setShowState(true);
     EXPECT_EQ(closed.count(), 0);
     m_mgr->setShowState(false);
@@ -175,18 +174,18 @@ TEST_F(InvitationMgrTest, MeetingNoticesReloadCloseOrAreIgnored) {
         bool success;
         Outcome outcome;
     } cases[] = {
-        {1025, kRoom, true, Reload},
-        {1026, kRoom, true, Reload},
-        {1027, kRoom, true, Close},
-        {1028, kRoom, true, Close},
-        {1030, kRoom, true, Close},
-        {1029, kRoom, true, Nothing},
-        {1024, kRoom, true, Nothing},
-        {1027, kRoom, false, Nothing},
-        {1027, 0xFFFFFFFF00000000ull | kRoom, true, Nothing},  // sign-extended: no room of ours
+        {1025, kTextsRoom, true, Reload},
+        {1026, kTextsRoom, true, Reload},
+        {1027, kTextsRoom, true, Close},
+        {1028, kTextsRoom, true, Close},
+        {1030, kTextsRoom, true, Close},
+        {1029, kTextsRoom, true, Nothing},
+        {1024, kTextsRoom, true, Nothing},
+        {1027, kTextsRoom, false, Nothing},
+        {1027, 0xFFFFFFFF00000000ull | kTextsRoom, true, Nothing},  // sign-extended: no room of ours
         {1025, 4242, true, Nothing},
     };
-    m_mgr->setRoomId(kRoom);
+    m_mgr->setRoomId(kTextsRoom);
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.type << " room " << c.roomId << " success " << c.success);
         QSignalSpy reloads(m_mgr, &VlInvitationMgr::roomIdChanged);
@@ -195,19 +194,19 @@ TEST_F(InvitationMgrTest, MeetingNoticesReloadCloseOrAreIgnored) {
                                                              notice(c.roomId));
         EXPECT_EQ(reloads.count(), c.outcome == Reload ? 1 : 0);
         EXPECT_EQ(closes.count(), c.outcome == Close ? 1 : 0);
-        EXPECT_EQ(m_mgr->roomId(), kRoom);
+        EXPECT_EQ(m_mgr->roomId(), kTextsRoom);
     }
 }
 
 TEST_F(InvitationMgrTest, OnlyItsOwnRoomsStopCloses) {
-    m_mgr->setRoomId(kRoom);
+    m_mgr->setRoomId(kTextsRoom);
     QSignalSpy closes(m_mgr, &VlQuickWinMgr::signalClose);
     MeetingStopResponse other;
     other.roomId = 4242;
     emit VLSignaler::getInstance()->sig_meeting_stopResponse(other);
     EXPECT_EQ(closes.count(), 0);
     MeetingStopResponse stopped;
-    stopped.roomId = static_cast<int>(kRoom);
+    stopped.roomId = static_cast<int>(kTextsRoom);
     emit VLSignaler::getInstance()->sig_meeting_stopResponse(stopped);
     EXPECT_EQ(closes.count(), 1);
 }

@@ -12,8 +12,10 @@
 
 namespace {
 
+using namespace kvdoctest;
+
 // The frames' texts as the server reads them.
-class FakeSessions : public kvdoctest::FakeSessions {
+class TextSessions : public FakeSessions {
 public:
     std::vector<std::string> Texts() const {
         std::vector<std::string> out;
@@ -84,7 +86,7 @@ protected:
         return processor.ProcessMsg(frame.data(), static_cast<DWORD>(frame.size()));
     }
 
-    FakeSessions sessions;
+    TextSessions sessions;
     Reader reader;
     CFileMgrMsgProcessor processor;
 };

@@ -9,10 +9,9 @@
 #include "kcp/kcpchannel.h"
 #include "kcp/kcpwire.h"
 #include "kcppending.h"
+#include "linkbytes.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 struct Outbox {
     std::vector<Bytes> datagrams;

@@ -7,10 +7,9 @@
 #include "kcp/kcpchannel.h"
 #include "kcp_simlink.h"
 #include "kcppending.h"
+#include "linkbytes.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 struct LinkCase {
     const char* name;

@@ -7,10 +7,9 @@
 #include "kcp/ikcp.h"
 #include "kcp/kcpchannel.h"
 #include "kcp/kcpwire.h"
+#include "linkbytes.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 struct Capture {
     std::vector<Bytes> datagrams;

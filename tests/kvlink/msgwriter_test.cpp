@@ -8,12 +8,11 @@
 #include "fakenetwork.h"
 #include "heapmsgbuffer.h"
 #include "kvtrace.h"
+#include "linkbytes.h"
 #include "sessionpacket.h"
 #include "sessionsecurity.h"
 
 namespace {
-
-using Bytes = std::vector<BYTE>;
 
 Bytes Contents(IWMsgBuffer* b) { return Bytes(b->GetData(), b->GetData() + b->GetDataLength()); }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "linkbytes.h"
 #include "platform/registry.h"
 #include "scriptedserver.h"
 #include "sessionclient.h"
@@ -20,8 +21,6 @@
 #include "sessionsecurityaesecb.h"
 
 namespace {
-
-using Bytes = std::vector<BYTE>;
 
 class TemporaryRegistry : public ::testing::Environment {
 public:

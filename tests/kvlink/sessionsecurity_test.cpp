@@ -6,13 +6,12 @@
 #include <vector>
 
 #include "kvtrace.h"
+#include "linkbytes.h"
 #include "sessionsecurityaesecb.h"
 #include "sessionsecuritynone.h"
 #include "sessionsecurityxor.h"
 
 namespace {
-
-using Bytes = std::vector<BYTE>;
 
 Bytes FromHex(const std::string& hex) {
     Bytes out;

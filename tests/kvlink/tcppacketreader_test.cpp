@@ -10,11 +10,10 @@
 #include "fakenetwork.h"
 #include "heapmsgbuffer.h"
 #include "kvtrace.h"
+#include "linkbytes.h"
 #include "sessionpacket.h"
 
 namespace {
-
-using Bytes = std::vector<BYTE>;
 
 constexpr WORD kOwnId = 0x0207;
 constexpr DWORD kSocket = 11;

@@ -12,6 +12,12 @@
 #include "platform/threadmsg.h"
 #include "velmora_test_paths.h"
 
+// None of the transfer parts' names are used here; the folder's other sources
+// read them through this directive, and with the same one this source compiles
+// as one object with them.
+namespace kvreelplay {}
+using namespace kvreelplay;
+
 namespace {
 
 class ReelplayThroughHost : public ::testing::Test {
@@ -45,7 +51,7 @@ struct NoInterfaces : IUnknown {
     ULONG Release() override { return 1; }
 };
 
-const GUID kGuid = {1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
+const GUID kAnyGuid = {1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
 
 }  // namespace
 
@@ -91,10 +97,10 @@ TEST_F(ReelplayThroughHost, InitTakesTheSessionManagerOnly) {
 TEST_F(ReelplayThroughHost, NullArgumentsConsumeNoNumberAndUnknownNumbersAreNeutral) {
     ASSERT_EQ(reelplay->Init(sessions, nullptr), S_OK);
     const GRAIN_NOTIFY owner = MakeThreadNotify(platform::CurrentThreadId(), 1125);
-    EXPECT_EQ(reelplay->CreateSender(&kGuid, 1, 2, 3, nullptr, 0, u"/tmp/x", u"x", &owner, nullptr), E_POINTER);
+    EXPECT_EQ(reelplay->CreateSender(&kAnyGuid, 1, 2, 3, nullptr, 0, u"/tmp/x", u"x", &owner, nullptr), E_POINTER);
     EXPECT_EQ(reelplay->CreateSender(nullptr, 1, 2, 3, "TCP:127.0.0.1:1", 0, u"/tmp/x", u"x", &owner, nullptr),
               E_POINTER);
-    EXPECT_EQ(reelplay->CreateReceiver(&kGuid, 1, 2, 3, "TCP:127.0.0.1:1", u"/tmp", nullptr, 0, nullptr, nullptr),
+    EXPECT_EQ(reelplay->CreateReceiver(&kAnyGuid, 1, 2, 3, "TCP:127.0.0.1:1", u"/tmp", nullptr, 0, nullptr, nullptr),
               E_POINTER);
     TransferFileInfo info{};
     uint32_t total = 1, done = 1;

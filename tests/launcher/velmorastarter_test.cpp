@@ -20,7 +20,7 @@
 
 namespace {
 
-const QString kKey = QStringLiteral("{EAC91550-EB06-462d-81B9-456F13FBDDA3}");
+const QString kRunGuardKey = QStringLiteral("{EAC91550-EB06-462d-81B9-456F13FBDDA3}");
 
 QByteArray hexArg(const QByteArray& a) { return "[" + a.toHex() + "]"; }
 
@@ -95,7 +95,7 @@ TEST_F(VelmorastarterTest, StagedFilesAreCompletedOnlyWhileTheMainProgramIsStopp
     staged.write("new");
     staged.close();
     {
-        RunGuard running(kKey);
+        RunGuard running(kRunGuardKey);
         ASSERT_TRUE(running.tryToRun());
         ASSERT_EQ(0, launch({}));
         EXPECT_TRUE(QFile::exists(staged.fileName()));
@@ -113,7 +113,7 @@ TEST_F(VelmorastarterTest, StagedFilesAreCompletedOnlyWhileTheMainProgramIsStopp
 // A running main program gets the argument as exactly one datagram on its
 // published port; without an argument nothing is sent.
 TEST_F(VelmorastarterTest, HandsTheRunningMainProgramItsArgument) {
-    RunGuard running(kKey);
+    RunGuard running(kRunGuardKey);
     ASSERT_TRUE(running.tryToRun());
     QUdpSocket listener;
     ASSERT_TRUE(listener.bind(QHostAddress(QHostAddress::LocalHost), 0));

@@ -10,8 +10,6 @@
 
 namespace {
 
-const DWORD kLocal = 7;
-
 std::string audioState(int state) {
     return "<cmd id=\"6509\"><UserID val=\"7\" /><Audio><ID val=\"0\" /><State val=\"" + std::to_string(state) +
            "\" /></Audio></cmd>";

@@ -6,16 +6,12 @@
 #include <QRadioButton>
 
 #include "entry/meetingstator.h"
+#include "languagetext.h"
 #include "meeting/camerachooseui.h"
 #include "meeting/microphonechooseui.h"
 #include "meetinguifixture.h"
-#include "shell/cvllanguagemanager.h"
 
 namespace {
-
-QString text(const char* key, const char* fallback) {
-    return CVLLanguageManager::getInstance()->text(QString::fromLatin1(key), QString::fromUtf8(fallback));
-}
 
 // The texts of the visible rows, and the index of the checked visible row
 // (-1 none).

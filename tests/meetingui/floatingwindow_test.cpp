@@ -19,9 +19,6 @@
 
 namespace {
 
-constexpr DWORD kLocal = 7;
-constexpr DWORD kOther = 8;
-
 // The numbers a field took in the sent messages that carry it, oldest first.
 std::vector<int> sentValues(const std::vector<std::string>& texts, const char* field) {
     std::vector<int> out;

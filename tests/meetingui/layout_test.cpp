@@ -12,9 +12,6 @@
 
 namespace {
 
-const DWORD kLocal = 7;
-const DWORD kOther = 8;
-
 enum Role { Host, Participant, Marker, Presenter };
 
 // Gives the area `count` remote camera tiles of participants of their own.

@@ -5,10 +5,6 @@
 #include "meetinguifixture.h"
 #include "shell/vlsignaler.h"
 
-namespace {
-const DWORD kLocal = 7;
-}
-
 TEST_F(MeetingUiTest, ClosingInAMeetingAsksByRoleAndCount) {
     struct Case {
         bool localIsHost;

@@ -22,6 +22,10 @@
 #include "widgets/vlloadingwidget.h"
 #include "widgets/vltoast.h"
 
+// The user this client signs in as, and another participant.
+constexpr DWORD kLocal = 7;
+constexpr DWORD kOther = 8;
+
 // Readable failure output.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr DWORD kLocal = 7;
-
 class MenusTest : public ::testing::Test {
 protected:
     void SetUp() override {

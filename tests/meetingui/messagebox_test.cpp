@@ -9,9 +9,9 @@
 #include <QTimer>
 #include <functional>
 
+#include "languagetext.h"
 #include "meeting/vlmessagebox.h"
 #include "meeting/vlmessageboxform.h"
-#include "shell/cvllanguagemanager.h"
 #include "widgets/vllabel.h"
 #include "widgets/vlpushbutton.h"
 #include "widgets/vltitlebar.h"
@@ -44,10 +44,6 @@ struct AnswerLook {
 };
 
 void answerNextBox(Answer answer, bool* stillOpen = nullptr) { QTimer::singleShot(0, AnswerLook{answer, stillOpen}); }
-
-QString text(const char* key, const char* fallback) {
-    return CVLLanguageManager::getInstance()->text(QString::fromLatin1(key), QString::fromUtf8(fallback));
-}
 
 void key(VLMessageBox* box, Qt::Key k) { QTest::keyClick(box, k); }
 

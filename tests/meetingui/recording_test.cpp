@@ -10,11 +10,11 @@
 
 #include "entry/meetingstator.h"
 #include "entry/r7meetingui.h"
+#include "languagetext.h"
 #include "meeting/recordui.h"
 #include "meeting/recorduiform.h"
 #include "meetinguifixture.h"
 #include "qmlpanels/meetingfunction.h"
-#include "shell/cvllanguagemanager.h"
 #include "shell/vlsignaler.h"
 #include "tools/meetingtoolbar.h"
 #include "widgets/vldelaytimer.h"
@@ -23,10 +23,6 @@
 #include "widgets/vlpushbutton.h"
 
 namespace {
-
-QString text(const char* key, const char* fallback) {
-    return CVLLanguageManager::getInstance()->text(QString::fromLatin1(key), QString::fromUtf8(fallback));
-}
 
 // A recorded file: `bytes` long (0: empty).
 std::u16string recordedFile(const QTemporaryDir& dir, int bytes) {

@@ -2,21 +2,16 @@
 // doubles and the real message writer: the 6509 sharing states and the
 // 6700/6701 control relays sent, the viewer's parameter record, the texts
 // shown, and the checks on who may grant, take or end control.
+#include "languagetext.h"
 #include "meetinguifixture.h"
-#include "shell/cvllanguagemanager.h"
 #include "shell/vlsignaler.h"
 #include "tools/sharecontroltoolui.h"
 
 namespace {
 
-QString text(const char* key, const char* fallback) {
-    return CVLLanguageManager::getInstance()->text(QString::fromLatin1(key), QString::fromUtf8(fallback));
-}
-
-const DWORD kLocal = 7;
 const DWORD kSharer = 3;
 const DWORD kViewer = 4;
-const DWORD kOther = 5;
+const DWORD kBystander = 5;
 
 std::string vncState(DWORD user, int state) {
     return "<cmd id=\"6509\"><UserID val=\"" + std::to_string(user) + "\" /><VNCState val=\"" + std::to_string(state) +
@@ -28,7 +23,7 @@ protected:
     void SetUp() override {
         MeetingUiTest::SetUp();
         container.addUser(kLocal, 2, 0, true);
-        for (DWORD id : {kSharer, kViewer, kOther}) container.addUser(id, 2);
+        for (DWORD id : {kSharer, kViewer, kBystander}) container.addUser(id, 2);
     }
     std::vector<std::string> sentSince(size_t from) const {
         const std::vector<std::string> all = container.sentTexts();
@@ -84,7 +79,7 @@ TEST_F(RemoteControlTest, ViewingStartsAndStops) {
     EXPECT_EQ(d()->m_shareControlBar->viewingText(), text("VL10322", "正在查看%1的桌面").arg("User 3"));
 
     // Another participant's 0 leaves the viewing alone.
-    window->OnUserVNCState(kOther, 0);
+    window->OnUserVNCState(kBystander, 0);
     EXPECT_EQ(d()->m_vncState, 2);
     EXPECT_EQ(d()->m_vncUserId, kSharer);
     // This client's own 2 changes nothing.
@@ -114,8 +109,8 @@ TEST_F(RemoteControlTest, ViewerRequestsTakesAndReleases) {
     EXPECT_EQ(toastTexts(), QStringList{text("VL10104", "你已申请,请等待主席同意！")});
 
     // A grant from someone else, or to someone else, is not this client's.
-    window->OnVNCControlState(kOther, kLocal, 2);
-    window->OnVNCControlState(kSharer, kOther, 2);
+    window->OnVNCControlState(kBystander, kLocal, 2);
+    window->OnVNCControlState(kSharer, kBystander, 2);
     EXPECT_FALSE(d()->m_controlling);
 
     window->OnVNCControlState(kSharer, kLocal, 2);
@@ -171,14 +166,14 @@ TEST_F(RemoteControlTest, SharerGrantsAndWithdraws) {
     QObject::disconnect(watch);
 
     // A peer's 2 to someone does not make it the controller.
-    window->OnVNCControlState(kOther, kLocal, 2);
+    window->OnVNCControlState(kBystander, kLocal, 2);
     EXPECT_EQ(window->currentControler(), kViewer);
     // The controller asking again is ignored.
     window->OnVNCControlState(kViewer, kLocal, 1);
     EXPECT_EQ(questions.size(), 1u);
 
     // A second viewer: the first is withdrawn, then the second granted.
-    window->OnVNCControlState(kOther, kLocal, 1);
+    window->OnVNCControlState(kBystander, kLocal, 1);
     ASSERT_EQ(questions.size(), 2u);
     mark = container.sentTexts().size();
     questions[1].callback(MessageBoxReplyYes);
@@ -188,12 +183,12 @@ TEST_F(RemoteControlTest, SharerGrantsAndWithdraws) {
     EXPECT_NE(sent[0].find("state val=\"0\""), std::string::npos);
     EXPECT_NE(sent[1].find("DstUserID val=\"5\""), std::string::npos);
     EXPECT_NE(sent[1].find("state val=\"2\""), std::string::npos);
-    EXPECT_EQ(window->currentControler(), kOther);
+    EXPECT_EQ(window->currentControler(), kBystander);
 
     // A release from someone who does not control is ignored.
     window->OnVNCControlState(kViewer, kLocal, 0);
-    EXPECT_EQ(window->currentControler(), kOther);
-    window->OnVNCControlState(kOther, kLocal, 0);
+    EXPECT_EQ(window->currentControler(), kBystander);
+    window->OnVNCControlState(kBystander, kLocal, 0);
     EXPECT_EQ(informationTexts().back(), text("VL10346", "用户%1已释放远程控制权.").arg("User 5"));
     EXPECT_EQ(window->currentControler(), 0u);
     EXPECT_EQ(container.vncHost.control.back(), false);
@@ -222,7 +217,7 @@ TEST_F(RemoteControlTest, RefusalAndLateConsent) {
     EXPECT_EQ(window->currentControler(), 0u);
     EXPECT_FALSE(sentWith(mark, {"state val=\"2\""}));
 
-    window->OnVNCControlState(kOther, kLocal, 1);
+    window->OnVNCControlState(kBystander, kLocal, 1);
     window->OnUserVNCState(kLocal, 0);
     questions.back().callback(MessageBoxReplyYes);
     EXPECT_EQ(window->currentControler(), 0u);

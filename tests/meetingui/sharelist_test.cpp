@@ -1,6 +1,8 @@
 // The share window: the title bar alone, one video (200 x 163, layout 3) or a
 // column (200 x 652, layout 4); the view survives closing; without a video
 // area only the title bar shows; in a Bramble meeting it closes instead.
+#include <gtest/gtest.h>
+
 #include "entry/meetingstator.h"
 #include "meetinguitestenv.h"
 #include "panels/sharelistform.h"

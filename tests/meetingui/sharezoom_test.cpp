@@ -1,6 +1,8 @@
 // The viewer's zoom menu: each entry's zoom written into the twelfth field of
 // the viewer's configuration while viewing, nothing for the zoom in use, and
 // one checked entry.
+#include <gtest/gtest.h>
+
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr DWORD kLocal = 7;
-
 class ToolbarTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -7,19 +7,15 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "languagetext.h"
 #include "meeting/whiteboardsave.h"
 #include "meetinguifixture.h"
-#include "shell/cvllanguagemanager.h"
 #include "sketchpad/iwsketchpad.h"
 
 namespace {
 
-QString text(const char* key, const char* fallback) {
-    return CVLLanguageManager::getInstance()->text(QString::fromLatin1(key), QString::fromUtf8(fallback));
-}
-
 // A whiteboard that writes `bytes` bytes to the path and answers `code`.
-struct FakeBoard {
+struct SavingBoard {
     long operator()(const std::u16string& path) {
         paths.push_back(QString::fromStdU16String(path));
         if (bytes > 0) {
@@ -42,7 +38,7 @@ TEST(WhiteboardSave, NamesInOneSecondAreNumbered) {
     ASSERT_TRUE(dir.isValid());
     const QString data = dir.filePath(QStringLiteral("Velmora"));
     const QDateTime now(QDate(2026, 12, 15), QTime(4, 59, 7));
-    FakeBoard board;
+    SavingBoard board;
     auto saver = [&board](const std::u16string& p) { return board(p); };
     const QString expected[] = {QStringLiteral("20261215045907"), QStringLiteral("20261215045907_2"),
                                 QStringLiteral("20261215045907_3")};
@@ -72,7 +68,7 @@ TEST(WhiteboardSave, FailuresAreReported) {
     } cases[] = {{"failure code", 16, -3, true}, {"nothing written", 0, 0, true}, {"no whiteboard", 0, 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeBoard board;
+        SavingBoard board;
         board.bytes = c.bytes;
         board.code = c.code;
         WhiteboardSave::BoardSaver saver;
@@ -84,7 +80,7 @@ TEST(WhiteboardSave, FailuresAreReported) {
     QFile blocker(dir.filePath(QStringLiteral("blocked")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    FakeBoard board;
+    SavingBoard board;
     const WhiteboardSave::Result r =
         WhiteboardSave::save(blocker.fileName(), now, [&board](const std::u16string& p) { return board(p); });
     EXPECT_FALSE(r.saved);
@@ -98,7 +94,7 @@ TEST_F(MeetingUiTest, WhiteboardSaveShowsTheResult) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     window->setDataFolder(dir.path());
-    FakeBoard board;
+    SavingBoard board;
     window->setWhiteboardSaver([&board](const std::u16string& p) { return board(p); });
     window->clientSaveWBBtnClicked();
     ASSERT_EQ(board.paths.size(), 1u);

@@ -32,8 +32,6 @@
 
 namespace {
 
-constexpr DWORD kLocal = 7;
-
 std::vector<int> dataActives(const std::vector<std::string>& texts) {
     std::vector<int> out;
     const QRegularExpression re(QStringLiteral("<DataActive val=\"(\\d+)\""));

@@ -19,15 +19,10 @@
 #include "conference/containerstub.h"
 #include "conference/filesvrmsgprocessor.h"
 #include "eventwait.h"
+#include "posttoui.h"
 #include "shell/messageboxmanage.h"
 
 namespace {
-
-// Runs the processor's reports on the Qt UI thread, as the engine's marshal does.
-void PostToUi(MsgHandler handler, void* param) {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [handler, param] { handler(param); }, Qt::QueuedConnection);
-}
 
 class DocContainer : public ContainerStub {
 public:

@@ -21,17 +21,13 @@
 #include "kvlink/isessionmanager.h"
 #include "nexel32/host.h"
 #include "nexel32/icomponentfactory.h"
+#include "posttoui.h"
 #include "qmlpanels/docimpl.h"
 #include "shell/messageboxmanage.h"
 #include "transferpeer.h"
 #include "velmora_test_paths.h"
 
 namespace {
-
-void PostToUi(MsgHandler handler, void* param) {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [handler, param] { handler(param); }, Qt::QueuedConnection);
-}
 
 class UploadRoom : public ContainerStub {
 public:

@@ -4,17 +4,12 @@
 #include <QSignalSpy>
 #include <QThread>
 
+#include "parsedreply.h"
 #include "rest/hardwarehttpapiactions.h"
 #include "rest/httpapijson.h"
 #include "ucpeerfixture.h"
 
 namespace {
-
-rapidjson::Document Parse(const std::string& text) {
-    rapidjson::Document doc;
-    EXPECT_TRUE(ParseReplyJson(text, doc)) << text;
-    return doc;
-}
 
 HardwareDetail Device(int id, HardwareDetail::HardwareType type = HardwareDetail::Bramble) {
     HardwareDetail d;

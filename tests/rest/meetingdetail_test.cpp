@@ -5,18 +5,13 @@
 #include <string>
 
 #include "meetingfixture.h"
+#include "parsedreply.h"
 #include "rest/httpapijson.h"
 #include "rest/httpapistrictreaders.h"
 #include "rest/meetingdetailhttpapiaction.h"
 #include "rest/resttrace.h"
 
 namespace {
-
-rapidjson::Document Parsed(const std::string& text) {
-    rapidjson::Document doc;
-    EXPECT_TRUE(ParseReplyJson(text, doc)) << text;
-    return doc;
-}
 
 std::string GetReply(const std::string& items) {
     return "{\"code\":\"0\",\"data\":{\"pageNo\":1,\"pageSize\":30,\"dataTotal\":9,\"pageTotal\":1,\"pageData\":[" +
@@ -50,14 +45,14 @@ TEST(MeetingDetailReader, StatusAsNumberOrTextAndDataWhateverTheCode) {
         {"{\"code\":\"0\",\"data\":[1,2]}", 0, 0},
     };
     for (const auto& c : cases) {
-        const HttpApiMeetingInfo info = ReadMeetingDetailResponse(Parsed(c.reply));
+        const HttpApiMeetingInfo info = ReadMeetingDetailResponse(Parse(c.reply));
         EXPECT_EQ(info.status, c.status) << c.reply;
         EXPECT_EQ(info.roomId, c.roomId) << c.reply;
     }
 }
 
 TEST(MeetingGetReader, NumberReaders) {
-    const rapidjson::Document doc = Parsed(
+    const rapidjson::Document doc = Parse(
         "{\"f\":false,\"t\":true,\"s\":\"  +15abc\",\"neg\":\"-3\",\"none\":\"abc\",\"big\":\"99999999999999999999\","
         "\"n\":4294967296,\"frac\":1.5,\"whole\":2.0,\"minus\":-4,\"nil\":null,\"obj\":{},\"i\":-7,\"bt\":\"true\"}");
     const struct {
@@ -109,7 +104,7 @@ TEST(MeetingGetReader, EnvelopeCodes) {
     for (const auto& c : cases) {
         MeetingGetHttpApiResponse response;
         std::string message;
-        EXPECT_EQ(ReadMeetingGetResponse(Parsed(c.reply), 1, response, message), c.code) << c.reply;
+        EXPECT_EQ(ReadMeetingGetResponse(Parse(c.reply), 1, response, message), c.code) << c.reply;
         EXPECT_EQ(response.pageNo, c.pageNo) << c.reply;
         EXPECT_EQ(response.prevPage, c.prevPage) << c.reply;
         EXPECT_TRUE(response.attendeeList.empty());
@@ -123,7 +118,7 @@ TEST(MeetingGetReader, AttendeesKeepReadingPastABadIsHost) {
         "{\"userId\":1,\"email\":\"a@x\",\"name\":\"A\",\"activated\":\"1\"},"
         "{\"userId\":2,\"isHost\":\"1\"},{\"userId\":3,\"isHost\":1},{\"userId\":4,\"isHost\":true},"
         "{\"userId\":5,\"isHost\":\"\"},7,{\"userId\":6,\"isHost\":\" 3x\"},{\"userId\":\"4294967297\"}");
-    ASSERT_EQ(ReadMeetingGetResponse(Parsed(reply), 1, response, message), 0);
+    ASSERT_EQ(ReadMeetingGetResponse(Parse(reply), 1, response, message), 0);
     const struct {
         uint32_t userId;
         int isHost;
@@ -159,7 +154,7 @@ TEST(MeetingGetReader, InviterNamesAndTimes) {
     for (const auto& c : cases) {
         MeetingGetHttpApiResponse response;
         std::string message;
-        ASSERT_EQ(ReadMeetingGetResponse(Parsed(GetReply(c.item)), 2, response, message), 0) << c.item;
+        ASSERT_EQ(ReadMeetingGetResponse(Parse(GetReply(c.item)), 2, response, message), 0) << c.item;
         ASSERT_EQ(response.inviterList.size(), 1u) << c.item;
         EXPECT_EQ(response.inviterList[0].remarkName, c.remarkName) << c.item;
         EXPECT_EQ(response.inviterList[0].createTime, c.createTime) << c.item;
@@ -173,7 +168,7 @@ TEST(MeetingGetReader, ChatMessagesAndOtherKinds) {
         "\"createTime\":1500},{\"id\":2,\"userrole\":\"1\"}");
     MeetingGetHttpApiResponse response;
     std::string message;
-    ASSERT_EQ(ReadMeetingGetResponse(Parsed(reply), 3, response, message), 0);
+    ASSERT_EQ(ReadMeetingGetResponse(Parse(reply), 3, response, message), 0);
     ASSERT_EQ(response.chatMsgList.size(), 2u);
     EXPECT_EQ(response.chatMsgList[0].createTime, 1500u);
     EXPECT_EQ(response.chatMsgList[0].srcuserid, 9u);
@@ -183,12 +178,12 @@ TEST(MeetingGetReader, ChatMessagesAndOtherKinds) {
     EXPECT_EQ(HttpApiMeetingChatMsg().userrole, 2);
 
     MeetingGetHttpApiResponse other;
-    ASSERT_EQ(ReadMeetingGetResponse(Parsed(reply), 4, other, message), 0);
+    ASSERT_EQ(ReadMeetingGetResponse(Parse(reply), 4, other, message), 0);
     EXPECT_EQ(other.dataTotal, 9);
     EXPECT_TRUE(other.attendeeList.empty() && other.inviterList.empty() && other.chatMsgList.empty());
 
     MeetingGetHttpApiResponse noPage;
-    ASSERT_EQ(ReadMeetingGetResponse(Parsed("{\"code\":\"0\",\"data\":{\"pageNo\":4}}"), 1, noPage, message), 0);
+    ASSERT_EQ(ReadMeetingGetResponse(Parse("{\"code\":\"0\",\"data\":{\"pageNo\":4}}"), 1, noPage, message), 0);
     EXPECT_EQ(noPage.pageNo, 4);
 }
 

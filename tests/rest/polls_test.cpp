@@ -5,17 +5,12 @@
 #include <QSignalSpy>
 #include <QThread>
 
+#include "parsedreply.h"
 #include "rest/httpapijson.h"
 #include "rest/votinghttpapiactions.h"
 #include "ucpeerfixture.h"
 
 namespace {
-
-rapidjson::Document Parse(const std::string& text) {
-    rapidjson::Document doc;
-    EXPECT_TRUE(ParseReplyJson(text, doc)) << text;
-    return doc;
-}
 
 VotingOption Option(int num, const char* text, int users = 0) {
     VotingOption o;

@@ -10,6 +10,7 @@
 
 #include "../support/eventwait.h"
 #include "conference/confrecords.h"
+#include "parsedreply.h"
 #include "rest/addmeetinglocalhttpapiaction.h"
 #include "rest/gcdisposal.h"
 #include "rest/httpapijson.h"
@@ -22,12 +23,6 @@
 #include "rest/userloginbosshttpapiaction.h"
 
 namespace {
-
-rapidjson::Document Parsed(const std::string& text) {
-    rapidjson::Document doc;
-    EXPECT_TRUE(ParseReplyJson(text, doc)) << text;
-    return doc;
-}
 
 TEST(RestJson, TrimJsonTextCutsToOutermostBraces) {
     const struct {
@@ -82,7 +77,7 @@ TEST(RestJson, EnvelopeAndDataChecks) {
         EXPECT_EQ(code, c.code) << c.text;
         EXPECT_EQ(ReplyResultCode(doc), c.resultCode) << c.text;
     }
-    rapidjson::Document doc = Parsed("{\"code\":\"0\"}");
+    rapidjson::Document doc = Parse("{\"code\":\"0\"}");
     int code = 0;
     std::string message;
     ValidateReplyData(doc, code, message);
@@ -101,7 +96,7 @@ TEST(RestJson, DeepNestingRefusedWithoutRecursion) {
 }
 
 TEST(RestJson, MemberReaders) {
-    const rapidjson::Document doc = Parsed(
+    const rapidjson::Document doc = Parse(
         "{\"neg\":-5,\"t\":true,\"half\":1.5,\"big\":18446744073709551615,\"s\":\"3\",\"S\":\"TRUE\",\"one\":1,"
         "\"twohalf\":2.5,\"seven\":7,\"sseven\":\"7\",\"n\":null,\"ms\":\"1500\",\"neg1\":-1,\"sneg\":\"-1\"}");
     std::string text = "keep";
@@ -147,7 +142,7 @@ TEST(RestJson, MemberReaders) {
 }
 
 TEST(RestJson, MeetingPageAndItems) {
-    const rapidjson::Document doc = Parsed(
+    const rapidjson::Document doc = Parse(
         "{\"code\":\"0\",\"data\":{\"pageNo\":2,\"dataTotal\":31,\"pageTotal\":2,\"prevPage\":true,"
         "\"nextPage\":false,\"pageData\":[{\"roomId\":12,\"status\":3,\"hopeStartTime\":1500,\"realStartTime\":\"999\","
         "\"isRepeat\":\"2\",\"repeatRule\":\"weekly;interval=2;byday=mo,we\",\"roomName\":\"a\",\"roomName\":\"b\"},"
@@ -236,20 +231,20 @@ TEST(RestBodies, ExactBytes) {
 }
 
 TEST(RestReaders, LoginAndLocalRoom) {
-    const rapidjson::Document login = Parsed(
+    const rapidjson::Document login = Parse(
         "{\"code\":\"5\",\"data\":{\"userId\":\"123\",\"keyCode\":\"k\",\"serviceAppId\":2.5,\"time_key\":\"t\"}}");
     UserLoginBossHttpApiResponse r = ReadUserLoginResponse(login);
     EXPECT_EQ(r.userId, 123);
     EXPECT_EQ(r.keyCode, QStringLiteral("k"));
     EXPECT_EQ(r.serviceAppId, 0);
     EXPECT_EQ(r.time_key, QStringLiteral("t"));
-    EXPECT_EQ(ReadUserLoginResponse(Parsed("{\"data\":{\"userId\":true,\"serviceAppId\":\"7\"}}")).userId, 0);
+    EXPECT_EQ(ReadUserLoginResponse(Parse("{\"data\":{\"userId\":true,\"serviceAppId\":\"7\"}}")).userId, 0);
 
     AddMeetingLocalHttpApiResponse room;
     const std::string longUrl(2000, 'u');
-    EXPECT_EQ(ReadAddMeetingLocalResponse(Parsed("{\"code\":\"0\",\"data\":{\"room_id\":12,\"login_room_no\":345,"
-                                                 "\"attend_url\":\"" +
-                                                 longUrl + "\"}}"),
+    EXPECT_EQ(ReadAddMeetingLocalResponse(Parse("{\"code\":\"0\",\"data\":{\"room_id\":12,\"login_room_no\":345,"
+                                                "\"attend_url\":\"" +
+                                                longUrl + "\"}}"),
                                           room),
               0);
     EXPECT_EQ(room.room_id, 12);
@@ -266,13 +261,13 @@ TEST(RestReaders, LoginAndLocalRoom) {
     AddMeetingLocalHttpApiResponse wrongKind;
     EXPECT_EQ(
         ReadAddMeetingLocalResponse(
-            Parsed("{\"code\":\"0\",\"data\":{\"room_id\":\"12\",\"login_room_no\":1.5,\"attend_url\":3}}"), wrongKind),
+            Parse("{\"code\":\"0\",\"data\":{\"room_id\":\"12\",\"login_room_no\":1.5,\"attend_url\":3}}"), wrongKind),
         0);
     EXPECT_EQ(wrongKind.room_id, 0);
     EXPECT_EQ(wrongKind.login_room_no, 0);
     EXPECT_TRUE(wrongKind.attend_url.empty());
     AddMeetingLocalHttpApiResponse noData;
-    EXPECT_EQ(ReadAddMeetingLocalResponse(Parsed("{\"code\":\"0\"}"), noData), -3);
+    EXPECT_EQ(ReadAddMeetingLocalResponse(Parse("{\"code\":\"0\"}"), noData), -3);
 }
 
 TEST(RestKeys, CryptoAuthKnownAnswerAndEdges) {

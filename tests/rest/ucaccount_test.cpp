@@ -2,6 +2,7 @@
 // and the analytics record: exact request texts and the readers' edge cases.
 #include <gtest/gtest.h>
 
+#include "parsedreply.h"
 #include "rest/httpapijson.h"
 #include "rest/intercomuserhttpapiaction.h"
 #include "rest/planlisthttpapiaction.h"
@@ -9,12 +10,6 @@
 #include "rest/useraccounthttpapiactions.h"
 
 namespace {
-
-rapidjson::Document Parse(const std::string& text) {
-    rapidjson::Document doc;
-    EXPECT_TRUE(ParseReplyJson(text, doc)) << text;
-    return doc;
-}
 
 bool IsJsonObject(const std::string& text) {
     rapidjson::Document doc;

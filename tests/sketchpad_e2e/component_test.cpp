@@ -10,20 +10,12 @@
 
 #include "csketchpad.h"
 #include "nexel32/kvpluginentry.h"
+#include "nohost.h"
 #include "velmora_test_paths.h"
 
 using namespace velmora;
 
 namespace {
-
-struct NoHost : IUnknown {
-    HRESULT QueryInterface(REFIID, void** out) override {
-        if (out) *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-};
 
 int ThreadCount() {
     return static_cast<int>(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());

@@ -11,21 +11,9 @@
 
 #include "csketchpad.h"
 #include "meeting/whiteboardsave.h"
+#include "nohost.h"
 
 using namespace velmora;
-
-namespace {
-
-struct NoHost : IUnknown {
-    HRESULT QueryInterface(REFIID, void** out) override {
-        if (out) *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-};
-
-}  // namespace
 
 TEST(MeetingWhiteboardSave, TheClaimedFileReadsBackAsTheBoard) {
     NoHost host;

@@ -9,16 +9,11 @@
 #include <QMetaObject>
 
 #include "support/eventwait.h"
+#include "testmarshal.h"
 #include "vldrawobject.h"
 #include "wbfakes.h"
 
 namespace {
-
-// The main program's marshal: the handler runs later on the Qt thread.
-void PostToTestThread(void (*handler)(void*), void* message) {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [handler, message] { handler(message); }, Qt::QueuedConnection);
-}
 
 struct Heard {
     DWORD message;

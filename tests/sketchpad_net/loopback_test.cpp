@@ -12,6 +12,7 @@
 #include "conferencepeerconfig.h"
 #include "nexel32/host.h"
 #include "support/eventwait.h"
+#include "testmarshal.h"
 #include "velmora_test_paths.h"
 #include "wbfakes.h"
 #include "whiteboardpeer.h"
@@ -21,16 +22,11 @@ namespace {
 
 constexpr DWORD kRoom = 5001;
 
-void PostToTestThread(void (*handler)(void*), void* message) {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [handler, message] { handler(message); }, Qt::QueuedConnection);
-}
-
 // State changes heard through the notify record, by participant.
-std::map<DWORD, std::vector<int>> g_heard;
+std::map<DWORD, std::vector<int>> g_statesByUser;
 
-HRESULT HearNotify(const void*, DWORD, WPARAM wParam, LPARAM, DWORD, DWORD userData) {
-    g_heard[userData].push_back(static_cast<int>(wParam));
+HRESULT HearStateByUser(const void*, DWORD, WPARAM wParam, LPARAM, DWORD, DWORD userData) {
+    g_statesByUser[userData].push_back(static_cast<int>(wParam));
     return S_OK;
 }
 
@@ -44,7 +40,7 @@ struct Participant {
         sm = static_cast<ISessionManager2*>(static_cast<CWSessionManager*>(object));
         sm->Start(0);
         socket = std::make_unique<ClientSocket>();
-        socket->Bind(sm, host, nullptr, MakeCallbackNotify(&HearNotify, 1128, userId), &PostToTestThread);
+        socket->Bind(sm, host, nullptr, MakeCallbackNotify(&HearStateByUser, 1128, userId), &PostToTestThread);
         socket->SetResponse(&model);
     }
     ~Participant() {
@@ -69,7 +65,7 @@ struct Participant {
 class Loopback : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_heard.clear();
+        g_statesByUser.clear();
         std::string error;
         ASSERT_TRUE(config.Load(testpaths::DemoConfig(), &error)) << error;
         nexel32::HostOptions options;
@@ -165,7 +161,7 @@ TEST_F(Loopback, ALateJoinerGetsTheDocumentInChunks) {
 TEST_F(Loopback, AWrongCheckCodeIsRefused) {
     Participant& p = Join(1001, false);
     ASSERT_TRUE(p.WaitState(ClientSocket::kStateRefused));
-    EXPECT_EQ(g_heard[1001], std::vector<int>{ClientSocket::kStateRefused});
+    EXPECT_EQ(g_statesByUser[1001], std::vector<int>{ClientSocket::kStateRefused});
     EXPECT_TRUE(peer->LoggedIn(kRoom).empty());
 }
 
@@ -184,7 +180,7 @@ TEST_F(Loopback, AnEndedSessionIsLostAndItsReconnectRefused) {
     ASSERT_TRUE(testsupport::WaitUntil([&] { return peer->LoggedIn(kRoom).size() == 1; }));
     ASSERT_TRUE(peer->EndSession(kRoom, 1001));
     ASSERT_TRUE(p.WaitState(ClientSocket::kStateLost));
-    EXPECT_EQ(g_heard[1001], std::vector<int>{ClientSocket::kStateLost});
+    EXPECT_EQ(g_statesByUser[1001], std::vector<int>{ClientSocket::kStateLost});
     Participant& again = Join(1001);
     ASSERT_TRUE(again.WaitState(ClientSocket::kStateRefused));
     // Another user of the room still gets in.

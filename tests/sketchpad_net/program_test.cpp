@@ -10,18 +10,10 @@
 #include "conferencepeerconfig.h"
 #include "nexel32/host.h"
 #include "support/eventwait.h"
+#include "testmarshal.h"
 #include "velmora_test_paths.h"
 #include "wbfakes.h"
 #include "wsessionmanager.h"
-
-namespace {
-
-void PostToTestThread(void (*handler)(void*), void* message) {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [handler, message] { handler(message); }, Qt::QueuedConnection);
-}
-
-}  // namespace
 
 TEST(PeerWhiteboardProgram, PrintsItsPortAndAcceptsTheDemoRoomsUsers) {
     conferencepeer::ConferencePeerConfig config;

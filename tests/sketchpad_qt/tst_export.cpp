@@ -13,7 +13,7 @@
 #include "vlwhiteboard.h"
 
 using namespace velmora;
-using namespace wbqttest;
+using wbqttest::QtDelegate;
 namespace fs = std::filesystem;
 
 namespace {

@@ -4,7 +4,20 @@
 
 #include <gtest/gtest.h>
 
-using namespace downloadrules;
+namespace {
+
+using downloadrules::BodyAction;
+using downloadrules::ContentRange;
+using downloadrules::decideBody;
+using downloadrules::hostFromUrl;
+using downloadrules::installerFileName;
+using downloadrules::isDownloadable;
+using downloadrules::isPlainHttp;
+using downloadrules::isValidVersionNum;
+using downloadrules::parseContentRange;
+using downloadrules::secureAddress;
+
+}  // namespace
 
 TEST(DownloadAddress, SchemeOnlyBecomesHttpsAndHostDropsThePort) {
     struct Case {

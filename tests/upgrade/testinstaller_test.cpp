@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "readbytes.h"
 #include "support/eventwait.h"
 #include "velmora_test_paths.h"
 #include "widgetkit/runguard.h"
@@ -15,11 +16,6 @@
 namespace {
 
 const QString kScript = QString::fromStdString(testpaths::DataDir("/upgrade/velmora-test-installer.sh"));
-
-QByteArray Read(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void Write(const QString& path, const QByteArray& bytes) {
     QFile f(path);

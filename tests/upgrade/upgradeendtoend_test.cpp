@@ -21,6 +21,7 @@
 
 #include "database/cvelmoradb.h"
 #include "httppeer.h"
+#include "readbytes.h"
 #include "shell/vlsignaler.h"
 #include "support/eventwait.h"
 #include "upgrade/singletonreciver.h"
@@ -30,11 +31,6 @@
 #include "widgets/vlmanualclock.h"
 
 namespace {
-
-QByteArray Read(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // The client's upgrade, trusting the test CA, with no meeting open.
 void Prepare(UpgradeImpl& impl) {

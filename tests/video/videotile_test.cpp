@@ -20,14 +20,14 @@
 
 namespace {
 
-constexpr DWORD kLocal = 10;
+constexpr DWORD kTileLocal = 10;
 constexpr DWORD kRemote = 20;
 
 class VideoTileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_container.users.SetLocalUserID(kLocal);
-        m_container.addUser(kLocal, "Me");
+        m_container.users.SetLocalUserID(kTileLocal);
+        m_container.addUser(kTileLocal, "Me");
         m_container.addUser(kRemote, "Remote Person");
     }
     void TearDown() override { VideoImageDataMgr::getInstance()->sweep(true); }
@@ -84,7 +84,7 @@ TEST_F(VideoTileTest, BindingFailures) {
     remote->BaseDestroy();  // the holder acquired before the failure is released
     EXPECT_EQ(VideoImageDataMgr::getInstance()->find(kRemote), nullptr);
     // The local user binds to the local render manager.
-    auto local = tile(kLocal, 2);
+    auto local = tile(kTileLocal, 2);
     ASSERT_TRUE(local->BaseCreate(nullptr));
     EXPECT_TRUE(local->isLocal());
     EXPECT_EQ(m_container.local.notifies.size(), 1u);
@@ -104,7 +104,7 @@ TEST_F(VideoTileTest, ReceiveParameterGoesToTheMediaComponentForRemoteUsersOnly)
     ASSERT_TRUE(remote->BaseCreate(nullptr));
     EXPECT_EQ(remote->SetRecvParam(5), 7);
     EXPECT_EQ(m_container.media.calls.last(), "param 20 2 3 5");
-    auto local = tile(kLocal);
+    auto local = tile(kTileLocal);
     ASSERT_TRUE(local->BaseCreate(nullptr));
     m_container.media.calls.clear();
     EXPECT_EQ(local->SetRecvParam(5), 0);
@@ -279,7 +279,7 @@ TEST_F(VideoTileTest, OverlayTextTimerAndLocalFrameRate) {
         t->BaseDestroy();
     }
     // The local user's rate is counted by the tile itself.
-    auto local = tile(kLocal);
+    auto local = tile(kTileLocal);
     ASSERT_TRUE(local->BaseCreate(nullptr));
     m_container.local.stat = {99, 64000};
     local->setShowVideoInfo(true);

@@ -419,9 +419,9 @@ TEST(FilterListCell, ContextMenuAnnouncesThenOpensTheCellsMenu) {
 
 // --- the grouped list with empty tips --------------------------------------
 
-class GroupItem : public ListGroupData {
+class TipsGroupItem : public ListGroupData {
 public:
-    explicit GroupItem(QString key) : m_key(std::move(key)) {}
+    explicit TipsGroupItem(QString key) : m_key(std::move(key)) {}
     QString key() const override { return m_key; }
     QString groupName() override { return QStringLiteral("g"); }
 
@@ -429,17 +429,17 @@ private:
     QString m_key;
 };
 
-class GroupCell : public ListGroupWidget {
+class TipsGroupCell : public ListGroupWidget {
 public:
-    GroupCell() { setFixedSize(180, 40); }
+    TipsGroupCell() { setFixedSize(180, 40); }
     void setHeaderVisible(bool) override {}
     void setBodyVisible(bool) override {}
     int headerHeight() override { return 10; }
 };
 
-class GroupDelegate : public ListGroupDelegate {
+class TipsGroupDelegate : public ListGroupDelegate {
 public:
-    QWidget* createItemWidget() override { return new GroupCell; }
+    QWidget* createItemWidget() override { return new TipsGroupCell; }
 };
 
 TEST(VlListviewWithEmptyTips, BuildsItsForm) {
@@ -470,7 +470,7 @@ TEST(VlListviewWithEmptyTips, BuildsItsForm) {
 
 TEST(VlListviewWithEmptyTips, TipTakesTheListsPlaceWhileNothingIsShown) {
     VLManualClock clock;
-    GroupDelegate delegate;
+    TipsGroupDelegate delegate;
     delegate.initItemHeights();
     VlListviewWithEmptyTips w;
     w.setEmptyTips(QStringLiteral("Nothing here"));
@@ -484,7 +484,7 @@ TEST(VlListviewWithEmptyTips, TipTakesTheListsPlaceWhileNothingIsShown) {
     EXPECT_EQ(w.tipsLabel()->text(), QStringLiteral("Nothing here"));
     EXPECT_FALSE(w.listView()->isVisible());
 
-    delegate.addData(new GroupItem(QStringLiteral("a")), true);
+    delegate.addData(new TipsGroupItem(QStringLiteral("a")), true);
     EXPECT_FALSE(w.tipsLabel()->isVisible());
     EXPECT_TRUE(w.listView()->isVisible());
 
