@@ -21,11 +21,11 @@ set(VELMORA_TEST_TIMEOUT ${_velmora_timeout} CACHE STRING "Seconds after which o
 # as one object (cmake/group_sources.py writes the group files), which pays
 # the Qt and GoogleTest headers and their templates once per group instead of
 # once per source. Sources whose file-scope names or macros clash stay in
-# different groups. 1 compiles every source on its own. Eight rather than
-# four: the headers are most of each object's time, and a cold build spends
-# about a fifth less on the client library and half less on the core; an
-# edited source recompiles its group of up to eight.
-set(VELMORA_TEST_GROUP_SIZE 8 CACHE STRING "Test sources compiled together as one object (1: each alone)")
+# different groups. 1 compiles every source on its own. Sixteen: the headers
+# are most of each object's time; most test programs now compile as one
+# object, and the client library takes about a tenth less than in groups of
+# eight. The cost: an edited source recompiles its group of up to sixteen.
+set(VELMORA_TEST_GROUP_SIZE 16 CACHE STRING "Test sources compiled together as one object (1: each alone)")
 find_program(VELMORA_CTAGS NAMES ctags-universal universal-ctags DOC "Universal Ctags (universal-ctags)")
 # The system interpreter: a version manager's shim in PATH costs seconds per
 # call, and the grouping runs once per test program at every configure.
@@ -69,7 +69,7 @@ function(velmora_group_sources target size out)
 endfunction()
 
 # The client's own libraries are grouped the same way (main and fuzz builds).
-set(VELMORA_LIB_GROUP_SIZE 8 CACHE STRING "Library sources compiled together as one object (1: each alone)")
+set(VELMORA_LIB_GROUP_SIZE 16 CACHE STRING "Library sources compiled together as one object (1: each alone)")
 
 # velmora_group_target_sources(<target>)
 # Regroups the sources <target> has so far (call it after the target's last
