@@ -125,6 +125,7 @@ function(_velmora_test_env program out)
     "XDG_DATA_HOME=${_dir}/data"
     "XDG_CACHE_HOME=${_dir}/cache"
     "XDG_RUNTIME_DIR=${_dir}/runtime"
+    "TEST_TMPDIR=${_dir}/tmp"
     PARENT_SCOPE)
 endfunction()
 
@@ -160,9 +161,10 @@ function(velmora_register_tests target label)
   # A list does not survive gtest_discover_tests' PROPERTIES: the environment
   # is set on the discovered cases by a script CTest reads after theirs.
   # CTest runs each case as a process of its own, in parallel with the other
-  # cases of the program, so each case gets its own home and XDG folders below
-  # the program's folder (made by the program's fixture from the list of cases
-  # this script leaves beside it): no case sees another's settings or files.
+  # cases of the program, so each case gets its own home, XDG and scratch
+  # folders below the program's folder (made by the program's fixture from the
+  # list of cases this script leaves beside it): no case sees another's
+  # settings or files.
   _velmora_test_env(${target} _env)
   set(_dir ${CMAKE_BINARY_DIR}/testenv/${target})
   set(_extra)
@@ -178,7 +180,7 @@ function(velmora_register_tests target label)
     "    list(APPEND _velmora_cases \"\${_id}\")\n"
     "    set(_d \"${_dir}/cases/\${_id}\")\n"
     "    set_tests_properties(\"\${_t}\" PROPERTIES ENVIRONMENT \"HOME=\${_d}/home;XDG_CONFIG_HOME=\${_d}/config;"
-    "XDG_DATA_HOME=\${_d}/data;XDG_CACHE_HOME=\${_d}/cache;XDG_RUNTIME_DIR=\${_d}/runtime;"
+    "XDG_DATA_HOME=\${_d}/data;XDG_CACHE_HOME=\${_d}/cache;XDG_RUNTIME_DIR=\${_d}/runtime;TEST_TMPDIR=\${_d}/tmp;"
     "VELMORA_PRIVATE_HOME=1;QT_QPA_PLATFORM=offscreen${_extra}\")\n"
     "  endforeach()\n"
     "  file(WRITE \"${_dir}.cases\" \"\${_velmora_cases}\")\n"

@@ -1,5 +1,6 @@
 # Run by CTest (cmake -P) before the cases of one test program: gives the
-# program an empty home, XDG folders and runtime folder of its own, so that no
+# program an empty home, XDG folders, runtime folder and scratch folder
+# (TEST_TMPDIR, where GoogleTest's TempDir() points) of its own, so that no
 # case reads or writes the settings of the user who runs the tests, and no run
 # sees what an earlier run left behind.
 #   cmake -DVELMORA_TEST_ENV_DIR=<folder> -P VelmoraTestEnv.cmake
@@ -17,7 +18,7 @@ if(EXISTS "${VELMORA_TEST_ENV_DIR}.cases")
   endforeach()
 endif()
 foreach(_h IN LISTS _homes)
-  file(MAKE_DIRECTORY "${_h}/home" "${_h}/config" "${_h}/data" "${_h}/cache" "${_h}/runtime")
+  file(MAKE_DIRECTORY "${_h}/home" "${_h}/config" "${_h}/data" "${_h}/cache" "${_h}/runtime" "${_h}/tmp")
   # Qt refuses a runtime folder that others may read.
   file(CHMOD "${_h}/runtime" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 endforeach()

@@ -1,0 +1,22 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// CTest runs every case as a process of its own with a folder of its own
+// (cmake/VelmoraTestEnv.cmake); GoogleTest's scratch folder is inside it, so
+// that two cases running at once, or two runs of the suite on one machine,
+// never remove or overwrite each other's files.
+TEST(TestEnvironment, ScratchFolderIsTheCasesOwn) {
+    if (std::getenv("VELMORA_PRIVATE_HOME") == nullptr) GTEST_SKIP() << "needs the private environment CTest gives";
+    const char* home = std::getenv("HOME");
+    ASSERT_NE(home, nullptr);
+    const std::filesystem::path caseFolder = std::filesystem::path(home).parent_path();
+    EXPECT_EQ(::testing::TempDir(), (caseFolder / "tmp").string() + "/");
+    EXPECT_TRUE(std::filesystem::is_directory(caseFolder / "tmp"));
+}
+
+}  // namespace
