@@ -21,6 +21,9 @@
 
 namespace {
 
+// The picker loads its QML page, several times slower under the sanitizers.
+constexpr int kPickerWaitMs = 5000 * testsupport::kWaitScale;
+
 class ScreenPickerTest : public QmlSingletonsTest {
 protected:
     void TearDown() override {
@@ -49,7 +52,7 @@ protected:
     void open(int tiles) {
         mgr()->show();
         ASSERT_NE(picker(), nullptr);
-        ASSERT_TRUE(testsupport::WaitUntil([&] { return tile(tiles - 1) != nullptr; }, 5000));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return tile(tiles - 1) != nullptr; }, kPickerWaitMs));
     }
 };
 
@@ -185,10 +188,10 @@ TEST_F(ScreenPickerTest, OkReportsTheClickedScreenAndCancelNothing) {
     open(3);
     EXPECT_EQ(tile(2)->property("border").value<QObject*>()->property("width").toInt(), 2);
     click(qobject_cast<QQuickItem*>(find(picker(), QStringLiteral("cancelButton"))));
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return !mgr()->showState(); }, 5000));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !mgr()->showState(); }, kPickerWaitMs));
     open(3);
     mgr()->close();
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return !mgr()->showState(); }, 5000));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !mgr()->showState(); }, kPickerWaitMs));
     EXPECT_EQ(chosen.count(), 1);
 }
 
@@ -201,7 +204,7 @@ TEST_F(ScreenPickerTest, HoveringATileMarksIt) {
     const QPointF centre = other->mapToScene(QPointF(120, 80));
     QTest::mouseMove(picker(), centre.toPoint());
     EXPECT_TRUE(testsupport::WaitUntil(
-        [&] { return other->property("border").value<QObject*>()->property("width").toInt() == 2; }, 5000));
+        [&] { return other->property("border").value<QObject*>()->property("width").toInt() == 2; }, kPickerWaitMs));
     QObject* text = find(picker(), QStringLiteral("screenCaption1"));
     EXPECT_EQ(text->property("color").value<QColor>(), QColor(QStringLiteral("#008aff")));
 }
@@ -216,7 +219,7 @@ TEST_F(ScreenPickerTest, AReloadRefillsTheTilesAndSelectsThePreselectedAgain) {
     click(tile(1));
     MeetingScreens::setScreensOverride(screens(3), 0);
     impl()->load();
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return tile(2) != nullptr; }, 5000));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return tile(2) != nullptr; }, kPickerWaitMs));
     EXPECT_EQ(tile(0)->property("border").value<QObject*>()->property("width").toInt(), 2);
     EXPECT_EQ(tile(1)->property("border").value<QObject*>()->property("width").toInt(), 0);
     EXPECT_EQ(chosen.count(), 0);
@@ -247,7 +250,7 @@ TEST_F(ScreenPickerTest, RealXSnapshotsAreTheScreens) {
     const QRect first = MeetingScreens::geometry(0);
     red.setGeometry(first.x() + 20, first.y() + 20, 200, 150);
     red.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&red, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&red, kPickerWaitMs));
     QCoreApplication::processEvents();
     QGuiApplication::sync();
     makeEngine();
@@ -271,7 +274,7 @@ TEST_F(ScreenPickerTest, RealXSnapshotsAreTheScreens) {
             QObject* image = find(win, QStringLiteral("screenPicture0"));
             return image && image->property("status").toInt() == 1;  // Image.Ready
         },
-        5000));
+        kPickerWaitMs));
     const QImage painted = win->grabWindow();
     EXPECT_FALSE(painted.isNull());
     painted.save(QStringLiteral("screenpicker-xvfb.png"));
