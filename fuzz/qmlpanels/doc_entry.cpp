@@ -12,7 +12,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QuietCoreApp("fuzz_doc_entry");
     WFILELISTITEM item{};
-    std::memcpy(&item, data, size < sizeof item ? size : sizeof item);
+    // The empty input comes as a null pointer, which memcpy may not take even for no bytes.
+    if (size != 0) std::memcpy(&item, data, size < sizeof item ? size : sizeof item);
     DocImpl doc;
     int longest = 0;
     QObject::connect(&doc, &DocImpl::addFile, [&](QString title, time_t, QString size, GUID) {
