@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "../support/eventwait.h"
+#include "../support/posttoui.h"
 #include "actions/startuproomaction.h"
 #include "conference/confdatacontainer.h"
 #include "conference/confeventsink.h"
@@ -29,10 +30,7 @@
 
 namespace joinengine {
 
-inline void PostToUi(MsgHandler handler, void* param) {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [handler, param] { handler(param); }, Qt::QueuedConnection);
-}
+using testsupport::PostToUi;
 
 // Runs the event loop until pred holds or ms pass.
 inline bool WaitUntil(const std::function<bool()>& pred, int ms = 5000) {

@@ -55,4 +55,16 @@ inline double Psnr(const uint8_t* a, const uint8_t* b, size_t n) {
     return 10.0 * std::log10(255.0 * 255.0 * n / sse);
 }
 
+// Encoder settings as a meeting hands them to a codec; the rest stay zero.
+inline VEncParams Params(int rateControl, int fps, int quality, int bitrate, int keyInterval = 0, int crisp = 0) {
+    VEncParams p{};
+    p.rateControl = rateControl;
+    p.frameRate = fps;
+    p.quality = quality;
+    p.bitrate = bitrate;
+    p.keyFrameInterval = keyInterval;
+    p.crispness = crisp;
+    return p;
+}
+
 }  // namespace codectest

@@ -19,18 +19,10 @@
 
 namespace {
 
+using codectest::Params;
 using codectest::ScriptedFactory;
 using codectest::ScriptedMfx;
 using codectest::Sp;
-
-VEncParams Params(int rateControl, int frameRate, int quality, int bitrate) {
-    VEncParams p{};
-    p.rateControl = rateControl;
-    p.frameRate = frameRate;
-    p.quality = quality;
-    p.bitrate = bitrate;
-    return p;
-}
 
 TEST(HwEncoderSettings, VideoParamsFieldByField) {
     struct Row {

@@ -24,16 +24,7 @@ namespace {
 using codectest::Format;
 using codectest::kI420;
 using codectest::MovingI420;
-
-VEncParams Mpeg4Params(int rateControl, int fps, int quality, int bitrate, int keyInterval) {
-    VEncParams p{};
-    p.rateControl = rateControl;
-    p.frameRate = fps;
-    p.quality = quality;
-    p.bitrate = bitrate;
-    p.keyFrameInterval = keyInterval;
-    return p;
-}
+using codectest::Params;
 
 class Mpeg4Codec : public ::testing::Test {
 protected:
@@ -87,7 +78,7 @@ TEST_F(Mpeg4Codec, RoundTripKeepsKeyFramesAndQuality) {
     for (const auto& s : sizes) {
         const int w = s[0], h = s[1];
         BITMAPINFOHEADER in = Format(w, h, kI420, 12);
-        VEncParams p = Mpeg4Params(kRateControlQuality, 30, 80, 0, keyInterval);
+        VEncParams p = Params(kRateControlQuality, 30, 80, 0, keyInterval);
         VCodecHandle enc = m_t._DllEncOpen(&p, &in);
         ASSERT_NE(nullptr, enc) << w;
         std::vector<bool> keys;
@@ -129,7 +120,7 @@ TEST_F(Mpeg4Codec, RoundTripKeepsKeyFramesAndQuality) {
 TEST_F(Mpeg4Codec, ConstantBitrateStaysNearTheTarget) {
     const int w = 640, h = 360, fps = 30, n = 300, target = 1000000;
     BITMAPINFOHEADER in = Format(w, h, kI420, 12);
-    VEncParams p = Mpeg4Params(kRateControlBitrate, fps, 0, target, 300);
+    VEncParams p = Params(kRateControlBitrate, fps, 0, target, 300);
     VCodecHandle enc = m_t._DllEncOpen(&p, &in);
     ASSERT_NE(nullptr, enc);
     size_t bytes = 0;
@@ -182,7 +173,7 @@ std::vector<std::vector<uint8_t>> BareDecode(const std::vector<std::vector<uint8
 TEST_F(Mpeg4Codec, OutputFormatsEqualBareXvidcoreAndTheConverter) {
     const int w = 176, h = 144;
     BITMAPINFOHEADER in = Format(w, h, kI420, 12);
-    VEncParams p = Mpeg4Params(kRateControlQuality, 30, 70, 0, 10);
+    VEncParams p = Params(kRateControlQuality, 30, 70, 0, 10);
     VCodecHandle enc = m_t._DllEncOpen(&p, &in);
     ASSERT_NE(nullptr, enc);
     const auto frames = Encode(enc, w, h, 12, nullptr);
@@ -227,7 +218,7 @@ TEST_F(Mpeg4Codec, OutputFormatsEqualBareXvidcoreAndTheConverter) {
 
 TEST_F(Mpeg4Codec, AStreamOfAnotherSizeOrASmallBufferGivesZero) {
     BITMAPINFOHEADER big = Format(352, 288, kI420, 12);
-    VEncParams p = Mpeg4Params(kRateControlQuality, 30, 70, 0, 10);
+    VEncParams p = Params(kRateControlQuality, 30, 70, 0, 10);
     VCodecHandle enc = m_t._DllEncOpen(&p, &big);
     ASSERT_NE(nullptr, enc);
     const auto frames = Encode(enc, 352, 288, 3, nullptr);
@@ -415,7 +406,7 @@ TEST(Mpeg4VolHeader, SizesAreReadAsXvidcoreWritesThemAndWithEveryOptionalField) 
 
 TEST_F(Mpeg4Codec, AHugeAnnouncedSizeGivesZeroAndTheStreamComesBackAtItsOwnSize) {
     BITMAPINFOHEADER in = Format(176, 144, kI420, 12);
-    VEncParams p = Mpeg4Params(kRateControlQuality, 30, 70, 0, 2);
+    VEncParams p = Params(kRateControlQuality, 30, 70, 0, 2);
     VCodecHandle enc = m_t._DllEncOpen(&p, &in);
     ASSERT_NE(nullptr, enc);
     std::vector<bool> keys;
@@ -450,10 +441,10 @@ TEST_F(Mpeg4Codec, AHugeAnnouncedSizeGivesZeroAndTheStreamComesBackAtItsOwnSize)
 
 TEST_F(Mpeg4Codec, OpensRefuseWhatTheyCannotServe) {
     BITMAPINFOHEADER in = Format(640, 480, kI420, 12);
-    VEncParams zeroFps = Mpeg4Params(kRateControlAdaptive, 0, 0, 768000, 30);
+    VEncParams zeroFps = Params(kRateControlAdaptive, 0, 0, 768000, 30);
     EXPECT_EQ(nullptr, m_t._DllEncOpen(&zeroFps, &in)) << "fps 0 would divide by zero";
     BITMAPINFOHEADER zeroWidth = Format(0, 480, kI420, 12);
-    VEncParams adaptive = Mpeg4Params(kRateControlAdaptive, 30, 0, 768000, 30);
+    VEncParams adaptive = Params(kRateControlAdaptive, 30, 0, 768000, 30);
     EXPECT_EQ(nullptr, m_t._DllEncOpen(&adaptive, &zeroWidth));
     BITMAPINFOHEADER unknown = Format(176, 144, MakeFourCC('H', '2', '6', '4'), 12);
     EXPECT_EQ(nullptr, m_t._DllDecOpen(nullptr, &unknown)) << "no converter for the format";
@@ -482,7 +473,7 @@ TEST(Mpeg4CodecInProcess, AdaptiveRateHandsTheControllerQualityToTheLibrary) {
     };
     const Case cases[] = {{kRateControlAdaptive, 77, 40}, {kRateControlQuality, 77, 77}, {kRateControlBitrate, 77, 77}};
     for (const Case& c : cases) {
-        VEncParams p = Mpeg4Params(c.rateControl, 30, c.quality, 768000, 30);
+        VEncParams p = Params(c.rateControl, 30, c.quality, 768000, 30);
         g_seenQuality = -1;
         VCodecHandle enc = t._DllEncOpen(&p, &in);
         ASSERT_NE(nullptr, enc);
@@ -513,7 +504,7 @@ TEST(Mpeg4CodecAlone, WithoutCorvalenTheOpensFailAndTwoCodecsRemain) {
     ASSERT_TRUE(m.Load(lone)) << m.error();
     EXPECT_EQ(2, m.count());
     BITMAPINFOHEADER in = Format(176, 144, kI420, 12);
-    VEncParams p = Mpeg4Params(kRateControlQuality, 30, 80, 0, 30);
+    VEncParams p = Params(kRateControlQuality, 30, 80, 0, 30);
     EXPECT_EQ(nullptr, m.table(1)._DllEncOpen(&p, &in));
     EXPECT_EQ(nullptr, m.table(1)._DllDecOpen(nullptr, &in));
     m.Unload();

@@ -13,6 +13,7 @@ namespace {
 
 using codectest::Format;
 using codectest::kI420;
+using codectest::Params;
 using WMV9Codec::ApplyDefaults;
 using WMV9Codec::DecoderColorCode;
 using WMV9Codec::EncoderColorCode;
@@ -126,17 +127,6 @@ protected:
     const VCodecTable& t = Wmv9CodecTable();
 };
 
-VEncParams Wmv9Params(int rateControl, int fps, int quality, int bitrate, int keyInterval, int crisp = 0) {
-    VEncParams p{};
-    p.rateControl = rateControl;
-    p.frameRate = fps;
-    p.quality = quality;
-    p.bitrate = bitrate;
-    p.keyFrameInterval = keyInterval;
-    p.crispness = crisp;
-    return p;
-}
-
 TEST(Wmv9Framing, FramesAreWrittenWithTheirHeaderOrNotAtAll) {
     const std::vector<uint8_t> priv = {1, 2, 3, 4};
     const std::vector<uint8_t> picture(1000, 0x5C);
@@ -241,27 +231,27 @@ TEST_F(Wmv9Codec, PropertiesAreWrittenInOrderWithTheirTypes) {
     };
     const Case cases[] = {
         {"constant quality",
-         Wmv9Params(0, 30, 70, 500000, 60, 3),
+         Params(0, 30, 70, 500000, 60, 3),
          {"_VBRENABLED BOOL true", "_PASSESUSED I4 1", "_VBRQUALITY I4 70", "_VIDEOWINDOW I4 5000",
           "_DECODERCOMPLEXITYREQUESTED BSTR MP", "_INTERLACEDCODINGENABLED BOOL false", "_COMPLEXITYEX I4 0",
           "_KEYDIST I4 2000", "_CRISP I4 3"}},
         {"constant bitrate",
-         Wmv9Params(1, 25, 70, 500000, 50),
+         Params(1, 25, 70, 500000, 50),
          {"_VBRENABLED BOOL false", "_PASSESUSED I4 1", "_RAVG I4 500000", "_VIDEOWINDOW I4 5000",
           "_DECODERCOMPLEXITYREQUESTED BSTR MP", "_INTERLACEDCODINGENABLED BOOL false", "_COMPLEXITYEX I4 0",
           "_KEYDIST I4 2000", "_CRISP I4 0"}},
         {"defaults; fps below 1 counts as 15",
-         Wmv9Params(1, 0, 0, 0, 0),
+         Params(1, 0, 0, 0, 0),
          {"_VBRENABLED BOOL false", "_PASSESUSED I4 1", "_RAVG I4 300000", "_VIDEOWINDOW I4 5000",
           "_DECODERCOMPLEXITYREQUESTED BSTR MP", "_INTERLACEDCODINGENABLED BOOL false", "_COMPLEXITYEX I4 0",
           "_KEYDIST I4 8000", "_CRISP I4 0"}},
         {"key distance from the interval",
-         Wmv9Params(0, 0, 0, 0, 30),
+         Params(0, 0, 0, 0, 30),
          {"_VBRENABLED BOOL true", "_PASSESUSED I4 1", "_VBRQUALITY I4 80", "_VIDEOWINDOW I4 5000",
           "_DECODERCOMPLEXITYREQUESTED BSTR MP", "_INTERLACEDCODINGENABLED BOOL false", "_COMPLEXITYEX I4 0",
           "_KEYDIST I4 2000", "_CRISP I4 0"}},
         {"adaptive quality from the controller",
-         Wmv9Params(2, 30, 10, 768000, 30),
+         Params(2, 30, 10, 768000, 30),
          {"_VBRENABLED BOOL true", "_PASSESUSED I4 1", "_VBRQUALITY I4 55", "_VIDEOWINDOW I4 5000",
           "_DECODERCOMPLEXITYREQUESTED BSTR MP", "_INTERLACEDCODINGENABLED BOOL false", "_COMPLEXITYEX I4 0",
           "_KEYDIST I4 1000", "_CRISP I4 0"}},
@@ -274,7 +264,7 @@ TEST_F(Wmv9Codec, PropertiesAreWrittenInOrderWithTheirTypes) {
         EXPECT_EQ(c.writes, g_script.writes) << c.name;
         t._DllEncClose(enc);
     }
-    VEncParams unknownRate = Wmv9Params(3, 30, 70, 500000, 60);
+    VEncParams unknownRate = Params(3, 30, 70, 500000, 60);
     BITMAPINFOHEADER f = Format(640, 480, kI420, 12);
     EXPECT_EQ(nullptr, t._DllEncOpen(&unknownRate, &f));
 }
@@ -304,7 +294,7 @@ TEST_F(Wmv9Codec, ComplexityProfilesAndTheirNames) {
 
 TEST_F(Wmv9Codec, YvyuPassesTheCodecLayerAndFailsInTheObjectLayer) {
     BITMAPINFOHEADER f = Format(64, 48, MakeFourCC('Y', 'V', 'Y', 'U'), 16);
-    VEncParams p = Wmv9Params(0, 30, 70, 300000, 30);
+    VEncParams p = Params(0, 30, 70, 300000, 30);
     testing::internal::CaptureStdout();
     EXPECT_EQ(nullptr, t._DllEncOpen(&p, &f));
     const std::string out = testing::internal::GetCapturedStdout();
@@ -314,7 +304,7 @@ TEST_F(Wmv9Codec, YvyuPassesTheCodecLayerAndFailsInTheObjectLayer) {
 
 TEST_F(Wmv9Codec, EncodedFramesCarryThePrivateDataOnKeyFrames) {
     BITMAPINFOHEADER f = Format(64, 48, kI420, 12);
-    VEncParams p = Wmv9Params(0, 30, 70, 300000, 30);
+    VEncParams p = Params(0, 30, 70, 300000, 30);
     VCodecHandle enc = t._DllEncOpen(&p, &f);
     ASSERT_NE(nullptr, enc);
     EXPECT_EQ(static_cast<DWORD>(64 * 48 * 12 / 8), g_script.inputTypes.at(0).header.biSizeImage);
@@ -372,7 +362,7 @@ TEST_F(Wmv9Codec, DecoderKeepsItsObjectForTheSamePrivateDataAndRebuildsForNew) {
 TEST_F(Wmv9Codec, Over2SkipsToTheWindowsEndAndAQualityChangeRebuilds) {
     // 64x48 at 10 fps, 10000 bit/s: twice the target is 2500 bytes a window.
     BITMAPINFOHEADER f = Format(64, 48, kI420, 12);
-    VEncParams p = Wmv9Params(2, 10, 0, 10000, 10);
+    VEncParams p = Params(2, 10, 0, 10000, 10);
     VCodecHandle enc = t._DllEncOpen(&p, &f);
     ASSERT_NE(nullptr, enc);
     ASSERT_EQ(1, g_script.created);
@@ -405,7 +395,7 @@ TEST_F(Wmv9Codec, Over2SkipsToTheWindowsEndAndAQualityChangeRebuilds) {
 
 TEST_F(Wmv9Codec, AFailedRebuildKeepsTheOldEncoder) {
     BITMAPINFOHEADER f = Format(64, 48, kI420, 12);
-    VEncParams p = Wmv9Params(2, 10, 0, 10000, 10);
+    VEncParams p = Params(2, 10, 0, 10000, 10);
     VCodecHandle enc = t._DllEncOpen(&p, &f);
     ASSERT_NE(nullptr, enc);
     g_script.failCreateFrom = 1;
@@ -426,7 +416,7 @@ TEST(Wmv9OnLinux, TheEncoderCannotOpenAndTheDecoderFailsEachFrame) {
     SetMediaObjectFactory(nullptr);
     const VCodecTable& t = Wmv9CodecTable();
     BITMAPINFOHEADER f = Format(64, 48, kI420, 12);
-    VEncParams p = Wmv9Params(0, 30, 70, 300000, 30);
+    VEncParams p = Params(0, 30, 70, 300000, 30);
     testing::internal::CaptureStdout();
     EXPECT_EQ(nullptr, t._DllEncOpen(&p, &f));
     std::string out = testing::internal::GetCapturedStdout();

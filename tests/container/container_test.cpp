@@ -4,13 +4,13 @@
 // UI thread.
 #include <gtest/gtest.h>
 
-#include <QMetaObject>
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "../support/posttoui.h"
 #include "conference/confdatacontainer.h"
 #include "conference/confeventsink.h"
 #include "config/confconfig.h"
@@ -23,10 +23,7 @@
 
 namespace {
 
-void PostToUi(MsgHandler handler, void* param) {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [handler, param] { handler(param); }, Qt::QueuedConnection);
-}
+using testsupport::PostToUi;
 
 // Exposes the protected helpers to the tests.
 class TestContainer : public CConfDataContainer {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "../support/eventwait.h"
+#include "../support/posttoui.h"
 #include "conference/confdatacontainer.h"
 #include "conference/confeventsink.h"
 #include "conference/iusermanager.h"
@@ -52,12 +53,8 @@ namespace {
 constexpr DWORD kDemoRoomId = 5001;
 constexpr int kDemoRoomNumber = 88000001;
 
+using testsupport::PostToUi;
 using testsupport::WaitUntil;
-
-void PostToUi(MsgHandler handler, void* param) {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [handler, param] { handler(param); }, Qt::QueuedConnection);
-}
 
 // A launch-link host with nobody signed in and no meeting running.
 class GuestHost : public WebUrlMeetHost {

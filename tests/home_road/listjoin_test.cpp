@@ -22,6 +22,7 @@
 
 #include "../support/collectedwrappers.h"
 #include "../support/eventwait.h"
+#include "../support/posttoui.h"
 #include "../support/waitscale.h"
 #include "base/xmlhelpers.h"
 #include "conference/confdatacontainer.h"
@@ -55,12 +56,8 @@
 
 namespace {
 
+using testsupport::PostToUi;
 using testsupport::WaitUntil;
-
-void PostToUi(MsgHandler handler, void* param) {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [handler, param] { handler(param); }, Qt::QueuedConnection);
-}
 
 // What the conference server was sent: the command id, the sender's user id
 // in its room, and the room fields a log-in carries (-1 when absent).

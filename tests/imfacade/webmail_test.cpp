@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../support/eventwait.h"
+#include "../support/languagetext.h"
 #include "app_texts/shelltestenv.h"
 #include "conference/confdatacontainer.h"
 #include "config/confconfig.h"
@@ -30,9 +31,7 @@ namespace {
 constexpr int kWaitMs = 20000;
 constexpr qulonglong kUserId = (1ull << 32) + 5;
 
-QString text(const char* key, const char* fallback) {
-    return CVLLanguageManager::getInstance()->text(QString::fromLatin1(key), QString::fromUtf8(fallback));
-}
+using testsupport::text;
 
 // Records each result with the thread it arrived on.
 struct MailHeard {

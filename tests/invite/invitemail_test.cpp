@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QUrlQuery>
 
+#include "../support/languagetext.h"
 #include "conference/confrecords.h"
 #include "invite/generalmailimpl.h"
 #include "invite/invitebyemailimpl.h"
@@ -22,9 +23,7 @@ namespace {
 
 using invitetest::InviteTextsTest;
 
-QString text(const char* key, const char* fallback) {
-    return CVLLanguageManager::getInstance()->text(QString::fromLatin1(key), QString::fromUtf8(fallback));
-}
+using testsupport::text;
 
 // Takes the URLs the program opens.
 class Catcher : public QObject {

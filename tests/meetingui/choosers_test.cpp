@@ -5,13 +5,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "../support/languagetext.h"
 #include "entry/meetingstator.h"
-#include "languagetext.h"
 #include "meeting/camerachooseui.h"
 #include "meeting/microphonechooseui.h"
 #include "meetinguifixture.h"
 
 namespace {
+
+using testsupport::text;
 
 // The texts of the visible rows, and the index of the checked visible row
 // (-1 none).

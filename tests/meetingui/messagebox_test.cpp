@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "languagetext.h"
+#include "../support/languagetext.h"
 #include "meeting/vlmessagebox.h"
 #include "meeting/vlmessageboxform.h"
 #include "widgets/vllabel.h"
@@ -17,6 +17,8 @@
 #include "widgets/vltitlebar.h"
 
 namespace {
+
+using testsupport::text;
 
 using Answer = std::function<void(VLMessageBox*)>;
 

@@ -8,9 +8,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include "../support/languagetext.h"
 #include "entry/meetingstator.h"
 #include "entry/r7meetingui.h"
-#include "languagetext.h"
 #include "meeting/recordui.h"
 #include "meeting/recorduiform.h"
 #include "meetinguifixture.h"
@@ -23,6 +23,8 @@
 #include "widgets/vlpushbutton.h"
 
 namespace {
+
+using testsupport::text;
 
 // A recorded file: `bytes` long (0: empty).
 std::u16string recordedFile(const QTemporaryDir& dir, int bytes) {

@@ -2,12 +2,14 @@
 // doubles and the real message writer: the 6509 sharing states and the
 // 6700/6701 control relays sent, the viewer's parameter record, the texts
 // shown, and the checks on who may grant, take or end control.
-#include "languagetext.h"
+#include "../support/languagetext.h"
 #include "meetinguifixture.h"
 #include "shell/vlsignaler.h"
 #include "tools/sharecontroltoolui.h"
 
 namespace {
+
+using testsupport::text;
 
 const DWORD kSharer = 3;
 const DWORD kViewer = 4;

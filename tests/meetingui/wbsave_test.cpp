@@ -7,12 +7,14 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "languagetext.h"
+#include "../support/languagetext.h"
 #include "meeting/whiteboardsave.h"
 #include "meetinguifixture.h"
 #include "sketchpad/iwsketchpad.h"
 
 namespace {
+
+using testsupport::text;
 
 // A whiteboard that writes `bytes` bytes to the path and answers `code`.
 struct SavingBoard {

@@ -16,10 +16,10 @@
 #include <memory>
 #include <thread>
 
+#include "../support/posttoui.h"
 #include "conference/containerstub.h"
 #include "conference/filesvrmsgprocessor.h"
 #include "eventwait.h"
-#include "posttoui.h"
 #include "shell/messageboxmanage.h"
 
 namespace {
@@ -52,7 +52,7 @@ WFILELISTITEM Entry(const std::u16string& name, const std::u16string& ext, DWORD
 class DocImplTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        room.processor.SetMarshal(&PostToUi);
+        room.processor.SetMarshal(&testsupport::PostToUi);
         doc = std::make_unique<DocImpl>();
         doc->bindContainer(&room);
         doc->registerNotify();

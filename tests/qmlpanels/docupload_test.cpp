@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "../support/posttoui.h"
 #include "conference/containerstub.h"
 #include "conference/filesvrmsgprocessor.h"
 #include "eventwait.h"
@@ -21,7 +22,6 @@
 #include "kvlink/isessionmanager.h"
 #include "nexel32/host.h"
 #include "nexel32/icomponentfactory.h"
-#include "posttoui.h"
 #include "qmlpanels/docimpl.h"
 #include "shell/messageboxmanage.h"
 #include "transferpeer.h"
@@ -84,8 +84,8 @@ protected:
         ASSERT_TRUE(files->Start(fo));
         ASSERT_TRUE(SUCCEEDED(host->CreateComponent(CLSID_FileManager, IID_IFileManager, nullptr,
                                                     reinterpret_cast<void**>(&room.manager))));
-        ASSERT_EQ(S_OK, room.manager->Init(sessions, &PostToUi, 0, 0));
-        room.processor.SetMarshal(&PostToUi);
+        ASSERT_EQ(S_OK, room.manager->Init(sessions, &testsupport::PostToUi, 0, 0));
+        room.processor.SetMarshal(&testsupport::PostToUi);
         doc = std::make_unique<DocImpl>();
         doc->bindContainer(&room);
         doc->registerNotify();

@@ -4,7 +4,6 @@
 // other participant; a late joiner receives the document in chunks.
 #include <gtest/gtest.h>
 
-#include <QMetaObject>
 #include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
@@ -16,19 +15,16 @@
 #include "eventwait.h"
 #include "kvlink/isessionmanager.h"
 #include "nexel32/host.h"
+#include "posttoui.h"
 #include "qtwbview.h"
 #include "velmora_test_paths.h"
 #include "whiteboardpeer.h"
 
 using namespace velmora;
+using testsupport::PostToUi;
 using testsupport::WaitUntil;
 
 namespace {
-
-void PostToUi(void (*handler)(void*), void* param) {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [handler, param] { handler(param); }, Qt::QueuedConnection);
-}
 
 std::vector<std::pair<int, uint32_t>> g_events;
 void OnWBEvent(int event, uint32_t id) { g_events.push_back({event, id}); }

@@ -8,8 +8,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include "../support/posttoui.h"
 #include "support/eventwait.h"
-#include "testmarshal.h"
 #include "vldrawobject.h"
 #include "wbfakes.h"
 
@@ -42,7 +42,8 @@ protected:
     void SetUp() override {
         g_heard.clear();
         g_boardEvents.clear();
-        ASSERT_TRUE(cs.Bind(&sessions, &host, nullptr, MakeCallbackNotify(&HearNotify, 1128, 0), &PostToTestThread));
+        ASSERT_TRUE(
+            cs.Bind(&sessions, &host, nullptr, MakeCallbackNotify(&HearNotify, 1128, 0), &testsupport::PostToUi));
         cs.SetResponse(&model);
         cs.SetEventCallback(&HearBoardEvent);
         const GUID guid = {1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
@@ -111,7 +112,7 @@ TEST_F(Socket, FailuresAndLossReachTheNotifyRecord) {
 TEST_F(Socket, LossReachesARecordOfAnotherKind) {
     platform::Event lost{true, false};
     ClientSocket other;
-    ASSERT_TRUE(other.Bind(&sessions, &host, nullptr, MakeEventNotify(&lost), &PostToTestThread));
+    ASSERT_TRUE(other.Bind(&sessions, &host, nullptr, MakeEventNotify(&lost), &testsupport::PostToUi));
     sessions.nextId = 11;
     ASSERT_TRUE(other.Connect(GUID{}, 1, 2, 30, "TCP:127.0.0.1:1"));
     sessions.AddEvent(SESSION_EVENT_CLOSED, 11);
@@ -374,7 +375,8 @@ TEST_F(Socket, LocalChangesTravelUnderTheirPaths) {
 TEST_F(Socket, ClosingClearsTheSessionNotifyFirst) {
     {
         ClientSocket other;
-        ASSERT_TRUE(other.Bind(&sessions, &host, nullptr, MakeCallbackNotify(&HearNotify, 1128, 0), &PostToTestThread));
+        ASSERT_TRUE(
+            other.Bind(&sessions, &host, nullptr, MakeCallbackNotify(&HearNotify, 1128, 0), &testsupport::PostToUi));
         sessions.nextId = 12;
         ASSERT_TRUE(other.Connect(GUID{}, 1, 2, 30, "TCP:127.0.0.1:1"));
         sessions.notifies.clear();
@@ -407,15 +409,15 @@ TEST(SocketBind, WithoutAnAllocatorOrSessionsNothingOpens) {
     host.give = false;
     ScriptedSessions sessions;
     ClientSocket cs;
-    EXPECT_FALSE(cs.Bind(&sessions, &host, nullptr, GRAIN_NOTIFY{}, &PostToTestThread));
+    EXPECT_FALSE(cs.Bind(&sessions, &host, nullptr, GRAIN_NOTIFY{}, &testsupport::PostToUi));
     EXPECT_FALSE(cs.Connect(GUID{}, 1, 2, 30, "TCP:127.0.0.1:1"));
     EXPECT_EQ(cs.GetState(), ClientSocket::kStateNone);
     ClientSocket cs2;
     host.give = true;
-    EXPECT_TRUE(cs2.Bind(nullptr, &host, nullptr, GRAIN_NOTIFY{}, &PostToTestThread));
+    EXPECT_TRUE(cs2.Bind(nullptr, &host, nullptr, GRAIN_NOTIFY{}, &testsupport::PostToUi));
     EXPECT_FALSE(cs2.Connect(GUID{}, 1, 2, 30, "TCP:127.0.0.1:1"));
     sessions.nextId = 0;
     ClientSocket cs3;
-    EXPECT_TRUE(cs3.Bind(&sessions, &host, nullptr, GRAIN_NOTIFY{}, &PostToTestThread));
+    EXPECT_TRUE(cs3.Bind(&sessions, &host, nullptr, GRAIN_NOTIFY{}, &testsupport::PostToUi));
     EXPECT_FALSE(cs3.Connect(GUID{}, 1, 2, 30, "TCP:127.0.0.1:1"));
 }

@@ -8,11 +8,11 @@
 #include <QMetaObject>
 #include <memory>
 
+#include "../support/posttoui.h"
 #include "clientsocket.h"
 #include "conferencepeerconfig.h"
 #include "nexel32/host.h"
 #include "support/eventwait.h"
-#include "testmarshal.h"
 #include "velmora_test_paths.h"
 #include "wbfakes.h"
 #include "whiteboardpeer.h"
@@ -40,7 +40,7 @@ struct Participant {
         sm = static_cast<ISessionManager2*>(static_cast<CWSessionManager*>(object));
         sm->Start(0);
         socket = std::make_unique<ClientSocket>();
-        socket->Bind(sm, host, nullptr, MakeCallbackNotify(&HearStateByUser, 1128, userId), &PostToTestThread);
+        socket->Bind(sm, host, nullptr, MakeCallbackNotify(&HearStateByUser, 1128, userId), &testsupport::PostToUi);
         socket->SetResponse(&model);
     }
     ~Participant() {

@@ -6,11 +6,11 @@
 #include <QMetaObject>
 #include <QProcess>
 
+#include "../support/posttoui.h"
 #include "clientsocket.h"
 #include "conferencepeerconfig.h"
 #include "nexel32/host.h"
 #include "support/eventwait.h"
-#include "testmarshal.h"
 #include "velmora_test_paths.h"
 #include "wbfakes.h"
 #include "wsessionmanager.h"
@@ -44,7 +44,7 @@ TEST(PeerWhiteboardProgram, PrintsItsPortAndAcceptsTheDemoRoomsUsers) {
         {
             RecordingModel model;
             ClientSocket socket;
-            socket.Bind(sm, host, nullptr, GRAIN_NOTIFY{}, &PostToTestThread);
+            socket.Bind(sm, host, nullptr, GRAIN_NOTIFY{}, &testsupport::PostToUi);
             socket.SetResponse(&model);
             const std::string addr = "TCP:127.0.0.1:" + std::to_string(port);
             ASSERT_TRUE(socket.Connect(config.WhiteboardGuid(5002), 1002, config.WhiteboardCheckCode(5002, 1002),

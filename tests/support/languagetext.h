@@ -6,6 +6,10 @@
 
 #include "shell/cvllanguagemanager.h"
 
+namespace testsupport {
+
 inline QString text(const char* key, const char* fallback) {
     return CVLLanguageManager::getInstance()->text(QString::fromLatin1(key), QString::fromUtf8(fallback));
 }
+
+}  // namespace testsupport
