@@ -44,7 +44,10 @@ run_one() {
       touch "$results/$name.failed"
       return 0
     fi
+    # New inputs go to scratch/corpus; the log stays beside it, since
+    # libFuzzer would read a log inside that folder as one more input.
     scratch=$(mktemp -d)
+    mkdir "$scratch/corpus"
     if [ -n "$runs" ]; then
       how=(-runs="$runs" -seed="$seed")
       echo "fuzz: $name, $runs runs, seed $seed"
@@ -54,7 +57,7 @@ run_one() {
     fi
     # A single input that takes longer than 30 s counts as a hang.
     if ! "$f" "${how[@]}" -timeout=30 -print_final_stats=0 -artifact_prefix="$artifacts/$stem-" \
-         "$scratch" "$root/fuzz/corpus/$stem" >"$scratch/log" 2>&1; then
+         "$scratch/corpus" "$root/fuzz/corpus/$stem" >"$scratch/log" 2>&1; then
       echo "fuzz: $name FAILED"
       tail -40 "$scratch/log"
       for a in $(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$scratch/log"); do
