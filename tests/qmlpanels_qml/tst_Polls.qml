@@ -90,12 +90,9 @@ TestCase {
         compare(button.text, lan("VL00040", "确定"))
         verify(!button.enabled)
         tryVerify(function() { return poll.options && poll.options.count() === 2 })
+        // The list makes its rows on its next layout, after the model fills.
         var radio = null
-        for (var i = 0; i < 10 && !radio; ++i) {
-            var r = findChild(poll, "optionRadio")
-            if (r && r.visible) radio = r
-        }
-        verify(radio !== null)
+        tryVerify(function() { radio = findChild(poll, "optionRadio"); return radio !== null && radio.visible })
         radio.checked = true
         compare(poll.options.selectCount, 1)
         verify(button.enabled)
@@ -103,9 +100,12 @@ TestCase {
 
         tryVerify(function() { return poll.answered }, 10000)
         compare(button.text, lan("VL00072", "关闭"))
-        var votes = findChild(poll, "optionVotes")
-        verify(votes !== null)
-        compare(votes.text, lan("VL00930", "（已选）") + "1 " + lan("VL00939", "票"))
+        // The answer reloads the options: the result rows come with the
+        // list's next layout.
+        var votes = null
+        var counted = lan("VL00930", "（已选）") + "1 " + lan("VL00939", "票")
+        tryVerify(function() { votes = findChild(poll, "optionVotes"); return votes !== null && votes.text === counted },
+                  10000, "the first option's row shows the one vote")
         compare(O_PollsImpl.noPollCount, 0)
         waitIdle()
     }
