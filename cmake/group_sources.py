@@ -1,27 +1,32 @@
 #!/usr/bin/env python3
-"""Groups a target's sources into a few larger translation units.
+"""Groups each target's sources into a few larger translation units.
 
-Each test source parses the same Qt and GoogleTest headers and instantiates
-the same templates; compiling several sources as one object pays that once.
-Usage:
+Each source parses the same Qt and GoogleTest headers and instantiates the
+same templates; compiling several sources as one object pays that once.
+Usage (once per configure, for every target of the tree):
 
-    group_sources.py <ctags> <out-dir> <group-size> <source>... [--listed <header>...]
+    group_sources.py <ctags> <jobs> <result>
 
-Writes <out-dir>/group<N>.cpp, each including up to <group-size> sources by
-paths relative to <out-dir> (so that a clone of the tree in another folder
-writes the same files and ccache hits), and prints the program's new source
-list (group files and sources left alone) separated by semicolons.
+<jobs> has a block per target: a line "T <target>", then "O <out-dir>",
+"S <group-size>", a line "C <source>" per candidate source and "L <header>"
+per header the target lists itself. For each target the script writes
+<out-dir>/group<N>.cpp, each including up to <group-size> sources by paths
+relative to <out-dir> (so that a clone of the tree in another folder writes
+the same files and ccache hits), and <result> gets a CMake line setting
+VELMORA_GROUPED_<target> to the target's new source list (group files and
+sources left alone). One run for the whole tree: starting the interpreter
+and ctags once per target was most of a configure.
 
 Sources are grouped in order, first fit, so that no two sources of one group
 define the same name at file scope (anonymous namespace, static or not) or
 use a macro another of them defines, and all of a group's sources have the
 same file-scope using-directives. Sources that Qt's moc must see
 (Q_OBJECT, an included .moc, a header of the same name with Q_OBJECT that
-is not among the target's own sources, given after --listed) stay alone, and
-so does a source that defines a macro before one of its includes (a switch
-for a header, which another source of the group may have read without it).
-A group file is rewritten only when its text changes, so regrouping
-recompiles only the groups that changed.
+is not among the target's own headers) stay alone, and so does a source
+that defines a macro before one of its includes (a switch for a header,
+which another source of the group may have read without it). A group file
+is rewritten only when its text changes, so regrouping recompiles only the
+groups that changed.
 """
 
 import json
@@ -91,25 +96,40 @@ def _strip_anon(scope):
     return "::".join(p for p in scope.split("::") if not p.startswith("__anon"))
 
 
-def main():
-    ctags, out_dir, size = sys.argv[1], sys.argv[2], int(sys.argv[3])
-    sources = sys.argv[4:]
-    listed = set()
-    if "--listed" in sources:
-        at = sources.index("--listed")
-        listed = {os.path.realpath(h) for h in sources[at + 1:]}
-        sources = sources[:at]
+def read_jobs(path):
+    jobs = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if not line:
+                continue
+            key, value = line[0], line[2:]
+            if key == "T":
+                jobs.append({"target": value, "out": None, "size": 1, "sources": [], "listed": set()})
+            elif key == "O":
+                jobs[-1]["out"] = value
+            elif key == "S":
+                jobs[-1]["size"] = int(value)
+            elif key == "C":
+                jobs[-1]["sources"].append(value)
+            elif key == "L":
+                jobs[-1]["listed"].add(os.path.realpath(value))
+    return jobs
+
+
+def classify(sources, size, listed, texts):
     alone, candidates = [], []
     for src in sources:
-        with open(src, encoding="utf-8", errors="replace") as f:
-            text = f.read()
+        text = texts[src]
         if (size < 2 or MOC_RE.search(text) or _header_needs_moc(src, listed)
                 or DEFINE_BEFORE_INCLUDE_RE.search(text)):
             alone.append(src)
         else:
             candidates.append((src, set(WORD_RE.findall(text)), set(USING_NAMESPACE_RE.findall(text))))
-    defined = file_scope_names(ctags, [c[0] for c in candidates]) if candidates else {}
+    return alone, candidates
 
+
+def group_target(out_dir, size, alone, candidates, defined):
     # A file-scope using-directive stays in force for the sources after it in
     # its group, and it brings its namespace's names beside every global name
     # the group's earlier sources included (zlib's Byte beside confxml::Byte
@@ -159,7 +179,28 @@ def main():
     for stale in os.listdir(out_dir):
         if stale.endswith(".cpp") and stale not in wanted:
             os.remove(os.path.join(out_dir, stale))
-    sys.stdout.write(";".join(result + sorted(alone)))
+    return result + sorted(alone)
+
+
+def main():
+    ctags, jobs_path, result_path = sys.argv[1], sys.argv[2], sys.argv[3]
+    jobs = read_jobs(jobs_path)
+    texts = {}
+    for job in jobs:
+        for src in job["sources"]:
+            if src not in texts:
+                with open(src, encoding="utf-8", errors="replace") as f:
+                    texts[src] = f.read()
+    classified = [classify(job["sources"], job["size"], job["listed"], texts) for job in jobs]
+    # ctags once, over every source that may join a group.
+    paths = sorted({c[0] for _, candidates in classified for c in candidates})
+    defined = file_scope_names(ctags, paths) if paths else {}
+    lines = []
+    for job, (alone, candidates) in zip(jobs, classified):
+        sources = group_target(job["out"], job["size"], alone, candidates, defined)
+        lines.append("set(VELMORA_GROUPED_%s [==[%s]==])" % (job["target"], ";".join(sources)))
+    with open(result_path, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
 
 
 if __name__ == "__main__":
