@@ -92,6 +92,8 @@ void EndWorld() {
     if (g_world == nullptr) return;
     ChatsDataMgr::destroyInstance();
     LoginUserMgr::getInstance()->logout();
+    // The private home goes with the process.
+    g_world->home.reset();
 }
 
 World& TheWorld() {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "conferencepeer.h"
@@ -92,5 +93,10 @@ int main(int argc, char** argv) {
     whiteboard.Stop();
     media.Stop();
     host->Release();
+    // The uploads lived only as long as this server.
+    if (!store.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(store, ignored);
+    }
     return rc;
 }
