@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include "velmora_test_paths.h"
+#include "waitscale.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ protected:
         ASSERT_TRUE(p.waitForStarted(10000));
     }
 
-    bool WaitForLine(QProcess& p, QString& err, const QString& line, int ms = 30000) {
+    bool WaitForLine(QProcess& p, QString& err, const QString& line, int ms = 30000 * testsupport::kWaitScale) {
         QElapsedTimer timer;
         timer.start();
         while (!err.contains(line)) {
@@ -81,7 +82,7 @@ protected:
     }
 
     QString Finish(QProcess& p, QString err) {
-        EXPECT_TRUE(p.waitForFinished(30000));
+        EXPECT_TRUE(p.waitForFinished(30000 * testsupport::kWaitScale));
         return err + QString::fromUtf8(p.readAllStandardError());
     }
 
@@ -146,7 +147,7 @@ TEST_F(Road, DebugLinesGoToTheLogFileNotTheTerminal) {
     Start(velmora);
     QElapsedTimer timer;
     timer.start();
-    while (!LogText().contains("ui change to welcome.") && timer.elapsed() < 30000 &&
+    while (!LogText().contains("ui change to welcome.") && timer.elapsed() < 30000 * testsupport::kWaitScale &&
            velmora.state() == QProcess::Running) {
         velmora.waitForReadyRead(100);
     }
