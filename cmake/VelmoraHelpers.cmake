@@ -3,7 +3,7 @@
 # module's test folder needs no edit elsewhere.
 #
 # Every test has a time-out (a hang fails) and runs with a private home and
-# XDG folders under <build>/testenv/<program>/ (one set per case for the
+# XDG folders under <build>/testenv/<program>/ (one set per suite for the
 # GoogleTest programs), emptied before the program's cases run (fixture
 # <program>_env).
 
@@ -176,52 +176,54 @@ function(velmora_xvfb_test target name label seconds)
     FIXTURES_REQUIRED ${target}_env ENVIRONMENT "${_env};VELMORA_PRIVATE_HOME=1" RESOURCE_LOCK velmora_browser)
 endfunction()
 
-# velmora_register_tests(<target> <label> [ENV <VAR=value>...])
-# Registers every case of a GoogleTest program with CTest: stable names, the
-# default time-out and the program's private environment (plus ENV).
+# velmora_register_tests(<target> <label> [PER_CASE] [ENV <VAR=value>...])
+# Registers a GoogleTest program's cases with CTest once it is linked: one
+# test per suite, named <target>.<Suite>, with a time-out that grows with its
+# cases, the program's private environment (plus ENV) and the fixture that
+# makes its folders (cmake/VelmoraDiscoverTests.cmake). PER_CASE: one test
+# per case, for programs whose cases each need a fresh process (the product
+# keeps state for the program's life that a case must see unset).
 function(velmora_register_tests target label)
-  cmake_parse_arguments(ARG "" "" "ENV" ${ARGN})
-  # Names carry the case's name, never a dump of the parameter's bytes.
-  gtest_discover_tests(${target}
-    NO_PRETTY_VALUES
-    PROPERTIES LABELS ${label} TIMEOUT ${VELMORA_TEST_TIMEOUT} FIXTURES_REQUIRED ${target}_env
-    DISCOVERY_TIMEOUT 60)
-  # A list does not survive gtest_discover_tests' PROPERTIES: the environment
-  # is set on the discovered cases by a script CTest reads after theirs.
-  # CTest runs each case as a process of its own, in parallel with the other
-  # cases of the program, so each case gets its own home, XDG and scratch
-  # folders below the program's folder (made by the program's fixture from the
-  # list of cases this script leaves beside it): no case sees another's
-  # settings or files.
+  cmake_parse_arguments(ARG "PER_CASE" "" "ENV" ${ARGN})
   _velmora_test_env(${target} _env)
-  set(_dir ${CMAKE_BINARY_DIR}/testenv/${target})
-  set(_extra)
-  foreach(_e ${ARG_ENV})
-    string(APPEND _extra ";${_e}")
+  set(_base ${CMAKE_CURRENT_BINARY_DIR}/${target})
+  set(_settings "")
+  foreach(_v PROGRAM LABEL TIMEOUT FIXTURE ENV_DIR WORKDIR PER_CASE)
+    set(_val_PROGRAM ${target})
+    set(_val_LABEL ${label})
+    set(_val_TIMEOUT ${VELMORA_TEST_TIMEOUT})
+    set(_val_FIXTURE ${target}_env)
+    set(_val_ENV_DIR ${CMAKE_BINARY_DIR}/testenv/${target})
+    set(_val_WORKDIR ${CMAKE_CURRENT_BINARY_DIR})
+    set(_val_PER_CASE ${ARG_PER_CASE})
+    string(APPEND _settings "set(${_v} [==[${_val_${_v}}]==])\n")
   endforeach()
-  set(_script ${CMAKE_CURRENT_BINARY_DIR}/${target}_env.cmake)
-  file(WRITE ${_script}
-    "if(${target}_TESTS)\n"
-    "  set(_velmora_cases)\n"
-    "  foreach(_t IN LISTS ${target}_TESTS)\n"
-    "    string(MAKE_C_IDENTIFIER \"\${_t}\" _id)\n"
-    "    list(APPEND _velmora_cases \"\${_id}\")\n"
-    "    set(_d \"${_dir}/cases/\${_id}\")\n"
-    "    set_tests_properties(\"\${_t}\" PROPERTIES ENVIRONMENT \"HOME=\${_d}/home;XDG_CONFIG_HOME=\${_d}/config;"
-    "XDG_DATA_HOME=\${_d}/data;XDG_CACHE_HOME=\${_d}/cache;XDG_RUNTIME_DIR=\${_d}/runtime;TEST_TMPDIR=\${_d}/tmp;"
-    "VELMORA_PRIVATE_HOME=1;QT_QPA_PLATFORM=offscreen${_extra}\")\n"
-    "  endforeach()\n"
-    "  file(WRITE \"${_dir}.cases\" \"\${_velmora_cases}\")\n"
+  string(APPEND _settings "set(EXTRA_ENV [==[${ARG_ENV}]==])\n")
+  file(WRITE ${_base}_discover.cmake "${_settings}")
+  # The script's hash is on the command line: a changed script re-lists
+  # every program at the next build.
+  set(_script ${CMAKE_SOURCE_DIR}/cmake/VelmoraDiscoverTests.cmake)
+  file(MD5 ${_script} _hash)
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_script})
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${target}> -DOUT=${_base}_tests.cmake -DSCRIPT_MD5=${_hash}
+            -DSETTINGS=${_base}_discover.cmake -P ${_script}
+    VERBATIM)
+  file(WRITE ${_base}_include.cmake
+    "if(EXISTS \"${_base}_tests.cmake\")\n"
+    "  include(\"${_base}_tests.cmake\")\n"
+    "else()\n"
+    "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
     "endif()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_script})
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_base}_include.cmake)
 endfunction()
 
-# velmora_test_module(<module> LIBS <targets...> [OWN_MAIN] [LABEL <label>] [ENV <VAR=value>...])
+# velmora_test_module(<module> LIBS <targets...> [OWN_MAIN] [PER_CASE] [LABEL <label>] [ENV <VAR=value>...])
 # Builds tests/<module>/*.cpp into test_<module> and registers every case with
 # CTest under the label <module> (or LABEL). OWN_MAIN: the module brings its
 # own main (a Qt application object), so gtest_main is not linked.
 function(velmora_test_module module)
-  cmake_parse_arguments(ARG "OWN_MAIN" "LABEL" "LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN;PER_CASE" "LABEL" "LIBS;ENV" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${module}/*.cpp)
   if(NOT _srcs)
     return()
@@ -237,7 +239,11 @@ function(velmora_test_module module)
     target_link_libraries(test_${_name} PRIVATE GTest::gtest_main)
   endif()
   target_include_directories(test_${_name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  velmora_register_tests(test_${_name} ${ARG_LABEL} ENV ${ARG_ENV})
+  set(_per_case)
+  if(ARG_PER_CASE)
+    set(_per_case PER_CASE)
+  endif()
+  velmora_register_tests(test_${_name} ${ARG_LABEL} ${_per_case} ENV ${ARG_ENV})
 endfunction()
 
 # velmora_bench_module(<module> LIBS <targets...>)

@@ -6,11 +6,11 @@
 
 namespace {
 
-// CTest runs every case as a process of its own with a folder of its own
+// CTest runs every suite as a process of its own with a folder of its own
 // (cmake/VelmoraTestEnv.cmake); GoogleTest's scratch folder is inside it, so
-// that two cases running at once, or two runs of the suite on one machine,
+// that two suites running at once, or two runs of the tests on one machine,
 // never remove or overwrite each other's files.
-TEST(TestEnvironment, ScratchFolderIsTheCasesOwn) {
+TEST(TestEnvironment, ScratchFolderIsTheSuitesOwn) {
     if (std::getenv("VELMORA_PRIVATE_HOME") == nullptr) GTEST_SKIP() << "needs the private environment CTest gives";
     const char* home = std::getenv("HOME");
     ASSERT_NE(home, nullptr);

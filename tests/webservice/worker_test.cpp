@@ -143,15 +143,21 @@ TEST_F(WorkerPeerTest, OrderAThenBAndPostFromCallback) {
     Recorder rec;
     std::atomic<uint32_t> inner{0};
     std::atomic<int> countAtInner{-1};
+    // A's callback waits until B is queued: otherwise a descheduled test
+    // thread lets A end and C be posted before B.
+    std::promise<void> bQueued;
+    std::shared_future<void> bQueuedSeen = bQueued.get_future().share();
     rec.onResult = [&](uint32_t) {
         if (inner == 0) {
             // A's callback: B must not have started yet; post C from here.
+            bQueuedSeen.wait_for(20s);
             countAtInner = peer.Count("getClientVersion");
             inner = Post(ws, &rec);
         }
     };
     const uint32_t a = Post(ws, &rec);
     const uint32_t b = Post(ws, &rec);
+    bQueued.set_value();
     ASSERT_TRUE(rec.WaitFor(3));
     const auto e = rec.Entries();
     EXPECT_EQ(a, e[0].id);
