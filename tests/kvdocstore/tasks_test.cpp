@@ -131,6 +131,7 @@ TEST_F(TaskTest, UploadAnswersDecideTheTransfer) {
 // there, and the owner hears the end only after the list's answer.
 TEST_F(TaskTest, SavedUploadFinishesAfterTheAddAnswer) {
     for (int addResult : {0, 0x2006}) {
+        SCOPED_TRACE(addResult);
         filepeer::Script script;
         if (addResult) script.results[8703] = addResult;
         LogIn(script);
@@ -141,6 +142,8 @@ TEST_F(TaskTest, SavedUploadFinishesAfterTheAddAnswer) {
         std::memcpy(entry.FileDisplayName, u"Deck", 10);
         const std::u16string path = W(File("deck.pptx", 5000));
         const size_t before = reel().CreatedCount();
+        // The server keeps what every login sent: the first round's add stays.
+        const size_t addsBefore = m_peer->Received(8703);
         const DWORD task = fm->SaveFile(&entry, path.c_str(), nullptr, &record);
         ASSERT_NE(0u, task);
         // The transfer is made after the owner heard 0x1010.
@@ -153,8 +156,8 @@ TEST_F(TaskTest, SavedUploadFinishesAfterTheAddAnswer) {
         Transfer(TRANSFER_PROGRESS, transfer);
         Transfer(TRANSFER_FILE_DONE, transfer, 3);
         Transfer(TRANSFER_COMPLETE, transfer);
-        ASSERT_TRUE(Until([&] { return m_peer->Received(8703) == 1; }));
-        const std::string add = m_peer->Texts(8703)[0];
+        ASSERT_TRUE(Until([&] { return m_peer->Received(8703) == addsBefore + 1; }));
+        const std::string add = m_peer->Texts(8703).back();
         for (const char* field :
              {"<FileDisplayName val=\"Deck\" />", "<FileName val=\"deck\" />", "<FileExName val=\"PPTX\" />",
               "<FileSize val=\"4321\" />", "<SubFileCount val=\"2\" />", "<FileUrl val=\"stored-name\" />",
