@@ -242,7 +242,9 @@ public:
         std::shared_ptr<CCMDBase> clone(command->Clone().release());
         sent = std::dynamic_pointer_cast<CCMDRegUser>(clone);
         const uint32_t id = ++m_nextId;
-        QTimer::singleShot(0, [this, clone, callback, id] {
+        // On m_guard: an answer still queued when the test ends is dropped
+        // with the service instead of reaching it in the next test.
+        QTimer::singleShot(0, &m_guard, [this, clone, callback, id] {
             if (auto reg = std::dynamic_pointer_cast<CCMDRegUser>(clone)) {
                 m_reply.userId = userId ? &*userId : nullptr;
                 reg->m_rsp.out = &m_reply;
@@ -255,6 +257,7 @@ public:
 private:
     uint32_t m_nextId = 0;
     ns2__ApiRegUserRespose m_reply{};
+    QObject m_guard;
 };
 
 struct RegRecorder : IRegActionNotify {
