@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
@@ -179,6 +180,17 @@ void SignInOnTheWelcomeWindow(WelcomeContainer* welcome, const QString& email, c
 }
 
 // The meeting window up, in the meeting and on screen.
+// The audio test window: its document holds the audio settings' loader.
+bool IsAudioTest(QQuickWindow* window) {
+    std::function<bool(QQuickItem*)> holds = [&](QQuickItem* item) {
+        if (item->objectName() == QLatin1String("meetingAudioLoader")) return true;
+        for (QQuickItem* child : item->childItems())
+            if (holds(child)) return true;
+        return false;
+    };
+    return holds(window->contentItem());
+}
+
 bool MeetingWindowShown(IConfDataContainer* container) {
     MeetingUI* ui = MeetingWindow();
     return container->IsInMeeting() && ui != nullptr && ui->isVisible() && ui->windowHandle() != nullptr &&
@@ -299,10 +311,13 @@ TEST(JoinRoad, ASecondJoinShowsTheParticipantsTileAgain) {
         IUserManager* users = container->GetUserManager();
         ASSERT_TRUE(WaitUntil([users] { return ParticipantTileShown(users, MeetingWindow()); }))
             << "round " << round << ": no tile for the participant's camera; online " << users->GetOnlineUserCount();
-        // No other window covers the meeting (the audio test has no content).
-        for (QWindow* w : QGuiApplication::topLevelWindows())
-            if (w->isVisible() && w != MeetingWindow()->windowHandle() && qobject_cast<QQuickWindow*>(w))
+        // No other window covers the meeting but the audio test, which the
+        // default settings open half a second after the meeting window.
+        for (QWindow* w : QGuiApplication::topLevelWindows()) {
+            auto* quick = qobject_cast<QQuickWindow*>(w);
+            if (quick && w->isVisible() && w != MeetingWindow()->windowHandle() && !IsAudioTest(quick))
                 ADD_FAILURE() << "a QML window opened over the meeting: " << w->title().toStdString();
+        }
         ASSERT_NO_FATAL_FAILURE(LeaveAsGuest(container));
     }
     EXPECT_EQ(1u, g_conference->RoomMembers(kDemoRoomId).size());
