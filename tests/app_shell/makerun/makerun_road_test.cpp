@@ -116,8 +116,11 @@ TEST_F(MakeRunRoad, TheHostSharesTheScreenAndTheWhiteboard) {
     // The share button: the host's bottom bar holds invite, participants,
     // share, chat, record and polls, 48 pixels apart, around its centre.
     auto openChooser = [&](const QString& shot) {
-        const XWindow* meeting = Find(windows = Windows(), IsMeeting);
-        ASSERT_NE(nullptr, meeting) << Describe(windows).toStdString();
+        // Looked for until found: one look at the windows once came back
+        // empty while the meeting window stood (a loaded machine).
+        const XWindow* meeting = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (meeting = Find(windows = Windows(), IsMeeting)) != nullptr; }))
+            << Describe(windows).toStdString();
         Click(meeting->rect.topLeft() + QPoint(meeting->rect.width() / 2 - 24, meeting->rect.height() - 29));
         ASSERT_TRUE(WaitFor([&] { return Find(windows = Windows(), isChooser) != nullptr; }))
             << "no share chooser; windows: " << Describe(windows).toStdString();
