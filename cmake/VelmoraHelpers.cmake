@@ -187,19 +187,15 @@ function(velmora_register_tests target label)
   cmake_parse_arguments(ARG "PER_CASE" "" "ENV" ${ARGN})
   _velmora_test_env(${target} _env)
   set(_base ${CMAKE_CURRENT_BINARY_DIR}/${target})
-  set(_settings "")
-  foreach(_v PROGRAM LABEL TIMEOUT FIXTURE ENV_DIR WORKDIR PER_CASE)
-    set(_val_PROGRAM ${target})
-    set(_val_LABEL ${label})
-    set(_val_TIMEOUT ${VELMORA_TEST_TIMEOUT})
-    set(_val_FIXTURE ${target}_env)
-    set(_val_ENV_DIR ${CMAKE_BINARY_DIR}/testenv/${target})
-    set(_val_WORKDIR ${CMAKE_CURRENT_BINARY_DIR})
-    set(_val_PER_CASE ${ARG_PER_CASE})
-    string(APPEND _settings "set(${_v} [==[${_val_${_v}}]==])\n")
-  endforeach()
-  string(APPEND _settings "set(EXTRA_ENV [==[${ARG_ENV}]==])\n")
-  file(WRITE ${_base}_discover.cmake "${_settings}")
+  file(WRITE ${_base}_discover.cmake
+    "set(PROGRAM [==[${target}]==])\n"
+    "set(LABEL [==[${label}]==])\n"
+    "set(TIMEOUT [==[${VELMORA_TEST_TIMEOUT}]==])\n"
+    "set(FIXTURE [==[${target}_env]==])\n"
+    "set(ENV_DIR [==[${CMAKE_BINARY_DIR}/testenv/${target}]==])\n"
+    "set(WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n"
+    "set(PER_CASE [==[${ARG_PER_CASE}]==])\n"
+    "set(EXTRA_ENV [==[${ARG_ENV}]==])\n")
   # The script's hash is on the command line: a changed script re-lists
   # every program at the next build.
   set(_script ${CMAKE_SOURCE_DIR}/cmake/VelmoraDiscoverTests.cmake)

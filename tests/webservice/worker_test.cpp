@@ -146,7 +146,7 @@ TEST_F(WorkerPeerTest, OrderAThenBAndPostFromCallback) {
     // A's callback waits until B is queued: otherwise a descheduled test
     // thread lets A end and C be posted before B.
     std::promise<void> bQueued;
-    std::shared_future<void> bQueuedSeen = bQueued.get_future().share();
+    std::future<void> bQueuedSeen = bQueued.get_future();
     rec.onResult = [&](uint32_t) {
         if (inner == 0) {
             // A's callback: B must not have started yet; post C from here.

@@ -179,7 +179,6 @@ void SignInOnTheWelcomeWindow(WelcomeContainer* welcome, const QString& email, c
     QTest::keyClick(welcome->windowHandle(), Qt::Key_Return);
 }
 
-// The meeting window up, in the meeting and on screen.
 // The audio test window: its document holds the audio settings' loader.
 bool IsAudioTest(QQuickWindow* window) {
     std::function<bool(QQuickItem*)> holds = [&](QQuickItem* item) {
@@ -191,6 +190,7 @@ bool IsAudioTest(QQuickWindow* window) {
     return holds(window->contentItem());
 }
 
+// The meeting window up, in the meeting and on screen.
 bool MeetingWindowShown(IConfDataContainer* container) {
     MeetingUI* ui = MeetingWindow();
     return container->IsInMeeting() && ui != nullptr && ui->isVisible() && ui->windowHandle() != nullptr &&
