@@ -13,9 +13,10 @@
 #include "medley/mediainterfaces.h"
 #include "meeting/ishareui.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/messageboxmanage.h"
 #include "shell/velmoraapp.h"
+#include "shell/vlsignaler.h"
 #include "widgets/vlpushbutton.h"
-#include "widgets/vltoast.h"
 
 namespace {
 
@@ -26,45 +27,68 @@ QString text(const char* key, const char* fallback) {
 }  // namespace
 
 ShareControlToolUi::ShareControlToolUi(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("ShareControlToolUi"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(10, 0, 10, 0);
-    m_title = new QLabel(this);
-    m_title->setObjectName(QStringLiteral("viewingLabel"));
-    m_title->setTextFormat(Qt::PlainText);
-    layout->addWidget(m_title, 1);
-    m_controlBtn = new VLPushButton(this);
-    m_controlBtn->setObjectName(QStringLiteral("controlBtn"));
-    layout->addWidget(m_controlBtn);
-    connect(m_controlBtn, &QPushButton::clicked, this, [this] { onControlBtnClicked(); });
-
-    m_percentBtn = new QPushButton(this);
+    // The style sheet draws the bar by these object names.
+    if (objectName().isEmpty()) setObjectName(QStringLiteral("ShareControlToolUi"));
+    resize(400, 40);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* outer = new QHBoxLayout(this);
+    outer->setObjectName(QStringLiteral("horizontalLayout"));
+    outer->setSpacing(0);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* background = new QWidget(this);
+    background->setObjectName(QStringLiteral("widget"));
+    outer->addWidget(background);
+    auto* row = new QHBoxLayout(background);
+    row->setObjectName(QStringLiteral("horizontalLayout_2"));
+    row->setSpacing(5);
+    row->setContentsMargins(10, 0, 98, 0);
+    m_controlBtn = new VLPushButton(background);
+    m_controlBtn->setObjectName(QStringLiteral("releaseCtrlBtn"));
+    m_controlBtn->setFixedSize(44, 29);
+    row->addWidget(m_controlBtn);
+    m_percentBtn = new QPushButton(background);
     m_percentBtn->setObjectName(QStringLiteral("percentBtn"));
     m_percentBtn->setFixedSize(44, 29);
-    layout->addWidget(m_percentBtn);
-    m_zoomMenu = std::make_unique<QMenu>();
-    m_zoomMenu->setObjectName(QStringLiteral("presentMenu"));
-    m_zoomGroup = new QActionGroup(m_percentBtn);
-    m_zoomGroup->setExclusive(true);
+    row->addWidget(m_percentBtn);
+    m_title = new QLabel(background);
+    m_title->setObjectName(QStringLiteral("label"));
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setTextFormat(Qt::PlainText);
+    row->addWidget(m_title);
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+
     for (int data = 0; data < kZoomEntries; ++data) {
         auto* action = new QAction(m_percentBtn);
-        const int zoom = zoomOfEntry(data);
-        if (zoom != 0) action->setText(QStringLiteral("%1%").arg(zoom));
         action->setData(data);
         action->setCheckable(true);
-        m_zoomGroup->addAction(action);
-        m_zoomMenu->addAction(action);
         connect(action, &QAction::triggered, this, &ShareControlToolUi::onPercentSelected);
         m_zoomActions[data] = action;
     }
+    m_zoomGroup = new QActionGroup(this);
+    m_zoomGroup->setExclusive(true);
+    for (QAction* action : m_zoomActions) m_zoomGroup->addAction(action);
     // Fit to the window at the start.
     m_zoomActions[kZoomEntries - 1]->setChecked(true);
+    m_zoomMenu = std::make_unique<QMenu>();
+    m_zoomMenu->setObjectName(QStringLiteral("presentMenu"));
+    for (QAction* action : m_zoomActions) m_zoomMenu->addAction(action);
     m_percentBtn->setMenu(m_zoomMenu.get());
-    updateControlBtn(0);
+
+    connect(m_controlBtn, &QPushButton::clicked, this, &ShareControlToolUi::onReleaseCtrlBtnClicked);
+    m_controlBtn->setQssState(0);
+    m_controlBtn->setToolTip(text("VL10445", "请求控制"));
+    m_requestPending = false;
+    connect(VLSignaler::getInstance(), &VLSignaler::sig_shareContrl_state_change, this,
+            &ShareControlToolUi::onShareControlStateChange);
     onLanguageChanged();
+    CVLLanguageManager::getInstance()->addListener(this);
 }
 
-ShareControlToolUi::~ShareControlToolUi() = default;
+ShareControlToolUi::~ShareControlToolUi() { CVLLanguageManager::getInstance()->removeListener(this); }
+
+IConfDataContainer* ShareControlToolUi::container() const {
+    return m_container ? m_container : VelmoraApp::dataContainer();
+}
 
 int ShareControlToolUi::zoomOfEntry(int data) {
     static constexpr int kZooms[kZoomEntries] = {200, 150, 100, 75, 50, 25, 0};
@@ -76,7 +100,16 @@ QAction* ShareControlToolUi::zoomAction(int data) const {
 }
 
 void ShareControlToolUi::onLanguageChanged() {
+    for (int data = 0; data < kZoomEntries - 1; ++data)
+        m_zoomActions[data]->setText(QStringLiteral("%1%").arg(zoomOfEntry(data)));
     m_zoomActions[kZoomEntries - 1]->setText(text("VL10411", "自适应大小"));
+    if (m_shareUi) {
+        refreshControlBtn();
+    } else {
+        // The tooltip of the face shown, in the new language.
+        m_controlBtn->setToolTip(m_releaseFace ? text("VL10497", "释放控制") : text("VL10445", "请求控制"));
+    }
+    m_percentBtn->setToolTip(text("VL10296", "显示比例"));
 }
 
 void ShareControlToolUi::onPercentSelected() {
@@ -84,7 +117,7 @@ void ShareControlToolUi::onPercentSelected() {
     if (!action) return;
     action->setChecked(true);
     const int zoom = zoomOfEntry(action->data().toInt());
-    IConfDataContainer* c = m_container ? m_container : VelmoraApp::dataContainer();
+    IConfDataContainer* c = container();
     IVncViewMP* viewer = c ? c->GetVncView() : nullptr;
     if (!viewer) return;
     VNCViewConfig config;
@@ -95,10 +128,23 @@ void ShareControlToolUi::onPercentSelected() {
     if (m_shareUi && m_shareUi->vncState() == 2) viewer->SetViewConfig(&config);
 }
 
-void ShareControlToolUi::updateControlBtn(int state) {
-    m_controlBtnState = state;
-    m_controlBtn->setQssState(state == 2 ? 1 : 0, true);
-    m_controlBtn->setText(state == 2 ? text("VL90049", "释放控制") : text("VL90048", "申请控制"));
+void ShareControlToolUi::showFace(bool release) {
+    m_releaseFace = release;
+    m_controlBtn->setQssState(release ? 1 : 0, true);
+    m_controlBtn->setToolTip(release ? text("VL10497", "释放控制") : text("VL10445", "请求控制"));
+}
+
+void ShareControlToolUi::updateControlBtn(int state) { showFace(state == 2); }
+
+void ShareControlToolUi::refreshControlBtn() {
+    if (m_shareUi) showFace(m_shareUi->isControlling());
+}
+
+void ShareControlToolUi::onShareControlStateChange(DWORD dwSrcUserID, BYTE bState) {
+    IConfDataContainer* c = container();
+    IUserManager* users = c ? c->GetUserManager() : nullptr;
+    if (!users || dwSrcUserID != users->GetLocalUserID()) return;
+    showFace(bState != 0);
 }
 
 void ShareControlToolUi::setViewingText(const QString& viewing) {
@@ -106,22 +152,28 @@ void ShareControlToolUi::setViewingText(const QString& viewing) {
     m_title->setText(viewing);
 }
 
-void ShareControlToolUi::onControlBtnClicked() {
-    qDebug() << "ShareControlToolUi::onControlBtnClicked" << m_controlBtnState << m_requestPending;
-    IConfDataContainer* c = m_container ? m_container : VelmoraApp::dataContainer();
+void ShareControlToolUi::onReleaseCtrlBtnClicked() {
+    qDebug() << "ShareControlToolUi::onReleaseCtrlBtnClicked" << m_releaseFace << m_requestPending;
+    if (!m_shareUi) return;
+    IConfDataContainer* c = container();
     IUserManager* users = c ? c->GetUserManager() : nullptr;
     IConfMsgWriter* writer = c ? c->GetMsgWriter() : nullptr;
-    if (!m_shareUi || !users || !writer || m_shareUi->vncState() != 2) return;
-    const DWORD local = users->GetLocalUserID();
-    const DWORD sharer = m_shareUi->vncUserId();
-    if (m_controlBtnState == 2) {
-        writer->WriteVNCControlState(local, sharer, 0);
-        return;
+    // Only a viewed screen gets requests and releases.
+    const bool viewing = c && c->GetVncView() && m_shareUi->vncState() == 2 && users && writer;
+    if (m_shareUi->isControlling()) {
+        // The window ends control when the room's answer comes back.
+        emit VNCControlState(0, 0, 0);
+        if (viewing) writer->WriteVNCControlState(users->GetLocalUserID(), m_shareUi->vncUserId(), 0);
+    } else if (m_requestPending) {
+        MessageBoxInfo info;
+        info.id = 5;
+        info.title = text("VL10522", "Velmora");
+        info.text = text("VL10104", "你已申请,请等待主席同意！");
+        info.focusButton = 0;
+        MessageboxManage::getInstance()->showInformation(std::move(info));
+    } else {
+        if (viewing) writer->WriteVNCControlState(users->GetLocalUserID(), m_shareUi->vncUserId(), 1);
+        m_requestPending = true;
     }
-    if (m_requestPending) {
-        VLToast::getInstance()->showToastOnWidget(window(), text("VL10104", "你已申请,请等待主席同意！"), 1500);
-        return;
-    }
-    // Requested only once the request went out.
-    if (SUCCEEDED(writer->WriteVNCControlState(local, sharer, 1))) m_requestPending = true;
+    refreshControlBtn();
 }

@@ -253,7 +253,7 @@ TEST_F(TwoClientsTest, RemoteControlOfTheGuestsScreen) {
     ASSERT_TRUE(WaitUntil([&] { return ui->vncState() == 2 && ui->vncUserId() == guest.id; }))
         << "the host does not view the guest's screen";
 
-    ui->d()->m_shareControlBar->onControlBtnClicked();
+    ui->d()->m_shareControlBar->onReleaseCtrlBtnClicked();
     ASSERT_TRUE(Seen(std::to_string(HostId()) + " 6700"));
 
     writer->WriteVNCControlState(guest.id, HostId(), 2);

@@ -4,7 +4,9 @@
 // microphones to count, and a controller double.
 #pragma once
 
+#include <QApplication>
 #include <QRect>
+#include <QStringList>
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -18,7 +20,17 @@
 #include "config/confconfig.h"
 #include "medley/mediainterfaces.h"
 #include "meeting/imeetinguihost.h"
+#include "shell/meessageboxcell.h"
 #include "video/videofakes.h"
+
+// The text of the queued message box on screen (the queue shows one at a
+// time).
+inline QStringList shownBoxTexts() {
+    QStringList out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<MeessageBoxCell*>(w); box && box->isVisible()) out << box->text();
+    return out;
+}
 
 // Device i's name: `prefix` and the number, as the components write it.
 inline BOOL writeName(const std::u16string& prefix, int i, char16_t* out) {

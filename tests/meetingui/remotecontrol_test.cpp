@@ -4,6 +4,7 @@
 // shown, and the checks on who may grant, take or end control.
 #include "../support/languagetext.h"
 #include "meetinguifixture.h"
+#include "shell/messageboxmanage.h"
 #include "shell/vlsignaler.h"
 #include "tools/sharecontroltoolui.h"
 
@@ -48,6 +49,10 @@ protected:
     void view() {
         window->OnUserVNCState(kSharer, 2);
         ASSERT_EQ(d()->m_vncState, 2);
+    }
+    void TearDown() override {
+        MessageboxManage::getInstance()->closeAll();
+        MeetingUiTest::TearDown();
     }
     std::vector<QString> informationTexts() const {
         std::vector<QString> out;
@@ -102,13 +107,13 @@ TEST_F(RemoteControlTest, ViewerRequestsTakesAndReleases) {
     view();
     ShareControlToolUi* bar = d()->m_shareControlBar;
     size_t mark = container.sentTexts().size();
-    bar->onControlBtnClicked();
+    bar->onReleaseCtrlBtnClicked();
     EXPECT_TRUE(sentWith(mark, {"6700", "SrcUserID val=\"7\"", "DstUserID val=\"3\"", "6701", "val=\"1\""}));
     EXPECT_TRUE(bar->requestPending());
     mark = container.sentTexts().size();
-    bar->onControlBtnClicked();
+    bar->onReleaseCtrlBtnClicked();
     EXPECT_TRUE(sentSince(mark).empty());
-    EXPECT_EQ(toastTexts(), QStringList{text("VL10104", "你已申请,请等待主席同意！")});
+    EXPECT_EQ(shownBoxTexts(), QStringList{text("VL10104", "你已申请,请等待主席同意！")});
 
     // A grant from someone else, or to someone else, is not this client's.
     window->OnVNCControlState(kBystander, kLocal, 2);
@@ -125,7 +130,7 @@ TEST_F(RemoteControlTest, ViewerRequestsTakesAndReleases) {
     EXPECT_EQ(informationTexts().back(), text("VL10106", "你已获得远程控制权!"));
 
     mark = container.sentTexts().size();
-    bar->onControlBtnClicked();
+    bar->onReleaseCtrlBtnClicked();
     EXPECT_TRUE(sentWith(mark, {"6700", "SrcUserID val=\"7\"", "DstUserID val=\"3\"", "val=\"0\""}));
 
     window->OnVNCControlState(kSharer, kLocal, 0);
