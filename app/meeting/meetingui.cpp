@@ -656,9 +656,9 @@ void MeetingUI::audioBtnClicked() {
 }
 
 void MeetingUI::applyR7BtnRule() {
-    // The user's own device list comes with the device management work;
-    // until then the button shows only after a device was added here.
-    if (d_ptr->m_meetingToolbar) d_ptr->m_meetingToolbar->getR7Btn()->setVisible(false);
+    // Shown while the user has devices of its own to hand the meeting to.
+    if (d_ptr->m_meetingToolbar)
+        d_ptr->m_meetingToolbar->getR7Btn()->setVisible(!R7::R7BizService::getInstance()->localR7DeviceIds().isEmpty());
 }
 
 void MeetingUI::slot_deviceAdded(qlonglong, bool state, bool isValid) {
@@ -1369,6 +1369,15 @@ void MeetingUI::OnWndState(RoomWndState& state, VideoItemPosList, BOOL) {
                 d->m_markToolBar->setDragBtnEnabled(true);
                 markToolsMoved = true;
             }
+            // The board is still being fetched: say whose it is.
+            const int event = whiteboard ? whiteboard->GetState() : 0;
+            if (event != WB_STATE_NONE && event != WB_STATE_LOGGED_IN && users) {
+                const DWORD dataUser = users->GetDataUserID() ? users->GetDataUserID() : users->GetHostUserID();
+                const QString name = elidedUserName(dataUser);
+                if (!name.isEmpty())
+                    VLToast::getInstance()->showToastOnWidget(this, text("VL10536", "正在加载%1的电子白板").arg(name),
+                                                              kToastMs);
+            }
         }
         const bool tiled = d->m_tiledBtn && d->m_tiledBtn->qssState() == 1;
         const bool shared = state.DataActive == 1 || state.DataActive >= 10;
@@ -1387,7 +1396,6 @@ void MeetingUI::OnWndState(RoomWndState& state, VideoItemPosList, BOOL) {
             maxBtnClicked();
         }
     }
-    Q_UNUSED(users);
     focusWindow();
     flustRecordTip();
 }

@@ -79,8 +79,10 @@ struct FakeBoard : IWSketchpad {
         callback = cb;
         return S_OK;
     }
-    int GetState() override { return WB_STATE_LOGGED_IN; }
+    int GetState() override { return state; }
 
+    // The last network event GetState answers.
+    int state = WB_STATE_LOGGED_IN;
     int nextId = 1;
     int current = 0;
     bool refuse = false;

@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 
 #include "attendees/presentrequestui.h"
+#include "fakewhiteboard.h"
 #include "meetinguifixture.h"
 #include "tools/marktoolbar.h"
 #include "tools/meetingtoolbar.h"
@@ -273,4 +274,37 @@ TEST_F(MeetingUiTest, KickedBoxNamesWhoRemovedUsInFull) {
     EXPECT_EQ(informations[0].title, QStringLiteral("Velmora"));
     EXPECT_EQ(informations[0].text, QStringLiteral("你已被%1请出会议室").arg(QString(2000, QLatin1Char('a')) + "<i>"));
     EXPECT_EQ(informations[1].text, QStringLiteral("你已被请出会议室"));
+}
+
+// A whiteboard share that starts while the board is still being fetched
+// (its last network event neither 0 nor 5) says whose board loads: the data
+// user's, else the host's; nothing once the board is in, and nothing for a
+// participant the room does not know.
+TEST_F(MeetingUiTest, WhiteboardLoadingToastNamesTheBoardsOwner) {
+    BoardContainer boards;
+    boards.addUser(kLocal, 2, 0, true);
+    boards.addUser(3, 3);  // the host
+    window->setDataContainer(&boards);
+    const struct {
+        int event;
+        DWORD dataUser;  // 0: none
+        QStringList toasts;
+    } cases[] = {
+        {WB_STATE_LOGGED_IN, 4, {}},
+        {WB_STATE_NONE, 4, {}},
+        {WB_STATE_OPEN_FAILED, 0, {QStringLiteral("正在加载User 3的电子白板")}},
+        {WB_STATE_LOST, 4, {QStringLiteral("正在加载User 4的电子白板")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.event);
+        renewWindow();
+        window->setDataContainer(&boards);
+        boards.board.state = c.event;
+        boards.users.RemoveUser(4);
+        if (c.dataUser) boards.addUser(c.dataUser, 2, 2);
+        RoomWndState state;
+        state.DataActive = 10;
+        window->OnWndState(state, VideoItemPosList(), 1);
+        EXPECT_EQ(toastTexts(), c.toasts);
+    }
 }
