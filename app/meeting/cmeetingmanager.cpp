@@ -17,10 +17,17 @@
 #include "conference/iconfdatacontainer.h"
 #include "conference/iusermanager.h"
 #include "config/iconfconfig.h"
+#include "contacts/imcontactsmgr.h"
+#include "contacts/imcontactsmodel.h"
+#include "contacts/imcontactsmodeldata.h"
+#include "database/imdatabase.h"
+#include "database/timezonetables.h"
 #include "devices/r7bizservice.h"
 #include "devices/screens/extrascreensettingdialog.h"
 #include "entry/meetingstator.h"
+#include "entry/weburlmeet.h"
 #include "home/vlmeetingstatus.h"
+#include "invite/meetinginviteuserimpl.h"
 #include "medley/mediainterfaces.h"
 #include "meeting/meetingcamera.h"
 #include "meeting/meetingscreens.h"
@@ -39,6 +46,7 @@
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
 #include "shell/messageboxmanage.h"
+#include "shell/velmoraapp.h"
 #include "shell/vlsignaler.h"
 #include "tools/chosesharingscreenimpl.h"
 #include "tools/marktoolbar.h"
@@ -128,6 +136,8 @@ void CMeetingManager::releaseMeetingUi() {
 
 void CMeetingManager::initMeeting() {
     qDebug() << "CMeetingManager::initMeeting";
+    // The user's own devices, for the device button and the device chooser.
+    if (R7::R7BizService::getInstance()->isConnected()) R7::R7BizService::getInstance()->getLocalR7Device();
     ++m_meetingSerial;
     dropEntryLayoutHold();
     m_addedVideo.clear();
@@ -181,6 +191,10 @@ void CMeetingManager::initMeeting() {
         connect(VLSignaler::getInstance(), &VLSignaler::sig_syncR7DeviceList, MeetingStator::getInstance(),
                 &MeetingStator::slot_syncR7DeviceList)};
 
+    if (ImContactsMgr* contacts = ImContactsMgr::getInstance())
+        m_contactsConnection =
+            connect(contacts, &ImContactsMgr::sigContactsUpdated, this, &CMeetingManager::slotUpdateContacts);
+
     createPanels();
 
     if (MeetingStator::getInstance()->hasR7Control()) {
@@ -203,9 +217,19 @@ void CMeetingManager::initMeeting() {
         });
     }
 
+    // The meeting window's camera button follows the one of the floating
+    // toolbar, so that it is right again when sharing ends.
+    connect(m_pFloatingWindow->getCameraBtn(), &VLPushButton::qssStateChanged, ui, [ui](int state) {
+        ui->getCameraBtn()->setQssState(state, true);
+        ui->setCameraState(state);
+    });
+
     switchToShareMode(false, false);
     if (m_pContainer) m_pContainer->SetInMeeting(true);
     if (VlMeetingStatus* status = VlMeetingStatus::getInstance()) status->setIsInMeeting(true);
+    // Once the meeting counts as running: a launch link's invitees are
+    // invited now when the contacts are already known.
+    slotUpdateContacts();
 }
 
 void CMeetingManager::releaseMeeting() {
@@ -213,7 +237,9 @@ void CMeetingManager::releaseMeeting() {
     ++m_meetingSerial;
     dropEntryLayoutHold();
     m_meetingInited = false;
+    m_pMeetingInviteUserImpl.reset();
     if (m_pMeetingUi) m_pMeetingUi->closeQuickWindows();
+    disconnect(m_contactsConnection);
     disconnect(m_recordTipConnection);
     for (const QMetaObject::Connection& c : m_deviceConnections) disconnect(c);
     m_deviceConnections.clear();
@@ -409,7 +435,8 @@ void CMeetingManager::releasePanels() {
 void CMeetingManager::reparentPanels() {
     // While sharing, the open panels float above the shared content; after
     // it they return into the meeting window.
-    const QList<QWidget*> panels = {m_pPresentListUi.get(), m_pInviteUi.get(), m_pChatUi.get()};
+    const QList<QWidget*> panels = {m_pChatUi.get(), m_pPresentListUi.get(), m_pInviteUi.get(),
+                                    m_pExtraScreenDialog.get()};
     for (QWidget* panel : panels) {
         if (!panel) continue;
         const bool visible = panel->isVisible();
@@ -427,6 +454,38 @@ void CMeetingManager::reparentPanels() {
 void CMeetingManager::activateMeetingWindow() {
     if (!m_pContainer || !m_pContainer->IsInMeeting()) return;
     if (m_shareMode == 0 && m_pMeetingUi) m_pMeetingUi->bringToFront();
+    if (m_shareMode == 1 && m_pFloatingWindow) m_pFloatingWindow->raiseWhiteBoard();
+}
+
+void CMeetingManager::showVideoInFloatingWindow(bool show, bool maximize) {
+    FloatingWindow* floating = m_pFloatingWindow.get();
+    MeetingUI* ui = m_pMeetingUi;
+    if (!floating || !m_pMainVideoUi || !ui) return;
+    if (!show) {
+        floating->setShareVideoUi(nullptr);
+        ui->setMultiVideo(m_pMainVideoUi);
+        ui->setMeetingLayout();
+        floating->setShareListVisible(false);
+        return;
+    }
+    floating->setShareVideoUi(m_pMainVideoUi);
+    IUserManager* users = userManager();
+    RoomUserInfo local;
+    const bool presenter = users && users->GetLocalUser(local) && local.DataState == 2;
+    if (ui->lastWndState().DataActive != 0 || (presenter && m_shareMode != 0)) floating->setShareListVisible(true);
+    if (maximize && !ui->isMaximizedOrFullScreen()) ui->maxBtnClicked();
+}
+
+void CMeetingManager::refreshFloatingVideo(bool show, bool maximize) {
+    IUserManager* users = userManager();
+    RoomUserInfo local;
+    const bool presenter = users && users->GetLocalUser(local) && local.DataState == 2;
+    // The presenter's own video stays in the meeting window until it shares.
+    if (!presenter || m_shareMode != 0) showVideoInFloatingWindow(show, maximize);
+}
+
+int CMeetingManager::floatingVideoLayout() const {
+    return m_pFloatingWindow ? m_pFloatingWindow->shareListLayoutMode() : 1;
 }
 
 int CMeetingManager::addUserVideoToAll(DWORD userId, BYTE channelId) {
@@ -595,6 +654,7 @@ void CMeetingManager::hideExtraScreens() {
     if (m_pMeetingUi && m_pMeetingUi->shareScreenIndex() != kNoScreen) m_pMeetingUi->setShareScreenIndex(kNoScreen);
     for (CMultiVideoUI* area : m_vecExtraVideo) area->hide();
     refreshFloatingVideo(true, false);
+    if (m_pMeetingToolbar) m_pMeetingToolbar->hideExtraScreenBtn();
 }
 
 CMultiVideoUI* CMeetingManager::createExtraScreenArea() {
@@ -663,6 +723,8 @@ void CMeetingManager::layoutExtraScreens() {
         for (CMultiVideoUI* area : m_vecExtraVideo) area->hide();
         refreshFloatingVideo(true, false);
     }
+    if (m_pMeetingToolbar) m_pMeetingToolbar->showExtraScreenBtn();
+    if (m_pFloatingWindow) m_pFloatingWindow->refreshShareList(shown);
 }
 
 bool CMeetingManager::onExtraScreenDisplayChange(int screenId, bool bVisible, EN_EXTRAL_SCREEN_DISPLAY_TYPE type,
@@ -818,10 +880,38 @@ void CMeetingManager::shareScreenRemoved(const QRect& gone) {
     m_pFloatingWindow->stopBtnClicked();
 }
 
+void CMeetingManager::setWebUrlMeet(WebUrlMeet* webUrlMeet) { m_pWebUrlMeet = webUrlMeet; }
+
 void CMeetingManager::slotUpdateContacts() {
-    // Inviting a launch link's invitees needs the contacts model and the
-    // invitation sender, which come with their own subsystems; until then
-    // nobody is invited (and never without asking the user first).
+    // A launch link may name people to invite to the meeting it opens; they
+    // are invited once the contacts are known, and only once.
+    WebUrlMeet* link = m_pWebUrlMeet ? m_pWebUrlMeet.data() : VelmoraApp::webUrlMeet();
+    VlMeetingStatus* status = VlMeetingStatus::getInstance();
+    if (!link || !link->isWebUrlMeeting() || !status || !status->isInMeeting()) return;
+    const WebUrlParam param = link->webUrlParam();
+    ImContactsMgr* contacts = ImContactsMgr::getInstance();
+    ImContactsModel* model = contacts ? contacts->allContactsModel() : nullptr;
+    if (param.inviteEmailList.isEmpty() || !model || model->rowCount() == 0) return;
+    if (!m_pMeetingInviteUserImpl) m_pMeetingInviteUserImpl = std::make_unique<MeetingInviteUserImpl>();
+    QStringList addresses;
+    QList<quint64> userIds;
+    for (const QString& address : param.inviteEmailList) {
+        // "a@x,,b@y" leaves an empty entry, which no one can be invited by.
+        if (address.trimmed().isEmpty()) continue;
+        addresses << address;
+        quint64 id = 0;
+        if (const ImContactsModelData* contact = model->modelDataByEmail(address)) {
+            userIds << contact->userId();
+        } else if (ImDatabase* db = ImDatabase::getInstance(); db && db->queryUserIdByEmail(address, id)) {
+            userIds << id;
+        }
+    }
+    link->clearWebUrlMeeting();
+    const RoomInfo* room = m_pContainer ? m_pContainer->GetCurrentRoomInfo() : nullptr;
+    if (!room) return;
+    m_pMeetingInviteUserImpl->setContainer(m_pContainer);
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(static_cast<quint32>(room->StartTime & 0xFFFFFFFFu), Qt::UTC);
+    m_pMeetingInviteUserImpl->inviteUsers(room->RoomID, addresses, userIds, start, currentTimeZoneCode());
 }
 
 // -------------------------------------------------------------- notifications

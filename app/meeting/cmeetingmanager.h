@@ -51,6 +51,8 @@ class MarkToolBar;
 class ShareChooseUI;
 class RecordUi;
 class QWidget;
+class MeetingInviteUserImpl;
+class WebUrlMeet;
 
 // What an extended display shows.
 enum EN_EXTRAL_SCREEN_DISPLAY_TYPE {
@@ -160,13 +162,17 @@ public:
     FloatingWindow* getFloatingWindow() const { return m_pFloatingWindow.get(); }
     MarkToolBar* getMarkToolBar() const { return m_pMarkToolBar.get(); }
     ShareChooseUI* getShareChooseUi() const { return m_pShareChooseUi.get(); }
-    // The share list of the floating toolbar does not exist yet: the main
-    // video area stays in the meeting window.
-    void showVideoInFloatingWindow(bool, bool) override {}
-    void refreshFloatingVideo(bool, bool) override {}
+    // Where the participants' video is seen while something is shared: show
+    // true hands the main area to the floating toolbar's share list (shown
+    // while a share is on) and, with maximize, maximises the meeting window;
+    // show false gives it back to the meeting window.
+    void showVideoInFloatingWindow(bool show, bool maximize) override;
+    // The same, except for the presenter while nothing is shared.
+    void refreshFloatingVideo(bool show, bool maximize) override;
     bool hasFloatingWindow() const override { return m_pFloatingWindow != nullptr; }
     bool isFloatingWindowVisible() const override;
-    int floatingVideoLayout() const override { return 1; }
+    // The share list's layout mode (1 without a choice).
+    int floatingVideoLayout() const override;
     void hideExtraScreens();
     // A screen with this geometry went away: a screen share on it ends.
     void shareScreenRemoved(const QRect& gone);
@@ -309,6 +315,13 @@ public slots:
     EN_EXTRAL_SCREEN_DISPLAY_TYPE getDisplayTypeBy(int screenId);
     void slotUpdateContacts();
 
+public:
+    // The launch-link handler whose invitees slotUpdateContacts invites;
+    // unset, the application's.
+    void setWebUrlMeet(WebUrlMeet* webUrlMeet);
+    // Made by the first invitation of a launch link's invitees; null before.
+    MeetingInviteUserImpl* meetingInviteUserImpl() const { return m_pMeetingInviteUserImpl.get(); }
+
 private:
     // OnUserEnter's work after the entry has been announced: runs from the
     // event loop and reads the participant again, since it may have left or
@@ -362,6 +375,9 @@ private:
     QMetaObject::Connection m_screenCountConnection;
     QMetaObject::Connection m_screenRemovedConnection;
     QMetaObject::Connection m_recordTipConnection;
+    QMetaObject::Connection m_contactsConnection;
+    QPointer<WebUrlMeet> m_pWebUrlMeet;
+    std::unique_ptr<MeetingInviteUserImpl> m_pMeetingInviteUserImpl;
     std::vector<QMetaObject::Connection> m_deviceConnections;
     bool m_meetingInited = false;
     bool m_closeRequested = false;

@@ -388,7 +388,9 @@ void FloatingWindow::refreshShareList(int extraScreens) {
     if (!meetingUi) return;
     d->shareList->close();
     if (MeetingStator::getInstance()->isR7Meeting() || extraScreens > 0) return;
-    if (m->getShareMode() != 0 || meetingUi->vncState() == 2) {
+    // Something is shared: by this client, or another's board or screen
+    // shown here.
+    if (m->getShareMode() != 0 || meetingUi->isDataShown() || meetingUi->vncState() == 2) {
         d->shareList->showShareList();
         d->shareList->activateWindow();
     }

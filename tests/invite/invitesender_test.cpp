@@ -14,6 +14,7 @@
 #include <QTimeZone>
 #include <vector>
 
+#include "../entry/launchlink.h"
 #include "../support/collectedwrappers.h"
 #include "../support/eventwait.h"
 #include "../support/restpeerharness.h"
@@ -23,11 +24,13 @@
 #include "conference/confdatacontainer.h"
 #include "conference/confrecords.h"
 #include "config/confconfig.h"
+#include "contacts/imcontactsmgr.h"
 #include "contacts/imcontactsmodel.h"
 #include "contacts/imcontactsmodeldata.h"
 #include "database/cvelmoradb.h"
 #include "database/timezonedata.h"
 #include "database/timezonetables.h"
+#include "entry/weburlmeet.h"
 #include "home/homerestenv.h"
 #include "home/vlmeetingstatus.h"
 #include "invite/emailinputtextedit.h"
@@ -36,6 +39,7 @@
 #include "invite/meetinginviteuserimpl.h"
 #include "invite/vlmeetingee.h"
 #include "invite/vlmeetinginviteemailhttp.h"
+#include "meeting/cmeetingmanager.h"
 #include "shell/loginusermgr.h"
 
 namespace {
@@ -428,6 +432,45 @@ TEST_F(InviteUISendTest, TypedAddressesAreInvitedByTheServiceOrRefused) {
         EXPECT_EQ(body.value("startTime").toString(), QStringLiteral("2019-01-05 18:30:00"));
         EXPECT_EQ(body.value("timeZoneInfo").toString(), QStringLiteral("Asia/Tokyo"));
     }
+}
+
+// The people a launch link names are invited by the service to the meeting
+// the link opened once the contacts are known: the link's addresses in its
+// order (an empty entry left out), the room's start in the user's zone;
+// only once.
+TEST_F(InviteUISendTest, ALaunchLinksInviteesAreInvitedToTheMeeting) {
+    if (VlMeetingStatus::getInstance() == nullptr) VlMeetingStatus::createInstance();
+    VlMeetingStatus::getInstance()->setIsInMeeting(true);
+    WebUrlMeet link;
+    link.setHost(std::make_unique<SignedInLinkHost>());
+    link.webUrlProcess(linkOf(QStringLiteral("cmd=7;inviteEmail=p1@demo.test,,guest@else.test")));
+    ASSERT_TRUE(link.isWebUrlMeeting());
+    ImContactsMgr* contacts = ImContactsMgr::createInstance();
+    fillContacts(*contacts->allContactsModel(), 2);
+    CMeetingManager manager;
+    manager.SetContainer(&m_container);
+    manager.setWebUrlMeet(&link);
+    resttest::RestPeerHarness::peer->ClearRequests();
+
+    manager.slotUpdateContacts();
+    ASSERT_NE(manager.meetingInviteUserImpl(), nullptr);
+    QSignalSpy finished(manager.meetingInviteUserImpl(), &MeetingInviteUserImpl::sigInviteFinished);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return finished.count() > 0; }, kWaitMs));
+    ASSERT_EQ(invites().size(), 1u);
+    const QJsonObject body = invites()[0];
+    EXPECT_EQ(body.value("roomId").toVariant().toLongLong(), static_cast<qint64>(kRoom));
+    QStringList users;
+    for (const QJsonValue& user : body.value("users").toArray()) users << user.toString();
+    EXPECT_EQ(users, (QStringList{"p1@demo.test", "guest@else.test"}));
+    EXPECT_EQ(body.value("startTime").toString(), QStringLiteral("2019-01-05 18:30:00"));
+    EXPECT_EQ(body.value("timeZoneInfo").toString(), QStringLiteral("Asia/Tokyo"));
+    EXPECT_FALSE(link.isWebUrlMeeting());
+
+    manager.slotUpdateContacts();
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(invites().size(), 1u);
+    VlMeetingStatus::getInstance()->setIsInMeeting(false);
+    ImContactsMgr::destroyInstance();
 }
 
 }  // namespace

@@ -1,13 +1,23 @@
-// The controller's life cycle, share mode and camera check.
+// The controller's life cycle, share mode, where the participants' video goes
+// while someone shares, a launch link's invitees and the camera check.
 #include <QGridLayout>
 #include <QPushButton>
 
+#include "../entry/launchlink.h"
+#include "contacts/imcontactsmgr.h"
+#include "contacts/imcontactsmodel.h"
+#include "contacts/imcontactsmodeldata.h"
+#include "entry/weburlmeet.h"
 #include "meeting/meetingui.h"
 #include "meetingfixture.h"
+#include "panels/floatingwindow.h"
+#include "panels/sharelistform.h"
+#include "panels/tabwhiteboardform.h"
 #include "support/qtmessagecapture.h"
 #include "video/cmultivideoui.h"
 #include "video/cvideoui.h"
 #include "video/videofakes.h"
+#include "widgets/vlpushbutton.h"
 
 using namespace meetingtest;
 
@@ -102,6 +112,128 @@ TEST_F(ControllerTest, CloseRequestedFlags) {
     manager.initMeeting();
     EXPECT_FALSE(manager.isCloseRequested());
     manager.releaseMeeting();
+}
+
+// The participants' video while someone else shares: the room's window
+// state gives the main area to the floating toolbar's share list, which is
+// shown, and maximises the viewer's window; nothing shared gives it back and
+// closes the list. The presenter who does not share keeps its video.
+TEST_F(ControllerTest, ViewersVideoGoesToTheShareListWhileSomeoneShares) {
+    const struct {
+        const char* name;
+        BYTE localDataState;
+        BYTE dataActive;
+        bool inList;
+        bool listShown;
+        bool maximised;
+    } cases[] = {
+        {"a screen", 0, 1, true, true, true},
+        {"a whiteboard", 0, 10, true, true, true},
+        {"nothing", 0, 0, false, false, false},
+        {"the presenter, not sharing", 2, 1, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RoomUserInfo local = User(1);
+        local.DataState = c.localDataState;
+        container.users.ModifyUser(1, local);
+        manager.initMeeting();
+        MeetingUI* ui = manager.getMeetingUi();
+        ShareListForm* list = manager.getFloatingWindow()->shareList();
+        RoomWndState state;
+        state.DataActive = c.dataActive;
+        manager.OnWndState(state, {}, 1);
+        EXPECT_EQ(list->videoUi() == manager.getMainVideoUi(), c.inList);
+        EXPECT_EQ(list->isVisible(), c.listShown);
+        EXPECT_EQ(ui->isMaximized(), c.maximised);
+        if (c.listShown) {
+            // The list's one-video view takes the area; the window lays it
+            // out in the list's mode.
+            list->SlotClickBtnOne();
+            EXPECT_TRUE(list->isAncestorOf(manager.getMainVideoUi()));
+            EXPECT_EQ(manager.floatingVideoLayout(), 3);
+            ui->setMeetingLayout();
+            EXPECT_EQ(manager.getMainVideoUi()->layoutMode(), 3);
+            // The share ends: the area is back in the window, the list closed.
+            state.DataActive = 0;
+            manager.OnWndState(state, {}, 1);
+            EXPECT_TRUE(ui->isAncestorOf(manager.getMainVideoUi()));
+            EXPECT_EQ(list->videoUi(), nullptr);
+            EXPECT_FALSE(list->isVisible());
+        }
+        manager.releaseMeeting();
+    }
+}
+
+// The floating toolbar's camera button, used while sharing, leaves the
+// meeting window's button and camera state the same once sharing ends.
+TEST_F(ControllerTest, FloatingCameraButtonReachesTheMeetingWindow) {
+    manager.initMeeting();
+    MeetingUI* ui = manager.getMeetingUi();
+    FloatingWindow* floating = manager.getFloatingWindow();
+    manager.switchToShareMode(true, true);
+    for (int state : {2, 0}) {
+        SCOPED_TRACE(state);
+        floating->cameraBtnClicked();
+        EXPECT_EQ(floating->getCameraBtn()->qssState(), state);
+        EXPECT_EQ(ui->getCameraBtn()->qssState(), state);
+        EXPECT_EQ(ui->cameraState(), state);
+    }
+    manager.switchToShareMode(false, false);
+    manager.releaseMeeting();
+}
+
+// Bringing the meeting forward during a whiteboard share raises the
+// whiteboard's window, hidden or minimised; outside a meeting nothing moves.
+TEST_F(ControllerTest, ActivatingDuringAWhiteboardShareRaisesTheBoard) {
+    manager.initMeeting();
+    manager.switchToShareMode(true, true);
+    QWidget* board = manager.getFloatingWindow()->whiteBoardTabs();
+    ASSERT_TRUE(board->isVisible());
+    board->hide();
+    manager.activateMeetingWindow();
+    EXPECT_TRUE(board->isVisible());
+    board->showMinimized();
+    manager.activateMeetingWindow();
+    EXPECT_FALSE(board->isMinimized());
+    board->hide();
+    container.inMeeting = false;
+    manager.activateMeetingWindow();
+    EXPECT_FALSE(board->isVisible());
+    container.inMeeting = true;
+    manager.switchToShareMode(false, false);
+    manager.releaseMeeting();
+}
+
+// A launch link's invitees wait for the contacts: a meeting that begins
+// before they are known invites nobody, their arrival invites the link's
+// people once, and after the meeting nobody is invited any more.
+TEST_F(ControllerTest, LaunchLinkInviteesWaitForTheContacts) {
+    WebUrlMeet link;
+    link.setHost(std::make_unique<SignedInLinkHost>());
+    link.webUrlProcess(linkOf(QStringLiteral("cmd=7;inviteEmail=p1@demo.test,p2@demo.test")));
+    ASSERT_TRUE(link.isWebUrlMeeting());
+    ImContactsMgr* contacts = ImContactsMgr::createInstance();
+    manager.setWebUrlMeet(&link);
+    manager.initMeeting();
+    EXPECT_TRUE(link.isWebUrlMeeting());
+    EXPECT_EQ(manager.meetingInviteUserImpl(), nullptr);
+
+    ImContactsModelData row;
+    row.setUserId(41);
+    row.setEmail(QStringLiteral("p1@demo.test"));
+    contacts->allContactsModel()->appendContact(&row);
+    emit contacts->sigContactsUpdated();
+    EXPECT_FALSE(link.isWebUrlMeeting());
+    EXPECT_NE(manager.meetingInviteUserImpl(), nullptr);
+
+    manager.releaseMeeting();
+    EXPECT_EQ(manager.meetingInviteUserImpl(), nullptr);
+    link.webUrlProcess(linkOf(QStringLiteral("cmd=7;inviteEmail=p1@demo.test")));
+    emit contacts->sigContactsUpdated();
+    EXPECT_TRUE(link.isWebUrlMeeting());
+    EXPECT_EQ(manager.meetingInviteUserImpl(), nullptr);
+    ImContactsMgr::destroyInstance();
 }
 
 // ---- camera check ----

@@ -9,7 +9,10 @@
 #include "meeting/meetingscreens.h"
 #include "meeting/meetingui.h"
 #include "meetingfixture.h"
+#include "panels/floatingwindow.h"
+#include "panels/sharelistform.h"
 #include "tools/chosesharingscreenimpl.h"
+#include "tools/meetingtoolbar.h"
 #include "tools/vlchosesharingscreenmgr.h"
 #include "video/cmultivideoui.h"
 
@@ -191,6 +194,53 @@ TEST_F(ExtraScreensTest, DesktopAddsAndRemovesScreens) {
     MeetingStator::getInstance()->setR7Control(42);
     manager.onScreenCountChanged(3);
     EXPECT_EQ(shown(), (std::vector<bool>{false, false, false}));
+}
+
+// The split-screen button and its dialog follow the displays: hidden and
+// closed when no extended display can be used (one screen left, or the
+// meeting goes to a device), back when the screens are laid out again.
+TEST_F(ExtraScreensTest, TheSplitScreenButtonFollowsTheDisplays) {
+    start(2);
+    ASSERT_TRUE(container.inMeeting);
+    MeetingToolbar* toolbar = manager.getMeetingToolbar();
+    QWidget* button = toolbar->extraScreenBtn();
+    ExtraScreenSettingDialog* dialog = manager.getExtraScreenDialog();
+    ASSERT_FALSE(button->isHidden());
+    dialog->show();
+
+    MeetingScreens::setScreensOverride(QVector<QRect>(kScreens, kScreens + 1), 0);
+    manager.onScreenCountChanged(1);
+    EXPECT_TRUE(button->isHidden());
+    EXPECT_FALSE(dialog->isVisible());
+
+    MeetingScreens::setScreensOverride(QVector<QRect>(kScreens, kScreens + 2), 0);
+    manager.onScreenCountChanged(2);
+    EXPECT_FALSE(button->isHidden());
+
+    dialog->show();
+    MeetingStator::getInstance()->setR7Control(42);
+    manager.onScreenCountChanged(2);
+    EXPECT_TRUE(button->isHidden());
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+// While another participant's whiteboard is shown, the share list carries
+// the participants' video, unless an extended display shows it.
+TEST_F(ExtraScreensTest, TheShareListStepsAsideForAnExtendedDisplay) {
+    start(2);
+    RoomWndState state;
+    state.DataActive = 10;
+    manager.OnWndState(state, {}, 1);
+    ShareListForm* list = manager.getFloatingWindow()->shareList();
+    ASSERT_TRUE(list->isVisible());
+    enable({1});
+    manager.layoutExtraScreens();
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_TRUE(ui->isAncestorOf(manager.getMainVideoUi()));
+    enable({});
+    manager.layoutExtraScreens();
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->videoUi(), manager.getMainVideoUi());
 }
 
 // An open screen picker shows the screens there are after a change, and

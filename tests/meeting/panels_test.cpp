@@ -11,6 +11,7 @@
 #include "attendees/joinrequestui.h"
 #include "attendees/presentlistui.h"
 #include "attendees/presentrequestui.h"
+#include "devices/screens/extrascreensettingdialog.h"
 #include "meetingfixture.h"
 #include "widgets/vlpushbutton.h"
 
@@ -146,25 +147,32 @@ TEST_F(PanelsTest, OpenPanelsFloatWhileSharingAndReturnAfterwards) {
     MeetingUI* ui = manager.getMeetingUi();
     PresentListUI* list = manager.getPresentListUi();
     InviteUI* invite = manager.getInviteUi();
+    QWidget* screens = manager.getExtraScreenDialog();
+    const std::vector<QWidget*> panels = {list, invite, screens};
     list->show();
     invite->hide();
+    screens->show();
 
     manager.switchToShareMode(true, false);
-    for (QWidget* panel : {static_cast<QWidget*>(list), static_cast<QWidget*>(invite)}) {
+    for (QWidget* panel : panels) {
+        SCOPED_TRACE(panel->metaObject()->className());
         EXPECT_EQ(nullptr, panel->parentWidget());
         EXPECT_TRUE(panel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         EXPECT_TRUE(panel->windowFlags().testFlag(Qt::FramelessWindowHint));
     }
     EXPECT_TRUE(list->isVisible());
     EXPECT_FALSE(invite->isVisible());
+    EXPECT_TRUE(screens->isVisible());
 
     manager.switchToShareMode(false, false);
-    for (QWidget* panel : {static_cast<QWidget*>(list), static_cast<QWidget*>(invite)}) {
+    for (QWidget* panel : panels) {
+        SCOPED_TRACE(panel->metaObject()->className());
         EXPECT_EQ(ui, panel->parentWidget());
         EXPECT_FALSE(panel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     }
     EXPECT_TRUE(list->isVisible());
     EXPECT_FALSE(invite->isVisible());
+    EXPECT_TRUE(screens->isVisible());
 }
 
 TEST_F(PanelsTest, ThreeMeetingsInARowFreeEveryPanel) {

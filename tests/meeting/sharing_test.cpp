@@ -22,6 +22,7 @@
 #include "meetingservers.h"
 #include "panels/floatingwindow.h"
 #include "panels/sharechooseui.h"
+#include "panels/sharelistform.h"
 #include "tools/meetingtoolbar.h"
 #include "widgets/vlpushbutton.h"
 #include "widgets/vlsnapframe.h"
@@ -208,6 +209,40 @@ TEST_F(SharingTest, PresenterSharesTheWhiteboard) {
     ASSERT_TRUE(TookExactly("DataActive", {"10", "0"}));
     EXPECT_EQ(manager.getShareMode(), 0);
     EXPECT_TRUE(Took("VNCState").empty());
+}
+
+// A participant watching another's whiteboard share: its window is
+// maximised and its participants' video is handed to its share list, which
+// shows; when the share ends the video is back in its window and the list
+// closed.
+TEST_F(SharingTest, TheViewersVideoGoesToItsShareListWhileAnotherShares) {
+    // The guest presents: only the presenter's window state reaches the room.
+    SetHostDataState(0);
+    const DWORD guestId = m_guest->engine.container.GetUserManager()->GetLocalUserID();
+    m_host->engine.container.GetMsgWriter()->WriteUserDataState(guestId, 2);
+    ASSERT_TRUE(WaitUntil([&] {
+        RoomUserInfo guest;
+        return m_host->engine.container.GetUserManager()->GetUser(guestId, guest) == 1 && guest.DataState == 2;
+    }));
+    CMeetingManager& viewer = m_host->manager;
+    MeetingUI* window = viewer.getMeetingUi();
+    ShareListForm* list = viewer.getFloatingWindow()->shareList();
+    ASSERT_FALSE(window->isMaximizedOrFullScreen());
+    IConfMsgWriter* writer = m_guest->engine.container.GetMsgWriter();
+    writer->SetSessionID(m_guest->engine.container.GetMainSessionID());
+    RoomWndState state;
+    state.DataActive = 10;
+    writer->WriteWndState(state, {}, 1);
+    ASSERT_TRUE(WaitUntil([&] { return window->lastWndState().DataActive == 10; }, 5000));
+    EXPECT_TRUE(window->isMaximized());
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->videoUi(), viewer.getMainVideoUi());
+    state.DataActive = 0;
+    writer->WriteWndState(state, {}, 1);
+    ASSERT_TRUE(WaitUntil([&] { return window->lastWndState().DataActive == 0; }, 5000));
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(list->videoUi(), nullptr);
+    EXPECT_TRUE(window->isAncestorOf(viewer.getMainVideoUi()));
 }
 
 // The screen being shared goes away: the share ends as by its stop button;
