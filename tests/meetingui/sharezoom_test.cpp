@@ -116,15 +116,15 @@ TEST(ShareControlBar, RequestsReleasesAndFaces) {
         bool controlling;
         std::vector<std::string> sent;  // "<state>" of each 6700 sent by two clicks
         bool pending;
-        int boxes;
+        bool reminded;
         int releases;  // VNCControlState emissions
         int face;
     } cases[] = {
-        {"idle: request, then the reminder", true, true, 2, false, {"1"}, true, 1, 0, 0},
-        {"in control: a release per click", true, true, 2, true, {"0", "0"}, false, 0, 2, 2},
-        {"no viewer", true, false, 2, false, {}, true, 1, 0, 0},
-        {"not viewing", true, true, 1, false, {}, true, 1, 0, 0},
-        {"no window state", false, true, 2, false, {}, false, 0, 0, 0},
+        {"idle: request, then the reminder", true, true, 2, false, {"1"}, true, true, 0, 0},
+        {"in control: a release per click", true, true, 2, true, {"0", "0"}, false, false, 2, 2},
+        {"no viewer", true, false, 2, false, {}, true, true, 0, 0},
+        {"not viewing", true, true, 1, false, {}, true, true, 0, 0},
+        {"no window state", false, true, 2, false, {}, false, false, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,10 +154,8 @@ TEST(ShareControlBar, RequestsReleasesAndFaces) {
         }
         EXPECT_EQ(sent, c.sent);
         EXPECT_EQ(bar.requestPending(), c.pending);
-        EXPECT_EQ(shownBoxTexts().size(), size_t(c.boxes));
-        if (c.boxes) {
-            EXPECT_EQ(shownBoxTexts().first(), QStringLiteral("你已申请,请等待主席同意！"));
-        }
+        const QStringList reminder{QStringLiteral("你已申请,请等待主席同意！")};
+        EXPECT_EQ(shownBoxTexts(), c.reminded ? reminder : QStringList());
         EXPECT_EQ(releases, std::vector<int>(size_t(c.releases), 0));
         EXPECT_EQ(bar.controlBtnState(), c.face);
         MessageboxManage::getInstance()->closeAll();
