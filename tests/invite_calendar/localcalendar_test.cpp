@@ -136,6 +136,38 @@ TEST_F(LocalCalendarTest, ARecurringMeetingCarriesItsRuleFromItsFirstOccurrence)
     EXPECT_EQ(parsed.values("DTEND").value(0), QByteArray("20260311T110000"));
 }
 
+// A weekly series on Mondays saved with a Wednesday start: the invitation
+// text names the same first Monday as DTSTART, not the Wednesday.
+TEST_F(LocalCalendarTest, AWeeklySeriesTextNamesItsFirstMeeting) {
+    const int port = m_peer.Port();
+    m_peer.Stop();
+    m_peerConfig.templates["reserve_meeting_invite_sms_en"] = "Starts {meeting_time}";
+    std::string error;
+    ASSERT_TRUE(m_peer.Start(m_peerConfig, port, 0, &error)) << error;
+    m_meetingInfo.setTimeZone(QStringLiteral("085"));
+    m_meetingInfo.setHopeStartTime(QDateTime(QDate(2026, 12, 16), QTime(12, 0), Qt::UTC));  // a Wednesday
+    m_meetingInfo.setHopeEndTime(QDateTime(QDate(2026, 12, 16), QTime(13, 0), Qt::UTC));
+    m_meetingInfo.setIsRepeat(true);
+    MeetingRepeatInfo* rule = m_meetingInfo.repeatRule();
+    rule->setFreq(MeetingRepeatInfo::WEEKLY);
+    rule->setInterval(1);
+    QVector<bool> byday(7, false);
+    byday[1] = true;
+    rule->setByday(byday);
+    LocalCalendarImpl impl;
+    prepare(impl);
+    ASSERT_EQ(run(impl, &m_meetingInfo), QString());
+    const icstest::Parsed parsed = icstest::read(readFile(impl.lastPath()));
+    ASSERT_TRUE(parsed.ok);
+    const QByteArray start = parsed.values("DTSTART").value(0);
+    const QByteArray text = parsed.values("DESCRIPTION").value(0);
+    EXPECT_TRUE(start.startsWith("20261221T")) << start.toStdString();
+    EXPECT_TRUE(text.contains("21")) << text.toStdString();
+    EXPECT_FALSE(text.contains("16")) << text.toStdString();
+    // The caller's meeting keeps its own start.
+    EXPECT_EQ(m_meetingInfo.hopeStartTime(), QDateTime(QDate(2026, 12, 16), QTime(12, 0), Qt::UTC));
+}
+
 TEST_F(LocalCalendarTest, AServerNumberCannotLeaveTheFolder) {
     m_meetingInfo.setNum(QStringLiteral("../x"));
     LocalCalendarImpl impl;
