@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <initializer_list>
 
 #include "../invite/soapinvitefixture.h"
 #include "database/cvelmoradb.h"
@@ -30,12 +31,8 @@ class LocalCalendarTest : public invitetest::InviteTextsTest {
 protected:
     void SetUp() override {
         InviteTextsTest::SetUp();
-        // The service's text with its two-character line break, on the same port.
-        const int port = m_peer.Port();
-        m_peer.Stop();
-        m_peerConfig.templates["reserve_meeting_invite_sms_en"] = "Join {meeting_num}\\nLine two; a,b";
-        std::string error;
-        ASSERT_TRUE(m_peer.Start(m_peerConfig, port, 0, &error)) << error;
+        // The service's text with its two-character line break.
+        ASSERT_NO_FATAL_FAILURE(useTemplate("Join {meeting_num}\\nLine two; a,b"));
         ASSERT_TRUE(CVelmoraDb::getInstance()->open());  // the zone table
         ASSERT_TRUE(m_dir.isValid());
         m_folder = m_dir.path() + QStringLiteral("/calendar");
@@ -51,6 +48,25 @@ protected:
     void TearDown() override {
         LoginUserMgr::getInstance()->loginUser()->setEmail(QString());
         InviteTextsTest::TearDown();
+    }
+
+    // The service answers with this invitation text, on the same port.
+    void useTemplate(const char* text) {
+        const int port = m_peer.Port();
+        m_peer.Stop();
+        m_peerConfig.templates["reserve_meeting_invite_sms_en"] = text;
+        std::string error;
+        ASSERT_TRUE(m_peer.Start(m_peerConfig, port, 0, &error)) << error;
+    }
+    // Makes the meeting a weekly series on the given days (0 Sunday).
+    void weekly(int interval, std::initializer_list<int> days) {
+        m_meetingInfo.setIsRepeat(true);
+        MeetingRepeatInfo* rule = m_meetingInfo.repeatRule();
+        rule->setFreq(MeetingRepeatInfo::WEEKLY);
+        rule->setInterval(interval);
+        QVector<bool> byday(7, false);
+        for (int day : days) byday[day] = true;
+        rule->setByday(byday);
     }
 
     // One export; the finished text, or "timeout".
@@ -119,13 +135,7 @@ TEST_F(LocalCalendarTest, AnUnknownZoneCodeGivesLondonTimes) {
 }
 
 TEST_F(LocalCalendarTest, ARecurringMeetingCarriesItsRuleFromItsFirstOccurrence) {
-    m_meetingInfo.setIsRepeat(true);
-    MeetingRepeatInfo* rule = m_meetingInfo.repeatRule();
-    rule->setFreq(MeetingRepeatInfo::WEEKLY);
-    rule->setInterval(2);
-    QVector<bool> byday(7, false);
-    byday[1] = byday[3] = true;
-    rule->setByday(byday);
+    weekly(2, {1, 3});
     LocalCalendarImpl impl;
     prepare(impl);
     ASSERT_EQ(run(impl, &m_meetingInfo), QString());
@@ -139,21 +149,11 @@ TEST_F(LocalCalendarTest, ARecurringMeetingCarriesItsRuleFromItsFirstOccurrence)
 // A weekly series on Mondays saved with a Wednesday start: the invitation
 // text names the same first Monday as DTSTART, not the Wednesday.
 TEST_F(LocalCalendarTest, AWeeklySeriesTextNamesItsFirstMeeting) {
-    const int port = m_peer.Port();
-    m_peer.Stop();
-    m_peerConfig.templates["reserve_meeting_invite_sms_en"] = "Starts {meeting_time}";
-    std::string error;
-    ASSERT_TRUE(m_peer.Start(m_peerConfig, port, 0, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(useTemplate("Starts {meeting_time}"));
     m_meetingInfo.setTimeZone(QStringLiteral("085"));
     m_meetingInfo.setHopeStartTime(QDateTime(QDate(2026, 12, 16), QTime(12, 0), Qt::UTC));  // a Wednesday
     m_meetingInfo.setHopeEndTime(QDateTime(QDate(2026, 12, 16), QTime(13, 0), Qt::UTC));
-    m_meetingInfo.setIsRepeat(true);
-    MeetingRepeatInfo* rule = m_meetingInfo.repeatRule();
-    rule->setFreq(MeetingRepeatInfo::WEEKLY);
-    rule->setInterval(1);
-    QVector<bool> byday(7, false);
-    byday[1] = true;
-    rule->setByday(byday);
+    weekly(1, {1});
     LocalCalendarImpl impl;
     prepare(impl);
     ASSERT_EQ(run(impl, &m_meetingInfo), QString());
