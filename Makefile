@@ -27,7 +27,7 @@ PHASES := $(CURDIR)/$(BUILD)/phase-times.txt
 TIMED   = bash scripts/phase-times.sh run $(PHASES)
 
 
-.PHONY: all deps configure build test phases-reset test-asan bench fuzz-build fuzz-ci fuzz fuzz-run run clean format format-check
+.PHONY: all deps configure build test phases-reset test-asan bench fuzz-build fuzz-ci fuzz fuzz-run run run-second clean format format-check
 
 all: build
 
@@ -85,6 +85,11 @@ format: deps
 
 run: build
 	@bash scripts/run-client.sh $(BUILD)/bin
+
+# A second client, with a profile of its own, against the servers of a
+# running `make run` (another terminal, the same display).
+run-second: build
+	@bash scripts/run-second.sh $(BUILD)/bin
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -7,7 +7,10 @@
 # configuration, the demo Google and Facebook sign-in, contacts imports and calendar exports point at the OAuth one, the profile points the client at them (web service
 # 127.0.0.1; IM over TLS with the build's test CA), a scripted participant
 # with a test-pattern camera joins the demo meeting, and all of them are
-# stopped when the client exits. With VELMORA_SERVER=HOST:PORT the profile points at
+# stopped when the client exits. The REST server tells the IM server of
+# changed meetings, so that their owners get the IM notice. What a second
+# client needs is written to servers.env in the run home (scripts/run-second.sh).
+# With VELMORA_SERVER=HOST:PORT the profile points at
 # that front server instead (web service VELMORA_WEB_SERVICE, default
 # http://HOST/) and no local server is started.
 set -euo pipefail
@@ -158,12 +161,16 @@ cat >"$key_dir/thirdconfig.xml" <<XML
 XML
 "$bin/velmora-datafile" encipher --key-file "$key_dir/demo.key" "$key_dir/thirdconfig.xml" "$data_dir/thirdconfig.data"
 rm -f "$key_dir/thirdconfig.xml"
-# The client configuration names the online-support page's messenger and the
-# size of its area; the demo has no messenger (the installed page says so)
-# and no access token.
+# The client configuration names the client's product and build, which the
+# update check sends (the local web service offers build 120, older than
+# this one, so the check says the client is up to date), and the
+# online-support page's messenger and the size of its area; the demo has no
+# messenger (the installed page says so) and no access token.
 cat >"$key_dir/config.xml" <<XML
 <?xml version="1.0" encoding="UTF-8"?>
 <root>
+  <ProductID>VLWIN001</ProductID>
+  <BuildNum>30803</BuildNum>
   <Intercom>
     <AppId>velmora-demo</AppId>
     <AppVersionDesc>Velmora version</AppVersionDesc>
@@ -179,6 +186,42 @@ rm -f "$key_dir/config.xml"
 export VELMORA_DATA_FOLDER="$data_dir"
 export VELMORA_DATA_FILE_KEY="$key_dir/demo-public.key"
 
+# The local IM server, over TLS with the test key and CA made by the build
+# (build/testtls); it also ends when its input pipe closes. It starts before
+# the REST server, which tells its events port of changed meetings.
+tls_dir="$build/testtls"
+if [ ! -f "$tls_dir/server.pem" ] || [ ! -f "$tls_dir/ca.pem" ]; then
+  echo "The test TLS material is missing in $tls_dir; run 'make build' first."
+  exit 1
+fi
+im_log="$home/peer_im.log"
+im_out="$home/peer_im.out"
+im_fifo="$home/peer_im.in"
+rm -f "$im_fifo" "$im_out"
+mkfifo "$im_fifo"
+"$bin/peer_im" --port 0 --tls-port 0 --tls-key "$tls_dir/server.pem" --events-port 0 --config "$config" \
+  <"$im_fifo" >"$im_out" 2>"$im_log" &
+im_pid=$!
+exec 5>"$im_fifo"
+cleanup() {
+  exec 5>&- || true
+  exec 6>&- || true
+  kill "$server_pid" "$oauth_pid" "$im_pid" 2>/dev/null || true
+  wait "$server_pid" "$oauth_pid" "$im_pid" 2>/dev/null || true
+}
+im_port=""
+im_events_port=""
+for _ in $(seq 1 200); do
+  im_port=$(awk '$1 == "TLSPORT" {print $2}' "$im_out" 2>/dev/null || true)
+  im_events_port=$(awk '$1 == "EVENTPORT" {print $2}' "$im_out" 2>/dev/null || true)
+  if [ -n "$im_port" ] && [ -n "$im_events_port" ]; then break; fi
+  sleep 0.1
+done
+if [ -z "$im_port" ] || [ -z "$im_events_port" ]; then
+  echo "The local IM server did not start; see $im_log"
+  exit 1
+fi
+
 # The local REST server over TLS; its CA is made when it starts and is the only
 # one the profile trusts for the REST roots. It checks external sign-ins with
 # the OAuth provider. It ends when this script's end of its input pipe closes.
@@ -187,10 +230,9 @@ rest_out="$home/peer_rest.out"
 rest_fifo="$home/peer_rest.in"
 rm -f "$rest_fifo" "$rest_out"
 mkfifo "$rest_fifo"
-"$bin/peer_rest" --port 0 --config "$config" --oauth "$oauth" <"$rest_fifo" >"$rest_out" 2>"$rest_log" &
+"$bin/peer_rest" --port 0 --config "$config" --oauth "$oauth" --im-events "$im_events_port" <"$rest_fifo" >"$rest_out" 2>"$rest_log" &
 rest_pid=$!
 exec 4>"$rest_fifo"
-im_pid=""
 bramble_pid=""
 participant_pid=""
 soap_pid=""
@@ -199,6 +241,7 @@ cleanup() {
   exec 5>&- || true
   exec 6>&- || true
   exec 7>&- || true
+  rm -f "$home/servers.env"
   kill $participant_pid "$server_pid" "$oauth_pid" "$rest_pid" $im_pid $soap_pid $bramble_pid 2>/dev/null || true
   wait $participant_pid "$server_pid" "$oauth_pid" "$rest_pid" $im_pid $soap_pid $bramble_pid 2>/dev/null || true
 }
@@ -212,33 +255,6 @@ for _ in $(seq 1 200); do
 done
 if [ -z "$tls_port" ] || [ -z "$ca_file" ]; then
   echo "The local REST server did not start; see $rest_log"
-  exit 1
-fi
-
-# The local IM server, over TLS with the test key and CA made by the build
-# (build/testtls); it also ends when its input pipe closes.
-tls_dir="$build/testtls"
-if [ ! -f "$tls_dir/server.pem" ] || [ ! -f "$tls_dir/ca.pem" ]; then
-  echo "The test TLS material is missing in $tls_dir; run 'make build' first."
-  exit 1
-fi
-im_log="$home/peer_im.log"
-im_out="$home/peer_im.out"
-im_fifo="$home/peer_im.in"
-rm -f "$im_fifo" "$im_out"
-mkfifo "$im_fifo"
-"$bin/peer_im" --port 0 --tls-port 0 --tls-key "$tls_dir/server.pem" --config "$config" \
-  <"$im_fifo" >"$im_out" 2>"$im_log" &
-im_pid=$!
-exec 5>"$im_fifo"
-im_port=""
-for _ in $(seq 1 200); do
-  im_port=$(awk '$1 == "TLSPORT" {print $2}' "$im_out" 2>/dev/null || true)
-  if [ -n "$im_port" ]; then break; fi
-  sleep 0.1
-done
-if [ -z "$im_port" ]; then
-  echo "The local IM server did not start; see $im_log"
   exit 1
 fi
 
@@ -287,9 +303,18 @@ HOME="$participant_home" XDG_CONFIG_HOME="$participant_home/.config" XDG_DATA_HO
   "$bin/peer_participant" "$port" >"$home/peer_participant.out" 2>"$home/peer_participant.log" &
 participant_pid=$!
 
-"$bin/velmora-profile" --front "127.0.0.1:$port" --web "http://127.0.0.1:$soap_port/ParlaneApi/plService" \
-  --api-root "https://127.0.0.1:$tls_port/api" --local-root "https://127.0.0.1:$tls_port/local" --ca-file "$ca_file" \
-  --im "127.0.0.1:$im_port" --im-tls --im-ca-file "$tls_dir/ca.pem" --r7 "127.0.0.1:$bramble_port"
+profile_args=(--front "127.0.0.1:$port" --web "http://127.0.0.1:$soap_port/ParlaneApi/plService"
+  --api-root "https://127.0.0.1:$tls_port/api" --local-root "https://127.0.0.1:$tls_port/local" --ca-file "$ca_file"
+  --im "127.0.0.1:$im_port" --im-tls --im-ca-file "$tls_dir/ca.pem" --r7 "127.0.0.1:$bramble_port")
+"$bin/velmora-profile" "${profile_args[@]}"
+# What a second client needs to join these servers (scripts/run-second.sh,
+# `make run-second`): one setting a line, removed when this run ends.
+{
+  echo "pid=$$"
+  echo "data_folder=$data_dir"
+  echo "data_file_key=$key_dir/demo-public.key"
+  for arg in "${profile_args[@]}"; do echo "profile=$arg"; done
+} >"$home/servers.env"
 echo "Velmora: local conference server on 127.0.0.1:$port (log $log), REST on https://127.0.0.1:$tls_port," \
   "IM over TLS on 127.0.0.1:$im_port (log $im_log), Bramble devices on 127.0.0.1:$bramble_port (log $bramble_log), demo Google/Facebook sign-in at $oauth, profile in $home;" \
   "a scripted participant with a test-pattern camera waits in the demo meeting"

@@ -1,5 +1,7 @@
 #include "database/timezonetables.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QSet>
 #include <QTimeZone>
 #include <mutex>
@@ -20,13 +22,38 @@ void fillAvailable() {
     g_available = &ids;
 }
 
-const WinTimeZoneInfo* currentEntry() {
+struct Entry {
+    QString code;
+    QString ianaId;
+};
+
+// The machine's zone in the tables: by its Windows key name; else, for a
+// zone without a row of its own (UTC, for one), the first zone of the tables
+// whose offsets match it in winter and in summer, so that meeting times read
+// the same as the machine's clock.
+Entry currentEntry() {
     const QByteArray system = g_systemZone ? g_systemZone() : QTimeZone::systemTimeZoneId();
     const QString key = QString::fromUtf8(QTimeZone::ianaIdToWindowsId(system));
-    if (key.isEmpty()) return nullptr;
-    const QMap<QString, WinTimeZoneInfo>& map = TimeZoneData::getInstance()->byWindowsName();
-    const auto it = map.constFind(key);
-    return it == map.constEnd() ? nullptr : &it.value();
+    const TimeZoneData* data = TimeZoneData::getInstance();
+    if (!key.isEmpty()) {
+        const QMap<QString, WinTimeZoneInfo>& map = data->byWindowsName();
+        const auto it = map.constFind(key);
+        if (it != map.constEnd()) return {it->time_zone_code, it->iana_id};
+    }
+    if (system.isEmpty()) return {};
+    const QTimeZone machine(system);
+    if (!machine.isValid()) return {};
+    const int year = QDate::currentDate().year();
+    const QDateTime winter(QDate(year, 1, 15), QTime(12, 0), Qt::UTC);
+    const QDateTime summer(QDate(year, 7, 15), QTime(12, 0), Qt::UTC);
+    for (const TimeZoneInfo& z : data->byCode()) {
+        if (z.iana_id.isEmpty() || !isAvailableTimeZoneId(z.iana_id)) continue;
+        const QTimeZone zone(z.iana_id.toUtf8());
+        if (zone.offsetFromUtc(winter) == machine.offsetFromUtc(winter) &&
+            zone.offsetFromUtc(summer) == machine.offsetFromUtc(summer))
+            return {z.time_zone_code, z.iana_id};
+    }
+    return {};
 }
 
 }  // namespace
@@ -43,14 +70,11 @@ QString defaultIanaTimeZoneId() { return QStringLiteral("Europe/London"); }
 QString defaultTimeZoneCode() { return QStringLiteral("085"); }
 
 QString currentTimeZoneCode() {
-    const WinTimeZoneInfo* e = currentEntry();
-    return e && !e->time_zone_code.isEmpty() ? e->time_zone_code : defaultTimeZoneCode();
+    const Entry e = currentEntry();
+    return !e.code.isEmpty() ? e.code : defaultTimeZoneCode();
 }
 
-QString currentIanaTimeZoneId() {
-    const WinTimeZoneInfo* e = currentEntry();
-    return e ? e->iana_id : QString();
-}
+QString currentIanaTimeZoneId() { return currentEntry().ianaId; }
 
 QString ianaIdForTimeZone(const QString& code) { return TimeZoneData::getInstance()->byCode().value(code).iana_id; }
 

@@ -1,6 +1,7 @@
 // The time-zone functions: server zone codes, IANA ids and the machine's zone.
 // The machine's zone is looked up by its Windows key name
-// (QTimeZone::ianaIdToWindowsId of the system zone id) in the shipped tables.
+// (QTimeZone::ianaIdToWindowsId of the system zone id) in the shipped tables;
+// a zone they lack (UTC) takes the first of theirs with the same offsets.
 //
 // Thread: the UI thread, except the available-id set (any thread once filled).
 #pragma once

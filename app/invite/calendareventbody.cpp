@@ -7,11 +7,25 @@
 #include "database/timezonetables.h"
 #include "home/meetinginfo.h"
 #include "home/meetingrepeatinfo.h"
+#include "invite/icswriter.h"
 
 namespace {
 const QString kWall = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
 const char* const kLondon = "Europe/London";
 }  // namespace
+
+void CalendarEventBody::moveToFirstOccurrence(MeetingInfo* meeting) {
+    const MeetingRepeatInfo* rule = meeting != nullptr ? meeting->repeatRule() : nullptr;
+    if (rule == nullptr || !meeting->isRepeat() || rule->freq() != MeetingRepeatInfo::WEEKLY) return;
+    QString zoneId = ianaIdForTimeZone(meeting->timeZone());
+    if (!isAvailableTimeZoneId(zoneId)) zoneId = defaultIanaTimeZoneId();
+    const QTimeZone zone(zoneId.toLatin1());
+    const QDateTime start = meeting->hopeStartTime().toTimeZone(zone);
+    const int shift = IcsWriter::weeklyShiftDays(start.date().dayOfWeek(), rule->byday(), rule->interval());
+    if (shift == 0) return;
+    meeting->setHopeStartTime(start.addDays(shift));
+    meeting->setHopeEndTime(meeting->hopeEndTime().toTimeZone(zone).addDays(shift));
+}
 
 CalendarEventBody::Record CalendarEventBody::fromMeeting(const MeetingInfo& meeting, const QString& description,
                                                          int reminderMinutes) {

@@ -37,6 +37,10 @@ public:
         int monthWeekday = 0;
     };
 
+    // Moves a weekly series that starts on a day its rule does not name to
+    // its first named day (wall time kept in the meeting's zone), so that the
+    // invitation text and every export give the same first meeting.
+    static void moveToFirstOccurrence(MeetingInfo* meeting);
     // The record of a meeting: its zone code looked up (unknown: London).
     static Record fromMeeting(const MeetingInfo& meeting, const QString& description, int reminderMinutes);
 

@@ -5,6 +5,7 @@
 #include "contacts/contactsoauthsignin.h"
 #include "home/homerestenv.h"
 #include "home/meetinginfo.h"
+#include "invite/calendareventbody.h"
 #include "invite/dynamictemplatecontentimpl.h"
 #include "invite/vlcalendareventhttp.h"
 #include "shell/configmgr.h"
@@ -83,6 +84,7 @@ void CalendarSyncImpl::loadContent(MeetingInfo* pMeetingInfo) {
         return;
     }
     *m_meeting = *pMeetingInfo;
+    CalendarEventBody::moveToFirstOccurrence(m_meeting);
     DynamicTemplateContentImpl* templates = m_templates.get();
     setContentLoading(true);
     if (templates->copyTemplate(*m_meeting) == 0) finish(syncFailed());

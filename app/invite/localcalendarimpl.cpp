@@ -6,6 +6,7 @@
 #include "database/timezonetables.h"
 #include "home/meetinginfo.h"
 #include "home/meetingrepeatinfo.h"
+#include "invite/calendareventbody.h"
 #include "invite/dynamictemplatecontentimpl.h"
 #include "invite/icswriter.h"
 #include "shell/configmgr.h"
@@ -45,6 +46,7 @@ void LocalCalendarImpl::syncCalendar(int nReminderMinutes, MeetingInfo* pMeeting
     if (m_running) return;  // one export per window
     m_reminderMinutes = nReminderMinutes;
     *m_meeting = *pMeetingInfo;
+    CalendarEventBody::moveToFirstOccurrence(m_meeting);
     DynamicTemplateContentImpl* templates = m_templates.get();
     m_running = true;
     setContentLoading(true);

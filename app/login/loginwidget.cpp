@@ -168,6 +168,21 @@ void LoginWidget::activate() {
         }
     }
     m_pUsername->setFocus();
+    updateOmsLinks();
+}
+
+void LoginWidget::updateOmsLinks() {
+    OldOmsUrlConfig urls;
+    if (IConfConfig* cfg = WelcomeConfig::config()) cfg->ReadOmsUrl(urls);
+    // A link without an address is greyed out and says why, rather than
+    // taking a click that does nothing.
+    const QString none =
+        CVLLanguageManager::getInstance()->text(QStringLiteral("VL90751"), QString::fromUtf8("未配置此页面的地址。"));
+    for (auto link : {std::make_pair(m_pRegisterLabel, urls.SignUp.empty()),
+                      std::make_pair(m_pForgetPwdLabel, urls.ForgotPwd.empty())}) {
+        link.first->setEnabled(!link.second);
+        link.first->setToolTip(link.second ? none : QString());
+    }
 }
 
 void LoginWidget::autoLogin() {

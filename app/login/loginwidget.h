@@ -38,6 +38,8 @@ private:
     void onUsernameChanged(const QString& text);
     void onRememberClicked(bool checked);
     void openOmsPage(bool signUp);
+    // Enables the sign-up and forgotten-password links that have an address.
+    void updateOmsLinks();
     void startThirdLogin(bool google);
 
     LoginImpl* m_pLoginImpl = nullptr;

@@ -28,6 +28,11 @@ struct VlMainWinImpl::Private {
 
 namespace {
 
+QString noAddressText() {
+    return CVLLanguageManager::getInstance()->text(QStringLiteral("VL90751"),
+                                                   QString::fromUtf8("未配置此页面的地址。"));
+}
+
 // The account page with the user's key code in it. The key code is a
 // credential: it goes only into an https address, and the address is never
 // logged.
@@ -59,14 +64,25 @@ VlMainWinImpl::VlMainWinImpl(QObject* parent) : QObject(parent), m_d(new Private
 
 VlMainWinImpl::~VlMainWinImpl() = default;
 
+OmsUrlConfig* VlMainWinImpl::configuredPages() {
+    ConfigMgr* config = ConfigMgr::getInstance();
+    return config != nullptr ? config->omsUrlConfig() : nullptr;
+}
+
+bool VlMainWinImpl::hasAddress(const QString& address) {
+    if (!address.trimmed().isEmpty()) return true;
+    emit sigToastMsg(noAddressText());
+    return false;
+}
+
 void VlMainWinImpl::myPlan() {
-    if (ConfigMgr* config = ConfigMgr::getInstance())
-        if (OmsUrlConfig* oms = config->omsUrlConfig()) openAccountPage(oms->plan());
+    if (OmsUrlConfig* oms = configuredPages())
+        if (hasAddress(oms->plan())) openAccountPage(oms->plan());
 }
 
 void VlMainWinImpl::updatePlan() {
-    if (ConfigMgr* config = ConfigMgr::getInstance())
-        if (OmsUrlConfig* oms = config->omsUrlConfig()) openAccountPage(oms->updatePlan());
+    if (OmsUrlConfig* oms = configuredPages())
+        if (hasAddress(oms->updatePlan())) openAccountPage(oms->updatePlan());
 }
 
 void VlMainWinImpl::logout() {
@@ -86,9 +102,9 @@ void VlMainWinImpl::onlineSupport() {
 }
 
 void VlMainWinImpl::help() {
-    ConfigMgr* config = ConfigMgr::getInstance();
-    if (config == nullptr || config->omsUrlConfig() == nullptr) return;
-    QDesktopServices::openUrl(QUrl(config->omsUrlConfig()->help(), QUrl::TolerantMode));
+    OmsUrlConfig* oms = configuredPages();
+    if (oms == nullptr || !hasAddress(oms->help())) return;
+    QDesktopServices::openUrl(QUrl(oms->help(), QUrl::TolerantMode));
 }
 
 void VlMainWinImpl::checkUpdate() {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <memory>
 
+class OmsUrlConfig;
 class meetingCall;
 
 class VlMainWinImpl : public QObject {
@@ -41,6 +42,10 @@ public slots:
     void slotNeedFlushMeetingList();
 
 private:
+    static OmsUrlConfig* configuredPages();
+    // False, with a toast saying so, for an address the configuration leaves empty.
+    bool hasAddress(const QString& address);
+
     struct Private;
     std::unique_ptr<Private> m_d;
 };

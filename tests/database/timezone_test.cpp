@@ -37,6 +37,9 @@ TEST_F(TimeZoneTest, TheMachinesZoneMapsThroughItsWindowsKeyName) {
         {"Asia/Tokyo", "235", "Asia/Tokyo"},
         {"Australia/Sydney", "255", "Australia/Sydney"},
         {"Pacific/Tongatapu", "300", "Pacific/Tongatapu"},
+        // No row of its own: the first zone that keeps the same time all year.
+        {"Etc/UTC", "090", "Atlantic/Reykjavik"},
+        {"UTC", "090", "Atlantic/Reykjavik"},
         {"Mars/Olympus_Mons", "085", ""},  // unknown to Qt
         {"", "085", ""},
     };

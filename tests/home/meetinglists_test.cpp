@@ -377,13 +377,16 @@ TEST_F(HomeListsTest, UpcomingListPagesOfThirtyGroupedByLocalDay) {
     EXPECT_EQ(model->totalItemCount(), 30);  // of 40 seeded and one configured room
     const QDate today = QDate::currentDate();
     const QString fmt = QStringLiteral("yyyy-MM-dd");
+    // The server sends the soonest first: next year's meeting comes with
+    // the second page and opens the last group.
     const QStringList firstPage{"meeting", today.toString(fmt), today.addDays(1).toString(fmt),
-                                today.addYears(1).toString(fmt), today.addDays(3).toString(fmt)};
+                                today.addDays(3).toString(fmt)};
     EXPECT_EQ(titles(model), firstPage);
     EXPECT_TRUE(schedule()->loadMoreEnable());
     schedule()->loadMore();
     ASSERT_TRUE(waitUntil([&] { return model->totalItemCount() == 41; }))
         << model->totalItemCount() << " " << sent("/cli/meeting/list").size();
+    EXPECT_EQ(titles(model), QStringList(firstPage) << today.addYears(1).toString(fmt));
     EXPECT_FALSE(schedule()->loadMoreEnable());
     // The near-midnight meeting sits on its own local day with the morning one.
     auto* tomorrow = qobject_cast<MeetingListModel*>(model->data(model->index(2), 258).value<QObject*>());

@@ -14,14 +14,17 @@
 #include <functional>
 #include <vector>
 
+#include "../rest/restresults.h"
 #include "../support/collectedwrappers.h"
 #include "../support/eventwait.h"
 #include "../support/restsignin.h"
 #include "../support/waitscale.h"
 #include "home/homerestenv.h"
+#include "home/meetinghttptypes.h"
 #include "home/meetinginfo.h"
 #include "home/meetinglistmodel.h"
 #include "home/recurringmeetinglistimpl.h"
+#include "home/vlcancelmeetinghttp.h"
 #include "home/vlmeetingaddhttp.h"
 #include "home/vlmeetinglistgroupmodel.h"
 #include "home/vlmeetinglisthistoricalimpl.h"
@@ -31,6 +34,7 @@
 #include "rest/basehttprequest.h"
 #include "rest/gcdisposal.h"
 #include "rest/httpapiaction.h"
+#include "rest/meetingstatehttpapiactions.h"
 #include "rest/threadpool.h"
 #include "rest/uchttpapikeymgr.h"
 #include "rest/userloginbosshttpapiaction.h"
@@ -110,6 +114,33 @@ protected:
     // Signs the account in over REST and keeps the keys, as the sign-in does.
     void SignIn(const char* email, const char* password) {
         ASSERT_EQ(0, resttest::SignIn(m_pool.get(), email, password, QString::fromLatin1(email)));
+    }
+
+    // Schedules a one-hour meeting through the client's wrapper; its room id.
+    uint Schedule(const QString& name, const QDateTime& start) {
+        VlMeetingAddHttp add;
+        QSignalSpy added(&add, &VlMeetingAddHttp::sigScheduleMeetingResult);
+        const QString utc = QStringLiteral("yyyy-MM-dd HH:mm:00");
+        const QDateTime at = start.toUTC();
+        EXPECT_TRUE(add.request(name, at.toString(utc), at.addSecs(3600).toString(utc), QStringLiteral("085"),
+                                QString(), nullptr));
+        if (!WaitUntil([&] { return added.count() == 1; })) return 0;
+        EXPECT_EQ(0, added.last().at(0).toInt()) << name.toStdString();
+        return added.last().at(1).value<VlMeetingAdd>().response.roomId;
+    }
+
+    // One state report as the meeting entry sends it; the service's code.
+    template <class Action, class Param>
+    int Report(uint roomId) {
+        Action action;
+        resttest::Results<Param, MeetingStateHttpApiResponse> results;
+        action.SetThreadPool(m_pool.get());
+        action.SetNotify(&results);
+        Param param;
+        param.roomId = static_cast<int32_t>(roomId);
+        action.Execute(&param);
+        if (!results.WaitFor(1)) return 99;
+        return results.Entries()[0].code;
     }
 
     static QStringList GroupTitles(const VlMeetingListGroupModel* groups) {
@@ -253,10 +284,71 @@ TEST_F(DemoListsTest, ScheduledMeetingsAreListedAtTheirTimes) {
     }
     EXPECT_EQ(4, seen);
 
+    // Tomorrow's group in the order of the day: 09:30, then the demo's 10:30
+    // and 23:45, whatever order they were scheduled in.
+    const QString tomorrow = now.date().addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+    const QStringList titles = GroupTitles(upcoming);
+    const std::vector<std::vector<Item>> groups = GroupItems(upcoming);
+    ASSERT_TRUE(titles.contains(tomorrow));
+    QStringList tomorrows;
+    for (const Item& item : groups[static_cast<size_t>(titles.indexOf(tomorrow))]) tomorrows << item.theme;
+    EXPECT_EQ(QStringList({QStringLiteral("Tomorrow"), QStringLiteral("Design review"), QStringLiteral("Late call")}),
+              tomorrows);
+
     // The past list: held and missed meetings of yesterday, under yesterday.
     const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
     if (QDate::currentDate() != m_today) GTEST_SKIP() << "the day turned while the lists loaded";
     EXPECT_EQ(QStringList({yesterday}), GroupTitles(past));
+}
+
+// A meeting scheduled here can be cancelled: the service agrees, the next
+// list no longer holds it, and a second cancel is refused.
+TEST_F(DemoListsTest, ScheduledMeetingCanBeCancelled) {
+    ASSERT_NO_FATAL_FAILURE(SignIn("alice@demo.velmora.test", "alice-demo"));
+    const uint roomId = Schedule(QStringLiteral("To cancel"), QDateTime::currentDateTime().addDays(1));
+    ASSERT_NE(0u, roomId);
+
+    VlCancelMeetingHttp cancel;
+    QSignalSpy cancelled(&cancel, &VlCancelMeetingHttp::httpApiActionResult);
+    ASSERT_TRUE(cancel.request(roomId));
+    ASSERT_TRUE(WaitUntil([&] { return cancelled.count() == 1; }));
+    EXPECT_EQ(0, cancelled.last().at(0).toInt());
+    EXPECT_EQ(roomId, cancelled.last().at(1).value<MeetingCancelHttpApiParam>().roomId);
+
+    VlMeetingListMgr* lists = VlMeetingListMgr::createInstance();
+    lists->getScheduleImpl()->load();
+    VlMeetingListGroupModel* upcoming = lists->getScheduleImpl()->getScheduleGroupModel();
+    ASSERT_TRUE(WaitUntil([&] { return upcoming->totalItemCount() >= 5; }));
+    EXPECT_FALSE(Themes(upcoming).contains(QStringLiteral("To cancel")));
+    EXPECT_FALSE(upcoming->findGroupItemInfo(roomId, nullptr));
+
+    ASSERT_TRUE(cancel.request(roomId));
+    ASSERT_TRUE(WaitUntil([&] { return cancelled.count() == 2; }));
+    EXPECT_NE(0, cancelled.last().at(0).toInt());
+}
+
+// A meeting that was started and then ended is listed under the past
+// meetings, by the day it was held, and leaves the upcoming list.
+TEST_F(DemoListsTest, EndedMeetingIsListedUnderPast) {
+    ASSERT_NO_FATAL_FAILURE(SignIn("alice@demo.velmora.test", "alice-demo"));
+    const uint roomId = Schedule(QStringLiteral("Held today"), QDateTime::currentDateTime().addSecs(600));
+    ASSERT_NE(0u, roomId);
+    ASSERT_EQ(0, (Report<CMeetingStartHttpApiAction, MeetingStartHttpApiParam>(roomId)));
+    ASSERT_EQ(0, (Report<CMeetingStopHttpApiAction, MeetingStopHttpApiParam>(roomId)));
+
+    VlMeetingListMgr* lists = VlMeetingListMgr::createInstance();
+    lists->loadAll();
+    VlMeetingListGroupModel* upcoming = lists->getScheduleImpl()->getScheduleGroupModel();
+    VlMeetingListGroupModel* past = lists->getHistoricalImpl()->getHistoricalGroupModel();
+    ASSERT_TRUE(WaitUntil([&] { return upcoming->totalItemCount() >= 5 && past->totalItemCount() >= 3; }))
+        << upcoming->totalItemCount() << " " << past->totalItemCount();
+    EXPECT_FALSE(Themes(upcoming).contains(QStringLiteral("Held today")));
+    // Latest first: today's meeting before yesterday's two.
+    EXPECT_EQ(
+        QStringList({QStringLiteral("Held today"), QStringLiteral("Retrospective"), QStringLiteral("Missed sync")}),
+        Themes(past));
+    if (QDate::currentDate() != m_today) GTEST_SKIP() << "the day turned while the lists loaded";
+    EXPECT_EQ(m_today.toString(QStringLiteral("yyyy-MM-dd")), GroupTitles(past).value(0));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // across daylight-saving changes, what each result announces, results of
 // another login or meeting, and the IM notices about the edited meeting.
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include "home/meetinginfo.h"
 #include "home/meetingrepeatinfo.h"
@@ -200,6 +202,36 @@ TEST_F(CommitTest, AnAddAnnouncesAndOpensTheDetailWhileAnUpdateAnnouncesNothing)
     EXPECT_EQ(b.value("startTime").toString(), "2030-01-16 09:30:00");
     EXPECT_EQ(b.value("timeZoneCode").toString(), "085");
     EXPECT_FALSE(b.contains("roomType"));
+}
+
+// A saved edit is told to the IM server, which sends the owner the notice
+// that makes an open detail window reload.
+TEST_F(CommitTest, AnUpdateIsToldToTheImServerForTheOwner) {
+    QTcpServer im;
+    ASSERT_TRUE(im.listen(QHostAddress::LocalHost, 0));
+    QSignalSpy hub(VLSignaler::getInstance(), &VLSignaler::sig_meeting_scheduleResponse);
+    ScheduleMeetingImpl add;
+    add.initMeetingTime(0, QString(), QDateTime(), QDateTime());
+    MeetingInfo first;
+    ASSERT_TRUE(commitAndWait(add, "Old topic", "2030-01-16 09:00", "2030-01-16 09:15", "Europe/London", "", &first));
+    ASSERT_EQ(hub.count(), 1);
+    const uint roomId = hub.first().at(3).toUInt();
+    resttest::RestPeerHarness::peer->SetImEventsPort(im.serverPort());
+    ScheduleMeetingImpl edit;
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(utc("2030-01-16 09:00"), Qt::UTC);
+    edit.initMeetingTime(roomId, QStringLiteral("085"), start, start.addSecs(900));
+    MeetingInfo plain;
+    const bool committed =
+        commitAndWait(edit, "New topic", "2030-01-16 09:30", "2030-01-16 09:45", "Europe/London", "", &plain);
+    QByteArray line;
+    if (committed && waitUntil([&] { return im.hasPendingConnections() || im.waitForNewConnection(50); })) {
+        QTcpSocket* told = im.nextPendingConnection();
+        waitUntil([&] { return told->canReadLine() || told->waitForReadyRead(50); });
+        line = told->readLine();
+    }
+    resttest::RestPeerHarness::peer->SetImEventsPort(0);
+    ASSERT_TRUE(committed);
+    EXPECT_EQ(line, QStringLiteral("meeting 1025 %1 1001\n").arg(roomId).toLatin1());
 }
 
 TEST_F(CommitTest, ServerErrorsShowTheirTextAndUnblockTheForm) {

@@ -4,12 +4,15 @@
 // logout).
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <vector>
 
+#include "Im.User.pb.h"
 #include "contacts/imcontactsimpl.h"
 #include "contacts/imcontactsmgr.h"
 #include "contacts/imcontactsmodel.h"
 #include "contacts/imcontactsmodeldata.h"
+#include "im/imcommand.h"
 #include "imfacadefixture.h"
 
 using namespace imfacade;
@@ -360,6 +363,50 @@ TEST_F(ContactListTest, SignInFillsBothListsAndPresencePatchesInPlace) {
     m_mgr->setContactInChat(kBob, true);
     EXPECT_TRUE(all->modelDataById(kBob)->inChats());
     EXPECT_FALSE(velmora->modelDataById(kBob)->inChats());
+}
+
+// A friend who signs in on another computer turns the dot green, and grey
+// again when the connection ends; nobody pushes anything by hand.
+TEST_F(ContactListTest, FriendsSigningInAndOutChangeTheirState) {
+    ImContactsModel* all = m_mgr->allContactsModel();
+    startPeer(config());
+    signIn(kAlice, "alice-demo");
+    ASSERT_TRUE(waitFor([&] { return all->count() == 3; }));
+    ASSERT_EQ(all->modelDataById(kBob)->ustate(), 0);
+
+    QTcpSocket bob;
+    bob.connectToHost(QHostAddress::LocalHost, m_peer->port());
+    ASSERT_TRUE(bob.waitForConnected(5000));
+    Im::User::UserLoginReq login;
+    login.set_credential(ImPeer::md5Hex("bob-demo").toStdString());
+    login.set_device_type(3);
+    bob.write(ImPeer::frame(ImCommand::Login, 1, kBob, 0, 0, QByteArray::fromStdString(login.SerializeAsString())));
+    const auto bobState = [&] {
+        const ImContactsModelData* row = all->modelDataById(kBob);
+        return row != nullptr ? row->ustate() : -2;
+    };
+    ASSERT_TRUE(waitFor([&] { return bobState() == 1; }));
+    EXPECT_EQ(m_mgr->velmoraContactsModel()->modelDataById(kBob)->ustate(), 1);
+
+    bob.abort();
+    ASSERT_TRUE(waitFor([&] { return bobState() == 0; }));
+}
+
+// A new remark name reaches the list of contacts once the service took it.
+TEST_F(ContactListTest, RenamedContactIsListedUnderItsNewName) {
+    ImContactsModel* all = m_mgr->allContactsModel();
+    startPeer(config());
+    signIn(kAlice, "alice-demo");
+    ASSERT_TRUE(waitFor([&] { return all->count() == 3; }));
+    QSignalSpy renamed(ImBizService::getInstance(), &ImBizService::sgl_modifyFriendInfo);
+    ASSERT_TRUE(ImBizService::getInstance()->modifyFriendInfo(kBob, QStringLiteral("Robert")));
+    ASSERT_TRUE(waitFor([&] { return renamed.count() == 1; }));
+    ASSERT_TRUE(renamed.first().at(0).toBool());
+    ASSERT_TRUE(waitFor([&] {
+        const ImContactsModelData* row = all->modelDataById(kBob);
+        return row != nullptr && row->remarkName() == QStringLiteral("Robert");
+    }));
+    EXPECT_EQ(m_mgr->velmoraContactsModel()->modelDataById(kBob)->remarkName(), QStringLiteral("Robert"));
 }
 
 TEST_F(ContactListTest, RefusedDeletionReloadsAndLogoutEmpties) {

@@ -232,6 +232,19 @@ TEST_F(AddByAddressTest, TypedAddressesBecomeEntries) {
     }
 }
 
+// The service makes an added address a contact and says so; the next sync
+// brings it into the list, named by its local part.
+TEST_F(AddByAddressTest, AddedAddressReachesTheContactList) {
+    AddContactsImpl page;
+    QSignalSpy done(&page, &AddContactsImpl::sigImportFinished);
+    page.addContactsByEnter(QStringLiteral("dave@example.test"));
+    ASSERT_TRUE(waitFor([&] { return done.count() > 0; }));
+    EXPECT_TRUE(done.first().at(0).toBool());
+    ImContactsModel* all = m_mgr->allContactsModel();
+    ASSERT_TRUE(waitFor([&] { return all->count() == 3; })) << all->count();
+    EXPECT_TRUE(all->containsEmail(QStringLiteral("dave@example.test")));
+}
+
 TEST_F(AddByAddressTest, EntriesKeepTheTypedCaseAndTheLocalPartAsName) {
     AddContactsImpl page;
     QSignalSpy done(&page, &AddContactsImpl::sigImportFinished);

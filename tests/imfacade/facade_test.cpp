@@ -3,6 +3,7 @@
 // the logout that must leave no session behind.
 #include <QMetaMethod>
 #include <QSignalSpy>
+#include <QTcpSocket>
 
 #include "imfacadefixture.h"
 
@@ -227,4 +228,22 @@ TEST_F(FacadeTest, InitForAnotherAccountReconnects) {
     EXPECT_TRUE(m_peer->isSignedIn(kBob));
     EXPECT_FALSE(m_peer->isSignedIn(kAlice));
     EXPECT_EQ(m_peer->sessionCount(), 1);
+}
+
+// The REST server's news of a changed meeting reaches the meeting's owner as
+// the IM meeting notice about that room; a line that is no notice is dropped.
+TEST_F(FacadeTest, MeetingNewsOfTheOtherServersArePushedAsNotices) {
+    startPeer();
+    ASSERT_TRUE(m_peer->startEvents(0));
+    signIn(kAlice, "alice-demo");
+    ImMicroservice::registerMetaTypes();
+    QSignalSpy notices(ImBizService::getInstance(), &ImBizService::sgl_recvMeetingMsg);
+    QTcpSocket rest;
+    rest.connectToHost(QHostAddress::LocalHost, m_peer->eventsPort());
+    ASSERT_TRUE(rest.waitForConnected(5000));
+    rest.write("meeting 9999 7001 1001\nnews\nmeeting 1025 7001 1002\nmeeting 1025 7001 1001\n");
+    ASSERT_TRUE(waitFor([&] { return notices.count() == 1; }));
+    EXPECT_TRUE(notices.first().at(0).toBool());
+    EXPECT_EQ(notices.first().at(1).value<Im::Base::MsgType>(), Im::Base::MSG_TYPE_MEETING_1025);
+    EXPECT_EQ(notices.first().at(2).value<Im::User::Meeting2Info>().room_id(), 7001u);
 }

@@ -123,7 +123,11 @@ TEST_F(InviteSenderTest, BatchesOfAHundredAndTheEndFlag) {
          2,
          true},
         {"all fail", addresses(150, 0).mid(0, 100) + addresses(50, 49), {100, 50}, 2, false},
-        {"a typed word is sent as is", {"abc"}, {1}, 0, true},
+        // The client sends what was typed; the service refuses a batch
+        // holding a text that is no address, and the user is told.
+        {"a typed word is sent as is and refused", {"abc"}, {1}, 1, false},
+        {"no dot in the domain", {"ann@x"}, {1}, 1, false},
+        {"an address and a word", {"ann@x.org", "abc"}, {2}, 1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

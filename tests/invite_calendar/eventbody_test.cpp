@@ -125,6 +125,41 @@ TEST(CalendarEventBody, AnUnknownZoneCodeGivesLondon) {
     EXPECT_EQ(o.value("Start").toObject().value("TimeZone").toString(), QStringLiteral("GMT Standard Time"));
 }
 
+// A weekly series moves to its first named day before it is exported, so
+// that Google never gets a Tuesday start with a Monday-and-Friday rule.
+TEST(CalendarEventBody, AWeeklySeriesStartsOnItsFirstNamedDay) {
+    struct Case {
+        const char* name;
+        bool repeat;
+        MeetingRepeatInfo::MeetingFreq freq;
+        QVector<int> days;  // 0 Sunday
+        const char* start;  // from Tuesday 2026-03-10 14:00 London
+    };
+    const Case cases[] = {
+        {"later in the week", true, MeetingRepeatInfo::WEEKLY, {1, 5}, "2026-03-13T14:00:00"},
+        {"next week", true, MeetingRepeatInfo::WEEKLY, {1}, "2026-03-16T14:00:00"},
+        {"on a named day", true, MeetingRepeatInfo::WEEKLY, {2}, "2026-03-10T14:00:00"},
+        {"not repeating", false, MeetingRepeatInfo::WEEKLY, {1}, "2026-03-10T14:00:00"},
+        {"daily", true, MeetingRepeatInfo::DAILY, {1}, "2026-03-10T14:00:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MeetingInfo m;
+        meeting(&m, QStringLiteral("085"));
+        m.setIsRepeat(c.repeat);
+        MeetingRepeatInfo* r = m.repeatRule();
+        r->setFreq(c.freq);
+        r->setInterval(1);
+        QVector<bool> byday(7, false);
+        for (int d : c.days) byday[d] = true;
+        r->setByday(byday);
+        CalendarEventBody::moveToFirstOccurrence(&m);
+        const QJsonObject g = CalendarEventBody::google(CalendarEventBody::fromMeeting(m, QString(), 15));
+        EXPECT_EQ(g.value("start").toObject().value("dateTime").toString(), QString::fromLatin1(c.start));
+        EXPECT_EQ(m.hopeEndTime().toSecsSinceEpoch() - m.hopeStartTime().toSecsSinceEpoch(), 3600);
+    }
+}
+
 TEST(CalendarEventBody, OutlookWeeklyMeetingExactJson) {
     MeetingInfo m;
     meeting(&m, QStringLiteral("085"));

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <initializer_list>
 
 #include "../invite/soapinvitefixture.h"
 #include "database/cvelmoradb.h"
@@ -30,12 +31,8 @@ class LocalCalendarTest : public invitetest::InviteTextsTest {
 protected:
     void SetUp() override {
         InviteTextsTest::SetUp();
-        // The service's text with its two-character line break, on the same port.
-        const int port = m_peer.Port();
-        m_peer.Stop();
-        m_peerConfig.templates["reserve_meeting_invite_sms_en"] = "Join {meeting_num}\\nLine two; a,b";
-        std::string error;
-        ASSERT_TRUE(m_peer.Start(m_peerConfig, port, 0, &error)) << error;
+        // The service's text with its two-character line break.
+        ASSERT_NO_FATAL_FAILURE(useTemplate("Join {meeting_num}\\nLine two; a,b"));
         ASSERT_TRUE(CVelmoraDb::getInstance()->open());  // the zone table
         ASSERT_TRUE(m_dir.isValid());
         m_folder = m_dir.path() + QStringLiteral("/calendar");
@@ -51,6 +48,25 @@ protected:
     void TearDown() override {
         LoginUserMgr::getInstance()->loginUser()->setEmail(QString());
         InviteTextsTest::TearDown();
+    }
+
+    // The service answers with this invitation text, on the same port.
+    void useTemplate(const char* text) {
+        const int port = m_peer.Port();
+        m_peer.Stop();
+        m_peerConfig.templates["reserve_meeting_invite_sms_en"] = text;
+        std::string error;
+        ASSERT_TRUE(m_peer.Start(m_peerConfig, port, 0, &error)) << error;
+    }
+    // Makes the meeting a weekly series on the given days (0 Sunday).
+    void weekly(int interval, std::initializer_list<int> days) {
+        m_meetingInfo.setIsRepeat(true);
+        MeetingRepeatInfo* rule = m_meetingInfo.repeatRule();
+        rule->setFreq(MeetingRepeatInfo::WEEKLY);
+        rule->setInterval(interval);
+        QVector<bool> byday(7, false);
+        for (int day : days) byday[day] = true;
+        rule->setByday(byday);
     }
 
     // One export; the finished text, or "timeout".
@@ -119,13 +135,7 @@ TEST_F(LocalCalendarTest, AnUnknownZoneCodeGivesLondonTimes) {
 }
 
 TEST_F(LocalCalendarTest, ARecurringMeetingCarriesItsRuleFromItsFirstOccurrence) {
-    m_meetingInfo.setIsRepeat(true);
-    MeetingRepeatInfo* rule = m_meetingInfo.repeatRule();
-    rule->setFreq(MeetingRepeatInfo::WEEKLY);
-    rule->setInterval(2);
-    QVector<bool> byday(7, false);
-    byday[1] = byday[3] = true;
-    rule->setByday(byday);
+    weekly(2, {1, 3});
     LocalCalendarImpl impl;
     prepare(impl);
     ASSERT_EQ(run(impl, &m_meetingInfo), QString());
@@ -134,6 +144,28 @@ TEST_F(LocalCalendarTest, ARecurringMeetingCarriesItsRuleFromItsFirstOccurrence)
     EXPECT_EQ(parsed.values("RRULE").value(0), QByteArray("FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,WE"));
     EXPECT_EQ(parsed.values("DTSTART").value(0), QByteArray("20260311T100000"));
     EXPECT_EQ(parsed.values("DTEND").value(0), QByteArray("20260311T110000"));
+}
+
+// A weekly series on Mondays saved with a Wednesday start: the invitation
+// text names the same first Monday as DTSTART, not the Wednesday.
+TEST_F(LocalCalendarTest, AWeeklySeriesTextNamesItsFirstMeeting) {
+    ASSERT_NO_FATAL_FAILURE(useTemplate("Starts {meeting_time}"));
+    m_meetingInfo.setTimeZone(QStringLiteral("085"));
+    m_meetingInfo.setHopeStartTime(QDateTime(QDate(2026, 12, 16), QTime(12, 0), Qt::UTC));  // a Wednesday
+    m_meetingInfo.setHopeEndTime(QDateTime(QDate(2026, 12, 16), QTime(13, 0), Qt::UTC));
+    weekly(1, {1});
+    LocalCalendarImpl impl;
+    prepare(impl);
+    ASSERT_EQ(run(impl, &m_meetingInfo), QString());
+    const icstest::Parsed parsed = icstest::read(readFile(impl.lastPath()));
+    ASSERT_TRUE(parsed.ok);
+    const QByteArray start = parsed.values("DTSTART").value(0);
+    const QByteArray text = parsed.values("DESCRIPTION").value(0);
+    EXPECT_TRUE(start.startsWith("20261221T")) << start.toStdString();
+    EXPECT_TRUE(text.contains("21")) << text.toStdString();
+    EXPECT_FALSE(text.contains("16")) << text.toStdString();
+    // The caller's meeting keeps its own start.
+    EXPECT_EQ(m_meetingInfo.hopeStartTime(), QDateTime(QDate(2026, 12, 16), QTime(12, 0), Qt::UTC));
 }
 
 TEST_F(LocalCalendarTest, AServerNumberCannotLeaveTheFolder) {

@@ -283,6 +283,31 @@ TEST_F(WelcomeTest, LoginPageButtonAndAccountCut) {
     EXPECT_TRUE(button->isEnabled());
 }
 
+// A sign-up or forgotten-password link without an address is greyed out
+// and says why; one with an address can be clicked.
+TEST_F(WelcomeTest, LinksWithoutAnAddressAreDisabledAndSaySo) {
+    struct Config : CConfConfig {
+        OldOmsUrlConfig urls;
+        int ReadOmsUrl(OldOmsUrlConfig& config) override {
+            config = urls;
+            return 0;
+        }
+    } config;
+    config.urls.SignUp = "https://account.example/signup";
+    WelcomeConfig::setOverride(&config);
+    LoginWidget page;
+    page.activate();
+    auto* signUp = page.findChild<QWidget*>(QStringLiteral("login_registerLabel"));
+    auto* forgot = page.findChild<QWidget*>(QStringLiteral("login_forgetPwdLabel"));
+    ASSERT_TRUE(signUp && forgot);
+    EXPECT_TRUE(signUp->isEnabled());
+    EXPECT_TRUE(signUp->toolTip().isEmpty());
+    EXPECT_FALSE(forgot->isEnabled());
+    EXPECT_EQ(forgot->toolTip(), CVLLanguageManager::getInstance()->text(QStringLiteral("VL90751"),
+                                                                         QString::fromUtf8("未配置此页面的地址。")));
+    WelcomeConfig::setOverride(&m_config);
+}
+
 TEST_F(WelcomeTest, ExternalAutoLoginRunsTheProviderDialogAgain) {
     LoginParam login;
     login.AccountType = 3;

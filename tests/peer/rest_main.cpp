@@ -1,6 +1,7 @@
 // The local REST server as a program, for `make run`:
-//   peer_rest [--port N] [--tls-port N] [--config FILE] [--cert-dir DIR] [--oauth URL]
-// (--oauth: the local OAuth provider that vouches for external sign-ins)
+//   peer_rest [--port N] [--tls-port N] [--config FILE] [--cert-dir DIR] [--oauth URL] [--im-events PORT]
+// (--oauth: the local OAuth provider that vouches for external sign-ins;
+// --im-events: the local IM server's events port, told of changed meetings)
 // Prints "PORT n", "TLSPORT n" and "CAFILE path" once it listens; the client
 // trusts the CA only through its CA-file setting. Ends on end of input, on
 // SIGTERM or on SIGINT, and then removes the folder it made for the CA.
@@ -35,15 +36,20 @@ int main(int argc, char** argv) {
     std::string providerCheckUrl;
     long port = 0;
     long tlsPort = 0;
+    long imEventsPort = 0;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
-        if ((!std::strcmp(argv[i], "--port") || !std::strcmp(argv[i], "--tls-port")) && hasValue) {
+        if ((!std::strcmp(argv[i], "--port") || !std::strcmp(argv[i], "--tls-port") ||
+             !std::strcmp(argv[i], "--im-events")) &&
+            hasValue) {
             const long value = std::strtol(argv[i + 1], nullptr, 10);
             if (value < 0 || value > 65535) {
                 std::fprintf(stderr, "%s takes 0 to 65535\n", argv[i]);
                 return 2;
             }
-            (!std::strcmp(argv[i], "--port") ? port : tlsPort) = value;
+            (!std::strcmp(argv[i], "--port")       ? port
+             : !std::strcmp(argv[i], "--tls-port") ? tlsPort
+                                                   : imEventsPort) = value;
             ++i;
         } else if (!std::strcmp(argv[i], "--config") && hasValue) {
             configPath = argv[++i];
@@ -52,7 +58,9 @@ int main(int argc, char** argv) {
         } else if (!std::strcmp(argv[i], "--oauth") && hasValue) {
             providerCheckUrl = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: %s [--port N] [--tls-port N] [--config FILE] [--cert-dir DIR] [--oauth URL]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--port N] [--tls-port N] [--config FILE] [--cert-dir DIR] [--oauth URL] "
+                         "[--im-events PORT]\n",
                          argv[0]);
             return 2;
         }
@@ -69,6 +77,7 @@ int main(int argc, char** argv) {
     }
     options.certDir = certDir;
     options.providerCheckUrl = providerCheckUrl;
+    options.imEventsPort = static_cast<int>(imEventsPort);
     restpeer::RestPeer peer(config, options);
     // The home window's lists show a few meetings of the first demo account.
     if (!config.accounts.empty())

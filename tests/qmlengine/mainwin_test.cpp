@@ -229,6 +229,24 @@ TEST_F(MainWindowTest, AccountPagesNeedAUserAndPutTheKeyCodeOnlyIntoHttps) {
     EXPECT_EQ(m_urls.opened[2], QUrl("http://help.example/"));
 }
 
+// An entry whose address the configuration leaves empty says so; nothing opens.
+TEST_F(MainWindowTest, PagesWithoutAnAddressSaySo) {
+    OmsUrlConfig* oms = ConfigMgr::getInstance()->omsUrlConfig();
+    ASSERT_NE(oms, nullptr);
+    oms->setPlan("");
+    oms->setUpdatePlan(" ");
+    oms->setHelp("");
+    logIn("K3Y");
+    QSignalSpy toasts(impl(), &VlMainWinImpl::sigToastMsg);
+    impl()->myPlan();
+    impl()->updatePlan();
+    impl()->help();
+    EXPECT_TRUE(m_urls.opened.empty());
+    ASSERT_EQ(toasts.count(), 3);
+    for (const QList<QVariant>& toast : toasts)
+        EXPECT_EQ(toast.at(0).toString(), tr("VL90751", "未配置此页面的地址。"));
+}
+
 TEST_F(MainWindowTest, UpdateCheckDuringAMeetingOnlyToasts) {
     VlMeetingStatus::getInstance()->setIsInMeeting(true);
     QSignalSpy toasts(impl(), &VlMainWinImpl::sigToastMsg);

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 
 #include "Im.User.pb.h"
 #include "im/imcommand.h"
@@ -235,8 +236,11 @@ void ImPeer::onNewConnection(QTcpServer* server) {
 void ImPeer::removeSession(Session* session) {
     for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it) {
         if (it->get() == session) {
+            const quint64 userId = session->userId;
             if (session->socket) session->socket->deleteLater();
             m_sessions.erase(it);
+            // A dropped connection takes its user offline for the friends.
+            if (userId != 0 && sessionOf(userId) == nullptr) pushPresenceToFriends(userId, presenceOf(userId));
             return;
         }
     }
@@ -287,7 +291,57 @@ QByteArray ImPeer::friendInfo(quint64, const ImPeerFriend& f) const {
     info.set_timestamp(f.timestamp);
     info.set_fstate(f.fstate);
     info.set_ustate(presenceOf(f.friendId));
+    const auto outsider = m_outsiders.constFind(f.friendId);
+    if (outsider != m_outsiders.constEnd()) {
+        info.set_email(outsider->email.toStdString());
+        info.set_first_name(outsider->name.toStdString());
+        info.set_ustate(-1);  // not registered
+    }
     return bytesOf(info);
+}
+
+quint64 ImPeer::nextStamp(quint64 userId) const {
+    // Newer than every row the user has: a sync asks for the rows newer than
+    // the newest it holds.
+    quint64 stamp = 0;
+    for (const ImPeerFriend& f : m_config.friends) {
+        if (f.userId == userId) stamp = std::max(stamp, f.timestamp);
+    }
+    return stamp + 1;
+}
+
+void ImPeer::pushPresenceToFriends(quint64 userId, int ustate) {
+    for (const ImPeerFriend& f : m_config.friends) {
+        if (f.friendId == userId && (f.fstate == 1 || f.fstate == 3) && sessionOf(f.userId) != nullptr)
+            pushPresence(f.userId, userId, ustate);
+    }
+}
+
+void ImPeer::addImportedFriend(quint64 me, const QString& address, const QString& name) {
+    quint64 friendId = 0;
+    for (const auto& a : m_config.base.accounts) {
+        if (QString::fromStdString(a.email).compare(address, Qt::CaseInsensitive) == 0) friendId = a.id;
+    }
+    if (friendId == me) return;
+    if (friendId == 0) {
+        friendId = m_nextOutsiderId++;
+        m_outsiders.insert(friendId, {address, name.isEmpty() ? address : name});
+    }
+    const quint64 stamp = nextStamp(me);
+    for (ImPeerFriend& f : m_config.friends) {
+        if (f.userId == me && f.friendId == friendId) {
+            f.fstate = 1;
+            f.timestamp = stamp;
+            return;
+        }
+    }
+    ImPeerFriend f;
+    f.userId = me;
+    f.friendId = friendId;
+    f.timestamp = stamp;
+    f.fstate = 1;
+    f.imported = true;
+    m_config.friends.append(f);
 }
 
 void ImPeer::handle(Session* session, const Im::ImPkgHeader& h, const QByteArray& body) {
@@ -324,6 +378,8 @@ void ImPeer::handle(Session* session, const Im::ImPkgHeader& h, const QByteArray
                 rsp.set_result_code(0);
             }
             reply(session, h, 0, bytesOf(rsp));
+            // The friends signed in see the user come online.
+            if (rsp.result_code() == 0) pushPresenceToFriends(h.userId, presenceOf(h.userId));
             return;
         }
         default:
@@ -337,6 +393,7 @@ void ImPeer::handle(Session* session, const Im::ImPkgHeader& h, const QByteArray
         case ImCommand::Logout:
             session->userId = 0;
             reply(session, h, 0, {});
+            if (sessionOf(me) == nullptr) pushPresenceToFriends(me, presenceOf(me));
             return;
         case ImCommand::QueryUserId: {
             Im::User::UserQueryIdReq req;
@@ -398,7 +455,7 @@ void ImPeer::handle(Session* session, const Im::ImPkgHeader& h, const QByteArray
             QSet<QString>& mine = m_imported[me];
             int friends = 0;
             for (const ImPeerFriend& f : m_config.friends)
-                if (f.userId == me && (f.fstate == 1 || f.fstate == 3)) ++friends;
+                if (f.userId == me && !f.imported && (f.fstate == 1 || f.fstate == 3)) ++friends;
             quint32 added = 0;
             quint32 failed = 0;
             const bool full =
@@ -409,6 +466,8 @@ void ImPeer::handle(Session* session, const Im::ImPkgHeader& h, const QByteArray
                     ++failed;
                 } else {
                     mine.insert(address);
+                    if (m_importResult < 0)
+                        addImportedFriend(me, address, QString::fromStdString(req.import_info(i).display_name()));
                     ++added;
                 }
             }
@@ -421,6 +480,8 @@ void ImPeer::handle(Session* session, const Im::ImPkgHeader& h, const QByteArray
                 rsp.set_success_count(m_importSuccess);
             }
             reply(session, h, 0, bytesOf(rsp));
+            // The client fetches the new friends with its next sync.
+            if (added > 0 && m_importResult < 0) pushFriendListChange(me);
             return;
         }
         case ImCommand::FriendRelation: {
@@ -435,10 +496,11 @@ void ImPeer::handle(Session* session, const Im::ImPkgHeader& h, const QByteArray
             parse(&req, body);
             for (quint64 id : req.user_id()) {
                 bool found = false;
+                const quint64 stamp = nextStamp(me);
                 for (ImPeerFriend& f : m_config.friends) {
                     if (f.userId == me && f.friendId == id) {
                         f.fstate = req.fstate();
-                        ++f.timestamp;
+                        f.timestamp = stamp;
                         found = true;
                     }
                 }
@@ -472,14 +534,17 @@ void ImPeer::handle(Session* session, const Im::ImPkgHeader& h, const QByteArray
             }
             // Only a friend can be renamed: another user is refused.
             bool renamed = false;
+            const quint64 stamp = nextStamp(me);
             for (ImPeerFriend& f : m_config.friends) {
                 if (f.userId == me && f.friendId == h.destUserId) {
                     f.remarkName = QString::fromStdString(req.remark_name());
-                    ++f.timestamp;
+                    f.timestamp = stamp;
                     renamed = true;
                 }
             }
             reply(session, h, renamed ? 0 : 1, {});
+            // The renaming client takes the new name with its next sync.
+            if (renamed) pushFriendListChange(me);
             return;
         }
         case ImCommand::FriendGetList: {
@@ -623,6 +688,41 @@ void ImPeer::push(quint64 userId, quint16 command, const QByteArray& body) {
     if (!s) return;
     writeShaped(s, frame(command, 0, userId, 0, 0, body), false);
 }
+
+void ImPeer::pushMeetingNotice(quint64 toUserId, int msgType, quint64 roomId) {
+    Im::User::Meeting2Info info;
+    info.set_room_id(roomId);
+    Im::User::IMMsgData msg;
+    msg.set_msg_type(msgType);
+    msg.set_msg_content(info.SerializeAsString());
+    push(toUserId, ImCommand::ChatMsgPush, bytesOf(msg));
+}
+
+bool ImPeer::startEvents(quint16 port) {
+    if (!m_events.listen(QHostAddress::LocalHost, port)) return false;
+    connect(&m_events, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = m_events.nextPendingConnection()) {
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+                while (socket->canReadLine()) {
+                    const QList<QByteArray> words = socket->readLine(256).trimmed().split(' ');
+                    bool ok[3] = {false, false, false};
+                    if (words.size() != 4 || words[0] != "meeting") continue;
+                    const int type = words[1].toInt(&ok[0]);
+                    const quint64 roomId = words[2].toULongLong(&ok[1]);
+                    const quint64 userId = words[3].toULongLong(&ok[2]);
+                    if (ok[0] && ok[1] && ok[2] && type >= 1024 && type <= 1030)
+                        pushMeetingNotice(userId, type, roomId);
+                }
+                // A line longer than any notice is no notice: the sender is cut off.
+                if (socket->bytesAvailable() > 256) socket->abort();
+            });
+        }
+    });
+    return true;
+}
+
+quint16 ImPeer::eventsPort() const { return m_events.serverPort(); }
 
 void ImPeer::pushKick(quint64 userId, int resultCode) {
     Im::User::UserKickReq kick;

@@ -52,6 +52,7 @@ struct ImPeerFriend {
     quint64 timestamp = 0;
     int fstate = 1;
     QString remarkName;
+    bool imported = false;  // made a friend by an import
 };
 
 struct ImPeerConfig {
@@ -96,6 +97,11 @@ public:
     // PEM file; sessions over it behave as plain ones.
     bool startTls(quint16 port, const QString& keyFile, QString* error);
     quint16 tlsPort() const;
+    // A loopback listener for the other local servers' news, one line each:
+    // "meeting TYPE ROOMID USERID" pushes a meeting notice (TYPE 1024 to
+    // 1030) about the room to that user.
+    bool startEvents(quint16 port);
+    quint16 eventsPort() const;
     // Connections accepted on the TLS listener, handshake done or not.
     int tlsConnectionCount() const { return m_tlsServer.acceptedCount(); }
     // Bytes received from clients after any TLS layer, all sessions.
@@ -132,6 +138,7 @@ public:
     void pushKick(quint64 userId, int resultCode);
     void pushPresence(quint64 toUserId, quint64 userId, int ustate);
     void pushFriendListChange(quint64 toUserId);
+    void pushMeetingNotice(quint64 toUserId, int msgType, quint64 roomId);
 
     static QByteArray md5Hex(const QByteArray& password);
     // Whether a login credential signs the user in: the account's, or for an
@@ -153,11 +160,18 @@ private:
     void removeSession(Session* session);
     Session* sessionOf(quint64 userId) const;
     QByteArray friendInfo(quint64 owner, const ImPeerFriend& f) const;
+    // An imported address becomes the user's friend: the account that has
+    // it, else a made-up user that has no account.
+    void addImportedFriend(quint64 me, const QString& address, const QString& name);
+    quint64 nextStamp(quint64 userId) const;
+    // Tells the user's signed-in friends the user's state.
+    void pushPresenceToFriends(quint64 userId, int ustate);
     int presenceOf(quint64 userId) const;
     void log(const QString& line);
 
     ImPeerConfig m_config;
     QTcpServer m_server;
+    QTcpServer m_events;
     ImPeerTlsServer m_tlsServer;
     qint64 m_receivedBytes = 0;
     std::vector<std::unique_ptr<Session>> m_sessions;
@@ -181,6 +195,12 @@ private:
     std::function<void(const QString&)> m_log;
     QList<int> m_importBatches;
     QHash<quint64, QSet<QString>> m_imported;
+    struct Outsider {
+        QString email;
+        QString name;
+    };
+    QHash<quint64, Outsider> m_outsiders;  // imported addresses without an account
+    quint64 m_nextOutsiderId = 7000001;
     int m_importResult = -1;
     quint32 m_importSuccess = 0;
 };

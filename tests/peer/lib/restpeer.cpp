@@ -19,7 +19,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTime>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -343,6 +345,8 @@ void RestPeer::ResetHardware(bool seeded) {
     m_impl->account->SeedHardware(seeded ? m_impl->options.hardware : std::vector<HardwareSeed>());
 }
 
+void RestPeer::SetImEventsPort(int port) { m_impl->options.imEventsPort = port; }
+
 void RestPeer::SetRoomHistory(std::vector<RoomHistory> rooms) { m_impl->meetings.SetRoomHistory(std::move(rooms)); }
 
 void RestPeer::SetSeededMeetings(std::vector<SeedMeeting> meetings) {
@@ -613,7 +617,21 @@ QJsonArray RestPeer::Impl::Meetings(int type) const {
         list.append(m);
     }
     meetings.AppendMeetings(type, list);
-    return list;
+    // As a service lists them: upcoming meetings soonest first, held ones
+    // latest first (a missed one by its planned start); the client groups
+    // them by day in the order given.
+    std::vector<QJsonObject> items;
+    for (const QJsonValue& item : list) items.push_back(item.toObject());
+    const auto when = [type](const QJsonObject& m) {
+        const qint64 real = m.value("realStartTime").toVariant().toLongLong();
+        return type == 2 && real != 0 ? real : m.value("hopeStartTime").toVariant().toLongLong();
+    };
+    std::stable_sort(items.begin(), items.end(), [&](const QJsonObject& a, const QJsonObject& b) {
+        return type == 2 ? when(a) > when(b) : when(a) < when(b);
+    });
+    QJsonArray sorted;
+    for (const QJsonObject& item : items) sorted.append(item);
+    return sorted;
 }
 
 void RestPeer::Impl::Api(const std::string& path, const httplib::Request& req, httplib::Response& res) {
@@ -741,6 +759,10 @@ void RestPeer::Impl::Api(const std::string& path, const httplib::Request& req, h
     for (const char* state : kStates) {
         if (path != state) continue;
         const qint64 roomId = body.value("roomId").toVariant().toLongLong();
+        if (std::string reply; meetings.ChangeState(path, static_cast<uint32_t>(roomId), session.userId, &reply)) {
+            res.set_content(reply, "application/json");
+            return;
+        }
         bool seededRoom = false;
         {
             std::lock_guard<std::mutex> guard(lock);
@@ -763,9 +785,16 @@ void RestPeer::Impl::Api(const std::string& path, const httplib::Request& req, h
     if (path == "/cli/meeting/invite") {
         // A batch naming an address of the reserved "fail.invalid" domain is
         // refused, so that tests can fail chosen batches.
+        // As a mail service does, a batch with a text that is no address
+        // ("abc", "a@b") is refused as a whole.
+        static const QRegularExpression address(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
         for (const QJsonValue& user : body.value("users").toArray()) {
             if (user.toString().endsWith("@fail.invalid")) {
                 res.set_content(Envelope("20002", QJsonValue(), "invitation refused"), "application/json");
+                return;
+            }
+            if (!address.match(user.toString()).hasMatch()) {
+                res.set_content(Envelope("20004", QJsonValue(), "not an e-mail address"), "application/json");
                 return;
             }
         }

@@ -113,6 +113,10 @@ struct RestPeerOptions {
     // ask for no device; tests turn them on with ResetHardware).
     std::vector<HardwareSeed> hardware;
     bool seedHardware = false;
+    // The local IM server's events port (peer_im --events-port): a changed
+    // meeting is told there, so that the owner's client gets the IM notice a
+    // service sends. 0: nobody is told.
+    int imEventsPort = 0;
     // Reads the "rest" object of the shared configuration (missing: defaults)
     // and the owners of the top-level "devices".
     bool Parse(const std::string& json, std::string* error);
@@ -142,6 +146,9 @@ public:
     // Every account's device list back to the configured devices (seeded) or
     // to none.
     void ResetHardware(bool seeded = true);
+    // The local IM server's events port told of changed meetings (0: none);
+    // set while no request is under way.
+    void SetImEventsPort(int port);
     // Replaces the rooms with a meeting history.
     void SetRoomHistory(std::vector<RoomHistory> rooms);
     std::vector<RecordedRequest> Requests() const;

@@ -1,6 +1,10 @@
 #include "restpeer_meetings.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -102,9 +106,13 @@ bool RestPeerMeetings::Overrides(uint32_t roomId) const {
 }
 
 void RestPeerMeetings::AppendMeetings(int type, QJsonArray& list) const {
-    if (type == 2) return;
     std::lock_guard<std::mutex> guard(m_lock);
+    if (type == 2) {
+        for (const QJsonObject& held : m_held) list.append(held);
+        return;
+    }
     for (const auto& entry : m_meetings) {
+        if (entry.second.cancelled) continue;
         const bool repeating = entry.second.item.value("isRepeat").toString() == QLatin1String("2");
         if ((type == 3) == repeating) list.append(entry.second.item);
     }
@@ -123,6 +131,7 @@ bool RestPeerMeetings::FindItem(uint32_t roomId, QJsonObject* item) const {
         std::lock_guard<std::mutex> guard(m_lock);
         const auto it = m_meetings.find(roomId);
         if (it != m_meetings.end()) {
+            if (it->second.cancelled) return false;
             *item = it->second.item;
             return true;
         }
@@ -157,6 +166,63 @@ bool RestPeerMeetings::FindItem(uint32_t roomId, QJsonObject* item) const {
         return true;
     }
     return false;
+}
+
+bool RestPeerMeetings::ChangeState(const std::string& path, uint32_t roomId, int64_t userId, std::string* reply) {
+    QJsonObject known;
+    const bool found = FindItem(roomId, &known);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    std::lock_guard<std::mutex> guard(m_lock);
+    const auto it = m_meetings.find(roomId);
+    Meeting* own = it != m_meetings.end() ? &it->second : nullptr;
+    const auto answer = [reply](const char* code, const char* message = "ok") {
+        *reply = Envelope(code, QJsonValue(), message);
+        return true;
+    };
+    if (path == "/cli/meeting/start" && found) {
+        known.insert("status", "1");
+        known.insert("realStartTime", now);
+        m_running[roomId] = known;
+        if (own != nullptr && !own->cancelled) {
+            own->item.insert("status", "1");
+            own->item.insert("realStartTime", now);
+        }
+    } else if (path == "/cli/meeting/stop") {
+        const auto running = m_running.find(roomId);
+        if (running != m_running.end()) {
+            QJsonObject held = running->second;
+            held.insert("status", "2");
+            held.insert("realEndTime", now);
+            m_held.push_back(held);
+            m_running.erase(running);
+        }
+        // A one-off meeting is over once held; a repeating one waits for its
+        // next time.
+        if (own != nullptr && !own->cancelled) {
+            if (own->item.value("isRepeat").toString() == QLatin1String("2")) {
+                own->item.insert("status", "0");
+                own->item.remove("realStartTime");
+            } else {
+                own->cancelled = true;
+            }
+        }
+    } else if (path == "/cli/meeting/remove") {
+        const auto from = std::remove_if(m_held.begin(), m_held.end(), [roomId](const QJsonObject& held) {
+            return held.value("roomId").toVariant().toLongLong() == roomId;
+        });
+        if (from != m_held.end()) {
+            m_held.erase(from, m_held.end());
+            return answer("0");
+        }
+    } else if (path == "/cli/meeting/cancel" && own != nullptr) {
+        if (own->cancelled) return answer("20001", "no such meeting");
+        if (own->item.value("owner").toVariant().toLongLong() != userId) return answer("20003", "not the owner");
+        own->cancelled = true;
+        return answer("0");
+    }
+    if (own == nullptr) return false;
+    if (own->cancelled && path != "/cli/meeting/stop") return answer("20001", "no such meeting");
+    return answer("0");
 }
 
 std::string RestPeerMeetings::Add(const QJsonObject& body, int64_t userId) {
@@ -247,9 +313,31 @@ std::string RestPeerMeetings::Update(const QJsonObject& body, int64_t userId) {
         m.insert("repeatRule", rule);
     else
         m.remove("repeatRule");
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_meetings[roomId].item = m;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_meetings[roomId].item = m;
+    }
+    TellIm(1025, roomId, userId);
     return Envelope("0", QJsonValue());
+}
+
+void RestPeerMeetings::TellIm(int msgType, uint32_t roomId, int64_t userId) const {
+    if (m_options.imEventsPort <= 0) return;
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(m_options.imEventsPort));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) {
+        const std::string line =
+            "meeting " + std::to_string(msgType) + " " + std::to_string(roomId) + " " + std::to_string(userId) + "\n";
+        if (::send(fd, line.data(), line.size(), MSG_NOSIGNAL) < 0) {
+            // The IM server is gone: the notice is lost, as a push to an
+            // offline user is.
+        }
+    }
+    ::close(fd);
 }
 
 std::string RestPeerMeetings::Detail(const QJsonObject& body) const {

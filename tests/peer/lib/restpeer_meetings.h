@@ -31,10 +31,17 @@ public:
     // Answers an authorised "/cli/meeting/..." request of `userId` with a
     // reply envelope in `reply`; false for a path it does not serve.
     bool Handle(const std::string& path, const QJsonObject& body, int64_t userId, std::string* reply);
-    // True when the table holds (a changed copy of) a configured room.
+    // True when the table holds (a changed or cancelled copy of) a configured room.
     bool Overrides(uint32_t roomId) const;
-    // Appends the table's meetings of list type `type` (1 scheduled, 3 recurring).
+    // Appends the table's meetings of list type `type` (1 scheduled, 2 held
+    // and ended, 3 recurring).
     void AppendMeetings(int type, QJsonArray& list) const;
+    // A state report ("/cli/meeting/start", "join", "stop", "cancel", "refuse",
+    // "remove") of `userId` on `roomId`: a start is noted for any known room,
+    // so that its stop lists it under the held meetings. True, with the reply,
+    // when the room is the table's own (scheduled here or held here); false
+    // leaves the answer to the caller.
+    bool ChangeState(const std::string& path, uint32_t roomId, int64_t userId, std::string* reply);
     // Replaces a room's invited users by `count` made-up guests
     // ("guest1@guests.velmora.test"...); 0 puts the accounts back.
     void SetInvitees(uint32_t roomId, int count);
@@ -53,9 +60,13 @@ public:
 private:
     struct Meeting {
         QJsonObject item;  // as the list and the detail give it
+        bool cancelled = false;
     };
     std::string Add(const QJsonObject& body, int64_t userId);
     std::string Update(const QJsonObject& body, int64_t userId);
+    // Tells the local IM server (when one is named) to push a meeting notice
+    // of `msgType` about the room to the user.
+    void TellIm(int msgType, uint32_t roomId, int64_t userId) const;
     std::string Detail(const QJsonObject& body) const;
     std::string Get(const QJsonObject& body) const;
     bool HistoryRecords(const QJsonObject& body, std::string* reply) const;
@@ -67,7 +78,9 @@ private:
     const RestPeerOptions& m_options;
     mutable std::mutex m_lock;
     std::map<uint32_t, Meeting> m_meetings;
-    std::map<uint32_t, int> m_invitees;  // room -> made-up guests
+    std::map<uint32_t, QJsonObject> m_running;  // started, not yet stopped
+    std::vector<QJsonObject> m_held;            // ended meetings, oldest first
+    std::map<uint32_t, int> m_invitees;         // room -> made-up guests
     std::function<bool(uint32_t, QJsonObject*)> m_otherItems;
     std::vector<RoomHistory> m_history;
     uint32_t m_nextRoomId = 7001;
