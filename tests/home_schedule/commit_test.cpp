@@ -4,8 +4,10 @@
 // another login or meeting, and the IM notices about the edited meeting.
 #include <QSignalSpy>
 
+#include "home/inviterlistmodel.h"
 #include "home/meetinginfo.h"
 #include "home/meetingrepeatinfo.h"
+#include "home/schedulemeetingdetailimpl.h"
 #include "home/schedulemeetingimpl.h"
 #include "home/vlmeetingaddhttp.h"
 #include "home/vlmeetingupdatehttp.h"
@@ -200,6 +202,24 @@ TEST_F(CommitTest, AnAddAnnouncesAndOpensTheDetailWhileAnUpdateAnnouncesNothing)
     EXPECT_EQ(b.value("startTime").toString(), "2030-01-16 09:30:00");
     EXPECT_EQ(b.value("timeZoneCode").toString(), "085");
     EXPECT_FALSE(b.contains("roomType"));
+}
+
+// Scheduling invites nobody: the new meeting's detail lists no invitee
+// until the user invites someone.
+TEST_F(CommitTest, ANewMeetingHasNoInviteesUntilSomeoneIsInvited) {
+    QSignalSpy hub(VLSignaler::getInstance(), &VLSignaler::sig_meeting_scheduleResponse);
+    ScheduleMeetingImpl add;
+    add.initMeetingTime(0, QString(), QDateTime(), QDateTime());
+    MeetingInfo info;
+    ASSERT_TRUE(commitAndWait(add, "Review", "2030-01-16 09:00", "2030-01-16 09:30", "Europe/London", "", &info));
+    ASSERT_EQ(hub.count(), 1);
+    const uint roomId = hub.takeFirst().at(3).toUInt();
+    ScheduleMeetingDetailImpl detail;
+    detail.load(roomId);
+    ASSERT_TRUE(waitUntil([&] { return !detail.loading(); }));
+    EXPECT_EQ(detail.meetingInfo()->title(), QStringLiteral("Review"));
+    EXPECT_EQ(detail.inviterCount(), 0);
+    EXPECT_EQ(detail.inviterModel()->rowCount(), 0);
 }
 
 TEST_F(CommitTest, ServerErrorsShowTheirTextAndUnblockTheForm) {

@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -35,6 +36,10 @@ public:
     bool Overrides(uint32_t roomId) const;
     // Appends the table's meetings of list type `type` (1 scheduled, 3 recurring).
     void AppendMeetings(int type, QJsonArray& list) const;
+    // A meeting added here invites nobody until an invitation names someone:
+    // the addresses of an accepted "/cli/meeting/invite" body are kept for
+    // such a meeting, once each.
+    void NoteInvitation(const QJsonObject& body);
     // Replaces a room's invited users by `count` made-up guests
     // ("guest1@guests.velmora.test"...); 0 puts the accounts back.
     void SetInvitees(uint32_t roomId, int count);
@@ -67,7 +72,8 @@ private:
     const RestPeerOptions& m_options;
     mutable std::mutex m_lock;
     std::map<uint32_t, Meeting> m_meetings;
-    std::map<uint32_t, int> m_invitees;  // room -> made-up guests
+    std::map<uint32_t, int> m_invitees;         // room -> made-up guests
+    std::map<uint32_t, QStringList> m_invited;  // added meeting -> invited addresses
     std::function<bool(uint32_t, QJsonObject*)> m_otherItems;
     std::vector<RoomHistory> m_history;
     uint32_t m_nextRoomId = 7001;
