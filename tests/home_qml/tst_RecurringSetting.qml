@@ -205,7 +205,7 @@ TestCase {
                 var box = findChild(c.page, "weekDay" + d)
                 var right = box.mapToItem(c, box.width, 0).x
                 verify(right <= c.width, "weekday " + d + " ends at " + right)
-                verify(box.contentItem.implicitWidth <= box.contentItem.width, "weekday " + d + " has room for its name")
+                verify(!box.contentItem.truncated, "weekday " + d + " shows its whole name")
             }
         }
         win.visible = false

@@ -13,11 +13,15 @@ CheckBox {
     }
 
     padding: 2
+    // The text starts after the indicator and the gap.
+    leftPadding: 2 + indicator.width + spacing
+    // As wide as its text, which is therefore never cut.
+    implicitWidth: Math.ceil(contentItem.implicitWidth) + leftPadding + rightPadding
     spacing: control.val("textLeftMargin", 6)
     font.family: GlobalStyle.gFontFamily
     font.pointSize: TF.pi2Po(control.val("fontSize", 14))
     indicator: Rectangle {
-        x: control.leftPadding
+        x: 2
         y: (control.height - height) / 2
         implicitWidth: 16
         implicitHeight: 16
@@ -37,12 +41,10 @@ CheckBox {
         }
     }
     contentItem: Text {
-        leftPadding: control.indicator.width + control.spacing
         text: control.text
         font: control.font
         color: control.enabled ? control.val("textColor", "#333333") : control.val("disableTextColor", "#a8a8a8")
         verticalAlignment: Text.AlignVCenter
-        elide: Text.ElideRight
         textFormat: Text.PlainText
     }
 }
