@@ -59,7 +59,7 @@ MeetingInfo& MeetingInfo::operator=(const MeetingInfo& other) {
     setStartTime(other.m_startTime);
     setEndTime(other.m_endTime);
     setIsRepeat(other.m_isRepeat);
-    *m_repeatRule = *other.m_repeatRule;
+    setRepeatRule(other.m_repeatRule);
     setIsHostMeeting(other.m_isHostMeeting);
     setGroupByStatus(other.m_groupByStatus);
     return *this;
@@ -91,11 +91,17 @@ void MeetingInfo::setStartTime(const QDateTime& time) {
 }
 void MeetingInfo::setEndTime(const QDateTime& time) { store(this, m_endTime, time, &MeetingInfo::endTimeChanged); }
 void MeetingInfo::setIsRepeat(bool isRepeat) { store(this, m_isRepeat, isRepeat, &MeetingInfo::isRepeatChanged); }
-void MeetingInfo::setIsHostMeeting(bool isHostMeeting) {
-    store(this, m_isHostMeeting, isHostMeeting, &MeetingInfo::isHostMeetingChanged);
+void MeetingInfo::setRepeatRule(MeetingRepeatInfo* repeatRule) {
+    if (repeatRule != nullptr) *m_repeatRule = *repeatRule;
+    emit repeatRuleChanged(m_repeatRule);
 }
-void MeetingInfo::setGroupByStatus(int groupByStatus) {
-    store(this, m_groupByStatus, groupByStatus, &MeetingInfo::groupByStatusChanged);
+void MeetingInfo::setIsHostMeeting(bool isHostMeeting) {
+    m_isHostMeeting = isHostMeeting;
+    emit isHostMeetingChanged(m_isHostMeeting);
+}
+void MeetingInfo::setGroupByStatus(GroupByStatus groupByStatus) {
+    m_groupByStatus = groupByStatus;
+    emit groupByStatusChanged(m_groupByStatus);
 }
 
 void MeetingInfo::loadFromDetail(const HttpApiRoomInfo& detail) {
@@ -115,9 +121,21 @@ void MeetingInfo::loadFromDetail(const HttpApiRoomInfo& detail) {
     setIsRepeat(detail.isRepeat);
     if (detail.isRepeat) m_repeatRule->fromRepeatRule(detail.repeatRule);
     const LoginUserMgr* users = LoginUserMgr::getInstance();
-    const qulonglong me = users != nullptr ? users->loginUser()->userId() : 0;
-    setIsHostMeeting(me != 0 && detail.owner == me);
-    setGroupByStatus(detail.status == 1 ? 1 : 0);
+    if (users != nullptr && users->isLogin()) setIsHostMeeting(detail.owner == users->loginUser()->userId());
+    switch (detail.status) {
+        case 0:
+            setGroupByStatus(GBS_Schedule);
+            break;
+        case 1:
+            setGroupByStatus(GBS_Ongoing);
+            break;
+        case 2:
+        case 3:
+            setGroupByStatus(GBS_Historial);
+            break;
+        default:
+            break;
+    }
 }
 
 qulonglong MeetingInfo::unixSeconds(const QDateTime& time) {

@@ -35,11 +35,15 @@ class MeetingInfo : public QObject {
     Q_PROPERTY(QDateTime startTime READ startTime WRITE setStartTime NOTIFY startTimeChanged)
     Q_PROPERTY(QDateTime endTime READ endTime WRITE setEndTime NOTIFY endTimeChanged)
     Q_PROPERTY(bool isRepeat READ isRepeat WRITE setIsRepeat NOTIFY isRepeatChanged)
-    Q_PROPERTY(MeetingRepeatInfo* repeatRule READ repeatRule CONSTANT)
+    // Writing copies the given rule into the owned one; the pointer stays.
+    Q_PROPERTY(MeetingRepeatInfo* repeatRule READ repeatRule WRITE setRepeatRule NOTIFY repeatRuleChanged)
     Q_PROPERTY(bool isHostMeeting READ isHostMeeting WRITE setIsHostMeeting NOTIFY isHostMeetingChanged)
-    // 1 for a running meeting, 0 otherwise.
-    Q_PROPERTY(int groupByStatus READ groupByStatus WRITE setGroupByStatus NOTIFY groupByStatusChanged)
+    Q_PROPERTY(GroupByStatus groupByStatus READ groupByStatus WRITE setGroupByStatus NOTIFY groupByStatusChanged)
 public:
+    // The group the lists file the meeting under.
+    enum GroupByStatus { GBS_Ongoing = 0, GBS_Schedule = 1, GBS_Historial = 2 };
+    Q_ENUM(GroupByStatus)
+
     explicit MeetingInfo(QObject* parent = nullptr);
     // Copies every value; the copy has no parent and a rule of its own.
     MeetingInfo(const MeetingInfo& other);
@@ -63,7 +67,7 @@ public:
     bool isRepeat() const { return m_isRepeat; }
     MeetingRepeatInfo* repeatRule() const { return m_repeatRule; }
     bool isHostMeeting() const { return m_isHostMeeting; }
-    int groupByStatus() const { return m_groupByStatus; }
+    GroupByStatus groupByStatus() const { return m_groupByStatus; }
 
     void setRoomId(uint roomId);
     void setUserId(qulonglong userId);
@@ -79,11 +83,15 @@ public:
     void setStartTime(const QDateTime& time);
     void setEndTime(const QDateTime& time);
     void setIsRepeat(bool isRepeat);
+    // These three signal on every assignment, changed or not.
+    void setRepeatRule(MeetingRepeatInfo* repeatRule);
     void setIsHostMeeting(bool isHostMeeting);
-    void setGroupByStatus(int groupByStatus);
+    void setGroupByStatus(GroupByStatus groupByStatus);
 
     // Fills every value from a server record: times from Unix seconds, the
-    // host flag against the signed-in user, the rule when it repeats.
+    // host flag against the signed-in user (left alone while nobody is), the
+    // group from the status (left alone for an unknown one), the rule when it
+    // repeats.
     void loadFromDetail(const HttpApiRoomInfo& detail);
 
     // Unix seconds of a time value; 0 for an unset time.
@@ -104,8 +112,9 @@ signals:
     void startTimeChanged(QDateTime startTime);
     void endTimeChanged(QDateTime endTime);
     void isRepeatChanged(bool isRepeat);
+    void repeatRuleChanged(MeetingRepeatInfo* repeatRule);
+    void groupByStatusChanged(MeetingInfo::GroupByStatus group);
     void isHostMeetingChanged(bool isHostMeeting);
-    void groupByStatusChanged(int groupByStatus);
 
 private:
     uint m_roomId = 0;
@@ -124,7 +133,7 @@ private:
     bool m_isRepeat = false;
     MeetingRepeatInfo* m_repeatRule;  // child
     bool m_isHostMeeting = false;
-    int m_groupByStatus = 0;
+    GroupByStatus m_groupByStatus = GBS_Schedule;
 };
 
 // A new MeetingInfo (no parent) filled from the record.

@@ -335,6 +335,8 @@ void LoginImpl::logout(bool autoLogin) {
     // Whatever sign-in is still on its way no longer counts.
     d->beginAttempt();
     if (CMeetingManager* manager = VelmoraApp::meetingManager()) {
+        // The meeting window closes without asking whether to leave.
+        manager->setCloseRequested(true);
         if (QWidget* ui = manager->getMeetingUi()) ui->close();
     }
     if (VlMainWinMgr* mainWin = VlMainWinMgr::getInstance()) mainWin->userAboutQuickWinClose();

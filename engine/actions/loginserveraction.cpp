@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "actions/clientupdate.h"
 #include "conference/confeventsink.h"
 #include "conference/confmsgwriter.h"
 #include "conference/iconfdatacontainer.h"
@@ -11,6 +12,26 @@
 #include "sdk/tracelog.h"
 
 #define STRACE(...) ::FRAMEWORKSDK::TraceLog(__VA_ARGS__)
+
+CLoginServerAction::CLoginServerAction() : m_update(std::make_unique<CClientUpdate>()) {}
+
+CLoginServerAction::CLoginServerAction(const CLoginServerAction& other)
+    : IConfEventCallback(other),
+      IAction(other),
+      m_pContainer(other.m_pContainer),
+      m_pSink(other.m_pSink),
+      m_pNotify(other.m_pNotify),
+      m_update(std::make_unique<CClientUpdate>()) {}
+
+CLoginServerAction& CLoginServerAction::operator=(const CLoginServerAction& other) {
+    if (this == &other) return *this;
+    m_pContainer = other.m_pContainer;
+    m_pSink = other.m_pSink;
+    m_pNotify = other.m_pNotify;
+    return *this;
+}
+
+CLoginServerAction::~CLoginServerAction() = default;
 
 int CLoginServerAction::Excute() { return DoConnect(); }
 
@@ -29,25 +50,18 @@ int CLoginServerAction::DoConnect() {
     m_pSink->SetEventCallback(this);
     GRAIN_NOTIFY notify{};
     m_pSink->GetUpdateNotify(notify);
+    m_update->SetContainer(m_pContainer);
     if (login.ServerAddrLink.empty() && config) {
         config->MakeLoginAddrLink(login, net);
         config->WriteLoginParam(login);
     }
-    if (StartVersionCheck(login.ServerAddrLink, notify)) return 1;
+    if (m_update->StartUpdate(login.ServerAddrLink.c_str(), notify)) return 1;
     STRACE("Start Update Failed,AddrLink = %s.\n", login.ServerAddrLink.c_str());
     return 0;
 }
 
-int CLoginServerAction::StartVersionCheck(const std::string& addrLink, GRAIN_NOTIFY&) {
-    // The front server's version service answers on its own connection; its
-    // result reaches the sink's update receivers, not this action.
-    return addrLink.empty() ? 0 : 1;
-}
-
-void CLoginServerAction::StopVersionCheck() {}
-
 void CLoginServerAction::Done() {
-    StopVersionCheck();
+    m_update->Stop();
     if (m_pSink && m_pSink->GetEventCallBack() == static_cast<IConfEventCallback*>(this))
         m_pSink->SetEventCallback(nullptr);
 }

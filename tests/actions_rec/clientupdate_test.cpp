@@ -6,6 +6,9 @@
 
 #include <QThread>
 
+#include "actions/iloginactionnotify.h"
+#include "actions/loginserveraction.h"
+#include "conference/confeventsink.h"
 #include "conference/notifywnd.h"
 #include "kvlink/isessionmanager.h"
 #include "nexel32/iwnetwork.h"
@@ -180,6 +183,47 @@ TEST_F(ClientUpdateTest, AnErrorMovesOnToTheNextServer) {
     const size_t before = m_peer.Requests().size() + m_second.Requests().size();
     EXPECT_EQ(0, Check(Link({m_peer.Port(), m_second.Port()})));
     EXPECT_EQ(before + 1, m_peer.Requests().size() + m_second.Requests().size());
+}
+
+namespace {
+
+struct UpdateReceiver : IConfEventCallback {
+    std::vector<int> results;
+    void OnUpdateResult(int result) override { results.push_back(result); }
+};
+struct SilentLoginNotify : ILoginActionNotify {
+    void OnActionResult(int, int) override {}
+    void OnSessionClosed() override {}
+    void OnSessionCreateFailed() override {}
+};
+
+}  // namespace
+
+// The front-server login action runs the version check against the login
+// address link; its answer reaches the sink's update receivers.
+TEST_F(ClientUpdateTest, LoginActionChecksTheVersionAtTheLoginAddress) {
+    CConfEventSink sink;
+    ASSERT_EQ(1, sink.CreateNotifyWnd(nullptr, u"SinkWnd"));
+    UpdateReceiver receiver;
+    sink.RegEventCallback(WM_CONF_UPDATE, &receiver);
+    LoginParam login;
+    m_config.ReadLoginParam(login);
+    login.ServerAddrLink = Link({m_peer.Port()});
+    m_config.WriteLoginParam(login);
+    m_peer.SetReply({updtpeer::Frame(updtpeer::ReplyXml("2.0", "1.0", {}, {}))});
+
+    SilentLoginNotify notify;
+    CLoginServerAction action;
+    action.SetContainer(&m_container);
+    action.SetConfEventSink(&sink);
+    action.SetNotify(&notify);
+    ASSERT_EQ(1, action.Excute());
+    EXPECT_TRUE(WaitUntil([&] { return !receiver.results.empty(); }, 20000));
+    EXPECT_EQ(std::vector<int>{CClientUpdate::kNewVersion}, receiver.results);
+    EXPECT_EQ(1u, m_peer.Requests().size());
+    action.Done();
+    sink.UnRegEventCallback(WM_CONF_UPDATE, &receiver);
+    sink.DestroyNotifyWnd();
 }
 
 TEST(ClientUpdateParse, FramesWithoutOutOfBoundsReads) {

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
@@ -112,14 +113,22 @@ TEST(StringsFile, ShippedFilesCoverTheCodeKeys) {
         QString::fromStdString(testpaths::ShellSourceDir()),
         {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.qml"), QStringLiteral("*.js")}, QDir::Files,
         QDirIterator::Subdirectories);
+    // A key put together at run time ("VL00" + n, "VL0%1") escapes the scan
+    // above: every key is written whole, so that the scan sees it.
+    const QRegularExpression builtKey(QStringLiteral("[\"']VL\\d{0,4}[\"']\\s*\\+|[\"']VL\\d{0,4}%\\d"));
+    QStringList built;
     int files = 0;
     while (sources.hasNext()) {
         QFile file(sources.next());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
         ++files;
-        auto it = keyPattern.globalMatch(QString::fromUtf8(file.readAll()));
+        const QString text = QString::fromUtf8(file.readAll());
+        auto it = keyPattern.globalMatch(text);
         while (it.hasNext()) used.insert(it.next().captured(1));
+        auto b = builtKey.globalMatch(text);
+        while (b.hasNext()) built << QFileInfo(file.fileName()).fileName() + QLatin1String(": ") + b.next().captured(0);
     }
+    EXPECT_TRUE(built.isEmpty()) << "keys built at run time: " << built.join(QLatin1String(", ")).toStdString();
     // The scan found the sources (the home window alone uses dozens of keys).
     ASSERT_GT(files, 100);
     ASSERT_GT(used.size(), 300);

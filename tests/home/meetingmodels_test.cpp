@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QMetaProperty>
 #include <QSignalSpy>
 
 #include "home/meetinginfo.h"
@@ -11,6 +12,8 @@
 #include "home/meetingrepeatinfo.h"
 #include "home/vlmeetinglistgroupmodel.h"
 #include "homefixtures.h"
+#include "shell/loginuser.h"
+#include "shell/loginusermgr.h"
 
 namespace {
 
@@ -63,7 +66,7 @@ TEST(MeetingListModelTest, RolesGiveTheMeetingWithTimesInUnixSeconds) {
         {268, "startTime", 1700000100ull},
         {269, "endTime", 1700003700ull},
         {270, "isRepeat", true},
-        {272, "grouByStatus", 1},
+        {272, "grouByStatus", MeetingInfo::GBS_Ongoing},
         {273, "isHostMeeting", false},
     };
     const QHash<int, QByteArray> names = model.roleNames();
@@ -138,6 +141,93 @@ TEST(MeetingInfoTest, AssignmentSignalsOnlyChangesAndCopiesTheRule) {
     EXPECT_EQ(copy.roomId(), 5u);
     EXPECT_EQ(copy.repeatRule()->property("interval").toInt(), 4);
     EXPECT_NE(copy.repeatRule(), source.repeatRule());
+}
+
+// The list group follows the record's status; an unknown status keeps the
+// group it had.
+TEST(MeetingInfoTest, GroupFollowsTheStatusAndAnUnknownOneKeepsIt) {
+    MeetingInfo info;
+    EXPECT_EQ(info.groupByStatus(), MeetingInfo::GBS_Schedule);
+    const struct {
+        int status;
+        MeetingInfo::GroupByStatus group;
+    } cases[] = {
+        {5, MeetingInfo::GBS_Schedule},   {1, MeetingInfo::GBS_Ongoing},  {5, MeetingInfo::GBS_Ongoing},
+        {2, MeetingInfo::GBS_Historial},  {0, MeetingInfo::GBS_Schedule}, {3, MeetingInfo::GBS_Historial},
+        {-1, MeetingInfo::GBS_Historial},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        info.loadFromDetail(room(5, c.status, 1000, "Title"));
+        EXPECT_EQ(info.groupByStatus(), c.group);
+    }
+    const QMetaProperty group = info.metaObject()->property(info.metaObject()->indexOfProperty("groupByStatus"));
+    EXPECT_TRUE(group.isEnumType());
+    EXPECT_STREQ(group.enumerator().valueToKey(MeetingInfo::GBS_Historial), "GBS_Historial");
+}
+
+// The rule, the host flag and the group signal on every assignment; the rule
+// is copied into the meeting's own, whose pointer never changes.
+TEST(MeetingInfoTest, RuleHostAndGroupSignalOnEveryAssignment) {
+    qRegisterMetaType<MeetingRepeatInfo*>();
+    qRegisterMetaType<MeetingInfo::GroupByStatus>();
+    MeetingInfo info;
+    MeetingRepeatInfo* own = info.repeatRule();
+    QSignalSpy rule(&info, &MeetingInfo::repeatRuleChanged);
+    QSignalSpy host(&info, &MeetingInfo::isHostMeetingChanged);
+    QSignalSpy group(&info, &MeetingInfo::groupByStatusChanged);
+    info.setRepeatRule(own);
+    info.setIsHostMeeting(false);
+    info.setGroupByStatus(MeetingInfo::GBS_Schedule);
+    EXPECT_EQ(rule.count(), 1);
+    EXPECT_EQ(host.count(), 1);
+    EXPECT_EQ(group.count(), 1);
+    EXPECT_EQ(own->freq(), MeetingRepeatInfo::DAILY);
+
+    MeetingRepeatInfo given;
+    given.setFreq(MeetingRepeatInfo::YEARLY);
+    given.setInterval(3);
+    ASSERT_TRUE(info.setProperty("repeatRule", QVariant::fromValue(&given)));
+    EXPECT_EQ(info.repeatRule(), own);
+    EXPECT_EQ(own->freq(), MeetingRepeatInfo::YEARLY);
+    EXPECT_EQ(own->interval(), 3);
+    EXPECT_EQ(rule.count(), 2);
+    EXPECT_EQ(rule.at(1).at(0).value<MeetingRepeatInfo*>(), own);
+
+    // Assigning a meeting signals all three once more, even unchanged.
+    MeetingInfo same(info);
+    info = same;
+    EXPECT_EQ(rule.count(), 3);
+    EXPECT_EQ(host.count(), 2);
+    EXPECT_EQ(group.count(), 2);
+}
+
+// With nobody signed in the host flag is not the record's to decide.
+TEST(MeetingInfoTest, HostFlagIsLeftAloneWhileNobodyIsSignedIn) {
+    HttpApiRoomInfo record = room(5, 0, 1000, "Title");
+    record.owner = 1002;
+    for (bool before : {false, true}) {
+        SCOPED_TRACE(before);
+        MeetingInfo info;
+        info.setIsHostMeeting(before);
+        info.loadFromDetail(record);
+        EXPECT_EQ(info.isHostMeeting(), before);
+    }
+    LoginUserMgr::createInstance();
+    for (bool before : {false, true}) {
+        MeetingInfo info;
+        info.setIsHostMeeting(before);
+        info.loadFromDetail(record);
+        EXPECT_EQ(info.isHostMeeting(), before) << "a manager without a user";
+    }
+    LoginUserMgr::getInstance()->loginUser()->setUserId(1002);
+    MeetingInfo mine;
+    mine.loadFromDetail(record);
+    EXPECT_TRUE(mine.isHostMeeting());
+    record.owner = 1003;
+    mine.loadFromDetail(record);
+    EXPECT_FALSE(mine.isHostMeeting());
+    LoginUserMgr::destroyInstance();
 }
 
 class GroupModelTest : public ::testing::Test {

@@ -23,6 +23,11 @@ TestCase {
     }
 
     function lan(key, text) { return O_VlLan.lanValue(O_VlLan.curLanIndex, key, text) }
+    // "1小时30分钟" in Chinese, "1 h 30 min" in English.
+    function hm(hours, minutes) {
+        var gap = O_VlLan.curLanIndex === 1 ? "" : " "
+        return [hours, lan("VL00847", "小时"), minutes, lan("VL00848", "分钟")].join(gap)
+    }
 
     function show(values) {
         var content = createTemporaryObject(contentComponent, testCase)
@@ -31,7 +36,7 @@ TestCase {
         meeting.meetingStatus = values.status
         meeting.isHostMeeting = values.host
         meeting.hopeStartTime = new Date(1700000000000)
-        meeting.hopeEndTime = new Date(1700000000000 + 90 * 60000)
+        meeting.hopeEndTime = new Date(1700000000000 + (values.minutes || 90) * 60000)
         meeting.startTime = new Date(1700000600000)
         content.impl.meetingInfo = meeting
         return content
@@ -40,9 +45,9 @@ TestCase {
     function test_rows_data() {
         return [
             { tag: "nine digits", num: "123456789", grouped: "123-456-789", status: 0,
-              length: "1" + lan("VL00847", "小时") + "30" + lan("VL00848", "分钟") },
+              length: hm("1", "30") },
             { tag: "eight digits", num: "12345678", grouped: "123-456-78", status: 0,
-              length: "1" + lan("VL00847", "小时") + "30" + lan("VL00848", "分钟") },
+              length: hm("1", "30") },
             { tag: "running", num: "88000001", grouped: "880-000-01", status: 1, length: "--  --" },
         ]
     }
@@ -56,6 +61,16 @@ TestCase {
         // Running: the real start (23:23 in Berlin), else the planned one (23:13).
         verify(start.indexOf(data.status === 1 ? "23:23" : "23:13") >= 0, start)
         compare(findChild(content, "inviterHeading").text, lan("VL10605", "邀请人(XX)").replace("XX", "0"))
+    }
+
+    // Whole hours read without "0 min"; under an hour only minutes show.
+    function test_lengthOfWholeHoursAndOfMinutes_data() {
+        return [ { tag: "two hours", minutes: 120, length: [2, lan("VL00847", "小时")] },
+                 { tag: "forty minutes", minutes: 40, length: [40, lan("VL00848", "分钟")] } ]
+    }
+    function test_lengthOfWholeHoursAndOfMinutes(data) {
+        var content = show({ num: "88000001", title: "Plans", status: 0, host: true, minutes: data.minutes })
+        compare(findChild(content, "rowLengthValue").text, data.length.join(O_VlLan.curLanIndex === 1 ? "" : " "))
     }
 
     function test_actions_data() {

@@ -98,6 +98,8 @@ TestCase {
         compare(form.commitButton.text, lan("VL10511", "预约"))
         compare(form.topicField.placeholderText, lan("VL10586", "xxx的预约会议").replace("xxx", "Alice Demo"))
         verify(!form.busyOverlay.visible)
+        // The date picker names months and days in the interface's language.
+        compare(form.calendar.localLan, O_VlLan.curLanIndex === 1 ? "zh_CN" : "en_US")
     }
 
     // Everything entered, in another zone, through the keyboard's commit.

@@ -151,6 +151,16 @@ TestCase {
         verify(!item.actionLineVisible)
     }
 
+    // The row is as tall as its lines: the join button stays inside it and
+    // never covers the next day's heading.
+    function test_actionLineStaysInsideTheRow() {
+        var item = make({ "isHostMeeting": false, "meetingStatus": 1, "hopeStartTime": nowSec - 60,
+                          "hopeEndTime": nowSec + 3600, "desc": "Agenda" })
+        verify(item.joinButton.visible)
+        var bottom = item.joinButton.mapToItem(item, 0, item.joinButton.height).y
+        verify(bottom <= item.height, bottom + " > " + item.height)
+    }
+
     // The timer runs to the planned start plus a second; when it fires, the
     // host's start line appears.
     function test_startLineAppearsAtThePlannedStart() {

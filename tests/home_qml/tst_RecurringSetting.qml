@@ -185,6 +185,32 @@ TestCase {
         win.visible = false
     }
 
+    // In the window's own size every page leaves OK and Cancel clear, keeps
+    // its boxes inside the window and shows the summary.
+    function test_pagesFitAboveTheButtons() {
+        var win = createTemporaryObject(winComponent, testCase, { "startDate": wednesday })
+        win.open()
+        tryVerify(function () { return win.contentBarObj !== null && win.contentBarObj.height > 0 }, 2000)
+        var c = win.contentBarObj
+        var body = findChild(c, "recurringBody")
+        var buttons = findChild(c, "recurringButtons")
+        var summary = findChild(c, "summary")
+        for (var freq = 0; freq < 4; ++freq) {
+            choose(c.freqBox, freq)
+            var bodyBottom = body.mapToItem(c, 0, body.height).y
+            verify(bodyBottom <= buttons.y, "page " + freq + ": " + bodyBottom + " > " + buttons.y)
+            verify(summary.visible && summary.height > 0, "page " + freq)
+            verify(buttons.x >= 0 && buttons.x + buttons.width <= c.width, "page " + freq)
+            for (var d = 0; freq === 1 && d < 7; ++d) {
+                var box = findChild(c.page, "weekDay" + d)
+                var right = box.mapToItem(c, box.width, 0).x
+                verify(right <= c.width, "weekday " + d + " ends at " + right)
+                verify(!box.contentItem.truncated, "weekday " + d + " shows its whole name")
+            }
+        }
+        win.visible = false
+    }
+
     function test_windowEditsTheRuleOfARecurringMeeting() {
         var meeting = createTemporaryObject(meetingComponent, testCase)
         meeting.isRepeat = true

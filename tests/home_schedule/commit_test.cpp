@@ -6,8 +6,10 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include "home/inviterlistmodel.h"
 #include "home/meetinginfo.h"
 #include "home/meetingrepeatinfo.h"
+#include "home/schedulemeetingdetailimpl.h"
 #include "home/schedulemeetingimpl.h"
 #include "home/vlmeetingaddhttp.h"
 #include "home/vlmeetingupdatehttp.h"
@@ -232,6 +234,24 @@ TEST_F(CommitTest, AnUpdateIsToldToTheImServerForTheOwner) {
     resttest::RestPeerHarness::peer->SetImEventsPort(0);
     ASSERT_TRUE(committed);
     EXPECT_EQ(line, QStringLiteral("meeting 1025 %1 1001\n").arg(roomId).toLatin1());
+}
+
+// Scheduling invites nobody: the new meeting's detail lists no invitee
+// until the user invites someone.
+TEST_F(CommitTest, ANewMeetingHasNoInviteesUntilSomeoneIsInvited) {
+    QSignalSpy hub(VLSignaler::getInstance(), &VLSignaler::sig_meeting_scheduleResponse);
+    ScheduleMeetingImpl add;
+    add.initMeetingTime(0, QString(), QDateTime(), QDateTime());
+    MeetingInfo info;
+    ASSERT_TRUE(commitAndWait(add, "Review", "2030-01-16 09:00", "2030-01-16 09:30", "Europe/London", "", &info));
+    ASSERT_EQ(hub.count(), 1);
+    const uint roomId = hub.takeFirst().at(3).toUInt();
+    ScheduleMeetingDetailImpl detail;
+    detail.load(roomId);
+    ASSERT_TRUE(waitUntil([&] { return !detail.loading(); }));
+    EXPECT_EQ(detail.meetingInfo()->title(), QStringLiteral("Review"));
+    EXPECT_EQ(detail.inviterCount(), 0);
+    EXPECT_EQ(detail.inviterModel()->rowCount(), 0);
 }
 
 TEST_F(CommitTest, ServerErrorsShowTheirTextAndUnblockTheForm) {

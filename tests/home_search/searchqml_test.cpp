@@ -15,12 +15,17 @@
 #include <memory>
 
 #include "../home/homefixtures.h"
+#include "contacts/imcontactsimpl.h"
+#include "contacts/imcontactsmgr.h"
+#include "contacts/imcontactsmodel.h"
+#include "contacts/imcontactsmodeldata.h"
 #include "home/meetinglistmodel.h"
 #include "home/vlmeetinglistgroupmodel.h"
 #include "home/vlmeetinglisthistoricalimpl.h"
 #include "home/vlmeetinglistmgr.h"
 #include "home/vlmeetinglistscheduleimpl.h"
 #include "home/vlmeetinglistsearchimpl.h"
+#include "home/vlmeetingstatus.h"
 #include "home/vlsearchmgr.h"
 #include "searchfixture.h"
 #include "shell/qmlcontrolsstyle.h"
@@ -46,6 +51,8 @@ protected:
         qmlRegisterType<VlMeetingListSearchImpl>("VlImpl", 1, 0, "VlMeetingListSearchImpl");
         qmlRegisterType<VlMeetingListScheduleImpl>("VlImpl", 1, 0, "VlMeetingListScheduleImpl");
         qmlRegisterType<VlMeetingListHistoricalImpl>("VlImpl", 1, 0, "VlMeetingListHistoricalImpl");
+        qmlRegisterType<ImContactsImpl>("VlImpl", 1, 0, "ImContactsImpl");
+        qmlRegisterType<ImContactsModel>("VlImpl", 1, 0, "ImContactsModel");
         setUser(42);
         // Offscreen windows draw without GL.
         QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
@@ -252,6 +259,55 @@ TEST_F(SearchQmlTest, RightButtonOpensTheMenuOfTheMeetingsOwnList) {
         EXPECT_FALSE(opened->property("opened").toBool());
         item->setParentItem(nullptr);
     }
+}
+
+// A search that finds a contact lists it with the key marked, and its row's
+// right button opens the contacts' menu for that contact.
+TEST_F(SearchQmlTest, AFoundContactOpensTheContactsMenu) {
+    ImContactsMgr* contacts = ImContactsMgr::createInstance();
+    VlMeetingStatus::createInstance();
+    QQmlContext* root = m_engine->rootContext();
+    root->setContextProperty(QStringLiteral("O_ImContactsMgr"), contacts);
+    root->setContextProperty(QStringLiteral("O_vlMeetingStatus"), VlMeetingStatus::getInstance());
+    ImContactsModelData ann;
+    ann.setUserId(77);
+    ann.setRemarkName(QStringLiteral("Annie"));
+    ann.setEmail(QStringLiteral("annie@x.test"));
+    ann.setUstate(1);
+    ann.setFstate(1);
+    contacts->allContactsModel()->appendContact(&ann);
+
+    QQuickWindow window;
+    window.resize(300, 600);
+    auto* detail = qobject_cast<QQuickItem*>(create("import Search 1.0\nVlSearchDetail { width: 300; height: 600 }"));
+    ASSERT_NE(detail, nullptr);
+    detail->setParentItem(window.contentItem());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    typeAndPause(QStringLiteral("anni"));
+    QObject* group = detail->findChild<QObject*>(QStringLiteral("contactsGroup"));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->property("total").toInt(), 1);
+    const QList<QQuickItem*> rowsFound = items(detail, QStringLiteral("contactsItemDelegate"));
+    ASSERT_EQ(rowsFound.size(), 1);
+    QQuickItem* row = rowsFound.first();
+    EXPECT_TRUE(row->findChild<QObject*>(QStringLiteral("nameText"))
+                    ->property("text")
+                    .toString()
+                    .contains(QStringLiteral(">Anni</font>e")));
+
+    const QPointF at = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
+    QTest::mouseClick(&window, Qt::RightButton, Qt::NoModifier, at.toPoint());
+    QObject* menu = row->property("menu").value<QObject*>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->objectName(), QStringLiteral("contactsMenu"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 2000));
+    EXPECT_EQ(menu->property("userId").toULongLong(), 77u);
+    QMetaObject::invokeMethod(menu, "close");
+    detail->setParentItem(nullptr);
+    m_objects.clear();
+    VlMeetingStatus::destroyInstance();
+    ImContactsMgr::destroyInstance();
 }
 
 TEST_F(SearchQmlTest, ResultRowsCarryTheNumberAndHostFlagOfTheirMeeting) {

@@ -2,12 +2,15 @@
 // texts, the row menu's items by the row's state, the add page's input
 // (white space removed as typed, the add button only with text) and its
 // window frame's back mode.
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 #include <memory>
 
+#include "contacts/chatsdatamgr.h"
+#include "contacts/chatsimpl.h"
 #include "contacts/imcontactsimpl.h"
 #include "contacts/imcontactsmgr.h"
 #include "contacts/imcontactsmodel.h"
@@ -285,4 +288,75 @@ TEST_F(ContactsPagesTest, AvatarLetterComesFromTheNameElseTheAddress) {
         row->setProperty("rowData", m_window->property("rowInfo"));
         EXPECT_EQ(row->property("initial").toString(), QLatin1String(c.letter));
     }
+}
+
+namespace {
+
+// The texts of the toast windows on screen.
+QStringList ShownToasts() {
+    QStringList tips;
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (w->isVisible() && w->property("tips").isValid()) tips << w->property("tips").toString();
+    return tips;
+}
+
+}  // namespace
+
+TEST_F(ContactsPagesTest, AddButtonEndsTheTabBar) {
+    QQuickItem* page = show("import Home 1.0", "VlMainContacts");
+    ASSERT_NE(page, nullptr);
+    auto* tabs = qobject_cast<QQuickItem*>(find(page, QStringLiteral("contactsTabs")));
+    auto* add = qobject_cast<QQuickItem*>(find(page, QStringLiteral("addContactButton")));
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->x() + add->width(), tabs->x() + tabs->width());
+    EXPECT_EQ(tabs->x() + tabs->width(), page->width() - 60);
+    EXPECT_EQ(add->width(), 18);
+    EXPECT_EQ(add->height(), 18);
+}
+
+// The chats page's row menu follows the row and the meeting state, and what
+// the chat list could not do is said in a toast over the window.
+TEST_F(ContactsPagesTest, ChatsPageMenuFollowsTheRowAndErrorsShowAToast) {
+    QQuickItem* page = show("import Home 1.0", "VlMainChats");
+    ASSERT_NE(page, nullptr);
+    QObject* menu = find(page, QStringLiteral("chatsMenu"));
+    ASSERT_NE(menu, nullptr);
+    struct Case {
+        const char* name;
+        bool active;
+        bool isFriend;
+        bool inMeeting;
+        bool chat;
+        bool add;
+        bool start;
+    };
+    const Case cases[] = {
+        {"a stranger's chat in the background", false, false, false, true, true, true},
+        {"the open chat of a contact", true, true, false, false, false, true},
+        {"in a meeting: start is off", false, true, true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VlMeetingStatus::getInstance()->setIsInMeeting(c.inMeeting);
+        QVariantMap row{{QStringLiteral("clientId"), 7},
+                        {QStringLiteral("source"), 0},
+                        {QStringLiteral("active"), c.active},
+                        {QStringLiteral("isFriend"), c.isFriend}};
+        page->setProperty("menuRow", row);
+        QMetaObject::invokeMethod(menu, "userOpen", Q_ARG(QVariant, 10), Q_ARG(QVariant, 10));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return menu->property("opened").toBool(); }, 5000));
+        EXPECT_EQ(menuItem(menu, "menuChat")->property("enabled").toBool(), c.chat);
+        EXPECT_EQ(menuItem(menu, "menuAddContact")->property("visible").toBool(), c.add);
+        EXPECT_EQ(menuItem(menu, "menuStartMeeting")->property("enabled").toBool(), c.start);
+        EXPECT_TRUE(menuItem(menu, "menuDeleteChat")->property("visible").toBool());
+        QMetaObject::invokeMethod(menu, "userClose");
+    }
+    VlMeetingStatus::getInstance()->setIsInMeeting(false);
+
+    ChatsImpl* chats = ChatsDataMgr::getInstance()->chatsImpl();
+    emit chats->sigErrorMsg(QString());
+    EXPECT_TRUE(ShownToasts().isEmpty());
+    emit chats->sigErrorMsg(QStringLiteral("The contact could not be added."));
+    EXPECT_EQ(ShownToasts(), QStringList{QStringLiteral("The contact could not be added.")});
 }

@@ -3,7 +3,9 @@
 // during a meeting, the meeting-call handler, list reloads and the order in
 // which windows close before a logout.
 #include <QApplication>
+#include <QColor>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QQuickItem>
 #include <QScreen>
@@ -15,6 +17,8 @@
 
 #include "app_texts/shelltestenv.h"
 #include "contacts/chatscontentwinmgr.h"
+#include "contacts/imcontactsimpl.h"
+#include "contacts/imcontactsmgr.h"
 #include "contacts/vladdcontactswinmgr.h"
 #include "contacts/vlcontactsdetailwinmgr.h"
 #include "home/recurringmeetingdetailwinmgr.h"
@@ -384,6 +388,62 @@ TEST_F(MainWindowTest, DestroyedWindowClosesAndOpensAgainWithItsContent) {
     EXPECT_TRUE(win->isVisible());
     EXPECT_TRUE(mgr->showState());
     EXPECT_NE(win->property("contentBarObj").value<QObject*>(), nullptr);
+}
+
+// What the contacts could not do is said in a toast over the home window;
+// an empty message shows nothing.
+TEST_F(MainWindowTest, ContactsErrorsShowAToastOverTheWindow) {
+    makeEngine();
+    VlMainWinMgr::getInstance()->show();
+    QQuickWindow* win = window("VlMainWin");
+    ASSERT_NE(win, nullptr);
+    auto toasts = [] {
+        QList<QWindow*> shown;
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (w->isVisible() && w->property("tips").isValid()) shown << w;
+        return shown;
+    };
+    ImContactsImpl* contacts = ImContactsMgr::getInstance()->contactsImpl();
+    emit contacts->sigErrorMsg(QString());
+    EXPECT_TRUE(toasts().isEmpty());
+    emit contacts->sigErrorMsg(QStringLiteral("The invitation could not be sent."));
+    const QList<QWindow*> shown = toasts();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first()->property("tips").toString(), QStringLiteral("The invitation could not be sent."));
+    EXPECT_EQ(shown.first()->transientParent(), win);
+}
+
+// The open search panel covers the home page, background and clicks, and
+// ends above the tab bar.
+TEST_F(MainWindowTest, SearchPanelHidesTheHomePageAndLeavesTheTabBar) {
+    makeEngine();
+    VlMainWinMgr::getInstance()->show();
+    QQuickWindow* win = window("VlMainWin");
+    ASSERT_NE(win, nullptr);
+    auto* panel = qobject_cast<QQuickItem*>(find(win, "searchPanel"));
+    auto* tabBar = qobject_cast<QQuickItem*>(find(win, "tabBar"));
+    auto* button = qobject_cast<QQuickItem*>(find(win, "home_scheduleMeeting"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(tabBar, nullptr);
+    ASSERT_NE(button, nullptr);
+    const QPoint onButton = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+    auto pressReaches = [&] {
+        QTest::mousePress(win, Qt::LeftButton, Qt::NoModifier, onButton);
+        const bool down = button->property("down").toBool();
+        QTest::mouseRelease(win, Qt::LeftButton, Qt::NoModifier, onButton);
+        return down;
+    };
+    EXPECT_TRUE(pressReaches()) << "the point is on the button";
+
+    panel->setProperty("open", true);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return panel->height() > 0 && panel->height() == panel->property("implicitHeight").toReal(); }, 5000));
+    EXPECT_LE(panel->mapToScene(QPointF(0, panel->height())).y(), tabBar->mapToScene(QPointF(0, 0)).y());
+    auto* background = qobject_cast<QQuickItem*>(find(panel, "searchBackground"));
+    ASSERT_NE(background, nullptr);
+    EXPECT_TRUE(background->isVisible());
+    EXPECT_EQ(background->property("color").value<QColor>().alpha(), 255);
+    EXPECT_FALSE(pressReaches()) << "the panel keeps the click";
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QPointer>
+#include <QQmlComponent>
 #include <QQmlContext>
+#include <QQmlListReference>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -18,6 +20,7 @@
 #include "qmlpanels/vlparticipantsimpl.h"
 #include "qmlpanels/vlparticipantsinfo.h"
 #include "qmlpanels/vlparticipantswinmgr.h"
+#include "shell/cvllanguagemanager.h"
 #include "shell/qmlresources.h"
 #include "shell/vlqmlengine.h"
 #include "shell/vlscreen.h"
@@ -194,6 +197,48 @@ TEST_F(ParticipantsWindowTest, RowsFollowTheManagersModel) {
     EXPECT_EQ(0, name->property("textFormat").toInt());  // Text.PlainText
     for (const char* action : {"action_muteAll", "action_lockRoom", "action_allowMark", "action_applyPresenter"})
         EXPECT_NE(nullptr, find(win, action)) << action;
+}
+
+// Many rows scroll behind a 5-pixel bar; a row's menu takes the menu style
+// of the style table and names its entries, the kick entry in the panel's
+// own words.
+TEST_F(ParticipantsWindowTest, ScrollBarIsFivePixelsAndTheRowMenuIsStyled) {
+    ParticipantsModel* model = ParticipantsMgr::getInstance()->participantsModel();
+    for (int i = 1; i <= 30; ++i) {
+        ParticipantsModelData d;
+        d.setUserId(i);
+        d.setDisplayName(QStringLiteral("User %1").arg(i));
+        model->addParticipant(d);
+    }
+    mgr->show();
+    QQuickWindow* win = window();
+    ASSERT_NE(nullptr, win);
+    auto* scroll = qobject_cast<QQuickItem*>(find(win, "participantsScroll"));
+    auto* list = qobject_cast<QQuickItem*>(find(win, "participantsList"));
+    ASSERT_NE(nullptr, scroll);
+    ASSERT_NE(nullptr, list);
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] { return list->width() > 0 && list->property("contentHeight").toReal() > list->height(); }, 5000));
+    // The bar comes with the next layout once the rows overflow.
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return list->width() < scroll->width(); }, 5000));
+    EXPECT_EQ(scroll->width() - 5, list->width());
+
+    QObject* menu = find(win, "participantMenu");
+    ASSERT_NE(nullptr, menu);
+    auto* style = menu->property("style").value<QQmlComponent*>();
+    ASSERT_NE(nullptr, style);
+    std::unique_ptr<QObject> made(style->create(qmlContext(menu)));
+    ASSERT_NE(nullptr, made);
+    EXPECT_TRUE(QByteArray(made->metaObject()->className()).startsWith("VlMenuStyleEx"))
+        << made->metaObject()->className();
+    QStringList texts;
+    QQmlListReference items(menu, "items");
+    for (int i = 0; i < items.count(); ++i) texts << items.at(i)->property("text").toString();
+    const auto lan = [](const char* key, const char* text) {
+        return CVLLanguageManager::getInstance()->text(QLatin1String(key), QString::fromUtf8(text));
+    };
+    EXPECT_EQ(texts, (QStringList{lan("VL10427", "设为主讲"), lan("VL10506", "静音"), lan("VL10465", "请出会议"),
+                                  lan("VL10252", "拒绝申请")}));
 }
 
 }  // namespace

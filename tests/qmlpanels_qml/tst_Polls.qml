@@ -50,6 +50,18 @@ TestCase {
         waitIdle()
     }
 
+    // The list's scroll bar is 5 pixels wide, without step buttons.
+    function test_listScrollBarIsFivePixels() {
+        var container = make("PollsContainer.qml")
+        tryVerify(function() { return page(container) && page(container).pageKey === "PollsList" })
+        var scroll = findChild(page(container), "pollsScroll")
+        verify(scroll !== null)
+        tryVerify(function() { return scroll.__style !== null })
+        compare(scroll.__style.scrollBarWidth, 5)
+        verify(!scroll.__style.controlEnable)
+        waitIdle()
+    }
+
     function test_launchAnswerAndResults() {
         var container = make("PollsContainer.qml")
         tryVerify(function() { return page(container) && page(container).pageKey === "PollsList" })

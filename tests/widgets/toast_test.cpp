@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <memory>
 
+#include "shell/guicommon.h"
 #include "widgets/vllistview.h"
 #include "widgets/vlmanualclock.h"
 #include "widgets/vltoast.h"
@@ -94,6 +95,23 @@ TEST_F(ToastTest, WindowIsTwoEightyWideSixtyToHundredHighAndCentredOnTheAnchor) 
     EXPECT_EQ(toast()->visibleCount(&anchor), 1);
     clock.advance(1);
     EXPECT_EQ(toast()->visibleCount(&anchor), 0);
+}
+
+// The application sheet gives the toast its look: a 1-pixel border and
+// 10 pixels of padding above and below, 16 beside the text.
+TEST_F(ToastTest, ApplicationSheetPadsTheText) {
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    const QString before = app->styleSheet();
+    ASSERT_TRUE(GuiCommon::setAppQss(app, QStringLiteral("QTVelmora.qss")));
+    toast()->showToastOnWidget(&anchor, QStringLiteral("saved"), 1500);
+    QLabel* label = shown(&anchor);
+    ASSERT_NE(label, nullptr);
+    const QRect inner = label->contentsRect();
+    EXPECT_EQ(inner.left(), 1 + 16);
+    EXPECT_EQ(inner.top(), 1 + 10);
+    EXPECT_EQ(label->width() - 1 - inner.right(), 1 + 16);
+    EXPECT_EQ(label->height() - 1 - inner.bottom(), 1 + 10);
+    app->setStyleSheet(before);
 }
 
 TEST_F(ToastTest, TextOf228PixelsIsLeftAlignedAnd227Centred) {

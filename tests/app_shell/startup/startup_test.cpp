@@ -29,7 +29,9 @@
 #include "im/imtbldevice.h"
 #include "login/joinmeetingdialog.h"
 #include "login/joinmeetingwidget.h"
+#include "login/loginimpl.h"
 #include "login/welcomecontainer.h"
+#include "meeting/cmeetingmanager.h"
 #include "nexel32/iwnetwork.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/frameworkhostloader.h"
@@ -379,6 +381,20 @@ TEST(Startup, LoginImAndLogoutMoveBetweenNormalAndWelcome) {
     EXPECT_TRUE(back.keepOpenOnClose);
     EXPECT_FALSE(VelmoraApp::isLogin());
     EXPECT_EQ(1, VelmoraApp::welcomeContainer()->page());
+}
+
+// A logout, also the one an IM kick starts, closes the meeting without the
+// leave question: the close is marked as asked for first.
+TEST(Startup, LogoutMarksTheMeetingCloseAsAskedFor) {
+    CMeetingManager* manager = VelmoraApp::meetingManager();
+    ASSERT_NE(nullptr, manager);
+    manager->setCloseRequested(false);
+    SetLogin(9);
+    VelmoraApp::loginImpl()->logout(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(manager->isCloseRequested());
+    manager->setCloseRequested(false);
+    EXPECT_FALSE(VelmoraApp::isLogin());
 }
 
 TEST(Startup, TheFinishedCheckOpensTheFirstWindowOnlyOnce) {

@@ -798,6 +798,7 @@ void RestPeer::Impl::Api(const std::string& path, const httplib::Request& req, h
                 return;
             }
         }
+        meetings.NoteInvitation(body);
         res.set_content(Envelope("0", body.value("users").toArray().size()), "application/json");
         return;
     }

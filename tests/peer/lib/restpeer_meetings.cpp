@@ -118,6 +118,17 @@ void RestPeerMeetings::AppendMeetings(int type, QJsonArray& list) const {
     }
 }
 
+void RestPeerMeetings::NoteInvitation(const QJsonObject& body) {
+    const uint32_t roomId = static_cast<uint32_t>(body.value("roomId").toVariant().toLongLong());
+    std::lock_guard<std::mutex> guard(m_lock);
+    const auto it = m_invited.find(roomId);
+    if (it == m_invited.end()) return;
+    for (const QJsonValue& user : body.value("users").toArray()) {
+        const QString address = user.toString().trimmed();
+        if (!address.isEmpty() && !it->second.contains(address, Qt::CaseInsensitive)) it->second.append(address);
+    }
+}
+
 void RestPeerMeetings::SetInvitees(uint32_t roomId, int count) {
     std::lock_guard<std::mutex> guard(m_lock);
     if (count > 0)
@@ -279,6 +290,7 @@ std::string RestPeerMeetings::Add(const QJsonObject& body, int64_t userId) {
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_meetings[roomId].item = m;
+        m_invited[roomId];
     }
     QJsonObject data;
     data.insert("roomId", static_cast<qint64>(roomId));
@@ -364,10 +376,38 @@ std::string RestPeerMeetings::Get(const QJsonObject& body) const {
         return room != nullptr ? IsHostOf(*room, a.name) : static_cast<int64_t>(a.id) == owner;
     };
     int guests = 0;
+    bool added = false;
+    QStringList invited;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         const auto it = m_invitees.find(roomId);
         if (it != m_invitees.end()) guests = it->second;
+        const auto own = m_invited.find(roomId);
+        added = own != m_invited.end();
+        if (added) invited = own->second;
+    }
+    if (type == 2 && added && guests == 0) {
+        // Who was invited, by address: an account's names when it is one.
+        QJsonArray list;
+        for (const QString& address : invited) {
+            QJsonObject item;
+            item.insert("email", address);
+            item.insert("remarkName", "");
+            item.insert("userId", 0);
+            item.insert("firstName", "");
+            item.insert("lastName", "");
+            for (const auto& a : m_config.accounts) {
+                if (QString::fromStdString(a.email).compare(address, Qt::CaseInsensitive) != 0) continue;
+                const QString display = QString::fromStdString(a.displayName);
+                const int blank = display.indexOf(QLatin1Char(' '));
+                item.insert("userId", static_cast<qint64>(a.id));
+                item.insert("firstName", blank < 0 ? display : display.left(blank));
+                item.insert("lastName", blank < 0 ? QString() : display.mid(blank + 1));
+            }
+            item.insert("createTime", kFirstStartMs + list.size() * 1000);
+            list.append(item);
+        }
+        return Envelope("0", Page(list, pageNo, pageSize));
     }
     if (type == 2 && guests > 0) {
         QJsonArray list;

@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -42,6 +43,10 @@ public:
     // when the room is the table's own (scheduled here or held here); false
     // leaves the answer to the caller.
     bool ChangeState(const std::string& path, uint32_t roomId, int64_t userId, std::string* reply);
+    // A meeting added here invites nobody until an invitation names someone:
+    // the addresses of an accepted "/cli/meeting/invite" body are kept for
+    // such a meeting, once each.
+    void NoteInvitation(const QJsonObject& body);
     // Replaces a room's invited users by `count` made-up guests
     // ("guest1@guests.velmora.test"...); 0 puts the accounts back.
     void SetInvitees(uint32_t roomId, int count);
@@ -81,6 +86,7 @@ private:
     std::map<uint32_t, QJsonObject> m_running;  // started, not yet stopped
     std::vector<QJsonObject> m_held;            // ended meetings, oldest first
     std::map<uint32_t, int> m_invitees;         // room -> made-up guests
+    std::map<uint32_t, QStringList> m_invited;  // added meeting -> invited addresses
     std::function<bool(uint32_t, QJsonObject*)> m_otherItems;
     std::vector<RoomHistory> m_history;
     uint32_t m_nextRoomId = 7001;

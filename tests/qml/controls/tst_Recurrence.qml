@@ -14,13 +14,15 @@ TestCase {
 
     // Monday and Wednesday (index 0 is Sunday).
     readonly property var monWed: [false, true, false, true, false, false, false]
+    // Chinese joins the days with a bare comma, English with a comma and a space.
+    readonly property string daySep: O_VlLan.curLanIndex === 1 ? "," : ", "
 
     function test_text_data() {
         return [
             { tag: "daily", rule: { freq: MeetingRepeatInfo.DAILY, interval: 1 }, out: "每天" },
             { tag: "every 3 days", rule: { freq: MeetingRepeatInfo.DAILY, interval: 3 }, out: "每3天" },
-            { tag: "weekly", rule: { freq: MeetingRepeatInfo.WEEKLY, interval: 1, byday: monWed }, out: "每个星期星期一,星期三" },
-            { tag: "every 2 weeks", rule: { freq: MeetingRepeatInfo.WEEKLY, interval: 2, byday: monWed }, out: "每2周的星期一,星期三" },
+            { tag: "weekly", rule: { freq: MeetingRepeatInfo.WEEKLY, interval: 1, byday: monWed }, out: "每个星期星期一" + daySep + "星期三" },
+            { tag: "every 2 weeks", rule: { freq: MeetingRepeatInfo.WEEKLY, interval: 2, byday: monWed }, out: "每2周的星期一" + daySep + "星期三" },
             { tag: "monthly on day", rule: { freq: MeetingRepeatInfo.MONTHLY, interval: 1, monthRepeatType: 0, bymonthday: 15 }, out: "每月第15天" },
             { tag: "every 2 months on day", rule: { freq: MeetingRepeatInfo.MONTHLY, interval: 2, monthRepeatType: 0, bymonthday: 15 }, out: "每2个月的第15天" },
             { tag: "monthly on ordinal", rule: { freq: MeetingRepeatInfo.MONTHLY, interval: 1, monthRepeatType: 1, monthWeekNo: 2, monthWeekday: 2 }, out: "每月第二个星期二" },

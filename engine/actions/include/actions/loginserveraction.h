@@ -9,6 +9,7 @@
 // Container, sink and notification are borrowed.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "actions/iaction.h"
@@ -16,15 +17,18 @@
 #include "conference/confeventcallback.h"
 #include "nexel32/grainnotify.h"
 
+class CClientUpdate;
 class IConfDataContainer;
 class CConfEventSink;
 
 class CLoginServerAction : public IConfEventCallback, public IAction {
 public:
-    CLoginServerAction() = default;
-    CLoginServerAction(const CLoginServerAction&) = default;
-    CLoginServerAction& operator=(const CLoginServerAction&) = default;
-    virtual ~CLoginServerAction() = default;
+    CLoginServerAction();
+    // A copy takes the three pointers and a version checker of its own: a
+    // check under way belongs to the action that started it.
+    CLoginServerAction(const CLoginServerAction& other);
+    CLoginServerAction& operator=(const CLoginServerAction& other);
+    virtual ~CLoginServerAction();
 
     void SetContainer(IConfDataContainer* container) { m_pContainer = container; }
     void SetConfEventSink(CConfEventSink* sink) { m_pSink = sink; }
@@ -45,13 +49,11 @@ public:
 
 protected:
     int DoConnect();
-    // The client-version check of the front server: started with the login
-    // address link and the sink's update notify record (1 when it runs),
-    // stopped when the action is done.
-    virtual int StartVersionCheck(const std::string& addrLink, GRAIN_NOTIFY& notify);
-    virtual void StopVersionCheck();
-
     IConfDataContainer* m_pContainer = nullptr;
     CConfEventSink* m_pSink = nullptr;
     ILoginActionNotify* m_pNotify = nullptr;
+    // The client-version check of the front server: started with the login
+    // address link and the sink's update notify record, stopped when the
+    // action is done. Its result goes to the sink's update receivers.
+    std::unique_ptr<CClientUpdate> m_update;
 };

@@ -49,46 +49,9 @@ Item {
                 list.positionViewAtIndex(root.keptIndex, ListView.Beginning)
         }
     }
-    VlMenu {
+    VlContactsMenu {
         id: menu
-        objectName: "contactsMenu"
-        width: 120
-        readonly property var userId: modelData ? modelData.userId : 0
-        VlMenuItem {
-            objectName: "menuDetails"
-            text: root.lan("VL10317", "查看详情")
-            onTriggered: root.contactsImpl.showDetail(menu.userId)
-        }
-        VlMenuItem {
-            objectName: "menuStartMeeting"
-            text: root.lan("VL10214", "开始会议")
-            enabled: !O_vlMeetingStatus.isInMeeting
-            onTriggered: root.contactsImpl.startMeeting(menu.userId)
-        }
-        VlMenuItem {
-            objectName: "menuChat"
-            text: root.lan("VL00150", "聊天")
-            visible: !(menu.modelData && menu.modelData.inChat === true)
-            height: visible ? GlobalStyle.gMenuItemHeight : 0
-            onTriggered: root.contactsImpl.startChat(menu.userId)
-        }
-        VlMenuItem {
-            objectName: "menuInvite"
-            text: root.lan("VL10494", "邀请加入Velmora")
-            visible: menu.modelData !== null && menu.modelData.ustate < 0
-            height: visible ? GlobalStyle.gMenuItemHeight : 0
-            onTriggered: root.contactsImpl.joinVelmora(menu.userId)
-        }
-        VlMenuItem {
-            objectName: "menuEdit"
-            text: root.lan("VL10392", "编辑")
-            onTriggered: root.contactsImpl.edit(menu.userId)
-        }
-        VlMenuItem {
-            objectName: "menuDelete"
-            text: root.lan("VL10146", "删除")
-            onTriggered: root.contactsImpl.removeContacts(menu.userId)
-        }
+        contactsImpl: root.contactsImpl
     }
     Item {
         objectName: "emptyState"

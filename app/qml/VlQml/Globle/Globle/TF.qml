@@ -108,11 +108,21 @@ QtObject {
         }
     }
     function getMonthStr(m) {
-        var defaults = ["一月", "二月", "三月", "四月", "五月", "六月",
-                        "七月", "八月", "九月", "十月", "十一月", "十二月"]
-        if (m < 1 || m > 12)
-            return ""
-        return lan("VL00" + (901 + m), defaults[m - 1])
+        switch (m) {
+        case 1: return lan("VL00902", "一月")
+        case 2: return lan("VL00903", "二月")
+        case 3: return lan("VL00904", "三月")
+        case 4: return lan("VL00905", "四月")
+        case 5: return lan("VL00906", "五月")
+        case 6: return lan("VL00907", "六月")
+        case 7: return lan("VL00908", "七月")
+        case 8: return lan("VL00909", "八月")
+        case 9: return lan("VL00910", "九月")
+        case 10: return lan("VL00911", "十月")
+        case 11: return lan("VL00912", "十一月")
+        case 12: return lan("VL00913", "十二月")
+        default: return ""
+        }
     }
     function getByDayStr(byday) {
         var names = []
@@ -122,7 +132,8 @@ QtObject {
                     names.push(getWeekdayStr(i))
             }
         }
-        return names.join(",")
+        // Chinese joins with a bare comma, English reads with a space after it.
+        return names.join(O_VlLan.curLanIndex === 1 ? "," : ", ")
     }
     function getDailyStr(rule) {
         if (rule.interval > 1)

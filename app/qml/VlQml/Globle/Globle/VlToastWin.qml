@@ -32,7 +32,8 @@ Window {
                 color: "#cccccc"
                 font.pixelSize: 14
                 textFormat: Text.PlainText
-                wrapMode: Text.WrapAnywhere
+                // Whole words; a word longer than a line breaks anywhere.
+                wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }

@@ -3,6 +3,7 @@
 // message yet) are hidden.
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import QtQuick.Window 2.15
 import Controls 1.0
 import Globle 1.0
 import Chats 1.0

@@ -66,8 +66,7 @@ Item {
     Image {
         id: addButton
         objectName: "addContactButton"
-        anchors.right: parent.right
-        anchors.rightMargin: 20
+        anchors.right: tabs.right
         anchors.verticalCenter: tabs.verticalCenter
         width: 18
         height: 18

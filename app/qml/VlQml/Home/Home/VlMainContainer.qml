@@ -2,6 +2,7 @@
 // and the tab bar.
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import QtQuick.Window 2.15
 import Controls 1.0
 import Globle 1.0
 import Search 1.0
@@ -231,7 +232,8 @@ Rectangle {
         anchors.top: searchField.bottom
         anchors.left: parent.left
         anchors.right: parent.right
-        implicitHeight: container.height - searchField.y - searchField.height
+        // Down to the tab bar, which stays in reach.
+        implicitHeight: bottomPanel.y - searchField.y - searchField.height
         onHistorySelected: container.setSearchText(text)
     }
 
@@ -320,6 +322,14 @@ Rectangle {
         }
     }
 
+    // What the contacts could not do is said over the home window.
+    Connections {
+        target: O_ImContactsMgr.contactsImpl()
+        function onSigErrorMsg(errorMsg) {
+            if (errorMsg.length > 0)
+                VlToastMgr.showToast(container.Window.window, false, errorMsg, 3000)
+        }
+    }
     Connections {
         target: container.impl
         function onSignalNewMeetingMsg() {

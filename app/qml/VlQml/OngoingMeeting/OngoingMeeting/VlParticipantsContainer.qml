@@ -47,9 +47,13 @@ VlContent {
 
     C1.ScrollView {
         id: scroll
+        objectName: "participantsScroll"
         anchors.fill: parent
         anchors.bottomMargin: root.actionBarHeight
-        style: VlScrollViewStyle {}
+        style: VlScrollViewStyle {
+            controlEnable: false
+            scrollBarWidth: 5
+        }
         ListView {
             id: list
             objectName: "participantsList"
@@ -131,17 +135,21 @@ VlContent {
                     acceptedButtons: Qt.LeftButton | Qt.RightButton
                     onClicked: {
                         if (mouse.button === Qt.RightButton)
-                            menu.userOpen(mouse.x, mouse.y)
+                            menu.popup()
                     }
                 }
-                VlMenu {
+                C1.Menu {
                     id: menu
-                    VlMenuItem { text: root.lan("VL10427", "设为主讲") }
-                    VlMenuItem { text: root.lan("VL10506", "静音") }
-                    VlMenuItem { text: root.lan("VL10464", "请出会议") }
-                    VlMenuItem { text: root.lan("VL10252", "拒绝申请") }
+                    objectName: "participantMenu"
+                    style: VlMenuStyleEx {}
+                    C1.MenuItem { text: root.lan("VL10427", "设为主讲") }
+                    C1.MenuItem { text: root.lan("VL10506", "静音") }
+                    // The panel's own words; the meeting window's kick entry
+                    // has VL10464.
+                    C1.MenuItem { text: root.lan("VL10465", "请出会议") }
+                    C1.MenuItem { text: root.lan("VL10252", "拒绝申请") }
                 }
-                Component.onDestruction: menu.dismiss()
+                Component.onDestruction: menu.__dismissMenu()
             }
         }
     }

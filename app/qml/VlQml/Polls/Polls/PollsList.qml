@@ -42,13 +42,14 @@ VlContent {
 
     C1.ScrollView {
         id: scroll
+        objectName: "pollsScroll"
         anchors.top: parent.top
         anchors.topMargin: 18
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: launchArea.top
         visible: list.count > 0
-        style: Styles.VlScrollViewStyle {}
+        style: Styles.VlScrollViewStyle { scrollBarWidth: 5 }
         ListView {
             id: list
             objectName: "pollsListView"

@@ -58,7 +58,8 @@ Rectangle {
         }
     }
 
-    height: 76 + (actionLineVisible ? 28 : 0)
+    // As tall as what it shows: the action line never reaches into the next row.
+    height: content.y + content.height + 10
     color: mouse.containsMouse ? "#f5f9fc" : "transparent"
 
     Component.onCompleted: refreshActionLine()
@@ -90,6 +91,8 @@ Rectangle {
     }
 
     Column {
+        id: content
+        objectName: "itemContent"
         x: 20
         y: 10
         width: root.width - 40
@@ -138,16 +141,22 @@ Rectangle {
             objectName: "itemActionLine"
             visible: root.actionLineVisible
             spacing: 12
-            Button {
+            FormButton {
                 id: joinButton
                 objectName: "itemJoin"
+                confirm: true
+                implicitHeight: 24
+                implicitWidth: 80
                 visible: root.actionLine.join
                 text: root.lan("VL10592", "加入")
                 onClicked: root.call("join", root.roomNum)
             }
-            Button {
+            FormButton {
                 id: startButton
                 objectName: "itemStart"
+                confirm: true
+                implicitHeight: 24
+                implicitWidth: 80
                 visible: root.actionLine.start
                 text: root.lan("VL10599", "开始")
                 onClicked: root.call("startMeeting", root.roomNum)

@@ -1,7 +1,6 @@
 // Content of the recurrence settings window: the frequency list, the page of
 // the chosen frequency, the rule's summary for the start date, OK and Cancel.
 import QtQuick 2.15
-import QtQuick.Controls 2.15
 import Globle 1.0
 import VlImpl 1.0
 
@@ -31,10 +30,24 @@ Item {
 
     Component.onCompleted: root.showFreq(root.rule ? root.rule.freq : MeetingRepeatInfo.DAILY)
 
-    Column {
+    // An opaque page: the window's shadow falls around it, not under each text.
+    Rectangle {
         anchors.fill: parent
-        anchors.margins: 20
-        spacing: 14
+        color: GlobalStyle.gBkColor
+    }
+
+    // The rule's settings from the top; OK and Cancel keep the bottom, and
+    // the settings never reach down to them.
+    Column {
+        id: body
+        objectName: "recurringBody"
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.topMargin: 16
+        anchors.leftMargin: 20
+        anchors.rightMargin: 20
+        spacing: 10
 
         Row {
             spacing: 8
@@ -43,9 +56,10 @@ Item {
                 text: root.lan("VL00867", "频率:")
                 textFormat: Text.PlainText
                 font.family: GlobalStyle.gFontFamily
-                font.pixelSize: 13
+                font.pointSize: TF.pi2Po(14)
+                color: "#333333"
             }
-            ComboBox {
+            FormComboBox {
                 id: freqBox
                 objectName: "freqBox"
                 width: 140
@@ -65,26 +79,32 @@ Item {
             objectName: "summary"
             width: parent.width
             wrapMode: Text.WordWrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
             text: root.lan("VL00898", "总结：") + root.summary
             textFormat: Text.PlainText
             font.family: GlobalStyle.gFontFamily
-            font.pixelSize: 12
+            font.pointSize: TF.pi2Po(13)
             color: "#666666"
         }
     }
 
     Row {
+        id: buttons
+        objectName: "recurringButtons"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.margins: 20
+        anchors.rightMargin: 20
+        anchors.bottomMargin: 14
         spacing: 12
-        Button {
+        FormButton {
             id: okButton
             objectName: "recurringOk"
+            confirm: true
             text: root.lan("VL10372", "确定")
             onClicked: root.signalDone(root.rule)
         }
-        Button {
+        FormButton {
             id: cancelButton
             objectName: "recurringCancel"
             text: root.lan("VL10170", "取消")

@@ -1,6 +1,5 @@
 // "Every n units" of a recurrence page: n from 1 to 30, the unit singular for 1.
 import QtQuick 2.15
-import QtQuick.Controls 2.15
 import Globle 1.0
 
 Row {
@@ -19,9 +18,10 @@ Row {
         text: O_VlLan.lanValue(O_VlLan.curLanIndex, "VL00868", "每")
         textFormat: Text.PlainText
         font.family: GlobalStyle.gFontFamily
-        font.pixelSize: 13
+        font.pointSize: TF.pi2Po(14)
+        color: "#333333"
     }
-    ComboBox {
+    FormComboBox {
         id: box
         objectName: "intervalBox"
         width: 72
@@ -43,6 +43,7 @@ Row {
         text: root.unitText
         textFormat: Text.PlainText
         font.family: GlobalStyle.gFontFamily
-        font.pixelSize: 13
+        font.pointSize: TF.pi2Po(14)
+        color: "#333333"
     }
 }

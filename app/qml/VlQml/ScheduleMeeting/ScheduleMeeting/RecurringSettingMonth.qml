@@ -1,7 +1,6 @@
 // Recurrence page: every n months, on the same day or the same weekday of the
 // same week of the month.
 import QtQuick 2.15
-import QtQuick.Controls 2.15
 import Globle 1.0
 import VlImpl 1.0
 
@@ -16,7 +15,7 @@ Column {
     property alias sameDay: sameDay
     property alias sameWeekday: sameWeekday
 
-    spacing: 12
+    spacing: 8
     Component.onCompleted: root.rule.freq = root.pageFreq
 
     RecurringSettingInterval {
@@ -29,16 +28,17 @@ Column {
         text: O_VlLan.lanValue(O_VlLan.curLanIndex, "ddfdf", "Repeat by:")
         textFormat: Text.PlainText
         font.family: GlobalStyle.gFontFamily
-        font.pixelSize: 13
+        font.pointSize: TF.pi2Po(14)
+        color: "#333333"
     }
-    RadioButton {
+    FormRadioButton {
         id: sameDay
         objectName: "monthSameDay"
         text: O_VlLan.lanValue(O_VlLan.curLanIndex, "VL00873", "每月同一天")
         checked: root.rule ? root.rule.monthRepeatType === 0 : true
         onClicked: root.rule.monthRepeatType = 0
     }
-    RadioButton {
+    FormRadioButton {
         id: sameWeekday
         objectName: "monthSameWeekday"
         text: O_VlLan.lanValue(O_VlLan.curLanIndex, "VL00874", "每月同星期")

@@ -1,7 +1,6 @@
 // Recurrence page: every n weeks on chosen weekdays. At least one day stays
 // chosen: the last checked box cannot be cleared.
 import QtQuick 2.15
-import QtQuick.Controls 2.15
 import Globle 1.0
 import VlImpl 1.0
 
@@ -35,7 +34,7 @@ Column {
         return true
     }
 
-    spacing: 12
+    spacing: 8
     Component.onCompleted: {
         root.rule.freq = root.pageFreq
         if (!root.recurs && root.dayCount() === 0) {
@@ -55,11 +54,16 @@ Column {
         text: root.lan("ddfdf", "Repeat on:")
         textFormat: Text.PlainText
         font.family: GlobalStyle.gFontFamily
-        font.pixelSize: 13
+        font.pointSize: TF.pi2Po(14)
+        color: "#333333"
     }
-    Flow {
+    // Four days a row, so that Saturday stays inside the window.
+    Grid {
+        id: dayGrid
         width: parent.width
-        spacing: 4
+        columns: 4
+        columnSpacing: 8
+        rowSpacing: 2
         Repeater {
             id: dayBoxes
             model: [
@@ -71,8 +75,9 @@ Column {
                 { "key": "VL01031", "text": "星期五" },
                 { "key": "VL01032", "text": "星期六" }
             ]
-            delegate: CheckBox {
+            delegate: FormCheckBox {
                 objectName: "weekDay" + index
+                font.pointSize: TF.pi2Po(13)
                 text: root.lan(modelData.key, modelData.text)
                 checked: root.days()[index]
                 onToggled: {

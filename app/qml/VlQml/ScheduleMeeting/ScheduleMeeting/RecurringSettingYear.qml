@@ -11,7 +11,7 @@ Column {
     readonly property int pageFreq: MeetingRepeatInfo.YEARLY
     property alias interval: interval
 
-    spacing: 12
+    spacing: 8
     Component.onCompleted: root.rule.freq = root.pageFreq
 
     RecurringSettingInterval {

@@ -42,7 +42,14 @@ VlContent {
         var minutes = Math.max(0, Math.round((root.seconds(root.info.hopeEndTime)
                                               - root.seconds(root.info.hopeStartTime)) / 60))
         var hours = Math.floor(minutes / 60)
-        return (hours > 0 ? hours + root.lan("VL00847", "小时") : "") + (minutes % 60) + root.lan("VL00848", "分钟")
+        // "1小时30分钟" in Chinese, "1 h 30 min" in English; no "0 min" after whole hours.
+        var gap = O_VlLan.curLanIndex === 1 ? "" : " "
+        var parts = []
+        if (hours > 0)
+            parts.push(hours + gap + root.lan("VL00847", "小时"))
+        if (minutes % 60 > 0 || hours === 0)
+            parts.push((minutes % 60) + gap + root.lan("VL00848", "分钟"))
+        return parts.join(gap)
     }
 
     ScheduleMeetingDetailImpl {

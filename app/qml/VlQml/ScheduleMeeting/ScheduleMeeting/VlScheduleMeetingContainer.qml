@@ -59,6 +59,11 @@ FocusScope {
     signal closeRequested()
 
     function lan(key, text) { return O_VlLan.lanValue(O_VlLan.curLanIndex, key, text) }
+    // A value of the style table's text area group.
+    function areaStyle(name, def) {
+        var styles = O_Style.styles.VlTextAreaStyle
+        return (styles !== undefined && styles[name] !== undefined) ? styles[name] : def
+    }
     function displayName() {
         var mgr = typeof O_LoginUserMgr !== "undefined" ? O_LoginUserMgr : null
         var user = mgr ? mgr.loginUser() : null
@@ -183,6 +188,12 @@ FocusScope {
         RecurringSettingWin {}
     }
 
+    // An opaque page: the window's shadow falls around it, not under each text.
+    Rectangle {
+        anchors.fill: parent
+        color: GlobalStyle.gBkColor
+    }
+
     Flickable {
         id: flick
         anchors.fill: parent
@@ -206,7 +217,7 @@ FocusScope {
             readonly property int fieldWidth: Math.max(120, width - labelWidth - columnSpacing)
 
             FormLabel { text: root.lan("VL10072", "主题：") }
-            TextField {
+            FormTextField {
                 id: topicField
                 KeyNavigation.tab: startDateField
                 KeyNavigation.backtab: cancelButton
@@ -230,7 +241,7 @@ FocusScope {
             FormLabel { text: root.lan("VL00114", "开始：") }
             Row {
                 spacing: 8
-                TextField {
+                FormTextField {
                     id: startDateField
                     KeyNavigation.tab: startHourBox
                     KeyNavigation.backtab: topicField
@@ -248,7 +259,7 @@ FocusScope {
                         onClicked: startDateField.calendarOpen()
                     }
                 }
-                ComboBox {
+                FormComboBox {
                     id: startHourBox
                     KeyNavigation.tab: ampmBox.visible ? ampmBox : startMinuteBox
                     KeyNavigation.backtab: startDateField
@@ -258,7 +269,7 @@ FocusScope {
                     currentIndex: Fun.hourRow(root.startHour24, root.mode24)
                     onActivated: root.setStartHour(Fun.hour24Of(index, ampmBox.currentIndex, root.mode24))
                 }
-                ComboBox {
+                FormComboBox {
                     id: ampmBox
                     KeyNavigation.tab: startMinuteBox
                     KeyNavigation.backtab: startHourBox
@@ -269,7 +280,7 @@ FocusScope {
                     currentIndex: Fun.ampmRow(root.startHour24)
                     onActivated: root.setStartHour(Fun.hour24Of(startHourBox.currentIndex, index, false))
                 }
-                ComboBox {
+                FormComboBox {
                     id: startMinuteBox
                     KeyNavigation.tab: durationHourBox
                     KeyNavigation.backtab: ampmBox.visible ? ampmBox : startHourBox
@@ -285,7 +296,7 @@ FocusScope {
             FormLabel { text: root.lan("VL00846", "会议时长：") }
             Row {
                 spacing: 8
-                ComboBox {
+                FormComboBox {
                     id: durationHourBox
                     KeyNavigation.tab: durationMinuteBox
                     KeyNavigation.backtab: startMinuteBox
@@ -296,7 +307,7 @@ FocusScope {
                     onActivated: root.setDuration(model[index], root.durationMinutes)
                 }
                 FormLabel { width: implicitWidth; text: root.lan("VL00847", "小时") }
-                ComboBox {
+                FormComboBox {
                     id: durationMinuteBox
                     KeyNavigation.tab: zoneBox
                     KeyNavigation.backtab: durationHourBox
@@ -310,7 +321,7 @@ FocusScope {
             }
 
             FormLabel { text: root.lan("VL10585", "时区：") }
-            ComboBox {
+            FormComboBox {
                 id: zoneBox
                 KeyNavigation.tab: descArea
                 KeyNavigation.backtab: durationMinuteBox
@@ -339,7 +350,18 @@ FocusScope {
                         wrapMode: TextEdit.Wrap
                         selectByMouse: true
                         placeholderText: root.lan("VL10449", "请输入会议信息...")
-                        background: Rectangle { border.color: "#DDDDDD" }
+                        font.family: GlobalStyle.gFontFamily
+                        font.pointSize: TF.pi2Po(root.areaStyle("fontSize", 14))
+                        color: root.areaStyle("textColor", "#333333")
+                        placeholderTextColor: root.areaStyle("placeholderTextColor", "#bfbfbf")
+                        selectionColor: root.areaStyle("selectionColor", "#00aeff")
+                        selectedTextColor: root.areaStyle("selectedTextColor", "white")
+                        background: Rectangle {
+                            color: root.areaStyle("bkColor", "white")
+                            border.width: root.areaStyle("frameWidth", 1)
+                            border.color: descArea.activeFocus ? root.areaStyle("frameFocusColor", "#00aeff")
+                                                               : root.areaStyle("frameColor", "#c2c2c2")
+                        }
                         // Enter commits and Tab moves on: the description is one line of text.
                         Keys.onReturnPressed: root.commit()
                         Keys.onEnterPressed: root.commit()
@@ -373,7 +395,7 @@ FocusScope {
             Item { width: form.labelWidth; height: 1 }
             Row {
                 spacing: 12
-                CheckBox {
+                FormCheckBox {
                     id: repeatBox
                     KeyNavigation.tab: commitButton
                     KeyNavigation.backtab: descArea
@@ -414,16 +436,17 @@ FocusScope {
         anchors.bottom: parent.bottom
         anchors.margins: 20
         spacing: 12
-        Button {
+        FormButton {
             id: commitButton
             KeyNavigation.tab: cancelButton
             KeyNavigation.backtab: repeatBox
             objectName: "commitButton"
+            confirm: true
             text: root.editing ? root.lan("VL10121", "保存") : root.lan("VL10511", "预约")
             enabled: !root.busy && !root.descTooLong
             onClicked: root.commit()
         }
-        Button {
+        FormButton {
             id: cancelButton
             KeyNavigation.tab: topicField
             KeyNavigation.backtab: commitButton
@@ -435,6 +458,9 @@ FocusScope {
 
     VlPopCalendar {
         id: calendar
+        objectName: "startCalendar"
+        // Month and day names in the interface's language.
+        localLan: O_VlLan.curLanIndex === 1 ? "zh_CN" : "en_US"
         minimumDate: new Date()
         onDateClicked: {
             scheduleImpl.startDate = Qt.formatDate(date, "yyyy-MM-dd")
@@ -463,10 +489,12 @@ FocusScope {
 
     component FormLabel: Text {
         width: 100
+        height: 30
+        verticalAlignment: Text.AlignVCenter
         textFormat: Text.PlainText
         elide: Text.ElideRight
         font.family: GlobalStyle.gFontFamily
-        font.pixelSize: 13
+        font.pointSize: TF.pi2Po(14)
         color: "#333333"
     }
 }

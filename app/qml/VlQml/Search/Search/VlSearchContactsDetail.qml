@@ -19,6 +19,11 @@ VlSearchGroup {
             rowData: parent ? parent.rowData : null
             highlightKey: root.key
             contactsImpl: root.contacts
+            menu: contactsMenu
         }
+    }
+    Contract.VlContactsMenu {
+        id: contactsMenu
+        contactsImpl: root.contacts
     }
 }

@@ -1,6 +1,7 @@
 // The panel under the search box: the recent searches while the key is
 // empty, the results otherwise. It slides in while the search is open.
 import QtQuick 2.15
+import Globle 1.0
 
 Item {
     id: root
@@ -25,6 +26,20 @@ Item {
     }
 
     onShowResultsChanged: if (!root.showResults) home.enter()
+
+    // The panel hides the page under it and keeps its clicks and wheel
+    // turns from reaching that page.
+    Rectangle {
+        objectName: "searchBackground"
+        anchors.fill: parent
+        color: GlobalStyle.gBkColor
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+            hoverEnabled: true
+            onWheel: wheel.accepted = true
+        }
+    }
 
     VlSearchHome {
         id: home

@@ -24,6 +24,7 @@ Column {
 
     Text {
         objectName: "groupTitle"
+        leftPadding: 10
         text: root.lan(root.titleKey, root.titleText)
         font.bold: true
     }
@@ -43,6 +44,7 @@ Column {
     }
     Text {
         objectName: "groupMore"
+        leftPadding: 10
         visible: !root.expanded && root.total > 5
         color: "#00a0e9"
         text: root.lan("VL00936", "查看更多")
@@ -53,12 +55,14 @@ Column {
     }
     Text {
         objectName: "groupNoMore"
+        leftPadding: 10
         visible: root.expanded && root.total > 5
         color: "#999999"
         text: root.lan("VL00938", "没有更多了")
     }
     Text {
         objectName: "groupEmpty"
+        leftPadding: 10
         visible: root.total === 0 && !root.searching
         color: "#999999"
         text: root.lan("VL00937", "无搜索结果")

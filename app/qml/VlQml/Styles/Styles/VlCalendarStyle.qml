@@ -24,6 +24,27 @@ CalendarStyle {
             font.pointSize: TF.pi2Po(root.val("navigationTextFontSize", 14))
             color: root.val("navigationTextColor", "black")
         }
+        // The previous and the next month.
+        Repeater {
+            model: [-1, 1]
+            delegate: Text {
+                objectName: modelData < 0 ? "previousMonth" : "nextMonth"
+                anchors.verticalCenter: parent.verticalCenter
+                x: modelData < 0 ? 10 : parent.width - width - 10
+                width: 24
+                horizontalAlignment: Text.AlignHCenter
+                text: modelData < 0 ? "\u2039" : "\u203a"
+                font.family: GlobalStyle.gFontFamily
+                font.pointSize: TF.pi2Po(20)
+                color: monthArea.containsMouse ? root.val("dayBkSelectColor", "#00aeff") : root.val("navigationTextColor", "black")
+                MouseArea {
+                    id: monthArea
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    onClicked: modelData < 0 ? control.showPreviousMonth() : control.showNextMonth()
+                }
+            }
+        }
     }
     dayDelegate: Rectangle {
         color: styleData.selected ? root.val("dayBkSelectColor", "#00aeff") : styleData.hovered ? root.val("dayBkHoverColor", "#ddf2fb")
