@@ -47,6 +47,10 @@ VlWindow {
             win.x = O_vlScreen.priX + (O_vlScreen.priW - win.width) / 2
             win.y = O_vlScreen.priY + (O_vlScreen.priH - win.height) / 2
             win.visible = true
+            // Out of the window manager's hands nothing stacks it: shown
+            // again it would stay under the meeting window opened since.
+            win.raise()
+            win.requestActivate()
             win.preShow()
         }
         function onSignalActive() { win.requestActivate() }
