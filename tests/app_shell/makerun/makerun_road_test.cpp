@@ -2,7 +2,8 @@
 // makerunroad.h), each step kept as a screenshot under the build tree
 // (makerun-road/): the welcome window with no error box; the sign-in of a
 // demo user; the home window; the demo meeting joined by typing its number;
-// the scripted participant's picture asked for; leave; the same again; and
+// the scripted participant's picture asked for; the audio test that opens
+// over each new meeting closed; leave; the same again; and
 // SIGTERM at home, which ends the client with 0 and the script's servers
 // with it; and, in a meeting the demo user starts and hosts, a screen share
 // and a whiteboard share.
