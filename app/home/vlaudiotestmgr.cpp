@@ -21,7 +21,7 @@ VlAudioTestMgr::VlAudioTestMgr(QObject* parent) : VlQuickWinMgr(parent) {}
 VlAudioTestMgr::~VlAudioTestMgr() = default;
 
 void VlAudioTestMgr::createWindow() {
-    loadDocument(QUrl(QStringLiteral("qrc:/VlQml/VlQml/Meeting/Meeting/VlAudioTestWin.qml")));
+    loadDocument(QUrl(QStringLiteral("qrc:/VlQml/VlQml/OngoingMeeting/OngoingMeeting/AudioTestWin.qml")));
 }
 
 void VlAudioTestMgr::setNX(int x) {

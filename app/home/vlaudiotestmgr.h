@@ -1,5 +1,5 @@
-// VlAudioTestMgr: manager of the VlAudioTestWin window (context property); until
-// the meetings-home issue lands, its document is a titled window.
+// VlAudioTestMgr: manager of the in-meeting audio-test window (AudioTestWin.qml,
+// context property O_AudioTestMgr).
 //
 // Thread: the UI thread.
 #pragma once

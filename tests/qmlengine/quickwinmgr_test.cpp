@@ -3,6 +3,7 @@
 // and a show before the engine exists does not keep the window from loading.
 #include <QGuiApplication>
 #include <QMetaObject>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QWindow>
@@ -12,7 +13,9 @@
 #include "home/vlmeetingstatus.h"
 #include "qmlfixture.h"
 #include "settings/vlsystemsettingmgr.h"
+#include "shell/cvllanguagemanager.h"
 #include "shell/vlaboutwinmgr.h"
+#include "shell/vlscreen.h"
 
 namespace {
 
@@ -82,6 +85,21 @@ TEST(VlQuickWinMgrTest, EachRequestReachesTheDocumentAsItsSignal) {
 
 class QuickWindowTest : public QmlSingletonsTest {};
 
+// The audio test: the window whose item tree holds the meeting audio content.
+QQuickWindow* AudioTestWindow() {
+    for (QWindow* w : QGuiApplication::topLevelWindows()) {
+        auto* quick = qobject_cast<QQuickWindow*>(w);
+        QList<QQuickItem*> todo;
+        if (quick) todo << quick->contentItem();
+        while (!todo.isEmpty()) {
+            QQuickItem* item = todo.takeFirst();
+            if (item->objectName() == QLatin1String("MeetingAudioContainer")) return quick;
+            todo << item->childItems();
+        }
+    }
+    return nullptr;
+}
+
 TEST_F(QuickWindowTest, ClosedFromItsTitleBarTheWindowOpensAgainOnTheNextShow) {
     VlQmlEngine* engine = makeEngine();
     VlAboutWinMgr* mgr = VlAboutWinMgr::getInstance();
@@ -105,6 +123,46 @@ TEST_F(QuickWindowTest, ClosedFromItsTitleBarTheWindowOpensAgainOnTheNextShow) {
     EXPECT_EQ(engine->rootObjects().size(), roots);
 }
 
+// The audio test opens from its own document, titled "Audio" with a close
+// button only, 491 x 512 inside its shadow and above the meeting; it is seen
+// centred on the primary screen wherever the meeting window placed it first.
+TEST_F(QuickWindowTest, TheAudioTestWindowOpensCentredUnderItsTitle) {
+    makeEngine();
+    VlAudioTestMgr* mgr = VlAudioTestMgr::getInstance();
+    ASSERT_NE(mgr, nullptr);
+    VlScreen* screen = VlScreen::getInstance();
+    ASSERT_NE(screen, nullptr);
+    mgr->setNX(screen->priX() + 3);
+    mgr->setNY(screen->priY() + 5);
+    mgr->show();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return mgr->showState(); }));
+    QQuickWindow* win = AudioTestWindow();
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(qmlContext(win)->baseUrl(),
+              QUrl(QStringLiteral("qrc:/VlQml/VlQml/OngoingMeeting/OngoingMeeting/AudioTestWin.qml")));
+    EXPECT_TRUE(win->isVisible());
+    EXPECT_EQ(win->title(), CVLLanguageManager::getInstance()->text(QStringLiteral("VL10508"), QStringLiteral("音频")));
+    const int shadow = 6;
+    EXPECT_EQ(win->size(), QSize(491 + 2 * shadow, 512 + 2 * shadow));
+    const QRect primary(screen->priX(), screen->priY(), screen->priW(), screen->priH());
+    EXPECT_EQ(win->geometry().center(), primary.center()) << "at " << win->x() << "," << win->y();
+    for (Qt::WindowType flag : {Qt::FramelessWindowHint, Qt::WindowStaysOnTopHint, Qt::X11BypassWindowManagerHint})
+        EXPECT_TRUE(win->flags().testFlag(flag)) << flag;
+    const auto shown = [&](const char* name) {
+        auto* item = qobject_cast<QQuickItem*>(find(win, QString::fromLatin1(name)));
+        return item != nullptr && item->isVisible();
+    };
+    EXPECT_TRUE(shown("closeButton"));
+    EXPECT_FALSE(shown("minButton"));
+    EXPECT_FALSE(shown("maxButton"));
+    // Its close button closes it as the user's click does.
+    auto* close = find(win, QStringLiteral("closeButton"));
+    ASSERT_NE(close, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(close, "clicked"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !mgr->showState(); }));
+    EXPECT_FALSE(win->isVisible());
+}
+
 // The audio test that every join opens shows its content, the call-in and
 // audio test tabs, and is no placeholder.
 TEST_F(QuickWindowTest, TheAudioTestWindowShowsItsContent) {
@@ -118,20 +176,7 @@ TEST_F(QuickWindowTest, TheAudioTestWindowShowsItsContent) {
     EXPECT_EQ(shown.count(), 1);
     ASSERT_TRUE(testsupport::WaitUntil([&] { return mgr->showState(); }));
     // The content is an item of the window's item tree.
-    const auto holds = [](QQuickItem* root, const QString& name) {
-        QList<QQuickItem*> todo{root};
-        while (!todo.isEmpty()) {
-            QQuickItem* item = todo.takeFirst();
-            if (item->objectName() == name) return true;
-            todo << item->childItems();
-        }
-        return false;
-    };
-    QQuickWindow* win = nullptr;
-    for (QWindow* w : QGuiApplication::topLevelWindows()) {
-        auto* quick = qobject_cast<QQuickWindow*>(w);
-        if (quick && holds(quick->contentItem(), QStringLiteral("MeetingAudioContainer"))) win = quick;
-    }
+    QQuickWindow* win = AudioTestWindow();
     ASSERT_NE(win, nullptr);
     EXPECT_TRUE(win->isVisible());
     QQuickItem* content = nullptr;

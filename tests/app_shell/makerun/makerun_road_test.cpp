@@ -2,7 +2,8 @@
 // makerunroad.h), each step kept as a screenshot under the build tree
 // (makerun-road/): the welcome window with no error box; the sign-in of a
 // demo user; the home window; the demo meeting joined by typing its number;
-// the scripted participant's picture asked for; leave; the same again; and
+// the scripted participant's picture asked for; the audio test that opens
+// over each new meeting closed; leave; the same again; and
 // SIGTERM at home, which ends the client with 0 and the script's servers
 // with it; and, in a meeting the demo user starts and hosts, a screen share
 // and a whiteboard share.
@@ -44,16 +45,17 @@ TEST_F(MakeRunRoad, ChatWithTheScriptedParticipant) {
     ASSERT_NE(nullptr, meeting);
     // The chat button: a participant sees invite, participants, chat and polls
     // in the bottom bar's middle group, the chat button just right of its centre.
-    Click(meeting->rect.topLeft() + QPoint(meeting->rect.width() / 2 + 24, meeting->rect.height() - 29));
+    ASSERT_TRUE(ClickIn(*meeting,
+                        meeting->rect.topLeft() + QPoint(meeting->rect.width() / 2 + 24, meeting->rect.height() - 29)));
     auto isChat = [](const XWindow& w) { return w.rect.size() == QSize(300, 480); };
     ASSERT_TRUE(WaitFor([&] { return Find(windows = Windows(), isChat) != nullptr; }))
         << "no chat panel; windows: " << Describe(windows).toStdString();
     const XWindow chat = *Find(windows, isChat);
     ASSERT_NO_FATAL_FAILURE(Shot(QStringLiteral("08-chat-d-panel")));
     // The input sits above the 30-pixel send button.
-    Click(chat.rect.topLeft() + QPoint(150, 480 - 30 - 40));
-    TypeText(QStringLiteral("Hello <all> & welcome"));
-    Key(QStringLiteral("Return"));
+    ASSERT_TRUE(ClickIn(chat, chat.rect.topLeft() + QPoint(150, 480 - 30 - 40)));
+    ASSERT_TRUE(TypeIn(chat, QStringLiteral("Hello <all> & welcome")));
+    ASSERT_TRUE(KeyIn(chat, QStringLiteral("Return")));
     ASSERT_TRUE(WaitFor([&] { return ServerSaid(QStringLiteral("chat from user %1 to 0").arg(me)); }))
         << "the message never reached the server";
     ASSERT_TRUE(WaitFor([&] { return ServerSaid(QStringLiteral("chat from user %1 to 0").arg(participant)); }))
@@ -73,7 +75,7 @@ TEST_F(MakeRunRoad, InvitationWindowFromTheMeeting) {
     // The invite button: first of the bottom bar's middle group (invite,
     // participants, chat, polls), 48 pixels apart.
     const QPoint invite = meeting->rect.topLeft() + QPoint(meeting->rect.width() / 2 - 72, meeting->rect.height() - 29);
-    Click(invite);
+    ASSERT_TRUE(ClickIn(*meeting, invite));
     // 813 x 580 and the drop shadow on each side.
     auto isInvitation = [](const XWindow& w) { return w.rect.size() == QSize(825, 592); };
     ASSERT_TRUE(WaitFor([&] { return Find(windows = Windows(), isInvitation) != nullptr; }))
@@ -82,7 +84,7 @@ TEST_F(MakeRunRoad, InvitationWindowFromTheMeeting) {
     ASSERT_NO_FATAL_FAILURE(Shot(QStringLiteral("09-invite-d-window")));
     // The window stays on top over the bottom bar: its title bar's close
     // button (right end of the 40-pixel bar inside the shadow) closes it.
-    Click(invitation.rect.topLeft() + QPoint(invitation.rect.width() - 24, 25));
+    ASSERT_TRUE(ClickIn(invitation, invitation.rect.topLeft() + QPoint(invitation.rect.width() - 24, 25)));
     ASSERT_TRUE(WaitFor([&] { return Find(windows = Windows(), isInvitation) == nullptr; }))
         << "the close button did not close the window";
 }
@@ -99,7 +101,7 @@ TEST_F(MakeRunRoad, TheHostSharesTheScreenAndTheWhiteboard) {
     const XWindow* home = Find(windows, IsHome);
     ASSERT_NE(nullptr, home);
     const int before = EnteredUsers().size();
-    Click(home->rect.topLeft() + m_startAt);
+    ASSERT_TRUE(ClickIn(*home, home->rect.topLeft() + m_startAt));
     ASSERT_TRUE(WaitFor([&] { return EnteredUsers().size() > before; })) << "the server let nobody in";
     const QString me = EnteredUsers().last();
     ASSERT_TRUE(WaitFor([&] {
@@ -107,6 +109,7 @@ TEST_F(MakeRunRoad, TheHostSharesTheScreenAndTheWhiteboard) {
     })) << "the host was never given the data right";
     ASSERT_TRUE(WaitFor([&] { return Find(windows = Windows(), IsMeeting) != nullptr; }))
         << "no meeting window; windows: " << Describe(windows).toStdString();
+    ASSERT_NO_FATAL_FAILURE(SettleMeeting(QStringLiteral("10-share-a-audio-test")));
     ASSERT_NO_FATAL_FAILURE(Shot(QStringLiteral("10-share-a-meeting")));
 
     auto isChooser = [](const XWindow& w) { return w.rect.size() == QSize(145, 62); };
@@ -121,7 +124,8 @@ TEST_F(MakeRunRoad, TheHostSharesTheScreenAndTheWhiteboard) {
         const XWindow* meeting = nullptr;
         ASSERT_TRUE(WaitFor([&] { return (meeting = Find(windows = Windows(), IsMeeting)) != nullptr; }))
             << Describe(windows).toStdString();
-        Click(meeting->rect.topLeft() + QPoint(meeting->rect.width() / 2 - 24, meeting->rect.height() - 29));
+        ASSERT_TRUE(ClickIn(
+            *meeting, meeting->rect.topLeft() + QPoint(meeting->rect.width() / 2 - 24, meeting->rect.height() - 29)));
         ASSERT_TRUE(WaitFor([&] { return Find(windows = Windows(), isChooser) != nullptr; }))
             << "no share chooser; windows: " << Describe(windows).toStdString();
         ASSERT_NO_FATAL_FAILURE(Shot(shot));
@@ -129,7 +133,8 @@ TEST_F(MakeRunRoad, TheHostSharesTheScreenAndTheWhiteboard) {
 
     // The screen: the chooser's first item; one screen is shared at once.
     ASSERT_NO_FATAL_FAILURE(openChooser(QStringLiteral("10-share-b-chooser")));
-    Click(Find(windows, isChooser)->rect.topLeft() + QPoint(70, 15));
+    const XWindow* chooser = Find(windows, isChooser);
+    ASSERT_TRUE(ClickIn(*chooser, chooser->rect.topLeft() + QPoint(70, 15)));
     ASSERT_TRUE(WaitFor([&] { return LastShown(me) == QLatin1String("1"); })) << "the room was not told of the screen";
     // The floating toolbar slides up to its bottom bar after half a second.
     ASSERT_TRUE(WaitFor([&] {
@@ -138,20 +143,23 @@ TEST_F(MakeRunRoad, TheHostSharesTheScreenAndTheWhiteboard) {
     })) << "no floating toolbar in place of the meeting window; windows: "
         << Describe(windows).toStdString();
     ASSERT_NO_FATAL_FAILURE(Shot(QStringLiteral("10-share-c-screen")));
-    Click(Find(windows, isBar)->rect.topLeft() + QPoint(189, 65));  // stop, right of the meeting number
+    const XWindow* bar = Find(windows, isBar);
+    ASSERT_TRUE(ClickIn(*bar, bar->rect.topLeft() + QPoint(189, 65)));  // stop, right of the meeting number
     ASSERT_TRUE(WaitFor([&] { return LastShown(me) == QLatin1String("0"); })) << "the screen share did not end";
     ASSERT_TRUE(WaitFor([&] { return Find(windows = Windows(), IsMeeting) != nullptr; }))
         << "the meeting window did not come back; windows: " << Describe(windows).toStdString();
 
     // The whiteboard: the chooser's second item opens the board window.
     ASSERT_NO_FATAL_FAILURE(openChooser(QStringLiteral("10-share-d-chooser")));
-    Click(Find(windows, isChooser)->rect.topLeft() + QPoint(70, 46));
+    chooser = Find(windows, isChooser);
+    ASSERT_TRUE(ClickIn(*chooser, chooser->rect.topLeft() + QPoint(70, 46)));
     ASSERT_TRUE(WaitFor([&] { return LastShown(me) == QLatin1String("10"); }))
         << "the room was not told of the whiteboard";
     ASSERT_TRUE(WaitFor([&] { return Find(windows = Windows(), isBoard) != nullptr; }))
         << "no whiteboard window; windows: " << Describe(windows).toStdString();
     const XWindow board = *Find(windows, isBoard);
     const QPoint from = board.rect.center() - QPoint(100, 50);
+    ASSERT_TRUE(PointerOn(board, from));
     Xdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
              QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"),
              QString::number(from.x() + 80), QString::number(from.y() + 40), QStringLiteral("mousemove"),
@@ -159,7 +167,7 @@ TEST_F(MakeRunRoad, TheHostSharesTheScreenAndTheWhiteboard) {
              QStringLiteral("1")});
     ASSERT_NO_FATAL_FAILURE(Shot(QStringLiteral("10-share-e-whiteboard")));
     // The board window's close button, at the right end of its title bar.
-    Click(board.rect.topLeft() + QPoint(board.rect.width() - 22, 15));
+    ASSERT_TRUE(ClickIn(board, board.rect.topLeft() + QPoint(board.rect.width() - 22, 15)));
     ASSERT_TRUE(WaitFor([&] { return LastShown(me) == QLatin1String("0"); })) << "the whiteboard share did not end";
     ASSERT_TRUE(WaitFor([&] {
         windows = Windows();

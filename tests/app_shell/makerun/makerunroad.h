@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <xcb/xcb.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,7 +21,9 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStringList>
+#include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "support/eventwait.h"
@@ -54,6 +57,26 @@ inline QString Xdotool(const QStringList& args) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// A window's title and place, by id.
+inline XWindow WindowById(const QString& id) {
+    XWindow w;
+    w.id = id;
+    w.name = Xdotool({QStringLiteral("getwindowname"), id}).trimmed();
+    const QString shell = Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
+    QRegularExpression field(QStringLiteral("^(X|Y|WIDTH|HEIGHT)=(-?\\d+)$"), QRegularExpression::MultilineOption);
+    int x = 0, y = 0, width = 0, height = 0;
+    for (auto it = field.globalMatch(shell); it.hasNext();) {
+        const auto m = it.next();
+        const int v = m.captured(2).toInt();
+        if (m.captured(1) == QLatin1String("X")) x = v;
+        if (m.captured(1) == QLatin1String("Y")) y = v;
+        if (m.captured(1) == QLatin1String("WIDTH")) width = v;
+        if (m.captured(1) == QLatin1String("HEIGHT")) height = v;
+    }
+    w.rect = QRect(x, y, width, height);
+    return w;
+}
+
 // The visible top-level windows of a process, with their titles and places.
 inline std::vector<XWindow> WindowsOf(qint64 pid) {
     std::vector<XWindow> out;
@@ -61,22 +84,8 @@ inline std::vector<XWindow> WindowsOf(qint64 pid) {
                                      QString::number(pid)})
                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString& id : ids) {
-        XWindow w;
-        w.id = id.trimmed();
-        w.name = Xdotool({QStringLiteral("getwindowname"), w.id}).trimmed();
-        const QString shell = Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), w.id});
-        QRegularExpression field(QStringLiteral("^(X|Y|WIDTH|HEIGHT)=(-?\\d+)$"), QRegularExpression::MultilineOption);
-        int x = 0, y = 0, width = 0, height = 0;
-        for (auto it = field.globalMatch(shell); it.hasNext();) {
-            const auto m = it.next();
-            const int v = m.captured(2).toInt();
-            if (m.captured(1) == QLatin1String("X")) x = v;
-            if (m.captured(1) == QLatin1String("Y")) y = v;
-            if (m.captured(1) == QLatin1String("WIDTH")) width = v;
-            if (m.captured(1) == QLatin1String("HEIGHT")) height = v;
-        }
-        w.rect = QRect(x, y, width, height);
-        if (width > 1 && height > 1) out.push_back(w);
+        const XWindow w = WindowById(id.trimmed());
+        if (w.rect.width() > 1 && w.rect.height() > 1) out.push_back(w);
     }
     return out;
 }
@@ -116,15 +125,88 @@ inline void Shot(const QString& name) {
     ASSERT_TRUE(shot.save(g_shots + QLatin1Char('/') + name + QStringLiteral(".png")));
 }
 
-// Real X input.
-inline void Click(const QPoint& at) {
-    Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
-             QStringLiteral("1")});
+// Real X input that lands only where the test means it. A click first moves
+// the pointer and asks the X server which top-level window is under it (as
+// the pointer sees it: a window that lets input through does not count); it
+// clicks only when that is the window meant (with a window manager, its
+// frame), so a window that opened over the target fails the step instead of
+// taking the click. Keys go to the focus: they are sent once the window meant
+// holds it (a click gives it a moment later, as the client takes it).
+inline xcb_connection_t* XServer() {
+    static xcb_connection_t* const connection = xcb_connect(nullptr, nullptr);
+    return connection;
 }
-inline void TypeText(const QString& text) {
-    Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
+
+// The root's child that holds a window: the window itself, or its frame.
+inline xcb_window_t TopLevelOf(xcb_window_t window) {
+    while (window != XCB_NONE) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(XServer(), xcb_query_tree(XServer(), window), nullptr);
+        if (tree == nullptr) return XCB_NONE;
+        const bool top = tree->parent == tree->root;
+        const xcb_window_t parent = tree->parent;
+        free(tree);
+        if (top) return window;
+        window = parent;
+    }
+    return XCB_NONE;
 }
-inline void Key(const QString& key) { Xdotool({QStringLiteral("key"), key}); }
+
+inline xcb_window_t TopLevelUnderPointerAt(const QPoint& at) {
+    Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(XServer())).data->root;
+    xcb_query_pointer_reply_t* pointer =
+        xcb_query_pointer_reply(XServer(), xcb_query_pointer(XServer(), root), nullptr);
+    if (pointer == nullptr) return XCB_NONE;
+    const xcb_window_t child = pointer->child;
+    free(pointer);
+    return child;
+}
+
+inline std::string Named(xcb_window_t window) {
+    return Describe({WindowById(QString::number(window))}).toStdString() + " (window " + std::to_string(window) + ")";
+}
+
+inline ::testing::AssertionResult PointerOn(const XWindow& target, const QPoint& at) {
+    const xcb_window_t under = TopLevelUnderPointerAt(at);
+    if (under != XCB_NONE && under == TopLevelOf(target.id.toUInt())) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the pointer at " << at.x() << "," << at.y() << " is meant for "
+                                         << Named(target.id.toUInt()) << " but is over " << Named(under);
+}
+
+inline ::testing::AssertionResult ClickIn(const XWindow& target, const QPoint& at) {
+    ::testing::AssertionResult on = PointerOn(target, at);
+    if (on) Xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    return on;
+}
+
+inline xcb_window_t Focus() {
+    xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(XServer(), xcb_get_input_focus(XServer()), nullptr);
+    if (focus == nullptr) return XCB_NONE;
+    const xcb_window_t window = focus->focus;
+    free(focus);
+    return window;
+}
+
+inline ::testing::AssertionResult FocusIn(const XWindow& target) {
+    const xcb_window_t top = TopLevelOf(target.id.toUInt());
+    xcb_window_t focus = XCB_NONE;
+    if (WaitFor([&] { return top != XCB_NONE && TopLevelOf(focus = Focus()) == top; }))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "keys meant for " << Named(target.id.toUInt()) << " would go to "
+                                         << Named(focus);
+}
+
+inline ::testing::AssertionResult TypeIn(const XWindow& target, const QString& text) {
+    ::testing::AssertionResult focused = FocusIn(target);
+    if (focused) Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
+    return focused;
+}
+
+inline ::testing::AssertionResult KeyIn(const XWindow& target, const QString& key) {
+    ::testing::AssertionResult focused = FocusIn(target);
+    if (focused) Xdotool({QStringLiteral("key"), key});
+    return focused;
+}
 
 inline QString ServerLog() {
     QFile f(g_home + QStringLiteral("/peer_conference.log"));
@@ -171,6 +253,10 @@ inline const XWindow* Find(const std::vector<XWindow>& windows, const std::funct
 inline bool IsWelcomeFrame(const XWindow& w) { return w.rect.width() == 462 && w.rect.height() == 282; }
 inline bool IsMeeting(const XWindow& w) { return w.name == QLatin1String("Meeting"); }
 inline bool IsHome(const XWindow& w) { return w.name == QLatin1String("Velmora") && w.rect.height() >= 500; }
+// The audio test: "Audio", 491 x 512 and the drop shadow on each side.
+inline bool IsAudioTest(const XWindow& w) {
+    return w.name == QLatin1String("Audio") && w.rect.size() == QSize(491 + 12, 512 + 12);
+}
 // A message box: a small window of its own (the meeting's toolbars are thin
 // strips).
 inline bool IsBox(const XWindow& w) {
@@ -246,15 +332,15 @@ protected:
         ASSERT_EQ(1u, windows.size()) << "more than the welcome window: " << Describe(windows).toStdString();
         const XWindow welcome = windows.front();
 
-        Click(PagePoint(welcome, 340, 133));
+        ASSERT_TRUE(ClickIn(welcome, PagePoint(welcome, 340, 133)));
         ASSERT_NO_FATAL_FAILURE(Shot(QStringLiteral("02-sign-in-page")));
-        Click(PagePoint(welcome, 340, 85));
-        Key(QStringLiteral("ctrl+a"));
-        TypeText(QString::fromLatin1(kEmail));
-        Key(QStringLiteral("Tab"));
-        TypeText(QString::fromLatin1(kPassword));
+        ASSERT_TRUE(ClickIn(welcome, PagePoint(welcome, 340, 85)));
+        ASSERT_TRUE(KeyIn(welcome, QStringLiteral("ctrl+a")));
+        ASSERT_TRUE(TypeIn(welcome, QString::fromLatin1(kEmail)));
+        ASSERT_TRUE(KeyIn(welcome, QStringLiteral("Tab")));
+        ASSERT_TRUE(TypeIn(welcome, QString::fromLatin1(kPassword)));
         ASSERT_NO_FATAL_FAILURE(Shot(QStringLiteral("03-sign-in-typed")));
-        Key(QStringLiteral("Return"));
+        ASSERT_TRUE(KeyIn(welcome, QStringLiteral("Return")));
 
         ASSERT_TRUE(WaitFor([&] {
             windows = Windows();
@@ -273,17 +359,17 @@ protected:
         const XWindow* home = Find(windows, IsHome);
         ASSERT_NE(nullptr, home) << Describe(windows).toStdString();
         // The home page's Join entry (left column, second of the four).
-        Click(home->rect.topLeft() + QPoint(m_joinAt.x(), m_joinAt.y()));
+        ASSERT_TRUE(ClickIn(*home, home->rect.topLeft() + m_joinAt));
         ASSERT_TRUE(WaitFor([&] { return Find(windows = Windows(), IsWelcomeFrame) != nullptr; }))
             << "no join dialog; windows: " << Describe(windows).toStdString();
         const XWindow dialog = *Find(windows, IsWelcomeFrame);
         ASSERT_NO_FATAL_FAILURE(Shot(round + QStringLiteral("-a-join-dialog")));
-        Click(PagePoint(dialog, 340, 85));  // the meeting number field
-        Key(QStringLiteral("ctrl+a"));
-        TypeText(QString::fromLatin1(kDemoNumber));
+        ASSERT_TRUE(ClickIn(dialog, PagePoint(dialog, 340, 85)));  // the meeting number field
+        ASSERT_TRUE(KeyIn(dialog, QStringLiteral("ctrl+a")));
+        ASSERT_TRUE(TypeIn(dialog, QString::fromLatin1(kDemoNumber)));
         ASSERT_NO_FATAL_FAILURE(Shot(round + QStringLiteral("-b-number-typed")));
         const int before = EnteredUsers().size();
-        Key(QStringLiteral("Return"));
+        ASSERT_TRUE(KeyIn(dialog, QStringLiteral("Return")));
         ASSERT_TRUE(WaitFor([&] { return EnteredUsers().size() > before; })) << "the server let nobody in";
         *me = EnteredUsers().last();
         ASSERT_TRUE(WaitFor([&] { return Find(windows = Windows(), IsMeeting) != nullptr; }))
@@ -292,10 +378,29 @@ protected:
         const QString participant = EnteredUsers().first();
         ASSERT_TRUE(WaitFor([&] { return ServerSaid(QStringLiteral("RECV %1:%2/").arg(*me, participant)); }))
             << "round " << round.toStdString() << ": the participant's picture was never asked for";
+        ASSERT_NO_FATAL_FAILURE(SettleMeeting(round + QStringLiteral("-c-audio-test")));
         ASSERT_NO_FATAL_FAILURE(Shot(round + QStringLiteral("-c-meeting")));
         // No box and no empty window over the meeting.
         windows = Windows();
         EXPECT_EQ(nullptr, Find(windows, IsBox)) << Describe(windows).toStdString();
+    }
+
+    // The meeting settles: the audio test, which a fresh profile's settings
+    // open half a second after the meeting window shows, opens centred on the
+    // screen and the user closes it with its close button (right end of its
+    // 40-pixel title bar, inside the shadow). Nothing else opens by itself
+    // after it, so what the test clicks next stays uncovered.
+    void SettleMeeting(const QString& shot) {
+        std::vector<XWindow> windows;
+        ASSERT_TRUE(WaitFor([&] { return Find(windows = Windows(), IsAudioTest) != nullptr; }))
+            << "the audio test never opened; windows: " << Describe(windows).toStdString();
+        const XWindow audio = *Find(windows, IsAudioTest);
+        EXPECT_EQ(QGuiApplication::primaryScreen()->geometry().center(), audio.rect.center())
+            << Describe({audio}).toStdString();
+        ASSERT_NO_FATAL_FAILURE(Shot(shot));
+        ASSERT_TRUE(ClickIn(audio, audio.rect.topLeft() + QPoint(audio.rect.width() - 24, 26)));
+        ASSERT_TRUE(WaitFor([&] { return Find(windows = Windows(), IsAudioTest) == nullptr; }))
+            << "the audio test's close button did not close it; windows: " << Describe(windows).toStdString();
     }
 
     // Leaves with the meeting window's End button and the box's Yes.
@@ -303,12 +408,12 @@ protected:
         std::vector<XWindow> windows = Windows();
         const XWindow* meeting = Find(windows, IsMeeting);
         ASSERT_NE(nullptr, meeting);
-        Click(meeting->rect.topLeft() + m_endAt(meeting->rect.size()));
+        ASSERT_TRUE(ClickIn(*meeting, meeting->rect.topLeft() + m_endAt(meeting->rect.size())));
         ASSERT_TRUE(WaitFor([&] { return Find(windows = Windows(), IsBox) != nullptr; }))
             << "no question; windows: " << Describe(windows).toStdString();
         ASSERT_NO_FATAL_FAILURE(Shot(round + QStringLiteral("-d-leave-question")));
         const XWindow box = *Find(windows, IsBox);
-        Click(box.rect.topLeft() + m_yesAt(box.rect.size()));
+        ASSERT_TRUE(ClickIn(box, box.rect.topLeft() + m_yesAt(box.rect.size())));
         ASSERT_TRUE(WaitFor([&] {
             return ServerSaid(QStringLiteral("user %1 left room %2").arg(me).arg(kDemoRoomId));
         })) << "the server saw no leave";

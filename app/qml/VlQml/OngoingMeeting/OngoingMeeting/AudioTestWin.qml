@@ -1,5 +1,6 @@
 // Window of O_AudioTestMgr: the in-meeting audio window, the call-in numbers
-// and the audio test (MeetingAudioContainer), placed where the manager says.
+// and the audio test (MeetingAudioContainer). Frameless and above the meeting,
+// out of the window manager's hands; shown centred on the primary screen.
 import QtQuick 2.15
 import QtQuick.Window 2.15
 import Controls 1.0
@@ -7,14 +8,22 @@ import Globle 1.0
 
 VlWindow {
     id: win
-    width: 490 + GlobalStyle.gDropShadowSize * 2
-    height: 520 + GlobalStyle.gDropShadowSize * 2
-    title: O_VlLan.lanValue(O_VlLan.curLanIndex, "VL10333", "测试音频")
+    objectName: "AudioTestWin"
+    flags: Qt.Window | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.X11BypassWindowManagerHint
+    x: O_AudioTestMgr.nX
+    y: O_AudioTestMgr.nY
+    width: 491 + GlobalStyle.gDropShadowSize * 2
+    height: 512 + GlobalStyle.gDropShadowSize * 2
+    title: O_VlLan.lanValue(O_VlLan.curLanIndex, "VL10508", "音频")
     titleBar: null
 
     Component {
         id: comTitle
-        VlWindowTitle { titleText: win.title }
+        VlWindowTitle {
+            titleText: win.title
+            minEnable: false
+            maxEnable: false
+        }
     }
     Component {
         id: comContent
@@ -34,10 +43,14 @@ VlWindow {
         function onSignalShow() {
             win.titleBar = comTitle
             win.content = comContent
-            var placed = O_AudioTestMgr.nX !== 0 || O_AudioTestMgr.nY !== 0
-            win.x = placed ? O_AudioTestMgr.nX : O_vlScreen.priX + (O_vlScreen.priW - win.width) / 2
-            win.y = placed ? O_AudioTestMgr.nY : O_vlScreen.priY + (O_vlScreen.priH - win.height) / 2
+            // Centred before it maps, so that no other place is ever seen.
+            win.x = O_vlScreen.priX + (O_vlScreen.priW - win.width) / 2
+            win.y = O_vlScreen.priY + (O_vlScreen.priH - win.height) / 2
             win.visible = true
+            // Out of the window manager's hands nothing stacks it: shown
+            // again it would stay under the meeting window opened since.
+            win.raise()
+            win.requestActivate()
             win.preShow()
         }
         function onSignalActive() { win.requestActivate() }
