@@ -1,0 +1,26 @@
+#include "shell/freedmemory.h"
+
+#include <QTimer>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace FreedMemory {
+
+bool giveBack() {
+#if defined(__GLIBC__)
+    // Every heap, not only the main one: whole free pages in the middle of a
+    // heap go back too, not just the free end.
+    malloc_trim(0);
+    return true;
+#else
+    return false;
+#endif
+}
+
+void giveBackLater(QObject* context, int delayMs) {
+    QTimer::singleShot(delayMs, context, [] { giveBack(); });
+}
+
+}  // namespace FreedMemory

@@ -1,0 +1,20 @@
+// Freed heap memory handed back to the system. The C library keeps the pages
+// of freed blocks for later allocations; after a meeting (its windows, video
+// buffers and the whiteboard's pages, freed on the UI thread and on the media
+// threads, each with heaps of their own) that is tens of megabytes the client
+// holds at home for nothing.
+#pragma once
+
+class QObject;
+
+namespace FreedMemory {
+
+// Hands back every whole free page of every heap now; false where the C
+// library cannot.
+bool giveBack();
+
+// The same once `delayMs` have passed, when the deletions the caller
+// deferred have run; nothing if `context` is gone by then.
+void giveBackLater(QObject* context, int delayMs);
+
+}  // namespace FreedMemory
