@@ -19,6 +19,15 @@ bool giveBack() {
 #endif
 }
 
+bool limitHeaps(int heaps) {
+#if defined(__GLIBC__)
+    return mallopt(M_ARENA_MAX, heaps) == 1;
+#else
+    Q_UNUSED(heaps);
+    return false;
+#endif
+}
+
 void giveBackLater(QObject* context, int delayMs) {
     QTimer::singleShot(delayMs, context, [] { giveBack(); });
 }

@@ -13,8 +13,14 @@ namespace FreedMemory {
 // library cannot.
 bool giveBack();
 
-// The same once `delayMs` have passed, when the deletions the caller
-// deferred have run; nothing if `context` is gone by then.
+// Keeps the threads started from now on to `heaps` heaps in all. The C
+// library otherwise gives threads heaps of their own, up to eight per core;
+// the media threads of each meeting left theirs part used, a megabyte or so
+// more held at home after every meeting. False where it cannot.
+bool limitHeaps(int heaps);
+
+// Hands back as giveBack does once `delayMs` have passed, when the deletions
+// the caller deferred have run; nothing if `context` is gone by then.
 void giveBackLater(QObject* context, int delayMs);
 
 }  // namespace FreedMemory

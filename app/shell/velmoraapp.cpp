@@ -38,6 +38,7 @@
 #include "shell/cvllanguagemanager.h"
 #include "shell/datafilesettings.h"
 #include "shell/frameworkhostloader.h"
+#include "shell/freedmemory.h"
 #include "shell/guicommon.h"
 #include "shell/loginusermgr.h"
 #include "shell/messageboxmanage.h"
@@ -74,6 +75,8 @@ int WelcomePage(int subStatus, const WelcomeContainer* welcome) {
 }  // namespace
 
 VelmoraApp::VelmoraApp(int& argc, char** argv) : QApplication(argc, argv), d(new VelmoraAppPrivate(this)) {
+    // Before the meetings' threads: two heaps serve them all.
+    FreedMemory::limitHeaps(2);
     VLPublicFunc::getInstance();
     MessageboxManage::getInstance();
     ImTblDevice::getInstance();

@@ -1,15 +1,23 @@
 // Freed heap memory handed back: tens of megabytes freed in small blocks
 // below one block still in use stay with the process until they are handed
-// back, now or after a delay (the end of a meeting).
+// back, now or after a delay (the end of a meeting). And the heaps kept to a
+// few however many threads allocate at once.
 #include "shell/freedmemory.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QObject>
+#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "support/eventwait.h"
@@ -41,6 +49,51 @@ std::unique_ptr<char[]> freeBelowAKeptBlock() {
     kept[0] = 1;
     for (char* block : blocks) delete[] block;
     return kept;
+}
+
+// The heaps the C library has, from its own report.
+int heapCount() {
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&text, &size);
+    if (!out) return -1;
+    malloc_info(0, out);
+    fclose(out);
+    int heaps = 0;
+    for (const char* at = text; (at = strstr(at, "<heap nr=")) != nullptr; ++at) ++heaps;
+    free(text);
+    return heaps;
+}
+
+// Sixteen threads allocating at the same time; the heaps there are then,
+// less those there were before.
+int newHeapsForSixteenThreads() {
+    const int before = heapCount();
+    std::mutex mu;
+    std::condition_variable cv;
+    int allocated = 0;
+    bool done = false;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 16; ++i) {
+        threads.emplace_back([&] {
+            std::unique_ptr<char[]> block(new char[1000]);
+            block[0] = 1;
+            std::unique_lock<std::mutex> lock(mu);
+            ++allocated;
+            cv.notify_all();
+            cv.wait(lock, [&] { return done; });
+        });
+    }
+    int heaps = 0;
+    {
+        std::unique_lock<std::mutex> lock(mu);
+        cv.wait(lock, [&] { return allocated == 16; });
+        heaps = heapCount();
+        done = true;
+        cv.notify_all();
+    }
+    for (std::thread& t : threads) t.join();
+    return heaps - before;
 }
 
 class FreedMemoryTest : public ::testing::Test {
@@ -80,4 +133,17 @@ TEST_F(FreedMemoryTest, GiveBackLaterWaitsAndNeedsItsContext) {
     EXPECT_LT(held - residentAnonKb(), kFreedKb / 2) << "handed back before the delay";
     EXPECT_TRUE(testsupport::WaitUntil([&] { return held - residentAnonKb() > kFreedKb / 2; }, 5000))
         << "held " << held << " kB, now " << residentAnonKb() << " kB";
+}
+
+// In a process of its own: the heaps the test program made before stay.
+TEST_F(FreedMemoryTest, ThreadsShareTheLimitedHeaps) {
+    EXPECT_EXIT(
+        {
+            const int before = heapCount();
+            const bool limited = FreedMemory::limitHeaps(2);
+            const int added = newHeapsForSixteenThreads();
+            fprintf(stderr, "%d heaps before, %d added\n", before, added);
+            std::exit(limited && added <= std::max(0, 2 - before) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
