@@ -17,6 +17,7 @@
 // BENCH_MEETINGS and BENCH_IDLE (seconds) shorten a run while looking into a
 // figure; the targets are read from the full one. BENCH_EXIT_AT_HOME: see
 // below.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -191,6 +192,13 @@ bool OneMeeting(int round, IConfDataContainer* container) {
     return true;
 }
 
+// The heap's blocks in use, in kB: what PSS holds beyond them is pages the
+// heap keeps free, libraries and caches outside it.
+long HeapInUseKb() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
+}
+
 // The live widgets by class.
 std::map<QString, int> WidgetCensus() {
     std::map<QString, int> census;
@@ -253,7 +261,8 @@ int main(int, char** argv) {
         Spin(3000);
         const long signedIn = PssKb();
         const std::map<QString, int> widgetsSignedIn = WidgetCensus();
-        printf("signed in, before the first meeting: PSS %ld kB (anonymous %ld kB)\n", signedIn, procstat::PssAnonKb());
+        printf("signed in, before the first meeting: PSS %ld kB (anonymous %ld kB, heap in use %ld kB)\n", signedIn,
+               procstat::PssAnonKb(), HeapInUseKb());
         fflush(stdout);
 
         std::vector<long> pss;
@@ -262,17 +271,19 @@ int main(int, char** argv) {
         all.start();
         for (int i = 1; i <= kMeetings; ++i) {
             // The scripted participant of `make run` sits in the demo meeting
-            // with its test-pattern camera; it is started again when a
-            // meeting's end sent it away.
-            if (participant.state() == QProcess::NotRunning &&
-                !roadtest::StartParticipant(participant, scratch.path() + "/participant", port, number, 60000))
+            // with its test-pattern camera. Its process maps the libraries
+            // the client maps, and PSS splits those pages between them: it
+            // is ended before each count, as it was before the first.
+            if (!roadtest::StartParticipant(participant, scratch.path() + "/participant", port, number, 60000))
                 return 4;
             if (!OneMeeting(i, container)) return 5;
+            participant.terminate();
+            participant.waitForFinished(kWaitMs);
             // Deferred deletions and the collector's sweep run before counting.
             Spin(1500);
             pss.push_back(PssKb());
-            printf("after meeting %2d: PSS %ld kB (anonymous %ld kB), %d widgets\n", i, pss.back(),
-                   procstat::PssAnonKb(), static_cast<int>(QApplication::allWidgets().size()));
+            printf("after meeting %2d: PSS %ld kB (anonymous %ld kB, heap in use %ld kB), %d widgets\n", i, pss.back(),
+                   procstat::PssAnonKb(), HeapInUseKb(), static_cast<int>(QApplication::allWidgets().size()));
             fflush(stdout);
         }
         printf("%d meetings in %.1f s\n", kMeetings, all.elapsed() / 1000.0);
