@@ -28,6 +28,15 @@ bool limitHeaps(int heaps) {
 #endif
 }
 
+bool mapLargeBlocks(int bytes) {
+#if defined(__GLIBC__)
+    return mallopt(M_MMAP_THRESHOLD, bytes) == 1;
+#else
+    Q_UNUSED(bytes);
+    return false;
+#endif
+}
+
 void giveBackLater(QObject* context, int delayMs) {
     QTimer::singleShot(delayMs, context, [] { giveBack(); });
 }

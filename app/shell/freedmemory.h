@@ -19,6 +19,13 @@ bool giveBack();
 // more held at home after every meeting. False where it cannot.
 bool limitHeaps(int heaps);
 
+// Gives every block of `bytes` or more pages of its own, handed back as soon
+// as it is freed. The C library otherwise raises that size to the largest
+// block freed so far: after the first video frames were freed, frame-sized
+// blocks came from the heaps, and their pages stayed there after the
+// meeting. False where it cannot.
+bool mapLargeBlocks(int bytes);
+
 // Hands back as giveBack does once `delayMs` have passed, when the deletions
 // the caller deferred have run; nothing if `context` is gone by then.
 void giveBackLater(QObject* context, int delayMs);

@@ -147,3 +147,26 @@ TEST_F(FreedMemoryTest, ThreadsShareTheLimitedHeaps) {
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+// In a process of its own, as the size the C library picks moves one way: a
+// large block freed below a small one in use is handed back at once, even
+// after a larger block was freed.
+TEST_F(FreedMemoryTest, LargeBlocksAreHandedBackWhenFreed) {
+    EXPECT_EXIT(
+        {
+            const bool mapped = FreedMemory::mapLargeBlocks(128 * 1024);
+            // Left alone, the C library would take this size for the next
+            // blocks from the heap.
+            delete[] new char[8 << 20];
+            char* large = new char[4 << 20];
+            std::fill(large, large + (4 << 20), 'x');
+            std::unique_ptr<char[]> kept(new char[64]);
+            kept[0] = 1;
+            const long held = residentAnonKb();
+            delete[] large;
+            const long after = residentAnonKb();
+            fprintf(stderr, "held %ld kB, after %ld kB\n", held, after);
+            std::exit(mapped && held - after > 3 * 1024 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
