@@ -260,12 +260,14 @@ int main(int, char** argv) {
         // The home window's first loads (lists, pictures) go through first.
         Spin(3000);
         const long signedIn = PssKb();
+        const long signedInAnon = procstat::PssAnonKb();
         const std::map<QString, int> widgetsSignedIn = WidgetCensus();
         printf("signed in, before the first meeting: PSS %ld kB (anonymous %ld kB, heap in use %ld kB)\n", signedIn,
-               procstat::PssAnonKb(), HeapInUseKb());
+               signedInAnon, HeapInUseKb());
         fflush(stdout);
 
         std::vector<long> pss;
+        std::vector<long> anon;
         QProcess participant;
         QElapsedTimer all;
         all.start();
@@ -282,6 +284,7 @@ int main(int, char** argv) {
             // Deferred deletions and the collector's sweep run before counting.
             Spin(1500);
             pss.push_back(PssKb());
+            anon.push_back(procstat::PssAnonKb());
             printf("after meeting %2d: PSS %ld kB (anonymous %ld kB, heap in use %ld kB), %d widgets\n", i, pss.back(),
                    procstat::PssAnonKb(), HeapInUseKb(), static_cast<int>(QApplication::allWidgets().size()));
             fflush(stdout);
@@ -305,14 +308,19 @@ int main(int, char** argv) {
             server.waitForFinished(kWaitMs);
             _exit(0);
         }
-        if (pss.size() >= 2) {
-            printf("PSS after meeting 2: %ld kB, after meeting %d: %ld kB, ratio %.3f (target at most 1.05)\n",
-                   pss.at(1), kMeetings, pss.back(), static_cast<double>(pss.back()) / pss.at(1));
-        }
-        printf(
-            "PSS at home after meeting %d: %ld kB, signed in before the first: %ld kB, ratio %.3f (target at most "
-            "1.20)\n",
-            kMeetings, pss.back(), signedIn, static_cast<double>(pss.back()) / signedIn);
+        // The same for the anonymous part alone: the shared libraries' share
+        // of PSS moves with whatever else on the machine maps them.
+        const auto targets = [&](const char* what, const std::vector<long>& after, long before) {
+            if (after.size() >= 2)
+                printf("%s after meeting 2: %ld kB, after meeting %d: %ld kB, ratio %.3f (target at most 1.05)\n", what,
+                       after.at(1), kMeetings, after.back(), static_cast<double>(after.back()) / after.at(1));
+            printf(
+                "%s at home after meeting %d: %ld kB, signed in before the first: %ld kB, ratio %.3f (target at "
+                "most 1.20)\n",
+                what, kMeetings, after.back(), before, static_cast<double>(after.back()) / before);
+        };
+        targets("PSS", pss, signedIn);
+        targets("anonymous PSS", anon, signedInAnon);
         fflush(stdout);
 
         // A minute at home, signed in, nothing to do.
