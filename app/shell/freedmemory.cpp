@@ -1,5 +1,6 @@
 #include "shell/freedmemory.h"
 
+#include <QPixmapCache>
 #include <QTimer>
 
 #if defined(__GLIBC__)
@@ -38,7 +39,10 @@ bool mapLargeBlocks(int bytes) {
 }
 
 void giveBackLater(QObject* context, int delayMs) {
-    QTimer::singleShot(delayMs, context, [] { giveBack(); });
+    QTimer::singleShot(delayMs, context, [] {
+        QPixmapCache::clear();
+        giveBack();
+    });
 }
 
 }  // namespace FreedMemory

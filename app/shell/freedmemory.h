@@ -26,8 +26,12 @@ bool limitHeaps(int heaps);
 // meeting. False where it cannot.
 bool mapLargeBlocks(int bytes);
 
-// Hands back as giveBack does once `delayMs` have passed, when the deletions
-// the caller deferred have run; nothing if `context` is gone by then.
+// Once `delayMs` have passed, when the deletions the caller deferred have
+// run: empties the picture cache, then hands back as giveBack does; nothing
+// if `context` is gone by then. The style sheets' pictures are cached under
+// keys of the icons of the windows that drew them, which never come again
+// once the windows are gone (about 70 kB a meeting, up to the cache's
+// 10 MB).
 void giveBackLater(QObject* context, int delayMs);
 
 }  // namespace FreedMemory

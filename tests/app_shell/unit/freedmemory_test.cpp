@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QObject>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
@@ -133,6 +135,19 @@ TEST_F(FreedMemoryTest, GiveBackLaterWaitsAndNeedsItsContext) {
     EXPECT_LT(held - residentAnonKb(), kFreedKb / 2) << "handed back before the delay";
     EXPECT_TRUE(testsupport::WaitUntil([&] { return held - residentAnonKb() > kFreedKb / 2; }, 5000))
         << "held " << held << " kB, now " << residentAnonKb() << " kB";
+}
+
+// The pictures the windows of a meeting drew are cached under keys that
+// never come again.
+TEST_F(FreedMemoryTest, GiveBackLaterEmptiesThePictureCache) {
+    QPixmap picture(64, 64);
+    picture.fill(Qt::red);
+    const QPixmapCache::Key key = QPixmapCache::insert(picture);
+    QObject context;
+    FreedMemory::giveBackLater(&context, 0);
+    QPixmap found;
+    ASSERT_TRUE(QPixmapCache::find(key, &found));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !QPixmapCache::find(key, &found); }, 5000));
 }
 
 // In a process of its own: the heaps the test program made before stay.
