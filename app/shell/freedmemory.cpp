@@ -9,34 +9,26 @@
 
 namespace FreedMemory {
 
-bool giveBack() {
 #if defined(__GLIBC__)
+
+bool giveBack() {
     // Every heap, not only the main one: whole free pages in the middle of a
     // heap go back too, not just the free end.
     malloc_trim(0);
     return true;
-#else
-    return false;
-#endif
 }
 
-bool limitHeaps(int heaps) {
-#if defined(__GLIBC__)
-    return mallopt(M_ARENA_MAX, heaps) == 1;
-#else
-    Q_UNUSED(heaps);
-    return false;
-#endif
-}
+bool limitHeaps(int heaps) { return mallopt(M_ARENA_MAX, heaps) == 1; }
 
-bool mapLargeBlocks(int bytes) {
-#if defined(__GLIBC__)
-    return mallopt(M_MMAP_THRESHOLD, bytes) == 1;
+bool mapLargeBlocks(int bytes) { return mallopt(M_MMAP_THRESHOLD, bytes) == 1; }
+
 #else
-    Q_UNUSED(bytes);
-    return false;
+
+bool giveBack() { return false; }
+bool limitHeaps(int) { return false; }
+bool mapLargeBlocks(int) { return false; }
+
 #endif
-}
 
 void giveBackLater(QObject* context, int delayMs) {
     QTimer::singleShot(delayMs, context, [] {
