@@ -44,6 +44,7 @@
 #include "qmlpanels/pollsimpl.h"
 #include "qmlpanels/pollstipswinmgr.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/freedmemory.h"
 #include "shell/guicommon.h"
 #include "shell/messageboxmanage.h"
 #include "shell/velmoraapp.h"
@@ -63,6 +64,8 @@ constexpr int kToastMs = 1500;
 constexpr int kOverMaxVideoToastMs = 5000;
 constexpr int kTerminalBound = 8;  // a terminal bound to another participant
 constexpr BYTE kRightHost = 3;
+// After a meeting ends: its windows' deferred deletions have run by then.
+constexpr int kGiveBackFreedMemoryMs = 1000;
 
 QString text(const char* key, const QString& defaultText) {
     return CVLLanguageManager::getInstance()->text(QString::fromLatin1(key), defaultText);
@@ -273,6 +276,9 @@ void CMeetingManager::releaseMeeting() {
     // for a participant who stayed in the room meanwhile.
     m_addedVideo.clear();
     m_allowAllWBMark = 0;
+    // What the meeting freed goes back to the system once the deletions it
+    // deferred have run.
+    FreedMemory::giveBackLater(this, kGiveBackFreedMemoryMs);
     qDebug() << "void CMeetingManager::releaseMeeting() end";
 }
 

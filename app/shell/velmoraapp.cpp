@@ -38,6 +38,7 @@
 #include "shell/cvllanguagemanager.h"
 #include "shell/datafilesettings.h"
 #include "shell/frameworkhostloader.h"
+#include "shell/freedmemory.h"
 #include "shell/guicommon.h"
 #include "shell/loginusermgr.h"
 #include "shell/messageboxmanage.h"
@@ -58,6 +59,9 @@
 
 namespace {
 
+// The C library's own starting size for blocks with pages of their own.
+constexpr int kLargeBlockBytes = 128 * 1024;
+
 QString Translated(const char* key, const char* fallback) {
     return CVLLanguageManager::getInstance()->text(QString::fromLatin1(key), QString::fromUtf8(fallback));
 }
@@ -74,6 +78,10 @@ int WelcomePage(int subStatus, const WelcomeContainer* welcome) {
 }  // namespace
 
 VelmoraApp::VelmoraApp(int& argc, char** argv) : QApplication(argc, argv), d(new VelmoraAppPrivate(this)) {
+    // Before the meetings' threads: two heaps serve them all, and their video
+    // frames never come from the heaps.
+    FreedMemory::limitHeaps(2);
+    FreedMemory::mapLargeBlocks(kLargeBlockBytes);
     VLPublicFunc::getInstance();
     MessageboxManage::getInstance();
     ImTblDevice::getInstance();

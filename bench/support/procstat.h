@@ -19,15 +19,22 @@
 
 namespace procstat {
 
-// Proportional set size of a process ("self" or a pid), in kB; -1 unknown.
-inline long PssKb(const QString& pid = QStringLiteral("self")) {
+// A field of a process's ("self" or a pid) memory summary, in kB; -1 unknown.
+inline long RollupKb(const QString& pid, const QByteArray& field) {
     QFile f(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
     if (!f.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith("Pss:")) return line.mid(4).trimmed().split(' ').front().toLong();
+        if (line.startsWith(field)) return line.mid(field.size()).trimmed().split(' ').front().toLong();
     }
     return -1;
 }
+
+// Proportional set size of a process ("self" or a pid), in kB; -1 unknown.
+inline long PssKb(const QString& pid = QStringLiteral("self")) { return RollupKb(pid, "Pss:"); }
+
+// Its anonymous part (heap, stacks): what the libraries it shares with other
+// processes (the local servers) leave out.
+inline long PssAnonKb(const QString& pid = QStringLiteral("self")) { return RollupKb(pid, "Pss_Anon:"); }
 
 // CPU time (user + system) in clock ticks of a /proc stat file.
 inline long long CpuTicks(const QString& path) {
