@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,11 @@ struct Program {
         std::string text(line);
         if (!text.empty() && text.back() == '\n') text.pop_back();
         return text;
+    }
+    // The next line if one comes within `ms`; empty otherwise.
+    std::string LineWithin(int ms) {
+        pollfd p = {output ? fileno(output) : -1, POLLIN, 0};
+        return output && poll(&p, 1, ms) > 0 ? Line() : std::string();
     }
     // Ends it (end of input, then SIGTERM) and gives its exit status.
     int Stop(bool signal) {
@@ -134,6 +140,24 @@ TEST(PeerConferenceProgram, PrintsItsPortAndServesTheDemoConfiguration) {
     EXPECT_TRUE(!printed || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
     EXPECT_TRUE(printed) << line;
     EXPECT_NE(0u, port);
+}
+
+// A media connection that has said who it is; -1 when none.
+int ConnectMedia(unsigned port, uint32_t self) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    medley::MediaFrameHead hello;
+    hello.user = self;
+    hello.fourcc = medley::kFourCCHello;
+    const std::string said = medley::EncodeMediaFrame(hello, nullptr, 0);
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        send(fd, said.data(), said.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(said.size()))
+        return fd;
+    if (fd >= 0) close(fd);
+    return -1;
 }
 
 // Asks the media server at `port` for `user`'s camera and reads the sender
@@ -221,6 +245,44 @@ TEST(PeerParticipantProgram, JoinsTheDemoMeetingWithItsCameraOpen) {
     }
     host->Release();
     EXPECT_EQ(cameraUser, FirstFrameSender(mediaPort, 1001, cameraUser, 10000));
+
+    // A camera another user opens reaches the participant, which says so.
+    host = MakeHost();
+    {
+        Participant bob(host);
+        ASSERT_TRUE(bob.Connect("TCP:127.0.0.1:" + std::to_string(port), 20));
+        const RoomInfo room = bob.Grant("bob", "bob-demo", false, 88000001);
+        bob.Take();
+        bob.EnterRoom(room, "");
+        ASSERT_TRUE(bob.WaitCalls(1));
+        bob.Writer().WriteInitComplete();
+        const int media = ConnectMedia(mediaPort, 1002);
+        ASSERT_LE(0, media);
+        AudioChannel noAudio;
+        VideoChannel camera;
+        std::map<DWORD, VideoChannel> videos{{0, camera}};
+        bob.Writer().WriteUserAvInfo(1002, noAudio, videos);
+        bob.Writer().WriteUserVideoState(1002, 0, 2);
+        medley::MediaFrameHead frame;
+        frame.user = 1002;
+        frame.width = 64;
+        frame.height = 48;
+        frame.fourcc = medley::kFourCCI420;
+        const std::string picture(medley::I420Size(64, 48), '\x80');
+        frame.length = static_cast<uint32_t>(picture.size());
+        const std::string sent =
+            medley::EncodeMediaFrame(frame, reinterpret_cast<const uint8_t*>(picture.data()), frame.length);
+        // Frames until the participant tells of the first (its subscription
+        // comes after the room's notice).
+        std::string said;
+        for (int i = 0; i < 200 && said.empty(); ++i) {
+            ASSERT_EQ(static_cast<ssize_t>(sent.size()), send(media, sent.data(), sent.size(), MSG_NOSIGNAL));
+            said = participant.LineWithin(50);
+        }
+        EXPECT_EQ("RECEIVES VIDEO 1002/0", said);
+        close(media);
+    }
+    host->Release();
 
     const int status = participant.Stop(true);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
