@@ -142,6 +142,18 @@ TEST(PeerConferenceProgram, PrintsItsPortAndServesTheDemoConfiguration) {
     EXPECT_NE(0u, port);
 }
 
+// A demo user in the demo meeting on the conference server at `port`, ready
+// for the room's messages; false when it could not enter.
+bool EnterDemoMeeting(Participant& p, unsigned port, const std::string& name) {
+    if (!p.Connect("TCP:127.0.0.1:" + std::to_string(port), 20)) return false;
+    const RoomInfo room = p.Grant(name, name + "-demo", false, 88000001);
+    p.Take();
+    p.EnterRoom(room, "");
+    if (!p.WaitCalls(1) || p.TakeOne().rfind("OnEnterRoomRep(0,", 0) != 0) return false;
+    p.Writer().WriteInitComplete();
+    return true;
+}
+
 // A media connection that has said who it is; -1 when none.
 int ConnectMedia(unsigned port, uint32_t self) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -228,13 +240,7 @@ TEST(PeerParticipantProgram, JoinsTheDemoMeetingWithItsCameraOpen) {
     DWORD cameraUser = 0;
     {
         Participant alice(host);
-        ASSERT_TRUE(alice.Connect("TCP:127.0.0.1:" + std::to_string(port), 20));
-        const RoomInfo room = alice.Grant("alice", "alice-demo", false, 88000001);
-        alice.Take();
-        alice.EnterRoom(room, "");
-        ASSERT_TRUE(alice.WaitCalls(1));
-        ASSERT_EQ(0u, alice.TakeOne().find("OnEnterRoomRep(0,"));
-        alice.Writer().WriteInitComplete();
+        ASSERT_TRUE(EnterDemoMeeting(alice, port, "alice"));
         ASSERT_TRUE(alice.WaitCalls(1));
         const std::string present = alice.Take().front();
         EXPECT_NE(std::string::npos, present.find("disp='Demo Camera'")) << present;
@@ -250,12 +256,7 @@ TEST(PeerParticipantProgram, JoinsTheDemoMeetingWithItsCameraOpen) {
     host = MakeHost();
     {
         Participant bob(host);
-        ASSERT_TRUE(bob.Connect("TCP:127.0.0.1:" + std::to_string(port), 20));
-        const RoomInfo room = bob.Grant("bob", "bob-demo", false, 88000001);
-        bob.Take();
-        bob.EnterRoom(room, "");
-        ASSERT_TRUE(bob.WaitCalls(1));
-        bob.Writer().WriteInitComplete();
+        ASSERT_TRUE(EnterDemoMeeting(bob, port, "bob"));
         const int media = ConnectMedia(mediaPort, 1002);
         ASSERT_LE(0, media);
         AudioChannel noAudio;
