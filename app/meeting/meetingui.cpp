@@ -643,6 +643,7 @@ void MeetingUI::cameraBtnClicked() {
 }
 
 void MeetingUI::audioBtnClicked() {
+    qDebug() << "MeetingUI::audioBtnClicked";
     RoomUserInfo local;
     if (!localUser(local)) return;
     IConfDataContainer* c = container();

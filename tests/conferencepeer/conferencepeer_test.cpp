@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -317,11 +318,14 @@ TEST_F(ConferencePeerTest, TheHostIsGivenTheDataRightOnEntryAndMovesIt) {
     ASSERT_TRUE(alice.WaitCalls(1));
     EXPECT_NE(std::string::npos, alice.TakeOne().find(" right=2 level=0 sex=0 data=0 "));
 
-    // Bob asks; taking it himself is refused and nobody hears of it.
+    // Bob asks (both hear it); taking it himself is refused and nobody hears
+    // of it.
     const uint64_t refused = m_peer->Refused();
     bob.Writer().WriteUserDataState(1002, 1);
     ASSERT_TRUE(alice.WaitCalls(1));
     EXPECT_EQ("OnUserDataState(1002,1)", alice.TakeOne());
+    ASSERT_TRUE(bob.WaitCalls(1));
+    EXPECT_EQ("OnUserDataState(1002,1)", bob.TakeOne());
     bob.Writer().WriteUserDataState(1002, 2);
     ASSERT_TRUE(m_peer->WaitFor([&] { return m_peer->Refused() == refused + 1; }, 5000)) << Log();
     EXPECT_EQ(std::vector<std::string>{}, alice.Sync());
@@ -353,7 +357,7 @@ TEST_F(ConferencePeerTest, ARightTheHostGaveBackStaysFree) {
     ASSERT_TRUE(alice.WaitCalls(1));
     EXPECT_EQ("OnUserDataState(1001,2)", alice.TakeOne());
     alice.Writer().WriteUserDataState(1001, 0);
-    EXPECT_EQ(std::vector<std::string>{}, alice.Sync());
+    EXPECT_EQ(std::vector<std::string>{"OnUserDataState(1001,0)"}, alice.Sync());
 
     Participant& bob = Connect();
     ASSERT_TRUE(Join(bob, "bob", "b-pass", 88000001));
@@ -502,6 +506,62 @@ TEST_F(ConferencePeerTest, RelayedMessagesCarryTheSenderTheServerKnows) {
     EXPECT_EQ(0u, alice.Take().front().find("OnChatMsg(1002,"));
 }
 
+// A participant's own microphone, camera and presenter request come back to
+// him as to everyone else: his client shows them as the room has them. The
+// server notes the microphone and camera states it keeps; a state for a
+// channel the user never declared is not kept.
+TEST_F(ConferencePeerTest, AUsersOwnStateChangeComesBackToItsSender) {
+    Participant* host = nullptr;
+    Participant* guest = nullptr;
+    ASSERT_TRUE(JoinAliceAndBob(&host, &guest));
+    Participant& alice = *host;
+    Participant& bob = *guest;
+    AudioChannel audio;
+    audio.HasAudio = 1;
+    audio.MediaID = 1;
+    VideoChannel camera;
+    camera.MediaID = 0;
+    std::map<DWORD, VideoChannel> videos{{0, camera}};
+    bob.Writer().WriteUserAvInfo(1002, audio, videos);
+    ASSERT_TRUE(alice.WaitCalls(1));
+    alice.Take();
+
+    struct Case {
+        const char* what;
+        std::function<void(CConfMsgProcessor&)> write;
+        const char* heard;   // the start of what both hear
+        const char* logged;  // empty: nothing
+    } cases[] = {
+        {"camera on", [](CConfMsgProcessor& w) { w.WriteUserVideoState(1002, 0, 2); }, "OnUserVideoState(1002,[0={",
+         "user 1002 video 0 state 2 in room 5001"},
+        {"microphone on", [](CConfMsgProcessor& w) { w.WriteUserAudioState(1002, 1, 2); }, "OnUserAudioState(1002,1,2)",
+         "user 1002 audio state 2 in room 5001"},
+        {"microphone off", [](CConfMsgProcessor& w) { w.WriteUserAudioState(1002, 1, 0); },
+         "OnUserAudioState(1002,1,0)", "user 1002 audio state 0 in room 5001"},
+        {"camera off", [](CConfMsgProcessor& w) { w.WriteUserVideoState(1002, 0, 0); }, "OnUserVideoState(1002,[0={",
+         "user 1002 video 0 state 0 in room 5001"},
+        {"an unknown camera", [](CConfMsgProcessor& w) { w.WriteUserVideoState(1002, 3, 2); },
+         "OnUserVideoState(1002,[3={", ""},
+        {"presenter request", [](CConfMsgProcessor& w) { w.WriteUserDataState(1002, 1); }, "OnUserDataState(1002,1)",
+         "user 1002 data state 1 in room 5001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = Log();
+        c.write(bob.Writer());
+        for (Participant* p : {&bob, &alice}) {
+            const std::vector<std::string> calls = p->Sync();
+            ASSERT_EQ(1u, calls.size()) << (calls.empty() ? std::string() : calls.back());
+            EXPECT_EQ(0u, calls.front().find(c.heard)) << calls.front();
+        }
+        const std::string added = Log().substr(before.size());
+        if (*c.logged)
+            EXPECT_NE(std::string::npos, added.find(c.logged)) << added;
+        else
+            EXPECT_EQ(std::string::npos, added.find("state")) << added;
+    }
+}
+
 TEST_F(ConferencePeerTest, OnlyTheHostChangesRoomStateOrOtherUsers) {
     Participant* host = nullptr;
     Participant* guest = nullptr;
@@ -516,6 +576,8 @@ TEST_F(ConferencePeerTest, OnlyTheHostChangesRoomStateOrOtherUsers) {
     ASSERT_TRUE(alice.WaitCalls(1));
     EXPECT_TRUE(m_peer->WaitFor([&] { return m_peer->Refused() == refusedBefore + 2; }, 5000));
     EXPECT_EQ(0u, alice.Take().front().find("OnUserVideoState(1002,"));
+    ASSERT_TRUE(bob.WaitCalls(1));
+    EXPECT_EQ(0u, bob.Take().front().find("OnUserVideoState(1002,"));
 
     alice.Writer().WriteRoomLock(1);
     alice.Writer().WriteUserAudioState(1002, 0, 0);

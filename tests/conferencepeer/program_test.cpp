@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,11 @@ struct Program {
         std::string text(line);
         if (!text.empty() && text.back() == '\n') text.pop_back();
         return text;
+    }
+    // The next line if one comes within `ms`; empty otherwise.
+    std::string LineWithin(int ms) {
+        pollfd p = {output ? fileno(output) : -1, POLLIN, 0};
+        return output && poll(&p, 1, ms) > 0 ? Line() : std::string();
     }
     // Ends it (end of input, then SIGTERM) and gives its exit status.
     int Stop(bool signal) {
@@ -136,6 +142,36 @@ TEST(PeerConferenceProgram, PrintsItsPortAndServesTheDemoConfiguration) {
     EXPECT_NE(0u, port);
 }
 
+// A demo user in the demo meeting on the conference server at `port`, ready
+// for the room's messages; false when it could not enter.
+bool EnterDemoMeeting(Participant& p, unsigned port, const std::string& name) {
+    if (!p.Connect("TCP:127.0.0.1:" + std::to_string(port), 20)) return false;
+    const RoomInfo room = p.Grant(name, name + "-demo", false, 88000001);
+    p.Take();
+    p.EnterRoom(room, "");
+    if (!p.WaitCalls(1) || p.TakeOne().rfind("OnEnterRoomRep(0,", 0) != 0) return false;
+    p.Writer().WriteInitComplete();
+    return true;
+}
+
+// A media connection that has said who it is; -1 when none.
+int ConnectMedia(unsigned port, uint32_t self) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    medley::MediaFrameHead hello;
+    hello.user = self;
+    hello.fourcc = medley::kFourCCHello;
+    const std::string said = medley::EncodeMediaFrame(hello, nullptr, 0);
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        send(fd, said.data(), said.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(said.size()))
+        return fd;
+    if (fd >= 0) close(fd);
+    return -1;
+}
+
 // Asks the media server at `port` for `user`'s camera and reads the sender
 // from the first whole frame; 0 when none comes within `ms`.
 uint32_t FirstFrameSender(unsigned port, uint32_t self, uint32_t user, int ms) {
@@ -204,13 +240,7 @@ TEST(PeerParticipantProgram, JoinsTheDemoMeetingWithItsCameraOpen) {
     DWORD cameraUser = 0;
     {
         Participant alice(host);
-        ASSERT_TRUE(alice.Connect("TCP:127.0.0.1:" + std::to_string(port), 20));
-        const RoomInfo room = alice.Grant("alice", "alice-demo", false, 88000001);
-        alice.Take();
-        alice.EnterRoom(room, "");
-        ASSERT_TRUE(alice.WaitCalls(1));
-        ASSERT_EQ(0u, alice.TakeOne().find("OnEnterRoomRep(0,"));
-        alice.Writer().WriteInitComplete();
+        ASSERT_TRUE(EnterDemoMeeting(alice, port, "alice"));
         ASSERT_TRUE(alice.WaitCalls(1));
         const std::string present = alice.Take().front();
         EXPECT_NE(std::string::npos, present.find("disp='Demo Camera'")) << present;
@@ -221,6 +251,39 @@ TEST(PeerParticipantProgram, JoinsTheDemoMeetingWithItsCameraOpen) {
     }
     host->Release();
     EXPECT_EQ(cameraUser, FirstFrameSender(mediaPort, 1001, cameraUser, 10000));
+
+    // A camera another user opens reaches the participant, which says so.
+    host = MakeHost();
+    {
+        Participant bob(host);
+        ASSERT_TRUE(EnterDemoMeeting(bob, port, "bob"));
+        const int media = ConnectMedia(mediaPort, 1002);
+        ASSERT_LE(0, media);
+        AudioChannel noAudio;
+        VideoChannel camera;
+        std::map<DWORD, VideoChannel> videos{{0, camera}};
+        bob.Writer().WriteUserAvInfo(1002, noAudio, videos);
+        bob.Writer().WriteUserVideoState(1002, 0, 2);
+        medley::MediaFrameHead frame;
+        frame.user = 1002;
+        frame.width = 64;
+        frame.height = 48;
+        frame.fourcc = medley::kFourCCI420;
+        const std::string picture(medley::I420Size(64, 48), '\x80');
+        frame.length = static_cast<uint32_t>(picture.size());
+        const std::string sent =
+            medley::EncodeMediaFrame(frame, reinterpret_cast<const uint8_t*>(picture.data()), frame.length);
+        // Frames until the participant tells of the first (its subscription
+        // comes after the room's notice).
+        std::string said;
+        for (int i = 0; i < 200 && said.empty(); ++i) {
+            ASSERT_EQ(static_cast<ssize_t>(sent.size()), send(media, sent.data(), sent.size(), MSG_NOSIGNAL));
+            said = participant.LineWithin(50);
+        }
+        EXPECT_EQ("RECEIVES VIDEO 1002/0", said);
+        close(media);
+    }
+    host->Release();
 
     const int status = participant.Stop(true);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;

@@ -154,11 +154,14 @@ TEST_F(MeetingRoadTest, ControllerFollowsAScriptedHostToTheEnd) {
     EXPECT_FALSE(Heard("userLeave " + n(localId), 0));
 
     // The microphone: a participant's press asks to speak but the button
-    // waits for the room; it follows when the host opens and closes it.
+    // waits for the room, which tells the request back; it follows when the
+    // host opens and closes it.
     VLPushButton* mic = ui->getAudioBtn();
     EXPECT_EQ(0, std::max(0, mic->qssState()) % 3);
     mic->click();
     EXPECT_EQ(0, std::max(0, mic->qssState()) % 3);
+    ASSERT_TRUE(Heard("userAudioState " + n(localId) + " 1"));
+    EXPECT_EQ(1, mic->qssState() % 3);
     HostWriter()->WriteUserAudioState(localId, 0, 2);
     ASSERT_TRUE(Heard("userAudioState " + n(localId) + " 2"));
     EXPECT_EQ(2, mic->qssState() % 3);

@@ -91,14 +91,32 @@ protected:
         return WaitUntil([&] { return Took(field) == values; }, 5000);
     }
     // The host becomes the presenter (or stops being it): its own record
-    // changes, the room is told and the guest learns it.
+    // changes, the room is told and the guest learns it. The room tells the
+    // host too, and its meeting window answers a presenter's state with a
+    // layout write (in the same signal); a barrier then puts that behind what
+    // the test counts.
     void SetHostDataState(BYTE state) {
         IConfDataContainer& c = m_host->engine.container;
         RoomUserInfo local;
         ASSERT_EQ(c.GetUserManager()->GetLocalUser(local), 1);
         local.DataState = state;
         c.GetUserManager()->ModifyUser(local.UserID, local);
+        bool told = false;
+        QObject context;
+        QObject::connect(&m_host->manager, &CMeetingManager::userDataState, &context, [&](DWORD id, BYTE now) {
+            if (id == HostId() && now == state) told = true;
+        });
         c.GetMsgWriter()->WriteUserDataState(HostId(), state);
+        ASSERT_TRUE(WaitUntil([&] { return told; }));
+        {
+            std::lock_guard<std::mutex> guard(m_seenMu);
+            m_settled = false;
+        }
+        c.GetMsgWriter()->WriteReqChairRight(0, u"");
+        ASSERT_TRUE(WaitUntil([&] {
+            std::lock_guard<std::mutex> guard(m_seenMu);
+            return m_settled;
+        }));
         ASSERT_TRUE(WaitUntil([&] {
             RoomUserInfo host;
             return m_guest->engine.container.GetUserManager()->GetUser(HostId(), host) == 1 && host.DataState == state;

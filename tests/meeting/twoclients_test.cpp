@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "attendees/attendeeservices.h"
 #include "attendees/joinrequestui.h"
+#include "attendees/presenterdata.h"
 #include "attendees/presentlistdelegate.h"
 #include "attendees/presentlistui.h"
 #include "medley/mediaframe.h"
@@ -186,6 +188,61 @@ TEST_F(TwoClientsTest, EachSeesTheOthersCameraUntilItCloses) {
 
     render->SetFrameCallback(handle, nullptr, nullptr);
     render->DestroyRender(handle);
+}
+
+// The host's own camera and microphone buttons go through the room: the
+// camera shows the host's own picture in its own tile and the microphone
+// unmutes when the room tells the new state back, and both attendee lists
+// follow. A guest's presenter request reaches the host's request list and the
+// guest's own record.
+TEST_F(TwoClientsTest, OwnCameraMicrophoneAndPresenterRequestGoThroughTheRoom) {
+    Person& guest = *m_guest;
+    ASSERT_TRUE(guest.Enter(kNumber)) << guest.engine.notify.Ending();
+    const DWORD hostId = HostId();
+    const DWORD guestId = guest.id;
+    ASSERT_TRUE(WaitUntil([&] { return HostRows() == 2; })) << HostRows();
+    MeetingUI* ui = m_host->manager.getMeetingUi();
+    ASSERT_NE(nullptr, ui);
+    CMultiVideoUI* area = m_host->manager.getMainVideoUi();
+    ASSERT_NE(nullptr, area);
+    PresentListDelegate* rows = m_host->manager.getPresentListUi()->listDelegate();
+    IUserManager* guestUsers = guest.engine.container.GetUserManager();
+    auto guestSees = [&](const std::function<bool(const RoomUserInfo&)>& is) {
+        return WaitUntil([&] {
+            RoomUserInfo host;
+            return guestUsers->GetUser(hostId, host) && is(host);
+        });
+    };
+
+    ui->getCameraBtn()->click();
+    ASSERT_TRUE(WaitUntil([&] { return area->findVideoUi(hostId, 0) != nullptr; })) << "no tile of the host's own";
+    CVideoUI* own = area->findVideoUi(hostId, 0);
+    EXPECT_TRUE(own->isLocalVideo());
+    EXPECT_TRUE(WaitUntil([&] { return PatternUser(own->lastImage()) == hostId; }, 10000));
+    EXPECT_EQ(2, ui->getCameraBtn()->qssState());
+    EXPECT_TRUE(WaitUntil([&] { return rows->entry(hostId)->videoState() == 2; }));
+    EXPECT_TRUE(guestSees([](const RoomUserInfo& h) { return h.VideoChannels.GetChannelState(0) == 2; }));
+
+    ui->getAudioBtn()->click();
+    ASSERT_TRUE(WaitUntil([&] { return ui->getAudioBtn()->qssState() == 2; })) << ui->getAudioBtn()->qssState();
+    EXPECT_EQ(2, rows->audioStateOf(hostId));
+    EXPECT_TRUE(guestSees([](const RoomUserInfo& h) { return h.Audio.State == 2; }));
+    ui->getAudioBtn()->click();
+    ASSERT_TRUE(WaitUntil([&] { return ui->getAudioBtn()->qssState() == 0; }));
+    EXPECT_EQ(0, rows->audioStateOf(hostId));
+    EXPECT_TRUE(guestSees([](const RoomUserInfo& h) { return h.Audio.State == 0; }));
+
+    ui->getCameraBtn()->click();
+    ASSERT_TRUE(WaitUntil([&] { return area->findVideoUi(hostId, 0) == nullptr; }));
+    EXPECT_TRUE(WaitUntil([&] { return rows->entry(hostId)->videoState() == 0; }));
+    EXPECT_TRUE(guestSees([](const RoomUserInfo& h) { return h.VideoChannels.GetChannelState(0) == 0; }));
+
+    guest.engine.container.GetMsgWriter()->WriteUserDataState(guestId, 1);
+    ASSERT_TRUE(WaitUntil([&] { return ui->presentRequestUi()->rows().contains(guestId); }));
+    EXPECT_TRUE(WaitUntil([&] {
+        RoomUserInfo self;
+        return guestUsers->GetLocalUser(self) && self.DataState == 1;
+    }));
 }
 
 TEST_F(TwoClientsTest, TheHostAnswersAKnockOnTheLockedRoom) {

@@ -4,18 +4,23 @@
 // the engine, Kvlink32 and the media stand-ins found beside it, opens its
 // test-pattern camera and stays until it is stopped (SIGINT or SIGTERM) or
 // the meeting ends. A user joining the demo meeting then sees its tile and
-// its row. It answers chat sent to it or to everyone (never its own): to the
-// sender alone when the message was private, to everyone otherwise. Run it
-// with a HOME of its own: the engine keeps settings there.
+// its row; it receives the cameras the others open. It answers chat sent to
+// it or to everyone (never its own): to the sender alone when the message was
+// private, to everyone otherwise. Run it with a HOME of its own: the engine
+// keeps settings there.
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "../actions_join/mainrecorder.h"
 #include "actions/confmainaction.h"
@@ -26,6 +31,7 @@
 #include "conference/iusermanager.h"
 #include "conferencepeerconfig.h"
 #include "config/confconfig.h"
+#include "medley/mediainterfaces.h"
 #include "nexel32/host.h"
 #include "peermain.h"
 
@@ -63,11 +69,82 @@ public:
     int OnRequestRoomPassword(std::string&) override { return 0; }
 };
 
+// The others' cameras as the participant receives them: one render for each
+// camera the room says is open. The first frame of each is told on standard
+// output ("RECEIVES VIDEO user/channel"), so that whoever runs the demo, or a
+// test, sees that a picture arrived.
+class Viewer {
+public:
+    explicit Viewer(IConfDataContainer& container) : m_container(container) {}
+    ~Viewer() { StopAll(); }
+    void OnVideoState(DWORD user, BYTE state, BYTE channel) {
+        if (user == m_container.GetUserManager()->GetLocalUserID()) return;
+        const auto key = std::make_pair(user, channel);
+        if (state == 0) return Stop(key);
+        IVideoRenderManager* renders = m_container.GetRemoteRenderManager();
+        if (state != 2 || !renders || m_streams.count(key)) return;
+        auto stream = std::make_unique<Stream>();
+        stream->user = user;
+        stream->channel = channel;
+        stream->render = renders->CreateRender(0, nullptr);
+        if (stream->render == 0) return;
+        renders->SetFrameCallback(stream->render, stream.get(), &Stream::OnFrame);
+        m_container.StartRecvVideo(user, static_cast<DWORD>(stream->render), channel);
+        m_streams[key] = std::move(stream);
+    }
+    void OnLeave(DWORD user) {
+        for (auto it = m_streams.lower_bound({user, 0}); it != m_streams.end() && it->first.first == user;)
+            Stop((it++)->first);
+    }
+    void StopAll() {
+        while (!m_streams.empty()) Stop(m_streams.begin()->first);
+    }
+
+private:
+    struct Stream {
+        DWORD user = 0;
+        BYTE channel = 0;
+        int render = 0;
+        std::atomic<bool> told{false};
+        // Media thread.
+        static int OnFrame(void* self, const BITMAPINFOHEADER*, const BYTE*, DWORD) {
+            auto* s = static_cast<Stream*>(self);
+            if (!s->told.exchange(true)) {
+                std::printf("RECEIVES VIDEO %u/%u\n", static_cast<unsigned>(s->user),
+                            static_cast<unsigned>(s->channel));
+                std::fflush(stdout);
+            }
+            return 0;
+        }
+    };
+    void Stop(const std::pair<DWORD, BYTE>& key) {
+        auto it = m_streams.find(key);
+        if (it == m_streams.end()) return;
+        m_container.StopRecvVideo(key.first, key.second);
+        if (IVideoRenderManager* renders = m_container.GetRemoteRenderManager()) {
+            renders->SetFrameCallback(it->second->render, nullptr, nullptr);
+            renders->DestroyRender(it->second->render);
+        }
+        m_streams.erase(it);
+    }
+
+    IConfDataContainer& m_container;
+    std::map<std::pair<DWORD, BYTE>, std::unique_ptr<Stream>> m_streams;
+};
+
 // The in-meeting notification: the participant goes when the session ends or
 // the host ends the meeting.
 class MeetingNotify : public MainRecorder {
 public:
     bool roomClosed = false;
+    Viewer* viewer = nullptr;
+    void OnUserVideoState(DWORD user, BYTE state, BYTE channel) override {
+        if (viewer) viewer->OnVideoState(user, state, channel);
+    }
+    void OnUserLeave(const RoomUserInfo& user) override {
+        MainRecorder::OnUserLeave(user);
+        if (viewer) viewer->OnLeave(user.UserID);
+    }
     std::function<void(DWORD src, DWORD dst, const std::u16string& text)> chat;
     void OnChatMsg(DWORD src, DWORD dst, COLORREF color, const char16_t* text, const LOGFONTW* font, int pointSize,
                    DWORD liveUserId, const char* liveUserName) override {
@@ -136,6 +213,8 @@ int main(int argc, char** argv) {
 
         StartupNotify startupNotify;
         MeetingNotify meetingNotify;
+        Viewer viewer(container);
+        meetingNotify.viewer = &viewer;
         CStartupRoomAction startup;
         CConfMainAction meeting;
         bool inMeeting = false;
@@ -196,6 +275,7 @@ int main(int argc, char** argv) {
             const int loop = app.exec();
             if (rc == 0) rc = loop;
         }
+        viewer.StopAll();
         if (inMeeting) {
             if (IVideoDevice* camera = container.GetVideoDevice(0)) camera->StopCapture();
             // A closed room has nobody to log out from.

@@ -63,6 +63,42 @@ TEST_F(MakeRunRoad, ChatWithTheScriptedParticipant) {
     ASSERT_NO_FATAL_FAILURE(Shot(QStringLiteral("08-chat-e-answered")));
 }
 
+// The user's own camera and microphone: the bottom bar's camera button opens
+// the camera, the room keeps it and the scripted participant receives its
+// frames; the microphone button of a participant who joined by number (not
+// the host) asks to speak (1), and a second click withdraws it.
+TEST_F(MakeRunRoad, OwnCameraAndMicrophoneReachTheRoom) {
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    QString me;
+    ASSERT_NO_FATAL_FAILURE(JoinByNumber(QStringLiteral("08-own-devices"), &me));
+    std::vector<XWindow> windows = Windows();
+    const XWindow* meeting = Find(windows, IsMeeting);
+    ASSERT_NE(nullptr, meeting);
+    // The camera and microphone buttons open the bottom bar's left group.
+    const QPoint camera = meeting->rect.topLeft() + QPoint(39, meeting->rect.height() - 31);
+    const QPoint microphone = meeting->rect.topLeft() + QPoint(108, meeting->rect.height() - 31);
+    auto said = [&](const QString& what) {
+        return QStringLiteral("user %1 %2 in room %3").arg(me, what).arg(kDemoRoomId);
+    };
+    Click(camera);
+    ASSERT_TRUE(WaitFor([&] { return ServerSaid(said(QStringLiteral("video 0 state 2"))); }))
+        << "the room never heard of the camera";
+    ASSERT_TRUE(WaitFor([&] {
+        QFile out(g_home + QStringLiteral("/peer_participant.out"));
+        return out.open(QIODevice::ReadOnly) && out.readAll().contains(("RECEIVES VIDEO " + me + "/0").toUtf8());
+    })) << "the participant never received the camera";
+    Click(microphone);
+    ASSERT_TRUE(WaitFor([&] { return ServerSaid(said(QStringLiteral("audio state 1"))); }))
+        << "the request to speak never reached the room";
+    ASSERT_NO_FATAL_FAILURE(Shot(QStringLiteral("08-own-devices-d-on")));
+    Click(microphone);
+    ASSERT_TRUE(WaitFor([&] { return ServerSaid(said(QStringLiteral("audio state 0"))); }))
+        << "the request to speak was never withdrawn";
+    Click(camera);
+    ASSERT_TRUE(WaitFor([&] { return ServerSaid(said(QStringLiteral("video 0 state 0"))); }))
+        << "the camera never closed";
+}
+
 // The invitation window from the meeting: the toolbar's invite button opens
 // it (with its pages, no longer an empty window); its close button closes it.
 TEST_F(MakeRunRoad, InvitationWindowFromTheMeeting) {

@@ -846,7 +846,12 @@ void ConferencePeer::OnUserState(WORD sid, const TiXmlElement& cmd) {
             return Refuse(sid, "6509 taking the data right from a non-host");
     }
     int v = 0;
-    if (data >= 0) u.DataState = static_cast<BYTE>(data);
+    const std::string who = "user " + std::to_string(target->first);
+    const std::string where = " in room " + std::to_string(room->room->id);
+    if (data >= 0) {
+        u.DataState = static_cast<BYTE>(data);
+        Log(who + " data state " + std::to_string(data) + where);
+    }
     if (GetInt(&cmd, "VNCState", v)) u.VNCState = static_cast<BYTE>(v);
     if (GetInt(&cmd, "WBMarkState", v)) u.WBMarkState = static_cast<BYTE>(v);
     if (GetInt(&cmd, "AudioShareID", v)) u.AudioShareID = static_cast<BYTE>(v);
@@ -855,11 +860,17 @@ void ConferencePeer::OnUserState(WORD sid, const TiXmlElement& cmd) {
     if (GetInt(&cmd, "EnableChat", v)) u.EnableChat = v;
     if (GetInt(&cmd, "GroupState", v)) u.GroupState = static_cast<BYTE>(v);
     int id = 0;
-    if (const TiXmlElement* a = cmd.FirstChildElement("Audio"); a && GetInt(a, "ID", id) && GetInt(a, "State", v))
-        if (u.Audio.HasAudio && u.Audio.MediaID == id) u.Audio.State = static_cast<BYTE>(v);
-    for (const TiXmlElement* e = cmd.FirstChildElement("Video"); e; e = e->NextSiblingElement("Video"))
-        if (GetInt(e, "ID", id) && GetInt(e, "State", v))
-            u.VideoChannels.SetChannelState(static_cast<BYTE>(id), static_cast<BYTE>(v));
+    if (const TiXmlElement* a = cmd.FirstChildElement("Audio"); a && GetInt(a, "ID", id) && GetInt(a, "State", v)) {
+        if (u.Audio.HasAudio && u.Audio.MediaID == id) {
+            u.Audio.State = static_cast<BYTE>(v);
+            Log(who + " audio state " + std::to_string(v) + where);
+        }
+    }
+    for (const TiXmlElement* e = cmd.FirstChildElement("Video"); e; e = e->NextSiblingElement("Video")) {
+        if (GetInt(e, "ID", id) && GetInt(e, "State", v) &&
+            u.VideoChannels.SetChannelState(static_cast<BYTE>(id), static_cast<BYTE>(v)))
+            Log(who + " video " + std::to_string(id) + " state " + std::to_string(v) + where);
+    }
     const TiXmlElement* talk = cmd.FirstChildElement("PrivateTalk");
     if (talk && GetInt(talk, "DstUserID", id) && GetInt(talk, "State", v)) {
         u.PrivateTalkPeer = static_cast<DWORD>(id);
@@ -889,9 +900,10 @@ void ConferencePeer::OnUserState(WORD sid, const TiXmlElement& cmd) {
                 old.push_back(entry.first);
         for (DWORD id : old) TellDataState(*room, id, 0);
     }
-    // A change of another user's state is told to the host who made it too.
+    // Everyone hears of the change, its sender too: a client shows its own
+    // microphone, camera and requests as the room has them.
     const DWORD targetId = target->first;
-    FanOut(*room, notice, targetId == s.roomUserId ? s.roomUserId : 0);
+    FanOut(*room, notice, 0);
     if (data >= 0 && data != kPresenterData && oldData == kPresenterData) ReturnDataRight(*room, targetId);
 }
 
