@@ -157,6 +157,19 @@ TEST(StringsFile, EnglishTableHoldsNoChinese) {
         EXPECT_FALSE(cjk.match(it.value()).hasMatch()) << it.key().toStdString() << ": " << it.value().toStdString();
 }
 
+// A count in an English text can be 1: no text puts a plural noun right
+// after its number ("1 participants"); the number goes after a colon.
+TEST(StringsFile, EnglishCountsReadForOne) {
+    QFile file(QString::fromStdString(testpaths::LanguagesDir("/win_mac_en.strings")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QHash<QString, QString> table;
+    CVLLanguage::parse(file.readAll(), &table);
+    const QRegularExpression countedPlural(QStringLiteral("%\\d+ (?!is\\b|asks\\b|has\\b|was\\b)[A-Za-z]+s\\b"));
+    for (auto it = table.constBegin(); it != table.constEnd(); ++it)
+        EXPECT_FALSE(countedPlural.match(it.value()).hasMatch())
+            << it.key().toStdString() << ": " << it.value().toStdString();
+}
+
 // A listener that runs an action when told of a switch.
 class Listener : public ILanguageChangeListener {
 public:
