@@ -22,6 +22,7 @@
 #include "panels/tabwhiteboardform.h"
 #include "screenpaintimp.h"
 #include "screenshotview.h"
+#include "sketchpad_e2e/nohost.h"
 #include "tools/marktoolbar.h"
 #include "widgets/vlpushbutton.h"
 #include "widgets/vlsnapframe.h"
@@ -61,16 +62,6 @@ private:
 };
 ::testing::Environment* const g_windowManager = ::testing::AddGlobalTestEnvironment(new WindowManager);
 
-// A host object: the screen-paint component only needs one to exist.
-struct Host : IUnknown {
-    HRESULT QueryInterface(REFIID, void** out) override {
-        if (out) *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-};
-
 // The meeting's container with a whiteboard that logs and the real
 // screen-paint component, started as the core starts it with a screen share.
 struct Container : MeetingContainer {
@@ -87,7 +78,7 @@ struct Container : MeetingContainer {
     }
     IWSketchpad* GetWhiteBoard() override { return &board; }
     IScreenPaint* GetScreenPaint() override { return paint; }
-    Host host;
+    NoHost host;  // the screen-paint component only needs one to exist
     FakeBoard board;
     ScreenPaintImp* paint = nullptr;
 };
