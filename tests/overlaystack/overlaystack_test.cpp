@@ -45,7 +45,7 @@ public:
         if (!onX() || wantedWindowManager().isEmpty() || !xstack::open()) return;
         m_process.start(wantedWindowManager(), {QStringLiteral("--sm-disable")});
         ASSERT_TRUE(m_process.waitForStarted()) << wantedWindowManager().toStdString() << " does not start";
-        ASSERT_TRUE(testsupport::WaitUntil([] { return xstack::windowManagerRuns(); }, 10000))
+        ASSERT_TRUE(testsupport::WaitUntil([] { return xstack::windowManagerRuns(); }))
             << wantedWindowManager().toStdString() << " did not take the screen";
     }
     void TearDown() override {
@@ -137,8 +137,7 @@ protected:
         for (const QWidget* button : buttons) {
             const QWidget* toolbar = button->window();
             const bool onTop = testsupport::WaitUntil(
-                [&] { return toolbar->isVisible() && xstack::contains(xstack::topAt(centreOf(button)), toolbar); },
-                5000);
+                [&] { return toolbar->isVisible() && xstack::contains(xstack::topAt(centreOf(button)), toolbar); });
             EXPECT_TRUE(onTop) << toolbar->metaObject()->className() << " is under "
                                << xstack::nameAt(centreOf(button), {below, bar.get(), &marks}).toStdString();
         }
@@ -148,7 +147,7 @@ protected:
     void expectPenClickReachesTheToolbar() {
         QSignalSpy chosen(&marks, &MarkToolBar::on_markTool_clicked);
         ASSERT_TRUE(xstack::click(centreOf(marks.toolButton(WB_TOOL_PEN))));
-        EXPECT_TRUE(testsupport::WaitUntil([&] { return chosen.count() == 1; }, 5000));
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return chosen.count() == 1; }));
     }
 
     QWidget desktop;
@@ -192,7 +191,7 @@ TEST_F(OverlayStackTest, ToolbarsStayAboveTheScreenAnnotation) {
 
     const QPoint middle = screen()->geometry().center();
     EXPECT_EQ(QColor(overlay->GetScreenshot().toImage().pixel(middle)), kDesktop);
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return seen(middle) == kDesktop; }, 5000))
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return seen(middle) == kDesktop; }))
         << "the screen shows " << seen(middle).name().toStdString();
     expectToolbarsOnTop("shown", overlay);
 
