@@ -317,6 +317,9 @@ void ChatUIPrivate::toggleEmotionPopup() {
     }
     emotion.move(placeAbove(emotionBtn, emotion.size(), emotionBtn->width()));
     emotion.show();
+    // The popup is a window of its own: it gets the focus it hides on losing
+    // only once it is the active window.
+    emotion.activateWindow();
     emotion.setFocus();
 }
 
@@ -426,6 +429,13 @@ bool ChatUI::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return MeetingSubUI::eventFilter(watched, event);
+}
+
+void ChatUI::hideEvent(QHideEvent* event) {
+    // The emoticon popup is a window of its own: it goes with the panel
+    // whichever way the panel is closed or hidden.
+    d->emotion.hide();
+    MeetingSubUI::hideEvent(event);
 }
 
 CChatDisplayer* ChatUI::display() const { return d->recvText; }

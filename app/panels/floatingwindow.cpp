@@ -1,5 +1,6 @@
 #include "panels/floatingwindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDateTime>
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "actions/iconfrecorder.h"
 #include "conference/confmsgwriter.h"
@@ -86,6 +88,13 @@ public:
     void onFrameMoved(const RECT& rect);
     void placeMarkToolBar();
     void hideMarkTools();
+    // The toolbars float over the board or the annotation window (null: over
+    // nothing in particular); set while they are hidden, before they show.
+    void floatOver(QWidget* window);
+    // Puts the shown toolbars on top of the windows shown before them.
+    void raiseBars();
+    // The screen annotation's full-screen window, while it is shown.
+    static QWidget* annotationWindow();
     // Leaves share mode after a share that could not begin, with a word why.
     void abandonShare(const QString& why);
     void applyDeviceButtons();
@@ -435,6 +444,7 @@ void FloatingWindow::hideAll() {
     d->hideMarkTools();
     d->markBtn->setQssState(0, true);
     hide();
+    d->floatOver(nullptr);
 }
 
 // ---- sharing ----
@@ -508,6 +518,35 @@ void FloatingWindowPrivate::placeMarkToolBar() {
     markToolBar->setGeometry(q->x() + w, q->y() + 2 * h + 6, w, h);
 }
 
+// A window manager stacks a window above the window it is transient for and
+// in that window's layer. A board or an annotation window that covers the
+// screen and has the focus rises into the full-screen layer, above every
+// stay-on-top window; the toolbars, transient for it, rise with it. Without a
+// window manager the window raised last is on top.
+void FloatingWindowPrivate::floatOver(QWidget* window) {
+    QWindow* parent = nullptr;
+    if (window) {
+        window->winId();
+        parent = window->windowHandle();
+    }
+    for (QWidget* bar : {static_cast<QWidget*>(q), static_cast<QWidget*>(markToolBar.data())}) {
+        if (!bar) continue;
+        bar->winId();
+        if (QWindow* handle = bar->windowHandle()) handle->setTransientParent(parent);
+    }
+}
+
+void FloatingWindowPrivate::raiseBars() {
+    for (QWidget* bar : {static_cast<QWidget*>(q), static_cast<QWidget*>(markToolBar.data())})
+        if (bar && bar->isVisible()) bar->raise();
+}
+
+QWidget* FloatingWindowPrivate::annotationWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->inherits("ScreenshotView")) return w;
+    return nullptr;
+}
+
 void FloatingWindowPrivate::hideMarkTools() {
     if (markToolBar) markToolBar->hideAll();
 }
@@ -575,9 +614,12 @@ void FloatingWindow::enterShare(bool whiteBoard) {
     d->marking = false;
 
     if (whiteBoard) {
-        show();
+        // The board first: a window manager ignores a transient parent
+        // that it does not manage yet.
+        d->floatOver(d->tabs.get());
         d->tabs->showWhiteBoard();
         d->tabs->maxBtnClicked();
+        show();
         d->showShareListForShare();
         d->markBtn->show();
         d->markBtn->setQssState(0, true);
@@ -588,7 +630,9 @@ void FloatingWindow::enterShare(bool whiteBoard) {
             d->markToolBar->setTabWhiteBoardForm(d->tabs.get());
             d->placeMarkToolBar();
         }
+        d->raiseBars();
     } else {
+        d->floatOver(nullptr);
         d->prepareScreenCapture();
         d->showShareListForShare();
         d->wndState.DataActive = 1;
@@ -686,6 +730,7 @@ void FloatingWindow::switchMark() {
         paint->Show(0, -1);
         paint->SetEnable(0);
         d->hideMarkTools();
+        d->floatOver(nullptr);
         d->markBtn->setQssState(0, true);
         ShareConfig* share = ConfigMgr::getInstance() ? ConfigMgr::getInstance()->shareConfig() : nullptr;
         c->VncShowSelf(share && share->hideVelmoraWin() ? 0 : 1);
@@ -699,6 +744,7 @@ void FloatingWindow::switchMark() {
         QGuiApplication::sync();
         paint->SetEnable(1);
         paint->Show(1, d->snapframe.screenIndex());
+        d->floatOver(FloatingWindowPrivate::annotationWindow());
         d->placeMarkToolBar();
         if (d->markToolBar) d->markToolBar->showForTarget(1);
         d->markBtn->setQssState(1, true);
@@ -707,6 +753,7 @@ void FloatingWindow::switchMark() {
         if (system) system->restoreOpenWindows();
         if (d->meetingToolbar) d->meetingToolbar->reShowPopWidget();
         show();
+        d->raiseBars();
         c->VncShowSelf(1);
     }
     d->marking = !d->marking;

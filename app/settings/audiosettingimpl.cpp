@@ -252,7 +252,9 @@ void AudioSettingImplPrivate::initDevices() {
     auto nameOf = [&buffer]() {
         buffer[259] = 0;
         QString name = QString::fromUtf16(buffer);
-        if (!name.endsWith(QLatin1Char(')'))) name += QLatin1Char(')');
+        // A driver cuts long names inside their "(...)" part: only such an
+        // unclosed part gets its ")" back ("Test Microphone 1" gets none).
+        if (name.lastIndexOf(QLatin1Char('(')) > name.lastIndexOf(QLatin1Char(')'))) name += QLatin1Char(')');
         return name;
     };
     const int n = dev->GetCaptureDevCount();

@@ -58,6 +58,9 @@ public:
     QPointer<QWidget> normalParent;
     QPointer<QWidget> shareParent;
     QPointer<MeetingSubUI> chatUi;
+    // True while hidePopWidget hides the side windows for a capture: their
+    // buttons keep their looks until the windows come back.
+    bool hidingForCapture = false;
     QPointer<MeetingSubUI> presentListUi;
     QPointer<MeetingSubUI> inviteUi;
     QPointer<FloatChildUi> shareChooseUi;
@@ -277,6 +280,12 @@ bool MeetingToolbar::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Hide && d->shareChooseUi && watched == d->shareChooseUi.data()) {
         d->shareBtn->setAttribute(Qt::WA_UnderMouse, false);
         setLook(d->shareBtn, 0);
+    } else if ((event->type() == QEvent::Hide || event->type() == QEvent::Show) && !d->hidingForCapture &&
+               (watched == d->chatUi.data() || watched == d->presentListUi.data())) {
+        // The button shows whether its panel is on the screen, also when the
+        // panel went away otherwise than by a click or its close button.
+        setLook(watched == d->chatUi.data() ? static_cast<QWidget*>(d->chatPushBtn) : d->presentBtn->button(),
+                event->type() == QEvent::Show ? 1 : 0);
     } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
                watched->isWidgetType()) {
         event->accept();
@@ -375,8 +384,12 @@ void MeetingToolbar::slotNoPollCountChanged(int count) {
 
 void MeetingToolbar::toggleSubUi(MeetingSubUI* ui, QWidget* button, double fx, double fy) {
     if (!ui) return;
-    setLook(button, ui->isHidden() ? 1 : 0);
-    ui->setHidden(!ui->isHidden());
+    // The click acts on what the user sees: a minimised panel comes back
+    // rather than being hidden.
+    const bool show = !ui->isVisible() || ui->isMinimized();
+    setLook(button, show ? 1 : 0);
+    if (show && ui->isMinimized()) ui->showNormal();
+    ui->setVisible(show);
     if (ui->isVisible()) ui->activateWindow();
     if (ui->isVisible() && ui->isFirstShow()) {
         const QRect desktop = MeetingScreens::primaryGeometry();
@@ -470,6 +483,7 @@ void MeetingToolbar::hidePopWidget() {
     qDebug() << "MeetingToolbar::hidePopWidget";
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QString::fromLatin1(kHideOrg),
                        QString::fromLatin1(kHideApp));
+    d->hidingForCapture = true;
     if (look(d->chatPushBtn) == 1 && d->chatUi) {
         d->chatUi->hide();
         settings.setValue(QStringLiteral("m_chatBtn"), 1);
@@ -478,6 +492,7 @@ void MeetingToolbar::hidePopWidget() {
         d->presentListUi->hide();
         settings.setValue(QStringLiteral("m_presentBtn"), 1);
     }
+    d->hidingForCapture = false;
     if (VlQuickWinMgr* mgr = invitationMgr()) {
         if (mgr->showState()) {
             mgr->immediateClose();

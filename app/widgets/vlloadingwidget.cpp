@@ -5,7 +5,8 @@
 
 namespace {
 const char* const kChildStyle = "color:white; background-color:transparent;";
-}
+constexpr int kLabelWidth = 300;
+}  // namespace
 
 class VLLoadingWidgetPrivate {
 public:
@@ -21,7 +22,7 @@ VLLoadingWidget::VLLoadingWidget(QWidget* parent, bool centerOnParent, bool disa
     : WaitingSpinnerWidget(parent, centerOnParent, disableParent), m_d(std::make_unique<VLLoadingWidgetPrivate>(this)) {
     m_d->label = new QLabel(this);
     m_d->label->setStyleSheet(QString::fromLatin1(kChildStyle));
-    m_d->label->setFixedWidth(300);
+    m_d->label->setFixedWidth(kLabelWidth);
     m_d->label->setAlignment(Qt::AlignHCenter);
     m_d->label->hide();
 
@@ -48,7 +49,15 @@ VLLoadingWidget::VLLoadingWidget(QWidget* parent, bool centerOnParent, bool disa
 
 VLLoadingWidget::~VLLoadingWidget() = default;
 
-void VLLoadingWidget::setText(const QString& text) { m_d->label->setText(text); }
+void VLLoadingWidget::setText(const QString& text) {
+    QLabel* label = m_d->label;
+    label->setText(text);
+    // 300 pixels hold the line in most languages; a longer one widens the
+    // label, which stays centred, rather than losing its first and last
+    // letters.
+    label->setFixedWidth(qMax(kLabelWidth, label->sizeHint().width()));
+    placeTextAndButton(true);
+}
 
 void VLLoadingWidget::showText() { m_d->label->show(); }
 

@@ -153,17 +153,34 @@ TEST(StringsFile, ShippedFilesCoverTheCodeKeys) {
     EXPECT_EQ(keysOf[0], keysOf[1]);
 }
 
+// The shipped English table; empty when it cannot be read.
+QHash<QString, QString> englishTable() {
+    QHash<QString, QString> table;
+    QFile file(QString::fromStdString(testpaths::LanguagesDir("/win_mac_en.strings")));
+    if (file.open(QIODevice::ReadOnly)) CVLLanguage::parse(file.readAll(), &table);
+    return table;
+}
+
 // The English table speaks English: none of its texts holds a CJK ideograph
 // (a text copied over untranslated would show Chinese under an English
 // locale).
 TEST(StringsFile, EnglishTableHoldsNoChinese) {
-    QFile file(QString::fromStdString(testpaths::LanguagesDir("/win_mac_en.strings")));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QHash<QString, QString> table;
-    CVLLanguage::parse(file.readAll(), &table);
+    const QHash<QString, QString> table = englishTable();
+    ASSERT_FALSE(table.isEmpty());
     const QRegularExpression cjk(QStringLiteral("[\\x{4E00}-\\x{9FFF}\\x{3000}-\\x{303F}\\x{FF00}-\\x{FFEF}]"));
     for (auto it = table.constBegin(); it != table.constEnd(); ++it)
         EXPECT_FALSE(cjk.match(it.value()).hasMatch()) << it.key().toStdString() << ": " << it.value().toStdString();
+}
+
+// A count in an English text can be 1: no text puts a plural noun right
+// after its number ("1 participants"); the number goes after a colon.
+TEST(StringsFile, EnglishCountsReadForOne) {
+    const QHash<QString, QString> table = englishTable();
+    ASSERT_FALSE(table.isEmpty());
+    const QRegularExpression countedPlural(QStringLiteral("%\\d+ (?!is\\b|asks\\b|has\\b|was\\b)[A-Za-z]+s\\b"));
+    for (auto it = table.constBegin(); it != table.constEnd(); ++it)
+        EXPECT_FALSE(countedPlural.match(it.value()).hasMatch())
+            << it.key().toStdString() << ": " << it.value().toStdString();
 }
 
 // A listener that runs an action when told of a switch.

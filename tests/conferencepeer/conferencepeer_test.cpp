@@ -27,7 +27,8 @@ const char kConfig[] = R"({
     { "id": 1003, "name": "carol", "password": "c-pass", "displayName": "Carol" }
   ],
   "rooms": [
-    { "id": 5001, "number": 88000001, "name": "Open", "description": "open room", "hosts": [ "alice" ] },
+    { "id": 5001, "number": 88000001, "name": "Open", "description": "open room", "joinLink": "https://j.test/88000001",
+      "hosts": [ "alice" ] },
     { "id": 5002, "number": 88000002, "name": "Locked", "password": "secret" },
     { "id": 5003, "number": 880003, "name": "ByNumber", "verifyMode": 2 },
     { "id": 5004, "number": 880004, "name": "Small", "maxUsers": 1 }
@@ -197,6 +198,9 @@ TEST_F(ConferencePeerTest, ParticipantsSeeEachOtherEnterChatAndLeave) {
     EXPECT_EQ(0u, calls[0].find("OnEnterRoomRep(0,[],[],{id=0 app=0 uid=0 chair=0 max=0 cur=0 name='Open'"));
     EXPECT_NE(std::string::npos, calls[0].find("{111111 vote=1 11000 wnd=0 brd=16/16 rcv=16/16 720x576"));
     EXPECT_NE(std::string::npos, calls[0].find("'Bob'"));
+    // The meeting's join link, and a dial-in number of Bob's own.
+    EXPECT_NE(std::string::npos, calls[0].find("url='https://j.test/88000001'")) << calls[0];
+    EXPECT_NE(std::string::npos, calls[0].find(" acc=100002 ")) << calls[0];
     EXPECT_EQ(0u, calls[1].find("OnUserEnter([{uid=1001"));
     EXPECT_NE(std::string::npos, calls[1].find("'Alice'"));
 

@@ -220,7 +220,7 @@ uint32_t FirstFrameSender(unsigned port, uint32_t self, uint32_t user, int ms) {
     return sender;
 }
 
-TEST(PeerParticipantProgram, JoinsTheDemoMeetingWithItsCameraOpen) {
+TEST(PeerParticipantProgram, JoinsTheDemoMeetingWithItsCameraOpenAndComesBackAfterItsEnd) {
     Program server;
     ASSERT_TRUE(
         server.Start({testpaths::BinDir("/peer_conference"), "--port", "0", "--config", testpaths::DemoConfig()}));
@@ -235,25 +235,27 @@ TEST(PeerParticipantProgram, JoinsTheDemoMeetingWithItsCameraOpen) {
     ASSERT_EQ("JOINED 88000001", participant.Line());
 
     // Alice, entering the demo meeting, finds the participant there with its
-    // camera open and receives its test pattern.
+    // camera open; as the host she may end the meeting.
     IComponentFactory* host = MakeHost();
-    DWORD cameraUser = 0;
-    {
+    auto aliceFindsTheCamera = [&](bool endTheMeeting) -> DWORD {
         Participant alice(host);
-        ASSERT_TRUE(EnterDemoMeeting(alice, port, "alice"));
-        ASSERT_TRUE(alice.WaitCalls(1));
+        EXPECT_TRUE(EnterDemoMeeting(alice, port, "alice"));
+        if (!alice.WaitCalls(1)) return 0;
         const std::string present = alice.Take().front();
         EXPECT_NE(std::string::npos, present.find("disp='Demo Camera'")) << present;
         EXPECT_NE(std::string::npos, present.find("id=0 st=2")) << present;
         const size_t at = present.find("{uid=");
-        ASSERT_NE(std::string::npos, at) << present;
-        cameraUser = static_cast<DWORD>(std::strtoul(present.c_str() + at + 5, nullptr, 10));
-    }
-    host->Release();
+        EXPECT_NE(std::string::npos, at) << present;
+        if (at == std::string::npos) return 0;
+        if (endTheMeeting) alice.Writer().WriteCloseRoom(0, "Host close the room");
+        return static_cast<DWORD>(std::strtoul(present.c_str() + at + 5, nullptr, 10));
+    };
+    const DWORD cameraUser = aliceFindsTheCamera(false);
+    ASSERT_NE(0u, cameraUser);
+    // ...and receives its test pattern.
     EXPECT_EQ(cameraUser, FirstFrameSender(mediaPort, 1001, cameraUser, 10000));
 
     // A camera another user opens reaches the participant, which says so.
-    host = MakeHost();
     {
         Participant bob(host);
         ASSERT_TRUE(EnterDemoMeeting(bob, port, "bob"));
@@ -283,6 +285,12 @@ TEST(PeerParticipantProgram, JoinsTheDemoMeetingWithItsCameraOpen) {
         EXPECT_EQ("RECEIVES VIDEO 1002/0", said);
         close(media);
     }
+
+    // The host ends the meeting: the participant leaves with everyone and
+    // comes back, so the next user entering the meeting finds it there.
+    ASSERT_NE(0u, aliceFindsTheCamera(true));
+    ASSERT_EQ("JOINED 88000001", participant.Line());
+    EXPECT_NE(0u, aliceFindsTheCamera(false));
     host->Release();
 
     const int status = participant.Stop(true);

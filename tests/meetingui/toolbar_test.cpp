@@ -192,6 +192,41 @@ TEST_F(ToolbarTest, SideDialogsFirstShowAndLooks) {
     }
 }
 
+// A side dialog hidden otherwise than by its button or its close button
+// takes the button's light with it, and a minimised one comes back at the
+// next click instead of being hidden out of sight.
+TEST_F(ToolbarTest, ButtonFollowsItsSideDialogOffTheScreen) {
+    struct Case {
+        QPushButton* button;
+        MeetingSubUI* dialog;
+    } cases[] = {
+        {toolbar->chatBtn(), &chat},
+        {toolbar->getPresentBtn()->button(), &present},
+    };
+    toolbar->switchTo(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button->objectName().toStdString());
+        c.button->click();
+        ASSERT_TRUE(c.dialog->isVisible());
+        ASSERT_EQ(MeetingToolbar::look(c.button), 1);
+        c.dialog->hide();
+        EXPECT_EQ(MeetingToolbar::look(c.button), 0);
+        c.button->click();
+        EXPECT_TRUE(c.dialog->isVisible());
+        EXPECT_EQ(MeetingToolbar::look(c.button), 1);
+
+        c.dialog->showMinimized();
+        ASSERT_TRUE(c.dialog->isMinimized());
+        c.button->click();
+        EXPECT_TRUE(c.dialog->isVisible());
+        EXPECT_FALSE(c.dialog->isMinimized());
+        EXPECT_EQ(MeetingToolbar::look(c.button), 1);
+        c.button->click();
+        EXPECT_FALSE(c.dialog->isVisible());
+        EXPECT_EQ(MeetingToolbar::look(c.button), 0);
+    }
+}
+
 // The chooser sits above the share button in the meeting window and below it
 // in share mode; a second click closes it; a hide by itself resets the look.
 TEST_F(ToolbarTest, ShareChooserPlacementAndLook) {

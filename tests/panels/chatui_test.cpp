@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
+#include <functional>
 
 #include "chattestenv.h"
 #include "database/cvelmoradb.h"
@@ -200,6 +201,31 @@ TEST_F(ChatUiTest, EmoticonGoesAsItsTokenAtTheCaret) {
     EXPECT_EQ(sent.back().text, QStringLiteral("a/:E6(WEIX)b"));
     EXPECT_TRUE(chat->display()->records().back().html.contains(
         QStringLiteral("a<img src=\":/emotion/image/expression/weix.gif\" />b")));
+}
+
+// The emoticon popup is a window of its own: however the panel goes, the
+// popup goes with it, and the next press on the button opens it again.
+TEST_F(ChatUiTest, EmoticonPopupGoesWithThePanel) {
+    const struct {
+        const char* how;
+        std::function<void(ChatUI*)> close;
+    } cases[] = {
+        {"hide", [](ChatUI* c) { c->hide(); }},
+        {"close", [](ChatUI* c) { c->close(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        chat->show();
+        chat->emotionButton()->click();
+        ASSERT_TRUE(chat->emotionPopup()->isVisible());
+        c.close(chat.get());
+        EXPECT_FALSE(chat->emotionPopup()->isVisible());
+        chat->show();
+        chat->emotionButton()->click();
+        EXPECT_TRUE(chat->emotionPopup()->isVisible());
+        chat->emotionButton()->click();
+        EXPECT_FALSE(chat->emotionPopup()->isVisible());
+    }
 }
 
 TEST_F(ChatUiTest, ColourGoesOutAsTheReceiversReadIt) {

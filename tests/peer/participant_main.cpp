@@ -3,15 +3,17 @@
 // "Demo Camera" through the local conference server on 127.0.0.1:PORT, with
 // the engine, Kvlink32 and the media stand-ins found beside it, opens its
 // test-pattern camera and stays until it is stopped (SIGINT or SIGTERM) or
-// the meeting ends. A user joining the demo meeting then sees its tile and
-// its row; it receives the cameras the others open. It answers chat sent to
-// it or to everyone (never its own): to the sender alone when the message was
-// private, to everyone otherwise. Run it with a HOME of its own: the engine
-// keeps settings there.
+// its session ends. When the host ends the meeting it joins again a moment
+// later, so the demo meeting keeps it for the next user. A user joining the
+// demo meeting then sees its tile and its row; it receives the cameras the
+// others open. It answers chat sent to it or to everyone (never its own): to
+// the sender alone when the message was private, to everyone otherwise. Run
+// it with a HOME of its own: the engine keeps settings there.
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <csignal>
@@ -42,6 +44,11 @@
 namespace {
 
 int g_signalPipe[2] = {-1, -1};
+bool g_stopped = false;  // SIGINT or SIGTERM came
+
+// After the host ended the meeting: the host's own leave and end go first,
+// then the participant opens the room again.
+constexpr int kRejoinPauseMs = 2000;
 void OnSignal(int) {
     const char c = 1;
     (void)!::write(g_signalPipe[1], &c, 1);
@@ -158,36 +165,15 @@ public:
     }
 };
 
-}  // namespace
+// How one stay in the meeting ended.
+enum class Stay { Stopped, RoomClosed, Failed };
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    unsigned short port = 0;
-    if (argc != 2 || !peermain::ParsePort(argv[1], &port) || port == 0) {
-        std::fprintf(stderr, "usage: %s PORT (the local conference server's port)\n", argv[0]);
-        return 2;
-    }
-    conferencepeer::ConferencePeerConfig demo;
-    std::string error;
-    if (!demo.Load(CONFERENCEPEER_DEMO_CONFIG, &error) || demo.rooms.empty()) {
-        std::fprintf(stderr, "demo configuration: %s\n", error.empty() ? "no room" : error.c_str());
-        return 1;
-    }
-    const int number = demo.rooms.front().number;
-
-    if (::pipe(g_signalPipe) != 0) return 1;
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
-    QSocketNotifier stop(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&stop, &QSocketNotifier::activated, &app, [] { QCoreApplication::exit(0); });
-
-    nexel32::HostOptions hostOptions;
-    const std::string binDir = QCoreApplication::applicationDirPath().toStdString();
-    hostOptions.pluginFolders = {binDir};
-    IComponentFactory* host = nullptr;
-    if (FAILED(nexel32::CreateComponentFactory(hostOptions, &host))) return 1;
-
+// Joins the meeting and stays until the session ends, the meeting ends or a
+// signal comes; everything of the engine lives for this one stay.
+Stay JoinAndStay(QCoreApplication& app, IComponentFactory* host, const conferencepeer::ConferencePeerConfig& demo,
+                 unsigned short port, int number) {
     int rc = 0;
+    bool roomClosed = false;
     {
         CConfConfig config;
         CConfEventSink sink;
@@ -207,10 +193,9 @@ int main(int argc, char** argv) {
         login.UnRegister = 1;
         login.RoomPassword.clear();
         config.WriteLoginParam(login);
-        if (sink.CreateNotifyWnd(nullptr, u"VelmoraParticipantNotifyWnd") != 1) return 1;
+        if (sink.CreateNotifyWnd(nullptr, u"VelmoraParticipantNotifyWnd") != 1) return Stay::Failed;
         sink.SetContainer(&container);
-        if (container.Init(host, &sink, &config, nullptr, nullptr, &PostToUi) != 1) return 1;
-
+        if (container.Init(host, &sink, &config, nullptr, nullptr, &PostToUi) != 1) return Stay::Failed;
         StartupNotify startupNotify;
         MeetingNotify meetingNotify;
         Viewer viewer(container);
@@ -274,6 +259,7 @@ int main(int argc, char** argv) {
         } else {
             const int loop = app.exec();
             if (rc == 0) rc = loop;
+            roomClosed = meetingNotify.roomClosed;
         }
         viewer.StopAll();
         if (inMeeting) {
@@ -288,6 +274,49 @@ int main(int argc, char** argv) {
         container.Release();
         sink.DestroyNotifyWnd();
     }
+    if (rc != 0) return Stay::Failed;
+    return roomClosed && !g_stopped ? Stay::RoomClosed : Stay::Stopped;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    unsigned short port = 0;
+    if (argc != 2 || !peermain::ParsePort(argv[1], &port) || port == 0) {
+        std::fprintf(stderr, "usage: %s PORT (the local conference server's port)\n", argv[0]);
+        return 2;
+    }
+    conferencepeer::ConferencePeerConfig demo;
+    std::string error;
+    if (!demo.Load(CONFERENCEPEER_DEMO_CONFIG, &error) || demo.rooms.empty()) {
+        std::fprintf(stderr, "demo configuration: %s\n", error.empty() ? "no room" : error.c_str());
+        return 1;
+    }
+    const int number = demo.rooms.front().number;
+
+    if (::pipe(g_signalPipe) != 0) return 1;
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    QSocketNotifier stop(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&stop, &QSocketNotifier::activated, &app, [] {
+        g_stopped = true;
+        QCoreApplication::exit(0);
+    });
+
+    nexel32::HostOptions hostOptions;
+    const std::string binDir = QCoreApplication::applicationDirPath().toStdString();
+    hostOptions.pluginFolders = {binDir};
+    IComponentFactory* host = nullptr;
+    if (FAILED(nexel32::CreateComponentFactory(hostOptions, &host))) return 1;
+
+    Stay stay = JoinAndStay(app, host, demo, port, number);
+    while (stay == Stay::RoomClosed) {
+        QTimer::singleShot(kRejoinPauseMs, &app, [] { QCoreApplication::exit(0); });
+        app.exec();
+        if (g_stopped) break;
+        stay = JoinAndStay(app, host, demo, port, number);
+    }
     host->Release();
-    return rc;
+    return stay == Stay::Failed ? 1 : 0;
 }

@@ -429,8 +429,9 @@ TEST_F(MediaPagesTest, AudioListsAndChoicesComeFromTheDevicesAndTheConfiguration
         ASSERT_EQ(c.count, audio.micModel()->count());
         ASSERT_EQ(c.count, audio.speakerModel()->count());
         if (c.count > 0) {
-            EXPECT_EQ("Test Microphone 1)", audio.micModel()->item(0)->name);
-            EXPECT_EQ("Test Speaker 1)", audio.speakerModel()->item(0)->name);
+            // Names without a cut "(...)" part keep their last character.
+            EXPECT_EQ("Test Microphone 1", audio.micModel()->item(0)->name);
+            EXPECT_EQ("Test Speaker 1", audio.speakerModel()->item(0)->name);
         }
         EXPECT_EQ(c.count == 0 ? 0 : c.micRow, audio.curMicIndex()) << c.count;
         EXPECT_EQ(c.encoderRow, audio.curAudioEncodeIndex()) << c.encoder;

@@ -279,7 +279,7 @@ TEST_F(SettingsWindowTest, ShownFlagHoldsFromShowToRealCloseByOkCancelOrClose) {
 }
 
 // The call-in page shows the room and participant numbers only in a
-// meeting, as plain text.
+// meeting, as plain text, and no participant number the server did not give.
 TEST_F(SettingsWindowTest, CallInPageShowsMeetingRowsOnlyInAMeeting) {
     VlMeetingStatus* status = VlMeetingStatus::getInstance();
     status->setIsInMeeting(false);
@@ -301,6 +301,9 @@ TEST_F(SettingsWindowTest, CallInPageShowsMeetingRowsOnlyInAMeeting) {
     EXPECT_EQ("<b>88000001</b>", roomNo->property("text").toString());
     EXPECT_EQ(0, roomNo->property("textFormat").toInt()) << "plain text";
     EXPECT_EQ("4321", find(rows, "accessId")->property("text").toString());
+    // A participant the server gave no number: nothing, rather than "0".
+    status->setMeetingAccessId(0);
+    EXPECT_EQ("", find(rows, "accessId")->property("text").toString());
     EXPECT_FALSE(callIn->property("impl").value<QObject*>()->property("loading").toBool()) << "no REST pool here";
 }
 

@@ -228,6 +228,30 @@ TEST(LoadingWidget, TextAndButtonStandBelowTheRing) {
     EXPECT_EQ(button->pos(), QPoint(199 - 40, 149 + 30 + 30));
 }
 
+// A line longer than 300 pixels (the English reconnect text) is shown
+// whole: the label widens around the same centre; a short one keeps 300.
+TEST(LoadingWidget, ALongLineKeepsItsFirstAndLastLetters) {
+    QWidget parent;
+    parent.resize(800, 300);
+    VLLoadingWidget w(&parent);
+    QLabel* label = w.findChild<QLabel*>();
+    ASSERT_TRUE(label);
+    const QString longLine = QStringLiteral("Network connection lost, reconnecting... ").repeated(2);
+    const struct {
+        QString text;
+        bool wider;
+    } cases[] = {{QStringLiteral("Joining"), false}, {longLine, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        w.setText(c.text);
+        w.showTextAndButton();
+        const int needed = label->fontMetrics().horizontalAdvance(c.text);
+        EXPECT_GE(label->width(), needed);
+        EXPECT_EQ(label->width() > 300, c.wider);
+        EXPECT_EQ(label->x() + label->width() / 2, 399);
+    }
+}
+
 TEST(LoadingWidget, ShowingMovesOnlyWhatIsShown) {
     QWidget parent;
     parent.resize(400, 300);

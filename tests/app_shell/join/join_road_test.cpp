@@ -9,7 +9,7 @@
 // - A link of the demo host, handed to the running client, asks for the
 //   sign-in, starts the demo meeting with the participant in it; End asks the
 //   host whether to end it for the other participant, and the meeting ends
-//   for everyone.
+//   for everyone; the participant comes back for the next user.
 // The cases run in this order, as one user's session: the program's own link
 // first.
 #include <gtest/gtest.h>
@@ -438,16 +438,17 @@ TEST(JoinRoad, HostLinkSignsInStartsTheDemoMeetingAndEndEndsItForEveryone) {
     ClickWidget(ShownBox()->yesButton());
 
     // The meeting ends for everyone: the window goes, the server closes the
-    // room, and the scripted participant, whose meeting ended, leaves.
+    // room, and the scripted participant leaves with everyone and comes back
+    // for the next user, alone in the room with its session.
     ASSERT_TRUE(WaitUntil([&] { return ui.isNull() && !container->IsInMeeting(); })) << "the meeting did not end";
     EXPECT_TRUE(WaitUntil([me] { return ServerSaw(me, 6507); })) << "the server was not asked to close the room";
-    EXPECT_TRUE(WaitUntil([] { return g_conference->RoomMembers(kDemoRoomId).empty(); }));
-    EXPECT_TRUE(WaitUntil([] { return g_conference->SessionCount() == 0; }))
-        << g_conference->SessionCount() << " sessions still open";
-    EXPECT_TRUE(WaitUntil([] { return g_participant->state() == QProcess::NotRunning; }))
-        << "the participant stayed after the meeting ended";
-    EXPECT_EQ(QProcess::NormalExit, g_participant->exitStatus());
-    EXPECT_EQ(0, g_participant->exitCode());
+    EXPECT_TRUE(WaitUntil([me] {
+        const std::vector<DWORD> members = g_conference->RoomMembers(kDemoRoomId);
+        return members.size() == 1 && members.front() != me;
+    })) << "the participant did not come back";
+    EXPECT_TRUE(WaitUntil([] { return g_conference->SessionCount() == 1; }))
+        << g_conference->SessionCount() << " sessions open";
+    EXPECT_EQ(QProcess::Running, g_participant->state());
     EXPECT_EQ(0, container->GetMainSessionID());
     EXPECT_EQ(nullptr, ShownBox());
 }

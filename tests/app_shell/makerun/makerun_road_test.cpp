@@ -80,21 +80,21 @@ TEST_F(MakeRunRoad, OwnCameraAndMicrophoneReachTheRoom) {
     auto said = [&](const QString& what) {
         return QStringLiteral("user %1 %2 in room %3").arg(me, what).arg(kDemoRoomId);
     };
-    Click(camera);
+    ASSERT_TRUE(ClickIn(*meeting, camera));
     ASSERT_TRUE(WaitFor([&] { return ServerSaid(said(QStringLiteral("video 0 state 2"))); }))
         << "the room never heard of the camera";
     ASSERT_TRUE(WaitFor([&] {
         QFile out(g_home + QStringLiteral("/peer_participant.out"));
         return out.open(QIODevice::ReadOnly) && out.readAll().contains(("RECEIVES VIDEO " + me + "/0").toUtf8());
     })) << "the participant never received the camera";
-    Click(microphone);
+    ASSERT_TRUE(ClickIn(*meeting, microphone));
     ASSERT_TRUE(WaitFor([&] { return ServerSaid(said(QStringLiteral("audio state 1"))); }))
         << "the request to speak never reached the room";
     ASSERT_NO_FATAL_FAILURE(Shot(QStringLiteral("08-own-devices-d-on")));
-    Click(microphone);
+    ASSERT_TRUE(ClickIn(*meeting, microphone));
     ASSERT_TRUE(WaitFor([&] { return ServerSaid(said(QStringLiteral("audio state 0"))); }))
         << "the request to speak was never withdrawn";
-    Click(camera);
+    ASSERT_TRUE(ClickIn(*meeting, camera));
     ASSERT_TRUE(WaitFor([&] { return ServerSaid(said(QStringLiteral("video 0 state 0"))); }))
         << "the camera never closed";
 }

@@ -126,6 +126,8 @@ struct ConferencePeer::RoomState {
     // The room's broadcast arguments as the host last set them (6530).
     int autoBrdAudio = 1;
     int enableBrdSelfAudio = 1;
+    // Each entry gets the number a participant types after dialling in.
+    DWORD lastAccessId = 0;
 };
 
 struct ConferencePeer::Session {
@@ -187,6 +189,7 @@ bool ConferencePeer::Start(const Options& options) {
         state->info.RoomAppID = m_config.roomAppId;
         state->info.Name = Wide(r.name);
         state->info.RoomDesc = r.description;
+        state->info.AttendUrl = Wide(r.joinLink);
         state->info.EnableChat = state->info.EnableP2PChat = state->info.EnablePubChat = 1;
         state->info.EnableSendFile = 1;
         state->info.MaxUserCount = r.maxUsers;
@@ -656,6 +659,7 @@ void ConferencePeer::EnterRoom(WORD sid, RoomState& room, const Grant& grant, in
     m.session = sid;
     RoomUserInfo& u = m.info;
     u.UserID = grant.userId;
+    u.AccessID = 100000 + ++room.lastAccessId;
     u.Right = grant.right;
     u.UserType = grant.userType;
     u.TerminalType = terminalType;

@@ -75,7 +75,7 @@ bool ReadRoom(const QJsonObject& o, Room& r, std::string* error) {
     if (!Int(o, "maxUsers", 1, ConferencePeerConfig::kMaxUsersLimit, n, error)) return false;
     r.maxUsers = static_cast<int>(n);
     if (!Text(o, "name", r.name, error, true) || !Text(o, "password", r.password, error) ||
-        !Text(o, "description", r.description, error))
+        !Text(o, "description", r.description, error) || !Text(o, "joinLink", r.joinLink, error))
         return false;
     const QJsonValue hosts = o.value(QLatin1String("hosts"));
     if (!hosts.isUndefined()) {

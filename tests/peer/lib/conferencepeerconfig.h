@@ -9,6 +9,7 @@
 //                     "displayName": "Alice", "email": "alice@example.test" } ],
 //     "rooms": [ { "id": 5001, "number": 88000001, "name": "Demo room",
 //                  "password": "", "verifyMode": 1, "description": "...",
+//                  "joinLink": "https://.../j/88000001",
 //                  "maxUsers": 300, "hosts": [ "alice" ],
 //                  "groups": [ "Breakout A" ] } ],
 //     "conference": { "nodeId": "...", "roomServerNodeId": "...",
@@ -44,6 +45,7 @@ struct Room {
     std::string password;  // empty: none asked
     int verifyMode = 1;    // 2: the room number is the password
     std::string description;
+    std::string joinLink;  // the meeting's join link, sent with the room entry
     int maxUsers = 300;
     std::vector<std::string> hosts;   // account names that enter as host
     std::vector<std::string> groups;  // themes of breakout rooms open from the start

@@ -27,6 +27,13 @@ Item {
         function onSaveFailed(tips) { root.toast(tips) }
     }
 
+    // The window's drop shadow is cast by what its content paints: an opaque
+    // page keeps it at the edges instead of behind every letter.
+    Rectangle {
+        anchors.fill: parent
+        color: "white"
+    }
+
     Column {
         anchors.fill: parent
         anchors.margins: 24
@@ -121,8 +128,9 @@ Item {
             spacing: 16
             Rectangle {
                 objectName: "copyInfoButton"
-                width: 160; height: 32; color: "#00AEFF"; radius: 4
-                Text { anchors.centerIn: parent; color: "white"; text: root.lan("VL10189", "复制会议信息") }
+                // As wide as its text needs, in any language.
+                width: Math.max(160, copyInfoLabel.implicitWidth + 24); height: 32; color: "#00AEFF"; radius: 4
+                Text { id: copyInfoLabel; anchors.centerIn: parent; color: "white"; text: root.lan("VL10189", "复制会议信息") }
                 MouseArea {
                     anchors.fill: parent
                     onClicked: { root.impl.copyMeetingInfo(); root.toast(root.lan("VL10618", "已拷贝")) }
@@ -130,8 +138,9 @@ Item {
             }
             Rectangle {
                 objectName: "copyUrlButton"
-                width: 160; height: 32; color: "#00AEFF"; radius: 4
-                Text { anchors.centerIn: parent; color: "white"; text: root.lan("VL00140", "复制链接") }
+                // As wide as its text needs, in any language.
+                width: Math.max(160, copyUrlLabel.implicitWidth + 24); height: 32; color: "#00AEFF"; radius: 4
+                Text { id: copyUrlLabel; anchors.centerIn: parent; color: "white"; text: root.lan("VL00140", "复制链接") }
                 MouseArea {
                     anchors.fill: parent
                     onClicked: { root.impl.copyMeetingUrl(); root.toast(root.lan("VL10618", "已拷贝")) }

@@ -91,6 +91,7 @@ SettingPage {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 38 - 20
             Row {
+                spacing: 6
                 SettingLabel { color: "#666666"; text: page.lan("VL10077", "会议室号：") }
                 TextEdit {
                     objectName: "roomNo"
@@ -106,13 +107,16 @@ SettingPage {
                 }
             }
             Row {
+                spacing: 6
                 SettingLabel { color: "#666666"; text: page.lan("VL00956", "参会者号：") }
                 TextEdit {
                     objectName: "accessId"
                     readOnly: true
                     selectByMouse: true
                     textFormat: TextEdit.PlainText
-                    text: page.inMeeting ? String(O_vlMeetingStatus.meetingAccessId) : ""
+                    // 0: the server gave this participant no number to dial in with.
+                    text: page.inMeeting && O_vlMeetingStatus.meetingAccessId > 0
+                          ? String(O_vlMeetingStatus.meetingAccessId) : ""
                     color: "#666666"
                     selectionColor: "#3399ff"
                     selectedTextColor: "white"
