@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "medley/mediaframe.h"
 #include "medley/testpattern.h"
 #include "participant.h"
+#include "support/scratchpath.h"
 #include "velmora_test_paths.h"
 
 namespace {
@@ -75,10 +77,52 @@ struct Program {
         output = nullptr;
         return status;
     }
+    // Sends `sig` with its input still open and gives its exit status.
+    int Signal(int sig) {
+        if (pid > 0) kill(pid, sig);
+        int status = 0;
+        if (pid > 0) waitpid(pid, &status, 0);
+        pid = -1;
+        return status;
+    }
     ~Program() {
         if (pid > 0) Stop(true);
     }
 };
+
+// The names in `folder`.
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    return names;
+}
+
+// Stopped by the end of its input or by SIGTERM (as `make run` and the tests
+// stop it), the server removes the folder it made for uploaded files.
+TEST(PeerConferenceProgram, StoppedEitherWayItRemovesItsUploadFolder) {
+    for (const bool bySignal : {false, true}) {
+        SCOPED_TRACE(bySignal ? "SIGTERM" : "end of input");
+        const std::string tmp = testsupport::MakeScratchDir("peer-conference-stop");
+        ASSERT_FALSE(tmp.empty());
+        const std::string before = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+        setenv("TMPDIR", tmp.c_str(), 1);
+        Program server;
+        const bool started =
+            server.Start({testpaths::BinDir("/peer_conference"), "--port", "0", "--config", testpaths::DemoConfig()});
+        setenv("TMPDIR", before.c_str(), 1);
+        ASSERT_TRUE(started);
+        // Every port is printed once the servers are up, the folder made.
+        for (const char* word : {"PORT", "MEDIAPORT", "WBPORT", "FILEPORT", "TRANSFERPORT"})
+            ASSERT_EQ(0u, server.Line().find(word)) << word;
+        const std::vector<std::string> made = Entries(tmp);
+        ASSERT_EQ(1u, made.size());
+        EXPECT_EQ(0u, made[0].find("peer-conference-files-"));
+        const int status = bySignal ? server.Signal(SIGTERM) : server.Stop(false);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_TRUE(Entries(tmp).empty());
+        std::filesystem::remove_all(tmp);
+    }
+}
 
 TEST(PeerConferenceProgram, PrintsItsPortAndServesTheDemoConfiguration) {
     Program server;
