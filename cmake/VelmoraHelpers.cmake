@@ -154,6 +154,7 @@ function(_velmora_test_env program out)
     "XDG_CACHE_HOME=${_dir}/cache"
     "XDG_RUNTIME_DIR=${_dir}/runtime"
     "TEST_TMPDIR=${_dir}/tmp"
+    "TMPDIR=${_dir}/tmp"
     PARENT_SCOPE)
 endfunction()
 

@@ -1,8 +1,9 @@
 # Run by CTest (cmake -P) before the cases of one test program: gives the
 # program an empty home, XDG folders, runtime folder and scratch folder
-# (TEST_TMPDIR, where GoogleTest's TempDir() points) of its own, so that no
-# case reads or writes the settings of the user who runs the tests, and no run
-# sees what an earlier run left behind.
+# (TEST_TMPDIR, where GoogleTest's TempDir() points, and TMPDIR, where every
+# temporary file and folder goes) of its own, so that no case reads or writes
+# the settings of the user who runs the tests or the machine's /tmp, and no
+# run sees what an earlier run left behind.
 #   cmake -DVELMORA_TEST_ENV_DIR=<folder> -P VelmoraTestEnv.cmake
 if(NOT VELMORA_TEST_ENV_DIR)
   message(FATAL_ERROR "VELMORA_TEST_ENV_DIR is not set")

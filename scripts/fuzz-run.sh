@@ -3,8 +3,8 @@
 # fuzz/corpus/<name>/. New inputs go to a scratch folder, not the tree; an
 # input that crashes, leaks or hangs is kept in fuzz/artifacts/ and the
 # command that replays it is printed. Targets run side by side, --jobs at a
-# time (default: the number of cores); each one's output is printed whole
-# when it ends.
+# time (default: the number of cores); each one's output is printed when it
+# ends. A target's log keeps its last FUZZ_LOG_CAP bytes (default 8 MiB).
 #
 #   fuzz-run.sh <bin> --runs N [--seed S] [--jobs J]   the same inputs every time (CI)
 #   fuzz-run.sh <bin> --seconds T [--jobs J]           T seconds each, random seed
@@ -15,6 +15,7 @@ runs=""
 seed=1
 secs=""
 jobs=$(nproc)
+log_cap=${FUZZ_LOG_CAP:-8388608}
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs=$2; shift 2 ;;
@@ -55,9 +56,12 @@ run_one() {
       how=(-max_total_time="$secs")
       echo "fuzz: $name for ${secs}s"
     fi
-    # A single input that takes longer than 30 s counts as a hang.
-    if ! "$f" "${how[@]}" -timeout=30 -print_final_stats=0 -artifact_prefix="$artifacts/$stem-" \
-         "$scratch/corpus" "$root/fuzz/corpus/$stem" >"$scratch/log" 2>&1; then
+    # A single input that takes longer than 30 s counts as a hang. Only the
+    # log's last $log_cap bytes are kept (the report and the input's name are
+    # at its end): a target that writes on every input would fill the disk.
+    "$f" "${how[@]}" -timeout=30 -print_final_stats=0 -artifact_prefix="$artifacts/$stem-" \
+      "$scratch/corpus" "$root/fuzz/corpus/$stem" 2>&1 | tail -c "$log_cap" >"$scratch/log"
+    if [ "${PIPESTATUS[0]}" -ne 0 ]; then
       echo "fuzz: $name FAILED"
       tail -40 "$scratch/log"
       for a in $(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$scratch/log"); do
@@ -71,7 +75,7 @@ run_one() {
   cat "$results/$name.out"
 }
 export -f run_one
-export root artifacts results runs seed secs
+export root artifacts results runs seed secs log_cap
 
 shopt -s nullglob
 targets=()

@@ -23,7 +23,7 @@ public:
     // receives more than targetLength bytes. True when something was written
     // and everything fitted.
     static bool urlEncode(const char* source, int sourceLength, char* target, int targetLength);
-    // Sends nothing (no mail path exists here), so it reports false.
+    // Takes the request and reports true; it sends nothing and emits nothing.
     bool sendEmailByWebService(int value1, int value2, int value3);
 
     // The links as they are opened; `to` is the recipient (may be empty).

@@ -124,6 +124,13 @@ void ImBizService::init() {
     NetworkService::TlsSettings tls;
     tls.enabled = login.ImUseTls != 0;
     tls.caFile = QString::fromStdString(login.ImCaFile);
+    if (!tls.enabled) {
+        // Plain TCP is a setting for servers without TLS; the digest the login
+        // sends stands for the password, so say that it travels unprotected.
+        ShellServices::trace(
+            "ImBizService: the IM connection to %s is plain TCP: the login digest is sent in clear.\r\n",
+            address.toUtf8().constData());
+    }
     m.setTls(tls);
     m.connectToServer(Im::kImDeviceType);
     userLogin(QString::fromLatin1(loginPasswordDigest()), Im::kImDeviceType, d->forceLogin);

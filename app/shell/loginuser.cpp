@@ -57,12 +57,12 @@ void LoginUser::setDisplayName(const QString& displayName) {
 void LoginUser::setKeyCode(const QString& keyCode) {
     if (m_d->keyCode == keyCode) return;
     m_d->keyCode = keyCode;
-    emit keyCodeChanged(keyCode);
+    emit keyCodeChanged();
 }
 
 void LoginUser::setPassword(const QString& password) {
     m_d->password = password;
-    emit passwordChanged(password);
+    emit passwordChanged();
 }
 
 void LoginUser::setHeadColor(const QString& headColor) {
@@ -74,5 +74,5 @@ void LoginUser::setHeadColor(const QString& headColor) {
 void LoginUser::setUcKeyCode(const QString& ucKeyCode) {
     if (m_d->ucKeyCode == ucKeyCode) return;
     m_d->ucKeyCode = ucKeyCode;
-    emit ucKeyCodeChanged(ucKeyCode);
+    emit ucKeyCodeChanged();
 }

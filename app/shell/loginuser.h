@@ -1,6 +1,6 @@
 // LoginUser: the signed-in account as QML sees it. The password and the two
-// key codes are not QML properties: they stay on the C++ side, out of reach
-// of every document and its bindings.
+// key codes are not QML properties, and their change signals carry no value:
+// they stay on the C++ side, out of reach of every document and its bindings.
 //
 // Thread: the UI thread.
 #pragma once
@@ -43,10 +43,10 @@ signals:
     void userIdChanged(qulonglong nUserId);
     void emailChanged(QString strEmail);
     void displayNameChanged(QString strDisplayName);
-    void keyCodeChanged(QString strKeyCode);
-    void passwordChanged(QString strPassword);
+    void keyCodeChanged();
+    void passwordChanged();
     void headColorChanged(QString strHeadColor);
-    void ucKeyCodeChanged(QString strUcKeyCode);
+    void ucKeyCodeChanged();
 
 private:
     struct Data;

@@ -165,6 +165,7 @@ void BM_DownloadFromServer(benchmark::State& state) {
     LoginParam p;
     conf.ReadLoginParam(p);
     p.ImServiceAddr = QStringLiteral("127.0.0.1:%1").arg(peer.port()).toStdU16String();
+    p.ImUseTls = 0;  // the local server's plain port
     p.UserPwd = "alice-demo";
     p.SavePwd = 1;
     conf.WriteLoginParam(p);

@@ -1,7 +1,8 @@
 // REST client figures: queued join reports over TLS through the pool (one
 // manager per worker) against one long-lived manager with 4 in flight, and a
 // 1000-item meeting page read once with RapidJSON against the road of
-// parsing with Qt, writing back and parsing again.
+// parsing with Qt, writing back and parsing again; and how soon a cancel ends
+// a request the server never answers.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -14,9 +15,11 @@
 #include <QNetworkReply>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "rest/basehttprequest.h"
 #include "rest/httpapijson.h"
@@ -124,6 +127,35 @@ void BM_JoinReportsThroughPool(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_JoinReportsThroughPool)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// From a cancel on another thread to the end of a request the server never
+// answers (a 30 s time-out that the cancel cuts short).
+void BM_CancelEndsAStalledRequest(benchmark::State& state) {
+    App();
+    Peer& peer = SharedPeer();
+    CBaseHttpRequest::SetTransportSettings(QString::fromStdString(peer.peer->CaFile()), 16 * 1024 * 1024);
+    const QString url = QStringLiteral("https://127.0.0.1:%1/api/cli/meeting/list").arg(peer.peer->TlsPort());
+    QMap<QString, QString> headers;
+    headers.insert(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
+    peer.peer->SetFault(restpeer::Fault::Stall);
+    for (auto _ : state) {
+        peer.peer->ClearRequests();
+        CBaseHttpRequest request;
+        request.init(15, 30);
+        std::chrono::steady_clock::time_point cancelled;
+        std::thread canceller([&] {
+            peer.peer->WaitForRequests(1, 30000);
+            cancelled = std::chrono::steady_clock::now();
+            request.cancel();
+        });
+        request.request(url, headers, QStringLiteral("{}"));
+        const auto ended = std::chrono::steady_clock::now();
+        canceller.join();
+        state.SetIterationTime(std::chrono::duration<double>(ended - cancelled).count());
+    }
+    peer.peer->SetFault(restpeer::Fault::None);
+}
+BENCHMARK(BM_CancelEndsAStalledRequest)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 void BM_JoinReportsOneManager(benchmark::State& state) {
     App();

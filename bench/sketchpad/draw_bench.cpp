@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -238,7 +239,8 @@ void BM_FivePageExportVersusBare(benchmark::State& state) {
         page->SetCurTool(WBTool_Pen);
         DrawThroughTool(page, strokes, 100);
     }
-    const std::string dir = "/tmp/bench_sketchpad_" + std::to_string(::getpid());
+    const std::string dir =
+        (std::filesystem::temp_directory_path() / ("bench_sketchpad_" + std::to_string(::getpid()))).string();
     const std::string pathFile = dir + "_model.tiff";
     const std::string bareFile = dir + "_bare.tiff";
     const WBString widePath(pathFile.begin(), pathFile.end());

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "codectrace.h"
+
 namespace hwcodec {
 
 int ProbeHardware(const MfxSessionFactory& factory) {
@@ -9,10 +11,10 @@ int ProbeHardware(const MfxSessionFactory& factory) {
     const mfxStatus sts = session ? OpenHardwareSession(*session, true) : MFX_ERR_NULL_PTR;
     if (session) session->Close();
     if (sts < MFX_ERR_NONE) {
-        std::printf("Hardware accelerator is not usable.\n");
+        CodecTrace("Hardware accelerator is not usable.\n");
         return 0;
     }
-    std::printf("We'll be able to Intel Hardware Accelerator.\n");
+    CodecTrace("We'll be able to Intel Hardware Accelerator.\n");
     return 2;
 }
 

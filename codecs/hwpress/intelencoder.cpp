@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "codectrace.h"
+
 namespace hwcodec {
 
 namespace {
@@ -26,9 +28,9 @@ void WINAPI HevcGetInfo(VCodecInfo* info) { FillInfo(info, 1, kVCodecIdHevc, "In
 template <typename Codec>
 VCodecHandle OpenEncoder(VEncParams* params, BITMAPINFOHEADER* format) {
     if (format)
-        std::printf("_DllEncOpen,width = %d,height = %d,compression = %u,bitcount = %d.\n",
-                    static_cast<int>(format->biWidth), static_cast<int>(format->biHeight),
-                    static_cast<unsigned>(format->biCompression), static_cast<int>(format->biBitCount));
+        CodecTrace("_DllEncOpen,width = %d,height = %d,compression = %u,bitcount = %d.\n",
+                   static_cast<int>(format->biWidth), static_cast<int>(format->biHeight),
+                   static_cast<unsigned>(format->biCompression), static_cast<int>(format->biBitCount));
     if (!params || !format) return nullptr;
     auto codec = std::make_unique<Codec>();
     if (!codec->Open(*format, *params)) {

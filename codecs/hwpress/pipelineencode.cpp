@@ -5,6 +5,7 @@
 #include <cstring>
 #include <thread>
 
+#include "codectrace.h"
 #include "hwdiag.h"
 #include "picturecopy.h"
 
@@ -78,7 +79,7 @@ mfxStatus CEncodingPipeline::Init(const EncoderSettings& settings) {
     const bool atLeast18 = version.Major > 1 || (version.Major == 1 && version.Minor >= 8);
     if (atLeast18 && settings.codecId == MFX_CODEC_HEVC) {
         if (m_session->LoadHevcPlugin(true) < MFX_ERR_NONE) {
-            std::printf("Default plugin cannot be loaded (possibly you have to define plugin explicitly)\n");
+            CodecTrace("Default plugin cannot be loaded (possibly you have to define plugin explicitly)\n");
             HW_CHECK_RESULT(MFX_ERR_UNSUPPORTED, kSource);
         }
         m_pluginLoaded = true;
@@ -113,7 +114,7 @@ mfxStatus CEncodingPipeline::ResetComponents() {
     }
     mfxStatus sts = m_session->EncodeInit(&m_params);
     if (sts == MFX_WRN_PARTIAL_ACCELERATION) {
-        std::printf("WARNING: partial acceleration\n");
+        CodecTrace("WARNING: partial acceleration\n");
         sts = MFX_ERR_NONE;
     }
     HW_CHECK_RESULT(sts, kSource);
@@ -151,7 +152,7 @@ mfxStatus CEncodingPipeline::Run(const uint8_t* picture, size_t pictureBytes, ui
     int index = FindFreeSurface(m_surfaces);
     for (mfxU32 waited = 0; index < 0; index = FindFreeSurface(m_surfaces)) {
         if (waited > kSurfaceWaitMs) {
-            std::printf("ERROR: No free surfaces in pool (during long period)\n");
+            CodecTrace("ERROR: No free surfaces in pool (during long period)\n");
             return MFX_ERR_MEMORY_ALLOC;
         }
         m_sleep(kSurfaceRetryMs);
@@ -176,7 +177,7 @@ mfxStatus CEncodingPipeline::Run(const uint8_t* picture, size_t pictureBytes, ui
         if (sts < MFX_ERR_NONE) return sts;
         if (sts == MFX_ERR_NONE) break;
         if (task->syncp) {
-            std::printf("Encoder got some warnings,status code is %d.\n", static_cast<int>(sts));
+            CodecTrace("Encoder got some warnings,status code is %d.\n", static_cast<int>(sts));
             break;
         }
         if (sts == MFX_WRN_DEVICE_BUSY) m_sleep(kBusyRetryMs);
@@ -191,7 +192,7 @@ mfxStatus CEncodingPipeline::SyncDueTask(uint8_t* output, size_t capacity, int32
     if (!task->syncp) return MFX_ERR_NOT_FOUND;
     const mfxStatus sts = m_session->SyncOperation(task->syncp, kSyncWaitMs);
     if (sts != MFX_ERR_NONE) {
-        std::printf("Sync operation got unexpected result, and status code is %d.\n", static_cast<int>(sts));
+        CodecTrace("Sync operation got unexpected result, and status code is %d.\n", static_cast<int>(sts));
         // A wait that ran out keeps the picture for a later call; a failed
         // picture is dropped so that its task serves again.
         if (sts < MFX_ERR_NONE) m_tasks.ReleaseDueTask();

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "codectrace.h"
+
 namespace hwcodec {
 
 namespace {
@@ -34,7 +36,7 @@ void CD3D9Device::BackBufferSize(int* width, int* height) {
 }
 
 mfxStatus CD3D9Device::Init(HWND window, int mode, int adapter) {
-    std::printf("CD3D9Device::Init.\n");
+    CodecTrace("CD3D9Device::Init.\n");
     if (mode > 2) return MFX_ERR_UNSUPPORTED;
     if (!m_presenter) return MFX_ERR_DEVICE_FAILED;
     m_window = window;
@@ -44,7 +46,7 @@ mfxStatus CD3D9Device::Init(HWND window, int mode, int adapter) {
     BackBufferSize(&bw, &bh);
     const mfxStatus sts = m_presenter->CreateDevice(window, adapter, bw, bh);
     if (sts < MFX_ERR_NONE) {
-        std::printf("%d:m_pD3D9->CreateDeviceEx() returned %d.\n", __LINE__, static_cast<int>(sts));
+        CodecTrace("%d:m_pD3D9->CreateDeviceEx() returned %d.\n", __LINE__, static_cast<int>(sts));
         return MFX_ERR_NULL_PTR;
     }
     m_created = true;
@@ -55,10 +57,10 @@ mfxStatus CD3D9Device::Reset() {
     if (!m_created) return MFX_ERR_NOT_INITIALIZED;
     int bw = 0, bh = 0;
     BackBufferSize(&bw, &bh);
-    std::printf("Reset the device.\n");
+    CodecTrace("Reset the device.\n");
     const mfxStatus sts = m_presenter->ResetDevice(bw, bh);
     if (sts < MFX_ERR_NONE) {
-        std::printf("D3DDevice reset failed, hr is %d.\n", static_cast<int>(sts));
+        CodecTrace("D3DDevice reset failed, hr is %d.\n", static_cast<int>(sts));
         return MFX_ERR_UNDEFINED_BEHAVIOR;
     }
     return MFX_ERR_NONE;
@@ -116,7 +118,7 @@ mfxStatus CD3D9Device::RenderFrame(mfxFrameSurface1* surface, bool haveAllocator
     RECT client{};
     if (!m_presenter->ClientRect(m_window, &client)) client = RECT{};
     if (!SameRect(client, m_clientRect) || !m_fitted || m_destChanged || m_videoSizeChanged || m_resetFailed) {
-        std::printf("Render windows size changed,so reset device.\n");
+        CodecTrace("Render windows size changed,so reset device.\n");
         m_clientRect = client;
         SetRenderMode(m_renderMode);
         // A failed reset is tried again with the next picture.

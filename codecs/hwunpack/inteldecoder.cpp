@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "codectrace.h"
+
 namespace hwcodec {
 
 namespace {
@@ -81,9 +83,9 @@ VCodecTable MakeTable(PFN_DllGetInfo info, PFN_DllDecOpen open) {
 VCodecHandle OpenDecoder(mfxU32 codecId, HWND window, const BITMAPINFOHEADER* format, MfxSessionFactory factory,
                          PresenterFactory presenter) {
     if (!format) return nullptr;
-    std::printf("_DllDecOpen,width = %d,height = %d,compression = %u,bitcount = %d.\n",
-                static_cast<int>(format->biWidth), static_cast<int>(format->biHeight),
-                static_cast<unsigned>(format->biCompression), static_cast<int>(format->biBitCount));
+    CodecTrace("_DllDecOpen,width = %d,height = %d,compression = %u,bitcount = %d.\n",
+               static_cast<int>(format->biWidth), static_cast<int>(format->biHeight),
+               static_cast<unsigned>(format->biCompression), static_cast<int>(format->biBitCount));
     auto pipeline = std::make_unique<CDecodingPipeline>(std::move(factory), std::move(presenter));
     if (pipeline->Init(window, codecId, *format) < MFX_ERR_NONE) {
         pipeline->Close();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "codectrace.h"
 #include "encodersettings.h"
 #include "hwdiag.h"
 
@@ -49,7 +50,7 @@ CDecodingPipeline::~CDecodingPipeline() { Close(); }
 mfxStatus CDecodingPipeline::Init(HWND window, mfxU32 codecId, const BITMAPINFOHEADER& format) {
     if (codecId != MFX_CODEC_AVC && codecId != MFX_CODEC_HEVC) return MFX_ERR_INCOMPATIBLE_VIDEO_PARAM;
     if (format.biCompression != kFourccI420 && format.biCompression != kFourccYV12) {
-        std::printf("Not support csp converter.\n");
+        CodecTrace("Not support csp converter.\n");
         return MFX_ERR_INCOMPATIBLE_VIDEO_PARAM;
     }
     if (m_initialised) return MFX_ERR_NONE;
@@ -135,7 +136,7 @@ mfxStatus CDecodingPipeline::AllocateAndInit() {
     request.Type = MFX_MEMTYPE_EXTERNAL_FRAME | MFX_MEMTYPE_FROM_DECODE | MFX_MEMTYPE_SYSTEM_MEMORY;
     request.Info = m_params.mfx.FrameInfo;
     HW_CHECK_RESULT(m_allocator.Alloc(request, &m_response), kSource);
-    std::printf("mfxFrameSurface1 array number =  %d\n", static_cast<int>(m_response.NumFrameActual));
+    CodecTrace("mfxFrameSurface1 array number =  %d\n", static_cast<int>(m_response.NumFrameActual));
     m_surfaces.assign(m_response.NumFrameActual, mfxFrameSurface1{});
     for (size_t i = 0; i < m_surfaces.size(); ++i) {
         m_surfaces[i].Info = request.Info;
@@ -207,7 +208,7 @@ mfxStatus CDecodingPipeline::DecodeStep(const uint8_t* data, size_t length) {
             if (S == MFX_ERR_NONE || S == MFX_ERR_MORE_SURFACE) {
                 m_work = FindFreeSurface(m_surfaces);
                 if (m_work < 0) {
-                    std::printf("There is no free surface right now.\n");
+                    CodecTrace("There is no free surface right now.\n");
                     return MFX_ERR_MEMORY_ALLOC;
                 }
             }
@@ -223,16 +224,16 @@ mfxStatus CDecodingPipeline::DecodeStep(const uint8_t* data, size_t length) {
                 if (S == MFX_WRN_VIDEO_PARAM_CHANGED)
                     S = MFX_ERR_NONE;
                 else
-                    std::printf("There are no further decoded frames and status code is %d.\n", static_cast<int>(S));
+                    CodecTrace("There are no further decoded frames and status code is %d.\n", static_cast<int>(S));
             } else if (S < MFX_ERR_NONE) {
-                std::printf("Failed to decode frame,error code is %d.\n", static_cast<int>(S));
+                CodecTrace("Failed to decode frame,error code is %d.\n", static_cast<int>(S));
             } else if (S > MFX_ERR_NONE && S != MFX_WRN_VIDEO_PARAM_CHANGED) {
-                std::printf("Decoder give some warnings,status code is %d.\n", static_cast<int>(S));
+                CodecTrace("Decoder give some warnings,status code is %d.\n", static_cast<int>(S));
             } else {
                 S = MFX_ERR_NONE;
                 const mfxStatus sync = m_session->SyncOperation(syncp, kSyncWaitMs);
                 if (sync < MFX_ERR_NONE) {
-                    std::printf("Failed to sync decode operation,error code is %d.\n", static_cast<int>(sync));
+                    CodecTrace("Failed to sync decode operation,error code is %d.\n", static_cast<int>(sync));
                     S = sync;
                 } else if (sync == MFX_ERR_NONE) {
                     m_pictureBytes =

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "codectrace.h"
 #include "imgconverter.h"
 #include "qualitycontroller.h"
 
@@ -72,7 +73,7 @@ public:
             const bool ok = format->biWidth > 0 && format->biHeight > 0 && i420.biSizeImage > 0 &&
                             m_converter->Setup(&i420, format, false);
             if (!ok) {
-                std::printf("Create decoder converter failed.\n");
+                CodecTrace("Create decoder converter failed.\n");
                 return false;
             }
             m_buffer.assign(i420.biSizeImage, 0);
@@ -113,8 +114,8 @@ void WINAPI EncClose(VCodecHandle handle) {
 
 VCodecHandle WINAPI EncOpen(VEncParams* params, BITMAPINFOHEADER* format) {
     if (format)
-        std::printf("_DllEncOpenXvid,widht = %d,height = %d,compression = %u,bitcount = %d.\n", format->biWidth,
-                    format->biHeight, format->biCompression, format->biBitCount);
+        CodecTrace("_DllEncOpenXvid,widht = %d,height = %d,compression = %u,bitcount = %d.\n", format->biWidth,
+                   format->biHeight, format->biCompression, format->biBitCount);
     if (!params || !format) return nullptr;
     if (!g_table.encOpen) return nullptr;
     auto* enc = new Mpeg4Encoder();
@@ -129,7 +130,7 @@ VCodecHandle WINAPI EncOpen(VEncParams* params, BITMAPINFOHEADER* format) {
             return nullptr;
         }
         enc->params.quality = enc->controller->quality();
-        std::printf("Init Xvid Encoder ABRQuality,Quality = %d.\n", enc->params.quality);
+        CodecTrace("Init Xvid Encoder ABRQuality,Quality = %d.\n", enc->params.quality);
     }
     enc->library = enc->table.encOpen(&enc->params, format);
     if (!enc->library) {
@@ -155,8 +156,8 @@ int32_t WINAPI Encode(VCodecHandle handle, VCodecFrame* frame) {
 
 VCodecHandle WINAPI DecOpen(HWND, BITMAPINFOHEADER* format) {
     if (!format) return nullptr;
-    std::printf("_DllDecOpen,widht = %d,height = %d,compression = %u,bitcount = %d.\n", format->biWidth,
-                format->biHeight, format->biCompression, format->biBitCount);
+    CodecTrace("_DllDecOpen,widht = %d,height = %d,compression = %u,bitcount = %d.\n", format->biWidth,
+               format->biHeight, format->biCompression, format->biBitCount);
     auto* dec = new CVideoDecoderXvid();
     if (!dec->Open(format)) {
         dec->Close();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "codecs/vcodec.h"
+#include "codectrace.h"
 #include "imgconverter.h"
 #include "mpeg4codec.h"
 #include "wmv9codec.h"
@@ -27,14 +28,14 @@ std::string OwnFolder() {
 }
 
 __attribute__((constructor)) void PixpipeAttach() {
-    std::printf("Kvpixpipe cpu flags = 0x%x.\n", GRAINImageFilter::GlobalConfig().cpuFlags);
+    CodecTrace("Kvpixpipe cpu flags = 0x%x.\n", GRAINImageFilter::GlobalConfig().cpuFlags);
     pixpipe::BindMpeg4Library(OwnFolder().c_str());
-    std::printf("Kvpixpipe loaded.\n");
+    CodecTrace("Kvpixpipe loaded.\n");
 }
 
 __attribute__((destructor)) void PixpipeDetach() {
     pixpipe::UnbindMpeg4Library();
-    std::printf("Kvpixpipe unloaded.\n");
+    CodecTrace("Kvpixpipe unloaded.\n");
 }
 
 }  // namespace

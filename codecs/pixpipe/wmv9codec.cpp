@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "codectrace.h"
 #include "mpeg4codec.h"
 
 namespace WMV9Codec {
@@ -88,7 +89,7 @@ public:
         DWORD subtype = 0;
         int bits = 0;
         if (!CodeInfo(m_settings.colorCode, &subtype, &bits)) {
-            std::printf("Unknown input colorspace %d.\n", m_settings.colorCode);
+            CodecTrace("Unknown input colorspace %d.\n", m_settings.colorCode);
             return false;
         }
         VideoMediaType in;
@@ -108,19 +109,19 @@ public:
         const bool screen = m_settings.outputSubtype == kMSS1 || m_settings.outputSubtype == kMSS2;
         HRESULT hr = g_factory(screen ? MediaObjectKind::ScreenEncoder : MediaObjectKind::WmvEncoder, &m_dmo);
         if (FAILED(hr) || !m_dmo) {
-            std::printf("Create encoder instance failed,hr = 0x%08x.\n",
-                        static_cast<unsigned>(FAILED(hr) ? hr : E_FAIL));
+            CodecTrace("Create encoder instance failed,hr = 0x%08x.\n",
+                       static_cast<unsigned>(FAILED(hr) ? hr : E_FAIL));
             m_dmo.reset();
             return false;
         }
         hr = WriteProperties();
         if (FAILED(hr)) {
-            std::printf("SetVideoParams failed,hr = 0x%08x.\n", static_cast<unsigned>(hr));
+            CodecTrace("SetVideoParams failed,hr = 0x%08x.\n", static_cast<unsigned>(hr));
             m_dmo.reset();
             return false;
         }
         if (FAILED(hr = m_dmo->SetInputType(in))) {
-            std::printf("SetInputType failed,hr = 0x%08x.\n", static_cast<unsigned>(hr));
+            CodecTrace("SetInputType failed,hr = 0x%08x.\n", static_cast<unsigned>(hr));
             m_dmo.reset();
             return false;
         }
@@ -131,30 +132,30 @@ public:
         out.header.biBitCount = 24;
         out.bitrate = m_settings.bitrate;
         if (FAILED(hr = m_dmo->SetPartialOutputType(out)) || FAILED(hr = m_dmo->GetPrivateData(&m_privateData))) {
-            std::printf("MakeVideoOutputType failed,hr = 0x%08x.\n", static_cast<unsigned>(hr));
+            CodecTrace("MakeVideoOutputType failed,hr = 0x%08x.\n", static_cast<unsigned>(hr));
             m_dmo.reset();
             return false;
         }
         out.extra = m_privateData;
         if (FAILED(hr = m_dmo->SetOutputType(out))) {
-            std::printf("SetOutputType failed,hr = 0x%08x.\n", static_cast<unsigned>(hr));
+            CodecTrace("SetOutputType failed,hr = 0x%08x.\n", static_cast<unsigned>(hr));
             m_dmo.reset();
             return false;
         }
         uint32_t inSize = 0, outSize = 0;
         if (FAILED(hr = m_dmo->GetInputSizeInfo(&inSize))) {
-            std::printf("GetInputSizeInfo failed,hr = 0x%08x.\n", static_cast<unsigned>(hr));
+            CodecTrace("GetInputSizeInfo failed,hr = 0x%08x.\n", static_cast<unsigned>(hr));
             m_dmo.reset();
             return false;
         }
         hr = m_dmo->GetOutputSizeInfo(&outSize);
         if (hr != S_OK) {
-            std::printf("GetOutputSizeInfo failed,hr = 0x%08x.\n",
-                        static_cast<unsigned>(FAILED(hr) ? hr : kErrOutputSize));
+            CodecTrace("GetOutputSizeInfo failed,hr = 0x%08x.\n",
+                       static_cast<unsigned>(FAILED(hr) ? hr : kErrOutputSize));
             m_dmo.reset();
             return false;
         }
-        std::printf("Video Input Size = %d,Output Size = %d.\n", static_cast<int>(inSize), static_cast<int>(outSize));
+        CodecTrace("Video Input Size = %d,Output Size = %d.\n", static_cast<int>(inSize), static_cast<int>(outSize));
         m_dmo->Discontinuity();
         const int64_t w16 = (m_settings.width + 15) / 16 * 16, h16 = (m_settings.height + 15) / 16 * 16;
         int64_t size = w16 * h16 * 3;
@@ -175,7 +176,7 @@ public:
         if (SUCCEEDED(hr))
             hr = m_dmo->ProcessOutput(m_output.data(), static_cast<uint32_t>(m_output.size()), &length, &sync);
         if (FAILED(hr)) {
-            std::printf("PullData failed,hr = 0x%08x.\n", static_cast<unsigned>(hr));
+            CodecTrace("PullData failed,hr = 0x%08x.\n", static_cast<unsigned>(hr));
             frame->keyFrame = false;
             return 0;
         }
@@ -210,7 +211,7 @@ public:
         FrameView view;
         const int kind = ParseFrame(frame->data, static_cast<uint32_t>(frame->dataLength), &view);
         if (kind == 0) {
-            std::printf("Decode WMV Frame Failed,Invalid Frame.\n");
+            CodecTrace("Decode WMV Frame Failed,Invalid Frame.\n");
             return 0;
         }
         if (kind == 1) {
@@ -218,24 +219,23 @@ public:
                               (view.privateLength == 0 ||
                                std::memcmp(view.privateData, m_privateData.data(), view.privateLength) == 0);
             if (!same) {
-                std::printf("PrivateData == 0,So Set Private Data,Length = %d.\n",
-                            static_cast<int>(view.privateLength));
+                CodecTrace("PrivateData == 0,So Set Private Data,Length = %d.\n", static_cast<int>(view.privateLength));
                 m_dmo.reset();
                 m_privateData.assign(view.privateData, view.privateData + view.privateLength);
-                std::printf("WMV Decoder,Set Private Data,Length = %d.\n", static_cast<int>(view.privateLength));
+                CodecTrace("WMV Decoder,Set Private Data,Length = %d.\n", static_cast<int>(view.privateLength));
                 if (!CreateDmo()) return 0;
             }
         }
         HRESULT hr = m_dmo ? m_dmo->ProcessInput(view.picture, view.pictureLength, kind == 1) : E_POINTER;
         if (FAILED(hr)) {
-            std::printf("WMV Decoder: Feed Data Failed,hr = %x.\n", static_cast<unsigned>(hr));
+            CodecTrace("WMV Decoder: Feed Data Failed,hr = %x.\n", static_cast<unsigned>(hr));
             return 0;
         }
         uint32_t length = 0;
         bool sync = false;
         hr = m_dmo->ProcessOutput(frame->output, capacity, &length, &sync);
         if (FAILED(hr)) {
-            std::printf("WMV Decoder: Pull Data Failed,hr = %d.\n", static_cast<int>(hr));
+            CodecTrace("WMV Decoder: Pull Data Failed,hr = %d.\n", static_cast<int>(hr));
             return 0;
         }
         frame->outputLength = static_cast<int32_t>(length > capacity ? capacity : length);
@@ -259,7 +259,7 @@ private:
         HRESULT hr = g_factory(MediaObjectKind::WmvDecoder, &m_dmo);
         if (FAILED(hr) || !m_dmo) {
             if (!m_createFailureWritten)
-                std::printf("Create WMVDecMedia Object Failed,hr = %d.\n", static_cast<int>(FAILED(hr) ? hr : E_FAIL));
+                CodecTrace("Create WMVDecMedia Object Failed,hr = %d.\n", static_cast<int>(FAILED(hr) ? hr : E_FAIL));
             m_createFailureWritten = true;
             m_dmo.reset();
             return false;
@@ -273,11 +273,11 @@ private:
             if (hr == S_FALSE) hr = kErrOutputSize;
         }
         if (FAILED(hr)) {
-            std::printf("Set Video Types Failed,hr = %d.\n", static_cast<int>(hr));
+            CodecTrace("Set Video Types Failed,hr = %d.\n", static_cast<int>(hr));
             m_dmo.reset();
             return false;
         }
-        std::printf("Initialize WMV VideoDecoder Success.\n");
+        CodecTrace("Initialize WMV VideoDecoder Success.\n");
         return true;
     }
 
@@ -330,7 +330,7 @@ public:
                                     params.frameRate))
                 return false;
             m_settings.vbrQuality = m_controller->quality();
-            std::printf("Init WMV9 Encoder ABRQuality,Quality = %d.\n", m_settings.vbrQuality);
+            CodecTrace("Init WMV9 Encoder ABRQuality,Quality = %d.\n", m_settings.vbrQuality);
         }
         auto codec = std::make_unique<TWMVEncodec>();
         if (!codec->Build(m_settings)) return false;
@@ -366,9 +366,9 @@ private:
         if (codec->Build(next)) {
             m_codec = std::move(codec);
             m_settings = next;
-            std::printf("Adjust WMV9 Encoder ABRQuality Success,Quality = %d.\n", quality);
+            CodecTrace("Adjust WMV9 Encoder ABRQuality Success,Quality = %d.\n", quality);
         } else {
-            std::printf("Adjust WMV9 Encoder ABRQuality Failed,Quality = %d.\n", quality);
+            CodecTrace("Adjust WMV9 Encoder ABRQuality Failed,Quality = %d.\n", quality);
         }
     }
 
@@ -398,8 +398,8 @@ void WINAPI GetInfo(VCodecInfo* info) {
 
 VCodecHandle WINAPI EncOpen(VEncParams* params, BITMAPINFOHEADER* format) {
     if (format)
-        std::printf("_DllEncOpen8,widht = %d,height = %d,compression = %u,bitcount = %d.\n", format->biWidth,
-                    format->biHeight, format->biCompression, format->biBitCount);
+        CodecTrace("_DllEncOpen8,widht = %d,height = %d,compression = %u,bitcount = %d.\n", format->biWidth,
+                   format->biHeight, format->biCompression, format->biBitCount);
     if (!params || !format) return nullptr;
     auto enc = std::make_unique<CVideoEncoderWMV9>();
     if (!enc->Open(*params, *format)) return nullptr;
@@ -415,11 +415,11 @@ void WINAPI EncClose(VCodecHandle handle) { delete static_cast<CVideoEncoderWMV9
 
 VCodecHandle WINAPI DecOpen(HWND, BITMAPINFOHEADER* format) {
     if (!format) return nullptr;
-    std::printf("_DllDecOpen,widht = %d,height = %d,compression = %u,bitcount = %d.\n", format->biWidth,
-                format->biHeight, format->biCompression, format->biBitCount);
+    CodecTrace("_DllDecOpen,widht = %d,height = %d,compression = %u,bitcount = %d.\n", format->biWidth,
+               format->biHeight, format->biCompression, format->biBitCount);
     if (format->biWidth == 0 || format->biHeight == 0) {
-        std::printf("CVideoDecoderWMV9::StartDecompress mbiout.biout.width=%d, mbiout_biout.height=%d\n",
-                    format->biWidth, format->biHeight);
+        CodecTrace("CVideoDecoderWMV9::StartDecompress mbiout.biout.width=%d, mbiout_biout.height=%d\n",
+                   format->biWidth, format->biHeight);
         return nullptr;
     }
     const int32_t code = DecoderColorCode(*format);
@@ -427,7 +427,7 @@ VCodecHandle WINAPI DecOpen(HWND, BITMAPINFOHEADER* format) {
     auto dec = std::make_unique<WMV9Decoder>();
     dec->format = *format;
     dec->codec = std::make_unique<TWMVDecodec>(format->biWidth, format->biHeight, code);
-    std::printf("Open WMV Decoder Success.\n");
+    CodecTrace("Open WMV Decoder Success.\n");
     return dec.release();
 }
 

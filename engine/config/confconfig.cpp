@@ -470,7 +470,8 @@ int CConfConfig::InitConfig() {
     l.HttpApiRootUrl.clear();
     l.LocalRootUrl.clear();
     l.RestCaFile.clear();
-    l.ImUseTls = 0;
+    // The IM login carries a password digest: TLS unless a server has none.
+    l.ImUseTls = 1;
     l.ImCaFile.clear();
     l.WebServiceRetryCount = 2;
     l.WebServiceCaFile.clear();

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QSet>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <cstdint>
 #include <cstdlib>
 
@@ -26,7 +27,8 @@ void key(EMailInputTextEdit& edit, int code, Qt::KeyboardModifiers mods = Qt::No
 }
 
 void check(const EMailInputTextEdit& edit) {
-    const QString doc = edit.toPlainText();
+    // The document's own characters: toPlainText() turns U+00A0 into a space.
+    const QString doc = edit.document()->toRawText();
     int previousNext = 0;
     QSet<QString> seen;
     for (const auto& chip : edit.chips()) {

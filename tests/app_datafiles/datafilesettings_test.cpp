@@ -15,6 +15,7 @@
 #include "base/filekeytext.h"
 #include "config/confconfig.h"
 #include "platform/registry.h"
+#include "support/scratchpath.h"
 #include "velmora_test_paths.h"
 
 namespace {
@@ -44,9 +45,8 @@ void Capture(QtMsgType, const QMessageLogContext&, const QString& message) { Lin
 class DataFileSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/velmora-datafilesettings-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_root = pattern;
+        m_root = testsupport::MakeScratchDir("velmora-datafilesettings");
+        ASSERT_FALSE(m_root.empty());
         fs::create_directories(m_root / "data");
         platform::SetRegistryRoot((m_root / "registry").string());
         Lines().clear();

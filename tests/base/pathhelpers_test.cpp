@@ -13,6 +13,7 @@
 #include <string>
 
 #include "base/textconv.h"
+#include "support/scratchpath.h"
 
 namespace {
 
@@ -46,9 +47,8 @@ void touch(const std::string& p, time_t mtime = 0) {
 class PathTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/pathhelpers-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_root = tmpl;
+        m_root = testsupport::MakeScratchDir("pathhelpers");
+        ASSERT_FALSE(m_root.empty());
     }
     void TearDown() override { std::system(("rm -rf '" + m_root + "'").c_str()); }
     std::string m_root;

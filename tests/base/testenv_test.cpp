@@ -17,6 +17,12 @@ TEST(TestEnvironment, ScratchFolderIsTheSuitesOwn) {
     const std::filesystem::path caseFolder = std::filesystem::path(home).parent_path();
     EXPECT_EQ(::testing::TempDir(), (caseFolder / "tmp").string() + "/");
     EXPECT_TRUE(std::filesystem::is_directory(caseFolder / "tmp"));
+    // Every temporary file and folder (QTemporaryDir, mkdtemp under
+    // temp_directory_path) goes there too, not to the machine's /tmp.
+    const char* tmp = std::getenv("TMPDIR");
+    ASSERT_NE(tmp, nullptr);
+    EXPECT_EQ(std::filesystem::path(tmp), caseFolder / "tmp");
+    EXPECT_EQ(std::filesystem::temp_directory_path(), caseFolder / "tmp");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/cututf8.h"
+#include "support/scratchpath.h"
 
 namespace {
 
@@ -75,9 +76,8 @@ TEST(XmlParseDocumentTest, ReadsToTheSizeOrTheFirstNul) {
 class XmlLoadDocumentTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/velmora-xmlparse-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
+        m_folder = testsupport::MakeScratchDir("velmora-xmlparse");
+        ASSERT_FALSE(m_folder.empty());
     }
     void TearDown() override {
         unlink((m_folder + "/f.xml").c_str());

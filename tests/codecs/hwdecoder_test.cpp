@@ -103,7 +103,7 @@ struct DecoderRig {
 
 TEST(HwDecodeLoop, AHeaderSplitOverCallsIsCompletedByTheNextCall) {
     DecoderRig rig;
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     ASSERT_EQ(MFX_ERR_NONE, rig.Open());
     EXPECT_EQ(MFX_ERR_MORE_DATA, rig.Feed(60));
     EXPECT_FALSE(rig.pipeline->headerDone());
@@ -115,7 +115,7 @@ TEST(HwDecodeLoop, AHeaderSplitOverCallsIsCompletedByTheNextCall) {
     EXPECT_EQ(MFX_ERR_NONE, rig.Feed(35));
     EXPECT_EQ(5u, rig.pipeline->pictures());
     EXPECT_EQ(5u, rig.pipeline->bitstream().unread()) << "a part picture waits for the next call";
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     EXPECT_NE(std::string::npos, out.find("mfxFrameSurface1 array number =  4\n")) << out;
     for (mfxU32 w : rig.syncWaits) {
         EXPECT_LE(w, 10000u) << "a wait of seconds, not minutes";
@@ -140,10 +140,10 @@ TEST(HwDecodeLoop, TheHeaderBufferDoublesUpToItsCapThenDropsAndResyncs) {
         SCOPED_TRACE(c.name);
         DecoderRig rig;
         rig.headerBytes = c.headerBytes;
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         ASSERT_EQ(MFX_ERR_NONE, rig.Open(kWindow, c.limits));
         EXPECT_EQ(c.want, rig.Feed(c.feed));
-        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
         EXPECT_EQ(c.capacity, rig.pipeline->bitstream().capacity());
         EXPECT_LE(rig.pipeline->bitstream().unread(), c.capacity);
     }
@@ -190,13 +190,13 @@ TEST(HwDecodeLoop, StatusesOfTheLoop) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DecoderRig rig;
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         ASSERT_EQ(MFX_ERR_NONE, rig.Open());
         ASSERT_EQ(MFX_ERR_NONE, rig.Feed(105));  // header and half a picture
         rig.frameScript = c.script;
         rig.headerBytes = c.headerAfter;
         const mfxStatus sts = rig.Feed(20);
-        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string out = testing::internal::GetCapturedStderr();
         EXPECT_EQ(c.want, sts);
         if (c.line) {
             EXPECT_NE(std::string::npos, out.find(c.line)) << out;
@@ -206,9 +206,9 @@ TEST(HwDecodeLoop, StatusesOfTheLoop) {
             EXPECT_EQ(0u, rig.pipeline->bitstream().unread());
             EXPECT_FALSE(rig.pipeline->headerDone());
             // The stream goes on from the next header.
-            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
             EXPECT_EQ(MFX_ERR_NONE, rig.Feed(110));
-            testing::internal::GetCapturedStdout();
+            testing::internal::GetCapturedStderr();
             EXPECT_TRUE(rig.pipeline->headerDone());
         } else {
             EXPECT_TRUE(rig.pipeline->headerDone());
@@ -221,12 +221,12 @@ TEST(HwDecodeLoop, StatusesOfTheLoop) {
 
 TEST(HwDecodeLoop, NoFreeSurfaceGivesMemoryAllocAndKeepsTheStream) {
     DecoderRig rig;
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     ASSERT_EQ(MFX_ERR_NONE, rig.Open());
     ASSERT_EQ(MFX_ERR_NONE, rig.Feed(110));
     for (mfxFrameSurface1& s : rig.pipeline->surfaces()) s.Data.Locked = 1;
     EXPECT_EQ(MFX_ERR_MEMORY_ALLOC, rig.Feed(10));
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     EXPECT_EQ(out.size() - 36, out.rfind("There is no free surface right now.\n")) << out;
     for (mfxFrameSurface1& s : rig.pipeline->surfaces()) s.Data.Locked = 0;
     const size_t before = rig.pipeline->pictures();
@@ -252,12 +252,12 @@ TEST(HwDecodeLoop, PicturesAreDrawnOnlyWithRenderOnAndAWindow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DecoderRig rig;
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         ASSERT_EQ(MFX_ERR_NONE, rig.Open(c.window));
         rig.presenter->client = c.client;
         rig.pipeline->EnableRender(c.render);
         EXPECT_EQ(MFX_ERR_NONE, rig.Feed(130));
-        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
         EXPECT_EQ(3u, rig.pipeline->pictures()) << "decoding goes on either way";
         EXPECT_EQ(c.draws, rig.presenter->draws.size());
         EXPECT_EQ(320 * 240 * 3 / 2, rig.pipeline->pictureBytes());
@@ -267,7 +267,7 @@ TEST(HwDecodeLoop, PicturesAreDrawnOnlyWithRenderOnAndAWindow) {
 TEST(HwDecoderSlots, DecodeReturnsOneOnceTheInputIsSubmitted) {
     ScriptedFactory factory;
     DecoderRig script;  // borrows its stream rules
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     ASSERT_EQ(MFX_ERR_NONE, script.Open());
     factory.setup = script.factory.setup;
     const BITMAPINFOHEADER f = codectest::Format(320, 240, codectest::kI420, 12);
@@ -296,7 +296,7 @@ TEST(HwDecoderSlots, DecodeReturnsOneOnceTheInputIsSubmitted) {
     EXPECT_EQ(3, static_cast<hwcodec::CDecodingPipeline*>(h)->device()->renderMode());
     EXPECT_EQ(1, std::count(factory.last->calls.begin(), factory.last->calls.end(), "LoadPlugin"));
     t._DllDecClose(h);
-    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
 }
 
 TEST(HwDecoderSlots, OpenRefusesOtherOutputBeforeAnySessionAndFailsCleanly) {
@@ -325,9 +325,9 @@ TEST(HwDecoderSlots, OpenRefusesOtherOutputBeforeAnySessionAndFailsCleanly) {
             };
         };
         const BITMAPINFOHEADER f = codectest::Format(320, 240, c.compression, 12);
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         VCodecHandle h = hwcodec::OpenDecoder(MFX_CODEC_AVC, kWindow, &f, factory.make(), {});
-        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string out = testing::internal::GetCapturedStderr();
         EXPECT_EQ(c.opens, h != nullptr) << out;
         EXPECT_NE(std::string::npos, out.find(c.line)) << out;
         if (std::string(c.line) == "Not support csp converter.\n") {
@@ -352,9 +352,9 @@ struct DeviceRig {
         auto p = std::make_unique<RecordingPresenter>();
         presenter = p.get();
         device = std::make_unique<hwcodec::CD3D9Device>(std::move(p));
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         EXPECT_EQ(MFX_ERR_NONE, device->Init(kWindow, 1, 0));
-        out = testing::internal::GetCapturedStdout();
+        out = testing::internal::GetCapturedStderr();
         Picture(640, 480);
     }
     void Picture(mfxU16 w, mfxU16 h) {
@@ -364,9 +364,9 @@ struct DeviceRig {
         surface.Info.CropH = h;
     }
     mfxStatus Draw() {
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         const mfxStatus sts = device->RenderFrame(&surface, true);
-        out = testing::internal::GetCapturedStdout();
+        out = testing::internal::GetCapturedStderr();
         return sts;
     }
 };

@@ -363,13 +363,13 @@ TEST(HwEncodeLoop, BusyDeviceRetriesAfterOneMillisecondAndWarningsStopSubmitting
             return MFX_WRN_INCOMPATIBLE_VIDEO_PARAM;  // a warning with a picture
         };
     }));
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(MFX_ERR_NONE, rig.Run());
     EXPECT_EQ("one", rig.Unit());
     EXPECT_EQ((std::vector<mfxU32>{1, 1}), rig.sleeps);
     EXPECT_EQ(MFX_ERR_NONE, rig.Run());
     EXPECT_EQ("two", rig.Unit());
-    EXPECT_EQ("Encoder got some warnings,status code is 5.\n", testing::internal::GetCapturedStdout());
+    EXPECT_EQ("Encoder got some warnings,status code is 5.\n", testing::internal::GetCapturedStderr());
     EXPECT_EQ(4, call);
 }
 
@@ -389,7 +389,7 @@ TEST(HwEncodeLoop, DueTaskAdvancesRoundRobinAndAWaitThatRunsOutFailsOnlyItsCall)
             return ++syncs == 1 ? MFX_WRN_IN_EXECUTION : MFX_ERR_NONE;
         };
     }));
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(MFX_WRN_IN_EXECUTION, rig.Run()) << "the first picture is late";
     EXPECT_EQ(-1, rig.length);
     const char* units[] = {"AU1", "AU2", "AU3", "AU4"};
@@ -397,7 +397,7 @@ TEST(HwEncodeLoop, DueTaskAdvancesRoundRobinAndAWaitThatRunsOutFailsOnlyItsCall)
         EXPECT_EQ(MFX_ERR_NONE, rig.Run());
         EXPECT_EQ(u, rig.Unit());
     }
-    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
     EXPECT_EQ((std::vector<uintptr_t>{1, 1, 2, 3, 4}), synced);
     for (mfxU32 w : waits) {
         EXPECT_LE(w, 10000u) << "a wait of seconds, not minutes";
@@ -415,14 +415,14 @@ TEST(HwEncodeLoop, WhenEveryTaskWaitsTheDueOneIsDeliveredFirst) {
         };
         s.sync = [&](mfxSyncPoint, mfxU32) { return ++syncs <= 2 ? MFX_WRN_IN_EXECUTION : MFX_ERR_NONE; };
     }));
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(MFX_WRN_IN_EXECUTION, rig.Run());
     EXPECT_EQ(MFX_WRN_IN_EXECUTION, rig.Run());
     for (const char* u : {"AU1", "AU2", "AU3"}) {
         EXPECT_EQ(MFX_ERR_NONE, rig.Run());
         EXPECT_EQ(u, rig.Unit());
     }
-    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
     EXPECT_EQ(5, call) << "no picture is dropped";
 }
 
@@ -436,9 +436,9 @@ TEST(HwEncodeLoop, AFailedPictureFreesItsTask) {
         };
         s.sync = [&](mfxSyncPoint p, mfxU32) { return p == Sp(1) ? MFX_ERR_DEVICE_FAILED : MFX_ERR_NONE; };
     }));
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(MFX_ERR_DEVICE_FAILED, rig.Run());
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     EXPECT_EQ("Sync operation got unexpected result, and status code is -17.\n", out);
     for (const char* u : {"AU2", "AU3", "AU4"}) {
         EXPECT_EQ(MFX_ERR_NONE, rig.Run());
@@ -450,9 +450,9 @@ TEST(HwEncodeLoop, NoFreeSurfaceGivesUpAfterTwentySecondsOfTenMillisecondWaits) 
     EncoderRig rig;
     ASSERT_EQ(MFX_ERR_NONE, rig.Init({}));
     for (mfxFrameSurface1& s : rig.pipeline->surfaces()) s.Data.Locked = 1;
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(MFX_ERR_MEMORY_ALLOC, rig.Run());
-    EXPECT_EQ("ERROR: No free surfaces in pool (during long period)\n", testing::internal::GetCapturedStdout());
+    EXPECT_EQ("ERROR: No free surfaces in pool (during long period)\n", testing::internal::GetCapturedStderr());
     ASSERT_FALSE(rig.sleeps.empty());
     for (mfxU32 ms : rig.sleeps) {
         EXPECT_EQ(10u, ms);
@@ -487,7 +487,7 @@ TEST(HwEncodeLoop, SessionPluginAndSurfaceStepsOfTheBuild) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EncoderRig rig;
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         const mfxStatus sts = rig.Init(
             [&](ScriptedMfx& s) {
                 s.version = c.version;
@@ -496,7 +496,7 @@ TEST(HwEncodeLoop, SessionPluginAndSurfaceStepsOfTheBuild) {
                 if (c.pluginFails) s.loadPlugin = [] { return MFX_ERR_NOT_FOUND; };
             },
             c.codec);
-        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string out = testing::internal::GetCapturedStderr();
         EXPECT_EQ(c.want, sts);
         EXPECT_EQ(c.impls, rig.factory.last->initImpls);
         const auto& calls = rig.factory.last->calls;
@@ -523,7 +523,7 @@ TEST(HwEncoderCodec, OutputIsBoundedAndAFailedResetIsMendedByAGoodOne) {
     };
     hwcodec::CIntelVideoEncodeH264 codec(factory.make(), [](mfxU32) {});
     const BITMAPINFOHEADER f = codectest::Format(16, 16, codectest::kI420, 12);  // 384 bytes
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     ASSERT_TRUE(codec.Open(f, Params(1, 25, 80, 1000000)));
     std::vector<uint8_t> pic = codectest::MovingI420(16, 16, 0);
     std::vector<uint8_t> out(f.biSizeImage + 64, 0xA5);
@@ -551,7 +551,7 @@ TEST(HwEncoderCodec, OutputIsBoundedAndAFailedResetIsMendedByAGoodOne) {
     initFails = false;
     EXPECT_EQ(1, codec.Reset(Params(1, 30, 80, 2000000)));
     EXPECT_EQ(5, encode());
-    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
     codec.Close();
 }
 
@@ -561,9 +561,9 @@ TEST(HwEncoderCodec, OtherInputIsRefusedBeforeAnySession) {
     factory.setup = [&](ScriptedMfx&) { ++sessions; };
     for (DWORD csp : {kBiRgb, kBiBitfields, MakeFourCC('Y', 'U', 'Y', '2')}) {
         hwcodec::CIntelVideoEncodeH265 codec(factory.make());
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         EXPECT_FALSE(codec.Open(codectest::Format(64, 64, csp, 16), Params(1, 25, 80, 1000000)));
-        EXPECT_EQ("", testing::internal::GetCapturedStdout());
+        EXPECT_EQ("", testing::internal::GetCapturedStderr());
         EXPECT_EQ(0, codec.Reset(Params(1, 25, 80, 1000000))) << "never opened";
     }
     EXPECT_EQ(0, sessions);
@@ -615,9 +615,9 @@ TEST(HwProbe, HardwareAnyThenHardwareAndTheSessionIsClosed) {
             };
             s.closed = [&] { ++closes; };
         };
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         EXPECT_EQ(c.count, hwcodec::ProbeHardware(factory.make()));
-        EXPECT_EQ(c.line, testing::internal::GetCapturedStdout());
+        EXPECT_EQ(c.line, testing::internal::GetCapturedStderr());
         EXPECT_EQ(c.impls, impls);
         EXPECT_EQ(1, closes) << "the session is closed";
     }

@@ -40,9 +40,9 @@ struct MeasuringPresenter : codectest::RecordingPresenter {
 class HwCodecsOnTheHardware : public testing::TestWithParam<uint32_t> {
 protected:
     void SetUp() override {
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         const int count = hwcodec::ProbeHardware();
-        const std::string line = testing::internal::GetCapturedStdout();
+        const std::string line = testing::internal::GetCapturedStderr();
         if (count == 0) GTEST_SKIP() << line;
     }
 };

@@ -74,19 +74,19 @@ TEST(HwCodecPlugins, CountFollowsTheProbeAndSlotZeroGivesItsBytesRegardless) {
     };
     for (const Case& c : cases) {
         medley::CodecModule m;
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         const bool loaded = m.Load(HwPath(c.plugin));
-        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string out = testing::internal::GetCapturedStderr();
         ASSERT_TRUE(loaded) << m.error();
         EXPECT_EQ(own.count, m.count()) << c.plugin;
         EXPECT_EQ(own.line, out) << c.plugin;
 
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         int32_t count = -1;
         EXPECT_EQ(0, m.getCount()(&count));
         EXPECT_EQ(0, m.getCount()(nullptr));
         EXPECT_EQ(own.count, count) << "the probe runs on every call";
-        EXPECT_EQ(own.line, testing::internal::GetCapturedStdout()) << "a null count is not probed for";
+        EXPECT_EQ(own.line, testing::internal::GetCapturedStderr()) << "a null count is not probed for";
 
         const VCodecTable t = TableOf(m, c.index);
         uint8_t raw[160];
@@ -100,10 +100,10 @@ TEST(HwCodecPlugins, CountFollowsTheProbeAndSlotZeroGivesItsBytesRegardless) {
 
 TEST(HwCodecPlugins, TablesFillTheirSlotsAndShareTheCodecFreeOnes) {
     medley::CodecModule enc, dec;
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     ASSERT_TRUE(enc.Load(HwPath("Kvhwpress"))) << enc.error();
     ASSERT_TRUE(dec.Load(HwPath("Kvhwunpack"))) << dec.error();
-    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
     const VCodecTable e0 = TableOf(enc, 0), e1 = TableOf(enc, 1), d0 = TableOf(dec, 0), d1 = TableOf(dec, 1);
     for (const VCodecTable& t : {e0, e1}) {
         EXPECT_TRUE(t._DllGetInfo && t._DllEncOpen && t._DllEncode && t._DllEncReset && t._DllEncClose);
@@ -135,7 +135,7 @@ TEST(HwCodecPlugins, TablesFillTheirSlotsAndShareTheCodecFreeOnes) {
 
 TEST(HwCodecPlugins, NullHandlesAndArgumentsDoNothing) {
     medley::CodecModule enc, dec;
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     ASSERT_TRUE(enc.Load(HwPath("Kvhwpress"))) << enc.error();
     ASSERT_TRUE(dec.Load(HwPath("Kvhwunpack"))) << dec.error();
     const VCodecTable e = TableOf(enc, 0), d = TableOf(dec, 1);
@@ -155,7 +155,7 @@ TEST(HwCodecPlugins, NullHandlesAndArgumentsDoNothing) {
     d._DllDecReserved(nullptr, 7);
     d._DllDecSetDestRect(nullptr, &r);
     EXPECT_EQ(nullptr, d._DllDecOpen(nullptr, nullptr));
-    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
 }
 
 // Without the hardware the opens fail: 4:2:0 input at the session, other
@@ -165,10 +165,10 @@ TEST(HwCodecPlugins, OpensWithoutTheHardwareFailAtTheRightStep) {
     const HwProbeResult own = OwnProbe();
     if (own.count != 0) GTEST_SKIP() << "hardware present: " << own.line;
     medley::CodecModule enc, dec;
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     ASSERT_TRUE(enc.Load(HwPath("Kvhwpress"))) << enc.error();
     ASSERT_TRUE(dec.Load(HwPath("Kvhwunpack"))) << dec.error();
-    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
     const std::string sessionError =
         "\nReturn on error: error code " + std::to_string(static_cast<int>(own.status)) + ",\t";
 
@@ -190,9 +190,9 @@ TEST(HwCodecPlugins, OpensWithoutTheHardwareFailAtTheRightStep) {
             p.frameRate = 25;
             p.quality = 80;
             p.bitrate = 1000000;
-            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
             EXPECT_EQ(nullptr, t._DllEncOpen(&p, &f));
-            const std::string out = testing::internal::GetCapturedStdout();
+            const std::string out = testing::internal::GetCapturedStderr();
             const std::string openLine =
                 "_DllEncOpen,width = 320,height = 240,compression = " + std::to_string(c.compression) +
                 ",bitcount = " + std::to_string(c.bits) + ".\n";
@@ -209,9 +209,9 @@ TEST(HwCodecPlugins, OpensWithoutTheHardwareFailAtTheRightStep) {
         const VCodecTable t = TableOf(dec, index);
         for (const Case& c : decCases) {
             BITMAPINFOHEADER f = codectest::Format(320, 240, c.compression, c.bits);
-            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
             EXPECT_EQ(nullptr, t._DllDecOpen(reinterpret_cast<HWND>(0x1234), &f));
-            const std::string out = testing::internal::GetCapturedStdout();
+            const std::string out = testing::internal::GetCapturedStderr();
             if (c.reachesSession) {
                 EXPECT_NE(std::string::npos, out.find(sessionError + "pipe_decode\t")) << out;
             } else {

@@ -17,6 +17,7 @@
 #include "corvalen/volheader.h"
 #include "imgconverter.h"
 #include "medley/codecmodule.h"
+#include "support/scratchpath.h"
 #include "velmora_test_paths.h"
 
 namespace {
@@ -487,14 +488,9 @@ TEST(Mpeg4CodecInProcess, AdaptiveRateHandsTheControllerQualityToTheLibrary) {
 }
 
 TEST(Mpeg4CodecAlone, WithoutCorvalenTheOpensFailAndTwoCodecsRemain) {
-    char dir[] = "/tmp/velmora-pixpipe-XXXXXX";
-    const char* tmp = getenv("TMPDIR");
-    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/velmora-pixpipe-XXXXXX";
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back('\0');
-    ASSERT_NE(nullptr, mkdtemp(buf.data()));
-    (void)dir;
-    const std::string lone = std::string(buf.data()) + "/Kvpixpipe.so";
+    const std::string folder = testsupport::MakeScratchDir("velmora-pixpipe");
+    ASSERT_FALSE(folder.empty());
+    const std::string lone = folder + "/Kvpixpipe.so";
     {
         std::ifstream from(testpaths::BinDir("/codecs/Kvpixpipe.so"), std::ios::binary);
         std::ofstream to(lone, std::ios::binary);
@@ -509,7 +505,7 @@ TEST(Mpeg4CodecAlone, WithoutCorvalenTheOpensFailAndTwoCodecsRemain) {
     EXPECT_EQ(nullptr, m.table(1)._DllDecOpen(nullptr, &in));
     m.Unload();
     std::remove(lone.c_str());
-    rmdir(buf.data());
+    rmdir(folder.c_str());
 }
 
 }  // namespace

@@ -295,9 +295,9 @@ TEST_F(Wmv9Codec, ComplexityProfilesAndTheirNames) {
 TEST_F(Wmv9Codec, YvyuPassesTheCodecLayerAndFailsInTheObjectLayer) {
     BITMAPINFOHEADER f = Format(64, 48, MakeFourCC('Y', 'V', 'Y', 'U'), 16);
     VEncParams p = Params(0, 30, 70, 300000, 30);
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(nullptr, t._DllEncOpen(&p, &f));
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     EXPECT_NE(std::string::npos, out.find("Unknown input colorspace 7.\n")) << out;
     EXPECT_EQ(0, g_script.created);
 }
@@ -417,21 +417,29 @@ TEST(Wmv9OnLinux, TheEncoderCannotOpenAndTheDecoderFailsEachFrame) {
     const VCodecTable& t = Wmv9CodecTable();
     BITMAPINFOHEADER f = Format(64, 48, kI420, 12);
     VEncParams p = Params(0, 30, 70, 300000, 30);
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(nullptr, t._DllEncOpen(&p, &f));
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = testing::internal::GetCapturedStderr();
     EXPECT_NE(std::string::npos, out.find("Create encoder instance failed,hr = 0x80040154.\n")) << out;
 
     VCodecHandle dec = t._DllDecOpen(nullptr, &f);
     ASSERT_NE(nullptr, dec);
     std::vector<uint8_t> pic(f.biSizeImage);
+    // The lines are diagnostics: standard output, which a stream of bad
+    // frames would fill, gets none.
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     for (int i = 0; i < 3; ++i) {
         std::vector<uint8_t> key = {0x49, 1, 0, 0, 0, 5, 6};
         VCodecFrame fr{key.data(), static_cast<int32_t>(key.size()), pic.data(), 0, false};
         EXPECT_EQ(0, t._DllDecode(dec, &fr, 0));
+        std::vector<uint8_t> bad = {0x52, 0};
+        VCodecFrame badFrame{bad.data(), static_cast<int32_t>(bad.size()), pic.data(), 0, false};
+        EXPECT_EQ(0, t._DllDecode(dec, &badFrame, 0));
     }
-    out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ("", testing::internal::GetCapturedStdout());
+    out = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, out.find("Decode WMV Frame Failed,Invalid Frame.\n")) << out;
     size_t n = 0;
     for (size_t at = out.find("Create WMVDecMedia Object Failed"); at != std::string::npos;
          at = out.find("Create WMVDecMedia Object Failed", at + 1))

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/textconv.h"
+#include "support/scratchpath.h"
 
 namespace {
 
@@ -122,11 +123,8 @@ class VoteFileTest : public VoteTest {
 protected:
     void SetUp() override {
         VoteTest::SetUp();
-        char pattern[] = "/tmp/votefileXXXXXX";
-        int fd = mkstemp(pattern);
-        ASSERT_GE(fd, 0);
-        close(fd);
-        m_path8 = pattern;
+        m_path8 = testsupport::MakeScratchFile("votefile");
+        ASSERT_FALSE(m_path8.empty());
         m_path = std::u16string(m_path8.begin(), m_path8.end());
     }
     void TearDown() override {

@@ -15,14 +15,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "conferencepeerconfig.h"
 #include "medley/mediaframe.h"
 #include "medley/testpattern.h"
 #include "participant.h"
+#include "support/scratchpath.h"
 #include "velmora_test_paths.h"
 
 namespace {
@@ -81,10 +86,173 @@ struct Program {
         output = nullptr;
         return status;
     }
+    // Sends `sig` with its input still open and gives its exit status.
+    int Signal(int sig) {
+        if (pid > 0) kill(pid, sig);
+        int status = 0;
+        if (pid > 0) waitpid(pid, &status, 0);
+        pid = -1;
+        return status;
+    }
     ~Program() {
         if (pid > 0) Stop(true);
     }
 };
+
+// The names in `folder`.
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    return names;
+}
+
+// Stopped by the end of its input or by SIGTERM (as `make run` and the tests
+// stop it), the server removes the folder it made for uploaded files.
+TEST(PeerConferenceProgram, StoppedEitherWayItRemovesItsUploadFolder) {
+    for (const bool bySignal : {false, true}) {
+        SCOPED_TRACE(bySignal ? "SIGTERM" : "end of input");
+        const std::string tmp = testsupport::MakeScratchDir("peer-conference-stop");
+        ASSERT_FALSE(tmp.empty());
+        const std::string before = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+        setenv("TMPDIR", tmp.c_str(), 1);
+        Program server;
+        const bool started =
+            server.Start({testpaths::BinDir("/peer_conference"), "--port", "0", "--config", testpaths::DemoConfig()});
+        setenv("TMPDIR", before.c_str(), 1);
+        ASSERT_TRUE(started);
+        // Every port is printed once the servers are up, the folder made.
+        for (const char* word : {"PORT", "MEDIAPORT", "WBPORT", "FILEPORT", "TRANSFERPORT"})
+            ASSERT_EQ(0u, server.Line().find(word)) << word;
+        const std::vector<std::string> made = Entries(tmp);
+        ASSERT_EQ(1u, made.size());
+        EXPECT_EQ(0u, made[0].find("peer-conference-files-"));
+        const int status = bySignal ? server.Signal(SIGTERM) : server.Stop(false);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_TRUE(Entries(tmp).empty());
+        std::filesystem::remove_all(tmp);
+    }
+}
+
+// A TCP relay on loopback that passes bytes both ways and keeps what the
+// client sent, so that a test can see what crosses the wire.
+class Relay {
+public:
+    explicit Relay(unsigned target) : m_target(target) {
+        m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr = Loopback(0);
+        socklen_t len = sizeof addr;
+        if (m_listen < 0 || bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            listen(m_listen, 4) != 0 || getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+            return;
+        m_port = ntohs(addr.sin_port);
+        if (pipe(m_stop) != 0) return;
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~Relay() {
+        if (m_thread.joinable()) {
+            const ssize_t ignored = write(m_stop[1], "x", 1);
+            (void)ignored;
+            m_thread.join();
+        }
+        for (int fd : {m_listen, m_stop[0], m_stop[1]})
+            if (fd >= 0) close(fd);
+    }
+    unsigned Port() const { return m_port; }
+    std::string Sent() {
+        std::lock_guard<std::mutex> lock(m_mu);
+        return m_sent;
+    }
+
+private:
+    static sockaddr_in Loopback(unsigned port) {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return addr;
+    }
+    void Run() {
+        std::vector<std::pair<int, int>> pairs;  // client, server
+        for (;;) {
+            std::vector<pollfd> fds = {{m_stop[0], POLLIN, 0}, {m_listen, POLLIN, 0}};
+            for (const auto& p : pairs) {
+                fds.push_back({p.first, POLLIN, 0});
+                fds.push_back({p.second, POLLIN, 0});
+            }
+            if (poll(fds.data(), fds.size(), -1) < 0) continue;
+            if (fds[0].revents) break;
+            if (fds[1].revents) {
+                const int client = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+                const int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                sockaddr_in addr = Loopback(m_target);
+                if (client >= 0 && server >= 0 &&
+                    connect(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+                    pairs.emplace_back(client, server);
+                } else {
+                    if (client >= 0) close(client);
+                    if (server >= 0) close(server);
+                }
+                continue;
+            }
+            for (size_t i = 0; i < pairs.size(); ++i) {
+                for (const bool fromClient : {true, false}) {
+                    if (!fds[2 + 2 * i + (fromClient ? 0 : 1)].revents) continue;
+                    const int from = fromClient ? pairs[i].first : pairs[i].second;
+                    const int to = fromClient ? pairs[i].second : pairs[i].first;
+                    char buffer[4096];
+                    const ssize_t n = ::recv(from, buffer, sizeof buffer, 0);
+                    if (n <= 0) {
+                        shutdown(to, SHUT_WR);
+                        continue;
+                    }
+                    if (fromClient) {
+                        std::lock_guard<std::mutex> lock(m_mu);
+                        m_sent.append(buffer, static_cast<size_t>(n));
+                    }
+                    send(to, buffer, static_cast<size_t>(n), MSG_NOSIGNAL);
+                }
+            }
+        }
+        for (const auto& p : pairs) {
+            close(p.first);
+            close(p.second);
+        }
+    }
+
+    unsigned m_target;
+    unsigned m_port = 0;
+    int m_listen = -1;
+    int m_stop[2] = {-1, -1};
+    std::thread m_thread;
+    std::mutex m_mu;
+    std::string m_sent;
+};
+
+// The demo rooms run their sessions with the AES kind: a signed-in join's
+// grant request (30014), which carries the account password, never crosses
+// the wire in clear.
+TEST(PeerConferenceProgram, TheDemoSignInCrossesTheWireEnciphered) {
+    Program server;
+    ASSERT_TRUE(
+        server.Start({testpaths::BinDir("/peer_conference"), "--port", "0", "--config", testpaths::DemoConfig()}));
+    unsigned port = 0;
+    ASSERT_EQ(1, std::sscanf(server.Line().c_str(), "PORT %u", &port));
+    Relay relay(port);
+    ASSERT_NE(0u, relay.Port());
+    IComponentFactory* host = MakeHost();
+    {
+        Participant alice(host);
+        ASSERT_TRUE(alice.Connect("TCP:127.0.0.1:" + std::to_string(relay.Port()), 20));
+        const RoomInfo room = alice.Grant("alice", "alice-demo", false, 88000001);
+        EXPECT_EQ(1001u, room.RoomUserID);
+    }
+    host->Release();
+    const std::string sent = relay.Sent();
+    EXPECT_FALSE(sent.empty());
+    EXPECT_EQ(std::string::npos, sent.find("alice-demo"));
+    EXPECT_EQ(std::string::npos, sent.find("UserPassword"));
+    EXPECT_EQ(0, server.Stop(false));
+}
 
 TEST(PeerConferenceProgram, PrintsItsPortAndServesTheDemoConfiguration) {
     Program server;

@@ -38,6 +38,8 @@ TEST_F(ConfigTest, FreshConfigurationHoldsTheDefaults) {
     config.ReadLoginParam(webLogin);
     EXPECT_EQ(2u, webLogin.WebServiceRetryCount);
     EXPECT_TRUE(webLogin.WebServiceCaFile.empty());
+    // The IM login's digest stands for the password: TLS unless set otherwise.
+    EXPECT_EQ(1u, webLogin.ImUseTls);
 
     VideoParam other;
     other.VideoCapture = 4;
@@ -387,7 +389,7 @@ std::vector<RecordCase> AllRecords() {
                 p.ImServiceAddr = u"im.example";
                 p.HttpApiRootUrl = "https://api.example/";
                 p.LocalRootUrl = "http://127.0.0.1:1/";
-                p.ImUseTls = 1;
+                p.ImUseTls = 0;
                 p.ImCaFile = "/etc/velmora/im-ca.pem";
                 p.WebServiceRetryCount = 0;
                 p.WebServiceCaFile = "/etc/velmora/ws-ca.pem";

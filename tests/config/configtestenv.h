@@ -14,6 +14,7 @@
 #include "base/fileencrypt.h"
 #include "config/configtrace.h"
 #include "platform/registry.h"
+#include "support/scratchpath.h"
 #include "testtracelogger.h"
 #include "velmora_test_paths.h"
 
@@ -64,9 +65,8 @@ inline GRAINLIB::FileCipherKey TestFileKey() {
 class ConfigTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/velmora-config-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_root = pattern;
+        m_root = testsupport::MakeScratchDir("velmora-config-test");
+        ASSERT_FALSE(m_root.empty());
         std::filesystem::create_directories(m_root / "home");
         std::filesystem::create_directories(m_root / "data");
         setenv("HOME", (m_root / "home").c_str(), 1);

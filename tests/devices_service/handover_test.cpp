@@ -19,6 +19,7 @@
 #include "meeting/meetingui.h"
 #include "meetingui/meetinguitestenv.h"
 #include "servicewait.h"
+#include "shell/messageboxmanage.h"
 #include "shell/velmoraappprivate.h"
 #include "velmora_test_paths.h"
 #include "widgets/vlloadingwidget.h"
@@ -39,10 +40,7 @@ protected:
         ASSERT_TRUE(s_peer->start(0));
         ASSERT_TRUE(R7::R7BizService::getInstance()->start("127.0.0.1", s_peer->port()));
     }
-    static void TearDownTestSuite() {
-        delete s_peer;
-        s_peer = nullptr;
-    }
+    static void TearDownTestSuite() { StopDeviceServer(s_peer); }
     void SetUp() override {
         if (!VlMeetingStatus::getInstance()) VlMeetingStatus::createInstance();
         MeetingScreens::setScreensOverride({QRect(0, 0, 1280, 800)}, 0);
@@ -72,6 +70,8 @@ protected:
         MeetingStator::getInstance()->reset();
         MeetingScreens::setScreensOverride({}, 0);
         VlMeetingStatus::destroyInstance();
+        // A box a case raised would hold back the next suite's boxes.
+        MessageboxManage::getInstance()->closeAll();
     }
     // The requests the device server got since `from`, as (command, body hex).
     std::vector<std::pair<int, std::string>> requestsSince(size_t from) const {

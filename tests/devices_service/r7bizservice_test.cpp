@@ -43,10 +43,7 @@ protected:
         ASSERT_TRUE(s_peer->start(0));
         ASSERT_TRUE(service()->start("127.0.0.1", s_peer->port()));
     }
-    static void TearDownTestSuite() {
-        delete s_peer;
-        s_peer = nullptr;
-    }
+    static void TearDownTestSuite() { StopDeviceServer(s_peer); }
     void SetUp() override {
         MeetingStator::getInstance()->reset();
         ASSERT_TRUE(waitFor([] { return service()->isConnected() && s_peer->requestCount(256) >= 1; }));

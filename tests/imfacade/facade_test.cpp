@@ -127,6 +127,42 @@ TEST_F(FacadeTest, TheHandedCredentialSignsInWithoutASavedPasswordUntilLogout) {
     EXPECT_EQ(im->loginPasswordDigest(), nothing);
 }
 
+// The login sends a digest that stands for the password: with the TLS
+// setting (a fresh profile's, see the configuration tests) it reaches the IM
+// server over TLS; the plain-TCP setting for a server without TLS is
+// written to the log.
+TEST_F(FacadeTest, TlsSignsInThroughTheCertificateAndPlainTcpIsLogged) {
+    startPeer();
+    QString error;
+    ASSERT_TRUE(m_peer->startTls(0, QString::fromStdString(testpaths::TlsDir("/server.pem")), &error))
+        << error.toStdString();
+    ImBizService* im = ImBizService::getInstance();
+    const char* const inClear = "the login digest is sent in clear";
+    m_user = kAlice;
+    struct Case {
+        const char* name;
+        bool tls;
+    };
+    for (const Case& k : {Case{"tls", true}, Case{"plain tcp", false}}) {
+        SCOPED_TRACE(k.name);
+        m_logger.lines.clear();
+        const int tlsBefore = m_peer->tlsConnectionCount();
+        if (k.tls) {
+            configure(QStringLiteral("127.0.0.1:%1").arg(m_peer->tlsPort()), "alice-demo",
+                      QString::fromStdString(testpaths::TlsDir("/ca.pem")));
+        } else {
+            configure(peerAddress(), "alice-demo");
+        }
+        QSignalSpy login(im, SIGNAL(sgl_userLogin(bool, Im::User::UserLoginRsp, bool)));
+        im->init();
+        ASSERT_TRUE(waitFor([&] { return login.count() > 0; }));
+        EXPECT_TRUE(login.at(0).at(0).toBool());
+        EXPECT_EQ(m_peer->tlsConnectionCount() - tlsBefore, k.tls ? 1 : 0);
+        EXPECT_EQ(m_logger.saw(inClear), !k.tls);
+        im->logout();
+    }
+}
+
 TEST_F(FacadeTest, UnsentLoginGivesOneFailedLoginSignal) {
     m_user = kAlice;
     configure(QStringLiteral("nocolon"), "alice-demo");

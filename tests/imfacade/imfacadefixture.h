@@ -97,8 +97,10 @@ protected:
     }
     void startPeer() { startPeer(demoConfig()); }
 
-    // The login configuration: the IM address and the saved password.
-    void configure(const QString& address, const char* password) {
+    // The login configuration: the IM address and the saved password; the
+    // local server's plain port unless `caFile` names the authority of its
+    // TLS port.
+    void configure(const QString& address, const char* password, const QString& caFile = QString()) {
         if (!m_config) m_config = std::make_unique<shelltest::CoreConfigScope>();
         ShellServices::setTraceLoggerProvider([this] { return &m_logger; });
         LoginParam p;
@@ -106,6 +108,8 @@ protected:
         p.ImServiceAddr = address.toStdU16String();
         p.UserPwd = password;
         p.SavePwd = 1;
+        p.ImUseTls = caFile.isEmpty() ? 0 : 1;
+        p.ImCaFile = caFile.toStdString();
         m_config->config().WriteLoginParam(p);
     }
     QString peerAddress() const { return QStringLiteral("127.0.0.1:%1").arg(m_peer->port()); }

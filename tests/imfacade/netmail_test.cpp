@@ -216,9 +216,11 @@ TEST(UrlEncodeTest, FormEncodingIntoABoundedBuffer) {
     EXPECT_FALSE(EmailService::urlEncode("a", 1, b, 0));
 }
 
-TEST(WebServiceMailTest, NothingIsClaimedSentAndTheInterfacesAreFound) {
-    // No mail path exists behind this one: it must not claim a sent mail.
-    EXPECT_FALSE(EmailService::getInstance()->sendEmailByWebService(1, 2, 3));
+TEST(WebServiceMailTest, TheRequestIsTakenWithoutASignalAndTheInterfacesAreFound) {
+    // The web-service path takes the request and says so; it sends nothing,
+    // so no result signal follows.
+    QSignalSpy result(EmailService::getInstance(), &EmailService::sgl_sendEmailByWebServiceResult);
+    EXPECT_TRUE(EmailService::getInstance()->sendEmailByWebService(1, 2, 3));
     GetUserInviteContentService* invite = GetUserInviteContentService::getInstance();
     SendGeneralEmailService* mail = SendGeneralEmailService::getInstance();
     EXPECT_EQ(invite->qt_metacast("IGetUserInviteContentV2Callback"),
@@ -234,6 +236,7 @@ TEST(WebServiceMailTest, NothingIsClaimedSentAndTheInterfacesAreFound) {
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
     EXPECT_EQ(text.count(), 0);
     EXPECT_EQ(sent.count(), 0);
+    EXPECT_EQ(result.count(), 0);
 }
 
 #include "netmail_test.moc"

@@ -104,7 +104,8 @@ TEST(IcsFile, TextValuesUnescapeToTheirInputs) {
     IcsWriter::Event e = baseEvent();
     e.title = QStringLiteral("X\r\nATTENDEE:mailto:evil@x.test");
     e.description = QStringLiteral("a\r\nb\nc;d,e\\f $$12$$ g");
-    e.location = QStringLiteral("https://x/j?a=1,b=2;c");
+    // A value may start with U+FEFF; it is text like any other character.
+    e.location = QChar(0xFEFF) + QStringLiteral("https://x/j?a=1,b=2;c");
     const icstest::Parsed parsed = icstest::read(IcsWriter::build(e));
     ASSERT_TRUE(parsed.ok) << parsed.error.toStdString();
     // The injected line stays inside the title.

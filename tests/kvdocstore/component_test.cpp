@@ -87,15 +87,26 @@ TEST_F(FileManagerTest, SessionThatCannotBeMadeIsResultTwo) {
     EXPECT_EQ(0, fm->SessionId());
 }
 
-// Passwords of an earlier login never go out with a later one.
+// Passwords of an earlier login never go out with a later one: after a
+// logout, and after a login whose session could not be made, without one.
 TEST_F(FileManagerTest, NullPasswordsAreSentEmptyNotReused) {
     ASSERT_EQ(S_OK, InitManager());
+    ASSERT_EQ(S_OK,
+              fm->Login(32, "TCP:127.0.0.1:1", "1", 5001, 1, "node-1", u"alice", "alice-demo", "room-secret", &sink));
+    ASSERT_TRUE(Until([&] { return sink.Count("Login") == 1; }));
+    ASSERT_EQ(S_OK, LoginAs("alice", 1, nullptr, nullptr));
+    ASSERT_TRUE(Until([&] { return m_peer->Received(8700) == 1; }));
+    const std::string afterFailure = m_peer->Texts(8700)[0];
+    EXPECT_EQ(std::string::npos, afterFailure.find("alice-demo")) << afterFailure;
+    EXPECT_EQ(std::string::npos, afterFailure.find("room-secret")) << afterFailure;
+    fm->Logout();
+
     ASSERT_EQ(S_OK, LoginAs("alice", 1, "alice-demo", "room-secret"));
-    ASSERT_TRUE(LoggedIn());
+    ASSERT_TRUE(Until([&] { return m_peer->Received(8700) == 2; }));
     fm->Logout();
     ASSERT_EQ(S_OK, LoginAs("alice", 1, nullptr, nullptr));
-    ASSERT_TRUE(Until([&] { return m_peer->Received(8700) == 2; }));
-    const std::string second = m_peer->Texts(8700)[1];
+    ASSERT_TRUE(Until([&] { return m_peer->Received(8700) == 3; }));
+    const std::string second = m_peer->Texts(8700)[2];
     EXPECT_NE(std::string::npos, second.find("<UserPassword val=\"\" /><RoomPassword val=\"\" />")) << second;
     EXPECT_EQ(std::string::npos, second.find("alice-demo"));
     EXPECT_EQ(std::string::npos, second.find("room-secret"));

@@ -19,15 +19,15 @@
 #include "sessionclient.h"
 #include "sessionsecurity.h"
 #include "sessionsecurityaesecb.h"
+#include "support/scratchpath.h"
 
 namespace {
 
 class TemporaryRegistry : public ::testing::Environment {
 public:
     void SetUp() override {
-        char pattern[] = "/tmp/velmora-kvlink-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_root = pattern;
+        m_root = testsupport::MakeScratchDir("velmora-kvlink-test");
+        ASSERT_FALSE(m_root.empty());
         platform::SetRegistryRoot(m_root.string());
     }
     void TearDown() override {

@@ -438,3 +438,39 @@ TEST(TransferList, FolderFilesInSendingOrder) {
     ASSERT_EQ(road.reelplay->GetFileInfo(id, 3, &info), S_OK);
     EXPECT_EQ(std::u16string(info.path), Road::U16(work / "src/Sub/X.bin"));
 }
+
+// A file of 4 GiB or more does not fit the wire's 32-bit size: it stays
+// behind, alone or in a folder (a sparse file takes no disk).
+TEST(TransferList, FilesOfFourGiBOrMoreStayBehind) {
+    Road road(Marshal::QtLoop);
+    ASSERT_TRUE(road.Ready());
+    TempDir work;
+    WriteFile(work / "src/small.txt", "s");
+    WriteFile(work / "src/huge.bin", "");
+    std::filesystem::resize_file(work / "src/huge.bin", 0x100000001ull);  // 4 GiB + 1: 1 byte in 32 bits
+    struct Case {
+        const char* source;
+        uint32_t guid;
+        DWORD end;
+        std::vector<std::string> sent;
+    };
+    const Case cases[] = {
+        {"src", 0xD10, TRANSFER_COMPLETE, {"small.txt"}},
+        {"src/huge.bin", 0xD11, TRANSFER_FAILED, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        const GUID guid = MakeGuid(c.guid);
+        const int id = road.Upload(guid, work / c.source, false);
+        ASSERT_GE(id, 1);
+        ASSERT_TRUE(road.WaitEnded(id));
+        EXPECT_EQ(road.owner.Count(c.end, id), 1u);
+        std::vector<std::string> names;
+        for (const auto& f : road.peer->Files(guid)) names.push_back(f.name);
+        EXPECT_EQ(names, c.sent);
+        if (c.end == TRANSFER_FAILED) {
+            EXPECT_EQ(road.reelplay->GetStatus(id), 4u);  // nothing to send
+        }
+        road.reelplay->Destroy(id);
+    }
+}

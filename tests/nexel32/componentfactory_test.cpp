@@ -16,6 +16,7 @@
 #include "nexel32/iwtimer.h"
 #include "nexel32/testhost.h"
 #include "sdk/plugin/testplugin.h"
+#include "support/scratchpath.h"
 #include "velmora_test_paths.h"
 
 namespace {
@@ -122,11 +123,11 @@ TEST_F(HostModuleTest, EntryInitStartUninit) {
     IComponentFactory* factory = nullptr;
     EXPECT_EQ(E_UNEXPECTED, record.start(&NEXEL32_START_ID, &factory));
 
-    char dir[] = "/tmp/nexel32hostXXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(dir));
+    const std::string dir = testsupport::MakeScratchDir("nexel32host");
+    ASSERT_FALSE(dir.empty());
     std::string plugins = TestPluginFolder();
     std::u16string searchPath = u"/nonexistent;" + std::u16string(plugins.begin(), plugins.end()) + u";";
-    std::u16string data(dir, dir + std::strlen(dir));
+    std::u16string data(dir.begin(), dir.end());
     EXPECT_EQ(E_INVALIDARG, record.init(0, nullptr, data.c_str()));
     ASSERT_EQ(S_OK, record.init(0, searchPath.c_str(), data.c_str()));
 
@@ -148,13 +149,13 @@ TEST_F(HostModuleTest, EntryInitStartUninit) {
     record.uninit();
 
     // The log went to the data folder.
-    std::string log = std::string(dir) + "/Log/Nexel32.log";
+    std::string log = dir + "/Log/Nexel32.log";
     struct stat st {};
     ASSERT_EQ(0, stat(log.c_str(), &st));
     EXPECT_GT(st.st_size, 0);
     unlink(log.c_str());
-    rmdir((std::string(dir) + "/Log").c_str());
-    rmdir(dir);
+    rmdir((dir + "/Log").c_str());
+    rmdir(dir.c_str());
 }
 
 }  // namespace

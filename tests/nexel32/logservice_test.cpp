@@ -12,6 +12,7 @@
 #include "nexel32/ilogservice.h"
 #include "nexel32/itracelogger.h"
 #include "nexel32/testhost.h"
+#include "support/scratchpath.h"
 
 namespace {
 
@@ -118,9 +119,9 @@ TEST(LogServiceTest, TraceLoggerFormats) {
 }
 
 TEST(LogServiceTest, RecordsGoToTheLogFile) {
-    char dir[] = "/tmp/nexel32logXXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(dir));
-    std::string path = std::string(dir) + "/host.log";
+    const std::string dir = testsupport::MakeScratchDir("nexel32log");
+    ASSERT_FALSE(dir.empty());
+    std::string path = dir + "/host.log";
     {
         nexel32::HostOptions options;
         options.logFile = path;
@@ -141,7 +142,7 @@ TEST(LogServiceTest, RecordsGoToTheLogFile) {
               text.str().find(" L2 Kvlink32 sessionmanager/wsessionmanager:321 Session 9 is closed.\n"))
         << text.str();
     std::remove(path.c_str());
-    rmdir(dir);
+    rmdir(dir.c_str());
 }
 
 }  // namespace

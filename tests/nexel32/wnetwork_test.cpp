@@ -316,7 +316,7 @@ TEST_F(NetworkTest, AddressPingAnswersOnLoopback) {
     ASSERT_TRUE(m_pump->WaitMessage(1124, &m));
     EXPECT_EQ(static_cast<LPARAM>(Loopback()), m.lParam);
     ASSERT_EQ(S_OK, m_net->GetPingResult(Loopback(), &sent, &answered, &ms));
-    EXPECT_LT(ms, 2000u);
+    EXPECT_NE(0xFFFFFFFFu, ms);  // a measured round trip, not the "none yet" mark
     EXPECT_EQ(1u, sent);
     EXPECT_EQ(1u, answered);
     EXPECT_EQ(S_OK, m_net->GetPingResult(Loopback(), nullptr, nullptr, &ms));

@@ -3,7 +3,8 @@
 //   peer_conference [--port N] [--config FILE] [--seconds N]
 // Without --config it reads the shared demo configuration. Prints "PORT n"
 // once it listens, then its records on standard error; ends on end of input
-// (or after the given number of seconds). A stand-in media server runs
+// (or after the given number of seconds), or on SIGTERM or SIGINT, removing
+// the folder of uploaded files either way. A stand-in media server runs
 // beside it and is named in the room log-in replies ("MEDIAPORT n"); so does
 // the whiteboard server ("WBPORT n"), with each user's check code, and the
 // file-list server ("FILEPORT n") with its transfer server ("TRANSFERPORT n").
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     peermain::ConfigArgs args;
     args.config = CONFERENCEPEER_DEMO_CONFIG;
     if (!peermain::ParseConfigArgs(argc, argv, &args)) return 2;
+    peermain::CatchStopSignals();
     options.port = args.port;
     const std::string& configPath = args.config;
     const long seconds = args.seconds;

@@ -14,6 +14,7 @@
 #include <QThread>
 #include <list>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "../support/posttoui.h"
@@ -24,13 +25,37 @@
 
 namespace {
 
+// The real processor, with a record of who is registered with it.
+class RegistryRecord : public IFileSvrMsgProcessor {
+public:
+    explicit RegistryRecord(CFileSvrMsgProcessor* real) : m_real(real) {}
+    void AddNotify(IFileManagerActionNotify* notify) override {
+        registered.insert(notify);
+        m_real->AddNotify(notify);
+    }
+    int IsFileSvrLogined() override { return m_real->IsFileSvrLogined(); }
+    void ClearNotify() override {
+        registered.clear();
+        m_real->ClearNotify();
+    }
+    void RemoveNotify(IFileManagerActionNotify* notify) override {
+        registered.erase(notify);
+        m_real->RemoveNotify(notify);
+    }
+    std::set<IFileManagerActionNotify*> registered;
+
+private:
+    CFileSvrMsgProcessor* m_real;
+};
+
 class DocContainer : public ContainerStub {
 public:
-    IFileSvrMsgProcessor* GetFileSvrMsgProcessor() override { return &processor; }
+    IFileSvrMsgProcessor* GetFileSvrMsgProcessor() override { return &record; }
     std::list<WFILELISTITEM>* GetRoomFileList() override { return withList ? &files : nullptr; }
     void SetWBRoot(const WFILELISTITEM* item) override { roots.push_back(*item); }
 
     CFileSvrMsgProcessor processor;
+    RegistryRecord record{&processor};
     std::list<WFILELISTITEM> files;
     bool withList = true;
     std::vector<WFILELISTITEM> roots;
@@ -205,11 +230,12 @@ TEST_F(DocImplTest, TheUploadEntryKeepsEveryFieldTerminated) {
 }
 
 TEST_F(DocImplTest, AGoneServiceIsNoLongerCalled) {
+    ASSERT_EQ(1u, room.record.registered.size());
     doc.reset();
+    EXPECT_TRUE(room.record.registered.empty());
     WFILELISTITEM e = Entry(u"late", u"pdf", 1, 1);
     room.processor.SetMarshal(nullptr);
-    room.processor.OnAddFile(&e);  // would reach a freed receiver (ASan)
-    SUCCEED();
+    room.processor.OnAddFile(&e);  // a freed receiver would be reached here
 }
 
 }  // namespace

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "../support/restpeerharness.h"
 #include "rest/addmeetinglocalhttpapiaction.h"
@@ -281,27 +281,25 @@ TEST_F(RestPeerTest, RequestTimesOutAndCancelsFromAnotherThread) {
         EXPECT_FALSE(request.request(url, headers, QStringLiteral("{}")));
         EXPECT_EQ(request.lastErrorMsg(), QStringLiteral("request timeout. All opt time = 1s. Url=%1").arg(url));
     }
+    // A cancelled request ends without the time-out's message (a cancel that
+    // did not take would end in the time-out).
     {
         CBaseHttpRequest request;
         request.init(15, 30);
         request.cancel();  // before the loop starts: still honoured
-        QElapsedTimer timer;
-        timer.start();
         EXPECT_FALSE(request.request(url, headers, QStringLiteral("{}")));
-        EXPECT_LT(timer.elapsed(), 5000);
+        EXPECT_EQ(request.lastErrorMsg(), QString());
     }
     {
         CBaseHttpRequest request;
         request.init(15, 30);
+        s_peer->ClearRequests();
         std::thread canceller([&]() {
-            while (s_peer->Requests().empty()) std::this_thread::yield();
+            EXPECT_TRUE(s_peer->WaitForRequests(1, 30000));
             request.cancel();
         });
-        s_peer->ClearRequests();
-        QElapsedTimer timer;
-        timer.start();
         EXPECT_FALSE(request.request(url, headers, QStringLiteral("{}")));
-        EXPECT_LT(timer.elapsed(), 10000);
+        EXPECT_EQ(request.lastErrorMsg(), QString());
         canceller.join();
     }
     headers.insert(QStringLiteral("X-Bad"), QStringLiteral("a\r\nb"));

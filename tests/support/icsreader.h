@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTextCodec>
 
 namespace icstest {
 
@@ -60,7 +61,9 @@ inline bool unescapeText(const QByteArray& value, QString* out) {
         else
             return false;
     }
-    *out = QString::fromUtf8(raw);
+    // Not QString::fromUtf8, which drops a leading U+FEFF as a byte-order mark.
+    QTextCodec::ConverterState keepBom(QTextCodec::IgnoreHeader);
+    *out = QTextCodec::codecForName("UTF-8")->toUnicode(raw.constData(), raw.size(), &keepBom);
     return true;
 }
 

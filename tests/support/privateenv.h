@@ -34,9 +34,9 @@ inline void UsePrivateHomeOutsideCTest(const char* argv0) {
 }
 
 // For programs that run the application in-process: empties the scratch
-// folder VELMORA_TEST_HOME names and points HOME and the XDG folders below
-// it (the runtime folder private, as Qt wants it). False, with a line on
-// stderr, when the variable is not set.
+// folder VELMORA_TEST_HOME names and points HOME, the XDG folders and TMPDIR
+// below it (the runtime folder private, as Qt wants it). False, with a line
+// on stderr, when the variable is not set.
 inline bool UseScratchHome() {
     const QByteArray home = qgetenv("VELMORA_TEST_HOME");
     if (home.isEmpty()) {
@@ -45,11 +45,13 @@ inline bool UseScratchHome() {
     }
     QDir(QString::fromLocal8Bit(home)).removeRecursively();
     QDir().mkpath(QString::fromLocal8Bit(home + "/run"));
+    QDir().mkpath(QString::fromLocal8Bit(home + "/tmp"));
     QFile::setPermissions(QString::fromLocal8Bit(home + "/run"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     setenv("HOME", home.constData(), 1);
     setenv("XDG_CONFIG_HOME", (home + "/.config").constData(), 1);
     setenv("XDG_DATA_HOME", (home + "/.local/share").constData(), 1);
     setenv("XDG_RUNTIME_DIR", (home + "/run").constData(), 1);
+    setenv("TMPDIR", (home + "/tmp").constData(), 1);
     return true;
 }

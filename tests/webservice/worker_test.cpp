@@ -169,12 +169,9 @@ TEST_F(WorkerPeerTest, OrderAThenBAndPostFromCallback) {
 TEST_F(WorkerPeerTest, SilentServerIsReportedAfterOneReceiveTimeoutAndNotRetried) {
     peer.SetMode(soappeer::Mode::Never);
     Recorder rec;
-    const auto start = std::chrono::steady_clock::now();
     Post(ws, &rec);
     ASSERT_TRUE(rec.WaitFor(1, 15s));
-    const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_NE(0, rec.Entries()[0].result);
-    EXPECT_LT(took, 15s);
     EXPECT_EQ(1, peer.Count("getClientVersion"));  // sent once: a lost reply is never sent again
     peer.Stop();
 }
@@ -187,6 +184,8 @@ TEST_F(WorkerPeerTest, RefusedConnectionIsTriedThreeTimesAndGives28) {
 }
 
 TEST_F(WorkerPeerTest, StopCutsABlockedCallAndRestartRunsWhatIsLeft) {
+    TestTraceFactory factory;
+    ASSERT_EQ(S_OK, CreateCoreTraceLogger(&factory));
     peer.SetMode(soappeer::Mode::Never);
     Recorder rec;
     Post(ws, &rec);
@@ -194,9 +193,11 @@ TEST_F(WorkerPeerTest, StopCutsABlockedCallAndRestartRunsWhatIsLeft) {
     ASSERT_TRUE(peer.WaitCount("getClientVersion", 1));
     ASSERT_EQ(1, peer.Count("getClientVersion"));
     const uint32_t queued = Post(ws, &rec);
-    const auto start = std::chrono::steady_clock::now();
     ws.StopAsyncThread();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 3500ms);
+    // The worker ended within the stop's own wait: the call was cut, not
+    // waited out.
+    ReleaseCoreTraceLogger();
+    EXPECT_EQ(std::string::npos, factory.AllText().find("still busy")) << factory.AllText();
     EXPECT_TRUE(rec.Entries().empty());  // the cut task is dropped unreported
     peer.SetMode(soappeer::Mode::Normal);
     const uint32_t fresh = Post(ws, &rec);

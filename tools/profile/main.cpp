@@ -1,8 +1,9 @@
 // Writes a client profile (the user's stored settings) that points the client
 // at given servers, for `make run` and the start-up tests:
 //   velmora-profile --front HOST:PORT [--web URL] [--api-root URL --local-root URL] [--ca-file PEM]
-//                   [--im HOST:PORT [--im-tls] [--im-ca-file PEM]] [--r7 HOST:PORT]
+//                   [--im HOST:PORT [--im-tls | --im-plain] [--im-ca-file PEM]] [--r7 HOST:PORT]
 //                   [--update-ca-file PEM]
+// The IM service is reached over TLS unless --im-plain names a server without it.
 // HOME / XDG_CONFIG_HOME choose whose profile is written.
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     std::string im;
     std::string r7;
     bool imTls = false;
+    bool imPlain = false;
     std::string imCaFile;
     std::string updateCaFile;
     bool updateCaFileGiven = false;
@@ -53,6 +55,8 @@ int main(int argc, char** argv) {
             r7 = argv[++i];
         } else if (!std::strcmp(argv[i], "--im-tls")) {
             imTls = true;
+        } else if (!std::strcmp(argv[i], "--im-plain")) {
+            imPlain = true;
         } else if (!std::strcmp(argv[i], "--im-ca-file") && i + 1 < argc) {
             imCaFile = argv[++i];
         } else if (!std::strcmp(argv[i], "--update-ca-file") && i + 1 < argc) {
@@ -61,7 +65,7 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: %s --front HOST:PORT [--web URL] [--api-root URL --local-root URL] [--ca-file PEM]"
-                         " [--im HOST:PORT [--im-tls] [--im-ca-file PEM]] [--r7 HOST:PORT]"
+                         " [--im HOST:PORT [--im-tls | --im-plain] [--im-ca-file PEM]] [--r7 HOST:PORT]"
                          " [--update-ca-file PEM]\n",
                          argv[0]);
             return 2;
@@ -75,8 +79,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "--r7 takes HOST:PORT with a port of 1 to 65535\n");
         return 2;
     }
-    if (im.empty() && (imTls || !imCaFile.empty())) {
-        std::fprintf(stderr, "--im-tls and --im-ca-file go with --im\n");
+    if (im.empty() && (imTls || imPlain || !imCaFile.empty())) {
+        std::fprintf(stderr, "--im-tls, --im-plain and --im-ca-file go with --im\n");
+        return 2;
+    }
+    if (imTls && imPlain) {
+        std::fprintf(stderr, "--im-tls and --im-plain exclude each other\n");
         return 2;
     }
     const size_t colon = front.rfind(':');
@@ -108,7 +116,7 @@ int main(int argc, char** argv) {
     // The IM service, and whether it is reached over TLS with the given CA.
     if (!im.empty()) {
         login.ImServiceAddr = std::u16string(im.begin(), im.end());
-        login.ImUseTls = imTls ? 1 : 0;
+        login.ImUseTls = imPlain ? 0 : 1;
         login.ImCaFile = imCaFile;
     }
     // The Bramble device service.

@@ -1,7 +1,12 @@
 // The signed-in user: notify rules, assignment order, logout.
 #include <gtest/gtest.h>
 
+#include <QJSValue>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QSignalSpy>
+#include <memory>
 
 #include "contacts/chatsdatamgr.h"
 #include "database/imdatabase.h"
@@ -69,6 +74,47 @@ TEST(LoginUser, SecretsAreNotQmlProperties) {
     for (const char* name : {"password", "keyCode", "ucKeyCode"}) EXPECT_EQ(-1, mo.indexOfProperty(name)) << name;
     for (const char* name : {"userId", "email", "displayName", "headColor"})
         EXPECT_NE(-1, mo.indexOfProperty(name)) << name;
+}
+
+// A document that listens to every signal of the user and reads every value
+// it can reach sees no secret, while the user is filled and cleared.
+TEST(LoginUser, NoDocumentSeesASecret) {
+    QQmlEngine engine;
+    LoginUser user;
+    engine.rootContext()->setContextProperty("O_User", &user);
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQml 2.15
+        QtObject {
+            property var seen: []
+            function note(v) { if (typeof v !== "function") seen.push(String(v)) }
+            function readAll() { for (var k in O_User) note(O_User[k]) }
+            Component.onCompleted: {
+                for (var k in O_User) {
+                    if (k === "destroyed") continue  // outlives this document
+                    var member = O_User[k]
+                    if (member && typeof member.connect === "function")
+                        member.connect(function() {
+                            for (var i = 0; i < arguments.length; ++i) note(arguments[i])
+                            readAll()
+                        })
+                }
+            }
+        })",
+                      QUrl("qrc:/secrets.qml"));
+    std::unique_ptr<QObject> doc(component.create());
+    ASSERT_TRUE(doc) << component.errorString().toStdString();
+    const LoginUser filled = MakeUser(9);
+    user = filled;
+    user.setKeyCode("k2");
+    user.setUcKeyCode("uc2");
+    user.setPassword(QString());
+    QVariant value = doc->property("seen");
+    if (value.userType() == qMetaTypeId<QJSValue>()) value = value.value<QJSValue>().toVariant();
+    const QStringList seen = value.toStringList();
+    EXPECT_TRUE(seen.contains("a@example.com")) << "the document heard nothing";
+    for (const char* secret : {"secret", "k1", "k2", "uc1", "uc2"})
+        EXPECT_FALSE(seen.contains(secret)) << secret << " reached the document";
 }
 
 TEST(LoginUserMgr, LoginLogoutAndTheSixtyFourBitRule) {

@@ -4,13 +4,16 @@
 // library it links. Used from the main thread only.
 #pragma once
 
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <string>
 
 namespace peermain {
@@ -60,7 +63,28 @@ inline void AnnouncePort(unsigned short port) {
 }
 
 inline volatile std::sig_atomic_t g_stopSignal = 0;
-inline void OnStopSignal(int) { g_stopSignal = 1; }
+// Written to by the handler, so that a wait with poll() wakes however late
+// in it the signal arrives.
+inline int g_stopPipe[2] = {-1, -1};
+inline void OnStopSignal(int) {
+    g_stopSignal = 1;
+    if (g_stopPipe[1] >= 0) {
+        const ssize_t ignored = write(g_stopPipe[1], "x", 1);
+        (void)ignored;
+    }
+}
+
+// SIGINT and SIGTERM end WaitForEndOfInput as the end of input does, so that
+// a program stopped either way tidies up after itself. Call before the port
+// is announced: a test may stop the program right away.
+inline void CatchStopSignals() {
+    if (g_stopPipe[0] < 0 && pipe2(g_stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) g_stopPipe[0] = g_stopPipe[1] = -1;
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
 
 // Announces the port, then waits for SIGINT or SIGTERM. The handlers are in
 // place before the port is printed: a test may stop the program right away.
@@ -71,14 +95,26 @@ inline void AnnounceAndWaitForStopSignal(unsigned short port) {
     while (!g_stopSignal) pause();
 }
 
-// Waits the given number of seconds, or (0) until standard input ends.
+// Waits the given number of seconds, or (0) until standard input ends; after
+// CatchStopSignals also until SIGINT or SIGTERM.
 inline void WaitForEndOfInput(long seconds) {
-    if (seconds > 0) {
-        sleep(static_cast<unsigned>(seconds));
-    } else {
-        std::string line;
-        while (std::getline(std::cin, line)) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        if (g_stopSignal) return;
+        pollfd fds[2] = {{seconds > 0 ? -1 : 0, POLLIN, 0}, {g_stopPipe[0], POLLIN, 0}};
+        int timeout = -1;
+        if (seconds > 0) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return;
+            timeout = static_cast<int>(left.count());
         }
+        const int ready = poll(fds, 2, timeout);
+        if (ready < 0 && errno != EINTR) return;
+        if (ready <= 0 || fds[1].revents) continue;
+        char buffer[512];
+        const ssize_t n = read(0, buffer, sizeof buffer);
+        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) return;
     }
 }
 

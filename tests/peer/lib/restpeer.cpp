@@ -252,6 +252,7 @@ struct RestPeer::Impl {
 
     mutable std::mutex lock;
     std::condition_variable wake;
+    mutable std::condition_variable recorded;  // a request was recorded
     bool stopping = false;
     Fault fault = Fault::None;
     std::vector<RecordedRequest> requests;
@@ -365,6 +366,12 @@ void RestPeer::SetFault(Fault fault) {
 std::vector<RecordedRequest> RestPeer::Requests() const {
     std::lock_guard<std::mutex> lock(m_impl->lock);
     return m_impl->requests;
+}
+
+bool RestPeer::WaitForRequests(size_t count, int ms) const {
+    std::unique_lock<std::mutex> lock(m_impl->lock);
+    return m_impl->recorded.wait_for(lock, std::chrono::milliseconds(ms),
+                                     [&] { return m_impl->requests.size() >= count; });
 }
 
 void RestPeer::ClearRequests() {
@@ -561,6 +568,7 @@ void RestPeer::Impl::Handle(const httplib::Request& req, httplib::Response& res)
         requests.push_back(std::move(record));
         current = fault;
     }
+    recorded.notify_all();
     if (ApplyTransportFault(current, res)) return;
     if (RestPeerMeetings::HandleRaw(req, res)) return;
     if (req.get_header_value("Content-Type") != "application/json") {

@@ -152,6 +152,8 @@ public:
     // Replaces the rooms with a meeting history.
     void SetRoomHistory(std::vector<RoomHistory> rooms);
     std::vector<RecordedRequest> Requests() const;
+    // Waits until at least `count` requests are recorded; false after `ms`.
+    bool WaitForRequests(size_t count, int ms) const;
     void ClearRequests();
     // Forgets every poll; the next poll launched gets `nextId`.
     void ResetPolls(int nextId);
