@@ -904,10 +904,13 @@ void ConferencePeer::OnUserState(WORD sid, const TiXmlElement& cmd) {
                 old.push_back(entry.first);
         for (DWORD id : old) TellDataState(*room, id, 0);
     }
-    // Everyone hears of the change, its sender too: a client shows its own
-    // microphone, camera and requests as the room has them.
+    // Everyone hears of the change. Its sender hears of its own microphone,
+    // camera and data state too, which a client shows as the room has them;
+    // not of its own screen-host state, which it keeps itself: a late echo of
+    // a pause would stop the host the user has just resumed.
     const DWORD targetId = target->first;
-    FanOut(*room, notice, 0);
+    const bool echo = data >= 0 || cmd.FirstChildElement("Audio") || cmd.FirstChildElement("Video");
+    FanOut(*room, notice, targetId == s.roomUserId && !echo ? s.roomUserId : 0);
     if (data >= 0 && data != kPresenterData && oldData == kPresenterData) ReturnDataRight(*room, targetId);
 }
 
