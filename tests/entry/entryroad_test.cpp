@@ -35,6 +35,7 @@
 #include "entry/meetingprocess.h"
 #include "entry/weburlmeet.h"
 #include "entry/weburlmeethost.h"
+#include "launchlink.h"
 #include "login/loginimpl.h"
 #include "meeting/cmeetingmanager.h"
 #include "nexel32/host.h"
@@ -57,18 +58,9 @@ using testsupport::PostToUi;
 using testsupport::WaitUntil;
 
 // A launch-link host with nobody signed in and no meeting running.
-class GuestHost : public WebUrlMeetHost {
+class GuestHost : public LinkHost {
 public:
-    bool isLogin() override { return false; }
-    bool isInMeeting() override { return false; }
-    QString signedInAccount() override { return QString(); }
-    void cancelStartupShow() override {}
-    void signInOnce(const QString&, const QString&) override {}
-    void logoutKeepAutoLogin() override {}
-    void closeMeetingWindow() override {}
-    void setCurrentRoomByNumber(int) override {}
-    void showMyDevices() override {}
-    QString webAddress() override { return QString(); }
+    GuestHost() : LinkHost(false) {}
 };
 
 class EntryRoadTest : public ::testing::Test {

@@ -12,9 +12,11 @@ inline QString linkOf(const QString& decoded) {
     return QStringLiteral("velmora://") + QString::fromLatin1(QUrl::toPercentEncoding(decoded, "=;,\"@").toBase64());
 }
 
-class SignedInLinkHost : public WebUrlMeetHost {
+// A launch-link host not in a meeting, whose user is signed in or not.
+class LinkHost : public WebUrlMeetHost {
 public:
-    bool isLogin() override { return true; }
+    explicit LinkHost(bool signedIn) : m_signedIn(signedIn) {}
+    bool isLogin() override { return m_signedIn; }
     bool isInMeeting() override { return false; }
     QString signedInAccount() override { return QString(); }
     void cancelStartupShow() override {}
@@ -24,4 +26,12 @@ public:
     void setCurrentRoomByNumber(int) override {}
     void showMyDevices() override {}
     QString webAddress() override { return QString(); }
+
+private:
+    bool m_signedIn;
+};
+
+class SignedInLinkHost : public LinkHost {
+public:
+    SignedInLinkHost() : LinkHost(true) {}
 };

@@ -391,6 +391,18 @@ protected:
         AttendeeServices::setContainer(nullptr);
         InviteSenderTest::TearDown();
     }
+    // One invitation went out, to the room, for `users`, with the room's
+    // start in the user's own zone and that zone's id.
+    static void ExpectOneInvitationOf(const QStringList& users) {
+        ASSERT_EQ(invites().size(), 1u);
+        const QJsonObject body = invites()[0];
+        EXPECT_EQ(body.value("roomId").toVariant().toLongLong(), static_cast<qint64>(kRoom));
+        QStringList sent;
+        for (const QJsonValue& user : body.value("users").toArray()) sent << user.toString();
+        EXPECT_EQ(sent, users);
+        EXPECT_EQ(body.value("startTime").toString(), QStringLiteral("2019-01-05 18:30:00"));
+        EXPECT_EQ(body.value("timeZoneInfo").toString(), QStringLiteral("Asia/Tokyo"));
+    }
     CConfConfig m_config;
     CConfDataContainer m_container;
 };
@@ -426,15 +438,7 @@ TEST_F(InviteUISendTest, TypedAddressesAreInvitedByTheServiceOrRefused) {
         EXPECT_TRUE(panel.meetingee()->text().isEmpty());
         EXPECT_TRUE(panel.meetingee()->addresses().isEmpty());
         ASSERT_TRUE(testsupport::WaitUntil([&] { return finished.count() > 0; }, kWaitMs));
-        ASSERT_EQ(invites().size(), 1u);
-        const QJsonObject body = invites()[0];
-        EXPECT_EQ(body.value("roomId").toVariant().toLongLong(), static_cast<qint64>(kRoom));
-        QStringList users;
-        for (const QJsonValue& user : body.value("users").toArray()) users << user.toString();
-        EXPECT_EQ(users, c.users);
-        // The room's start in the user's own zone, with that zone's id.
-        EXPECT_EQ(body.value("startTime").toString(), QStringLiteral("2019-01-05 18:30:00"));
-        EXPECT_EQ(body.value("timeZoneInfo").toString(), QStringLiteral("Asia/Tokyo"));
+        ExpectOneInvitationOf(c.users);
     }
 }
 
@@ -460,14 +464,7 @@ TEST_F(InviteUISendTest, ALaunchLinksInviteesAreInvitedToTheMeeting) {
     ASSERT_NE(manager.meetingInviteUserImpl(), nullptr);
     QSignalSpy finished(manager.meetingInviteUserImpl(), &MeetingInviteUserImpl::sigInviteFinished);
     ASSERT_TRUE(testsupport::WaitUntil([&] { return finished.count() > 0; }, kWaitMs));
-    ASSERT_EQ(invites().size(), 1u);
-    const QJsonObject body = invites()[0];
-    EXPECT_EQ(body.value("roomId").toVariant().toLongLong(), static_cast<qint64>(kRoom));
-    QStringList users;
-    for (const QJsonValue& user : body.value("users").toArray()) users << user.toString();
-    EXPECT_EQ(users, (QStringList{"p1@demo.test", "guest@else.test"}));
-    EXPECT_EQ(body.value("startTime").toString(), QStringLiteral("2019-01-05 18:30:00"));
-    EXPECT_EQ(body.value("timeZoneInfo").toString(), QStringLiteral("Asia/Tokyo"));
+    ExpectOneInvitationOf({"p1@demo.test", "guest@else.test"});
     EXPECT_FALSE(link.isWebUrlMeeting());
 
     manager.slotUpdateContacts();
