@@ -20,14 +20,8 @@ shift
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$bin/.." && pwd)
 
-if [ ! -x "$bin/Velmora" ]; then
-  echo "The Velmora client is not built yet; run 'make build' first."
-  exit 1
-fi
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "No display found. Run it under a virtual display: xvfb-run -a make run"
-  exit 1
-fi
+. "$(dirname "$0")/client-checks.sh"
+client_checks "Run it under a virtual display: xvfb-run -a make run"
 
 # VELMORA_RUN_HOME moves the profile and the servers' files elsewhere (the
 # end-to-end test keeps its own).

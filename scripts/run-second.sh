@@ -9,14 +9,8 @@ bin=$(cd "${1:?bin folder}" && pwd)
 shift
 build=$(cd "$bin/.." && pwd)
 
-if [ ! -x "$bin/Velmora" ]; then
-  echo "The Velmora client is not built yet; run 'make build' first."
-  exit 1
-fi
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "No display found. Run it on the display of the first client, for example DISPLAY=:99 make run-second"
-  exit 1
-fi
+. "$(dirname "$0")/client-checks.sh"
+client_checks "Run it on the display of the first client, for example DISPLAY=:99 make run-second"
 
 first="${VELMORA_RUN_HOME:-$build/run-home}"
 servers="$first/servers.env"
