@@ -139,6 +139,14 @@ function(velmora_group_tree_targets)
   set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_all_cand})
 endfunction()
 
+# What every test's environment holds for the media layer: one GStreamer
+# plug-in registry for all tests (with a private HOME each process would scan
+# every plug-in again), and never the machine's own sound server (a test that
+# needs one starts its own and points PULSE_SERVER at it).
+set(VELMORA_MEDIA_TEST_ENV
+  "GST_REGISTRY=${CMAKE_BINARY_DIR}/testenv/gst-registry.bin"
+  "PULSE_SERVER=unix:${CMAKE_BINARY_DIR}/testenv/no-sound-server")
+
 # _velmora_test_env(<program> <out-var>)
 # Registers the fixture that empties the program's folder and returns in
 # <out-var> the environment its tests run with.
@@ -155,6 +163,7 @@ function(_velmora_test_env program out)
     "XDG_RUNTIME_DIR=${_dir}/runtime"
     "TEST_TMPDIR=${_dir}/tmp"
     "TMPDIR=${_dir}/tmp"
+    ${VELMORA_MEDIA_TEST_ENV}
     PARENT_SCOPE)
 endfunction()
 
@@ -196,7 +205,7 @@ function(velmora_register_tests target label)
     "set(ENV_DIR [==[${CMAKE_BINARY_DIR}/testenv/${target}]==])\n"
     "set(WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n"
     "set(PER_CASE [==[${ARG_PER_CASE}]==])\n"
-    "set(EXTRA_ENV [==[${ARG_ENV}]==])\n")
+    "set(EXTRA_ENV [==[${VELMORA_MEDIA_TEST_ENV};${ARG_ENV}]==])\n")
   # The script's hash is on the command line: a changed script re-lists
   # every program at the next build.
   set(_script ${CMAKE_SOURCE_DIR}/cmake/VelmoraDiscoverTests.cmake)

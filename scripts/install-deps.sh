@@ -68,6 +68,10 @@ PACKAGES=(
   fonts-material-design-icons-iconfont fonts-noto-cjk
   unicode-data bzip2
   libical-dev
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
+  gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-x gstreamer1.0-pulseaudio
+  libpulse-dev pulseaudio pulseaudio-utils libopus-dev libxcb-shm0-dev
 )
 
 missing=()
