@@ -1,5 +1,6 @@
 #include "upgrade/upgradeimpl.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,6 @@
 #include "shell/messageboxmanage.h"
 #include "shell/velmoraapp.h"
 #include "shell/vlsystemtray.h"
-#include "upgrade/downloadrules.h"
 #include "upgrade/singletonreciver.h"
 #include "upgrade/upgradequit.h"
 
@@ -27,6 +27,14 @@ QString vlText(const char* key, const char* text) {
 }
 
 constexpr QFile::Permissions kOwnerOnlyRun = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+bool matchesChecksum(const QString& path, const QString& checksum) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    if (!md5.addData(&file)) return false;
+    return QString::fromLatin1(md5.result().toHex()).compare(checksum.trimmed(), Qt::CaseInsensitive) == 0;
+}
 
 }  // namespace
 
@@ -222,9 +230,17 @@ void UpgradeImpl::install() {
     singletonReciver* relay = singletonReciver::getInstance();
     const UpgradeData data = relay->upgradeData();
     const QString path = downloadClient::installerPath(data.versionNum);
-    if (data.checksum.isEmpty() && downloadrules::isPlainHttp(data.adress)) {
-        // Nothing vouches for a file the publisher named over plain http.
-        qDebug() << "UpgradeImpl::install the installer is not verified; shown, not run";
+    if (QFile::exists(path) && !data.checksum.trimmed().isEmpty() && !matchesChecksum(path, data.checksum)) {
+        // Changed since its download was checked: fetched anew on Retry.
+        qDebug() << "UpgradeImpl::install the installer does not match its checksum; removed";
+        QFile::remove(path);
+        showRetryBox();
+        return;
+    }
+    if (QFile::exists(path) && data.checksum.trimmed().isEmpty()) {
+        // Code is run only when its digest is known and matches: without
+        // one the file is shown to the user, not run.
+        qDebug() << "UpgradeImpl::install the installer has no checksum to verify; shown, not run";
         MessageBoxInfo info;
         info.id = 5;
         info.title = vlText("VL10041", "Velmora升级");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -16,6 +17,12 @@
 #include "upgrade/upgradequit.h"
 
 namespace {
+
+// What PutInstaller writes, and its MD5 as a version record gives it.
+const QByteArray kInstaller = "#!/bin/sh\n";
+QString Md5Of(const QByteArray& bytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
 
 struct Started {
     QString program;
@@ -42,7 +49,7 @@ protected:
     }
     void TearDown() override { upgradequit::setHandler({}); }
 
-    void Offer(const QString& version, const QString& address, const QString& checksum = {}) {
+    void Offer(const QString& version, const QString& address, const QString& checksum = Md5Of(kInstaller)) {
         UpgradeData data;
         data.code = "0";
         data.versionNum = version;
@@ -55,7 +62,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(downloadClient::dataFolder()));
         QFile f(downloadClient::installerPath(version));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\n");
+        f.write(kInstaller);
     }
     void HidePrompt() {
         impl.prompt()->setCloseAsCancel(false);
@@ -159,31 +166,44 @@ TEST_F(UpgradeFlow, UpgradeWithTheMeetingWindowUpOnlySaysSo) {
 }
 
 TEST_F(UpgradeFlow, WhichDownloadedInstallersRun) {
+    enum Outcome { Runs, Shown, Removed };
+    const QString good = Md5Of(kInstaller);
     struct Case {
         const char* address;
-        const char* checksum;
-        bool runs;
+        QString checksum;
+        Outcome outcome;
     };
+    // Whatever the address, only a file that matches its checksum runs.
     const Case cases[] = {
-        {"https://h/a.run", "", true},
-        {"HTTPS://h/a.run", "", true},
-        {"https://h/a.run", "0123456789abcdef0123456789abcdef", true},
-        {"http://h/a.run", "0123456789abcdef0123456789abcdef", true},
-        {"http://h/a.run", "", false},
-        {"Http://h/a.run", "", false},
+        {"https://h/a.run", good, Runs},
+        {"https://h/a.run", " " + good.toUpper() + " ", Runs},
+        {"http://h/a.run", good, Runs},
+        {"https://h/a.run", "", Shown},
+        {"HTTPS://h/a.run", "", Shown},
+        {"http://h/a.run", "", Shown},
+        {"https://h/a.run", "0123456789abcdef0123456789abcdef", Removed},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.address) + " / " + c.checksum);
+        SCOPED_TRACE(std::string(c.address) + " / " + c.checksum.toStdString());
         started.clear();
         shown.clear();
         infos.clear();
+        questions.clear();
         finish.clear();
         quits = 0;
-        Offer("2.0", QString::fromLatin1(c.address), QString::fromLatin1(c.checksum));
+        Offer("2.0", QString::fromLatin1(c.address), c.checksum);
         PutInstaller("2.0");
         singletonReciver::getInstance()->setUpgrading(true);
         emit singletonReciver::getInstance()->sgl_downloadFinish();
-        if (c.runs) {
+        if (c.outcome == Removed) {
+            // Changed since its download: gone, and the retry box offers
+            // a fresh one.
+            EXPECT_TRUE(started.empty());
+            EXPECT_EQ(0, quits);
+            EXPECT_FALSE(QFile::exists(downloadClient::installerPath("2.0")));
+            ASSERT_EQ(1u, questions.size());
+            EXPECT_EQ(5, questions[0].id);
+        } else if (c.outcome == Runs) {
             ASSERT_EQ(1u, started.size());
             EXPECT_EQ(QDir::toNativeSeparators(downloadClient::installerPath("2.0")), started[0].program);
             EXPECT_EQ((QStringList{"/VERYSILENT", "/NORESTART"}), started[0].arguments);
