@@ -244,8 +244,8 @@ void UpgradeImpl::install() {
         MessageBoxInfo info;
         info.id = 5;
         info.title = vlText("VL10041", "Velmora升级");
-        info.text = vlText("VL10560",
-                           "更新已下载，但其来源无法验证，因此未自动安装。已为您打开其所在文件夹，请确认后自行安装。");
+        info.text = vlText("VL10560", "更新已下载到 %1，但无法验证，因此未自动安装。请确认该文件后自行安装。")
+                        .arg(QDir::toNativeSeparators(path));
         info.focusButton = 0;
         information(info);
         if (m_hooks.showFile) {

@@ -215,7 +215,8 @@ TEST_F(UpgradeFlow, WhichDownloadedInstallersRun) {
             EXPECT_EQ(0, quits);
             EXPECT_EQ(QStringList{downloadClient::installerPath("2.0")}, shown);
             ASSERT_EQ(1u, infos.size());
-            EXPECT_FALSE(infos[0].text.isEmpty());
+            // Where it is, also when no file manager opens the folder.
+            EXPECT_TRUE(infos[0].text.contains(downloadClient::installerPath("2.0"))) << infos[0].text.toStdString();
             EXPECT_FALSE(singletonReciver::getInstance()->isUpgrading());
             ASSERT_EQ(1, finish.size());
             // The file stays for the user to look at.
