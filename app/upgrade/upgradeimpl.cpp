@@ -4,8 +4,10 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 
 #include "conference/iconfdatacontainer.h"
 #include "database/cvelmoradb.h"
@@ -27,6 +29,15 @@ QString vlText(const char* key, const char* text) {
 }
 
 constexpr QFile::Permissions kOwnerOnlyRun = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+// The windows have no parent: without a window manager to place them they
+// would open in the screen's corner.
+void centreOnScreen(QWidget* window) {
+    if (window->isVisible()) return;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    window->move(screen->availableGeometry().center() - QPoint(window->width() / 2, window->height() / 2));
+}
 
 bool matchesChecksum(const QString& path, const QString& checksum) {
     QFile file(path);
@@ -95,6 +106,7 @@ bool UpgradeImpl::OnNoNeedUpdate() {
 }
 
 void UpgradeImpl::showPrompt() {
+    centreOnScreen(&m_prompt);
     m_prompt.show();
     m_prompt.raise();
     m_prompt.activateWindow();
@@ -152,6 +164,7 @@ void UpgradeImpl::onUpgrade() {
         return;
     }
     emit relay->sgl_downloadProgress(0, 100);
+    centreOnScreen(&m_progress);
     m_progress.show();
 }
 

@@ -7,6 +7,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 
 #include "database/cvelmoradb.h"
@@ -121,6 +124,19 @@ TEST_F(UpgradeFlow, TheDecisionTable) {
             EXPECT_FALSE(finish.at(0).at(0).toBool());
         }
     }
+}
+
+TEST_F(UpgradeFlow, ThePromptAndTheProgressOpenInTheMiddleOfTheScreen) {
+    const QPoint middle = QGuiApplication::primaryScreen()->availableGeometry().center();
+    // Nothing listens there: the download only has to start.
+    Offer("2.0", "https://127.0.0.1:1/a.run");
+    impl.OnNeedUpdate(2, false);
+    ASSERT_TRUE(impl.prompt()->isVisible());
+    EXPECT_LE((impl.prompt()->frameGeometry().center() - middle).manhattanLength(), 2);
+    impl.prompt()->upgradeButton()->click();
+    ASSERT_TRUE(impl.progress()->isVisible());
+    EXPECT_LE((impl.progress()->frameGeometry().center() - middle).manhattanLength(), 2);
+    impl.progress()->cancelButton()->click();
 }
 
 TEST_F(UpgradeFlow, ResponseCodesReachTheNotifyInterface) {
