@@ -260,14 +260,17 @@ void UpgradeImpl::install() {
         info.text = vlText("VL10560", "更新已下载到 %1，但无法验证，因此未自动安装。请确认该文件后自行安装。")
                         .arg(QDir::toNativeSeparators(path));
         info.focusButton = 0;
+        // The check ends once the box is answered: at start-up the window
+        // that follows would otherwise cover it where no window manager
+        // keeps it on top.
+        info.callback = [](MessageBoxReply) { emit singletonReciver::getInstance()->sgl_checkUpgradeFinish(false); };
+        relay->setUpgrading(false);
         information(info);
         if (m_hooks.showFile) {
             m_hooks.showFile(path);
         } else {
             GuiCommon::showInExplorer(path);
         }
-        relay->setUpgrading(false);
-        emit relay->sgl_checkUpgradeFinish(false);
         return;
     }
     switch (installPackage()) {

@@ -234,6 +234,9 @@ TEST_F(UpgradeFlow, WhichDownloadedInstallersRun) {
             // Where it is, also when no file manager opens the folder.
             EXPECT_TRUE(infos[0].text.contains(downloadClient::installerPath("2.0"))) << infos[0].text.toStdString();
             EXPECT_FALSE(singletonReciver::getInstance()->isUpgrading());
+            // The check ends when the box is answered.
+            EXPECT_EQ(0, finish.size());
+            infos[0].callback(MessageBoxReplyYes);
             ASSERT_EQ(1, finish.size());
             // The file stays for the user to look at.
             EXPECT_TRUE(QFile::exists(downloadClient::installerPath("2.0")));

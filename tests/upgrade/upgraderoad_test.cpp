@@ -123,6 +123,8 @@ TEST_F(UpgradeRoad, ANewerOfferIsDownloadedAndWithoutAChecksumShownNotRun) {
     EXPECT_TRUE(infos[0].text.contains(QDir::toNativeSeparators(path))) << infos[0].text.toStdString();
     EXPECT_EQ(QStringList{path}, shown);
     EXPECT_FALSE(singletonReciver::getInstance()->isUpgrading());
+    EXPECT_EQ(0, finish.size());
+    infos[0].callback(MessageBoxReplyYes);
     ASSERT_EQ(1, finish.size());
     EXPECT_FALSE(finish[0].at(0).toBool());
 }
