@@ -83,8 +83,11 @@ format-check: deps
 format: deps
 	@git ls-files -co --exclude-standard '*.h' '*.cpp' | xargs clang-format -i
 
+# UPDATE=newer: the local web service offers a newer version, whose
+# package the local download server serves (README).
+UPDATE ?=
 run: build
-	@bash scripts/run-client.sh $(BUILD)/bin
+	@VELMORA_UPDATE=$(UPDATE) bash scripts/run-client.sh $(BUILD)/bin
 
 # A second client, with a profile of its own, against the servers of a
 # running `make run` (another terminal, the same display).

@@ -157,7 +157,8 @@ XML
 rm -f "$key_dir/thirdconfig.xml"
 # The client configuration names the client's product and build, which the
 # update check sends (the local web service offers build 120, older than
-# this one, so the check says the client is up to date), and the
+# this one, so the check says the client is up to date; UPDATE=newer
+# offers a newer one), and the
 # online-support page's messenger and the size of its area; the demo has no
 # messenger (the installed page says so) and no access token.
 cat >"$key_dir/config.xml" <<XML
@@ -236,8 +237,8 @@ cleanup() {
   exec 6>&- || true
   exec 7>&- || true
   rm -f "$home/servers.env"
-  kill $participant_pid "$server_pid" "$oauth_pid" "$rest_pid" $im_pid $soap_pid $bramble_pid 2>/dev/null || true
-  wait $participant_pid "$server_pid" "$oauth_pid" "$rest_pid" $im_pid $soap_pid $bramble_pid 2>/dev/null || true
+  kill $participant_pid "$server_pid" "$oauth_pid" "$rest_pid" $im_pid $soap_pid $bramble_pid $http_pid 2>/dev/null || true
+  wait $participant_pid "$server_pid" "$oauth_pid" "$rest_pid" $im_pid $soap_pid $bramble_pid $http_pid 2>/dev/null || true
 }
 tls_port=""
 ca_file=""
@@ -252,10 +253,56 @@ if [ -z "$tls_port" ] || [ -z "$ca_file" ]; then
   exit 1
 fi
 
-# The local account web service (invitation texts and mails).
+# VELMORA_UPDATE=newer (`make run UPDATE=newer`): the web service offers a
+# newer version than this build, whose package the local download server
+# serves over TLS (the build's test CA, which the profile trusts for
+# updates) slowly enough to watch its progress. The offer names no checksum,
+# as the real service's offer does not, so the client downloads the package
+# and shows it rather than run it.
+update_args=()
+update_profile=()
+http_pid=""
+case "${VELMORA_UPDATE:-}" in
+  "") ;;
+  newer)
+    update_files="$home/update"
+    rm -rf "$update_files"
+    mkdir -p "$update_files"
+    package="$update_files/Velmora.run"
+    cp "$root/tests/data/upgrade/velmora-test-installer.sh" "$package"
+    # A package of a few megabytes, so that the progress bar moves.
+    head -c 4000000 /dev/zero | tr '\0' '#' | fold -w 79 >>"$package"
+    http_out="$home/peer_http.out"
+    rm -f "$http_out"
+    "$bin/peer_http" --port 0 --root "$update_files" --tls-port 0 --tls-key "$tls_dir/server.pem" \
+      --chunk-delay 60 >"$http_out" 2>"$home/peer_http.log" &
+    http_pid=$!
+    http_tls_port=""
+    for _ in $(seq 1 200); do
+      http_tls_port=$(awk '$1 == "TLSPORT" {print $2}' "$http_out" 2>/dev/null || true)
+      if [ -n "$http_tls_port" ]; then break; fi
+      sleep 0.1
+    done
+    if [ -z "$http_tls_port" ]; then
+      echo "The local download server did not start; see $home/peer_http.log"
+      exit 1
+    fi
+    update_args=(--offer-build 99999 --offer-version 3.9.0 --offer-upgrade 0
+      --offer-address "https://127.0.0.1:$http_tls_port/Velmora.run"
+      --offer-notes "Velmora 3.9.0 (demo offer of make run UPDATE=newer)")
+    update_profile=(--update-ca-file "$tls_dir/ca.pem")
+    ;;
+  *)
+    echo "UPDATE=${VELMORA_UPDATE} is not known; UPDATE=newer offers a newer version."
+    exit 1
+    ;;
+esac
+
+# The local account web service (invitation texts and mails, the version
+# offer).
 soap_log="$home/peer_soap.log"
 soap_out="$home/peer_soap.out"
-"$bin/peer_soap" --port 0 --config "$config" >"$soap_out" 2>"$soap_log" &
+"$bin/peer_soap" --port 0 --config "$config" "${update_args[@]}" >"$soap_out" 2>"$soap_log" &
 soap_pid=$!
 soap_port=""
 for _ in $(seq 1 200); do
@@ -299,7 +346,8 @@ participant_pid=$!
 
 profile_args=(--front "127.0.0.1:$port" --web "http://127.0.0.1:$soap_port/ParlaneApi/plService"
   --api-root "https://127.0.0.1:$tls_port/api" --local-root "https://127.0.0.1:$tls_port/local" --ca-file "$ca_file"
-  --im "127.0.0.1:$im_port" --im-tls --im-ca-file "$tls_dir/ca.pem" --r7 "127.0.0.1:$bramble_port")
+  --im "127.0.0.1:$im_port" --im-tls --im-ca-file "$tls_dir/ca.pem" --r7 "127.0.0.1:$bramble_port"
+  "${update_profile[@]}")
 "$bin/velmora-profile" "${profile_args[@]}"
 # What a second client needs to join these servers (scripts/run-second.sh,
 # `make run-second`): one setting a line, removed when this run ends.
@@ -312,8 +360,15 @@ profile_args=(--front "127.0.0.1:$port" --web "http://127.0.0.1:$soap_port/Parla
 echo "Velmora: local conference server on 127.0.0.1:$port (log $log), REST on https://127.0.0.1:$tls_port," \
   "IM over TLS on 127.0.0.1:$im_port (log $im_log), Bramble devices on 127.0.0.1:$bramble_port (log $bramble_log), demo Google/Facebook sign-in at $oauth, profile in $home;" \
   "a scripted participant with a test-pattern camera waits in the demo meeting"
+if [ ${#update_args[@]} -gt 0 ]; then
+  echo "Velmora: the web service offers version 3.9.0; its package comes from https://127.0.0.1:$http_tls_port (log $home/peer_http.log)"
+fi
 set +e
 "$bin/Velmora" "$@"
 rc=$?
 set -e
+if [ ${#update_args[@]} -gt 0 ]; then
+  downloaded=$(find "$XDG_DATA_HOME" -name 'Velmora_*.run' 2>/dev/null | head -n 1)
+  if [ -n "$downloaded" ]; then echo "Velmora: the downloaded package is $downloaded"; fi
+fi
 exit $rc

@@ -1,10 +1,13 @@
 #include "upgrade/upgradeimpl.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 
 #include "conference/iconfdatacontainer.h"
 #include "database/cvelmoradb.h"
@@ -16,7 +19,6 @@
 #include "shell/messageboxmanage.h"
 #include "shell/velmoraapp.h"
 #include "shell/vlsystemtray.h"
-#include "upgrade/downloadrules.h"
 #include "upgrade/singletonreciver.h"
 #include "upgrade/upgradequit.h"
 
@@ -27,6 +29,23 @@ QString vlText(const char* key, const char* text) {
 }
 
 constexpr QFile::Permissions kOwnerOnlyRun = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+// The windows have no parent: without a window manager to place them they
+// would open in the screen's corner.
+void centreOnScreen(QWidget* window) {
+    if (window->isVisible()) return;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    window->move(screen->availableGeometry().center() - QPoint(window->width() / 2, window->height() / 2));
+}
+
+bool matchesChecksum(const QString& path, const QString& checksum) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    if (!md5.addData(&file)) return false;
+    return QString::fromLatin1(md5.result().toHex()).compare(checksum.trimmed(), Qt::CaseInsensitive) == 0;
+}
 
 }  // namespace
 
@@ -87,6 +106,7 @@ bool UpgradeImpl::OnNoNeedUpdate() {
 }
 
 void UpgradeImpl::showPrompt() {
+    centreOnScreen(&m_prompt);
     m_prompt.show();
     m_prompt.raise();
     m_prompt.activateWindow();
@@ -144,6 +164,7 @@ void UpgradeImpl::onUpgrade() {
         return;
     }
     emit relay->sgl_downloadProgress(0, 100);
+    centreOnScreen(&m_progress);
     m_progress.show();
 }
 
@@ -222,23 +243,34 @@ void UpgradeImpl::install() {
     singletonReciver* relay = singletonReciver::getInstance();
     const UpgradeData data = relay->upgradeData();
     const QString path = downloadClient::installerPath(data.versionNum);
-    if (data.checksum.isEmpty() && downloadrules::isPlainHttp(data.adress)) {
-        // Nothing vouches for a file the publisher named over plain http.
-        qDebug() << "UpgradeImpl::install the installer is not verified; shown, not run";
+    if (QFile::exists(path) && !data.checksum.trimmed().isEmpty() && !matchesChecksum(path, data.checksum)) {
+        // Changed since its download was checked: fetched anew on Retry.
+        qDebug() << "UpgradeImpl::install the installer does not match its checksum; removed";
+        QFile::remove(path);
+        showRetryBox();
+        return;
+    }
+    if (QFile::exists(path) && data.checksum.trimmed().isEmpty()) {
+        // Code is run only when its digest is known and matches: without
+        // one the file is shown to the user, not run.
+        qDebug() << "UpgradeImpl::install the installer has no checksum to verify; shown, not run";
         MessageBoxInfo info;
         info.id = 5;
         info.title = vlText("VL10041", "Velmora升级");
-        info.text = vlText("VL10560",
-                           "更新已下载，但其来源无法验证，因此未自动安装。已为您打开其所在文件夹，请确认后自行安装。");
+        info.text = vlText("VL10560", "更新已下载到 %1，但无法验证，因此未自动安装。请确认该文件后自行安装。")
+                        .arg(QDir::toNativeSeparators(path));
         info.focusButton = 0;
+        // The check ends once the box is answered: at start-up the window
+        // that follows would otherwise cover it where no window manager
+        // keeps it on top.
+        info.callback = [](MessageBoxReply) { emit singletonReciver::getInstance()->sgl_checkUpgradeFinish(false); };
+        relay->setUpgrading(false);
         information(info);
         if (m_hooks.showFile) {
             m_hooks.showFile(path);
         } else {
             GuiCommon::showInExplorer(path);
         }
-        relay->setUpgrading(false);
-        emit relay->sgl_checkUpgradeFinish(false);
         return;
     }
     switch (installPackage()) {

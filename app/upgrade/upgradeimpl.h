@@ -1,10 +1,10 @@
 // UpgradeImpl: the client upgrade's controller. It starts a check, decides
 // on its answer (prompt or not), and on Upgrade downloads the installer,
 // decides whether it may run, starts it with "/VERYSILENT /NORESTART" and
-// quits the program the normal way. An installer runs only when it came
-// over verified https from an https address, or matched the record's
-// checksum; one fetched for a plain-http address without a checksum is
-// shown to the user instead.
+// quits the program the normal way. An installer runs only when the
+// record names its checksum and the file matches it right before it is
+// started; one without a checksum is shown to the user instead, one that no
+// longer matches is removed and the retry box offers a fresh download.
 //
 // Thread: the UI thread.
 #pragma once

@@ -41,6 +41,7 @@
 #include "invite/vlmeetinginviteemailhttp.h"
 #include "meeting/cmeetingmanager.h"
 #include "shell/loginusermgr.h"
+#include "shell/vlerrormessage.h"
 
 namespace {
 
@@ -273,6 +274,29 @@ TEST_F(InviteSenderTest, InvitingUsersRunsBothChannelsToTheEnd) {
     QSignalSpy finished(&inviter, &MeetingInviteUserImpl::sigInviteFinished);
     inviter.inviteUsers(kRoom, {}, {}, QDateTime::currentDateTimeUtc(), QString());
     EXPECT_EQ(finished.count(), 1);
+}
+
+// The service's refusals reach the inviter as their own sentences: an
+// address that is not one asks for a valid address, a refused batch says
+// the operation failed; neither is the unknown-error sentence.
+TEST_F(InviteSenderTest, RefusalsAreToldInTheServicesWords) {
+    MeetingInviteUserImpl inviter;
+    const QString unknown = VLErrorMessage::WebServiceResultToMsg(31);
+    const struct {
+        const char* address;
+        int code;
+    } cases[] = {{"abc", 46}, {"a@b", 46}, {"x@fail.invalid", 21}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        QSignalSpy finished(&inviter, &MeetingInviteUserImpl::sigInviteFinished);
+        QSignalSpy errors(&inviter, &MeetingInviteUserImpl::sigErrorMsg);
+        inviter.inviteUsers(kRoom, {QString::fromLatin1(c.address)}, {}, QDateTime::currentDateTimeUtc(), QString());
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return finished.count() > 0; }, kWaitMs));
+        ASSERT_EQ(errors.count(), 1);
+        const QString text = errors.at(0).at(0).toString();
+        EXPECT_EQ(text, VLErrorMessage::WebServiceResultToMsg(c.code));
+        EXPECT_NE(text, unknown);
+    }
 }
 
 // A contact list of `count` people: ids 1.., "Person N", "pN@demo.test",

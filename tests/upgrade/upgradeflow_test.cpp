@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 
 #include "database/cvelmoradb.h"
@@ -16,6 +20,12 @@
 #include "upgrade/upgradequit.h"
 
 namespace {
+
+// What PutInstaller writes, and its MD5 as a version record gives it.
+const QByteArray kInstaller = "#!/bin/sh\n";
+QString Md5Of(const QByteArray& bytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
 
 struct Started {
     QString program;
@@ -42,7 +52,7 @@ protected:
     }
     void TearDown() override { upgradequit::setHandler({}); }
 
-    void Offer(const QString& version, const QString& address, const QString& checksum = {}) {
+    void Offer(const QString& version, const QString& address, const QString& checksum = Md5Of(kInstaller)) {
         UpgradeData data;
         data.code = "0";
         data.versionNum = version;
@@ -55,7 +65,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(downloadClient::dataFolder()));
         QFile f(downloadClient::installerPath(version));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\n");
+        f.write(kInstaller);
     }
     void HidePrompt() {
         impl.prompt()->setCloseAsCancel(false);
@@ -116,6 +126,19 @@ TEST_F(UpgradeFlow, TheDecisionTable) {
     }
 }
 
+TEST_F(UpgradeFlow, ThePromptAndTheProgressOpenInTheMiddleOfTheScreen) {
+    const QPoint middle = QGuiApplication::primaryScreen()->availableGeometry().center();
+    // Nothing listens there: the download only has to start.
+    Offer("2.0", "https://127.0.0.1:1/a.run");
+    impl.OnNeedUpdate(2, false);
+    ASSERT_TRUE(impl.prompt()->isVisible());
+    EXPECT_LE((impl.prompt()->frameGeometry().center() - middle).manhattanLength(), 2);
+    impl.prompt()->upgradeButton()->click();
+    ASSERT_TRUE(impl.progress()->isVisible());
+    EXPECT_LE((impl.progress()->frameGeometry().center() - middle).manhattanLength(), 2);
+    impl.progress()->cancelButton()->click();
+}
+
 TEST_F(UpgradeFlow, ResponseCodesReachTheNotifyInterface) {
     Offer("2.0", "https://h/a.run");
     UpgradeTable::getInstance()->setLastNoPromptVersion("");
@@ -159,31 +182,44 @@ TEST_F(UpgradeFlow, UpgradeWithTheMeetingWindowUpOnlySaysSo) {
 }
 
 TEST_F(UpgradeFlow, WhichDownloadedInstallersRun) {
+    enum Outcome { Runs, Shown, Removed };
+    const QString good = Md5Of(kInstaller);
     struct Case {
         const char* address;
-        const char* checksum;
-        bool runs;
+        QString checksum;
+        Outcome outcome;
     };
+    // Whatever the address, only a file that matches its checksum runs.
     const Case cases[] = {
-        {"https://h/a.run", "", true},
-        {"HTTPS://h/a.run", "", true},
-        {"https://h/a.run", "0123456789abcdef0123456789abcdef", true},
-        {"http://h/a.run", "0123456789abcdef0123456789abcdef", true},
-        {"http://h/a.run", "", false},
-        {"Http://h/a.run", "", false},
+        {"https://h/a.run", good, Runs},
+        {"https://h/a.run", " " + good.toUpper() + " ", Runs},
+        {"http://h/a.run", good, Runs},
+        {"https://h/a.run", "", Shown},
+        {"HTTPS://h/a.run", "", Shown},
+        {"http://h/a.run", "", Shown},
+        {"https://h/a.run", "0123456789abcdef0123456789abcdef", Removed},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.address) + " / " + c.checksum);
+        SCOPED_TRACE(std::string(c.address) + " / " + c.checksum.toStdString());
         started.clear();
         shown.clear();
         infos.clear();
+        questions.clear();
         finish.clear();
         quits = 0;
-        Offer("2.0", QString::fromLatin1(c.address), QString::fromLatin1(c.checksum));
+        Offer("2.0", QString::fromLatin1(c.address), c.checksum);
         PutInstaller("2.0");
         singletonReciver::getInstance()->setUpgrading(true);
         emit singletonReciver::getInstance()->sgl_downloadFinish();
-        if (c.runs) {
+        if (c.outcome == Removed) {
+            // Changed since its download: gone, and the retry box offers
+            // a fresh one.
+            EXPECT_TRUE(started.empty());
+            EXPECT_EQ(0, quits);
+            EXPECT_FALSE(QFile::exists(downloadClient::installerPath("2.0")));
+            ASSERT_EQ(1u, questions.size());
+            EXPECT_EQ(5, questions[0].id);
+        } else if (c.outcome == Runs) {
             ASSERT_EQ(1u, started.size());
             EXPECT_EQ(QDir::toNativeSeparators(downloadClient::installerPath("2.0")), started[0].program);
             EXPECT_EQ((QStringList{"/VERYSILENT", "/NORESTART"}), started[0].arguments);
@@ -195,8 +231,12 @@ TEST_F(UpgradeFlow, WhichDownloadedInstallersRun) {
             EXPECT_EQ(0, quits);
             EXPECT_EQ(QStringList{downloadClient::installerPath("2.0")}, shown);
             ASSERT_EQ(1u, infos.size());
-            EXPECT_FALSE(infos[0].text.isEmpty());
+            // Where it is, also when no file manager opens the folder.
+            EXPECT_TRUE(infos[0].text.contains(downloadClient::installerPath("2.0"))) << infos[0].text.toStdString();
             EXPECT_FALSE(singletonReciver::getInstance()->isUpgrading());
+            // The check ends when the box is answered.
+            EXPECT_EQ(0, finish.size());
+            infos[0].callback(MessageBoxReplyYes);
             ASSERT_EQ(1, finish.size());
             // The file stays for the user to look at.
             EXPECT_TRUE(QFile::exists(downloadClient::installerPath("2.0")));

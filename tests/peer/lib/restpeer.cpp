@@ -792,17 +792,18 @@ void RestPeer::Impl::Api(const std::string& path, const httplib::Request& req, h
     }
     if (path == "/cli/meeting/invite") {
         // A batch naming an address of the reserved "fail.invalid" domain is
-        // refused, so that tests can fail chosen batches.
-        // As a mail service does, a batch with a text that is no address
-        // ("abc", "a@b") is refused as a whole.
+        // refused ("the operation failed"), so that tests can fail chosen
+        // batches. As a mail service does, a batch with a text that is no
+        // address ("abc", "a@b") is refused as a whole, with the service's
+        // code for "enter a valid e-mail address".
         static const QRegularExpression address(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
         for (const QJsonValue& user : body.value("users").toArray()) {
             if (user.toString().endsWith("@fail.invalid")) {
-                res.set_content(Envelope("20002", QJsonValue(), "invitation refused"), "application/json");
+                res.set_content(Envelope("21", QJsonValue(), "invitation refused"), "application/json");
                 return;
             }
             if (!address.match(user.toString()).hasMatch()) {
-                res.set_content(Envelope("20004", QJsonValue(), "not an e-mail address"), "application/json");
+                res.set_content(Envelope("46", QJsonValue(), "not an e-mail address"), "application/json");
                 return;
             }
         }
