@@ -24,6 +24,7 @@
 #include "conferencepeer.h"
 #include "eventwait.h"
 #include "home/homerestenv.h"
+#include "home/vlaudiotestmgr.h"
 #include "home/vlmeetingstatus.h"
 #include "mediapeer.h"
 #include "meeting/meetingclient.h"
@@ -145,6 +146,17 @@ protected:
         QmlPanelsEnv::setContainer(&guest->engine.container);
         Use(bob);
         ASSERT_TRUE(guest->Enter(kRoomNumber)) << guest->engine.notify.Ending();
+        // The guest's meeting window opens the audio window half a second
+        // after it shows, and that window takes the activation: landing while
+        // the host types, it took the rest of the word from the host's form.
+        // The guest closes it first, as its user would.
+        VlAudioTestMgr* audio = VlAudioTestMgr::getInstance();
+        ASSERT_NE(nullptr, audio);
+        ASSERT_TRUE(Until([&] { return audio->showState(); }));
+        QQuickWindow* audioWin = EngineWindow("AudioTestWin");
+        ASSERT_NE(nullptr, audioWin);
+        audio->close();
+        ASSERT_TRUE(Until([&] { return !audio->showState() && !audioWin->isVisible(); }));
         // The room, as the program's start response records it.
         RoomInfo* room = guest->engine.container.GetCurrentRoomInfo();
         ASSERT_NE(nullptr, room);
