@@ -113,6 +113,7 @@ void VLToastPrivate::finish(int timerId) {
         clock->second->deleteLater();
         clocks.erase(clock);
     }
+    bool listed = false;
     if (request.label) {
         auto v = visible.find(request.anchor);
         if (v != visible.end()) {
@@ -120,6 +121,7 @@ void VLToastPrivate::finish(int timerId) {
             for (int i = 0; i < list.size(); ++i) {
                 if (list.at(i).label == request.label) {
                     list.removeAt(i);
+                    listed = true;
                     break;
                 }
             }
@@ -128,7 +130,8 @@ void VLToastPrivate::finish(int timerId) {
         request.label->close();
         delete request.label;
     }
-    auto w = waiting.find(request.anchor);
+    // A toast of a destroyed anchor frees no place in another's queue.
+    auto w = listed ? waiting.find(request.anchor) : waiting.end();
     if (w != waiting.end()) {
         const ToastRequest next = w.value().takeFirst();
         if (w.value().isEmpty()) waiting.erase(w);
@@ -204,8 +207,11 @@ QList<QLabel*> VLToast::visibleLabels(QWidget* anchor) const {
 
 bool VLToast::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::Destroy && watched->isWidgetType()) {
-        // Its waiting toasts are never shown; the one on screen ends on time.
+        // Its waiting toasts are never shown; the one on screen ends on time
+        // but no longer holds a place: a new window made at the same address
+        // would otherwise queue its own toasts behind it.
         d->waiting.remove(static_cast<QWidget*>(watched));
+        d->visible.remove(static_cast<QWidget*>(watched));
     }
     return QObject::eventFilter(watched, e);
 }

@@ -222,9 +222,10 @@ TEST_F(ToastTest, ADestroyedAnchorDropsItsQueueAndItsShownToastEndsOnTime) {
     toast()->showToastOnWidget(key, QStringLiteral("queued 2"), 1000);
     doomed.reset();
     EXPECT_EQ(toast()->waitingCount(key), 0);
-    EXPECT_EQ(toast()->visibleCount(key), 1);
-    clock.advance(1000);
+    // A window made later at the same address starts with an empty queue.
     EXPECT_EQ(toast()->visibleCount(key), 0);
+    EXPECT_EQ(clock.activeTimers(), 1);
+    clock.advance(1000);
     EXPECT_EQ(clock.activeTimers(), 0);
 }
 
