@@ -58,7 +58,7 @@ struct RecordingFile::Impl {
     GstElement* videoSrc = nullptr;
     GstElement* silence = nullptr;
     RecordingSpec spec;
-    std::string encoders;
+    std::string encoders;  // the elements in use, for the log
 
     // What the pipeline's threads report: the end of the file or an error.
     std::mutex busLock;
@@ -76,10 +76,12 @@ struct RecordingFile::Impl {
     std::chrono::steady_clock::time_point activeSince = std::chrono::steady_clock::now();
     uint64_t activeMs = 0;
 
-    // Timestamps the MPEG-4 Part 2 encoder drops (one picture out per
-    // picture in, no B-frames).
+    // The MPEG-4 Part 2 encoder's output times and segment are garbage in
+    // this GStreamer's FFmpeg wrapper; it gives one picture out per picture
+    // in (no B-frames), so each takes its input's time and segment.
     std::mutex stampLock;
     std::deque<GstClockTime> stamps;
+    GstSegment segment;
 
     ~Impl() {
         if (pipeline) {
@@ -95,10 +97,9 @@ struct RecordingFile::Impl {
     static GstBusSyncReply OnMessage(GstBus*, GstMessage* message, gpointer data) {
         auto* self = static_cast<Impl*>(data);
         if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_LATENCY) {
-            // A source that could not say its latency before it started can
-            // now; without it the writer would not know the sources are live
-            // and would wait for sound that has not come. Not on the
-            // streaming thread that posted this.
+            // A changed latency (an encoder knows its own only once it
+            // runs) is applied by the application, which is us: off the
+            // streaming thread that posted it.
             gst_element_call_async(
                 self->pipeline, [](GstElement* pipeline, gpointer) { gst_bin_recalculate_latency(GST_BIN(pipeline)); },
                 nullptr, nullptr);
@@ -122,14 +123,26 @@ struct RecordingFile::Impl {
 
     static GstPadProbeReturn KeepStamp(GstPad*, GstPadProbeInfo* info, gpointer data) {
         auto* self = static_cast<Impl*>(data);
-        GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
         std::lock_guard<std::mutex> guard(self->stampLock);
-        self->stamps.push_back(GST_BUFFER_PTS(buffer));
+        if (info->type & GST_PAD_PROBE_TYPE_BUFFER) {
+            self->stamps.push_back(GST_BUFFER_PTS(GST_PAD_PROBE_INFO_BUFFER(info)));
+        } else if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_SEGMENT) {
+            const GstSegment* segment = nullptr;
+            gst_event_parse_segment(GST_PAD_PROBE_INFO_EVENT(info), &segment);
+            gst_segment_copy_into(segment, &self->segment);
+        }
         return GST_PAD_PROBE_OK;
     }
 
     static GstPadProbeReturn RestoreStamp(GstPad*, GstPadProbeInfo* info, gpointer data) {
         auto* self = static_cast<Impl*>(data);
+        if (info->type & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
+            if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) != GST_EVENT_SEGMENT) return GST_PAD_PROBE_OK;
+            std::lock_guard<std::mutex> guard(self->stampLock);
+            gst_event_unref(GST_PAD_PROBE_INFO_EVENT(info));
+            GST_PAD_PROBE_INFO_DATA(info) = gst_event_new_segment(&self->segment);
+            return GST_PAD_PROBE_OK;
+        }
         GstClockTime stamp = GST_CLOCK_TIME_NONE;
         {
             std::lock_guard<std::mutex> guard(self->stampLock);
@@ -137,9 +150,7 @@ struct RecordingFile::Impl {
             stamp = self->stamps.front();
             self->stamps.pop_front();
         }
-        GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-        if (GST_BUFFER_PTS_IS_VALID(buffer)) return GST_PAD_PROBE_OK;
-        buffer = gst_buffer_make_writable(buffer);
+        GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
         GST_BUFFER_PTS(buffer) = stamp;
         GST_BUFFER_DTS(buffer) = stamp;
         GST_PAD_PROBE_INFO_DATA(info) = buffer;
@@ -149,8 +160,11 @@ struct RecordingFile::Impl {
     void WatchStamps(GstElement* encoder) {
         GstPad* sink = gst_element_get_static_pad(encoder, "sink");
         GstPad* src = gst_element_get_static_pad(encoder, "src");
-        gst_pad_add_probe(sink, GST_PAD_PROBE_TYPE_BUFFER, &Impl::KeepStamp, this, nullptr);
-        gst_pad_add_probe(src, GST_PAD_PROBE_TYPE_BUFFER, &Impl::RestoreStamp, this, nullptr);
+        gst_segment_init(&segment, GST_FORMAT_TIME);
+        const auto kinds =
+            static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM);
+        gst_pad_add_probe(sink, kinds, &Impl::KeepStamp, this, nullptr);
+        gst_pad_add_probe(src, kinds, &Impl::RestoreStamp, this, nullptr);
         gst_object_unref(sink);
         gst_object_unref(src);
     }
@@ -282,6 +296,7 @@ bool Describe(const RecordingSpec& spec, bool screen, Choice* out, std::string* 
             return false;
         }
         video = source + " ! videoconvert ! video/x-raw,format=I420 ! queue ! " + encoder + " ! queue ! mux. ";
+        out->encoders = (screen ? "ximagesrc:" : "videotestsrc:") + out->encoders;
     }
     if (spec.audio) {
         if (spec.bitsPerSample != 16 || spec.sampleRate == 0 || spec.channels == 0 || spec.channels > 2) {
@@ -485,8 +500,6 @@ uint64_t RecordingFile::RecordedMs() {
                 .count();
     return std::max(soundMs, active);
 }
-
-const std::string& RecordingFile::Encoders() const { return m_impl->encoders; }
 
 bool WaitRecordingsClosed(int timeoutMs) { return Closer::Get().WaitIdle(timeoutMs); }
 

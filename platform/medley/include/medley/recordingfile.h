@@ -43,8 +43,6 @@ public:
     void SetPaused(bool paused);
     // Recorded time without the paused spans.
     uint64_t RecordedMs();
-    // The elements in use, e.g. "x264enc+avenc_aac/mp4mux", for logs.
-    const std::string& Encoders() const;
 
     struct Impl;
 
