@@ -289,21 +289,6 @@ TEST_F(StandardRecorderTest, OnlyTheLocalUsersAudioIsMixedIn) {
     EXPECT_TRUE(std::equal(device.begin(), device.end(), handed.end() - static_cast<long>(device.size())));
 }
 
-TEST_F(StandardRecorderTest, PauseAndResume) {
-    ASSERT_EQ(1, m_front.StartRecord());
-    m_front.RestoreRecord();  // not paused: nothing
-    EXPECT_EQ(2, m_front.GetRecordState());
-    m_front.PauseRecord();
-    EXPECT_EQ(1, m_front.GetRecordState());
-    std::vector<BYTE> block = Pcm({1}, 16000);  // one second at 16 kHz, dropped while paused
-    Instance()->OnAudioData(block.data(), static_cast<DWORD>(block.size()), 0);
-    EXPECT_EQ(0u, m_front.GetRecordSeconds());
-    m_front.RestoreRecord();
-    EXPECT_EQ(2, m_front.GetRecordState());
-    Instance()->OnAudioData(block.data(), static_cast<DWORD>(block.size()), 0);
-    EXPECT_EQ(1u, m_front.GetRecordSeconds());
-}
-
 namespace {
 
 // Counts the blocks the microphone delivers, to wait on sound rather than time.
@@ -424,4 +409,26 @@ TEST_F(StandardRecorderTest, APauseIsLeftOutOfTheFile) {
     m_container.audio->RemoveDataSink(&heard);
     ASSERT_TRUE(medley::WaitRecordingsClosed(kCloseWaitMs));
     ExpectPlayable(path, 2, 2000);
+}
+
+// Sound alone has no clock: the blocks reach the file as fast as they come,
+// and the one written while paused must not.
+TEST_F(StandardRecorderTest, PauseAndResume) {
+    m_param.RecordType = 3;
+    WriteParam();
+    ASSERT_EQ(1, m_front.StartRecord());
+    const std::u16string path = m_front.GetRecordFilePath();
+    m_front.RestoreRecord();  // not paused: nothing
+    EXPECT_EQ(2, m_front.GetRecordState());
+    m_front.PauseRecord();
+    EXPECT_EQ(1, m_front.GetRecordState());
+    std::vector<BYTE> block = Pcm({1}, 16000);  // one second at 16 kHz, dropped while paused
+    Instance()->OnAudioData(block.data(), static_cast<DWORD>(block.size()), 0);
+    m_front.RestoreRecord();
+    EXPECT_EQ(2, m_front.GetRecordState());
+    Instance()->OnAudioData(block.data(), static_cast<DWORD>(block.size()), 0);
+    ASSERT_TRUE(WaitUntil([&] { return m_front.GetRecordSeconds() >= 1; }, kCloseWaitMs));
+    m_front.StopRecord();
+    ASSERT_TRUE(medley::WaitRecordingsClosed(kCloseWaitMs));
+    ExpectPlayable(path, 3, 1000);
 }

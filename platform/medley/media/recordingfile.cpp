@@ -4,6 +4,7 @@
 #include <gst/gst.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdarg>
@@ -73,8 +74,9 @@ struct RecordingFile::Impl {
     bool paused = false;
     uint64_t samples = 0;
     GstClockTime anchor = GST_CLOCK_TIME_NONE;
-    std::chrono::steady_clock::time_point activeSince = std::chrono::steady_clock::now();
-    uint64_t activeMs = 0;
+    // How far the pictures and the sound have reached the encoders, in
+    // stream time (paused spans left out).
+    std::atomic<uint64_t> reached{0};
 
     // The MPEG-4 Part 2 encoder's output times and segment are garbage in
     // this GStreamer's FFmpeg wrapper; it gives one picture out per picture
@@ -155,6 +157,27 @@ struct RecordingFile::Impl {
         GST_BUFFER_DTS(buffer) = stamp;
         GST_PAD_PROBE_INFO_DATA(info) = buffer;
         return GST_PAD_PROBE_OK;
+    }
+
+    static GstPadProbeReturn NoteReached(GstPad*, GstPadProbeInfo* info, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+        if (!GST_BUFFER_PTS_IS_VALID(buffer)) return GST_PAD_PROBE_OK;
+        const uint64_t end =
+            GST_BUFFER_PTS(buffer) + (GST_BUFFER_DURATION_IS_VALID(buffer) ? GST_BUFFER_DURATION(buffer) : 0);
+        uint64_t seen = self->reached.load();
+        while (end > seen && !self->reached.compare_exchange_weak(seen, end)) {
+        }
+        return GST_PAD_PROBE_OK;
+    }
+
+    void WatchReached(const char* encoderName) {
+        GstElement* encoder = gst_bin_get_by_name(GST_BIN(pipeline), encoderName);
+        if (!encoder) return;
+        GstPad* sink = gst_element_get_static_pad(encoder, "sink");
+        gst_pad_add_probe(sink, GST_PAD_PROBE_TYPE_BUFFER, &Impl::NoteReached, this, nullptr);
+        gst_object_unref(sink);
+        gst_object_unref(encoder);
     }
 
     void WatchStamps(GstElement* encoder) {
@@ -284,7 +307,7 @@ bool Describe(const RecordingSpec& spec, bool screen, Choice* out, std::string* 
         const unsigned bitRate = spec.videoBitRate ? spec.videoBitRate : 345600;
         std::string encoder;
         if (HasElement("x264enc")) {
-            encoder = Format("x264enc tune=zerolatency speed-preset=fast bitrate=%u key-int-max=%d",
+            encoder = Format("x264enc name=venc tune=zerolatency speed-preset=fast bitrate=%u key-int-max=%d",
                              std::max(1u, bitRate / 1000), 2 * kFrameRate);
             out->encoders = "x264enc";
         } else if (HasElement("avenc_mpeg4")) {
@@ -319,7 +342,7 @@ bool Describe(const RecordingSpec& spec, bool screen, Choice* out, std::string* 
                 *error = "no MP3 encoder (lamemp3enc)";
                 return false;
             }
-            encoder = Format("lamemp3enc target=bitrate cbr=true bitrate=%u", std::max(8u, bitRate / 1000));
+            encoder = Format("lamemp3enc name=aenc target=bitrate cbr=true bitrate=%u", std::max(8u, bitRate / 1000));
             out->encoders += "lamemp3enc";
         } else {
             const char* aac = HasElement("avenc_aac") ? "avenc_aac" : HasElement("voaacenc") ? "voaacenc" : nullptr;
@@ -327,7 +350,7 @@ bool Describe(const RecordingSpec& spec, bool screen, Choice* out, std::string* 
                 *error = "no AAC encoder (avenc_aac, voaacenc)";
                 return false;
             }
-            encoder = Format("%s bitrate=%u", aac, bitRate);
+            encoder = Format("%s name=aenc bitrate=%u", aac, bitRate);
             out->encoders += (out->encoders.empty() ? "" : "+") + std::string(aac);
         }
         audio += encoder;
@@ -393,6 +416,8 @@ std::unique_ptr<RecordingFile::Impl> Start(const std::string& path, const Record
                      "min-latency", static_cast<gint64>(kSoundLatency), nullptr);
         gst_caps_unref(caps);
     }
+    impl->WatchReached("venc");
+    impl->WatchReached("aenc");
     if (choice.stampVideo) {
         GstElement* encoder = gst_bin_get_by_name(GST_BIN(pipeline), "venc");
         impl->WatchStamps(encoder);
@@ -477,29 +502,13 @@ void RecordingFile::SetPaused(bool paused) {
     Impl& d = *m_impl;
     std::lock_guard<std::mutex> guard(d.lock);
     if (d.paused == paused) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (paused)
-        d.activeMs += std::chrono::duration_cast<std::chrono::milliseconds>(now - d.activeSince).count();
-    else
-        d.activeSince = now;
     d.paused = paused;
     // The screen's frames stop with the pipeline's clock, so the paused span
     // leaves no gap in the file.
     if (d.spec.video) gst_element_set_state(d.pipeline, paused ? GST_STATE_PAUSED : GST_STATE_PLAYING);
 }
 
-uint64_t RecordingFile::RecordedMs() {
-    Impl& d = *m_impl;
-    std::lock_guard<std::mutex> guard(d.lock);
-    const uint64_t soundMs = d.spec.audio ? d.samples * 1000 / d.spec.sampleRate : 0;
-    if (!d.spec.video) return soundMs;
-    uint64_t active = d.activeMs;
-    if (!d.paused)
-        active +=
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - d.activeSince)
-                .count();
-    return std::max(soundMs, active);
-}
+uint64_t RecordingFile::RecordedMs() { return m_impl->reached.load() / GST_MSECOND; }
 
 bool WaitRecordingsClosed(int timeoutMs) { return Closer::Get().WaitIdle(timeoutMs); }
 

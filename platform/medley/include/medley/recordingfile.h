@@ -41,7 +41,8 @@ public:
     // 16-bit PCM in the spec's format; any thread. Dropped while paused.
     bool WriteAudio(const uint8_t* data, size_t length);
     void SetPaused(bool paused);
-    // Recorded time without the paused spans.
+    // Recorded time without the paused spans: how far the pictures and the
+    // sound have reached the encoders.
     uint64_t RecordedMs();
 
     struct Impl;
