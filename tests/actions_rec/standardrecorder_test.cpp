@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 
 #include "actions/confrecorder.h"
@@ -336,7 +337,11 @@ void ExpectPlayable(const std::u16string& path, int recordType, int64_t recorded
         ASSERT_EQ(1u, probe.audio.size());
         EXPECT_TRUE(IsAac(probe.audio[0])) << probe.audio[0];
         ASSERT_EQ(recordType == 2 ? 1u : 0u, probe.video.size());
-        if (recordType == 2) {
+        // MPEG-4 where the test's plug-ins lack x264.
+        const char* wanted = std::getenv("VELMORA_TEST_VIDEO");
+        if (recordType == 2 && wanted && std::string(wanted) == "mpeg4") {
+            EXPECT_TRUE(IsMpeg4Video(probe.video[0])) << probe.video[0];
+        } else if (recordType == 2) {
             EXPECT_TRUE(IsH264(probe.video[0]) || IsMpeg4Video(probe.video[0])) << probe.video[0];
         }
     }
