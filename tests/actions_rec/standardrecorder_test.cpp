@@ -1,7 +1,7 @@
-// The recorder front with the standard recorder, against the media stand-ins
-// of the host: the start block and file handed to the screen recorder, file
-// names, roll-over by size, the stream list and the mixing of the local
-// user's own audio.
+// The recorder front with the standard recorder, against the host's media
+// components: the start block and sound handed to the screen recorder, file
+// names, roll-over by size, the stream list, the mixing of the local user's
+// own audio, and the files themselves as a player reads them.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -10,11 +10,16 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <memory>
 
 #include "actions/confrecorder.h"
 #include "actions/standardconfrecorder.h"
 #include "medley/recorderinterfaces.h"
+#include "medley/recordingfile.h"
+#include "recordingprobe.h"
+#include "screenrecordertap.h"
 #include "testsupport.h"
 
 namespace {
@@ -30,10 +35,10 @@ std::vector<uint32_t> Words(const QByteArray& block) {
     return words;
 }
 
-QByteArray ReadAll(const std::u16string& path) {
-    QFile file(QString::fromStdU16String(path));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+qint64 FileSize(const std::u16string& path) { return QFileInfo(QString::fromStdU16String(path)).size(); }
+
+// Waits for the recordings stopped so far to be finished on disk.
+constexpr int kCloseWaitMs = 20000;
 
 std::vector<BYTE> Pcm(std::initializer_list<int16_t> samples, size_t repeat = 1) {
     std::vector<BYTE> out;
@@ -69,7 +74,8 @@ protected:
         m_param.MaxFileSize = 1;
         m_param.RecordPath = (m_folder.path() + QStringLiteral("/records/meeting")).toStdU16String();
         m_config.WriteRecordParam(m_param);
-        m_container.host = m_host;
+        m_tap = std::make_unique<TapFactory>(m_host);
+        m_container.host = m_tap.get();
         m_container.config = &m_config;
         m_container.users.SetLocalUserID(kLocalUser);
         m_container.audio = Create<IAudioDevice>(m_host, CLSID_AudioDevice, IID_IAudioDevice);
@@ -83,18 +89,26 @@ protected:
 
     void TearDown() override {
         m_front.Release();
+        EXPECT_TRUE(medley::WaitRecordingsClosed(kCloseWaitMs));
         CStandardConfRecorder::SetClock(nullptr);
         if (m_container.audio) m_container.audio->Release();
         if (m_container.media) m_container.media->Release();
+        m_tap.reset();
         if (m_host) m_host->Release();
     }
 
     void WriteParam() { m_config.WriteRecordParam(m_param); }
     QString Folder() const { return QString::fromStdU16String(m_param.RecordPath); }
     CStandardConfRecorder* Instance() { return static_cast<CStandardConfRecorder*>(m_front.Instance()); }
+    std::vector<BYTE> HandedAudio() { return m_tap->Last() ? m_tap->Last()->Audio() : std::vector<BYTE>(); }
+    // The filmed screen and the sound take a moment to reach the file.
+    bool WaitForData(const std::u16string& path) {
+        return WaitUntil([&] { return FileSize(path) > 0; }, kCloseWaitMs);
+    }
 
     QTemporaryDir m_folder;
     IComponentFactory* m_host = nullptr;
+    std::unique_ptr<TapFactory> m_tap;
     CConfConfig m_config;
     RecordParam m_param;
     TestContainer m_container;
@@ -109,12 +123,12 @@ TEST_F(StandardRecorderTest, StartBlockAndUnpaddedFileNameReachTheScreenRecorder
     const std::u16string path = m_front.GetRecordFilePath();
     EXPECT_EQ(Folder() + QStringLiteral("/2019-3-5-9-7-2.mp4"), QString::fromStdU16String(path));
 
-    const QByteArray file = ReadAll(path);
-    ASSERT_GE(file.size(), 72);
-    EXPECT_EQ(QByteArray("VLSR"), file.left(4));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdU16String(path)));
+    ASSERT_NE(nullptr, m_tap->Last());
+    const std::vector<BYTE> block = m_tap->Last()->Block();
     // Video of a set region at quality 3, audio in the device's format (16 kHz mono 16-bit).
     const std::vector<uint32_t> expected = {68, 1, 1, 1, 0, 10, 20, 640, 480, 3, 3 * 115200, 1, 16000, 1, 16, 32000, 1};
-    EXPECT_EQ(expected, Words(file.mid(4, 68)));
+    EXPECT_EQ(expected, Words(QByteArray(reinterpret_cast<const char*>(block.data()), static_cast<int>(block.size()))));
 
     m_front.StopRecord();
     EXPECT_EQ(0, m_front.GetRecordState());
@@ -185,20 +199,23 @@ TEST_F(StandardRecorderTest, ASecondRecordingInTheSameSecondDoesNotOverwriteTheF
     ASSERT_EQ(1, m_front.StartRecord());
     const std::u16string second = m_front.GetRecordFilePath();
     EXPECT_EQ(Folder() + QStringLiteral("/2019-3-5-9-7-2(1).mp4"), QString::fromStdU16String(second));
-    EXPECT_EQ(72, ReadAll(first).size());  // still there, untouched
+    m_front.StopRecord();
+    ASSERT_TRUE(medley::WaitRecordingsClosed(kCloseWaitMs));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdU16String(first)));  // still there, not overwritten
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdU16String(second)));
 }
 
 TEST_F(StandardRecorderTest, RollsOverPastMaxFileSizeWithout32BitOverflow) {
     struct Case {
         DWORD maxFileSize;
-        size_t audioBytes;
         bool rolls;
     };
+    // Each file holds a little data when it is checked, far less than 1 MiB.
     const Case cases[] = {
-        {1, 1048576 + 64, true},                   // past 1 MiB
-        {1, 1000, false},           {0, 2, true},  // 0: every non-empty file is too large
-        {4096, 1000, false},                       // 4096 MiB must not wrap to 0
-        {0xFFFFFFFFu, 1000, false},
+        {0, true},  // 0: every non-empty file is too large
+        {1, false},
+        {4096, false},  // 4096 MiB must not wrap to 0
+        {0xFFFFFFFFu, false},
     };
     for (const Case& c : cases) {
         m_param.MaxFileSize = c.maxFileSize;
@@ -206,16 +223,15 @@ TEST_F(StandardRecorderTest, RollsOverPastMaxFileSizeWithout32BitOverflow) {
         ASSERT_EQ(1, m_front.StartRecord());
         const std::u16string first = m_front.GetRecordFilePath();
         std::vector<BYTE> block(2048, 1);
-        for (size_t written = 0; written < c.audioBytes; written += block.size()) {
-            const DWORD n = static_cast<DWORD>(std::min(block.size(), c.audioBytes - written));
-            Instance()->OnAudioData(block.data(), n, 0);
-        }
+        Instance()->OnAudioData(block.data(), static_cast<DWORD>(block.size()), 0);
+        ASSERT_TRUE(WaitForData(first)) << c.maxFileSize;
         Instance()->slotCheckFile();
         const std::u16string now = Instance()->GetRecordFilePath();
         EXPECT_EQ(c.rolls, now != first) << c.maxFileSize;
         EXPECT_EQ(2, m_front.GetRecordState());
         EXPECT_EQ(first, std::u16string(m_front.GetRecordFilePath()));  // the front keeps the first file
         m_front.StopRecord();
+        ASSERT_TRUE(medley::WaitRecordingsClosed(kCloseWaitMs));
         QDir(Folder()).removeRecursively();
     }
 }
@@ -261,32 +277,163 @@ TEST_F(StandardRecorderTest, OnlyTheLocalUsersAudioIsMixedIn) {
     std::vector<BYTE> longBlock = Pcm({3}, 1025);
     Instance()->OnAudioData(longBlock.data(), static_cast<DWORD>(longBlock.size()), 0);
 
-    const QByteArray file = ReadAll(m_front.GetRecordFilePath());
-    const QByteArray audio = file.mid(72);
     std::vector<BYTE> expected = Pcm({150, 50});
     expected.insert(expected.end(), longBlock.begin(), longBlock.end());
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(expected.data()), static_cast<int>(expected.size())), audio);
+    EXPECT_EQ(expected, HandedAudio());
 
     // The local stream stops: its input goes, blocks pass unmixed.
     m_front.OnRecvMedia(kLocalUser, 1, 0, 0, 0);
     m_front.OnMediaData(1, 0, own.data(), static_cast<DWORD>(own.size()), kLocalUser, 0);
     Instance()->OnAudioData(device.data(), static_cast<DWORD>(device.size()), 0);
-    EXPECT_TRUE(
-        ReadAll(m_front.GetRecordFilePath())
-            .endsWith(QByteArray(reinterpret_cast<const char*>(device.data()), static_cast<int>(device.size()))));
+    const std::vector<BYTE> handed = HandedAudio();
+    ASSERT_GE(handed.size(), device.size());
+    EXPECT_TRUE(std::equal(device.begin(), device.end(), handed.end() - static_cast<long>(device.size())));
 }
 
-TEST_F(StandardRecorderTest, PauseAndResume) {
+namespace {
+
+// Counts the blocks the microphone delivers, to wait on sound rather than time.
+class CountingSink : public IAudioDataSink {
+public:
+    long OnAudioData(BYTE*, DWORD length, uintptr_t) override {
+        m_bytes += length;
+        return 0;
+    }
+    uint64_t Ms() const { return m_bytes / (medley::kMicrophoneRate * 2 / 1000); }
+
+private:
+    std::atomic<uint64_t> m_bytes{0};
+};
+
+bool IsH264(const std::string& caps) { return StartsWith(caps, "video/x-h264"); }
+bool IsMpeg4Video(const std::string& caps) {
+    return StartsWith(caps, "video/mpeg") && caps.find("mpegversion=(int)4") != std::string::npos;
+}
+bool IsAac(const std::string& caps) {
+    return StartsWith(caps, "audio/mpeg") && caps.find("mpegversion=(int)4") != std::string::npos;
+}
+bool IsMp3(const std::string& caps) {
+    return StartsWith(caps, "audio/mpeg") && caps.find("mpegversion=(int)1") != std::string::npos &&
+           caps.find("layer=(int)3") != std::string::npos;
+}
+
+// A file a player opens: its container, streams and about the length recorded.
+void ExpectPlayable(const std::u16string& path, int recordType, int64_t recordedMs) {
+    const QString file = QString::fromStdU16String(path);
+    const RecordingProbe probe = ProbeRecording(file);
+    ASSERT_EQ("", probe.error) << file.toStdString();
+    std::string seen = probe.container;
+    for (const std::string& caps : probe.video) seen += " | " + caps.substr(0, caps.find(", codec_data"));
+    for (const std::string& caps : probe.audio) seen += " | " + caps.substr(0, caps.find(", codec_data"));
+    seen += " | " + std::to_string(probe.durationMs) + " ms";
+    ::testing::Test::RecordProperty(QFileInfo(file).fileName().toStdString(), seen);
+    SCOPED_TRACE(file.toStdString() + " " + seen);
+    if (recordType == 3) {
+        EXPECT_TRUE(probe.video.empty());
+        ASSERT_EQ(1u, probe.audio.size());
+        EXPECT_TRUE(IsMp3(probe.audio[0])) << probe.audio[0];
+    } else {
+        EXPECT_EQ("video/quicktime", probe.container);
+        ASSERT_EQ(1u, probe.audio.size());
+        EXPECT_TRUE(IsAac(probe.audio[0])) << probe.audio[0];
+        ASSERT_EQ(recordType == 2 ? 1u : 0u, probe.video.size());
+        // MPEG-4 where the test's plug-ins lack x264.
+        const char* wanted = std::getenv("VELMORA_TEST_VIDEO");
+        if (recordType == 2 && wanted && std::string(wanted) == "mpeg4") {
+            EXPECT_TRUE(IsMpeg4Video(probe.video[0])) << probe.video[0];
+        } else if (recordType == 2) {
+            EXPECT_TRUE(IsH264(probe.video[0]) || IsMpeg4Video(probe.video[0])) << probe.video[0];
+        }
+    }
+    EXPECT_NEAR(static_cast<double>(recordedMs), static_cast<double>(probe.durationMs), 500.0);
+}
+
+}  // namespace
+
+// From the test pattern and the test microphone's tone: screen and sound as
+// MP4 (H.264 or MPEG-4 video, AAC sound), sound alone as MP3 or as MP4.
+TEST_F(StandardRecorderTest, RecordingsAreFilesAPlayerOpens) {
+    ASSERT_EQ(S_OK, m_container.audio->OpenCaptureDev(0));
+    for (int type : {2, 3, 1}) {
+        SCOPED_TRACE(type);
+        m_param.RecordType = type;
+        WriteParam();
+        ASSERT_EQ(1, m_front.StartRecord());
+        const std::u16string path = m_front.GetRecordFilePath();
+        EXPECT_TRUE(QString::fromStdU16String(path).endsWith(QLatin1String(type == 3 ? ".mp3" : ".mp4")));
+        ASSERT_TRUE(WaitUntil([&] { return m_front.GetRecordSeconds() >= 1; }, kCloseWaitMs));
+        m_front.StopRecord();
+        ASSERT_TRUE(medley::WaitRecordingsClosed(kCloseWaitMs));
+        ExpectPlayable(path, type, 1000);
+    }
+    m_container.audio->CloseCaptureDev();
+}
+
+// A file past the size limit is closed, playable, and the recording goes on
+// in a new file named by the time of the split.
+TEST_F(StandardRecorderTest, ASplitLeavesTwoPlayableFiles) {
+    std::atomic<int> second{2};
+    CStandardConfRecorder::SetClock([&] { return QDateTime(QDate(2019, 3, 5), QTime(9, 7, second.load())); });
+    ASSERT_EQ(S_OK, m_container.audio->OpenCaptureDev(0));
     ASSERT_EQ(1, m_front.StartRecord());
+    ASSERT_TRUE(WaitUntil([&] { return m_front.GetRecordSeconds() >= 1; }, kCloseWaitMs));
+    second = 3;
+    // The limit drops below the file's size for one check only.
+    m_param.MaxFileSize = 0;
+    WriteParam();
+    Instance()->slotCheckFile();
+    m_param.MaxFileSize = 1;
+    WriteParam();
+    const std::u16string next = Instance()->GetRecordFilePath();
+    EXPECT_EQ(Folder() + QStringLiteral("/2019-3-5-9-7-3.mp4"), QString::fromStdU16String(next));
+    ASSERT_TRUE(WaitUntil([&] { return m_front.GetRecordSeconds() >= 1; }, kCloseWaitMs));
+    m_front.StopRecord();
+    m_container.audio->CloseCaptureDev();
+    ASSERT_TRUE(medley::WaitRecordingsClosed(kCloseWaitMs));
+    ExpectPlayable(Folder().toStdU16String() + u"/2019-3-5-9-7-2.mp4", 2, 1000);
+    ExpectPlayable(next, 2, 1000);
+}
+
+// The paused span leaves no gap: a second, a pause as long, a second more
+// give a file of two seconds.
+TEST_F(StandardRecorderTest, APauseIsLeftOutOfTheFile) {
+    CountingSink heard;
+    ASSERT_EQ(S_OK, m_container.audio->AddDataSink(&heard, 0));
+    ASSERT_EQ(S_OK, m_container.audio->OpenCaptureDev(0));
+    ASSERT_EQ(1, m_front.StartRecord());
+    const std::u16string path = m_front.GetRecordFilePath();
+    ASSERT_TRUE(WaitUntil([&] { return m_front.GetRecordSeconds() >= 1; }, kCloseWaitMs));
+    m_front.PauseRecord();
+    const uint64_t pausedAt = heard.Ms();
+    ASSERT_TRUE(WaitUntil([&] { return heard.Ms() >= pausedAt + 1000; }, kCloseWaitMs));
+    EXPECT_EQ(1u, m_front.GetRecordSeconds());
+    m_front.RestoreRecord();
+    ASSERT_TRUE(WaitUntil([&] { return m_front.GetRecordSeconds() >= 2; }, kCloseWaitMs));
+    m_front.StopRecord();
+    m_container.audio->CloseCaptureDev();
+    m_container.audio->RemoveDataSink(&heard);
+    ASSERT_TRUE(medley::WaitRecordingsClosed(kCloseWaitMs));
+    ExpectPlayable(path, 2, 2000);
+}
+
+// Sound alone has no clock: the blocks reach the file as fast as they come,
+// and the one written while paused must not.
+TEST_F(StandardRecorderTest, PauseAndResume) {
+    m_param.RecordType = 3;
+    WriteParam();
+    ASSERT_EQ(1, m_front.StartRecord());
+    const std::u16string path = m_front.GetRecordFilePath();
     m_front.RestoreRecord();  // not paused: nothing
     EXPECT_EQ(2, m_front.GetRecordState());
     m_front.PauseRecord();
     EXPECT_EQ(1, m_front.GetRecordState());
     std::vector<BYTE> block = Pcm({1}, 16000);  // one second at 16 kHz, dropped while paused
     Instance()->OnAudioData(block.data(), static_cast<DWORD>(block.size()), 0);
-    EXPECT_EQ(0u, m_front.GetRecordSeconds());
     m_front.RestoreRecord();
     EXPECT_EQ(2, m_front.GetRecordState());
     Instance()->OnAudioData(block.data(), static_cast<DWORD>(block.size()), 0);
-    EXPECT_EQ(1u, m_front.GetRecordSeconds());
+    ASSERT_TRUE(WaitUntil([&] { return m_front.GetRecordSeconds() >= 1; }, kCloseWaitMs));
+    m_front.StopRecord();
+    ASSERT_TRUE(medley::WaitRecordingsClosed(kCloseWaitMs));
+    ExpectPlayable(path, 3, 1000);
 }

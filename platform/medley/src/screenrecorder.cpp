@@ -1,6 +1,8 @@
 #include "screenrecorder.h"
 
-#include <cstring>
+#include <algorithm>
+#include <cctype>
+#include <string>
 
 namespace medley {
 
@@ -8,6 +10,11 @@ namespace {
 DWORD Word(const BYTE* block, int offset) {
     return static_cast<DWORD>(block[offset]) | static_cast<DWORD>(block[offset + 1]) << 8 |
            static_cast<DWORD>(block[offset + 2]) << 16 | static_cast<DWORD>(block[offset + 3]) << 24;
+}
+
+bool EndsWithMp3(std::string path) {
+    std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return std::tolower(c); });
+    return path.size() >= 4 && path.compare(path.size() - 4, 4, ".mp3") == 0;
 }
 }  // namespace
 
@@ -19,33 +26,52 @@ HRESULT CScreenRecorder::NonDelegatingQueryInterface(REFIID iid, void** out) {
 }
 
 HRESULT CScreenRecorder::StartRecord(const BYTE* startBlock, const char16_t* path) {
-    Log("StartRecord(%s)", Narrow(path).c_str());
     if (!startBlock || !path || Word(startBlock, 0) != SCREEN_RECORDER_START_BLOCK_SIZE) return E_INVALIDARG;
-    if (Word(startBlock, 4) == 0 && Word(startBlock, 44) == 0) return E_INVALIDARG;
+    const std::string file = Narrow(path);
+    std::string words;
+    for (int offset = 0; offset < static_cast<int>(SCREEN_RECORDER_START_BLOCK_SIZE); offset += 4)
+        words += (offset ? "," : "") + std::to_string(Word(startBlock, offset));
+    Log("StartRecord(%s)", file.c_str());
+    Log("StartBlock(%s)", words.c_str());
+
+    RecordingSpec spec;
+    spec.video = Word(startBlock, 4) != 0;
+    // Region words are signed on the wire.
+    spec.left = static_cast<int32_t>(Word(startBlock, 20));
+    spec.top = static_cast<int32_t>(Word(startBlock, 24));
+    spec.width = static_cast<int32_t>(Word(startBlock, 28));
+    spec.height = static_cast<int32_t>(Word(startBlock, 32));
+    spec.videoBitRate = Word(startBlock, 40);
+    spec.audio = Word(startBlock, 44) != 0;
+    spec.sampleRate = Word(startBlock, 48);
+    spec.channels = Word(startBlock, 52);
+    spec.bitsPerSample = Word(startBlock, 56);
+    spec.audioBitRate = Word(startBlock, 60);
+    spec.mp3 = EndsWithMp3(file);
+    if (!spec.video && !spec.audio) return E_INVALIDARG;
+    if (spec.mp3 && (spec.video || !spec.audio)) return E_INVALIDARG;
+
     std::lock_guard<std::mutex> lock(m_lock);
     if (m_file) return E_UNEXPECTED;
-    std::FILE* file = std::fopen(Narrow(path).c_str(), "wb");
-    if (!file) return E_FAIL;
-    if (std::fwrite(SCREEN_RECORD_FILE_MAGIC, 1, 4, file) != 4 ||
-        std::fwrite(startBlock, 1, SCREEN_RECORDER_START_BLOCK_SIZE, file) != SCREEN_RECORDER_START_BLOCK_SIZE) {
-        std::fclose(file);
+    std::string error;
+    m_file = RecordingFile::Open(file, spec, &error);
+    if (!m_file) {
+        Log("StartRecord failed: %s", error.c_str());
         return E_FAIL;
     }
-    std::fflush(file);
-    m_file = file;
-    m_paused = false;
-    m_audioBytes = 0;
-    const DWORD rate = Word(startBlock, 48), channels = Word(startBlock, 52), bits = Word(startBlock, 56);
-    m_bytesPerSecond = rate * channels * (bits / 8);
     return S_OK;
 }
 
 HRESULT CScreenRecorder::StopRecord() {
-    std::lock_guard<std::mutex> lock(m_lock);
-    if (m_file) {
+    std::unique_ptr<RecordingFile> file;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        file = std::move(m_file);
+    }
+    if (file) {
         Log("StopRecord()");
-        std::fclose(m_file);
-        m_file = nullptr;
+        // The encoders drain and the file is finished on the closing thread.
+        RecordingFile::Close(std::move(file));
     }
     return S_OK;
 }
@@ -53,7 +79,7 @@ HRESULT CScreenRecorder::StopRecord() {
 HRESULT CScreenRecorder::PauseRecord(BOOL pause) {
     Log("PauseRecord(%d)", pause);
     std::lock_guard<std::mutex> lock(m_lock);
-    m_paused = pause != 0;
+    if (m_file) m_file->SetPaused(pause != 0);
     return S_OK;
 }
 
@@ -61,16 +87,12 @@ HRESULT CScreenRecorder::WriteAudio(const BYTE* data, DWORD length) {
     std::lock_guard<std::mutex> lock(m_lock);
     if (!m_file) return E_UNEXPECTED;
     if (!data || length == 0) return E_INVALIDARG;
-    if (m_paused) return S_FALSE;
-    if (std::fwrite(data, 1, length, m_file) != length) return E_FAIL;
-    std::fflush(m_file);
-    m_audioBytes += length;
-    return S_OK;
+    return m_file->WriteAudio(data, length) ? S_OK : E_FAIL;
 }
 
 DWORD CScreenRecorder::GetRecordSeconds() {
     std::lock_guard<std::mutex> lock(m_lock);
-    return m_bytesPerSecond ? static_cast<DWORD>(m_audioBytes / m_bytesPerSecond) : 0;
+    return m_file ? static_cast<DWORD>(m_file->RecordedMs() / 1000) : 0;
 }
 
 }  // namespace medley

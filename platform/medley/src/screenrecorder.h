@@ -1,11 +1,13 @@
-// Stand-in screen recorder: films nothing, but writes the file it is asked
-// for (magic, start block, then every audio block written) so that callers
-// can check what they handed over. Seconds are counted from the audio bytes.
+// Screen recorder: films the screen region of the start block (the test
+// pattern where there is no display) with the sound written to it into an
+// MP4 file, or the sound alone into an MP3 file when the path ends in
+// ".mp3". The call log keeps the start block's words.
 #pragma once
 
-#include <cstdio>
+#include <memory>
 
 #include "medley/recorderinterfaces.h"
+#include "medley/recordingfile.h"
 #include "medleycomponent.h"
 
 namespace medley {
@@ -25,10 +27,7 @@ public:
 
 private:
     std::mutex m_lock;  // audio comes from the device's thread
-    std::FILE* m_file = nullptr;
-    bool m_paused = false;
-    uint64_t m_audioBytes = 0;
-    DWORD m_bytesPerSecond = 0;
+    std::unique_ptr<RecordingFile> m_file;
 };
 
 }  // namespace medley

@@ -103,7 +103,4 @@ constexpr BYTE RECORD_FILE_IMAGE = 5;      // time (8), data
 constexpr BYTE RECORD_FILE_CHAT = 6;       // time (8), source (4), destination (4), colour (4), UTF-16 text
 constexpr BYTE RECORD_FILE_STATE = 7;      // time (8), data
 
-// The file that the stand-in screen recorder makes: the magic "VLSR", the
-// start block, then the audio bytes as written.
-constexpr char SCREEN_RECORD_FILE_MAGIC[4] = {'V', 'L', 'S', 'R'};
 constexpr char RECORD_FILE_MAGIC[4] = {'V', 'L', 'R', 'F'};
