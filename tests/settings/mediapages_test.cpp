@@ -48,7 +48,7 @@
 #include "velmora_test_paths.h"
 #include "video/videoimagedata.h"
 #include "video/videoimagedatamgr.h"
-#include "widgets/vlmanualclock.h"
+#include "vlclock/vlmanualclock.h"
 
 namespace {
 
