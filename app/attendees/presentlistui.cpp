@@ -15,7 +15,7 @@
 #include "conference/iconfdatacontainer.h"
 #include "conference/iusermanager.h"
 #include "shell/cvllanguagemanager.h"
-#include "widgets/vldelaytimer.h"
+#include "vlclock/vldelaytimer.h"
 #include "widgets/vllabel.h"
 #include "widgets/vllistview.h"
 #include "widgets/vlmovable.h"

@@ -4,6 +4,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
+#include "login/vloauthcodeexchange.h"
 #include "shell/thirdcontactsconfig.h"
 
 namespace {
@@ -79,20 +80,15 @@ void ContactsOAuthSignIn::handleRedirect(const QUrl& url) {
 
 void ContactsOAuthSignIn::exchange(const QString& code) {
     qDebug() << "third contacts, exchanging the code at" << VLOAuthCodeFlow::logSafe(m_flow.client().tokenUrl);
-    QNetworkReply* reply = m_network->post(m_flow.tokenRequest(), m_flow.tokenRequestBody(code));
+    QNetworkReply* reply = VLOAuthCodeExchange::post(m_network, m_flow, code, kMaxReplyBytes);
     m_reply = reply;
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > kMaxReplyBytes) reply->abort();
-    });
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
         if (m_reply != reply) return;
         m_reply = nullptr;
         m_timer.stop();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QString token = reply->error() == QNetworkReply::NoError
-                                  ? VLOAuthCodeFlow::readAccessToken(status, reply->readAll())
-                                  : QString();
+        int status = 0;
+        const QString token = VLOAuthCodeExchange::token(reply, &status);
         if (token.isEmpty()) {
             qDebug() << "third contacts, the code exchange failed, HTTP" << status;
             emit failed(false);

@@ -15,7 +15,7 @@
 #include "shell/shellservices.h"
 #include "shell/velmoratrace.h"
 #include "shell/vlsignaler.h"
-#include "widgets/vldelaytimer.h"
+#include "vlclock/vldelaytimer.h"
 
 namespace R7 {
 

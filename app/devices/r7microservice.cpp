@@ -8,7 +8,7 @@
 #include "shell/velmoratrace.h"
 #include "shell/vlpublicfunc.h"
 #include "shell/vlsignaler.h"
-#include "widgets/vldelaytimer.h"
+#include "vlclock/vldelaytimer.h"
 
 namespace R7 {
 

@@ -5,8 +5,8 @@
 #include <QGuiApplication>
 #include <map>
 
-#include "im/emailservice.h"
 #include "invite/dynamictemplatecontentimpl.h"
+#include "invite/invitationmail.h"
 #include "invite/meetinginviteemailimpl.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/systeminfoabout.h"
@@ -120,19 +120,9 @@ void InviteByEmailImpl::slotEmailTemplate(uint nID, bool success, QString strCon
     if (it == d->pending.end()) return;
     const Purpose purpose = it->second;
     d->pending.erase(it);
-    if (!success) return;
-    QString body = strContent;
-    body.replace(QStringLiteral("\\n"), QStringLiteral("\r\n"));
-    const QString subject = text("VL00488", "Hi，来和我一起参加会议吧");
-    QUrl url;
-    if (purpose == OpenMailClient) {
-        url = EmailService::mailtoUrl(subject, body);
-    } else if (purpose == OpenWebMail) {
-        url = EmailService::webMailUrl(EmailService::webMailHost(), subject, body);
-    } else {
-        return;
-    }
-    if (QDesktopServices::openUrl(url)) emit sigOpenEmailSuccessed();
+    if (!success || (purpose != OpenMailClient && purpose != OpenWebMail)) return;
+    if (QDesktopServices::openUrl(InvitationMail::url(purpose == OpenWebMail, strContent)))
+        emit sigOpenEmailSuccessed();
 }
 
 void InviteByEmailImpl::slotCopyTemplate(uint nID, bool success, QString strContent) {

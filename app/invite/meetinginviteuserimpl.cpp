@@ -16,7 +16,7 @@
 #include "shell/loginusermgr.h"
 #include "shell/velmoraapp.h"
 #include "shell/vlerrormessage.h"
-#include "widgets/vldelaytimer.h"
+#include "vlclock/vldelaytimer.h"
 
 struct MeetingInviteUserImpl::Private {
     VlMeetingInviteUserHttp* http = nullptr;  // owned by the collector

@@ -7,8 +7,8 @@
 
 #include "conference/confrecords.h"
 #include "conference/iconfdatacontainer.h"
-#include "im/emailservice.h"
 #include "invite/dynamictemplatecontentimpl.h"
+#include "invite/invitationmail.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
 #include "shell/velmoraapp.h"
@@ -87,19 +87,8 @@ void VlNoLoginInvitationImpl::slotEmailTemplate(uint nID, bool success, QString 
     if (it == m_pending.end()) return;
     const Purpose purpose = it->second;
     m_pending.erase(it);
-    if (!success) return;
-    QString body = strContent;
-    body.replace(QStringLiteral("\\n"), QStringLiteral("\r\n"));
-    const QString subject = text("VL00488", "Hi，来和我一起参加会议吧");
-    QUrl url;
-    if (purpose == OpenMailClient) {
-        url = EmailService::mailtoUrl(subject, body);
-    } else if (purpose == OpenWebMail) {
-        url = EmailService::webMailUrl(EmailService::webMailHost(), subject, body);
-    } else {
-        return;
-    }
-    if (QDesktopServices::openUrl(url)) emit openEmailSuccessed();
+    if (!success || (purpose != OpenMailClient && purpose != OpenWebMail)) return;
+    if (QDesktopServices::openUrl(InvitationMail::url(purpose == OpenWebMail, strContent))) emit openEmailSuccessed();
 }
 
 void VlNoLoginInvitationImpl::slotCopyTemplate(uint nID, bool success, QString strContent) {

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "config/iconfconfig.h"
+#include "login/vloauthcodeexchange.h"
 #include "login/vlthirdloginwidget.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/shellservices.h"
@@ -205,15 +206,16 @@ QNetworkReply* VLThirdLoginWidgetPrivate::track(QNetworkReply* reply) {
 
 void VLThirdLoginWidgetPrivate::exchangeCode(const QString& code) {
     qDebug() << "third login, exchanging the code at" << logSafe(m_flow.client().tokenUrl);
-    QNetworkReply* reply = track(m_pNetwork->post(m_flow.tokenRequest(), m_flow.tokenRequestBody(code)));
+    QNetworkReply* reply = VLOAuthCodeExchange::post(m_pNetwork, m_flow, code, kMaxReplyBytes);
+    m_pReply = reply;
     startTimer();
     QObject::connect(reply, &QNetworkReply::finished, m_q, [this, reply] {
         reply->deleteLater();
         stopTimer();
         if (m_finished) return;
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QString token = VLOAuthCodeFlow::readAccessToken(status, reply->readAll());
-        if (reply->error() != QNetworkReply::NoError || token.isEmpty()) {
+        int status = 0;
+        const QString token = VLOAuthCodeExchange::token(reply, &status);
+        if (token.isEmpty()) {
             qDebug() << "third login, the code exchange failed, HTTP" << status;
             finish();
             return;

@@ -13,10 +13,8 @@ struct IVideoDevice;
 
 class MeetingCamera {
 public:
-    // The capture record for `video` under the limits of `client`: bit rate
-    // at most MaxVideoBitrate x 1000, frame rate at most MaxFrameRate with the
-    // key-frame interval scaled alike, encoder mode 1 or else 2. A limit of 0
-    // is no limit.
+    // The capture record for `video` under the limits of `client`
+    // (CVideoCaptureParam::Limited).
     static Video_CapEnc_Param captureParam(const VideoParam& video, const OldClientConfig& client);
     // Opens and closes camera `index` with that record; false without a
     // container, configuration or device, or when the open fails.

@@ -18,7 +18,7 @@
 #include "shell/shellservices.h"
 #include "shell/vlsignaler.h"
 #include "video/cmultivideoui.h"
-#include "widgets/vldelaytimer.h"
+#include "vlclock/vldelaytimer.h"
 #include "widgets/vllabel.h"
 #include "widgets/vlloadingwidget.h"
 #include "widgets/vlpushbutton.h"

@@ -14,7 +14,7 @@
 #include "shell/guicommon.h"
 #include "shell/velmoraapp.h"
 #include "shell/vlsignaler.h"
-#include "widgets/vldelaytimer.h"
+#include "vlclock/vldelaytimer.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "shell/guicommon.h"
 #include "shell/velmoraapp.h"
 #include "sketchpad/iwsketchpad.h"
-#include "widgets/vldelaytimer.h"
+#include "vlclock/vldelaytimer.h"
 #include "widgets/vlmovable.h"
 #include "widgets/vlpushbutton.h"
 #include "widgets/vltitlebar.h"

@@ -28,7 +28,7 @@
 #include "soundport/soundclock.h"
 #include "soundport/soundfile.h"
 #include "soundport/soundout.h"
-#include "widgets/vldelaytimer.h"
+#include "vlclock/vldelaytimer.h"
 
 const AudioSettingImpl::Encoder AudioSettingImpl::kEncoders[4] = {
     {8, "6.6k Codec"}, {9, "12k Codec"}, {6, "24k Codec"}, {7, "32k Codec"}};

@@ -8,6 +8,7 @@
 #include "actions/iconfmainaction.h"
 #include "conference/iconfdatacontainer.h"
 #include "config/iconfconfig.h"
+#include "config/videocaptureparam.h"
 #include "devices/r7bizservice.h"
 #include "entry/meetingstator.h"
 #include "home/vlmeetingstatus.h"
@@ -143,33 +144,9 @@ void VideoSettingImplPrivate::stopOwnCaptures() {
 }
 
 void VideoSettingImplPrivate::applyToCamera(const VideoParam& p) {
-    Video_CapEnc_Param v{};
-    v.CaptureIndex = p.VideoCapture;
-    v.Width = p.VideoWidth;
-    v.Height = p.VideoHeight;
-    v.CaptureFrameRate = p.FrameRate;
-    v.VideoInput = p.VideoInput;
-    v.VideoStandard = p.VideoStandand;
-    v.Denoise = p.Denoise;
-    v.VFlip = p.VSlip;
-    v.Encoder = p.VideoEncoder;
-    v.Bitrate = p.Bitrate;
-    v.EncoderMode = p.EncoderMode;
-    v.EncodeFrameRate = p.FrameRate;
-    v.Quality = p.VBRQuality;
-    v.Word80 = 80;
-    v.KeyFrameInterval = p.KeyFrameInterval;
     OldClientConfig limits;
     if (IConfConfig* cfg = config()) cfg->ReadClientConfig(limits);
-    v.Bitrate = std::min<DWORD>(v.Bitrate, static_cast<DWORD>(limits.MaxVideoBitrate) * 1000u);
-    if (limits.MaxFrameRate < v.CaptureFrameRate) {
-        const DWORD old = v.CaptureFrameRate;
-        const DWORD oldEncoder = v.EncodeFrameRate;
-        v.CaptureFrameRate = limits.MaxFrameRate;
-        v.EncodeFrameRate = old ? oldEncoder * limits.MaxFrameRate / old : 0;
-        v.KeyFrameInterval = oldEncoder ? v.KeyFrameInterval * v.EncodeFrameRate / oldEncoder : v.KeyFrameInterval;
-    }
-    v.EncoderMode = v.EncoderMode == 1 ? 1 : 2;
+    const Video_CapEnc_Param v = CVideoCaptureParam::Limited(p, limits);
     IVideoDevice* dev = videoDevice(static_cast<int>(p.VideoCapture));
     if (!dev) return;
     // A camera that does not capture yet (outside a meeting) is started for the preview.

@@ -12,7 +12,7 @@
 #include <QString>
 
 #include "upgrade/httpdownloadthread.h"
-#include "widgets/vldelaytimer.h"
+#include "vlclock/vldelaytimer.h"
 
 class downloadClient : public QObject {
     Q_OBJECT

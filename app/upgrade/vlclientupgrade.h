@@ -16,7 +16,7 @@
 #include <functional>
 
 #include "upgrade/upgradedata.h"
-#include "widgets/vldelaytimer.h"
+#include "vlclock/vldelaytimer.h"
 
 class vlConnectServerThread;
 

@@ -10,7 +10,7 @@
 #include <deque>
 
 #include "shell/velmoratrace.h"
-#include "widgets/vldelaytimer.h"
+#include "vlclock/vldelaytimer.h"
 #include "widgets/vllistview.h"
 #include "widgets/vllistviewdata.h"
 

@@ -12,7 +12,7 @@
 
 #include "shell/cvllanguagemanager.h"
 #include "shell/velmoratrace.h"
-#include "widgets/vldelaytimer.h"
+#include "vlclock/vldelaytimer.h"
 #include "widgets/vllistvidewdelegate.h"
 #include "widgets/vllistviewdata.h"
 #include "widgets/vltoast.h"

@@ -7,7 +7,7 @@
 #include <QMap>
 #include <map>
 
-#include "widgets/vldelaytimer.h"
+#include "vlclock/vldelaytimer.h"
 
 class VLToastPrivate {
 public:

@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
+#include "vlclock/vlmanualclock.h"
 #include "widgets/vllistvidewdelegate.h"
 #include "widgets/vllistview.h"
 #include "widgets/vllistviewdata.h"
-#include "widgets/vlmanualclock.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "meeting/cmeetingmanager.h"
 #include "shell/guicommon.h"
 #include "video/videofakes.h"
-#include "widgets/vlmanualclock.h"
+#include "vlclock/vlmanualclock.h"
 
 namespace {
 

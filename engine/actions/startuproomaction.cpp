@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "actions/ivirtualvideodevconfig.h"
+#include "actions/roomreply.h"
 #include "conference/confeventsink.h"
 #include "conference/confmsgwriter.h"
 #include "conference/iconfdatacontainer.h"
@@ -378,20 +379,7 @@ void CStartupRoomAction::OnEnterRoomRep(int result, std::list<DeptNodeInfo>& nod
     }
     IConfConfig* config = m_pContainer->GetConfig();
     RoomInfo* room = m_pContainer->GetCurrentRoomInfo();
-    room->Name = reply.Name;
-    room->Mode = reply.Mode;
-    room->Lock = reply.Lock;
-    room->EnableRecord = reply.EnableRecord;
-    room->EnableChat = reply.EnableChat;
-    room->EnableP2PChat = reply.EnableP2PChat;
-    room->EnablePubChat = reply.EnablePubChat;
-    room->EnableSendFile = reply.EnableSendFile;
-    room->StartTime = reply.StartTime;
-    room->UseAVSetting = reply.UseAVSetting;
-    room->AttendUrl = reply.AttendUrl;
-    room->RoomDesc = reply.RoomDesc;
-    room->ChairID = reply.ChairID;
-    room->RemainTime = reply.RemainTime;
+    RoomReply::TakeAll(*room, reply);
     *m_pContainer->GetRoomConfig() = roomConfig;
     if (config) config->AdjustByRoomConfig(*m_pContainer->GetRoomConfig());
 

@@ -1,5 +1,6 @@
 #include "actions/switchgrouproomaction.h"
 
+#include "actions/roomreply.h"
 #include "conference/confeventsink.h"
 #include "conference/confmsgwriter.h"
 #include "conference/iconfdatacontainer.h"
@@ -61,16 +62,7 @@ void CSwitchGroupRoomAction::OnEnterRoomRep(int result, std::list<DeptNodeInfo>&
     }
     IConfConfig* config = m_pContainer->GetConfig();
     RoomInfo* room = m_pContainer->GetCurrentRoomInfo();
-    room->Name = reply.Name;
-    room->Mode = reply.Mode;
-    room->Lock = reply.Lock;
-    room->EnableRecord = reply.EnableRecord;
-    room->EnableChat = reply.EnableChat;
-    room->EnableP2PChat = reply.EnableP2PChat;
-    room->EnablePubChat = reply.EnablePubChat;
-    room->EnableSendFile = reply.EnableSendFile;
-    room->StartTime = reply.StartTime;
-    room->UseAVSetting = reply.UseAVSetting;
+    RoomReply::TakeCommon(*room, reply);
     if (m_pContainer->GetRoomInfoList()->empty()) {
         std::list<RoomInfo> rooms{*room};
         m_pContainer->AddRoomListInfo(rooms);

@@ -11,6 +11,7 @@
 #include "conference/confeventsink.h"
 #include "config/confconfig.h"
 #include "config/coretrace.h"
+#include "config/videocaptureparam.h"
 #include "kvdocstore/ifilemanager.h"
 #include "kvlink/isessionmanager.h"
 #include "nexel32/icomponentfactory.h"
@@ -421,22 +422,7 @@ IWCameraControl* CConfDataContainer::GetCameraControl(BYTE index) {
 // ---- video ----
 
 void CConfDataContainer::BuildVideoParam(const VideoParam& v, Video_CapEnc_Param& out) {
-    out = Video_CapEnc_Param();
-    out.CaptureIndex = v.VideoCapture;
-    out.Width = v.VideoWidth;
-    out.Height = v.VideoHeight;
-    out.CaptureFrameRate = v.FrameRate;
-    out.VideoInput = v.VideoInput;
-    out.VideoStandard = v.VideoStandand;
-    out.Denoise = v.Denoise;
-    out.VFlip = v.VSlip;
-    out.Encoder = v.VideoEncoder;
-    out.EncoderMode = v.EncoderMode;
-    out.EncodeFrameRate = v.FrameRate;
-    out.Quality = v.VBRQuality;
-    out.Word80 = 80;
-    out.Bitrate = v.Bitrate;
-    out.KeyFrameInterval = v.KeyFrameInterval;
+    out = CVideoCaptureParam::Build(v);
 }
 
 void CConfDataContainer::CheckVideoParam(Video_CapEnc_Param& p) {
@@ -444,15 +430,7 @@ void CConfDataContainer::CheckVideoParam(Video_CapEnc_Param& p) {
     if (m_pConfig) m_pConfig->ReadClientConfig(cfg);
     p.Width = std::min(p.Width, cfg.MaxVideoWidth);
     p.Height = std::min(p.Height, cfg.MaxVideoHeight);
-    p.Bitrate = std::min<DWORD>(p.Bitrate, cfg.MaxVideoBitrate * 1000);
-    if (p.CaptureFrameRate > cfg.MaxFrameRate) {
-        const double r1 = static_cast<double>(p.EncodeFrameRate) / p.CaptureFrameRate;
-        const double r2 = p.EncodeFrameRate ? static_cast<double>(p.KeyFrameInterval) / p.EncodeFrameRate : 0.0;
-        p.CaptureFrameRate = cfg.MaxFrameRate;
-        p.EncodeFrameRate = static_cast<DWORD>(cfg.MaxFrameRate * r1);
-        p.KeyFrameInterval = static_cast<DWORD>(p.EncodeFrameRate * r2);
-    }
-    p.EncoderMode = p.EncoderMode == 1 ? 1 : 2;
+    CVideoCaptureParam::Limit(p, cfg);
 }
 
 int CConfDataContainer::StartVideoDevices(BYTE index) {

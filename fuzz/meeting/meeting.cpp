@@ -23,7 +23,7 @@
 #include "meeting/cmeetingmanager.h"
 #include "meeting/meetingui.h"
 #include "video/videofakes.h"
-#include "widgets/vlmanualclock.h"
+#include "vlclock/vlmanualclock.h"
 
 namespace {
 

@@ -29,7 +29,8 @@ using joinengine::WaitUntil;
 
 const char kGroupRoomConfig[] = R"({
   "accounts": [ { "id": 1001, "name": "alice", "password": "alice-pw", "displayName": "Alice" } ],
-  "rooms": [ { "id": 5001, "number": 88000001, "name": "Main", "hosts": [ "alice" ], "groups": [ "Lobby" ] } ]
+  "rooms": [ { "id": 5001, "number": 88000001, "name": "Main", "hosts": [ "alice" ], "groups": [ "Lobby" ],
+               "description": "Weekly review", "joinLink": "https://meet.example/j/88000001" } ]
 })";
 constexpr DWORD kMainRoom = 5001;
 
@@ -165,6 +166,9 @@ TEST_F(GroupRoomTest, HostOpensARoomSendsBobInCallsHimBackAndClosesIt) {
         EXPECT_EQ(1, bob.engine.container.IsGroupRoomMode());
         EXPECT_EQ(team, bob.engine.container.GetCurrentRoomInfo()->RoomID);
         EXPECT_EQ(u"Team A", bob.engine.container.GetCurrentRoomInfo()->Name);
+        // The breakout room keeps the main room's join link and description.
+        EXPECT_EQ(u"https://meet.example/j/88000001", bob.engine.container.GetCurrentRoomInfo()->AttendUrl);
+        EXPECT_EQ("Weekly review", bob.engine.container.GetCurrentRoomInfo()->RoomDesc);
         EXPECT_EQ(1u, bob.engine.container.GetUserManager()->GetUserCount());
         ASSERT_TRUE(WaitUntil([&] { return alice.heard.Has("GroupState " + Id(bob) + " 2"); }));
 

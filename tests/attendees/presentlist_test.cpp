@@ -14,10 +14,10 @@
 #include "attendees/presentlistdelegate.h"
 #include "attendees/presentlistui.h"
 #include "shell/cvllanguagemanager.h"
-#include "widgets/vldelaytimer.h"
+#include "vlclock/vldelaytimer.h"
+#include "vlclock/vlmanualclock.h"
 #include "widgets/vllabel.h"
 #include "widgets/vllistview.h"
-#include "widgets/vlmanualclock.h"
 #include "widgets/vlpushbutton.h"
 #include "widgets/vltitlebar.h"
 

@@ -29,6 +29,7 @@ using testsupport::PostToUi;
 class TestContainer : public CConfDataContainer {
 public:
     using CConfDataContainer::BuildTree;
+    using CConfDataContainer::CheckVideoParam;
     using CConfDataContainer::SortRoomFileList;
 };
 
@@ -214,6 +215,46 @@ INSTANTIATE_TEST_SUITE_P(Cameras, ContainerDevices,
                              return "cameras" + std::to_string(info.param.cameras) + "_multi" +
                                     std::to_string(info.param.multiChannel);
                          });
+
+// The container limits a camera's record by the client configuration: size
+// here, bit rate and frame rate by the rule every camera opens with.
+TEST_F(ContainerTest, CameraRecordIsLimitedByTheClientConfiguration) {
+    struct Case {
+        const char* name;
+        uint32_t maxKbit, maxRate;
+        DWORD width, bitrate, rate, interval;
+        DWORD wantWidth, wantBitrate, wantRate, wantInterval;
+    } cases[] = {
+        {"size capped", 1024, 30, 1920, 500000, 15, 30, 1280, 500000, 15, 30},
+        // 4294968 x 1000 does not fit 32 bits: no bit rate is above it.
+        {"limit above 32 bits", 4294968, 30, 640, 359700, 15, 30, 640, 359700, 15, 30},
+        // 122 x 7 / 14 is exactly 61.
+        {"interval halves exactly", 1024, 7, 640, 100000, 14, 122, 640, 100000, 7, 61},
+        {"zero limits", 0, 0, 640, 100000, 15, 30, 640, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OldClientConfig cfg;
+        m_config.ReadClientConfig(cfg);
+        cfg.MaxVideoBitrate = c.maxKbit;
+        cfg.MaxFrameRate = c.maxRate;
+        m_config.WriteClientConfig(cfg);
+        Video_CapEnc_Param p{};
+        p.Width = c.width;
+        p.Height = 480;
+        p.Bitrate = c.bitrate;
+        p.CaptureFrameRate = c.rate;
+        p.EncodeFrameRate = c.rate;
+        p.KeyFrameInterval = c.interval;
+        m_container.CheckVideoParam(p);
+        EXPECT_EQ(c.wantWidth, p.Width);
+        EXPECT_EQ(480u, p.Height);
+        EXPECT_EQ(c.wantBitrate, p.Bitrate);
+        EXPECT_EQ(c.wantRate, p.CaptureFrameRate);
+        EXPECT_EQ(c.wantRate, p.EncodeFrameRate);
+        EXPECT_EQ(c.wantInterval, p.KeyFrameInterval);
+    }
+}
 
 TEST_F(ContainerTest, WithoutAudioAndVideoNoMediaComponentIsMade) {
     OldClientConfig cfg;

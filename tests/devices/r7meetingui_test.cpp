@@ -11,7 +11,7 @@
 #include "../support/eventwait.h"
 #include "r7testsupport.h"
 #include "shell/vlsignaler.h"
-#include "widgets/vldelaytimer.h"
+#include "vlclock/vldelaytimer.h"
 #include "widgets/vllabel.h"
 #include "widgets/vltoast.h"
 

@@ -24,7 +24,7 @@
 #include "meeting/cmeetingmanager.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/velmoraappprivate.h"
-#include "widgets/vlmanualclock.h"
+#include "vlclock/vlmanualclock.h"
 
 namespace r7test {
 

@@ -24,7 +24,7 @@
 #include "shell/velmoraappprivate.h"
 #include "shell/vlsignaler.h"
 #include "velmora_test_paths.h"
-#include "widgets/vlmanualclock.h"
+#include "vlclock/vlmanualclock.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "shell/cvllanguagemanager.h"
 #include "shell/vlsignaler.h"
 #include "velmora_test_paths.h"
-#include "widgets/vlmanualclock.h"
+#include "vlclock/vlmanualclock.h"
 
 namespace {
 

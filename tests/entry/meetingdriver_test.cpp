@@ -20,7 +20,7 @@
 #include "shell/cvllanguagemanager.h"
 #include "shell/vlsignaler.h"
 #include "velmora_test_paths.h"
-#include "widgets/vlmanualclock.h"
+#include "vlclock/vlmanualclock.h"
 #include "widgets/vltoast.h"
 
 namespace {

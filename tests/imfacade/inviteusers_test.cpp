@@ -10,7 +10,7 @@
 #include "imfacadefixture.h"
 #include "invite/meetinginviteuserimpl.h"
 #include "shell/loginusermgr.h"
-#include "widgets/vlmanualclock.h"
+#include "vlclock/vlmanualclock.h"
 
 using namespace imfacade;
 

@@ -290,7 +290,7 @@ const CameraCase kCameraCases[] = {
     {"UnevenScaleTruncates", 25, 10, 50, 100000, 1000, 2, 10, 20, 100000, 2},
     {"NoCapBelowMaximum", 15, 30, 90, 100000, 1000, 3, 15, 90, 100000, 2},
     {"BitRateCappedAtMaximumTimesThousand", 15, 15, 30, 9000000, 768, 0, 15, 30, 768000, 2},
-    {"ZeroMaximumsAreNoLimits", 30, 0, 90, 1000, 0, 1, 30, 90, 1000, 1},
+    {"ZeroMaximumsLimitToZero", 30, 0, 90, 1000, 0, 1, 0, 0, 0, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Camera, CameraParamTable, ::testing::ValuesIn(kCameraCases),

@@ -29,9 +29,9 @@
 #include "entry/r7appcontext.h"
 #include "meeting/meetingscreens.h"
 #include "meetingfixture.h"
+#include "vlclock/vlmanualclock.h"
 #include "widgets/vllabel.h"
 #include "widgets/vllistview.h"
-#include "widgets/vlmanualclock.h"
 #include "widgets/vlpushbutton.h"
 #include "widgets/vltitlebar.h"
 

@@ -191,7 +191,7 @@ TEST(MeetingCameraTest, CaptureRecordIsLimitedByTheClientConfiguration) {
         {"mode 1 stays", 15, 30, 100, 1, 30, 1000, 15, 30, 100, 1},
         {"other modes become 2", 15, 30, 100, 3, 30, 1000, 15, 30, 100, 2},
         {"mode 0 becomes 2", 15, 30, 100, 0, 30, 1000, 15, 30, 100, 2},
-        {"no limits set", 60, 120, 4000000, 1, 0, 0, 60, 120, 4000000, 1},
+        {"zero limits limit to zero", 60, 120, 4000000, 1, 0, 0, 0, 0, 0, 1},
         {"huge cap does not wrap", 15, 30, 4000000000u, 1, 30, 4294967u, 15, 30, 4000000000u, 1},
     };
     for (const Case& c : cases) {

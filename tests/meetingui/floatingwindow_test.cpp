@@ -12,8 +12,8 @@
 #include "panels/sharelistform.h"
 #include "shell/messageboxmanage.h"
 #include "tools/marktoolbar.h"
+#include "vlclock/vlmanualclock.h"
 #include "widgets/vllabel.h"
-#include "widgets/vlmanualclock.h"
 #include "widgets/vlpushbutton.h"
 #include "widgets/vlsnapframe.h"
 

@@ -12,7 +12,7 @@
 #include "tools/moremenu.h"
 #include "tools/recordmenu.h"
 #include "tools/sharemenu.h"
-#include "widgets/vlmanualclock.h"
+#include "vlclock/vlmanualclock.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "qmlpanels/meetingfunction.h"
 #include "shell/vlsignaler.h"
 #include "tools/meetingtoolbar.h"
-#include "widgets/vldelaytimer.h"
+#include "vlclock/vldelaytimer.h"
+#include "vlclock/vlmanualclock.h"
 #include "widgets/vllabel.h"
-#include "widgets/vlmanualclock.h"
 #include "widgets/vlpushbutton.h"
 
 namespace {

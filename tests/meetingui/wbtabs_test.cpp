@@ -25,7 +25,7 @@
 #include "sketchpad/iwsketchpad.h"
 #include "support/eventwait.h"
 #include "tools/marktoolbar.h"
-#include "widgets/vlmanualclock.h"
+#include "vlclock/vlmanualclock.h"
 #include "widgets/vlmovable.h"
 #include "widgets/vlpushbutton.h"
 #include "widgets/vltitlebar.h"

@@ -19,8 +19,8 @@
 #include "shell/guicommon.h"
 #include "shell/meessageboxcell.h"
 #include "shell/messageboxmanage.h"
+#include "vlclock/vlmanualclock.h"
 #include "widgets/filterlistview.h"
-#include "widgets/vlmanualclock.h"
 #include "widgets/vlpushbutton.h"
 
 namespace {

@@ -48,7 +48,7 @@
 #include "velmora_test_paths.h"
 #include "video/videoimagedata.h"
 #include "video/videoimagedatamgr.h"
-#include "widgets/vlmanualclock.h"
+#include "vlclock/vlmanualclock.h"
 
 namespace {
 
@@ -313,6 +313,22 @@ TEST_F(MediaPagesTest, RatesFollowTheResolutionAndTheLockTicksAt512) {
     video.onResolutionActivated(2);  // 320 x 240 at 15 fps: 150 kbit/s
     EXPECT_EQ(150, video.videoBitrateValue());
     EXPECT_FALSE(video.lockBitrate());
+}
+
+// A bit-rate limit whose bit/s do not fit 32 bits limits nothing: the
+// camera opened for the preview gets the stored bit rate.
+TEST_F(MediaPagesTest, PreviewCameraKeepsItsBitRateUnderALimitAbove32Bits) {
+    OldClientConfig limits;
+    config.ReadClientConfig(limits);
+    limits.MaxVideoBitrate = 4294968;
+    config.WriteClientConfig(limits);
+    devices(1, 1, 1);
+    VideoSettingImpl video;
+    ASSERT_TRUE(video.load());
+    Video_CapEnc_Param p{};
+    ASSERT_EQ(S_OK, container.GetVideoDevice(0)->GetCaptureParam(&p));
+    EXPECT_EQ(storedVideo(0).Bitrate, p.Bitrate);
+    EXPECT_NE(0u, p.Bitrate);
 }
 
 TEST_F(MediaPagesTest, SavingStoresCodecKeyFramesAndModeAndLoadReadsThemBack) {

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "qtdelegate.h"
-#include "vlmanualclock.h"
+#include "vlclock/vlmanualclock.h"
 #include "vlwhiteboard.h"
 
 using namespace velmora;

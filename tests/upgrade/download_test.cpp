@@ -13,7 +13,7 @@
 #include "upgrade/downloadclient.h"
 #include "upgrade/singletonreciver.h"
 #include "velmora_test_paths.h"
-#include "widgets/vlmanualclock.h"
+#include "vlclock/vlmanualclock.h"
 
 namespace {
 

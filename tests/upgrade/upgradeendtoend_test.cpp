@@ -27,8 +27,8 @@
 #include "upgrade/singletonreciver.h"
 #include "upgrade/upgradeimpl.h"
 #include "velmora_test_paths.h"
+#include "vlclock/vlmanualclock.h"
 #include "widgetkit/runguard.h"
-#include "widgets/vlmanualclock.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "upgrade/singletonreciver.h"
 #include "upgrade/vlclientupgrade.h"
 #include "velmora_test_paths.h"
+#include "vlclock/vlmanualclock.h"
 #include "webservice/webservice.h"
-#include "widgets/vlmanualclock.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "shell/cvllanguagemanager.h"
 #include "velmora_test_paths.h"
 #include "vlbasics/chinesetopinyin.h"
+#include "vlclock/vlmanualclock.h"
 #include "widgets/filterlistcell.h"
 #include "widgets/filterlistdelegate.h"
 #include "widgets/filterlistview.h"
@@ -29,7 +30,6 @@
 #include "widgets/listgroupwidget.h"
 #include "widgets/vlglobmatcher.h"
 #include "widgets/vllistviewwithemptytips.h"
-#include "widgets/vlmanualclock.h"
 
 namespace {
 

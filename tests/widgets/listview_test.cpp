@@ -13,8 +13,8 @@
 
 #include "listkittestitems.h"
 #include "shell/cvllanguagemanager.h"
+#include "vlclock/vlmanualclock.h"
 #include "widgets/vllistview.h"
-#include "widgets/vlmanualclock.h"
 
 using listkit::LabelDelegate;
 using listkit::RankItem;

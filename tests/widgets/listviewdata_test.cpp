@@ -8,8 +8,8 @@
 #include <random>
 
 #include "listkittestitems.h"
+#include "vlclock/vlmanualclock.h"
 #include "widgets/vllistview.h"
-#include "widgets/vlmanualclock.h"
 
 using listkit::LabelDelegate;
 using listkit::LogCatcher;

@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "shell/guicommon.h"
+#include "vlclock/vlmanualclock.h"
 #include "widgets/vllistview.h"
-#include "widgets/vlmanualclock.h"
 #include "widgets/vltoast.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "meeting/cmeetingmanager.h"
 #include "meeting/meetingscreens.h"
 #include "shell/cvllanguagemanager.h"
-#include "widgets/vldelaytimer.h"
+#include "vlclock/vldelaytimer.h"
 
 namespace {
 QString lan(const char* key, const char* text) {

@@ -15,7 +15,7 @@
 #include "entry/r7appcontext.h"
 #include "meeting/cmeetingmanager.h"
 #include "shell/cvllanguagemanager.h"
-#include "widgets/vldelaytimer.h"
+#include "vlclock/vldelaytimer.h"
 #include "widgets/vllabel.h"
 #include "widgets/vllistview.h"
 #include "widgets/vltitlebar.h"

@@ -6,8 +6,8 @@
 #include <QScrollBar>
 
 #include "qtwbview.h"
-#include "vldelaytimer.h"
-#include "vlmanualclock.h"
+#include "vlclock/vldelaytimer.h"
+#include "vlclock/vlmanualclock.h"
 #include "wbmodel/iwhiteboard.h"
 
 using namespace velmora;

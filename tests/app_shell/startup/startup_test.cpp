@@ -48,8 +48,8 @@
 #include "upgrade/conversationinfoimpl.h"
 #include "upgrade/conversationspage.h"
 #include "upgrade/singletonreciver.h"
+#include "vlclock/vlmanualclock.h"
 #include "webservice/webservice.h"
-#include "widgets/vlmanualclock.h"
 #include "widgets/vlpushbutton.h"
 #include "widgets/vltoast.h"
 

@@ -1,8 +1,8 @@
-#include "widgets/vldelaytimer.h"
+#include "vlclock/vldelaytimer.h"
 
 #include <algorithm>
 
-#include "widgets/vlmanualclock.h"
+#include "vlclock/vlmanualclock.h"
 
 VLDelayTimer::VLDelayTimer(QObject* parent) : QObject(parent) {
     connect(&m_timer, &QTimer::timeout, this, &VLDelayTimer::timeout);

@@ -1,8 +1,8 @@
-#include "widgets/vlmanualclock.h"
+#include "vlclock/vlmanualclock.h"
 
 #include <algorithm>
 
-#include "widgets/vldelaytimer.h"
+#include "vlclock/vldelaytimer.h"
 
 namespace {
 VLManualClock* g_clock = nullptr;
