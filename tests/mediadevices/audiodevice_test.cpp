@@ -25,6 +25,8 @@
 #include "nexel32/icomponentfactory.h"
 #include "platform/broadcast.h"
 #include "platform/utf16.h"
+#include "soundport/soundfile.h"
+#include "soundport/soundout.h"
 #include "soundport/wavwriter.h"
 #include "soundserver.h"
 #include "velmora_test_paths.h"
@@ -374,6 +376,73 @@ TEST_F(AudioDeviceTest, TheSpeakerPlaysTheMixOfTheStreams) {
     EXPECT_TRUE(heardBoth);
     m_audio->CloseAllDevices();
     streams->Release();
+}
+
+// The sound output of the speaker test: the test file played on the chosen
+// speaker, the speakers in the audio device's order.
+class SoundOutputTest : public AudioDeviceTest {
+protected:
+    struct Player {
+        CSoundFile file;
+        std::atomic<int> calls{0};
+        std::atomic<bool> ended{false};
+        CSoundOut* out = nullptr;
+        // As the settings page does: the next bytes of the file, and at its
+        // end the output closed from the callback itself.
+        static void GetData(uint8_t* buffer, uint32_t length, void* context) {
+            auto* p = static_cast<Player*>(context);
+            ++p->calls;
+            if (!p->file.Read(buffer, length)) {
+                p->ended = true;
+                p->out->Close();
+            }
+        }
+    };
+
+    // A WAVE file of ms milliseconds of 1 kHz at 22.05 kHz.
+    static std::vector<uint8_t> ToneFile(uint32_t ms) {
+        return soundport::MakeWaveFile(soundport::MonoPcm16(22050), soundport::MakeTone(22050, 1000, ms, 12000));
+    }
+};
+
+TEST_F(SoundOutputTest, TheTestSoundIsPlayedOnTheChosenSpeakerUntilItsEnd) {
+    const std::vector<std::string> speakers = Speakers(m_audio);
+    const int speaker = IndexOf(speakers, "Velmora Test Speakers");
+    ASSERT_GE(speaker, 0);
+    MonitorRecorder heard("velmora_out");
+    Player player;
+    const std::vector<uint8_t> wave = ToneFile(600);
+    ASSERT_TRUE(player.file.OpenMemory(wave.data(), wave.size()));
+    CSoundOut out;
+    player.out = &out;
+    out.m_pfnGetData = &Player::GetData;
+    out.m_pContext = &player;
+    ASSERT_TRUE(out.Open(speaker, player.file.GetFormat()));
+    EXPECT_TRUE(out.OnSoundServer());
+    EXPECT_TRUE(heard.WaitTone(1000));
+    // The file's end closes the output from its own callback; the owner's
+    // next Close finishes it.
+    for (size_t from = heard.Size(); !player.ended && from < 500; from += 5)
+        if (heard.Next(from, 5).size() < 5) break;
+    EXPECT_TRUE(player.ended);
+    const int calls = player.calls;
+    out.Close();
+    EXPECT_FALSE(out.IsOpen());
+    EXPECT_EQ(calls, player.calls.load());
+}
+
+TEST_F(SoundOutputTest, ATestSpeakerIsTheNullOutput) {
+    const std::vector<std::string> speakers = Speakers(m_audio);
+    Player player;
+    const std::vector<uint8_t> wave = ToneFile(100);
+    ASSERT_TRUE(player.file.OpenMemory(wave.data(), wave.size()));
+    CSoundOut out;
+    player.out = &out;
+    out.m_pfnGetData = &Player::GetData;
+    out.m_pContext = &player;
+    ASSERT_TRUE(out.Open(IndexOf(speakers, "Test Speaker 1"), player.file.GetFormat()));
+    EXPECT_FALSE(out.OnSoundServer());
+    out.Close();
 }
 
 }  // namespace
