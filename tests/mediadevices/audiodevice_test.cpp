@@ -4,7 +4,6 @@
 // microphone's sound at the component's format, and the mix of the play
 // streams on a speaker. The component comes from the real host, as the
 // conference core makes it.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,6 +28,7 @@
 #include "soundport/soundout.h"
 #include "soundport/wavwriter.h"
 #include "soundserver.h"
+#include "threadcount.h"
 #include "velmora_test_paths.h"
 
 namespace {
@@ -40,16 +40,6 @@ constexpr size_t kBlockSamples = 320;  // 20 ms
 std::string Env(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
-}
-
-int ThreadCount() {
-    int count = 0;
-    if (DIR* dir = opendir("/proc/self/task")) {
-        while (dirent* entry = readdir(dir))
-            if (entry->d_name[0] != '.') ++count;
-        closedir(dir);
-    }
-    return count;
 }
 
 using NameGetter = BOOL (IAudioDevice::*)(int, char16_t*);
@@ -399,9 +389,15 @@ protected:
         }
     };
 
-    // A WAVE file of ms milliseconds of 1 kHz at 22.05 kHz.
-    static std::vector<uint8_t> ToneFile(uint32_t ms) {
-        return soundport::MakeWaveFile(soundport::MonoPcm16(22050), soundport::MakeTone(22050, 1000, ms, 12000));
+    // Opens a WAVE file of ms milliseconds of 1 kHz at 22.05 kHz on speaker.
+    static bool Play(CSoundOut& out, Player& player, int speaker, uint32_t ms) {
+        const std::vector<uint8_t> wave =
+            soundport::MakeWaveFile(soundport::MonoPcm16(22050), soundport::MakeTone(22050, 1000, ms, 12000));
+        if (!player.file.OpenMemory(wave.data(), wave.size())) return false;
+        player.out = &out;
+        out.m_pfnGetData = &Player::GetData;
+        out.m_pContext = &player;
+        return out.Open(speaker, player.file.GetFormat());
     }
 };
 
@@ -411,13 +407,8 @@ TEST_F(SoundOutputTest, TheTestSoundIsPlayedOnTheChosenSpeakerUntilItsEnd) {
     ASSERT_GE(speaker, 0);
     MonitorRecorder heard("velmora_out");
     Player player;
-    const std::vector<uint8_t> wave = ToneFile(600);
-    ASSERT_TRUE(player.file.OpenMemory(wave.data(), wave.size()));
     CSoundOut out;
-    player.out = &out;
-    out.m_pfnGetData = &Player::GetData;
-    out.m_pContext = &player;
-    ASSERT_TRUE(out.Open(speaker, player.file.GetFormat()));
+    ASSERT_TRUE(Play(out, player, speaker, 600));
     EXPECT_TRUE(out.OnSoundServer());
     EXPECT_TRUE(heard.WaitTone(1000));
     // The file's end closes the output from its own callback; the owner's
@@ -434,13 +425,8 @@ TEST_F(SoundOutputTest, TheTestSoundIsPlayedOnTheChosenSpeakerUntilItsEnd) {
 TEST_F(SoundOutputTest, ATestSpeakerIsTheNullOutput) {
     const std::vector<std::string> speakers = Speakers(m_audio);
     Player player;
-    const std::vector<uint8_t> wave = ToneFile(100);
-    ASSERT_TRUE(player.file.OpenMemory(wave.data(), wave.size()));
     CSoundOut out;
-    player.out = &out;
-    out.m_pfnGetData = &Player::GetData;
-    out.m_pContext = &player;
-    ASSERT_TRUE(out.Open(IndexOf(speakers, "Test Speaker 1"), player.file.GetFormat()));
+    ASSERT_TRUE(Play(out, player, IndexOf(speakers, "Test Speaker 1"), 100));
     EXPECT_FALSE(out.OnSoundServer());
     out.Close();
 }

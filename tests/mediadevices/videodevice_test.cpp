@@ -1,7 +1,6 @@
 // The video device's camera list: the machine's cameras (GStreamer's device
 // monitor; this machine has none) before the test-pattern cameras, and
 // nothing started until the list is asked for.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,19 +11,10 @@
 #include "nexel32/host.h"
 #include "nexel32/icomponentfactory.h"
 #include "platform/utf16.h"
+#include "threadcount.h"
 #include "velmora_test_paths.h"
 
 namespace {
-
-int ThreadCount() {
-    int count = 0;
-    if (DIR* dir = opendir("/proc/self/task")) {
-        while (dirent* entry = readdir(dir))
-            if (entry->d_name[0] != '.') ++count;
-        closedir(dir);
-    }
-    return count;
-}
 
 TEST(CameraList, TheMachinesCamerasComeBeforeTheTestCamerasOnceAsked) {
     medley::ResetDevices();

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "streamconnection.h"
+
 namespace medley {
 
 namespace {
@@ -40,9 +42,7 @@ bool SampleSpec(const WAVEFORMATEX& format, pa_sample_spec* spec) {
 }  // namespace
 
 struct SoundPlayback::State {
-    pa_threaded_mainloop* loop = nullptr;
-    pa_context* context = nullptr;
-    pa_stream* stream = nullptr;
+    StreamConnection server;
     std::string sink;
     pa_sample_spec spec{};
     FillHandler handler;
@@ -50,10 +50,11 @@ struct SoundPlayback::State {
 
     static void OnContext(pa_context* context, void* self) {
         auto* s = static_cast<State*>(self);
-        if (pa_context_get_state(context) != PA_CONTEXT_READY || s->stream) return;
-        s->stream = pa_stream_new(context, "Playback", &s->spec, nullptr);
-        if (!s->stream) return;
-        pa_stream_set_write_callback(s->stream, &State::OnWrite, s);
+        pa_stream*& stream = s->server.stream;
+        if (pa_context_get_state(context) != PA_CONTEXT_READY || stream) return;
+        stream = pa_stream_new(context, "Playback", &s->spec, nullptr);
+        if (!stream) return;
+        pa_stream_set_write_callback(stream, &State::OnWrite, s);
         // About 60 ms queued at the server, asked for in 20 ms steps: short
         // enough for a conversation, long enough for a loaded machine.
         const uint32_t ms20 = static_cast<uint32_t>(pa_usec_to_bytes(20 * PA_USEC_PER_MSEC, &s->spec));
@@ -63,7 +64,7 @@ struct SoundPlayback::State {
         attr.prebuf = static_cast<uint32_t>(-1);
         attr.minreq = ms20;
         attr.fragsize = static_cast<uint32_t>(-1);
-        pa_stream_connect_playback(s->stream, s->sink.c_str(), &attr, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr);
+        pa_stream_connect_playback(stream, s->sink.c_str(), &attr, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr);
     }
 
     static void OnWrite(pa_stream* stream, size_t wanted, void* self) {
@@ -106,21 +107,7 @@ bool SoundPlayback::Start(const std::string& sink, const WAVEFORMATEX& format, F
     if (!SampleSpec(format, &state->spec)) return false;
     state->sink = sink;
     state->handler = std::move(handler);
-    state->loop = pa_threaded_mainloop_new();
-    if (!state->loop) return false;
-    pa_threaded_mainloop_set_name(state->loop, "soundplayback");
-    state->context = pa_context_new(pa_threaded_mainloop_get_api(state->loop), "Velmora");
-    if (!state->context) {
-        pa_threaded_mainloop_free(state->loop);
-        return false;
-    }
-    pa_context_set_state_callback(state->context, &State::OnContext, state.get());
-    if (pa_context_connect(state->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
-        pa_threaded_mainloop_start(state->loop) < 0) {
-        pa_context_unref(state->context);
-        pa_threaded_mainloop_free(state->loop);
-        return false;
-    }
+    if (!state->server.Open("soundplayback", &State::OnContext, state.get())) return false;
     m_state = std::move(state);
     return true;
 }
@@ -131,19 +118,8 @@ void SoundPlayback::Stop() {
     s.stopped = true;
     // The loop cannot be stopped from its own thread: silence until the
     // owner closes it.
-    if (pa_threaded_mainloop_in_thread(s.loop)) return;
-    pa_threaded_mainloop_lock(s.loop);
-    if (s.stream) {
-        pa_stream_set_write_callback(s.stream, nullptr, nullptr);
-        pa_stream_disconnect(s.stream);
-        pa_stream_unref(s.stream);
-    }
-    pa_context_set_state_callback(s.context, nullptr, nullptr);
-    pa_context_disconnect(s.context);
-    pa_context_unref(s.context);
-    pa_threaded_mainloop_unlock(s.loop);
-    pa_threaded_mainloop_stop(s.loop);
-    pa_threaded_mainloop_free(s.loop);
+    if (pa_threaded_mainloop_in_thread(s.server.loop)) return;
+    s.server.Close();
     m_state.reset();
 }
 
