@@ -1,6 +1,7 @@
 // The video device's camera list: the machine's cameras (GStreamer's device
 // monitor; this machine has none) before the test-pattern cameras, and
 // nothing started until the list is asked for.
+#include <gst/gst.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -47,6 +48,13 @@ TEST(CameraList, TheMachinesCamerasComeBeforeTheTestCamerasOnceAsked) {
     }
     char16_t name[AV_DEVICE_NAME_CHARS] = {};
     EXPECT_FALSE(video->GetCaptureDevName(own + 2, name));
+    // What the list names, and nothing else, can be opened.
+    for (const auto& camera : cameras) {
+        GstElement* source = lists.CreateCameraSource(camera.id);
+        EXPECT_TRUE(source) << camera.id;
+        if (source) gst_object_unref(gst_object_ref_sink(source));
+    }
+    EXPECT_EQ(nullptr, lists.CreateCameraSource("/dev/no-such-camera"));
     video->Release();
     host->Release();
     medley::ResetDevices();

@@ -3,6 +3,7 @@
 // the monitor start on the thread of the first hold; the monitor's bus is
 // read by a synchronous handler, on the providers' own threads, so the
 // watcher keeps no thread of its own. Stopping the monitor joins them.
+#include <dirent.h>
 #include <gst/gst.h>
 
 #include <algorithm>
@@ -80,6 +81,22 @@ public:
         return g_cameraGeneration.load();
     }
 
+    GstElement* CreateSource(const std::string& id) {
+        GstDevice* device = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            for (const auto& entry : m_found)
+                if (entry.second.id == id) {
+                    device = GST_DEVICE(gst_object_ref(entry.first));
+                    break;
+                }
+        }
+        if (!device) return nullptr;
+        GstElement* source = gst_device_create_element(device, nullptr);
+        gst_object_unref(device);
+        return source;
+    }
+
 private:
     static GstBusSyncReply OnMessage(GstBus*, GstMessage* message, gpointer self) {
         auto* w = static_cast<CameraWatcher*>(self);
@@ -152,6 +169,21 @@ private:
     bool m_answered = false;
 };
 
+// Whether the machine has a Video4Linux device node at all: without one
+// there is no camera to list, and GStreamer is not started for nothing.
+bool VideoNodesPresent() {
+    bool found = false;
+    if (DIR* dir = opendir("/dev")) {
+        while (dirent* entry = readdir(dir))
+            if (std::string(entry->d_name).rfind("video", 0) == 0) {
+                found = true;
+                break;
+            }
+        closedir(dir);
+    }
+    return found;
+}
+
 std::mutex g_holdLock;
 int g_cameraHolds = 0;
 CameraWatcher* g_camera = nullptr;  // while there are holds
@@ -173,10 +205,22 @@ void ReleaseCameraWatcher() {
     delete last;
 }
 
+// Asked again on each call while the machine has no camera node, so that a
+// camera plugged in later is found by the next list.
+bool MachineDevices::HoldCameras() {
+    if (!m_camera && VideoNodesPresent()) {
+        AcquireCameraWatcher();
+        m_camera = true;
+    }
+    return m_camera;
+}
+
 DeviceList MachineDevices::Cameras() {
-    if (!m_camera) AcquireCameraWatcher();
-    m_camera = true;
-    return g_camera->List();
+    return HoldCameras() ? g_camera->List() : DeviceList{{}, g_cameraGeneration.load()};
+}
+
+GstElement* MachineDevices::CreateCameraSource(const std::string& id) {
+    return HoldCameras() ? g_camera->CreateSource(id) : nullptr;
 }
 
 uint64_t MachineDevices::WaitCameraChange(uint64_t seen, int timeoutMs) {

@@ -5,10 +5,12 @@
 //
 // Nothing starts until a list is asked for: the first SoundSources() or
 // SoundSinks() of a hold connects to the sound server (never autospawned) on
-// a thread of its own, and the first Cameras() starts GStreamer and its
-// device monitor. That first call waits a short while for the first answer,
-// so that a list shown once holds the devices; a machine without a sound
-// server or camera answers at once with an empty list. Later calls return
+// a thread of its own, and waits a short while for the server's first
+// answer, so that a list shown once holds the devices (a missing server
+// answers at once). The first Cameras() on a machine with a Video4Linux
+// device node starts GStreamer and its device monitor and takes its first
+// list; on one without, nothing starts and each call looks for a node
+// again, so that a camera plugged in later is found. Later calls return
 // what the watchers keep. When the last hold goes, the watchers stop and
 // their threads are joined. After the first answer, every change of a list
 // is broadcast to the windows as WM_DEVICECHANGE (platform/broadcast.h), from
@@ -20,6 +22,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+typedef struct _GstElement GstElement;
 
 namespace medley {
 
@@ -49,6 +53,10 @@ public:
     DeviceList SoundSources();
     DeviceList SoundSinks();
     DeviceList Cameras();
+    // A new source element (floating) that captures the camera of that id in
+    // Cameras() (v4l2src with its device set, or the provider's own source);
+    // null for a camera no longer there.
+    GstElement* CreateCameraSource(const std::string& id);
 
     // Waits until a list's generation passes seen, or timeoutMs; the
     // generation then. Only for a hold whose list was asked for. For tests
@@ -57,6 +65,8 @@ public:
     uint64_t WaitCameraChange(uint64_t seen, int timeoutMs);
 
 private:
+    bool HoldCameras();
+
     bool m_sound = false;   // this hold keeps the sound watcher
     bool m_camera = false;  // and the camera watcher
 };
