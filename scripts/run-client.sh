@@ -23,6 +23,12 @@ build=$(cd "$bin/.." && pwd)
 . "$(dirname "$0")/client-checks.sh"
 client_checks "Run it under a virtual display: xvfb-run -a make run"
 
+# First, which of the machine's cameras, microphones and speakers the client
+# will list before its test devices.
+if [ -x "$bin/velmora-devices" ]; then
+  timeout 20 "$bin/velmora-devices" || echo "Velmora: the machine's devices could not be listed: test devices"
+fi
+
 # VELMORA_RUN_HOME moves the profile and the servers' files elsewhere (the
 # end-to-end test keeps its own).
 home="${VELMORA_RUN_HOME:-$build/run-home}"

@@ -10,6 +10,8 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/broadcast.h"
+
 namespace {
 
 // Posted messages below QEvent::User travel under one registered type.
@@ -148,11 +150,17 @@ int CNotifyWnd::CreateNotifyWnd(HWND, const std::u16string& className) {
     m_pWindow->setObjectName(QString::fromStdU16String(className));
     m_pHandle = CNotifyWndHandle::Make();
     m_pHandle->Attach(m_pWindow);
+    // A top-level window: it hears what the system broadcasts (device changes).
+    CNotifyWndHandle* handle = m_pHandle;
+    m_broadcast = platform::AddBroadcastReceiver(
+        [handle](UINT message, WPARAM wParam, LPARAM lParam) { handle->PostMessage(message, wParam, lParam); });
     return 1;
 }
 
 void CNotifyWnd::DestroyNotifyWnd() {
     if (!m_pWindow) return;
+    platform::RemoveBroadcastReceiver(m_broadcast);
+    m_broadcast = 0;
     m_pHandle->Detach();  // no post reaches the window from here on
     delete m_pWindow;     // drops what was queued for it
     m_pWindow = nullptr;

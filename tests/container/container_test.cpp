@@ -4,6 +4,7 @@
 // UI thread.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "config/confconfig.h"
 #include "medley/medleycontrol.h"
 #include "nexel32/host.h"
+#include "platform/broadcast.h"
 #include "sessionpeer.h"
 #include "sketchpad/iwsketchpad.h"
 #include "uicallback.h"
@@ -254,6 +256,28 @@ TEST_F(ContainerTest, CameraRecordIsLimitedByTheClientConfiguration) {
         EXPECT_EQ(c.wantRate, p.EncodeFrameRate);
         EXPECT_EQ(c.wantInterval, p.KeyFrameInterval);
     }
+}
+
+// A device change the system broadcasts reaches the container through its
+// notify window: the stored device counts follow the audio device's lists.
+TEST_F(ContainerTest, BroadcastDeviceChangesReachTheContainer) {
+    ASSERT_EQ(1, m_container.CreateAudioDeviceCom());
+    // The stored capture count after a broadcast that found it at 5.
+    const auto countAfterBroadcast = [&] {
+        AVParam av;
+        m_config.ReadAVParam(av);
+        av.LastAudioCapDevCount = 5;
+        av.LastAudioPlayDevCount = 5;
+        m_config.WriteAVParam(av);
+        platform::BroadcastMessage(WM_DEVICECHANGE, 7, 0);
+        QCoreApplication::sendPostedEvents();
+        m_config.ReadAVParam(av);
+        return av.LastAudioCapDevCount + 10 * av.LastAudioPlayDevCount;
+    };
+    EXPECT_EQ(11u, countAfterBroadcast());
+    // A window that is gone hears nothing more.
+    m_sink.DestroyNotifyWnd();
+    EXPECT_EQ(55u, countAfterBroadcast());
 }
 
 TEST_F(ContainerTest, WithoutAudioAndVideoNoMediaComponentIsMade) {

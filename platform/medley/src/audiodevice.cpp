@@ -1,16 +1,21 @@
 #include "audiodevice.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/utf16.h"
 #include "soundport/soundclock.h"
 
 namespace medley {
 
 namespace {
 constexpr DWORD kCaptureStream = 1;
+// What one play stream holds at most: half a second at 16 kHz.
+constexpr size_t kPlayQueueSamples = kMicrophoneRate / 2;
 
 std::u16string Numbered(const char16_t* base, int index) {
     std::u16string name(base);
@@ -22,54 +27,70 @@ std::u16string Numbered(const char16_t* base, int index) {
 CAudioDevice::CAudioDevice(IUnknown* outer, IUnknown* host)
     : CMedleyComponent(u"AudioDevice", outer, host), m_captureCount(MicrophoneCount()), m_playCount(SpeakerCount()) {}
 
-CAudioDevice::~CAudioDevice() { StopTone(); }
+CAudioDevice::~CAudioDevice() {
+    StopCapture();
+    StopPlay();
+}
 
 HRESULT CAudioDevice::NonDelegatingQueryInterface(REFIID iid, void** out) {
     if (out && iid == IID_IAudioDevice) return GetInterface(static_cast<IAudioDevice*>(this), out);
+    if (out && iid == IID_IAudioPlayStreams) return GetInterface(static_cast<IAudioPlayStreams*>(this), out);
     return QueryCommon(iid, out);
 }
 
 DWORD CAudioDevice::GetCaptureStreamID() { return m_capture >= 0 ? kCaptureStream : 0; }
 DWORD CAudioDevice::GetPlayStreamID(DWORD stream) { return m_streams.count(stream) ? stream : 0; }
-int CAudioDevice::GetCaptureDevCount() { return m_captureCount; }
-int CAudioDevice::GetPlayDevCount() { return m_playCount; }
+int CAudioDevice::GetCaptureDevCount() {
+    return static_cast<int>(m_machine.SoundSources().devices.size()) + m_captureCount;
+}
+int CAudioDevice::GetPlayDevCount() { return static_cast<int>(m_machine.SoundSinks().devices.size()) + m_playCount; }
 
-BOOL CAudioDevice::GetCaptureDevName(int index, char16_t* name) {
-    if (!name || index < 0 || index >= m_captureCount) return FALSE;
-    CopyName(Numbered(u"Test Microphone ", index), name);
+BOOL CAudioDevice::DeviceName(const std::vector<MachineDevice>& machine, int tests, const char16_t* testBase, int index,
+                              char16_t* name) {
+    const int own = static_cast<int>(machine.size());
+    if (!name || index < 0 || index >= own + tests) return FALSE;
+    if (index < own) {
+        CopyName(platform::Utf8ToUtf16Lossy(machine[static_cast<size_t>(index)].name), name);
+    } else {
+        CopyName(Numbered(testBase, index - own), name);
+    }
     return TRUE;
 }
 
+BOOL CAudioDevice::GetCaptureDevName(int index, char16_t* name) {
+    return DeviceName(m_machine.SoundSources().devices, m_captureCount, u"Test Microphone ", index, name);
+}
+
 BOOL CAudioDevice::GetPlayDevName(int index, char16_t* name) {
-    if (!name || index < 0 || index >= m_playCount) return FALSE;
-    CopyName(Numbered(u"Test Speaker ", index), name);
-    return TRUE;
+    return DeviceName(m_machine.SoundSinks().devices, m_playCount, u"Test Speaker ", index, name);
 }
 
 HRESULT CAudioDevice::OpenCaptureDev(int index) {
     Log("OpenCaptureDev(%d)", index);
-    if (index < 0 || index >= m_captureCount) return E_INVALIDARG;
+    if (index < 0 || index >= GetCaptureDevCount()) return E_INVALIDARG;
     m_capture = index;
-    StartTone();
+    StartCapture();
     return S_OK;
 }
 
 HRESULT CAudioDevice::CloseCaptureDev() {
     Log("CloseCaptureDev()");
-    StopTone();
+    StopCapture();
     m_capture = -1;
     return S_OK;
 }
 
 HRESULT CAudioDevice::OpenPlayDev(int index) {
     Log("OpenPlayDev(%d)", index);
-    if (index < 0 || index >= m_playCount) return E_INVALIDARG;
+    if (index < 0 || index >= GetPlayDevCount()) return E_INVALIDARG;
     m_play = index;
+    StartPlay();
     return S_OK;
 }
 
 HRESULT CAudioDevice::ClosePlayDev() {
     Log("ClosePlayDev()");
+    StopPlay();
     m_play = -1;
     return S_OK;
 }
@@ -82,15 +103,23 @@ HRESULT CAudioDevice::SetProperty(DWORD id, const void* value, DWORD length) {
 }
 
 DWORD CAudioDevice::OpenPlayStream(DWORD flags, DWORD reserved) {
-    if (m_playCount == 0) return 0;
+    if (GetPlayDevCount() == 0) return 0;
     const DWORD id = m_nextStream++;
     m_streams.insert(id);
+    {
+        std::lock_guard<std::mutex> lock(m_playLock);
+        m_playQueues[id];
+    }
     Log("OpenPlayStream(%u,%u)=%u", flags, reserved, id);
     return id;
 }
 
 HRESULT CAudioDevice::ClosePlayStream(DWORD stream) {
     Log("ClosePlayStream(%u)", stream);
+    {
+        std::lock_guard<std::mutex> lock(m_playLock);
+        m_playQueues.erase(stream);
+    }
     return m_streams.erase(stream) ? S_OK : E_INVALIDARG;
 }
 
@@ -99,7 +128,10 @@ HRESULT CAudioDevice::SetCaptureVolume(DWORD volume) {
     return LogOk("SetCaptureVolume(%u)", volume);
 }
 HRESULT CAudioDevice::SetPlayVolume(DWORD volume) {
-    if (volume <= 100) m_playVolume = static_cast<int>(volume);
+    if (volume <= 100) {
+        std::lock_guard<std::mutex> lock(m_playLock);
+        m_playVolume = static_cast<int>(volume);
+    }
     return LogOk("SetPlayVolume(%u)", volume);
 }
 HRESULT CAudioDevice::SetOption1(DWORD value) { return LogOk("SetOption1(%u)", value); }
@@ -109,25 +141,36 @@ HRESULT CAudioDevice::SetAudioEngine(DWORD engine) { return LogOk("SetAudioEngin
 
 HRESULT CAudioDevice::OpenDevices(int captureIndex, int playIndex) {
     Log("OpenDevices(%d,%d)", captureIndex, playIndex);
-    if (captureIndex < 0 || captureIndex >= m_captureCount || playIndex < 0 || playIndex >= m_playCount)
+    if (captureIndex < 0 || captureIndex >= GetCaptureDevCount() || playIndex < 0 || playIndex >= GetPlayDevCount())
         return E_INVALIDARG;
     m_capture = captureIndex;
     m_play = playIndex;
-    StartTone();
+    StartCapture();
+    StartPlay();
     return S_OK;
 }
 
 HRESULT CAudioDevice::CloseAllDevices() {
     Log("CloseAllDevices()");
-    StopTone();
+    StopCapture();
+    StopPlay();
     m_capture = -1;
     m_play = -1;
     return S_OK;
 }
 
-HRESULT CAudioDevice::SetMicMute(DWORD mute) { return LogOk("SetMicMute(%u)", mute); }
+HRESULT CAudioDevice::SetMicMute(DWORD mute) {
+    m_micMute = mute != 0;
+    return LogOk("SetMicMute(%u)", mute);
+}
 
-HRESULT CAudioDevice::SetPlayMute(DWORD mute) { return LogOk("SetPlayMute(%u)", mute); }
+HRESULT CAudioDevice::SetPlayMute(DWORD mute) {
+    {
+        std::lock_guard<std::mutex> lock(m_playLock);
+        m_playMute = mute != 0;
+    }
+    return LogOk("SetPlayMute(%u)", mute);
+}
 
 HRESULT CAudioDevice::SetSendMute(DWORD mute) { return LogOk("SetSendMute(%u)", mute); }
 
@@ -170,6 +213,7 @@ HRESULT CAudioDevice::GetCaptureVolume(int* volume, int* max, int* min) {
 
 HRESULT CAudioDevice::GetPlayVolume(int* volume, int* max, int* min) {
     if (!volume || !max || !min) return E_POINTER;
+    std::lock_guard<std::mutex> lock(m_playLock);
     *volume = m_playVolume;
     *max = 100;
     *min = 0;
@@ -178,7 +222,8 @@ HRESULT CAudioDevice::GetPlayVolume(int* volume, int* max, int* min) {
 
 HRESULT CAudioDevice::StopDevices() {
     Log("StopDevices()");
-    StopTone();
+    StopCapture();
+    StopPlay();
     m_capture = -1;
     m_play = -1;
     return S_OK;
@@ -191,20 +236,47 @@ int CAudioDevice::LevelOf(double mean) {
     return level < 0 ? 0 : level > 100 ? 100 : level;
 }
 
-void CAudioDevice::StartTone() {
-    StopTone();
-    m_toneStop = false;
-    m_toneClock = soundport::Clock();
-    m_tone = std::thread(&CAudioDevice::RunTone, this);
+void CAudioDevice::StartCapture() {
+    StopCapture();
+    // The sound server's microphones come first; the test microphones after
+    // them play the tone.
+    const std::vector<MachineDevice> own = m_machine.SoundSources().devices;
+    if (m_capture >= static_cast<int>(own.size())) {
+        m_toneStop = false;
+        m_toneClock = soundport::Clock();
+        m_tone = std::thread(&CAudioDevice::RunTone, this);
+        return;
+    }
+    // The server converts the source to the component's format.
+    m_source.Start(own[static_cast<size_t>(m_capture)].id, kMicrophoneBlockBytes,
+                   [this](const uint8_t* data, size_t length) { Deliver(data, length); });
 }
 
-void CAudioDevice::StopTone() {
+void CAudioDevice::StopCapture() {
+    m_source.Stop();
     m_toneStop = true;
     if (m_tone.joinable()) {
         m_toneClock->Wake();
         m_tone.join();
     }
     m_level = 0;
+}
+
+void CAudioDevice::Deliver(const uint8_t* data, size_t length) {
+    std::vector<uint8_t> silence;
+    if (m_micMute) {
+        silence.assign(length, 0);
+        data = silence.data();
+    }
+    const size_t samples = length / 2;
+    uint64_t sum = 0;
+    for (size_t i = 0; i < samples; ++i) {
+        const auto s = static_cast<int16_t>(static_cast<uint16_t>(data[2 * i] | (data[2 * i + 1] << 8)));
+        sum += static_cast<uint64_t>(std::abs(static_cast<int>(s)));
+    }
+    m_level = samples ? LevelOf(static_cast<double>(sum) / static_cast<double>(samples)) : 0;
+    std::lock_guard<std::mutex> lock(m_sinkLock);
+    for (IAudioDataSink* sink : m_sinks) sink->OnAudioData(const_cast<BYTE*>(data), static_cast<DWORD>(length), 0);
 }
 
 void CAudioDevice::RunTone() {
@@ -216,20 +288,59 @@ void CAudioDevice::RunTone() {
     int64_t due = clock->NowMs();
     while (!m_toneStop) {
         const int peak = MicrophoneAmplitude();
-        uint64_t sum = 0;
         for (size_t i = 0; i < samples; ++i) {
             const auto s = static_cast<int16_t>(std::lround(peak * std::sin(step * static_cast<double>(i))));
-            sum += static_cast<uint64_t>(std::abs(static_cast<int>(s)));
             block[2 * i] = static_cast<BYTE>(static_cast<uint16_t>(s));
             block[2 * i + 1] = static_cast<BYTE>(static_cast<uint16_t>(s) >> 8);
         }
-        m_level = LevelOf(static_cast<double>(sum) / static_cast<double>(samples));
-        {
-            std::lock_guard<std::mutex> lock(m_sinkLock);
-            for (IAudioDataSink* sink : m_sinks) sink->OnAudioData(block.data(), static_cast<DWORD>(block.size()), 0);
-        }
+        Deliver(block.data(), block.size());
         due += kMicrophoneBlockMs;
         clock->WaitUntil(due, m_toneStop);
+    }
+}
+
+void CAudioDevice::StartPlay() {
+    StopPlay();
+    const std::vector<MachineDevice> own = m_machine.SoundSinks().devices;
+    if (m_play < 0 || m_play >= static_cast<int>(own.size())) return;
+    WAVEFORMATEX format{};
+    GetWaveFormat(&format);
+    m_speaker.Start(own[static_cast<size_t>(m_play)].id, format, [this](uint8_t* data, size_t length) {
+        std::vector<int16_t> mix(length / 2);
+        Mix(mix.data(), mix.size());
+        std::memcpy(data, mix.data(), mix.size() * 2);
+    });
+}
+
+void CAudioDevice::StopPlay() { m_speaker.Stop(); }
+
+HRESULT CAudioDevice::WritePlayStream(DWORD stream, const BYTE* data, DWORD length) {
+    if (!data) return E_POINTER;
+    if (length % 2) return E_INVALIDARG;
+    std::lock_guard<std::mutex> lock(m_playLock);
+    auto it = m_playQueues.find(stream);
+    if (it == m_playQueues.end()) return E_INVALIDARG;
+    std::deque<int16_t>& queue = it->second;
+    for (DWORD i = 0; i + 1 < length; i += 2)
+        queue.push_back(static_cast<int16_t>(static_cast<uint16_t>(data[i] | (data[i + 1] << 8))));
+    if (queue.size() > kPlayQueueSamples)
+        queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(queue.size() - kPlayQueueSamples));
+    return S_OK;
+}
+
+void CAudioDevice::Mix(int16_t* out, size_t samples) {
+    std::vector<int32_t> sum(samples, 0);
+    std::lock_guard<std::mutex> lock(m_playLock);
+    for (auto& entry : m_playQueues) {
+        std::deque<int16_t>& queue = entry.second;
+        const size_t n = std::min(samples, queue.size());
+        for (size_t i = 0; i < n; ++i) sum[i] += queue[i];
+        queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+    const int32_t volume = m_playMute ? 0 : m_playVolume;
+    for (size_t i = 0; i < samples; ++i) {
+        const int32_t v = sum[i] * volume / 100;
+        out[i] = static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
     }
 }
 }  // namespace medley

@@ -1,23 +1,38 @@
-// Stand-in audio device: lists medley::MicrophoneCount() microphones and
-// medley::SpeakerCount() speakers ("Test Microphone 1", "Test Speaker 1", ...)
-// and records what it is asked to open and set. While a capture device is
-// open, a thread of its own feeds the data sinks the microphone tone of
-// medley/medleycontrol.h and keeps the capture level of the last block.
+// Audio device: lists the sound server's microphones and speakers (their own
+// names, medley/machinedevices.h), then medley::MicrophoneCount() test
+// microphones and medley::SpeakerCount() test speakers ("Test Microphone 1",
+// "Test Speaker 1", ...), and records what it is asked to open and set.
+//
+// An open microphone of the sound server is recorded at the component's
+// format; an open test microphone is a thread of its own that makes the tone
+// of medley/medleycontrol.h. Either feeds the data sinks and keeps the
+// capture level of the last block; a muted microphone gives silence.
+//
+// The play streams (medley/playstream.h) are mixed and played on the open
+// speaker when it is a sink of the sound server; a test speaker plays
+// nothing, and each stream keeps only its last half second.
 #pragma once
 
 #include <atomic>
+#include <deque>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
+#include "medley/machinedevices.h"
 #include "medley/mediainterfaces.h"
+#include "medley/playstream.h"
+#include "medley/soundcapture.h"
+#include "medley/soundplayback.h"
 #include "medleycomponent.h"
 
 class ISoundClock;
 
 namespace medley {
 
-class CAudioDevice : public IAudioDevice, public CMedleyComponent {
+class CAudioDevice : public IAudioDevice, public IAudioPlayStreams, public CMedleyComponent {
 public:
     CAudioDevice(IUnknown* outer, IUnknown* host);
     ~CAudioDevice() override;
@@ -57,28 +72,52 @@ public:
     HRESULT GetPlayVolume(int* volume, int* max, int* min) override;
     HRESULT StopDevices() override;
 
+    HRESULT WritePlayStream(DWORD stream, const BYTE* data, DWORD length) override;
+
     // The level (0..100) of a mean sample magnitude, as the conference core's
     // energy filter reckons it.
     static int LevelOf(double mean);
 
+    // The next `samples` of the mix of the play streams, at the play volume
+    // (silence when muted). Any thread.
+    void Mix(int16_t* out, size_t samples);
+
 private:
-    void StartTone();
-    void StopTone();
+    // Names the machine's devices first, then the test devices.
+    static BOOL DeviceName(const std::vector<MachineDevice>& machine, int tests, const char16_t* testBase, int index,
+                           char16_t* name);
+    // Opens the chosen microphone: a source of the sound server, or the tone.
+    void StartCapture();
+    void StopCapture();
+    // Level and data sinks of one captured block, on the capturing thread.
+    void Deliver(const uint8_t* data, size_t length);
     void RunTone();
+    // Plays the mix on the chosen speaker.
+    void StartPlay();
+    void StopPlay();
+
+    MachineDevices m_machine;  // the sound server's lists, from the first asked for
     const int m_captureCount;
     const int m_playCount;
     int m_capture = -1;
     int m_play = -1;
     DWORD m_nextStream = 2;
     std::set<DWORD> m_streams;
-    std::mutex m_sinkLock;  // m_sinks, between the owner and the tone thread
+    std::mutex m_sinkLock;  // m_sinks, between the owner and the capturing thread
     std::set<IAudioDataSink*> m_sinks;
     std::atomic<int> m_level{0};
+    std::atomic<bool> m_micMute{false};
     int m_captureVolume = 50;
-    int m_playVolume = 50;
     std::atomic<bool> m_toneStop{false};
     ISoundClock* m_toneClock = nullptr;
     std::thread m_tone;
+    SoundCapture m_source;  // a sound server's source
+
+    std::mutex m_playLock;                              // what follows, between callers, and the playing thread
+    std::map<DWORD, std::deque<int16_t>> m_playQueues;  // per open play stream
+    int m_playVolume = 50;
+    bool m_playMute = false;
+    SoundPlayback m_speaker;  // a sound server's sink
 };
 
 }  // namespace medley

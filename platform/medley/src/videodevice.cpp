@@ -6,6 +6,7 @@
 
 #include "medley/mediaframe.h"
 #include "medley/testpattern.h"
+#include "platform/utf16.h"
 
 namespace medley {
 
@@ -75,13 +76,14 @@ void CVideoDevice::RunPattern(Video_CapEnc_Param param) {
     }
 }
 
-int CVideoDevice::GetCaptureDevCount() { return m_count; }
+int CVideoDevice::GetCaptureDevCount() { return static_cast<int>(m_machine.Cameras().devices.size()) + m_count; }
 
-bool CVideoDevice::ValidParam(const Video_CapEnc_Param* param) const {
-    if (!param || static_cast<int>(param->CaptureIndex) >= m_count || param->Width == 0 || param->Height == 0)
+bool CVideoDevice::ValidParam(const Video_CapEnc_Param* param) {
+    if (!param || static_cast<int>(param->CaptureIndex) >= GetCaptureDevCount() || param->Width == 0 ||
+        param->Height == 0)
         return false;
     // A camera with inputs captures from one of them.
-    const int inputs = CameraInputs(static_cast<int>(param->CaptureIndex));
+    const int inputs = GetSubDevCount(static_cast<int>(param->CaptureIndex));
     return inputs == 0 || static_cast<int>(param->VideoInput) < inputs;
 }
 
@@ -116,7 +118,10 @@ HRESULT CVideoDevice::ChangeCaptureParam(const Video_CapEnc_Param* param) {
 }
 
 int CVideoDevice::GetSubDevCount(int captureIndex) {
-    return captureIndex >= 0 && captureIndex < m_count ? CameraInputs(captureIndex) : 0;
+    const int own = static_cast<int>(m_machine.Cameras().devices.size());
+    if (captureIndex < 0 || captureIndex >= own + m_count) return 0;
+    // A machine's camera is one input; the test cameras have what is set.
+    return captureIndex < own ? 1 : CameraInputs(captureIndex - own);
 }
 
 HRESULT CVideoDevice::SetOverlay(int kind, const char16_t* text, DWORD color, DWORD size, DWORD reserved, int hAnchor,
@@ -129,9 +134,14 @@ HRESULT CVideoDevice::SetOverlay(int kind, const char16_t* text, DWORD color, DW
 HRESULT CVideoDevice::EnableCapture(BOOL enable) { return LogOk("EnableCapture(%d)", enable); }
 
 BOOL CVideoDevice::GetCaptureDevName(int index, char16_t* name) {
-    if (!name || index < 0 || index >= m_count) return FALSE;
+    const std::vector<MachineDevice> own = m_machine.Cameras().devices;
+    if (!name || index < 0 || index >= static_cast<int>(own.size()) + m_count) return FALSE;
+    if (index < static_cast<int>(own.size())) {
+        CopyName(platform::Utf8ToUtf16Lossy(own[static_cast<size_t>(index)].name), name);
+        return TRUE;
+    }
     std::u16string text = u"Test Pattern Camera ";
-    for (char c : std::to_string(index + 1)) text += static_cast<char16_t>(c);
+    for (char c : std::to_string(index - static_cast<int>(own.size()) + 1)) text += static_cast<char16_t>(c);
     CopyName(text, name);
     return TRUE;
 }
@@ -166,7 +176,7 @@ HRESULT CVideoDevice::InputFrame(int render, const BYTE* data, DWORD length) {
     return m_renders.Input(render, data, length);
 }
 
-BOOL CVideoDevice::IsAvailable() { return m_count > 0 && CamerasAvailable() ? TRUE : FALSE; }
+BOOL CVideoDevice::IsAvailable() { return GetCaptureDevCount() > 0 && CamerasAvailable() ? TRUE : FALSE; }
 
 // One stream per component: the first capture index it serves, plus one so
 // that 0 stays "no stream".

@@ -1,5 +1,6 @@
-// Stand-in video device: lists medley::CameraCount() test-pattern cameras and
-// records captures, parameter changes and overlays. Its render interface is
+// Video device: lists the machine's cameras (medley/machinedevices.h, from
+// the first time a list is asked for), then medley::CameraCount()
+// test-pattern cameras, and records captures, parameter changes and overlays. Its render interface is
 // the local preview renderer. While capturing, a thread of its own makes
 // I420 test-pattern frames at the capture size and rate (the sender's user
 // id and a frame counter in block code) for the preview and the streaming
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "framesource.h"
+#include "medley/machinedevices.h"
 #include "medley/mediainterfaces.h"
 #include "medleycomponent.h"
 #include "renderset.h"
@@ -51,12 +53,13 @@ public:
     void SetFrameSink(DWORD user, BYTE channel, Sink sink) override;
 
 private:
-    bool ValidParam(const Video_CapEnc_Param* param) const;
+    bool ValidParam(const Video_CapEnc_Param* param);
     void StartPattern();
     void StopPattern();
     void RunPattern(Video_CapEnc_Param param);
 
-    const int m_count;
+    MachineDevices m_machine;  // the cameras, from the first list asked for
+    const int m_count;         // test-pattern cameras, after the machine's
     bool m_running = false;
     Video_CapEnc_Param m_param = Video_CapEnc_Param();
     CRenderSet m_renders;  // the local preview

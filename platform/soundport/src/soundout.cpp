@@ -3,6 +3,15 @@
 #include <algorithm>
 #include <vector>
 
+#include "medley/machinedevices.h"
+#include "medley/soundplayback.h"
+
+struct CSoundOut::Server {
+    medley::MachineDevices lists;
+    medley::SoundPlayback playback;
+    bool playing = false;
+};
+
 CSoundOut::CSoundOut() = default;
 
 CSoundOut::~CSoundOut() { Close(); }
@@ -19,6 +28,18 @@ bool CSoundOut::Open(int device, const WAVEFORMATEX* format) {
     m_blockMs = 100;
     m_blocks = 0;
     m_stop = false;
+    if (!m_server) m_server = std::make_unique<Server>();
+    const std::vector<medley::MachineDevice> sinks = m_server->lists.SoundSinks().devices;
+    if (device >= 0 && device < static_cast<int>(sinks.size())) {
+        m_server->playing =
+            m_server->playback.Start(sinks[static_cast<size_t>(device)].id, m_format, [this](uint8_t* data, size_t n) {
+                if (m_stop) return;
+                if (m_pfnGetData) m_pfnGetData(data, static_cast<uint32_t>(n), m_pContext);
+                ++m_blocks;
+            });
+        m_open = m_server->playing;
+        return m_open;
+    }
     m_clock = soundport::Clock();
     m_open = true;
     m_thread = std::thread([this, clock = m_clock] { Run(clock); });
@@ -27,6 +48,13 @@ bool CSoundOut::Open(int device, const WAVEFORMATEX* format) {
 
 void CSoundOut::Close() {
     m_stop = true;
+    if (m_server && m_server->playing) {
+        // From the callback this only stops the calls; the stream is closed
+        // by the next Open or the destructor.
+        m_server->playback.Stop();
+        if (m_server->playback.Running()) return;
+        m_server->playing = false;
+    }
     if (m_clock) m_clock->Wake();
     if (m_thread.joinable()) {
         if (m_thread.get_id() == std::this_thread::get_id()) return;  // the next Open or the destructor joins
@@ -35,6 +63,8 @@ void CSoundOut::Close() {
     m_open = false;
     m_clock = nullptr;
 }
+
+bool CSoundOut::OnSoundServer() const { return m_server && m_server->playing; }
 
 void CSoundOut::Run(ISoundClock* clock) {
     std::vector<uint8_t> block(m_blockBytes);

@@ -57,4 +57,5 @@ public:
 private:
     CNotifyWindowObject* m_pWindow = nullptr;  // Qt object, deleted by DestroyNotifyWnd
     CNotifyWndHandle* m_pHandle = nullptr;     // lives for the process
+    int m_broadcast = 0;                       // receiver of broadcast messages
 };

@@ -1,0 +1,37 @@
+// Records one source of the sound server (PulseAudio's client API) as 16 kHz
+// mono 16-bit blocks of a fixed size, on a thread of its own. Starting never
+// waits for the server: the connection and the stream are made on that
+// thread, and a source that cannot be opened delivers nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace medley {
+
+class SoundCapture {
+public:
+    // Called on the capture's thread with every full block.
+    using BlockHandler = std::function<void(const uint8_t* data, size_t length)>;
+
+    SoundCapture();
+    ~SoundCapture();
+    SoundCapture(const SoundCapture&) = delete;
+    SoundCapture& operator=(const SoundCapture&) = delete;
+
+    // source: the server's name of the source. False when no connection can
+    // even be begun.
+    bool Start(const std::string& source, size_t blockBytes, BlockHandler handler);
+    // When it returns, the handler is not running and is not called again.
+    void Stop();
+
+    struct State;
+
+private:
+    std::unique_ptr<State> m_state;
+};
+
+}  // namespace medley

@@ -1,0 +1,43 @@
+#include "streamconnection.h"
+
+namespace medley {
+
+bool StreamConnection::Open(const char* threadName, pa_context_notify_cb_t onState, void* data) {
+    loop = pa_threaded_mainloop_new();
+    if (!loop) return false;
+    pa_threaded_mainloop_set_name(loop, threadName);
+    context = pa_context_new(pa_threaded_mainloop_get_api(loop), "Velmora");
+    if (context) {
+        pa_context_set_state_callback(context, onState, data);
+        if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0 &&
+            pa_threaded_mainloop_start(loop) >= 0)
+            return true;
+        pa_context_unref(context);
+        context = nullptr;
+    }
+    pa_threaded_mainloop_free(loop);
+    loop = nullptr;
+    return false;
+}
+
+void StreamConnection::Close() {
+    if (!loop) return;
+    pa_threaded_mainloop_lock(loop);
+    if (stream) {
+        pa_stream_set_read_callback(stream, nullptr, nullptr);
+        pa_stream_set_write_callback(stream, nullptr, nullptr);
+        pa_stream_disconnect(stream);
+        pa_stream_unref(stream);
+        stream = nullptr;
+    }
+    pa_context_set_state_callback(context, nullptr, nullptr);
+    pa_context_disconnect(context);
+    pa_context_unref(context);
+    context = nullptr;
+    pa_threaded_mainloop_unlock(loop);
+    pa_threaded_mainloop_stop(loop);
+    pa_threaded_mainloop_free(loop);
+    loop = nullptr;
+}
+
+}  // namespace medley

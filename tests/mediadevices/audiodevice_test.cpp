@@ -1,0 +1,434 @@
+// The audio device against a sound server of the test's own (a pulseaudio in
+// the test's private runtime folder: two null sinks as speakers, a 1 kHz sine
+// source as the microphone): its lists, devices coming and going, the
+// microphone's sound at the component's format, and the mix of the play
+// streams on a speaker. The component comes from the real host, as the
+// conference core makes it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "medley/machinedevices.h"
+#include "medley/mediainterfaces.h"
+#include "medley/medleycontrol.h"
+#include "medley/playstream.h"
+#include "medley/soundcapture.h"
+#include "nexel32/host.h"
+#include "nexel32/icomponentfactory.h"
+#include "platform/broadcast.h"
+#include "platform/utf16.h"
+#include "soundport/soundfile.h"
+#include "soundport/soundout.h"
+#include "soundport/wavwriter.h"
+#include "soundserver.h"
+#include "threadcount.h"
+#include "velmora_test_paths.h"
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+constexpr int kRate = 16000;
+constexpr size_t kBlockSamples = 320;  // 20 ms
+
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+using NameGetter = BOOL (IAudioDevice::*)(int, char16_t*);
+
+std::vector<std::string> Names(IAudioDevice* device, int count, NameGetter get) {
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        char16_t name[AV_DEVICE_NAME_CHARS] = {};
+        if ((device->*get)(i, name)) names.push_back(platform::Utf16ToUtf8Lossy(name));
+    }
+    return names;
+}
+
+std::vector<std::string> Microphones(IAudioDevice* d) {
+    return Names(d, d->GetCaptureDevCount(), &IAudioDevice::GetCaptureDevName);
+}
+std::vector<std::string> Speakers(IAudioDevice* d) {
+    return Names(d, d->GetPlayDevCount(), &IAudioDevice::GetPlayDevName);
+}
+
+int IndexOf(const std::vector<std::string>& list, const std::string& name) {
+    auto it = std::find(list.begin(), list.end(), name);
+    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+// 16-bit samples as they arrive, in blocks; waits on their arrival.
+class Recorder {
+public:
+    void Add(const uint8_t* data, size_t length) {
+        std::vector<short> block(length / 2);
+        for (size_t i = 0; i < block.size(); ++i)
+            block[i] = static_cast<short>(static_cast<uint16_t>(data[2 * i] | (data[2 * i + 1] << 8)));
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_blocks.push_back(std::move(block));
+        }
+        m_arrived.notify_all();
+    }
+
+    // Waits for `count` more blocks than `from`; the blocks from there on.
+    std::vector<std::vector<short>> Next(size_t from, size_t count) {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_arrived.wait_for(lock, std::chrono::milliseconds(kWaitMs), [&] { return m_blocks.size() >= from + count; });
+        return {m_blocks.begin() + static_cast<std::ptrdiff_t>(std::min(from, m_blocks.size())), m_blocks.end()};
+    }
+
+    size_t Size() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_blocks.size();
+    }
+
+    // Waits until a block holds a tone of hz; false when none came in time.
+    bool WaitTone(int hz, size_t from = 0) {
+        std::unique_lock<std::mutex> lock(m_lock);
+        return m_arrived.wait_for(lock, std::chrono::milliseconds(kWaitMs), [&] {
+            for (size_t i = from; i < m_blocks.size(); ++i)
+                if (testsound::ToneShare(m_blocks[i].data(), m_blocks[i].size(), kRate, hz) > 0.9) return true;
+            return false;
+        });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_arrived;
+    std::vector<std::vector<short>> m_blocks;
+};
+
+class SinkRecorder : public IAudioDataSink, public Recorder {
+public:
+    long OnAudioData(BYTE* data, DWORD length, uintptr_t) override {
+        Add(data, length);
+        return 0;
+    }
+};
+
+bool Silent(const std::vector<short>& block) {
+    return std::all_of(block.begin(), block.end(), [](short s) { return s == 0; });
+}
+
+class AudioDeviceTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const std::string runtime = Env("XDG_RUNTIME_DIR");
+        ASSERT_FALSE(runtime.empty());
+        s_server = new testsound::PrivateSoundServer;
+        if (!s_server->Start(runtime + "/pulse",
+                             {{"velmora_out", "Velmora Test Speakers"}, {"velmora_other", "Other Speakers"}},
+                             {{"velmora_mic", "Velmora Test Microphone", 1000}})) {
+            delete s_server;
+            s_server = nullptr;
+        }
+    }
+
+    static void TearDownTestSuite() {
+        delete s_server;
+        s_server = nullptr;
+    }
+
+    void SetUp() override {
+        if (!s_server) GTEST_SKIP() << "pulseaudio could not be started";
+        medley::ResetDevices();
+        nexel32::HostOptions options;
+        options.pluginFolders = {testpaths::BinDir()};
+        ASSERT_EQ(S_OK, nexel32::CreateComponentFactory(options, &m_host));
+        m_audio = MakeAudioDevice();
+        ASSERT_TRUE(m_audio);
+    }
+
+    void TearDown() override {
+        if (m_audio) m_audio->Release();
+        if (m_host) m_host->Release();
+    }
+
+    IAudioDevice* MakeAudioDevice() {
+        IAudioDevice* audio = nullptr;
+        m_host->CreateComponent(CLSID_AudioDevice, IID_IAudioDevice, nullptr, reinterpret_cast<void**>(&audio));
+        return audio;
+    }
+
+    // Waits until the lists satisfy done; false on time-out.
+    template <class Done>
+    bool WaitFor(medley::MachineDevices& lists, Done done) {
+        uint64_t seen = lists.SoundSinks().generation;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        while (!done()) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            seen = lists.WaitSoundChange(seen, static_cast<int>(left.count()));
+        }
+        return true;
+    }
+
+    static testsound::PrivateSoundServer* s_server;
+    IComponentFactory* m_host = nullptr;
+    IAudioDevice* m_audio = nullptr;
+};
+
+testsound::PrivateSoundServer* AudioDeviceTest::s_server = nullptr;
+
+TEST_F(AudioDeviceTest, ListsTheServersDevicesByTheirOwnNamesBeforeTheTestDevices) {
+    // Microphones: the sine source, not the monitors of the two sinks.
+    EXPECT_EQ((std::vector<std::string>{"Velmora Test Microphone", "Test Microphone 1"}), Microphones(m_audio));
+    const std::vector<std::string> speakers = Speakers(m_audio);
+    ASSERT_EQ(3u, speakers.size());
+    EXPECT_NE(-1, IndexOf(speakers, "Velmora Test Speakers"));
+    EXPECT_NE(-1, IndexOf(speakers, "Other Speakers"));
+    EXPECT_EQ("Test Speaker 1", speakers[2]);
+}
+
+TEST_F(AudioDeviceTest, TheServersDefaultSpeakerComesFirst) {
+    medley::MachineDevices lists;
+    for (const char* sink : {"velmora_other", "velmora_out"}) {
+        s_server->Pactl({"set-default-sink", sink});
+        ASSERT_TRUE(WaitFor(lists, [&] {
+            const auto sinks = lists.SoundSinks().devices;
+            return !sinks.empty() && sinks[0].id == sink;
+        })) << sink;
+        EXPECT_EQ(sink == std::string("velmora_out") ? "Velmora Test Speakers" : "Other Speakers",
+                  Speakers(m_audio)[0]);
+    }
+}
+
+TEST_F(AudioDeviceTest, DevicesPluggedInAndOutReachTheListsAndTheWindows) {
+    std::atomic<int> changes{0};
+    const int receiver = platform::AddBroadcastReceiver([&](UINT message, WPARAM wParam, LPARAM) {
+        if (message == medley::kWmDeviceChange && wParam == medley::kDbtDevNodesChanged) ++changes;
+    });
+    medley::MachineDevices lists;
+    ASSERT_EQ(3, m_audio->GetPlayDevCount());
+    const std::string module = s_server->Pactl(
+        {"load-module", "module-null-sink", "sink_name=plugged", "sink_properties=device.description=Plugged-In"});
+    ASSERT_FALSE(module.empty());
+    EXPECT_TRUE(WaitFor(lists, [&] { return IndexOf(Speakers(m_audio), "Plugged-In") >= 0; }));
+    EXPECT_GE(changes.load(), 1);
+    const int afterPlug = changes;
+    s_server->Pactl({"unload-module", module.substr(0, module.find('\n'))});
+    EXPECT_TRUE(WaitFor(lists, [&] { return IndexOf(Speakers(m_audio), "Plugged-In") < 0; }));
+    EXPECT_GT(changes.load(), afterPlug);
+    EXPECT_EQ(3, m_audio->GetPlayDevCount());
+    platform::RemoveBroadcastReceiver(receiver);
+}
+
+TEST_F(AudioDeviceTest, WithoutASoundServerOnlyTheTestDevicesAreListed) {
+    // A new watcher (no component holds the old one) on a server that is not there.
+    m_audio->Release();
+    m_audio = nullptr;
+    const std::string address = s_server->Address();
+    setenv("PULSE_SERVER", ("unix:" + Env("XDG_RUNTIME_DIR") + "/no-server-here").c_str(), 1);
+    IAudioDevice* audio = MakeAudioDevice();
+    ASSERT_TRUE(audio);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ((std::vector<std::string>{"Test Microphone 1"}), Microphones(audio));
+    EXPECT_EQ((std::vector<std::string>{"Test Speaker 1"}), Speakers(audio));
+    // Answered at once, not after the wait for a server.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    audio->Release();
+    setenv("PULSE_SERVER", address.c_str(), 1);
+}
+
+TEST_F(AudioDeviceTest, NothingRunsUntilAListIsAskedForAndReleaseStopsIt) {
+    m_audio->Release();
+    m_audio = nullptr;
+    const int before = ThreadCount();
+    IAudioDevice* audio = MakeAudioDevice();
+    ASSERT_TRUE(audio);
+    EXPECT_EQ(before, ThreadCount());
+    EXPECT_EQ(3, audio->GetPlayDevCount());
+    EXPECT_GT(ThreadCount(), before);
+    audio->Release();
+    EXPECT_EQ(before, ThreadCount());
+}
+
+TEST_F(AudioDeviceTest, TheMicrophonesSoundReachesTheDataSinksAtTheComponentsFormat) {
+    WAVEFORMATEX format{};
+    ASSERT_EQ(S_OK, m_audio->GetWaveFormat(&format));
+    EXPECT_EQ(16000u, format.nSamplesPerSec);
+    EXPECT_EQ(1, format.nChannels);
+    EXPECT_EQ(16, format.wBitsPerSample);
+
+    SinkRecorder sink;
+    ASSERT_EQ(S_OK, m_audio->AddDataSink(&sink, 0));
+    ASSERT_EQ(0, IndexOf(Microphones(m_audio), "Velmora Test Microphone"));
+    ASSERT_EQ(S_OK, m_audio->OpenCaptureDev(0));
+    EXPECT_TRUE(sink.WaitTone(1000));
+    int level = 0, max = 0, min = 0;
+    ASSERT_EQ(S_OK, m_audio->GetCaptureLevel(&level, &max, &min));
+    EXPECT_GT(level, 0);
+    EXPECT_EQ(kBlockSamples, sink.Next(0, 1).front().size());
+
+    // Muted: silence, and the level falls to 0.
+    m_audio->SetMicMute(1);
+    const size_t from = sink.Size() + 1;  // a block under way may be loud
+    const auto muted = sink.Next(from, 5);
+    ASSERT_GE(muted.size(), 5u);
+    EXPECT_TRUE(std::all_of(muted.begin(), muted.end(), Silent));
+    ASSERT_EQ(S_OK, m_audio->GetCaptureLevel(&level, &max, &min));
+    EXPECT_EQ(0, level);
+    m_audio->SetMicMute(0);
+    EXPECT_TRUE(sink.WaitTone(1000, sink.Size()));
+
+    ASSERT_EQ(S_OK, m_audio->CloseCaptureDev());
+    EXPECT_EQ(S_OK, m_audio->RemoveDataSink(&sink));
+}
+
+TEST_F(AudioDeviceTest, TheTestMicrophoneKeepsItsTone) {
+    SinkRecorder sink;
+    ASSERT_EQ(S_OK, m_audio->AddDataSink(&sink, 0));
+    ASSERT_EQ(S_OK, m_audio->OpenCaptureDev(IndexOf(Microphones(m_audio), "Test Microphone 1")));
+    EXPECT_TRUE(sink.WaitTone(static_cast<int>(medley::kMicrophoneToneHz)));
+    m_audio->CloseAllDevices();
+    m_audio->RemoveDataSink(&sink);
+}
+
+// What a speaker plays, heard on its sink's monitor.
+class MonitorRecorder : public Recorder {
+public:
+    explicit MonitorRecorder(const std::string& sink) {
+        m_capture.Start(sink + ".monitor", kBlockSamples * 2,
+                        [this](const uint8_t* data, size_t length) { Add(data, length); });
+    }
+
+private:
+    medley::SoundCapture m_capture;
+};
+
+TEST_F(AudioDeviceTest, ThePlayStreamsArePlayedOnTheChosenSpeakerAndPlayMuteSilencesThem) {
+    IAudioPlayStreams* streams = nullptr;
+    ASSERT_EQ(S_OK, m_audio->QueryInterface(IID_IAudioPlayStreams, reinterpret_cast<void**>(&streams)));
+    const int speaker = IndexOf(Speakers(m_audio), "Velmora Test Speakers");
+    ASSERT_GE(speaker, 0);
+    MonitorRecorder heard("velmora_out");
+    ASSERT_EQ(S_OK, m_audio->SetPlayVolume(100));
+    ASSERT_EQ(S_OK, m_audio->SetPlayMute(1));
+    ASSERT_EQ(S_OK, m_audio->OpenPlayDev(speaker));
+    const DWORD stream = m_audio->OpenPlayStream(1, 0);
+    ASSERT_NE(0u, stream);
+    const std::vector<uint8_t> tone = soundport::MakeTone(kRate, 1000, 400, 12000);
+
+    // Muted: the monitor hears nothing of the tone.
+    ASSERT_EQ(S_OK, streams->WritePlayStream(stream, tone.data(), static_cast<DWORD>(tone.size())));
+    const auto muted = heard.Next(0, 30);
+    ASSERT_GE(muted.size(), 30u);
+    for (const auto& block : muted) EXPECT_LT(testsound::ToneShare(block.data(), block.size(), kRate, 1000), 0.5);
+
+    ASSERT_EQ(S_OK, m_audio->SetPlayMute(0));
+    const size_t from = heard.Size();
+    ASSERT_EQ(S_OK, streams->WritePlayStream(stream, tone.data(), static_cast<DWORD>(tone.size())));
+    EXPECT_TRUE(heard.WaitTone(1000, from));
+
+    EXPECT_EQ(E_INVALIDARG, streams->WritePlayStream(stream + 100, tone.data(), 2));
+    EXPECT_EQ(E_INVALIDARG, streams->WritePlayStream(stream, tone.data(), 3));
+    EXPECT_EQ(S_OK, m_audio->ClosePlayStream(stream));
+    EXPECT_EQ(E_INVALIDARG, streams->WritePlayStream(stream, tone.data(), 2));
+    EXPECT_EQ(S_OK, m_audio->ClosePlayDev());
+    streams->Release();
+}
+
+// Two remote users at once: the speaker plays the sum of both.
+TEST_F(AudioDeviceTest, TheSpeakerPlaysTheMixOfTheStreams) {
+    IAudioPlayStreams* streams = nullptr;
+    ASSERT_EQ(S_OK, m_audio->QueryInterface(IID_IAudioPlayStreams, reinterpret_cast<void**>(&streams)));
+    MonitorRecorder heard("velmora_other");
+    ASSERT_EQ(S_OK, m_audio->SetPlayVolume(100));
+    ASSERT_EQ(S_OK, m_audio->OpenDevices(IndexOf(Microphones(m_audio), "Test Microphone 1"),
+                                         IndexOf(Speakers(m_audio), "Other Speakers")));
+    const DWORD a = m_audio->OpenPlayStream(1, 0);
+    const DWORD b = m_audio->OpenPlayStream(1, 0);
+    const std::vector<uint8_t> high = soundport::MakeTone(kRate, 1000, 400, 8000);
+    const std::vector<uint8_t> low = soundport::MakeTone(kRate, 400, 400, 8000);
+    ASSERT_EQ(S_OK, streams->WritePlayStream(a, high.data(), static_cast<DWORD>(high.size())));
+    ASSERT_EQ(S_OK, streams->WritePlayStream(b, low.data(), static_cast<DWORD>(low.size())));
+    // Each tone is about half of what is heard.
+    const auto both = [](const std::vector<short>& block) {
+        return testsound::ToneShare(block.data(), block.size(), kRate, 1000) > 0.3 &&
+               testsound::ToneShare(block.data(), block.size(), kRate, 400) > 0.3;
+    };
+    bool heardBoth = false;
+    for (size_t from = 0; !heardBoth && from < 100; from += 5) {
+        const auto blocks = heard.Next(from, 5);
+        if (blocks.size() < 5) break;
+        heardBoth = std::any_of(blocks.begin(), blocks.end(), both);
+    }
+    EXPECT_TRUE(heardBoth);
+    m_audio->CloseAllDevices();
+    streams->Release();
+}
+
+// The sound output of the speaker test: the test file played on the chosen
+// speaker, the speakers in the audio device's order.
+class SoundOutputTest : public AudioDeviceTest {
+protected:
+    struct Player {
+        CSoundFile file;
+        std::atomic<int> calls{0};
+        std::atomic<bool> ended{false};
+        CSoundOut* out = nullptr;
+        // As the settings page does: the next bytes of the file, and at its
+        // end the output closed from the callback itself.
+        static void GetData(uint8_t* buffer, uint32_t length, void* context) {
+            auto* p = static_cast<Player*>(context);
+            ++p->calls;
+            if (!p->file.Read(buffer, length)) {
+                p->ended = true;
+                p->out->Close();
+            }
+        }
+    };
+
+    // Opens a WAVE file of ms milliseconds of 1 kHz at 22.05 kHz on speaker.
+    static bool Play(CSoundOut& out, Player& player, int speaker, uint32_t ms) {
+        const std::vector<uint8_t> wave =
+            soundport::MakeWaveFile(soundport::MonoPcm16(22050), soundport::MakeTone(22050, 1000, ms, 12000));
+        if (!player.file.OpenMemory(wave.data(), wave.size())) return false;
+        player.out = &out;
+        out.m_pfnGetData = &Player::GetData;
+        out.m_pContext = &player;
+        return out.Open(speaker, player.file.GetFormat());
+    }
+};
+
+TEST_F(SoundOutputTest, TheTestSoundIsPlayedOnTheChosenSpeakerUntilItsEnd) {
+    const std::vector<std::string> speakers = Speakers(m_audio);
+    const int speaker = IndexOf(speakers, "Velmora Test Speakers");
+    ASSERT_GE(speaker, 0);
+    MonitorRecorder heard("velmora_out");
+    Player player;
+    CSoundOut out;
+    ASSERT_TRUE(Play(out, player, speaker, 600));
+    EXPECT_TRUE(out.OnSoundServer());
+    EXPECT_TRUE(heard.WaitTone(1000));
+    // The file's end closes the output from its own callback; the owner's
+    // next Close finishes it.
+    for (size_t from = heard.Size(); !player.ended && from < 500; from += 5)
+        if (heard.Next(from, 5).size() < 5) break;
+    EXPECT_TRUE(player.ended);
+    const int calls = player.calls;
+    out.Close();
+    EXPECT_FALSE(out.IsOpen());
+    EXPECT_EQ(calls, player.calls.load());
+}
+
+TEST_F(SoundOutputTest, ATestSpeakerIsTheNullOutput) {
+    const std::vector<std::string> speakers = Speakers(m_audio);
+    Player player;
+    CSoundOut out;
+    ASSERT_TRUE(Play(out, player, IndexOf(speakers, "Test Speaker 1"), 100));
+    EXPECT_FALSE(out.OnSoundServer());
+    out.Close();
+}
+
+}  // namespace
