@@ -9,8 +9,19 @@
 
 namespace medley {
 
+namespace {
+
+// The device files of the machine's cameras, in the order the camera list
+// shows them. The list of the machine's devices fills this; until a camera is
+// listed, only the test cameras are offered.
+std::vector<std::string> MachineCameras() { return {}; }
+
+}  // namespace
+
 CVideoDevice::CVideoDevice(IUnknown* outer, IUnknown* host)
-    : CMedleyComponent(u"VideoDevice", outer, host), m_count(CameraCount()) {}
+    : CMedleyComponent(u"VideoDevice", outer, host),
+      m_cameras(MachineCameras()),
+      m_count(static_cast<int>(m_cameras.size()) + CameraCount()) {}
 
 HRESULT CVideoDevice::NonDelegatingQueryInterface(REFIID iid, void** out) {
     if (out && iid == IID_IVideoDevice) return GetInterface(static_cast<IVideoDevice*>(this), out);
@@ -19,13 +30,58 @@ HRESULT CVideoDevice::NonDelegatingQueryInterface(REFIID iid, void** out) {
     return QueryCommon(iid, out);
 }
 
-CVideoDevice::~CVideoDevice() { StopPattern(); }
+CVideoDevice::~CVideoDevice() { StopSource(); }
 
 void CVideoDevice::SetFrameSink(DWORD user, BYTE channel, Sink sink) {
     std::lock_guard<std::mutex> lock(m_sinkLock);
     m_user = user;
     m_channel = channel;
     m_sink = std::move(sink);
+}
+
+// Frames per second the capture runs at: the asked rate, at most 60, and 15
+// when none is asked.
+static int CaptureRate(DWORD asked) { return asked ? (asked > 60 ? 60 : static_cast<int>(asked)) : 15; }
+
+HRESULT CVideoDevice::StartSource() {
+    StopSource();
+    const auto index = static_cast<size_t>(m_param.CaptureIndex);
+    if (index >= m_cameras.size()) {
+        StartPattern();
+        return S_OK;
+    }
+    const int w = static_cast<int>(m_param.Width);
+    const int h = static_cast<int>(m_param.Height);
+    if (w > kMaxFrameSide || h > kMaxFrameSide) return E_INVALIDARG;
+    std::string error;
+    if (!m_capture.Start(
+            CameraSource(m_cameras[index]), w, h, CaptureRate(m_param.CaptureFrameRate),
+            [this](const uint8_t* planes, size_t size, int fw, int fh) {
+                std::lock_guard<std::mutex> lock(m_sinkLock);
+                EmitLocked(planes, size, fw, fh);
+            },
+            &error)) {
+        Log("camera %s did not open: %s", m_cameras[index].c_str(), error.c_str());
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+void CVideoDevice::StopSource() {
+    m_capture.Stop();
+    StopPattern();
+}
+
+void CVideoDevice::EmitLocked(const uint8_t* planes, size_t size, int w, int h) {
+    MediaFrameHead head;
+    head.channel = m_channel;
+    head.user = m_user;
+    head.width = static_cast<uint16_t>(w);
+    head.height = static_cast<uint16_t>(h);
+    head.fourcc = kFourCCI420;
+    const std::string message = EncodeMediaFrame(head, planes, size);
+    m_renders.InputAll(reinterpret_cast<const BYTE*>(message.data()), static_cast<DWORD>(message.size()));
+    if (m_sink) m_sink(message);
 }
 
 void CVideoDevice::StartPattern() {
@@ -48,8 +104,7 @@ void CVideoDevice::RunPattern(Video_CapEnc_Param param) {
     const int w = static_cast<int>(param.Width);
     const int h = static_cast<int>(param.Height);
     if (w <= 0 || h <= 0 || w > kMaxFrameSide || h > kMaxFrameSide) return;
-    const DWORD rate = param.CaptureFrameRate ? (param.CaptureFrameRate > 60 ? 60 : param.CaptureFrameRate) : 15;
-    const auto period = std::chrono::microseconds(1000000 / rate);
+    const auto period = std::chrono::microseconds(1000000 / CaptureRate(param.CaptureFrameRate));
     std::vector<uint8_t> planes(I420Size(w, h));
     const size_t ySize = static_cast<size_t>(w) * static_cast<size_t>(h);
     const size_t cSize = (planes.size() - ySize) / 2;
@@ -63,15 +118,7 @@ void CVideoDevice::RunPattern(Video_CapEnc_Param param) {
         next += period;
         std::lock_guard<std::mutex> lock(m_sinkLock);
         DrawTestPattern(planes.data(), planes.data() + ySize, planes.data() + ySize + cSize, w, h, m_user, counter++);
-        MediaFrameHead head;
-        head.channel = m_channel;
-        head.user = m_user;
-        head.width = static_cast<uint16_t>(w);
-        head.height = static_cast<uint16_t>(h);
-        head.fourcc = kFourCCI420;
-        const std::string message = EncodeMediaFrame(head, planes.data(), planes.size());
-        m_renders.InputAll(reinterpret_cast<const BYTE*>(message.data()), static_cast<DWORD>(message.size()));
-        if (m_sink) m_sink(message);
+        EmitLocked(planes.data(), planes.size(), w, h);
     }
 }
 
@@ -81,7 +128,8 @@ bool CVideoDevice::ValidParam(const Video_CapEnc_Param* param) const {
     if (!param || static_cast<int>(param->CaptureIndex) >= m_count || param->Width == 0 || param->Height == 0)
         return false;
     // A camera with inputs captures from one of them.
-    const int inputs = CameraInputs(static_cast<int>(param->CaptureIndex));
+    const int test = static_cast<int>(param->CaptureIndex) - static_cast<int>(m_cameras.size());
+    const int inputs = test >= 0 ? CameraInputs(test) : 0;
     return inputs == 0 || static_cast<int>(param->VideoInput) < inputs;
 }
 
@@ -91,16 +139,16 @@ HRESULT CVideoDevice::StartCapture(const Video_CapEnc_Param* param) {
         param->CaptureFrameRate, param->Bitrate);
     if (!ValidParam(param)) return E_INVALIDARG;
     if (!CamerasAvailable()) return E_FAIL;
-    m_running = true;
     m_param = *param;
-    StartPattern();
-    return S_OK;
+    const HRESULT hr = StartSource();
+    m_running = SUCCEEDED(hr);
+    return hr;
 }
 
 HRESULT CVideoDevice::StopCapture() {
     Log("StopCapture()");
     m_running = false;
-    StopPattern();
+    StopSource();
     return S_OK;
 }
 
@@ -110,13 +158,21 @@ HRESULT CVideoDevice::ChangeCaptureParam(const Video_CapEnc_Param* param) {
         param->CaptureFrameRate, param->Bitrate);
     if (!m_running) return E_UNEXPECTED;
     if (!ValidParam(param)) return E_INVALIDARG;
+    // A camera keeps running through a change of its encoding alone: opening
+    // it again takes long and blanks the picture.
+    const bool sameCapture = param->CaptureIndex == m_param.CaptureIndex && param->Width == m_param.Width &&
+                             param->Height == m_param.Height && param->CaptureFrameRate == m_param.CaptureFrameRate &&
+                             param->VideoInput == m_param.VideoInput;
     m_param = *param;
-    StartPattern();
-    return S_OK;
+    if (sameCapture && m_capture.Running()) return S_OK;
+    const HRESULT hr = StartSource();
+    m_running = SUCCEEDED(hr);
+    return hr;
 }
 
 int CVideoDevice::GetSubDevCount(int captureIndex) {
-    return captureIndex >= 0 && captureIndex < m_count ? CameraInputs(captureIndex) : 0;
+    const int test = captureIndex - static_cast<int>(m_cameras.size());
+    return test >= 0 && captureIndex < m_count ? CameraInputs(test) : 0;
 }
 
 HRESULT CVideoDevice::SetOverlay(int kind, const char16_t* text, DWORD color, DWORD size, DWORD reserved, int hAnchor,
@@ -130,8 +186,14 @@ HRESULT CVideoDevice::EnableCapture(BOOL enable) { return LogOk("EnableCapture(%
 
 BOOL CVideoDevice::GetCaptureDevName(int index, char16_t* name) {
     if (!name || index < 0 || index >= m_count) return FALSE;
-    std::u16string text = u"Test Pattern Camera ";
-    for (char c : std::to_string(index + 1)) text += static_cast<char16_t>(c);
+    const int test = index - static_cast<int>(m_cameras.size());
+    std::u16string text;
+    if (test < 0) {
+        for (char c : m_cameras[static_cast<size_t>(index)]) text += static_cast<char16_t>(c);
+    } else {
+        text = u"Test Pattern Camera ";
+        for (char c : std::to_string(test + 1)) text += static_cast<char16_t>(c);
+    }
     CopyName(text, name);
     return TRUE;
 }

@@ -1,16 +1,20 @@
-// Stand-in video device: lists medley::CameraCount() test-pattern cameras and
-// records captures, parameter changes and overlays. Its render interface is
-// the local preview renderer. While capturing, a thread of its own makes
-// I420 test-pattern frames at the capture size and rate (the sender's user
-// id and a frame counter in block code) for the preview and the streaming
-// component.
+// The video device: the machine's cameras, then medley::CameraCount()
+// test-pattern cameras; it records captures, parameter changes and overlays.
+// Its render interface is the local preview renderer. While capturing, a
+// machine camera's pictures come through GStreamer (v4l2src) and a test
+// camera's from a thread of its own (the sender's user id and a frame counter
+// in block code), both as I420 frames at the capture size and rate for the
+// preview and the streaming component.
 #pragma once
 
 #include <condition_variable>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "framesource.h"
 #include "medley/mediainterfaces.h"
+#include "medley/videocapture.h"
 #include "medleycomponent.h"
 #include "renderset.h"
 
@@ -52,10 +56,17 @@ public:
 
 private:
     bool ValidParam(const Video_CapEnc_Param* param) const;
+    HRESULT StartSource();
+    void StopSource();
+    // Hands one picture to the preview and the streaming component; the
+    // caller holds m_sinkLock.
+    void EmitLocked(const uint8_t* planes, size_t size, int w, int h);
     void StartPattern();
     void StopPattern();
     void RunPattern(Video_CapEnc_Param param);
 
+    // The machine's cameras by device file, listed before the test cameras.
+    const std::vector<std::string> m_cameras;
     const int m_count;
     bool m_running = false;
     Video_CapEnc_Param m_param = Video_CapEnc_Param();
@@ -68,6 +79,7 @@ private:
     std::condition_variable m_patternWake;
     bool m_patternStop = false;
     std::thread m_pattern;
+    VideoCapture m_capture;
 };
 
 }  // namespace medley
