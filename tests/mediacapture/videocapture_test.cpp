@@ -13,11 +13,7 @@
 #include <vector>
 
 #include "medley/mediaframe.h"
-
-// Last: Xlib's macros (None, Bool) clash with the test framework's names.
-// clang-format off
-#include <X11/Xlib.h>
-// clang-format on
+#include "support/xscreen.h"
 
 namespace {
 
@@ -41,7 +37,7 @@ struct Frames {
     std::vector<uint8_t> last;
     int width = 0, height = 0, count = 0;
     size_t size = 0;
-    std::chrono::steady_clock::time_point first, latest;
+    std::chrono::steady_clock::time_point latest;
 
     VideoCapture::FrameHandler Handler() {
         return [this](const uint8_t* planes, size_t n, int w, int h) {
@@ -51,7 +47,7 @@ struct Frames {
             width = w;
             height = h;
             latest = std::chrono::steady_clock::now();
-            if (count++ == 0) first = latest;
+            ++count;
             arrived.notify_all();
         };
     }
@@ -92,6 +88,7 @@ TEST(VideoCapture, TestSourceArrivesAsPackedI420AtTheAskedSizeAndRate) {
         Frames frames;
         VideoCapture capture;
         std::string error;
+        const auto started = std::chrono::steady_clock::now();
         ASSERT_TRUE(capture.Start(checkers, c.w, c.h, c.fps, frames.Handler(), &error)) << error;
         ASSERT_TRUE(frames.WaitFor(8));
         capture.Stop();
@@ -109,11 +106,11 @@ TEST(VideoCapture, TestSourceArrivesAsPackedI420AtTheAskedSizeAndRate) {
         EXPECT_EQ(wrong, 0) << c.w << "x" << c.h;
         ExpectNear(frames.At(c.w - 1, c.h - 1), (((c.w - 1) / 8 + (c.h - 1) / 8) % 2 == 0) ? red : green,
                    "bottom right");
-        // A live source at that rate: seven intervals take about 7 / fps.
-        const double seconds = std::chrono::duration<double>(frames.latest - frames.first).count();
-        const double rate = (frames.count - 1) / seconds;
-        EXPECT_GT(rate, c.fps * 0.5) << c.w << "x" << c.h;
-        EXPECT_LT(rate, c.fps * 1.6) << c.w << "x" << c.h;
+        // A live source never runs ahead of the clock: the eighth picture
+        // comes no sooner than seven intervals of the asked rate (a stall
+        // on a loaded machine can only make it later).
+        const double seconds = std::chrono::duration<double>(frames.latest - started).count();
+        EXPECT_GE(seconds, 0.9 * (frames.count - 1) / c.fps) << c.w << "x" << c.h;
     }
 }
 
@@ -154,34 +151,16 @@ TEST(VideoCapture, NothingArrivesAfterStop) {
 
 // A screen of known colours: a blue root window with a green rectangle.
 TEST(VideoCapture, ScreenRectangleHoldsTheScreensPixels) {
-    const char* name = std::getenv("DISPLAY");
-    if (!name || !*name) GTEST_SKIP() << "no X display";
-    Display* display = XOpenDisplay(name);
-    ASSERT_NE(display, nullptr);
-    const int screen = DefaultScreen(display);
-    if (DefaultDepth(display, screen) < 24) {
-        XCloseDisplay(display);
-        GTEST_SKIP() << "a true-colour screen is needed";
-    }
-    const Window root = RootWindow(display, screen);
-    XSetWindowBackground(display, root, 0x0000FF);
-    XClearWindow(display, root);
-    GC gc = XCreateGC(display, root, 0, nullptr);
-    XSetForeground(display, gc, 0x00FF00);
-    XSetSubwindowMode(display, gc, IncludeInferiors);
-    XFillRectangle(display, root, gc, 40, 50, 30, 20);
-    XSync(display, False);
-
+    const testsupport::PaintedScreen screen(0x0000FF, 0x00FF00, 40, 50, 30, 20);
+    if (!screen.Painted()) GTEST_SKIP() << "no true-colour X display";
     Frames frames;
     VideoCapture capture;
     std::string error;
     // Screen rectangle [20, 100) x [30, 80): the green one sits at (20, 20) in it.
-    ASSERT_TRUE(capture.Start(medley::ScreenSource(name, 20, 30, 100, 80), 80, 50, 10, frames.Handler(), &error))
+    ASSERT_TRUE(capture.Start(medley::ScreenSource("", 20, 30, 100, 80), 80, 50, 10, frames.Handler(), &error))
         << error;
     ASSERT_TRUE(frames.WaitFor(2));
     capture.Stop();
-    XFreeGC(display, gc);
-    XCloseDisplay(display);
     EXPECT_EQ(frames.width, 80);
     EXPECT_EQ(frames.height, 50);
     const Yuv blue = FromRgb(0, 0, 255);

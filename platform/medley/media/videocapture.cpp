@@ -121,6 +121,9 @@ bool VideoCapture::Start(const CaptureSource& source, int width, int height, int
                             GST_TYPE_FRACTION, 1, 1, nullptr);
     g_object_set(filter, "caps", caps, nullptr);
     gst_caps_unref(caps);
+    // A camera slower than the asked rate, or one that stalled, sends fewer
+    // pictures, never copies of old ones.
+    g_object_set(rate, "drop-only", TRUE, nullptr);
     // A slow receiver drops old pictures rather than holding up the source.
     g_object_set(sink, "max-buffers", 2u, "drop", TRUE, "sync", FALSE, nullptr);
     GstAppSinkCallbacks callbacks{};
