@@ -238,6 +238,29 @@ protected:
         m_made.push_back(out);
         return out;
     }
+    // Two participants' streaming components on the local media server: A
+    // (user 20) sends, B (user 30) shows on renderB.
+    struct Call {
+        mediapeer::MediaPeer server;
+        int sessionsDummy = 0;
+        ISessionManager2* sessions = reinterpret_cast<ISessionManager2*>(&sessionsDummy);  // not used by them
+        IVideoRenderManager* renderB = nullptr;
+        IMultiAVMP* mediaA = nullptr;
+        IMultiAVMP* mediaB = nullptr;
+    };
+    void Join(Call& call) {
+        ASSERT_TRUE(call.server.Start(0));
+        const std::string addr = "MEDIA:127.0.0.1:" + std::to_string(call.server.Port());
+        auto* renderA = make<IVideoRenderManager>(CLSID_RemoteVideoRenderManager, IID_IVideoRenderManager);
+        call.renderB = make<IVideoRenderManager>(CLSID_RemoteVideoRenderManager, IID_IVideoRenderManager);
+        call.mediaA = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
+        call.mediaB = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
+        ASSERT_TRUE(renderA && call.renderB && call.mediaA && call.mediaB);
+        ASSERT_EQ(call.mediaA->Init(nullptr, renderA, call.sessions), S_OK);
+        ASSERT_EQ(call.mediaB->Init(nullptr, call.renderB, call.sessions), S_OK);
+        ASSERT_EQ(call.mediaA->SetMediaServer(GUID_NULL, 20, 0, 0, addr.c_str(), nullptr), S_OK);
+        ASSERT_EQ(call.mediaB->SetMediaServer(GUID_NULL, 30, 0, 0, addr.c_str(), nullptr), S_OK);
+    }
     IComponentFactory* m_host = nullptr;
     std::vector<IUnknown*> m_made;
 };
@@ -299,22 +322,14 @@ TEST_F(MedleyHost, RendersCallBackOnAMediaThreadAndMeasureRates) {
 }
 
 TEST_F(MedleyHost, CameraPatternReachesAnotherParticipantThroughTheServer) {
-    mediapeer::MediaPeer server;
-    ASSERT_TRUE(server.Start(0));
-    const std::string addr = "MEDIA:127.0.0.1:" + std::to_string(server.Port());
-    int sessionsDummy = 0;
-    auto* sessions = reinterpret_cast<ISessionManager2*>(&sessionsDummy);  // not used by the stand-in
-
+    Call call;
+    ASSERT_NO_FATAL_FAILURE(Join(call));
+    auto& server = call.server;
+    IVideoRenderManager* renderB = call.renderB;
+    IMultiAVMP* mediaA = call.mediaA;
+    IMultiAVMP* mediaB = call.mediaB;
     auto* camera = make<IVideoDevice>(CLSID_VideoDevice, IID_IVideoDevice);
-    auto* renderA = make<IVideoRenderManager>(CLSID_RemoteVideoRenderManager, IID_IVideoRenderManager);
-    auto* renderB = make<IVideoRenderManager>(CLSID_RemoteVideoRenderManager, IID_IVideoRenderManager);
-    auto* mediaA = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
-    auto* mediaB = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
-    ASSERT_TRUE(camera && renderA && renderB && mediaA && mediaB);
-    ASSERT_EQ(mediaA->Init(nullptr, renderA, sessions), S_OK);
-    ASSERT_EQ(mediaB->Init(nullptr, renderB, sessions), S_OK);
-    ASSERT_EQ(mediaA->SetMediaServer(GUID_NULL, 20, 0, 0, addr.c_str(), nullptr), S_OK);
-    ASSERT_EQ(mediaB->SetMediaServer(GUID_NULL, 30, 0, 0, addr.c_str(), nullptr), S_OK);
+    ASSERT_NE(camera, nullptr);
 
     Video_CapEnc_Param param{};
     param.Width = 96;
@@ -376,22 +391,13 @@ TEST_F(MedleyHost, SharedScreenReachesAViewerThroughTheServer) {
     // Blue (luma 41) with a green (luma 145) rectangle at (200, 100), 60 x 40.
     const testsupport::PaintedScreen screen(0x0000FF, 0x00FF00, 200, 100, 60, 40);
     if (!screen.Painted()) GTEST_SKIP() << "no true-colour X display";
-    mediapeer::MediaPeer server;
-    ASSERT_TRUE(server.Start(0));
-    const std::string addr = "MEDIA:127.0.0.1:" + std::to_string(server.Port());
-    int sessionsDummy = 0;
-    auto* sessions = reinterpret_cast<ISessionManager2*>(&sessionsDummy);  // not used by the components
-
+    Call call;
+    ASSERT_NO_FATAL_FAILURE(Join(call));
     auto* host = make<IVncHostMP>(CLSID_VncHostMP, IID_IVncHostMP);
-    auto* renderA = make<IVideoRenderManager>(CLSID_RemoteVideoRenderManager, IID_IVideoRenderManager);
-    auto* renderB = make<IVideoRenderManager>(CLSID_RemoteVideoRenderManager, IID_IVideoRenderManager);
-    auto* mediaA = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
-    auto* mediaB = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
-    ASSERT_TRUE(host && renderA && renderB && mediaA && mediaB);
-    ASSERT_EQ(mediaA->Init(nullptr, renderA, sessions), S_OK);
-    ASSERT_EQ(mediaB->Init(nullptr, renderB, sessions), S_OK);
-    ASSERT_EQ(mediaA->SetMediaServer(GUID_NULL, 20, 0, 0, addr.c_str(), nullptr), S_OK);
-    ASSERT_EQ(mediaB->SetMediaServer(GUID_NULL, 30, 0, 0, addr.c_str(), nullptr), S_OK);
+    ASSERT_NE(host, nullptr);
+    IVideoRenderManager* renderB = call.renderB;
+    IMultiAVMP* mediaB = call.mediaB;
+    auto& server = call.server;
 
     const DWORD channel = 241;
     const int handle = renderB->CreateRender(0, nullptr);
@@ -407,7 +413,7 @@ TEST_F(MedleyHost, SharedScreenReachesAViewerThroughTheServer) {
     config.Word[2] = 90;
     config.Word[3] = 280;
     config.Word[4] = 150;
-    ASSERT_EQ(host->Init(sessions, nullptr, mediaA, nullptr), S_OK);
+    ASSERT_EQ(host->Init(call.sessions, nullptr, call.mediaA, nullptr), S_OK);
     ASSERT_EQ(host->Start(GUID_NULL, 20, 0, 0, "VNC:127.0.0.1:1", &config), S_OK);
     ASSERT_TRUE(WaitUntil([&] { return got.Luma(100, 60, 0, 0) >= 0; }));
     EXPECT_NEAR(got.Luma(100, 60, 2, 2), 41, 4);
@@ -428,7 +434,7 @@ TEST_F(MedleyHost, SharedScreenReachesAViewerThroughTheServer) {
     ASSERT_EQ(host->Stop(), S_OK);
     ASSERT_EQ(mediaB->StopRecv(20, MEDIA_KIND_VIDEO, channel), S_OK);
     renderB->SetFrameCallback(handle, nullptr, nullptr);
-    mediaA->Shutdown();
+    call.mediaA->Shutdown();
     mediaB->Shutdown();
     server.Stop();
 }

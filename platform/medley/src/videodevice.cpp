@@ -6,6 +6,7 @@
 
 #include "medley/mediaframe.h"
 #include "medley/testpattern.h"
+#include "platform/debugout.h"
 
 namespace medley {
 
@@ -62,6 +63,7 @@ HRESULT CVideoDevice::StartSource() {
             },
             &error)) {
         Log("camera %s did not open: %s", m_cameras[index].c_str(), error.c_str());
+        platform::OutputDebugString(("Camera " + m_cameras[index] + " did not open: " + error).c_str());
         return E_FAIL;
     }
     return S_OK;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "medley/mediaframe.h"
+#include "platform/debugout.h"
 
 namespace medley {
 
@@ -78,7 +79,7 @@ HRESULT CVncHost::StartScreen() {
     m_capture.Stop();
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
-        Log("no X display: the share sends no pictures");
+        platform::OutputDebugString("Screen sharing: no X display, the share sends no pictures");
         return S_OK;
     }
     // The rectangle's words are screen coordinates; a negative left or top
@@ -118,6 +119,7 @@ HRESULT CVncHost::StartScreen() {
             },
             &error)) {
         Log("screen capture did not start: %s", error.c_str());
+        platform::OutputDebugString(("Screen sharing did not start: " + error).c_str());
         return E_FAIL;
     }
     return S_OK;
