@@ -415,7 +415,9 @@ TEST_F(MedleyHost, SharedScreenReachesAViewerThroughTheServer) {
     config.Word[4] = 150;
     ASSERT_EQ(host->Init(call.sessions, nullptr, call.mediaA, nullptr), S_OK);
     ASSERT_EQ(host->Start(GUID_NULL, 20, 0, 0, "VNC:127.0.0.1:1", &config), S_OK);
-    ASSERT_TRUE(WaitUntil([&] { return got.Luma(100, 60, 0, 0) >= 0; }));
+    // Long bounds: a first start of GStreamer loads its plug-ins, slowly
+    // under the sanitizers.
+    ASSERT_TRUE(WaitUntil([&] { return got.Luma(100, 60, 0, 0) >= 0; }, testsupport::kRoadWaitMs));
     EXPECT_NEAR(got.Luma(100, 60, 2, 2), 41, 4);
     EXPECT_NEAR(got.Luma(100, 60, 25, 15), 145, 4);
     EXPECT_NEAR(got.Luma(100, 60, 78, 48), 145, 4);
@@ -427,7 +429,7 @@ TEST_F(MedleyHost, SharedScreenReachesAViewerThroughTheServer) {
     config.Word[3] = 290;
     config.Word[4] = 160;
     ASSERT_EQ(host->UpdateConfig(&config), S_OK);
-    ASSERT_TRUE(WaitUntil([&] { return got.Luma(60, 40, 0, 0) >= 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return got.Luma(60, 40, 0, 0) >= 0; }, testsupport::kRoadWaitMs));
     EXPECT_NEAR(got.Luma(60, 40, 5, 5), 145, 4);
     EXPECT_NEAR(got.Luma(60, 40, 40, 30), 41, 4);
 
