@@ -22,6 +22,7 @@
 #include "medley/mediainterfaces.h"
 #include "medley/testpattern.h"
 #include "nexel32/host.h"
+#include "support/xscreen.h"
 #include "velmora_test_paths.h"
 
 namespace {
@@ -237,6 +238,29 @@ protected:
         m_made.push_back(out);
         return out;
     }
+    // Two participants' streaming components on the local media server: A
+    // (user 20) sends, B (user 30) shows on renderB.
+    struct Call {
+        mediapeer::MediaPeer server;
+        int sessionsDummy = 0;
+        ISessionManager2* sessions = reinterpret_cast<ISessionManager2*>(&sessionsDummy);  // not used by them
+        IVideoRenderManager* renderB = nullptr;
+        IMultiAVMP* mediaA = nullptr;
+        IMultiAVMP* mediaB = nullptr;
+    };
+    void Join(Call& call) {
+        ASSERT_TRUE(call.server.Start(0));
+        const std::string addr = "MEDIA:127.0.0.1:" + std::to_string(call.server.Port());
+        auto* renderA = make<IVideoRenderManager>(CLSID_RemoteVideoRenderManager, IID_IVideoRenderManager);
+        call.renderB = make<IVideoRenderManager>(CLSID_RemoteVideoRenderManager, IID_IVideoRenderManager);
+        call.mediaA = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
+        call.mediaB = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
+        ASSERT_TRUE(renderA && call.renderB && call.mediaA && call.mediaB);
+        ASSERT_EQ(call.mediaA->Init(nullptr, renderA, call.sessions), S_OK);
+        ASSERT_EQ(call.mediaB->Init(nullptr, call.renderB, call.sessions), S_OK);
+        ASSERT_EQ(call.mediaA->SetMediaServer(GUID_NULL, 20, 0, 0, addr.c_str(), nullptr), S_OK);
+        ASSERT_EQ(call.mediaB->SetMediaServer(GUID_NULL, 30, 0, 0, addr.c_str(), nullptr), S_OK);
+    }
     IComponentFactory* m_host = nullptr;
     std::vector<IUnknown*> m_made;
 };
@@ -298,22 +322,14 @@ TEST_F(MedleyHost, RendersCallBackOnAMediaThreadAndMeasureRates) {
 }
 
 TEST_F(MedleyHost, CameraPatternReachesAnotherParticipantThroughTheServer) {
-    mediapeer::MediaPeer server;
-    ASSERT_TRUE(server.Start(0));
-    const std::string addr = "MEDIA:127.0.0.1:" + std::to_string(server.Port());
-    int sessionsDummy = 0;
-    auto* sessions = reinterpret_cast<ISessionManager2*>(&sessionsDummy);  // not used by the stand-in
-
+    Call call;
+    ASSERT_NO_FATAL_FAILURE(Join(call));
+    auto& server = call.server;
+    IVideoRenderManager* renderB = call.renderB;
+    IMultiAVMP* mediaA = call.mediaA;
+    IMultiAVMP* mediaB = call.mediaB;
     auto* camera = make<IVideoDevice>(CLSID_VideoDevice, IID_IVideoDevice);
-    auto* renderA = make<IVideoRenderManager>(CLSID_RemoteVideoRenderManager, IID_IVideoRenderManager);
-    auto* renderB = make<IVideoRenderManager>(CLSID_RemoteVideoRenderManager, IID_IVideoRenderManager);
-    auto* mediaA = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
-    auto* mediaB = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
-    ASSERT_TRUE(camera && renderA && renderB && mediaA && mediaB);
-    ASSERT_EQ(mediaA->Init(nullptr, renderA, sessions), S_OK);
-    ASSERT_EQ(mediaB->Init(nullptr, renderB, sessions), S_OK);
-    ASSERT_EQ(mediaA->SetMediaServer(GUID_NULL, 20, 0, 0, addr.c_str(), nullptr), S_OK);
-    ASSERT_EQ(mediaB->SetMediaServer(GUID_NULL, 30, 0, 0, addr.c_str(), nullptr), S_OK);
+    ASSERT_NE(camera, nullptr);
 
     Video_CapEnc_Param param{};
     param.Width = 96;
@@ -343,6 +359,85 @@ TEST_F(MedleyHost, CameraPatternReachesAnotherParticipantThroughTheServer) {
     mediaA->Shutdown();
     mediaB->Shutdown();
     camera->StopCapture();
+    server.Stop();
+}
+
+// A shared screen's pixels reach a viewer: the host takes the shared
+// rectangle of the X screen (a green rectangle on blue) and sends it through
+// the media server; moving the rectangle moves what the viewer sees.
+// Needs an X display (its own run under xvfb-run); skips offscreen.
+struct LastFrame {
+    std::mutex lock;
+    std::vector<uint8_t> planes;
+    int width = 0, height = 0, count = 0;
+    static int callback(void* user, const BITMAPINFOHEADER* info, const BYTE* data, DWORD size) {
+        auto* self = static_cast<LastFrame*>(user);
+        std::lock_guard<std::mutex> guard(self->lock);
+        self->planes.assign(data, data + size);
+        self->width = info->biWidth;
+        self->height = info->biHeight;
+        ++self->count;
+        return 0;
+    }
+    // The luma at (x, y) of the latest frame of that size; -1 while none.
+    int Luma(int w, int h, int x, int y) {
+        std::lock_guard<std::mutex> guard(lock);
+        if (width != w || height != h || planes.size() < medley::I420Size(w, h)) return -1;
+        return planes[static_cast<size_t>(y) * w + x];
+    }
+};
+
+TEST_F(MedleyHost, SharedScreenReachesAViewerThroughTheServer) {
+    // Blue (luma 41) with a green (luma 145) rectangle at (200, 100), 60 x 40.
+    const testsupport::PaintedScreen screen(0x0000FF, 0x00FF00, 200, 100, 60, 40);
+    if (!screen.Painted()) GTEST_SKIP() << "no true-colour X display";
+    Call call;
+    ASSERT_NO_FATAL_FAILURE(Join(call));
+    auto* host = make<IVncHostMP>(CLSID_VncHostMP, IID_IVncHostMP);
+    ASSERT_NE(host, nullptr);
+    IVideoRenderManager* renderB = call.renderB;
+    IMultiAVMP* mediaB = call.mediaB;
+    auto& server = call.server;
+
+    const DWORD channel = 241;
+    const int handle = renderB->CreateRender(0, nullptr);
+    LastFrame got;
+    renderB->SetFrameCallback(handle, &got, &LastFrame::callback);
+    ASSERT_EQ(mediaB->StartRecv(20, MEDIA_KIND_VIDEO, channel, static_cast<DWORD>(handle)), S_OK);
+    ASSERT_TRUE(server.WaitFor([&] { return server.Subscriptions().count({30u, 20u, uint8_t(channel)}) == 1; }, 5000));
+
+    // The rectangle [180, 280) x [90, 150): the green one at (20, 10) in it.
+    VNCHostConfig config;
+    config.Word[0] = VNCHostConfig::kCaptureRect;
+    config.Word[1] = 180;
+    config.Word[2] = 90;
+    config.Word[3] = 280;
+    config.Word[4] = 150;
+    ASSERT_EQ(host->Init(call.sessions, nullptr, call.mediaA, nullptr), S_OK);
+    ASSERT_EQ(host->Start(GUID_NULL, 20, 0, 0, "VNC:127.0.0.1:1", &config), S_OK);
+    // Long bounds: a first start of GStreamer loads its plug-ins, slowly
+    // under the sanitizers.
+    ASSERT_TRUE(WaitUntil([&] { return got.Luma(100, 60, 0, 0) >= 0; }, testsupport::kRoadWaitMs));
+    EXPECT_NEAR(got.Luma(100, 60, 2, 2), 41, 4);
+    EXPECT_NEAR(got.Luma(100, 60, 25, 15), 145, 4);
+    EXPECT_NEAR(got.Luma(100, 60, 78, 48), 145, 4);
+    EXPECT_NEAR(got.Luma(100, 60, 85, 55), 41, 4);
+
+    // Moved so that its top left corner is inside the green one.
+    config.Word[1] = 230;
+    config.Word[2] = 120;
+    config.Word[3] = 290;
+    config.Word[4] = 160;
+    ASSERT_EQ(host->UpdateConfig(&config), S_OK);
+    ASSERT_TRUE(WaitUntil([&] { return got.Luma(60, 40, 0, 0) >= 0; }, testsupport::kRoadWaitMs));
+    EXPECT_NEAR(got.Luma(60, 40, 5, 5), 145, 4);
+    EXPECT_NEAR(got.Luma(60, 40, 40, 30), 41, 4);
+
+    ASSERT_EQ(host->Stop(), S_OK);
+    ASSERT_EQ(mediaB->StopRecv(20, MEDIA_KIND_VIDEO, channel), S_OK);
+    renderB->SetFrameCallback(handle, nullptr, nullptr);
+    call.mediaA->Shutdown();
+    mediaB->Shutdown();
     server.Stop();
 }
 

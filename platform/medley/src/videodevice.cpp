@@ -6,6 +6,7 @@
 
 #include "medley/mediaframe.h"
 #include "medley/testpattern.h"
+#include "platform/debugout.h"
 #include "platform/utf16.h"
 
 namespace medley {
@@ -20,13 +21,60 @@ HRESULT CVideoDevice::NonDelegatingQueryInterface(REFIID iid, void** out) {
     return QueryCommon(iid, out);
 }
 
-CVideoDevice::~CVideoDevice() { StopPattern(); }
+CVideoDevice::~CVideoDevice() { StopSource(); }
 
 void CVideoDevice::SetFrameSink(DWORD user, BYTE channel, Sink sink) {
     std::lock_guard<std::mutex> lock(m_sinkLock);
     m_user = user;
     m_channel = channel;
     m_sink = std::move(sink);
+}
+
+// Frames per second the capture runs at: the asked rate, at most 60, and 15
+// when none is asked.
+static int CaptureRate(DWORD asked) { return asked ? (asked > 60 ? 60 : static_cast<int>(asked)) : 15; }
+
+HRESULT CVideoDevice::StartSource() {
+    StopSource();
+    const auto index = static_cast<size_t>(m_param.CaptureIndex);
+    const std::vector<MachineDevice> cameras = MachineCameras();
+    if (index >= cameras.size()) {
+        StartPattern();
+        return S_OK;
+    }
+    const int w = static_cast<int>(m_param.Width);
+    const int h = static_cast<int>(m_param.Height);
+    if (w > kMaxFrameSide || h > kMaxFrameSide) return E_INVALIDARG;
+    std::string error;
+    if (!m_capture.Start(
+            CameraSource(cameras[index].id), w, h, CaptureRate(m_param.CaptureFrameRate),
+            [this](const uint8_t* planes, size_t size, int fw, int fh) {
+                std::lock_guard<std::mutex> lock(m_sinkLock);
+                EmitLocked(planes, size, fw, fh);
+            },
+            &error)) {
+        Log("camera %s did not open: %s", cameras[index].id.c_str(), error.c_str());
+        platform::OutputDebugString(("Camera " + cameras[index].name + " did not open: " + error).c_str());
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+void CVideoDevice::StopSource() {
+    m_capture.Stop();
+    StopPattern();
+}
+
+void CVideoDevice::EmitLocked(const uint8_t* planes, size_t size, int w, int h) {
+    MediaFrameHead head;
+    head.channel = m_channel;
+    head.user = m_user;
+    head.width = static_cast<uint16_t>(w);
+    head.height = static_cast<uint16_t>(h);
+    head.fourcc = kFourCCI420;
+    const std::string message = EncodeMediaFrame(head, planes, size);
+    m_renders.InputAll(reinterpret_cast<const BYTE*>(message.data()), static_cast<DWORD>(message.size()));
+    if (m_sink) m_sink(message);
 }
 
 void CVideoDevice::StartPattern() {
@@ -49,8 +97,7 @@ void CVideoDevice::RunPattern(Video_CapEnc_Param param) {
     const int w = static_cast<int>(param.Width);
     const int h = static_cast<int>(param.Height);
     if (w <= 0 || h <= 0 || w > kMaxFrameSide || h > kMaxFrameSide) return;
-    const DWORD rate = param.CaptureFrameRate ? (param.CaptureFrameRate > 60 ? 60 : param.CaptureFrameRate) : 15;
-    const auto period = std::chrono::microseconds(1000000 / rate);
+    const auto period = std::chrono::microseconds(1000000 / CaptureRate(param.CaptureFrameRate));
     std::vector<uint8_t> planes(I420Size(w, h));
     const size_t ySize = static_cast<size_t>(w) * static_cast<size_t>(h);
     const size_t cSize = (planes.size() - ySize) / 2;
@@ -64,19 +111,11 @@ void CVideoDevice::RunPattern(Video_CapEnc_Param param) {
         next += period;
         std::lock_guard<std::mutex> lock(m_sinkLock);
         DrawTestPattern(planes.data(), planes.data() + ySize, planes.data() + ySize + cSize, w, h, m_user, counter++);
-        MediaFrameHead head;
-        head.channel = m_channel;
-        head.user = m_user;
-        head.width = static_cast<uint16_t>(w);
-        head.height = static_cast<uint16_t>(h);
-        head.fourcc = kFourCCI420;
-        const std::string message = EncodeMediaFrame(head, planes.data(), planes.size());
-        m_renders.InputAll(reinterpret_cast<const BYTE*>(message.data()), static_cast<DWORD>(message.size()));
-        if (m_sink) m_sink(message);
+        EmitLocked(planes.data(), planes.size(), w, h);
     }
 }
 
-int CVideoDevice::GetCaptureDevCount() { return static_cast<int>(m_machine.Cameras().devices.size()) + m_count; }
+int CVideoDevice::GetCaptureDevCount() { return static_cast<int>(MachineCameras().size()) + m_count; }
 
 bool CVideoDevice::ValidParam(const Video_CapEnc_Param* param) {
     if (!param || static_cast<int>(param->CaptureIndex) >= GetCaptureDevCount() || param->Width == 0 ||
@@ -93,16 +132,16 @@ HRESULT CVideoDevice::StartCapture(const Video_CapEnc_Param* param) {
         param->CaptureFrameRate, param->Bitrate);
     if (!ValidParam(param)) return E_INVALIDARG;
     if (!CamerasAvailable()) return E_FAIL;
-    m_running = true;
     m_param = *param;
-    StartPattern();
-    return S_OK;
+    const HRESULT hr = StartSource();
+    m_running = SUCCEEDED(hr);
+    return hr;
 }
 
 HRESULT CVideoDevice::StopCapture() {
     Log("StopCapture()");
     m_running = false;
-    StopPattern();
+    StopSource();
     return S_OK;
 }
 
@@ -112,13 +151,20 @@ HRESULT CVideoDevice::ChangeCaptureParam(const Video_CapEnc_Param* param) {
         param->CaptureFrameRate, param->Bitrate);
     if (!m_running) return E_UNEXPECTED;
     if (!ValidParam(param)) return E_INVALIDARG;
+    // A camera keeps running through a change of its encoding alone: opening
+    // it again takes long and blanks the picture.
+    const bool sameCapture = param->CaptureIndex == m_param.CaptureIndex && param->Width == m_param.Width &&
+                             param->Height == m_param.Height && param->CaptureFrameRate == m_param.CaptureFrameRate &&
+                             param->VideoInput == m_param.VideoInput;
     m_param = *param;
-    StartPattern();
-    return S_OK;
+    if (sameCapture && m_capture.Running()) return S_OK;
+    const HRESULT hr = StartSource();
+    m_running = SUCCEEDED(hr);
+    return hr;
 }
 
 int CVideoDevice::GetSubDevCount(int captureIndex) {
-    const int own = static_cast<int>(m_machine.Cameras().devices.size());
+    const int own = static_cast<int>(MachineCameras().size());
     if (captureIndex < 0 || captureIndex >= own + m_count) return 0;
     // A machine's camera is one input; the test cameras have what is set.
     return captureIndex < own ? 1 : CameraInputs(captureIndex - own);
@@ -134,7 +180,7 @@ HRESULT CVideoDevice::SetOverlay(int kind, const char16_t* text, DWORD color, DW
 HRESULT CVideoDevice::EnableCapture(BOOL enable) { return LogOk("EnableCapture(%d)", enable); }
 
 BOOL CVideoDevice::GetCaptureDevName(int index, char16_t* name) {
-    const std::vector<MachineDevice> own = m_machine.Cameras().devices;
+    const std::vector<MachineDevice> own = MachineCameras();
     if (!name || index < 0 || index >= static_cast<int>(own.size()) + m_count) return FALSE;
     if (index < static_cast<int>(own.size())) {
         CopyName(platform::Utf8ToUtf16Lossy(own[static_cast<size_t>(index)].name), name);

@@ -1,18 +1,21 @@
-// Video device: lists the machine's cameras (medley/machinedevices.h, from
-// the first time a list is asked for), then medley::CameraCount()
-// test-pattern cameras, and records captures, parameter changes and overlays. Its render interface is
-// the local preview renderer. While capturing, a thread of its own makes
-// I420 test-pattern frames at the capture size and rate (the sender's user
-// id and a frame counter in block code) for the preview and the streaming
-// component.
+// The video device: the machine's cameras, then medley::CameraCount()
+// test-pattern cameras; it records captures, parameter changes and overlays.
+// Its render interface is the local preview renderer. While capturing, a
+// machine camera's pictures come through GStreamer (v4l2src) and a test
+// camera's from a thread of its own (the sender's user id and a frame counter
+// in block code), both as I420 frames at the capture size and rate for the
+// preview and the streaming component.
 #pragma once
 
 #include <condition_variable>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "framesource.h"
 #include "medley/machinedevices.h"
 #include "medley/mediainterfaces.h"
+#include "medley/videocapture.h"
 #include "medleycomponent.h"
 #include "renderset.h"
 
@@ -54,9 +57,17 @@ public:
 
 private:
     bool ValidParam(const Video_CapEnc_Param* param);
+    HRESULT StartSource();
+    void StopSource();
+    // Hands one picture to the preview and the streaming component; the
+    // caller holds m_sinkLock.
+    void EmitLocked(const uint8_t* planes, size_t size, int w, int h);
     void StartPattern();
     void StopPattern();
     void RunPattern(Video_CapEnc_Param param);
+
+    // The machine's cameras, as listed now (their ids are device files).
+    std::vector<MachineDevice> MachineCameras() { return m_machine.Cameras().devices; }
 
     MachineDevices m_machine;  // the cameras, from the first list asked for
     const int m_count;         // test-pattern cameras, after the machine's
@@ -71,6 +82,7 @@ private:
     std::condition_variable m_patternWake;
     bool m_patternStop = false;
     std::thread m_pattern;
+    VideoCapture m_capture;
 };
 
 }  // namespace medley

@@ -1,39 +1,59 @@
-// Stand-in screen-sharing host: records the share it is asked to run.
+// The screen-sharing host: records the share it is asked to run and, on an
+// X11 display, takes the shared rectangle's pixels (word 0 = 3: words 1 to 4
+// left, top, right plus one, bottom plus one; else the whole screen) at
+// kScreenFrameRate through GStreamer's ximagesrc. The pictures go out as I420
+// frames through the streaming component it is given, as video stream
+// kScreenShareChannel of the sharing user, from Start to Stop. Without a
+// display (the offscreen tests) the share runs with no pictures, as before.
 #pragma once
 
+#include <mutex>
+
+#include "framesource.h"
 #include "medley/mediainterfaces.h"
+#include "medley/videocapture.h"
 #include "medleycomponent.h"
 
 namespace medley {
 
-class CVncHost : public IVncHostMP, public CMedleyComponent {
+// Pictures a second of a shared screen: enough for slides and typing, light
+// on the X server, which copies the whole rectangle for each.
+constexpr int kScreenFrameRate = 10;
+// The video stream of a shared screen: after the cameras (0 to 5) and the
+// shared media file (240).
+constexpr DWORD kScreenShareChannel = 241;
+
+class CVncHost : public IVncHostMP, public IMedleyFrameSource, public CMedleyComponent {
 public:
     CVncHost(IUnknown* outer, IUnknown* host) : CMedleyComponent(u"VncHostMP", outer, host) {}
+    ~CVncHost() override;
     MEDLEY_DECLARE_IUNKNOWN
-    HRESULT NonDelegatingQueryInterface(REFIID iid, void** out) override {
-        if (out && iid == IID_IVncHostMP) return GetInterface(static_cast<IVncHostMP*>(this), out);
-        return QueryCommon(iid, out);
-    }
-    HRESULT Init(ISessionManager2* sessions, const GRAIN_NOTIFY*, IMultiAVMP*, IAudioDevice*) override {
-        Log("Init()");
-        m_init = sessions != nullptr;
-        return m_init ? S_OK : E_POINTER;
-    }
-    HRESULT Start(const GUID&, DWORD userId, DWORD, WORD appId, const char* addr, const VNCHostConfig*) override {
-        Log("Start(%u,%u,'%s')", userId, appId, addr ? addr : "");
-        return m_init && addr && *addr ? S_OK : E_FAIL;
-    }
+    HRESULT NonDelegatingQueryInterface(REFIID iid, void** out) override;
+    HRESULT Init(ISessionManager2* sessions, const GRAIN_NOTIFY*, IMultiAVMP* media, IAudioDevice*) override;
+    HRESULT Start(const GUID&, DWORD userId, DWORD, WORD appId, const char* addr, const VNCHostConfig* config) override;
     HRESULT ShowSelf(BOOL show) override { return LogOk("ShowSelf(%d)", show); }
-    HRESULT Stop() override { return LogOk("Stop()"); }
+    HRESULT Stop() override;
     HRESULT EnableControl(BOOL enable) override { return LogOk("EnableControl(%d)", enable); }
-    HRESULT UpdateConfig(const VNCHostConfig* config) override {
-        if (!config) return E_POINTER;
-        return LogOk("UpdateConfig(%u,%u,%u,%u,%u)", config->Word[0], config->Word[1], config->Word[2], config->Word[3],
-                     config->Word[4]);
-    }
+    HRESULT UpdateConfig(const VNCHostConfig* config) override;
+    void SetFrameSink(DWORD user, BYTE channel, Sink sink) override;
 
 private:
+    // (Re)starts the capture of m_config's rectangle; S_OK also when there
+    // is no display to take pictures from.
+    HRESULT StartScreen();
+    void DropStream();
+
     bool m_init = false;
+    bool m_running = false;
+    IMultiAVMP* m_media = nullptr;  // held from Init
+    bool m_streaming = false;       // the streaming component holds this host as a source
+    DWORD m_userId = 0;
+    VNCHostConfig m_config;
+    VideoCapture m_capture;
+    std::mutex m_sinkLock;
+    Sink m_sink;
+    DWORD m_sinkUser = 0;
+    BYTE m_channel = 0;
 };
 
 }  // namespace medley
