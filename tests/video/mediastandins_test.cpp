@@ -1,8 +1,9 @@
 // The media stand-ins and the stand-in media server: the frame message's
-// exact bytes and reader, the server's fan-out with receive start and stop,
-// and, through the real host, renders calling back on a media thread with
-// their rates, and a test-pattern camera's frames reaching another
-// participant's render through the server.
+// exact bytes and reader, the server's fan-out with receive start and stop
+// (pictures and sound apart), and, through the real host, renders calling
+// back on a media thread with their rates, a test-pattern camera's frames
+// reaching another participant's render through the server, and a
+// microphone's tone reaching another participant through Opus until muted.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -12,14 +13,17 @@
 
 #include <QCoreApplication>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "../support/eventwait.h"
+#include "heardsound.h"
 #include "mediapeer.h"
 #include "medley/mediaframe.h"
 #include "medley/mediainterfaces.h"
+#include "medley/medleycontrol.h"
 #include "medley/testpattern.h"
 #include "nexel32/host.h"
 #include "velmora_test_paths.h"
@@ -95,6 +99,13 @@ TEST(MediaFrame, ParseTable) {
     std::string huge = medley::EncodeMediaFrame(Head(1, 0, 4, 4, medley::kFourCCI420), nullptr, 0);
     huge[23] = '\x7f';
     const std::string ok = medley::EncodeMediaFrame(Head(1, 0, 4, 4, medley::kFourCCI420), four.data(), four.size());
+    const std::string sound(medley::kMaxOpusPacket + 1, '\x42');
+    const auto soundOf = [&](size_t n, uint16_t w = 0) {
+        return medley::EncodeMediaFrame(Head(1, 0, w, 0, medley::kFourCCOpus),
+                                        reinterpret_cast<const uint8_t*>(sound.data()), n);
+    };
+    MediaFrameHead oddKind = Head(5, 1, 0, 0, medley::kFourCCRecv);
+    oddKind.kind = 2;
     const Case cases[] = {
         {"whole frame", ok, MediaFrameParse::Ok, ok.size()},
         {"control", medley::EncodeMediaFrame(Head(5, 1, 0, 0, medley::kFourCCRecv), nullptr, 0), MediaFrameParse::Ok,
@@ -115,6 +126,13 @@ TEST(MediaFrame, ParseTable) {
         {"bad magic early", badMagic.substr(0, 2), MediaFrameParse::Broken, 0},
         {"bad version", badVersion, MediaFrameParse::Broken, 0},
         {"length past the limit", huge, MediaFrameParse::Broken, 0},
+        {"sound packet", soundOf(3), MediaFrameParse::Ok, 27},
+        {"largest sound packet", soundOf(medley::kMaxOpusPacket), MediaFrameParse::Ok, 24 + medley::kMaxOpusPacket},
+        {"sound past the packet limit", soundOf(medley::kMaxOpusPacket + 1), MediaFrameParse::Dropped,
+         24 + medley::kMaxOpusPacket + 1},
+        {"empty sound", soundOf(0), MediaFrameParse::Dropped, 24},
+        {"sound with a width", soundOf(3, 4), MediaFrameParse::Dropped, 27},
+        {"request of an unknown kind", medley::EncodeMediaFrame(oddKind, nullptr, 0), MediaFrameParse::Dropped, 24},
     };
     for (const Case& c : cases) {
         MediaFrameHead head;
@@ -170,8 +188,10 @@ public:
     void send(const std::string& bytes) {
         ASSERT_EQ(::send(m_fd, bytes.data(), bytes.size(), 0), ssize_t(bytes.size()));
     }
-    void control(uint32_t fourcc, uint32_t user, uint8_t channel = 0) {
-        send(medley::EncodeMediaFrame(Head(user, channel, 0, 0, fourcc), nullptr, 0));
+    void control(uint32_t fourcc, uint32_t user, uint8_t channel = 0, uint16_t kind = medley::kMediaKindVideo) {
+        MediaFrameHead head = Head(user, channel, 0, 0, fourcc);
+        head.kind = kind;
+        send(medley::EncodeMediaFrame(head, nullptr, 0));
     }
     std::string receive(size_t n) {
         std::string out;
@@ -213,6 +233,42 @@ TEST(MediaPeer, FansOutToReceiversThatAskedAndChecksTheSender) {
     ASSERT_TRUE(peer.WaitFor([&] { return peer.FramesIn() == 2; }, 5000));
     EXPECT_EQ(peer.FramesOut(), 1u);
     EXPECT_EQ(peer.Requests(), (std::vector<std::string>{"RECV 30:20/0", "STOP 30:20/0"}));
+    peer.Stop();
+}
+
+TEST(MediaPeer, SoundAndPicturesOfOneChannelGoOnlyToThoseAskingForThatKind) {
+    mediapeer::MediaPeer peer;
+    ASSERT_TRUE(peer.Start(0));
+    Client a(peer.Port()), hears(peer.Port()), sees(peer.Port());
+    ASSERT_TRUE(a.ok() && hears.ok() && sees.ok());
+    a.control(medley::kFourCCHello, 20);
+    hears.control(medley::kFourCCHello, 30);
+    sees.control(medley::kFourCCHello, 40);
+    hears.control(medley::kFourCCRecv, 20, 0, medley::kMediaKindAudio);
+    sees.control(medley::kFourCCRecv, 20, 0);
+    ASSERT_TRUE(peer.WaitFor(
+        [&] {
+            return peer.AudioSubscriptions().count({30u, 20u, uint8_t(0)}) == 1 &&
+                   peer.Subscriptions().count({40u, 20u, uint8_t(0)}) == 1;
+        },
+        5000));
+    EXPECT_EQ(peer.Subscriptions().size(), 1u);
+
+    const uint8_t packet[] = {0xF8, 0xFF, 0xFE};
+    const std::string sound = medley::EncodeMediaFrame(Head(20, 0, 0, 0, medley::kFourCCOpus), packet, sizeof packet);
+    const std::string picture = Pattern(20, 1, 16, 8);
+    a.send(sound);
+    a.send(picture);
+    EXPECT_EQ(hears.receive(sound.size()), sound);
+    EXPECT_EQ(sees.receive(picture.size()), picture);
+    EXPECT_EQ(peer.VoiceFrom(20), 1u);
+    EXPECT_EQ(peer.FramesFrom(20), 1u);
+
+    hears.control(medley::kFourCCStop, 20, 0, medley::kMediaKindAudio);
+    ASSERT_TRUE(peer.WaitFor([&] { return peer.AudioSubscriptions().empty(); }, 5000));
+    EXPECT_EQ(peer.Subscriptions().size(), 1u);
+    EXPECT_EQ(peer.Requests(), (std::vector<std::string>{"RECV 30:20/0 audio", "RECV 40:20/0", "STOP 30:20/0 audio"}));
+    EXPECT_EQ(peer.Dropped(), 0u);
     peer.Stop();
 }
 
@@ -344,6 +400,86 @@ TEST_F(MedleyHost, CameraPatternReachesAnotherParticipantThroughTheServer) {
     mediaB->Shutdown();
     camera->StopCapture();
     server.Stop();
+}
+
+TEST_F(MedleyHost, MicrophoneToneReachesAnotherParticipantThroughOpusUntilMuted) {
+    medley::SetMicrophoneToneHz(1000);
+    mediapeer::MediaPeer server;
+    ASSERT_TRUE(server.Start(0));
+    const std::string addr = "MEDIA:127.0.0.1:" + std::to_string(server.Port());
+    int sessionsDummy = 0;
+    auto* sessions = reinterpret_cast<ISessionManager2*>(&sessionsDummy);  // not used by the stand-in
+
+    auto* micA = make<IAudioDevice>(CLSID_AudioDevice, IID_IAudioDevice);
+    auto* speakerB = make<IAudioDevice>(CLSID_AudioDevice, IID_IAudioDevice);
+    auto* camera = make<IVideoDevice>(CLSID_VideoDevice, IID_IVideoDevice);
+    auto* renderB = make<IVideoRenderManager>(CLSID_RemoteVideoRenderManager, IID_IVideoRenderManager);
+    auto* mediaA = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
+    auto* mediaB = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
+    ASSERT_TRUE(micA && speakerB && camera && renderB && mediaA && mediaB);
+    ASSERT_EQ(mediaA->Init(micA, nullptr, sessions), S_OK);
+    ASSERT_EQ(mediaB->Init(speakerB, renderB, sessions), S_OK);
+    ASSERT_EQ(mediaA->SetMediaServer(GUID_NULL, 20, 0, 0, addr.c_str(), nullptr), S_OK);
+    ASSERT_EQ(mediaB->SetMediaServer(GUID_NULL, 30, 0, 0, addr.c_str(), nullptr), S_OK);
+    ASSERT_EQ(micA->OpenCaptureDev(0), S_OK);
+    ASSERT_EQ(mediaA->AddStreamSource(MEDIA_KIND_AUDIO, 0, micA), S_OK);
+    // A's camera is the clock of what has had time to arrive.
+    Video_CapEnc_Param param{};
+    param.Width = 32;
+    param.Height = 32;
+    param.CaptureFrameRate = 30;
+    ASSERT_EQ(camera->StartCapture(&param), S_OK);
+    ASSERT_EQ(mediaA->AddStreamSource(MEDIA_KIND_VIDEO, 0, camera), S_OK);
+
+    // B receives A's sound into a playback stream, as the conference core asks.
+    ASSERT_EQ(speakerB->OpenPlayDev(0), S_OK);
+    const DWORD stream = speakerB->OpenPlayStream(1, 0);
+    ASSERT_NE(stream, 0u);
+    testsound::Heard heard;
+    ASSERT_EQ(mediaB->SetMediaDataSink(20, 0, MEDIA_KIND_AUDIO, 0, &heard), S_OK);
+    ASSERT_EQ(mediaB->StartRecv(20, MEDIA_KIND_AUDIO, 0, stream), S_OK);
+    ASSERT_TRUE(server.WaitFor([&] { return server.AudioSubscriptions().count({30u, 20u, uint8_t(0)}) == 1; }, 5000));
+    EXPECT_TRUE(server.Subscriptions().empty());
+    const size_t n = medley::kVoiceRate / 5;  // 200 ms
+    ASSERT_TRUE(WaitUntil([&] { return heard.count >= 3 * n; }, 10000));
+    EXPECT_GT(heard.Share(1000, n), 0.9);
+    EXPECT_LT(heard.Share(400, n), 0.05);
+    const int handle = renderB->CreateRender(0, nullptr);
+    Received frames;
+    renderB->SetFrameCallback(handle, &frames, &Received::callback);
+    ASSERT_EQ(mediaB->StartRecv(20, MEDIA_KIND_VIDEO, 0, static_cast<DWORD>(handle)), S_OK);
+    ASSERT_TRUE(WaitUntil([&] { return frames.count >= 1; }));
+
+    // Muted, A sends nothing more: the last sound came soon after, and none
+    // follows while twenty of A's frames pass.
+    ASSERT_EQ(micA->SetMicMute(1), S_OK);
+    const auto muted = std::chrono::steady_clock::now();
+    const int seen = frames.count;
+    ASSERT_TRUE(WaitUntil([&] { return frames.count >= seen + 20; }));
+    const uint64_t packets = server.VoiceFrom(20);
+    const size_t samples = heard.count;
+    ASSERT_TRUE(WaitUntil([&] { return frames.count >= seen + 30; }));
+    EXPECT_EQ(server.VoiceFrom(20), packets);
+    EXPECT_EQ(heard.count, samples);
+    EXPECT_LT(heard.Last() - muted, std::chrono::milliseconds(300));
+
+    // Unmuted it is heard again; once B stops receiving, B is sent nothing.
+    ASSERT_EQ(micA->SetMicMute(0), S_OK);
+    ASSERT_TRUE(WaitUntil([&] { return heard.count >= samples + n; }));
+    ASSERT_EQ(mediaB->StopRecv(20, MEDIA_KIND_AUDIO, 0), S_OK);
+    ASSERT_TRUE(server.WaitFor([&] { return server.AudioSubscriptions().empty(); }, 5000));
+    EXPECT_EQ(server.Requests(),
+              (std::vector<std::string>{"RECV 30:20/0 audio", "RECV 30:20/0", "STOP 30:20/0 audio"}));
+    EXPECT_EQ(server.Dropped(), 0u);
+
+    renderB->SetFrameCallback(handle, nullptr, nullptr);
+    mediaB->SetMediaDataSink(0, 0, 0, 0, nullptr);
+    mediaA->Shutdown();
+    mediaB->Shutdown();
+    camera->StopCapture();
+    micA->CloseCaptureDev();
+    server.Stop();
+    medley::ResetDevices();
 }
 
 }  // namespace

@@ -26,11 +26,15 @@ CAudioDevice::~CAudioDevice() { StopTone(); }
 
 HRESULT CAudioDevice::NonDelegatingQueryInterface(REFIID iid, void** out) {
     if (out && iid == IID_IAudioDevice) return GetInterface(static_cast<IAudioDevice*>(this), out);
+    if (out && iid == IID_IMedleyPlaySink) return GetInterface(static_cast<IMedleyPlaySink*>(this), out);
     return QueryCommon(iid, out);
 }
 
 DWORD CAudioDevice::GetCaptureStreamID() { return m_capture >= 0 ? kCaptureStream : 0; }
-DWORD CAudioDevice::GetPlayStreamID(DWORD stream) { return m_streams.count(stream) ? stream : 0; }
+DWORD CAudioDevice::GetPlayStreamID(DWORD stream) {
+    std::lock_guard<std::mutex> lock(m_streamLock);
+    return m_streams.count(stream) ? stream : 0;
+}
 int CAudioDevice::GetCaptureDevCount() { return m_captureCount; }
 int CAudioDevice::GetPlayDevCount() { return m_playCount; }
 
@@ -84,13 +88,17 @@ HRESULT CAudioDevice::SetProperty(DWORD id, const void* value, DWORD length) {
 DWORD CAudioDevice::OpenPlayStream(DWORD flags, DWORD reserved) {
     if (m_playCount == 0) return 0;
     const DWORD id = m_nextStream++;
-    m_streams.insert(id);
+    {
+        std::lock_guard<std::mutex> lock(m_streamLock);
+        m_streams.insert(id);
+    }
     Log("OpenPlayStream(%u,%u)=%u", flags, reserved, id);
     return id;
 }
 
 HRESULT CAudioDevice::ClosePlayStream(DWORD stream) {
     Log("ClosePlayStream(%u)", stream);
+    std::lock_guard<std::mutex> lock(m_streamLock);
     return m_streams.erase(stream) ? S_OK : E_INVALIDARG;
 }
 
@@ -125,11 +133,17 @@ HRESULT CAudioDevice::CloseAllDevices() {
     return S_OK;
 }
 
-HRESULT CAudioDevice::SetMicMute(DWORD mute) { return LogOk("SetMicMute(%u)", mute); }
+HRESULT CAudioDevice::SetMicMute(DWORD mute) {
+    m_micMute = mute != 0;
+    return LogOk("SetMicMute(%u)", mute);
+}
 
 HRESULT CAudioDevice::SetPlayMute(DWORD mute) { return LogOk("SetPlayMute(%u)", mute); }
 
-HRESULT CAudioDevice::SetSendMute(DWORD mute) { return LogOk("SetSendMute(%u)", mute); }
+HRESULT CAudioDevice::SetSendMute(DWORD mute) {
+    m_sendMute = mute != 0;
+    return LogOk("SetSendMute(%u)", mute);
+}
 
 HRESULT CAudioDevice::GetWaveFormat(WAVEFORMATEX* format) {
     if (!format) return E_POINTER;
@@ -184,6 +198,12 @@ HRESULT CAudioDevice::StopDevices() {
     return S_OK;
 }
 
+bool CAudioDevice::PlayPcm(DWORD stream, const int16_t* samples, size_t count) {
+    (void)samples, (void)count;
+    std::lock_guard<std::mutex> lock(m_streamLock);
+    return m_streams.count(stream) > 0;
+}
+
 int CAudioDevice::LevelOf(double mean) {
     if (mean <= 0) return 0;
     const int db = static_cast<int>(20.0 * std::log10(mean / 32768.0) + 96.0);
@@ -211,20 +231,22 @@ void CAudioDevice::RunTone() {
     ISoundClock* clock = m_toneClock;
     std::vector<BYTE> block(kMicrophoneBlockBytes);
     const size_t samples = block.size() / 2;
-    // Whole periods per block: every block holds the same samples.
-    const double step = 2.0 * M_PI * kMicrophoneToneHz / kMicrophoneRate;
+    // The phase runs on from block to block: any tone stays clean.
+    double phase = 0;
     int64_t due = clock->NowMs();
     while (!m_toneStop) {
         const int peak = MicrophoneAmplitude();
+        const double step = 2.0 * M_PI * MicrophoneToneHz() / kMicrophoneRate;
         uint64_t sum = 0;
         for (size_t i = 0; i < samples; ++i) {
-            const auto s = static_cast<int16_t>(std::lround(peak * std::sin(step * static_cast<double>(i))));
+            const auto s = static_cast<int16_t>(std::lround(peak * std::sin(phase)));
+            phase = std::fmod(phase + step, 2.0 * M_PI);
             sum += static_cast<uint64_t>(std::abs(static_cast<int>(s)));
             block[2 * i] = static_cast<BYTE>(static_cast<uint16_t>(s));
             block[2 * i + 1] = static_cast<BYTE>(static_cast<uint16_t>(s) >> 8);
         }
         m_level = LevelOf(static_cast<double>(sum) / static_cast<double>(samples));
-        {
+        if (!m_micMute && !m_sendMute) {
             std::lock_guard<std::mutex> lock(m_sinkLock);
             for (IAudioDataSink* sink : m_sinks) sink->OnAudioData(block.data(), static_cast<DWORD>(block.size()), 0);
         }

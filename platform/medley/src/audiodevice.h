@@ -2,7 +2,10 @@
 // medley::SpeakerCount() speakers ("Test Microphone 1", "Test Speaker 1", ...)
 // and records what it is asked to open and set. While a capture device is
 // open, a thread of its own feeds the data sinks the microphone tone of
-// medley/medleycontrol.h and keeps the capture level of the last block.
+// medley/medleycontrol.h and keeps the capture level of the last block; a
+// muted microphone (SetMicMute, SetSendMute) hands nothing to them. Sound
+// for its playback streams is taken (IMedleyPlaySink) and, having no
+// output, dropped.
 #pragma once
 
 #include <atomic>
@@ -12,12 +15,13 @@
 
 #include "medley/mediainterfaces.h"
 #include "medleycomponent.h"
+#include "playsink.h"
 
 class ISoundClock;
 
 namespace medley {
 
-class CAudioDevice : public IAudioDevice, public CMedleyComponent {
+class CAudioDevice : public IAudioDevice, public IMedleyPlaySink, public CMedleyComponent {
 public:
     CAudioDevice(IUnknown* outer, IUnknown* host);
     ~CAudioDevice() override;
@@ -56,6 +60,7 @@ public:
     HRESULT GetCaptureVolume(int* volume, int* max, int* min) override;
     HRESULT GetPlayVolume(int* volume, int* max, int* min) override;
     HRESULT StopDevices() override;
+    bool PlayPcm(DWORD stream, const int16_t* samples, size_t count) override;
 
     // The level (0..100) of a mean sample magnitude, as the conference core's
     // energy filter reckons it.
@@ -70,7 +75,10 @@ private:
     int m_capture = -1;
     int m_play = -1;
     DWORD m_nextStream = 2;
+    std::mutex m_streamLock;  // m_streams, between the owner and the player
     std::set<DWORD> m_streams;
+    std::atomic<bool> m_micMute{false};
+    std::atomic<bool> m_sendMute{false};
     std::mutex m_sinkLock;  // m_sinks, between the owner and the tone thread
     std::set<IAudioDataSink*> m_sinks;
     std::atomic<int> m_level{0};
