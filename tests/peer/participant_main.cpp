@@ -7,10 +7,11 @@
 // microphone, which sends a sine of HZ, and says its microphone is on. When
 // the host ends the meeting it joins again a moment later, so the demo
 // meeting keeps it for the next user. A user joining the demo meeting then
-// sees its tile and its row; it receives the cameras the others open and
-// hears them. It answers chat sent to it or to everyone (never its own): to
-// the sender alone when the message was private, to everyone otherwise. Run
-// it with a HOME of its own: the engine keeps settings there.
+// sees its tile and its row; it receives the cameras the others open (or
+// have open when it comes) and hears them. It answers chat sent to it or to
+// everyone (never its own): to the sender alone when the message was
+// private, to everyone otherwise. Run it with a HOME of its own: the engine
+// keeps settings there.
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -194,9 +195,13 @@ public:
     void OnUserAudioState(DWORD user, BYTE, BYTE state) override {
         if (listener) listener->OnAudioState(user, state);
     }
+    // Those already in the room with a camera or microphone open come here.
     void OnUserEnter(const RoomUserInfo& user) override {
         MainRecorder::OnUserEnter(user);
         if (listener && user.Audio.State == 2) listener->OnAudioState(user.UserID, 2);
+        if (viewer)
+            for (const auto& channel : user.VideoChannels.GetChannelMap())
+                if (channel.second.State == 2) viewer->OnVideoState(user.UserID, 2, static_cast<BYTE>(channel.first));
     }
     void OnUserLeave(const RoomUserInfo& user) override {
         MainRecorder::OnUserLeave(user);
