@@ -419,14 +419,20 @@ std::vector<short> HeardFrom(unsigned port, uint32_t self, uint32_t user, size_t
     return heard;
 }
 
-TEST(PeerParticipantProgram, JoinsTheDemoMeetingWithItsCameraOpenAndComesBackAfterItsEnd) {
-    Program server;
+// The local conference server on the demo configuration, and the ports of
+// its conference and media servers.
+void StartDemoServer(Program& server, unsigned* port, unsigned* mediaPort) {
     ASSERT_TRUE(
         server.Start({testpaths::BinDir("/peer_conference"), "--port", "0", "--config", testpaths::DemoConfig()}));
+    ASSERT_EQ(1, std::sscanf(server.Line().c_str(), "PORT %u", port));
+    ASSERT_EQ(1, std::sscanf(server.Line().c_str(), "MEDIAPORT %u", mediaPort));
+}
+
+TEST(PeerParticipantProgram, JoinsTheDemoMeetingWithItsCameraOpenAndComesBackAfterItsEnd) {
+    Program server;
     unsigned port = 0;
     unsigned mediaPort = 0;
-    ASSERT_EQ(1, std::sscanf(server.Line().c_str(), "PORT %u", &port));
-    ASSERT_EQ(1, std::sscanf(server.Line().c_str(), "MEDIAPORT %u", &mediaPort));
+    ASSERT_NO_FATAL_FAILURE(StartDemoServer(server, &port, &mediaPort));
 
     // Its settings go to this test's own home.
     Program participant;
@@ -502,12 +508,9 @@ TEST(PeerParticipantProgram, JoinsTheDemoMeetingWithItsCameraOpenAndComesBackAft
 // server, is that tone.
 TEST(PeerParticipantProgram, WithAToneSendsThatToneFromItsMicrophone) {
     Program server;
-    ASSERT_TRUE(
-        server.Start({testpaths::BinDir("/peer_conference"), "--port", "0", "--config", testpaths::DemoConfig()}));
     unsigned port = 0;
     unsigned mediaPort = 0;
-    ASSERT_EQ(1, std::sscanf(server.Line().c_str(), "PORT %u", &port));
-    ASSERT_EQ(1, std::sscanf(server.Line().c_str(), "MEDIAPORT %u", &mediaPort));
+    ASSERT_NO_FATAL_FAILURE(StartDemoServer(server, &port, &mediaPort));
     Program participant;
     ASSERT_TRUE(participant.Start({testpaths::BinDir("/peer_participant"), std::to_string(port), "--tone", "1000"}));
     ASSERT_EQ("JOINED 88000001", participant.Line());

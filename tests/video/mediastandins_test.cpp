@@ -293,8 +293,20 @@ protected:
         m_made.push_back(out);
         return out;
     }
+    // Starts a streaming component on this test's media server as `user`.
+    void Join(IMultiAVMP* media, IAudioDevice* audio, IVideoRenderManager* render, DWORD user) {
+        if (m_server.Port() == 0) {
+            ASSERT_TRUE(m_server.Start(0));
+        }
+        const std::string addr = "MEDIA:127.0.0.1:" + std::to_string(m_server.Port());
+        // The stand-in never uses the session manager.
+        ASSERT_EQ(media->Init(audio, render, reinterpret_cast<ISessionManager2*>(&m_sessionsDummy)), S_OK);
+        ASSERT_EQ(media->SetMediaServer(GUID_NULL, user, 0, 0, addr.c_str(), nullptr), S_OK);
+    }
     IComponentFactory* m_host = nullptr;
     std::vector<IUnknown*> m_made;
+    mediapeer::MediaPeer m_server;
+    int m_sessionsDummy = 0;
 };
 
 struct Received {
@@ -354,11 +366,7 @@ TEST_F(MedleyHost, RendersCallBackOnAMediaThreadAndMeasureRates) {
 }
 
 TEST_F(MedleyHost, CameraPatternReachesAnotherParticipantThroughTheServer) {
-    mediapeer::MediaPeer server;
-    ASSERT_TRUE(server.Start(0));
-    const std::string addr = "MEDIA:127.0.0.1:" + std::to_string(server.Port());
-    int sessionsDummy = 0;
-    auto* sessions = reinterpret_cast<ISessionManager2*>(&sessionsDummy);  // not used by the stand-in
+    mediapeer::MediaPeer& server = m_server;
 
     auto* camera = make<IVideoDevice>(CLSID_VideoDevice, IID_IVideoDevice);
     auto* renderA = make<IVideoRenderManager>(CLSID_RemoteVideoRenderManager, IID_IVideoRenderManager);
@@ -366,10 +374,8 @@ TEST_F(MedleyHost, CameraPatternReachesAnotherParticipantThroughTheServer) {
     auto* mediaA = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
     auto* mediaB = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
     ASSERT_TRUE(camera && renderA && renderB && mediaA && mediaB);
-    ASSERT_EQ(mediaA->Init(nullptr, renderA, sessions), S_OK);
-    ASSERT_EQ(mediaB->Init(nullptr, renderB, sessions), S_OK);
-    ASSERT_EQ(mediaA->SetMediaServer(GUID_NULL, 20, 0, 0, addr.c_str(), nullptr), S_OK);
-    ASSERT_EQ(mediaB->SetMediaServer(GUID_NULL, 30, 0, 0, addr.c_str(), nullptr), S_OK);
+    ASSERT_NO_FATAL_FAILURE(Join(mediaA, nullptr, renderA, 20));
+    ASSERT_NO_FATAL_FAILURE(Join(mediaB, nullptr, renderB, 30));
 
     Video_CapEnc_Param param{};
     param.Width = 96;
@@ -404,11 +410,7 @@ TEST_F(MedleyHost, CameraPatternReachesAnotherParticipantThroughTheServer) {
 
 TEST_F(MedleyHost, MicrophoneToneReachesAnotherParticipantThroughOpusUntilMuted) {
     medley::SetMicrophoneToneHz(1000);
-    mediapeer::MediaPeer server;
-    ASSERT_TRUE(server.Start(0));
-    const std::string addr = "MEDIA:127.0.0.1:" + std::to_string(server.Port());
-    int sessionsDummy = 0;
-    auto* sessions = reinterpret_cast<ISessionManager2*>(&sessionsDummy);  // not used by the stand-in
+    mediapeer::MediaPeer& server = m_server;
 
     auto* micA = make<IAudioDevice>(CLSID_AudioDevice, IID_IAudioDevice);
     auto* speakerB = make<IAudioDevice>(CLSID_AudioDevice, IID_IAudioDevice);
@@ -417,10 +419,8 @@ TEST_F(MedleyHost, MicrophoneToneReachesAnotherParticipantThroughOpusUntilMuted)
     auto* mediaA = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
     auto* mediaB = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
     ASSERT_TRUE(micA && speakerB && camera && renderB && mediaA && mediaB);
-    ASSERT_EQ(mediaA->Init(micA, nullptr, sessions), S_OK);
-    ASSERT_EQ(mediaB->Init(speakerB, renderB, sessions), S_OK);
-    ASSERT_EQ(mediaA->SetMediaServer(GUID_NULL, 20, 0, 0, addr.c_str(), nullptr), S_OK);
-    ASSERT_EQ(mediaB->SetMediaServer(GUID_NULL, 30, 0, 0, addr.c_str(), nullptr), S_OK);
+    ASSERT_NO_FATAL_FAILURE(Join(mediaA, micA, nullptr, 20));
+    ASSERT_NO_FATAL_FAILURE(Join(mediaB, speakerB, renderB, 30));
     ASSERT_EQ(micA->OpenCaptureDev(0), S_OK);
     ASSERT_EQ(mediaA->AddStreamSource(MEDIA_KIND_AUDIO, 0, micA), S_OK);
     // A's camera is the clock of what has had time to arrive.
