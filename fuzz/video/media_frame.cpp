@@ -1,14 +1,19 @@
 // The media relay's reader of frame messages on a byte stream: messages are
 // taken from the front until the data runs out or the stream is broken. A
 // message read as whole must re-encode to the same bytes, and the reader
-// never moves past the data.
+// never moves past the data. Sound is decoded as a receiver decodes it: never
+// more than an Opus packet's longest 120 ms.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "medley/mediaframe.h"
+#include "medley/opusvoice.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    medley::VoiceDecoder decoder;
+    std::vector<int16_t> samples;
     size_t at = 0;
     while (at < size) {
         medley::MediaFrameHead head;
@@ -22,6 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const std::string again =
                 medley::EncodeMediaFrame(head, data + at + medley::kMediaFrameHeadSize, head.length);
             if (again.size() != used || again.compare(0, used, reinterpret_cast<const char*>(data + at), used) != 0)
+                std::abort();
+            if (head.fourcc == medley::kFourCCOpus &&
+                decoder.Decode(data + at + medley::kMediaFrameHeadSize, head.length, &samples) &&
+                samples.size() > static_cast<size_t>(medley::kVoiceRate) * 120 / 1000)
                 std::abort();
         }
         at += used;

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -25,8 +26,10 @@
 
 #include "conferencepeerconfig.h"
 #include "medley/mediaframe.h"
+#include "medley/opusvoice.h"
 #include "medley/testpattern.h"
 #include "participant.h"
+#include "soundserver.h"
 #include "support/scratchpath.h"
 #include "velmora_test_paths.h"
 
@@ -340,9 +343,11 @@ int ConnectMedia(unsigned port, uint32_t self) {
     return -1;
 }
 
-// Asks the media server at `port` for `user`'s camera and reads the sender
-// from the first whole frame; 0 when none comes within `ms`.
-uint32_t FirstFrameSender(unsigned port, uint32_t self, uint32_t user, int ms) {
+// Asks the media server at `port` for `user`'s stream of `kind` and hands
+// each whole message to `take` until it says it has enough (true) or `ms`
+// have passed.
+void ReadStream(unsigned port, uint32_t self, uint32_t user, uint16_t kind, int ms,
+                const std::function<bool(const medley::MediaFrameHead&, const uint8_t*)>& take) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -350,21 +355,22 @@ uint32_t FirstFrameSender(unsigned port, uint32_t self, uint32_t user, int ms) {
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         if (fd >= 0) close(fd);
-        return 0;
+        return;
     }
     medley::MediaFrameHead hello;
     hello.user = self;
     hello.fourcc = medley::kFourCCHello;
     medley::MediaFrameHead recv;
     recv.user = user;
+    recv.kind = kind;
     recv.fourcc = medley::kFourCCRecv;
     const std::string ask = medley::EncodeMediaFrame(hello, nullptr, 0) + medley::EncodeMediaFrame(recv, nullptr, 0);
-    uint32_t sender = 0;
+    bool enough = false;
     if (send(fd, ask.data(), ask.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(ask.size())) {
         std::string in;
         std::vector<char> buffer(1 << 16);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (sender == 0 && std::chrono::steady_clock::now() < deadline) {
+        while (!enough && std::chrono::steady_clock::now() < deadline) {
             pollfd p = {fd, POLLIN, 0};
             if (poll(&p, 1, 100) <= 0) continue;
             const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
@@ -372,30 +378,61 @@ uint32_t FirstFrameSender(unsigned port, uint32_t self, uint32_t user, int ms) {
             in.append(buffer.data(), static_cast<size_t>(n));
             medley::MediaFrameHead head;
             size_t used = 0;
-            if (medley::ParseMediaFrame(reinterpret_cast<const uint8_t*>(in.data()), in.size(), &head, &used) !=
-                medley::MediaFrameParse::Ok)
-                continue;
-            const uint8_t* luma = reinterpret_cast<const uint8_t*>(in.data()) + medley::kMediaFrameHeadSize;
-            std::vector<uint32_t> pixels(static_cast<size_t>(head.width) * head.height);
-            for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000u | (uint32_t(luma[i]) << 8);
-            uint32_t counter = 0;
-            if (!medley::ReadTestPattern(pixels.data(), head.width, head.height, head.width, &sender, &counter))
-                sender = 0;
-            in.erase(0, used);
+            while (!enough && medley::ParseMediaFrame(reinterpret_cast<const uint8_t*>(in.data()), in.size(), &head,
+                                                      &used) == medley::MediaFrameParse::Ok) {
+                enough = take(head, reinterpret_cast<const uint8_t*>(in.data()) + medley::kMediaFrameHeadSize);
+                in.erase(0, used);
+            }
         }
     }
     close(fd);
+}
+
+// The sender read from the first whole frame of `user`'s camera; 0 when none
+// comes within `ms`.
+uint32_t FirstFrameSender(unsigned port, uint32_t self, uint32_t user, int ms) {
+    uint32_t sender = 0;
+    ReadStream(port, self, user, medley::kMediaKindVideo, ms,
+               [&](const medley::MediaFrameHead& head, const uint8_t* luma) {
+                   std::vector<uint32_t> pixels(static_cast<size_t>(head.width) * head.height);
+                   for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000u | (uint32_t(luma[i]) << 8);
+                   uint32_t counter = 0;
+                   if (!medley::ReadTestPattern(pixels.data(), head.width, head.height, head.width, &sender, &counter))
+                       sender = 0;
+                   return sender != 0;
+               });
     return sender;
+}
+
+// `user`'s sound as the media server sends it, decoded: what `ms` bring, up
+// to `count` samples.
+std::vector<short> HeardFrom(unsigned port, uint32_t self, uint32_t user, size_t count, int ms) {
+    std::vector<short> heard;
+    medley::VoiceDecoder decoder;
+    std::vector<int16_t> samples;
+    ReadStream(port, self, user, medley::kMediaKindAudio, ms,
+               [&](const medley::MediaFrameHead& head, const uint8_t* packet) {
+                   if (head.fourcc == medley::kFourCCOpus && decoder.Decode(packet, head.length, &samples))
+                       heard.insert(heard.end(), samples.begin(), samples.end());
+                   return heard.size() >= count;
+               });
+    return heard;
+}
+
+// The local conference server on the demo configuration, and the ports of
+// its conference and media servers.
+void StartDemoServer(Program& server, unsigned* port, unsigned* mediaPort) {
+    ASSERT_TRUE(
+        server.Start({testpaths::BinDir("/peer_conference"), "--port", "0", "--config", testpaths::DemoConfig()}));
+    ASSERT_EQ(1, std::sscanf(server.Line().c_str(), "PORT %u", port));
+    ASSERT_EQ(1, std::sscanf(server.Line().c_str(), "MEDIAPORT %u", mediaPort));
 }
 
 TEST(PeerParticipantProgram, JoinsTheDemoMeetingWithItsCameraOpenAndComesBackAfterItsEnd) {
     Program server;
-    ASSERT_TRUE(
-        server.Start({testpaths::BinDir("/peer_conference"), "--port", "0", "--config", testpaths::DemoConfig()}));
     unsigned port = 0;
     unsigned mediaPort = 0;
-    ASSERT_EQ(1, std::sscanf(server.Line().c_str(), "PORT %u", &port));
-    ASSERT_EQ(1, std::sscanf(server.Line().c_str(), "MEDIAPORT %u", &mediaPort));
+    ASSERT_NO_FATAL_FAILURE(StartDemoServer(server, &port, &mediaPort));
 
     // Its settings go to this test's own home.
     Program participant;
@@ -464,6 +501,49 @@ TEST(PeerParticipantProgram, JoinsTheDemoMeetingWithItsCameraOpenAndComesBackAft
     const int status = participant.Stop(true);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(0, server.Stop(false));
+}
+
+// With a tone, the participant opens its test microphone as well: the room
+// learns that its microphone is on, and its sound, asked for at the media
+// server, is that tone.
+TEST(PeerParticipantProgram, WithAToneSendsThatToneFromItsMicrophone) {
+    Program server;
+    unsigned port = 0;
+    unsigned mediaPort = 0;
+    ASSERT_NO_FATAL_FAILURE(StartDemoServer(server, &port, &mediaPort));
+    Program participant;
+    ASSERT_TRUE(participant.Start({testpaths::BinDir("/peer_participant"), std::to_string(port), "--tone", "1000"}));
+    ASSERT_EQ("JOINED 88000001", participant.Line());
+
+    IComponentFactory* host = MakeHost();
+    DWORD toneUser = 0;
+    {
+        Participant alice(host);
+        ASSERT_TRUE(EnterDemoMeeting(alice, port, "alice"));
+        ASSERT_TRUE(alice.WaitCalls(1));
+        const std::string present = alice.Take().front();
+        const size_t at = present.find("{uid=");
+        ASSERT_NE(std::string::npos, at) << present;
+        toneUser = static_cast<DWORD>(std::strtoul(present.c_str() + at + 5, nullptr, 10));
+        const size_t n = medley::kVoiceRate / 5;  // 200 ms
+        const std::vector<short> heard = HeardFrom(mediaPort, 1001, toneUser, 2 * n, 10000);
+        ASSERT_GE(heard.size(), 2 * n);
+        EXPECT_GT(testsound::ToneShare(heard.data() + heard.size() - n, n, medley::kVoiceRate, 1000), 0.9);
+    }
+    host->Release();
+
+    const int status = participant.Stop(true);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(0, server.Stop(false));
+}
+
+TEST(PeerParticipantProgram, RefusesAToneItCannotSend) {
+    for (const char* hz : {"0", "8000", "loud"}) {
+        Program participant;
+        ASSERT_TRUE(participant.Start({testpaths::BinDir("/peer_participant"), "1", "--tone", hz}));
+        const int status = participant.Stop(false);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << hz << " " << status;
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "medley/machinedevices.h"
@@ -114,10 +115,6 @@ public:
         return 0;
     }
 };
-
-bool Silent(const std::vector<short>& block) {
-    return std::all_of(block.begin(), block.end(), [](short s) { return s == 0; });
-}
 
 class AudioDeviceTest : public ::testing::Test {
 protected:
@@ -270,12 +267,12 @@ TEST_F(AudioDeviceTest, TheMicrophonesSoundReachesTheDataSinksAtTheComponentsFor
     EXPECT_GT(level, 0);
     EXPECT_EQ(kBlockSamples, sink.Next(0, 1).front().size());
 
-    // Muted: silence, and the level falls to 0.
+    // Muted: nothing reaches the sinks (nothing is sent), and the level
+    // falls to 0. Nothing happening has no event: ten blocks' time passes.
     m_audio->SetMicMute(1);
-    const size_t from = sink.Size() + 1;  // a block under way may be loud
-    const auto muted = sink.Next(from, 5);
-    ASSERT_GE(muted.size(), 5u);
-    EXPECT_TRUE(std::all_of(muted.begin(), muted.end(), Silent));
+    const size_t from = sink.Size() + 1;  // a block may be under way
+    std::this_thread::sleep_for(std::chrono::milliseconds(10 * 20));
+    EXPECT_LE(sink.Size(), from);
     ASSERT_EQ(S_OK, m_audio->GetCaptureLevel(&level, &max, &min));
     EXPECT_EQ(0, level);
     m_audio->SetMicMute(0);

@@ -3,10 +3,12 @@
 // host, with its meeting window, video area, attendee panel and join-request
 // window) and a second participant made of the same engine and in-meeting
 // action, scripted here. Each sends its test-pattern camera and receives the
-// other's; the host locks the room and answers a newcomer's knock.
+// other's; the host locks the room and answers a newcomer's knock. The
+// guest's microphone reaches the host until the guest mutes it.
 #include <QCheckBox>
 #include <QPushButton>
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -18,7 +20,9 @@
 #include "attendees/presenterdata.h"
 #include "attendees/presentlistdelegate.h"
 #include "attendees/presentlistui.h"
+#include "heardsound.h"
 #include "medley/mediaframe.h"
+#include "medley/medleycontrol.h"
 #include "medley/testpattern.h"
 #include "meeting/meetinguiprivate.h"
 #include "meetingfixture.h"
@@ -38,8 +42,9 @@ namespace {
 
 const DWORD kRoomId = 5001;
 
-// The user id in the test pattern of a picture; 0 when it cannot be read.
-uint32_t PatternUser(const QImage& image) {
+// The user id (and the frame counter) in the test pattern of a picture; 0
+// when it cannot be read.
+uint32_t PatternUser(const QImage& image, uint32_t* frame = nullptr) {
     if (image.isNull()) return 0;
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     uint32_t user = 0;
@@ -47,6 +52,7 @@ uint32_t PatternUser(const QImage& image) {
     if (!medley::ReadTestPattern(reinterpret_cast<const uint32_t*>(rgb.constBits()), rgb.width(), rgb.height(),
                                  static_cast<size_t>(rgb.bytesPerLine() / 4), &user, &counter))
         return 0;
+    if (frame) *frame = counter;
     return user;
 }
 
@@ -356,4 +362,59 @@ TEST_F(TwoClientsTest, TheHostGrantsControlOfItsScreen) {
     ui->OnUserVNCState(HostId(), 0);
     EXPECT_EQ(ui->vncState(), 0);
     ui->setBoxSinks(nullptr, nullptr);
+}
+
+// The guest's microphone (the test tone at 1 kHz) and camera reach the host,
+// which receives the sound in the playback stream the room's microphone state
+// opened and draws the moving picture in the guest's tile. The guest mutes:
+// it sends no more sound, and the host heard the last of it within 300 ms.
+TEST_F(TwoClientsTest, GuestsToneAndPictureReachTheHostUntilMuted) {
+    medley::SetMicrophoneToneHz(1000);
+    Person& guest = *m_guest;
+    ASSERT_TRUE(guest.Enter(kNumber)) << guest.engine.notify.Ending();
+    const DWORD guestId = guest.id;
+    ASSERT_TRUE(WaitUntil([&] { return HostRows() == 2; })) << HostRows();
+    IMultiAVMP* hostMedia = m_host->engine.container.GetMultiAVMP();
+    ASSERT_NE(nullptr, hostMedia);
+    testsound::Heard heard;
+    ASSERT_EQ(S_OK, hostMedia->SetMediaDataSink(guestId, 0, MEDIA_KIND_AUDIO, 0, &heard));
+
+    ASSERT_EQ(1, guest.engine.container.StartVideoDevices(0));
+    guest.main.DoSwitchVideoState(2);
+    ASSERT_EQ(1, guest.engine.container.StartAudioDevices());
+    guest.main.DoSwitchMicState(2);
+
+    CMultiVideoUI* area = m_host->manager.getMainVideoUi();
+    ASSERT_NE(nullptr, area);
+    ASSERT_TRUE(WaitUntil([&] { return area->findVideoUi(guestId, 0) != nullptr; }));
+    CVideoUI* tile = area->findVideoUi(guestId, 0);
+    uint32_t first = 0;
+    uint32_t later = 0;
+    ASSERT_TRUE(WaitUntil([&] { return PatternUser(tile->lastImage(), &first) == guestId; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return PatternUser(tile->lastImage(), &later) == guestId && later > first; }));
+
+    ASSERT_TRUE(m_media.WaitFor(
+        [&] {
+            return m_media.AudioSubscriptions().count({HostId(), guestId, uint8_t(0)}) == 1;
+        },
+        5000 * testsupport::kWaitScale));
+    const size_t n = medley::kVoiceRate / 5;  // 200 ms
+    ASSERT_TRUE(WaitUntil([&] { return heard.count >= 3 * n; }, 10000));
+    EXPECT_GT(heard.Share(1000, n), 0.9);
+
+    guest.main.DoSwitchMicState(0);
+    const auto muted = std::chrono::steady_clock::now();
+    ASSERT_TRUE(FramesPass(guestId, 10));  // anything on its way has arrived
+    const uint64_t packets = m_media.VoiceFrom(guestId);
+    const size_t samples = heard.count;
+    ASSERT_TRUE(FramesPass(guestId, 10));
+    EXPECT_EQ(packets, m_media.VoiceFrom(guestId));
+    EXPECT_EQ(samples, heard.count.load());
+    EXPECT_LT(heard.Last() - muted, std::chrono::milliseconds(300));
+    // The room tells the host, which stops receiving the guest's sound.
+    EXPECT_TRUE(m_media.WaitFor([&] { return m_media.AudioSubscriptions().empty(); }, 5000 * testsupport::kWaitScale));
+
+    hostMedia->SetMediaDataSink(0, 0, 0, 0, nullptr);
+    guest.engine.container.GetVideoDevice(0)->StopCapture();
+    medley::ResetDevices();
 }

@@ -1,14 +1,17 @@
-// peer_participant PORT: a scripted participant for `make run`. It joins the
-// demo meeting (the first room of the shared demo configuration) as the guest
-// "Demo Camera" through the local conference server on 127.0.0.1:PORT, with
-// the engine, Kvlink32 and the media stand-ins found beside it, opens its
-// test-pattern camera and stays until it is stopped (SIGINT or SIGTERM) or
-// its session ends. When the host ends the meeting it joins again a moment
-// later, so the demo meeting keeps it for the next user. A user joining the
-// demo meeting then sees its tile and its row; it receives the cameras the
-// others open. It answers chat sent to it or to everyone (never its own): to
-// the sender alone when the message was private, to everyone otherwise. Run
-// it with a HOME of its own: the engine keeps settings there.
+// peer_participant PORT [--tone HZ]: a scripted participant for `make run`.
+// It joins the demo meeting (the first room of the shared demo configuration)
+// as the guest "Demo Camera" through the local conference server on
+// 127.0.0.1:PORT, with the engine, Kvlink32 and the media stand-ins found
+// beside it, opens its test-pattern camera and stays until it is stopped
+// (SIGINT or SIGTERM) or its session ends. With --tone it also opens the test
+// microphone, which sends a sine of HZ, and says its microphone is on. When
+// the host ends the meeting it joins again a moment later, so the demo
+// meeting keeps it for the next user. A user joining the demo meeting then
+// sees its tile and its row; it receives the cameras the others open (or
+// have open when it comes) and hears them. It answers chat sent to it or to
+// everyone (never its own): to the sender alone when the message was
+// private, to everyone otherwise. Run it with a HOME of its own: the engine
+// keeps settings there.
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -18,9 +21,12 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -34,6 +40,7 @@
 #include "conferencepeerconfig.h"
 #include "config/confconfig.h"
 #include "medley/mediainterfaces.h"
+#include "medley/medleycontrol.h"
 #include "nexel32/host.h"
 #include "peermain.h"
 
@@ -139,18 +146,67 @@ private:
     std::map<std::pair<DWORD, BYTE>, std::unique_ptr<Stream>> m_streams;
 };
 
+// The others' microphones as the participant hears them (the conference core
+// receives them into its playback streams): the first sound of each is told
+// on standard output ("RECEIVES AUDIO user"), as pictures are.
+class Listener : public IMediaDataSink {
+public:
+    explicit Listener(IConfDataContainer& container) : m_container(container) {}
+    ~Listener() { StopAll(); }
+    void OnAudioState(DWORD user, BYTE state) {
+        IMultiAVMP* media = m_container.GetMultiAVMP();
+        if (!media || user == m_container.GetUserManager()->GetLocalUserID()) return;
+        if (state == 2 && m_users.insert(user).second) media->SetMediaDataSink(user, 0, MEDIA_KIND_AUDIO, 0, this);
+        if (state == 0 && m_users.erase(user)) media->SetMediaDataSink(user, 0, MEDIA_KIND_AUDIO, 0, nullptr);
+    }
+    void StopAll() {
+        IMultiAVMP* media = m_container.GetMultiAVMP();
+        for (DWORD user : m_users)
+            if (media) media->SetMediaDataSink(user, 0, MEDIA_KIND_AUDIO, 0, nullptr);
+        m_users.clear();
+    }
+    // Media thread.
+    long OnMediaData(BYTE, BYTE, BYTE*, DWORD, DWORD user, DWORD) override {
+        std::lock_guard<std::mutex> lock(m_toldLock);
+        if (m_told.insert(user).second) {
+            std::printf("RECEIVES AUDIO %u\n", static_cast<unsigned>(user));
+            std::fflush(stdout);
+        }
+        return 0;
+    }
+
+private:
+    IConfDataContainer& m_container;
+    std::set<DWORD> m_users;  // UI thread
+    std::mutex m_toldLock;
+    std::set<DWORD> m_told;
+};
+
 // The in-meeting notification: the participant goes when the session ends or
 // the host ends the meeting.
 class MeetingNotify : public MainRecorder {
 public:
     bool roomClosed = false;
     Viewer* viewer = nullptr;
+    Listener* listener = nullptr;
     void OnUserVideoState(DWORD user, BYTE state, BYTE channel) override {
         if (viewer) viewer->OnVideoState(user, state, channel);
+    }
+    void OnUserAudioState(DWORD user, BYTE, BYTE state) override {
+        if (listener) listener->OnAudioState(user, state);
+    }
+    // Those already in the room with a camera or microphone open come here.
+    void OnUserEnter(const RoomUserInfo& user) override {
+        MainRecorder::OnUserEnter(user);
+        if (listener && user.Audio.State == 2) listener->OnAudioState(user.UserID, 2);
+        if (viewer)
+            for (const auto& channel : user.VideoChannels.GetChannelMap())
+                if (channel.second.State == 2) viewer->OnVideoState(user.UserID, 2, static_cast<BYTE>(channel.first));
     }
     void OnUserLeave(const RoomUserInfo& user) override {
         MainRecorder::OnUserLeave(user);
         if (viewer) viewer->OnLeave(user.UserID);
+        if (listener) listener->OnAudioState(user.UserID, 0);
     }
     std::function<void(DWORD src, DWORD dst, const std::u16string& text)> chat;
     void OnChatMsg(DWORD src, DWORD dst, COLORREF color, const char16_t* text, const LOGFONTW* font, int pointSize,
@@ -165,13 +221,30 @@ public:
     }
 };
 
+// The test microphone (the stand-in's tone), chosen over any real one so that
+// what the others hear is known.
+void ChooseTestMicrophone(CConfDataContainer& container, CConfConfig& config) {
+    IAudioDevice* audio = container.GetAudioDevice();
+    if (!audio) return;
+    char16_t name[AV_DEVICE_NAME_CHARS] = {};
+    for (int i = 0; i < audio->GetCaptureDevCount(); ++i) {
+        if (!audio->GetCaptureDevName(i, name) || std::u16string(name).rfind(u"Test Microphone", 0) != 0) continue;
+        AudioParam param;
+        config.ReadAudioParam(param);
+        param.AudioCapture = static_cast<uint32_t>(i);
+        param.LastCapDevName = name;
+        config.WriteAudioParam(param);
+        return;
+    }
+}
+
 // How one stay in the meeting ended.
 enum class Stay { Stopped, RoomClosed, Failed };
 
 // Joins the meeting and stays until the session ends, the meeting ends or a
 // signal comes; everything of the engine lives for this one stay.
 Stay JoinAndStay(QCoreApplication& app, IComponentFactory* host, const conferencepeer::ConferencePeerConfig& demo,
-                 unsigned short port, int number) {
+                 unsigned short port, int number, bool tone) {
     int rc = 0;
     bool roomClosed = false;
     {
@@ -200,6 +273,8 @@ Stay JoinAndStay(QCoreApplication& app, IComponentFactory* host, const conferenc
         MeetingNotify meetingNotify;
         Viewer viewer(container);
         meetingNotify.viewer = &viewer;
+        Listener listener(container);
+        meetingNotify.listener = &listener;
         CStartupRoomAction startup;
         CConfMainAction meeting;
         bool inMeeting = false;
@@ -232,6 +307,11 @@ Stay JoinAndStay(QCoreApplication& app, IComponentFactory* host, const conferenc
             // camera is open.
             container.StartVideoDevices(0);
             meeting.DoSwitchVideoState(2);
+            if (tone) {
+                ChooseTestMicrophone(container, config);
+                container.StartAudioDevices();
+                meeting.DoSwitchMicState(2);
+            }
             std::printf("JOINED %d\n", number);
             std::fflush(stdout);
         };
@@ -262,6 +342,7 @@ Stay JoinAndStay(QCoreApplication& app, IComponentFactory* host, const conferenc
             roomClosed = meetingNotify.roomClosed;
         }
         viewer.StopAll();
+        listener.StopAll();
         if (inMeeting) {
             if (IVideoDevice* camera = container.GetVideoDevice(0)) camera->StopCapture();
             // A closed room has nobody to log out from.
@@ -283,10 +364,21 @@ Stay JoinAndStay(QCoreApplication& app, IComponentFactory* host, const conferenc
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     unsigned short port = 0;
-    if (argc != 2 || !peermain::ParsePort(argv[1], &port) || port == 0) {
-        std::fprintf(stderr, "usage: %s PORT (the local conference server's port)\n", argv[0]);
+    int toneHz = 0;
+    if (argc == 4 && std::string(argv[2]) == "--tone") {
+        char* end = nullptr;
+        const long hz = std::strtol(argv[3], &end, 10);
+        toneHz = end && !*end && hz >= 20 && hz <= 7000 ? static_cast<int>(hz) : -1;
+    }
+    if ((argc != 2 && argc != 4) || toneHz < 0 || (argc == 4 && toneHz == 0) || !peermain::ParsePort(argv[1], &port) ||
+        port == 0) {
+        std::fprintf(stderr,
+                     "usage: %s PORT [--tone HZ] (the local conference server's port; a sine of 20 to 7000 Hz "
+                     "from the test microphone)\n",
+                     argv[0]);
         return 2;
     }
+    if (toneHz > 0) medley::SetMicrophoneToneHz(toneHz);
     conferencepeer::ConferencePeerConfig demo;
     std::string error;
     if (!demo.Load(CONFERENCEPEER_DEMO_CONFIG, &error) || demo.rooms.empty()) {
@@ -310,12 +402,12 @@ int main(int argc, char** argv) {
     IComponentFactory* host = nullptr;
     if (FAILED(nexel32::CreateComponentFactory(hostOptions, &host))) return 1;
 
-    Stay stay = JoinAndStay(app, host, demo, port, number);
+    Stay stay = JoinAndStay(app, host, demo, port, number, toneHz > 0);
     while (stay == Stay::RoomClosed) {
         QTimer::singleShot(kRejoinPauseMs, &app, [] { QCoreApplication::exit(0); });
         app.exec();
         if (g_stopped) break;
-        stay = JoinAndStay(app, host, demo, port, number);
+        stay = JoinAndStay(app, host, demo, port, number, toneHz > 0);
     }
     host->Release();
     return stay == Stay::Failed ? 1 : 0;

@@ -1,8 +1,9 @@
 // The media stand-ins and the stand-in media server: the frame message's
-// exact bytes and reader, the server's fan-out with receive start and stop,
-// and, through the real host, renders calling back on a media thread with
-// their rates, and a test-pattern camera's frames reaching another
-// participant's render through the server.
+// exact bytes and reader, the server's fan-out with receive start and stop
+// (pictures and sound apart), and, through the real host, renders calling
+// back on a media thread with their rates, a test-pattern camera's frames
+// reaching another participant's render through the server, and a
+// microphone's tone reaching another participant through Opus until muted.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -12,14 +13,17 @@
 
 #include <QCoreApplication>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "../support/eventwait.h"
+#include "heardsound.h"
 #include "mediapeer.h"
 #include "medley/mediaframe.h"
 #include "medley/mediainterfaces.h"
+#include "medley/medleycontrol.h"
 #include "medley/testpattern.h"
 #include "nexel32/host.h"
 #include "support/xscreen.h"
@@ -96,6 +100,13 @@ TEST(MediaFrame, ParseTable) {
     std::string huge = medley::EncodeMediaFrame(Head(1, 0, 4, 4, medley::kFourCCI420), nullptr, 0);
     huge[23] = '\x7f';
     const std::string ok = medley::EncodeMediaFrame(Head(1, 0, 4, 4, medley::kFourCCI420), four.data(), four.size());
+    const std::string sound(medley::kMaxOpusPacket + 1, '\x42');
+    const auto soundOf = [&](size_t n, uint16_t w = 0) {
+        return medley::EncodeMediaFrame(Head(1, 0, w, 0, medley::kFourCCOpus),
+                                        reinterpret_cast<const uint8_t*>(sound.data()), n);
+    };
+    MediaFrameHead oddKind = Head(5, 1, 0, 0, medley::kFourCCRecv);
+    oddKind.kind = 2;
     const Case cases[] = {
         {"whole frame", ok, MediaFrameParse::Ok, ok.size()},
         {"control", medley::EncodeMediaFrame(Head(5, 1, 0, 0, medley::kFourCCRecv), nullptr, 0), MediaFrameParse::Ok,
@@ -116,6 +127,13 @@ TEST(MediaFrame, ParseTable) {
         {"bad magic early", badMagic.substr(0, 2), MediaFrameParse::Broken, 0},
         {"bad version", badVersion, MediaFrameParse::Broken, 0},
         {"length past the limit", huge, MediaFrameParse::Broken, 0},
+        {"sound packet", soundOf(3), MediaFrameParse::Ok, 27},
+        {"largest sound packet", soundOf(medley::kMaxOpusPacket), MediaFrameParse::Ok, 24 + medley::kMaxOpusPacket},
+        {"sound past the packet limit", soundOf(medley::kMaxOpusPacket + 1), MediaFrameParse::Dropped,
+         24 + medley::kMaxOpusPacket + 1},
+        {"empty sound", soundOf(0), MediaFrameParse::Dropped, 24},
+        {"sound with a width", soundOf(3, 4), MediaFrameParse::Dropped, 27},
+        {"request of an unknown kind", medley::EncodeMediaFrame(oddKind, nullptr, 0), MediaFrameParse::Dropped, 24},
     };
     for (const Case& c : cases) {
         MediaFrameHead head;
@@ -171,8 +189,10 @@ public:
     void send(const std::string& bytes) {
         ASSERT_EQ(::send(m_fd, bytes.data(), bytes.size(), 0), ssize_t(bytes.size()));
     }
-    void control(uint32_t fourcc, uint32_t user, uint8_t channel = 0) {
-        send(medley::EncodeMediaFrame(Head(user, channel, 0, 0, fourcc), nullptr, 0));
+    void control(uint32_t fourcc, uint32_t user, uint8_t channel = 0, uint16_t kind = medley::kMediaKindVideo) {
+        MediaFrameHead head = Head(user, channel, 0, 0, fourcc);
+        head.kind = kind;
+        send(medley::EncodeMediaFrame(head, nullptr, 0));
     }
     std::string receive(size_t n) {
         std::string out;
@@ -217,6 +237,42 @@ TEST(MediaPeer, FansOutToReceiversThatAskedAndChecksTheSender) {
     peer.Stop();
 }
 
+TEST(MediaPeer, SoundAndPicturesOfOneChannelGoOnlyToThoseAskingForThatKind) {
+    mediapeer::MediaPeer peer;
+    ASSERT_TRUE(peer.Start(0));
+    Client a(peer.Port()), hears(peer.Port()), sees(peer.Port());
+    ASSERT_TRUE(a.ok() && hears.ok() && sees.ok());
+    a.control(medley::kFourCCHello, 20);
+    hears.control(medley::kFourCCHello, 30);
+    sees.control(medley::kFourCCHello, 40);
+    hears.control(medley::kFourCCRecv, 20, 0, medley::kMediaKindAudio);
+    sees.control(medley::kFourCCRecv, 20, 0);
+    ASSERT_TRUE(peer.WaitFor(
+        [&] {
+            return peer.AudioSubscriptions().count({30u, 20u, uint8_t(0)}) == 1 &&
+                   peer.Subscriptions().count({40u, 20u, uint8_t(0)}) == 1;
+        },
+        5000));
+    EXPECT_EQ(peer.Subscriptions().size(), 1u);
+
+    const uint8_t packet[] = {0xF8, 0xFF, 0xFE};
+    const std::string sound = medley::EncodeMediaFrame(Head(20, 0, 0, 0, medley::kFourCCOpus), packet, sizeof packet);
+    const std::string picture = Pattern(20, 1, 16, 8);
+    a.send(sound);
+    a.send(picture);
+    EXPECT_EQ(hears.receive(sound.size()), sound);
+    EXPECT_EQ(sees.receive(picture.size()), picture);
+    EXPECT_EQ(peer.VoiceFrom(20), 1u);
+    EXPECT_EQ(peer.FramesFrom(20), 1u);
+
+    hears.control(medley::kFourCCStop, 20, 0, medley::kMediaKindAudio);
+    ASSERT_TRUE(peer.WaitFor([&] { return peer.AudioSubscriptions().empty(); }, 5000));
+    EXPECT_EQ(peer.Subscriptions().size(), 1u);
+    EXPECT_EQ(peer.Requests(), (std::vector<std::string>{"RECV 30:20/0 audio", "RECV 40:20/0", "STOP 30:20/0 audio"}));
+    EXPECT_EQ(peer.Dropped(), 0u);
+    peer.Stop();
+}
+
 // ---- the stand-in components through the real host ----
 
 class MedleyHost : public ::testing::Test {
@@ -238,31 +294,20 @@ protected:
         m_made.push_back(out);
         return out;
     }
-    // Two participants' streaming components on the local media server: A
-    // (user 20) sends, B (user 30) shows on renderB.
-    struct Call {
-        mediapeer::MediaPeer server;
-        int sessionsDummy = 0;
-        ISessionManager2* sessions = reinterpret_cast<ISessionManager2*>(&sessionsDummy);  // not used by them
-        IVideoRenderManager* renderB = nullptr;
-        IMultiAVMP* mediaA = nullptr;
-        IMultiAVMP* mediaB = nullptr;
-    };
-    void Join(Call& call) {
-        ASSERT_TRUE(call.server.Start(0));
-        const std::string addr = "MEDIA:127.0.0.1:" + std::to_string(call.server.Port());
-        auto* renderA = make<IVideoRenderManager>(CLSID_RemoteVideoRenderManager, IID_IVideoRenderManager);
-        call.renderB = make<IVideoRenderManager>(CLSID_RemoteVideoRenderManager, IID_IVideoRenderManager);
-        call.mediaA = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
-        call.mediaB = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
-        ASSERT_TRUE(renderA && call.renderB && call.mediaA && call.mediaB);
-        ASSERT_EQ(call.mediaA->Init(nullptr, renderA, call.sessions), S_OK);
-        ASSERT_EQ(call.mediaB->Init(nullptr, call.renderB, call.sessions), S_OK);
-        ASSERT_EQ(call.mediaA->SetMediaServer(GUID_NULL, 20, 0, 0, addr.c_str(), nullptr), S_OK);
-        ASSERT_EQ(call.mediaB->SetMediaServer(GUID_NULL, 30, 0, 0, addr.c_str(), nullptr), S_OK);
+    // Starts a streaming component on this test's media server as `user`.
+    void Join(IMultiAVMP* media, IAudioDevice* audio, IVideoRenderManager* render, DWORD user) {
+        if (m_server.Port() == 0) {
+            ASSERT_TRUE(m_server.Start(0));
+        }
+        const std::string addr = "MEDIA:127.0.0.1:" + std::to_string(m_server.Port());
+        // The stand-in never uses the session manager.
+        ASSERT_EQ(media->Init(audio, render, reinterpret_cast<ISessionManager2*>(&m_sessionsDummy)), S_OK);
+        ASSERT_EQ(media->SetMediaServer(GUID_NULL, user, 0, 0, addr.c_str(), nullptr), S_OK);
     }
     IComponentFactory* m_host = nullptr;
     std::vector<IUnknown*> m_made;
+    mediapeer::MediaPeer m_server;
+    int m_sessionsDummy = 0;
 };
 
 struct Received {
@@ -322,14 +367,16 @@ TEST_F(MedleyHost, RendersCallBackOnAMediaThreadAndMeasureRates) {
 }
 
 TEST_F(MedleyHost, CameraPatternReachesAnotherParticipantThroughTheServer) {
-    Call call;
-    ASSERT_NO_FATAL_FAILURE(Join(call));
-    auto& server = call.server;
-    IVideoRenderManager* renderB = call.renderB;
-    IMultiAVMP* mediaA = call.mediaA;
-    IMultiAVMP* mediaB = call.mediaB;
+    mediapeer::MediaPeer& server = m_server;
+
     auto* camera = make<IVideoDevice>(CLSID_VideoDevice, IID_IVideoDevice);
-    ASSERT_NE(camera, nullptr);
+    auto* renderA = make<IVideoRenderManager>(CLSID_RemoteVideoRenderManager, IID_IVideoRenderManager);
+    auto* renderB = make<IVideoRenderManager>(CLSID_RemoteVideoRenderManager, IID_IVideoRenderManager);
+    auto* mediaA = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
+    auto* mediaB = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
+    ASSERT_TRUE(camera && renderA && renderB && mediaA && mediaB);
+    ASSERT_NO_FATAL_FAILURE(Join(mediaA, nullptr, renderA, 20));
+    ASSERT_NO_FATAL_FAILURE(Join(mediaB, nullptr, renderB, 30));
 
     Video_CapEnc_Param param{};
     param.Width = 96;
@@ -362,6 +409,80 @@ TEST_F(MedleyHost, CameraPatternReachesAnotherParticipantThroughTheServer) {
     server.Stop();
 }
 
+TEST_F(MedleyHost, MicrophoneToneReachesAnotherParticipantThroughOpusUntilMuted) {
+    medley::SetMicrophoneToneHz(1000);
+    mediapeer::MediaPeer& server = m_server;
+
+    auto* micA = make<IAudioDevice>(CLSID_AudioDevice, IID_IAudioDevice);
+    auto* speakerB = make<IAudioDevice>(CLSID_AudioDevice, IID_IAudioDevice);
+    auto* camera = make<IVideoDevice>(CLSID_VideoDevice, IID_IVideoDevice);
+    auto* renderB = make<IVideoRenderManager>(CLSID_RemoteVideoRenderManager, IID_IVideoRenderManager);
+    auto* mediaA = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
+    auto* mediaB = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
+    ASSERT_TRUE(micA && speakerB && camera && renderB && mediaA && mediaB);
+    ASSERT_NO_FATAL_FAILURE(Join(mediaA, micA, nullptr, 20));
+    ASSERT_NO_FATAL_FAILURE(Join(mediaB, speakerB, renderB, 30));
+    ASSERT_EQ(micA->OpenCaptureDev(0), S_OK);
+    ASSERT_EQ(mediaA->AddStreamSource(MEDIA_KIND_AUDIO, 0, micA), S_OK);
+    // A's camera is the clock of what has had time to arrive.
+    Video_CapEnc_Param param{};
+    param.Width = 32;
+    param.Height = 32;
+    param.CaptureFrameRate = 30;
+    ASSERT_EQ(camera->StartCapture(&param), S_OK);
+    ASSERT_EQ(mediaA->AddStreamSource(MEDIA_KIND_VIDEO, 0, camera), S_OK);
+
+    // B receives A's sound into a playback stream, as the conference core asks.
+    ASSERT_EQ(speakerB->OpenPlayDev(0), S_OK);
+    const DWORD stream = speakerB->OpenPlayStream(1, 0);
+    ASSERT_NE(stream, 0u);
+    testsound::Heard heard;
+    ASSERT_EQ(mediaB->SetMediaDataSink(20, 0, MEDIA_KIND_AUDIO, 0, &heard), S_OK);
+    ASSERT_EQ(mediaB->StartRecv(20, MEDIA_KIND_AUDIO, 0, stream), S_OK);
+    ASSERT_TRUE(server.WaitFor([&] { return server.AudioSubscriptions().count({30u, 20u, uint8_t(0)}) == 1; }, 5000));
+    EXPECT_TRUE(server.Subscriptions().empty());
+    const size_t n = medley::kVoiceRate / 5;  // 200 ms
+    ASSERT_TRUE(WaitUntil([&] { return heard.count >= 3 * n; }, 10000));
+    EXPECT_GT(heard.Share(1000, n), 0.9);
+    EXPECT_LT(heard.Share(400, n), 0.05);
+    const int handle = renderB->CreateRender(0, nullptr);
+    Received frames;
+    renderB->SetFrameCallback(handle, &frames, &Received::callback);
+    ASSERT_EQ(mediaB->StartRecv(20, MEDIA_KIND_VIDEO, 0, static_cast<DWORD>(handle)), S_OK);
+    ASSERT_TRUE(WaitUntil([&] { return frames.count >= 1; }));
+
+    // Muted, A sends nothing more: the last sound came soon after, and none
+    // follows while twenty of A's frames pass.
+    ASSERT_EQ(micA->SetMicMute(1), S_OK);
+    const auto muted = std::chrono::steady_clock::now();
+    const int seen = frames.count;
+    ASSERT_TRUE(WaitUntil([&] { return frames.count >= seen + 20; }));
+    const uint64_t packets = server.VoiceFrom(20);
+    const size_t samples = heard.count;
+    ASSERT_TRUE(WaitUntil([&] { return frames.count >= seen + 30; }));
+    EXPECT_EQ(server.VoiceFrom(20), packets);
+    EXPECT_EQ(heard.count, samples);
+    EXPECT_LT(heard.Last() - muted, std::chrono::milliseconds(300));
+
+    // Unmuted it is heard again; once B stops receiving, B is sent nothing.
+    ASSERT_EQ(micA->SetMicMute(0), S_OK);
+    ASSERT_TRUE(WaitUntil([&] { return heard.count >= samples + n; }));
+    ASSERT_EQ(mediaB->StopRecv(20, MEDIA_KIND_AUDIO, 0), S_OK);
+    ASSERT_TRUE(server.WaitFor([&] { return server.AudioSubscriptions().empty(); }, 5000));
+    EXPECT_EQ(server.Requests(),
+              (std::vector<std::string>{"RECV 30:20/0 audio", "RECV 30:20/0", "STOP 30:20/0 audio"}));
+    EXPECT_EQ(server.Dropped(), 0u);
+
+    renderB->SetFrameCallback(handle, nullptr, nullptr);
+    mediaB->SetMediaDataSink(0, 0, 0, 0, nullptr);
+    mediaA->Shutdown();
+    mediaB->Shutdown();
+    camera->StopCapture();
+    micA->CloseCaptureDev();
+    server.Stop();
+    medley::ResetDevices();
+}
+
 // A shared screen's pixels reach a viewer: the host takes the shared
 // rectangle of the X screen (a green rectangle on blue) and sends it through
 // the media server; moving the rectangle moves what the viewer sees.
@@ -391,13 +512,15 @@ TEST_F(MedleyHost, SharedScreenReachesAViewerThroughTheServer) {
     // Blue (luma 41) with a green (luma 145) rectangle at (200, 100), 60 x 40.
     const testsupport::PaintedScreen screen(0x0000FF, 0x00FF00, 200, 100, 60, 40);
     if (!screen.Painted()) GTEST_SKIP() << "no true-colour X display";
-    Call call;
-    ASSERT_NO_FATAL_FAILURE(Join(call));
     auto* host = make<IVncHostMP>(CLSID_VncHostMP, IID_IVncHostMP);
-    ASSERT_NE(host, nullptr);
-    IVideoRenderManager* renderB = call.renderB;
-    IMultiAVMP* mediaB = call.mediaB;
-    auto& server = call.server;
+    auto* renderA = make<IVideoRenderManager>(CLSID_RemoteVideoRenderManager, IID_IVideoRenderManager);
+    auto* renderB = make<IVideoRenderManager>(CLSID_RemoteVideoRenderManager, IID_IVideoRenderManager);
+    auto* mediaA = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
+    auto* mediaB = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
+    ASSERT_TRUE(host && renderA && renderB && mediaA && mediaB);
+    ASSERT_NO_FATAL_FAILURE(Join(mediaA, nullptr, renderA, 20));
+    ASSERT_NO_FATAL_FAILURE(Join(mediaB, nullptr, renderB, 30));
+    mediapeer::MediaPeer& server = m_server;
 
     const DWORD channel = 241;
     const int handle = renderB->CreateRender(0, nullptr);
@@ -413,7 +536,7 @@ TEST_F(MedleyHost, SharedScreenReachesAViewerThroughTheServer) {
     config.Word[2] = 90;
     config.Word[3] = 280;
     config.Word[4] = 150;
-    ASSERT_EQ(host->Init(call.sessions, nullptr, call.mediaA, nullptr), S_OK);
+    ASSERT_EQ(host->Init(reinterpret_cast<ISessionManager2*>(&m_sessionsDummy), nullptr, mediaA, nullptr), S_OK);
     ASSERT_EQ(host->Start(GUID_NULL, 20, 0, 0, "VNC:127.0.0.1:1", &config), S_OK);
     // Long bounds: a first start of GStreamer loads its plug-ins, slowly
     // under the sanitizers.
@@ -436,7 +559,7 @@ TEST_F(MedleyHost, SharedScreenReachesAViewerThroughTheServer) {
     ASSERT_EQ(host->Stop(), S_OK);
     ASSERT_EQ(mediaB->StopRecv(20, MEDIA_KIND_VIDEO, channel), S_OK);
     renderB->SetFrameCallback(handle, nullptr, nullptr);
-    call.mediaA->Shutdown();
+    mediaA->Shutdown();
     mediaB->Shutdown();
     server.Stop();
 }

@@ -13,6 +13,7 @@ std::atomic<bool> g_camerasAvailable{true};
 std::atomic<int> g_inputs[kMaxDevices];
 std::atomic<bool> g_inputsSet[kMaxDevices];
 std::atomic<int> g_amplitude{8000};
+std::atomic<int> g_toneHz{static_cast<int>(kMicrophoneToneHz)};
 
 int Clamp(int count) { return std::max(0, std::min(count, kMaxDevices)); }
 
@@ -40,10 +41,13 @@ int CameraInputs(int camera) {
 
 void SetMicrophoneAmplitude(int peak) { g_amplitude = std::max(0, std::min(peak, 32767)); }
 int MicrophoneAmplitude() { return g_amplitude; }
+void SetMicrophoneToneHz(int hz) { g_toneHz = std::max(20, std::min(hz, static_cast<int>(kMicrophoneRate / 2) - 100)); }
+int MicrophoneToneHz() { return g_toneHz; }
 
 void ResetDevices() {
     for (auto& set : g_inputsSet) set = false;
     g_amplitude = 8000;
+    g_toneHz = static_cast<int>(kMicrophoneToneHz);
     g_cameras = 1;
     g_microphones = 1;
     g_speakers = 1;

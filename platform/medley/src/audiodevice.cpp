@@ -172,7 +172,10 @@ HRESULT CAudioDevice::SetPlayMute(DWORD mute) {
     return LogOk("SetPlayMute(%u)", mute);
 }
 
-HRESULT CAudioDevice::SetSendMute(DWORD mute) { return LogOk("SetSendMute(%u)", mute); }
+HRESULT CAudioDevice::SetSendMute(DWORD mute) {
+    m_sendMute = mute != 0;
+    return LogOk("SetSendMute(%u)", mute);
+}
 
 HRESULT CAudioDevice::GetWaveFormat(WAVEFORMATEX* format) {
     if (!format) return E_POINTER;
@@ -263,10 +266,10 @@ void CAudioDevice::StopCapture() {
 }
 
 void CAudioDevice::Deliver(const uint8_t* data, size_t length) {
-    std::vector<uint8_t> silence;
-    if (m_micMute) {
-        silence.assign(length, 0);
-        data = silence.data();
+    // A muted microphone hands nothing on: nothing of it is sent.
+    if (m_micMute || m_sendMute) {
+        m_level = 0;
+        return;
     }
     const size_t samples = length / 2;
     uint64_t sum = 0;
@@ -283,13 +286,15 @@ void CAudioDevice::RunTone() {
     ISoundClock* clock = m_toneClock;
     std::vector<BYTE> block(kMicrophoneBlockBytes);
     const size_t samples = block.size() / 2;
-    // Whole periods per block: every block holds the same samples.
-    const double step = 2.0 * M_PI * kMicrophoneToneHz / kMicrophoneRate;
+    // The phase runs on from block to block: any tone stays clean.
+    double phase = 0;
     int64_t due = clock->NowMs();
     while (!m_toneStop) {
         const int peak = MicrophoneAmplitude();
+        const double step = 2.0 * M_PI * MicrophoneToneHz() / kMicrophoneRate;
         for (size_t i = 0; i < samples; ++i) {
-            const auto s = static_cast<int16_t>(std::lround(peak * std::sin(step * static_cast<double>(i))));
+            const auto s = static_cast<int16_t>(std::lround(peak * std::sin(phase)));
+            phase = std::fmod(phase + step, 2.0 * M_PI);
             block[2 * i] = static_cast<BYTE>(static_cast<uint16_t>(s));
             block[2 * i + 1] = static_cast<BYTE>(static_cast<uint16_t>(s) >> 8);
         }

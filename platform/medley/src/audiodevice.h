@@ -6,7 +6,7 @@
 // An open microphone of the sound server is recorded at the component's
 // format; an open test microphone is a thread of its own that makes the tone
 // of medley/medleycontrol.h. Either feeds the data sinks and keeps the
-// capture level of the last block; a muted microphone gives silence.
+// capture level of the last block; a muted microphone hands them nothing.
 //
 // The play streams (medley/playstream.h) are mixed and played on the open
 // speaker when it is a sink of the sound server; a test speaker plays
@@ -107,6 +107,7 @@ private:
     std::set<IAudioDataSink*> m_sinks;
     std::atomic<int> m_level{0};
     std::atomic<bool> m_micMute{false};
+    std::atomic<bool> m_sendMute{false};
     int m_captureVolume = 50;
     std::atomic<bool> m_toneStop{false};
     ISoundClock* m_toneClock = nullptr;

@@ -40,6 +40,76 @@ CMultiAVMP::~CMultiAVMP() {
     DropSources();
     StopNetwork();
     if (m_pRemoteRender) m_pRemoteRender->Release();
+    if (m_pPlay) m_pPlay->Release();
+    if (m_pAudio) m_pAudio->Release();
+}
+
+long CMultiAVMP::AudioSender::OnAudioData(BYTE* data, DWORD length, uintptr_t) {
+    if (!data) return 0;
+    for (DWORD i = 0; i + 1 < length; i += 2)
+        pending.push_back(static_cast<int16_t>(static_cast<uint16_t>(data[i] | data[i + 1] << 8)));
+    size_t at = 0;
+    for (; pending.size() - at >= static_cast<size_t>(kVoiceFrameSamples); at += kVoiceFrameSamples) {
+        if (!encoder.Encode(pending.data() + at, &packet)) continue;
+        MediaFrameHead head;
+        head.user = owner->m_userId;
+        head.channel = channel;
+        head.fourcc = kFourCCOpus;
+        owner->Send(EncodeMediaFrame(head, packet.data(), packet.size()));
+    }
+    pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(at));
+    return 0;
+}
+
+void CMultiAVMP::HandAudioSource(DWORD index, IUnknown* device, bool on) {
+    if (!on) {
+        auto it = m_audioSenders.find(index);
+        if (it == m_audioSenders.end()) return;
+        IAudioDevice* audio = nullptr;
+        if (SUCCEEDED(device->QueryInterface(IID_IAudioDevice, reinterpret_cast<void**>(&audio))) && audio) {
+            // No call of the sender follows.
+            audio->RemoveDataSink(it->second.get());
+            audio->Release();
+        }
+        m_audioSenders.erase(it);
+        return;
+    }
+    IAudioDevice* audio = nullptr;
+    if (!device || FAILED(device->QueryInterface(IID_IAudioDevice, reinterpret_cast<void**>(&audio))) || !audio)
+        return;  // a media file's sound has no device to take it from
+    auto sender = std::make_unique<AudioSender>();
+    sender->owner = this;
+    sender->channel = static_cast<BYTE>(index);
+    if (sender->encoder.ok() && SUCCEEDED(audio->AddDataSink(sender.get(), 0)))
+        m_audioSenders[index] = std::move(sender);
+    else
+        Log("no sound encoder for audio source %u", index);
+    audio->Release();
+}
+
+void CMultiAVMP::OnVoice(DWORD userId, BYTE channel, const uint8_t* packet, size_t size) {
+    std::lock_guard<std::mutex> lock(m_audioLock);
+    auto it = m_audioRecv.find({userId, channel});
+    if (it == m_audioRecv.end()) return;
+    AudioReceiver& receiver = *it->second;
+    if (!receiver.decoder.Decode(packet, size, &receiver.samples)) return;
+    if (m_pPlay)
+        m_pPlay->WritePlayStream(receiver.stream, reinterpret_cast<const BYTE*>(receiver.samples.data()),
+                                 static_cast<DWORD>(receiver.samples.size() * sizeof(receiver.samples[0])));
+    auto sink = m_audioSinks.find({userId, channel});
+    if (sink != m_audioSinks.end())
+        sink->second.sink->OnMediaData(
+            static_cast<BYTE>(MEDIA_KIND_AUDIO), channel, reinterpret_cast<BYTE*>(receiver.samples.data()),
+            static_cast<DWORD>(receiver.samples.size() * sizeof(int16_t)), userId, sink->second.param);
+}
+
+void CMultiAVMP::SendControl(uint32_t fourcc, DWORD userId, BYTE channel, uint16_t kind) {
+    MediaFrameHead head;
+    head.user = userId;
+    head.channel = channel;
+    head.kind = kind;
+    head.fourcc = fourcc;
+    Send(EncodeMediaFrame(head, nullptr, 0));
 }
 
 void CMultiAVMP::HandVideoSource(DWORD index, IUnknown* device, bool on) {
@@ -141,6 +211,9 @@ void CMultiAVMP::RunNetwork(std::string host, unsigned short port) {
                 }
                 if (r == MediaFrameParse::Ok && IsFrameFourCC(head.fourcc))
                     OnReceived(in.substr(at, used), head.user, head.channel);
+                else if (r == MediaFrameParse::Ok && head.fourcc == kFourCCOpus)
+                    OnVoice(head.user, head.channel,
+                            reinterpret_cast<const uint8_t*>(in.data()) + at + kMediaFrameHeadSize, head.length);
                 at += used;
             }
             in.erase(0, at);
@@ -159,6 +232,7 @@ void CMultiAVMP::DropSources() {
         for (DWORD i = 0; i < 256; ++i)
             if (IUnknown*& device = m_devices[kind][i]) {
                 if (kind == MEDIA_KIND_VIDEO) HandVideoSource(i, device, false);
+                if (kind == MEDIA_KIND_AUDIO) HandAudioSource(i, device, false);
                 device->Release();
                 device = nullptr;
             }
@@ -170,6 +244,19 @@ HRESULT CMultiAVMP::Init(IAudioDevice* audio, IVideoRenderManager* remoteRender,
     if (remoteRender) remoteRender->AddRef();
     if (m_pRemoteRender) m_pRemoteRender->Release();
     m_pRemoteRender = remoteRender;
+    IAudioPlayStreams* play = nullptr;
+    if (audio) {
+        audio->AddRef();
+        if (FAILED(audio->QueryInterface(IID_IAudioPlayStreams, reinterpret_cast<void**>(&play)))) play = nullptr;
+    }
+    {
+        // The network thread plays through the old device until here.
+        std::lock_guard<std::mutex> lock(m_audioLock);
+        std::swap(m_pPlay, play);
+    }
+    if (play) play->Release();
+    if (m_pAudio) m_pAudio->Release();
+    m_pAudio = audio;
     m_init = true;
     return S_OK;
 }
@@ -200,6 +287,16 @@ HRESULT CMultiAVMP::SetMediaServer(const GUID& server, DWORD userId, DWORD check
                     m_out += EncodeMediaFrame(recv, nullptr, 0);
                 }
             }
+            std::lock_guard<std::mutex> audioLock(m_audioLock);
+            for (const auto& entry : m_audioRecv) {
+                MediaFrameHead recv;
+                recv.user = entry.first.first;
+                recv.channel = entry.first.second;
+                recv.kind = kMediaKindAudio;
+                recv.fourcc = kFourCCRecv;
+                std::lock_guard<std::mutex> lock(m_netLock);
+                m_out += EncodeMediaFrame(recv, nullptr, 0);
+            }
             {
                 std::lock_guard<std::mutex> lock(m_netLock);
                 m_netRunning = true;
@@ -225,10 +322,12 @@ HRESULT CMultiAVMP::AddStreamSource(DWORD kind, DWORD index, IUnknown* device) {
     device->AddRef();
     if (slot) {
         if (kind == MEDIA_KIND_VIDEO) HandVideoSource(index, slot, false);
+        if (kind == MEDIA_KIND_AUDIO) HandAudioSource(index, slot, false);
         slot->Release();
     }
     slot = device;
     if (kind == MEDIA_KIND_VIDEO) HandVideoSource(index, device, true);
+    if (kind == MEDIA_KIND_AUDIO) HandAudioSource(index, device, true);
     return S_OK;
 }
 
@@ -237,6 +336,7 @@ HRESULT CMultiAVMP::RemoveStreamSource(DWORD kind, DWORD index) {
     if (kind != MEDIA_KIND_AUDIO && kind != MEDIA_KIND_VIDEO) return E_INVALIDARG;
     if (index > 255 || !m_devices[kind][index]) return E_INVALIDARG;
     if (kind == MEDIA_KIND_VIDEO) HandVideoSource(index, m_devices[kind][index], false);
+    if (kind == MEDIA_KIND_AUDIO) HandAudioSource(index, m_devices[kind][index], false);
     m_devices[kind][index]->Release();
     m_devices[kind][index] = nullptr;
     return S_OK;
@@ -263,15 +363,22 @@ HRESULT CMultiAVMP::StartRecv(DWORD userId, DWORD kind, DWORD index, DWORD strea
     Log("StartRecv(%u,%u,%u,%u)", userId, kind, index, stream);
     if (!m_init) return E_UNEXPECTED;
     if (kind == MEDIA_KIND_VIDEO && index <= 255) {
-        MediaFrameHead recv;
-        recv.user = userId;
-        recv.channel = static_cast<uint8_t>(index);
-        recv.fourcc = kFourCCRecv;
         {
             std::lock_guard<std::mutex> lock(m_netLock);
             m_recv[{userId, static_cast<BYTE>(index)}] = static_cast<int>(stream);
         }
-        Send(EncodeMediaFrame(recv, nullptr, 0));
+        SendControl(kFourCCRecv, userId, static_cast<BYTE>(index), kMediaKindVideo);
+    }
+    if (kind == MEDIA_KIND_AUDIO && index <= 255) {
+        auto receiver = std::make_unique<AudioReceiver>();
+        receiver->stream = stream;
+        if (!receiver->decoder.ok()) return E_OUTOFMEMORY;
+        {
+            // A second start for the user moves the sound to the new stream.
+            std::lock_guard<std::mutex> lock(m_audioLock);
+            m_audioRecv[{userId, static_cast<BYTE>(index)}] = std::move(receiver);
+        }
+        SendControl(kFourCCRecv, userId, static_cast<BYTE>(index), kMediaKindAudio);
     }
     return S_OK;
 }
@@ -284,13 +391,15 @@ HRESULT CMultiAVMP::StopRecv(DWORD userId, DWORD kind, DWORD index) {
             std::lock_guard<std::mutex> lock(m_netLock);
             known = m_recv.erase({userId, static_cast<BYTE>(index)}) > 0;
         }
-        if (known) {
-            MediaFrameHead stop;
-            stop.user = userId;
-            stop.channel = static_cast<uint8_t>(index);
-            stop.fourcc = kFourCCStop;
-            Send(EncodeMediaFrame(stop, nullptr, 0));
+        if (known) SendControl(kFourCCStop, userId, static_cast<BYTE>(index), kMediaKindVideo);
+    }
+    if (kind == MEDIA_KIND_AUDIO && index <= 255) {
+        bool known = false;
+        {
+            std::lock_guard<std::mutex> lock(m_audioLock);
+            known = m_audioRecv.erase({userId, static_cast<BYTE>(index)}) > 0;
         }
+        if (known) SendControl(kFourCCStop, userId, static_cast<BYTE>(index), kMediaKindAudio);
     }
     return S_OK;
 }
@@ -307,7 +416,20 @@ HRESULT CMultiAVMP::GetUnknownAudioUser(DWORD* record) {
 HRESULT CMultiAVMP::SetReusePort(DWORD reuse) { return LogOk("SetReusePort(%u)", reuse); }
 
 HRESULT CMultiAVMP::SetMediaDataSink(DWORD userId, DWORD param, BYTE mediaType, BYTE mediaId, IMediaDataSink* sink) {
-    return LogOk("SetMediaDataSink(%u,%u,%u,%u,%s)", userId, param, mediaType, mediaId, sink ? "sink" : "null");
+    Log("SetMediaDataSink(%u,%u,%u,%u,%s)", userId, param, mediaType, mediaId, sink ? "sink" : "null");
+    // The received sound goes to a sink as 16 kHz mono 16-bit blocks; when
+    // the call returns, a removed sink is called no more. User 0 without a
+    // sink removes every sink.
+    std::lock_guard<std::mutex> lock(m_audioLock);
+    if (!sink && userId == 0 && mediaType == 0) {
+        m_audioSinks.clear();
+    } else if (mediaType == MEDIA_KIND_AUDIO) {
+        if (sink)
+            m_audioSinks[{userId, mediaId}] = DataSink{sink, param};
+        else
+            m_audioSinks.erase({userId, mediaId});
+    }
+    return S_OK;
 }
 
 }  // namespace medley

@@ -1,20 +1,28 @@
 // Stand-in streaming component: records every stream it is asked to send
 // (sources) and to receive, and answers the media server log-in through its
 // notify record. When the server address is a stand-in media server's
-// ("MEDIA:host:port"), a thread of its own connects to it, sends the test
-// pattern of each video source and the receive requests, and hands the
-// frames received to the remote render manager's renders.
+// ("MEDIA:host:port"), a thread of its own connects to it, sends the frames
+// of each video source, the microphone's sound of each audio device source
+// (Opus, one packet per 20 ms) and the receive requests, hands the frames
+// received to the remote render manager's renders, and decodes the sound
+// received into the audio device's playback stream that StartRecv names
+// (and to a data sink set for that stream).
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "medley/mediainterfaces.h"
+#include "medley/opusvoice.h"
+#include "medley/playstream.h"
 #include "medleycomponent.h"
 
 namespace medley {
@@ -43,6 +51,28 @@ public:
     HRESULT SetRecvParam(DWORD userId, DWORD kind, DWORD index, DWORD value) override;
 
 private:
+    // Encodes one audio device's captured blocks (the device's thread).
+    struct AudioSender : IAudioDataSink {
+        CMultiAVMP* owner = nullptr;
+        BYTE channel = 0;
+        VoiceEncoder encoder;
+        std::vector<int16_t> pending;
+        std::vector<uint8_t> packet;
+        long OnAudioData(BYTE* data, DWORD length, uintptr_t userData) override;
+    };
+    // One remote user's sound (the network thread, under m_audioLock).
+    struct AudioReceiver {
+        DWORD stream = 0;
+        VoiceDecoder decoder;
+        std::vector<int16_t> samples;
+    };
+    struct DataSink {
+        IMediaDataSink* sink = nullptr;
+        DWORD param = 0;
+    };
+    void HandAudioSource(DWORD index, IUnknown* device, bool on);
+    void OnVoice(DWORD userId, BYTE channel, const uint8_t* packet, size_t size);
+    void SendControl(uint32_t fourcc, DWORD userId, BYTE channel, uint16_t kind);
     void DropSources();
     void HandVideoSource(DWORD index, IUnknown* device, bool on);
     void Send(const std::string& message);
@@ -51,14 +81,20 @@ private:
     void OnReceived(const std::string& message, DWORD userId, BYTE channel);
 
     IVideoRenderManager* m_pRemoteRender = nullptr;  // one reference
-    DWORD m_userId = 0;
-    std::mutex m_netLock;  // what follows
+    IAudioDevice* m_pAudio = nullptr;                // one reference
+    IAudioPlayStreams* m_pPlay = nullptr;            // one reference; null for a device that takes no sound
+    std::atomic<DWORD> m_userId{0};
+    std::map<DWORD, std::unique_ptr<AudioSender>> m_audioSenders;  // index -> sender
+    std::mutex m_netLock;                                          // what follows
     std::condition_variable m_netWake;
     std::string m_out;
     bool m_netStop = false;
     bool m_netRunning = false;
     int m_wakeFd[2] = {-1, -1};
     std::map<std::pair<DWORD, BYTE>, int> m_recv;  // (user, channel) -> render
+    std::mutex m_audioLock;                        // what follows; held while sound is handed on
+    std::map<std::pair<DWORD, BYTE>, std::unique_ptr<AudioReceiver>> m_audioRecv;  // (user, channel)
+    std::map<std::pair<DWORD, BYTE>, DataSink> m_audioSinks;                       // (user, channel)
     std::thread m_net;
 
     bool m_init = false;

@@ -92,17 +92,38 @@ std::vector<std::string> MediaPeer::Requests() {
     return m_requests;
 }
 
+namespace {
+std::set<std::tuple<uint32_t, uint32_t, uint8_t>> SubscriptionsOf(
+    const std::set<std::tuple<int, uint32_t, uint8_t, uint16_t>>& subs, std::map<int, uint32_t>& users, uint16_t kind) {
+    std::set<std::tuple<uint32_t, uint32_t, uint8_t>> out;
+    for (const auto& s : subs)
+        if (std::get<3>(s) == kind) out.emplace(users[std::get<0>(s)], std::get<1>(s), std::get<2>(s));
+    return out;
+}
+uint64_t CountOf(const std::map<uint32_t, uint64_t>& counts, uint32_t user) {
+    auto it = counts.find(user);
+    return it == counts.end() ? 0 : it->second;
+}
+}  // namespace
+
 std::set<std::tuple<uint32_t, uint32_t, uint8_t>> MediaPeer::Subscriptions() {
     std::lock_guard<std::mutex> lock(m_lock);
-    std::set<std::tuple<uint32_t, uint32_t, uint8_t>> out;
-    for (const auto& s : m_subs) out.emplace(m_users[std::get<0>(s)], std::get<1>(s), std::get<2>(s));
-    return out;
+    return SubscriptionsOf(m_subs, m_users, medley::kMediaKindVideo);
+}
+
+std::set<std::tuple<uint32_t, uint32_t, uint8_t>> MediaPeer::AudioSubscriptions() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return SubscriptionsOf(m_subs, m_users, medley::kMediaKindAudio);
 }
 
 uint64_t MediaPeer::FramesFrom(uint32_t user) {
     std::lock_guard<std::mutex> lock(m_lock);
-    auto it = m_framesFrom.find(user);
-    return it == m_framesFrom.end() ? 0 : it->second;
+    return CountOf(m_framesFrom, user);
+}
+
+uint64_t MediaPeer::VoiceFrom(uint32_t user) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return CountOf(m_voiceFrom, user);
 }
 
 bool MediaPeer::WaitFor(const std::function<bool()>& pred, int ms) {
@@ -136,30 +157,34 @@ void MediaPeer::OnMessage(Client& from, const medley::MediaFrameHead& head, cons
     }
     if (head.fourcc == medley::kFourCCRecv || head.fourcc == medley::kFourCCStop) {
         const bool start = head.fourcc == medley::kFourCCRecv;
+        const uint16_t kind = medley::StreamKind(head);
         std::lock_guard<std::mutex> lock(m_lock);
-        const auto key = std::make_tuple(from.fd, head.user, head.channel);
+        const auto key = std::make_tuple(from.fd, head.user, head.channel, kind);
         if (start)
             m_subs.insert(key);
         else
             m_subs.erase(key);
         m_requests.push_back(std::string(start ? "RECV " : "STOP ") + std::to_string(from.user) + ":" +
-                             std::to_string(head.user) + "/" + std::to_string(head.channel));
+                             std::to_string(head.user) + "/" + std::to_string(head.channel) +
+                             (kind == medley::kMediaKindAudio ? " audio" : ""));
         if (m_log) m_log(m_requests.back());
         Changed();
         return;
     }
-    // A frame: only of the sender's own stream.
+    // A frame or sound: only of the sender's own stream.
     if (head.user != from.user) {
         ++m_dropped;
         return;
     }
+    const uint16_t kind = medley::StreamKind(head);
     ++m_framesIn;
     std::vector<int> receivers;
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        ++m_framesFrom[head.user];
+        ++(kind == medley::kMediaKindAudio ? m_voiceFrom : m_framesFrom)[head.user];
         for (const auto& s : m_subs)
-            if (std::get<1>(s) == head.user && std::get<2>(s) == head.channel) receivers.push_back(std::get<0>(s));
+            if (std::get<1>(s) == head.user && std::get<2>(s) == head.channel && std::get<3>(s) == kind)
+                receivers.push_back(std::get<0>(s));
     }
     if (receivers.empty()) return;
     const std::string message = medley::EncodeMediaFrame(head, payload, head.length);

@@ -1,7 +1,7 @@
 // The stand-in media server on loopback: media components connect, say who
 // they are ("HELO"), ask for other participants' streams ("RECV", "STOP")
-// and send their own frames, which the server fans out to every connection
-// that asked for that user's channel. Messages are the media frame messages
+// and send their own frames and sound, which the server fans out to every
+// connection that asked for that user's channel of that kind. Messages are the media frame messages
 // of medley/mediaframe.h. A frame must come from the user its connection
 // said it is; anything else, and any message whose length disagrees with its
 // head, is dropped and counted.
@@ -56,16 +56,20 @@ public:
     std::string AddrLink() const;
 
     // Observations for tests.
-    // "RECV <receiver>:<user>/<channel>" and "STOP ..." in arrival order.
+    // "RECV <receiver>:<user>/<channel>" and "STOP ..." in arrival order;
+    // " audio" follows a request for sound.
     std::vector<std::string> Requests();
     // Each request line as it arrives, on the server's thread; set before
     // Start.
     void SetRequestLog(std::function<void(const std::string&)> log) { m_log = std::move(log); }
-    // Streams asked for now, as (receiver user, sender user, channel).
+    // Picture and sound streams asked for now, as (receiver user, sender
+    // user, channel).
     std::set<std::tuple<uint32_t, uint32_t, uint8_t>> Subscriptions();
+    std::set<std::tuple<uint32_t, uint32_t, uint8_t>> AudioSubscriptions();
     uint64_t FramesIn() const { return m_framesIn; }
-    // Frames taken from one sender.
+    // Pictures and sound packets taken from one sender.
     uint64_t FramesFrom(uint32_t user);
+    uint64_t VoiceFrom(uint32_t user);
     uint64_t FramesOut() const { return m_framesOut; }
     uint64_t Dropped() const { return m_dropped; }
     // Waits (at most ms of real time) until pred holds.
@@ -94,9 +98,10 @@ private:
     std::condition_variable m_changed;
     std::vector<std::string> m_requests;
     std::function<void(const std::string&)> m_log;
-    std::set<std::tuple<int, uint32_t, uint8_t>> m_subs;  // (receiver fd, user, channel)
-    std::map<int, uint32_t> m_users;                      // fd -> user
-    std::map<uint32_t, uint64_t> m_framesFrom;            // sender -> frames taken
+    std::set<std::tuple<int, uint32_t, uint8_t, uint16_t>> m_subs;  // (receiver fd, user, channel, kind)
+    std::map<int, uint32_t> m_users;                                // fd -> user
+    std::map<uint32_t, uint64_t> m_framesFrom;                      // sender -> frames taken
+    std::map<uint32_t, uint64_t> m_voiceFrom;                       // sender -> sound packets taken
     std::atomic<uint64_t> m_framesIn{0};
     std::atomic<uint64_t> m_framesOut{0};
     std::atomic<uint64_t> m_dropped{0};

@@ -2,13 +2,17 @@
 // component and the local media server: a 24-byte little-endian head, then
 // the planes. A test-only format of our own; no outside peer speaks it.
 //
-//   0  "VLMF"        4  version u8 (1)   5  channel u8     6  reserved u16
+//   0  "VLMF"        4  version u8 (1)   5  channel u8     6  kind u16
 //   8  user u32     12  width u16       14  height u16    16  FourCC u32
-//  20  length u32   24  planes (length bytes)
+//  20  length u32   24  payload (length bytes)
 //
-// Frames carry FourCC "I420" or "YV12" and exactly the planes of their size;
-// the control messages "HELO" (user: the sender), "RECV" and "STOP" (user and
-// channel: the stream asked for) carry nothing. Header-only; any thread.
+// Pictures carry FourCC "I420" or "YV12" and exactly the planes of their
+// size. Sound carries FourCC "OPUS": one Opus packet of 20 ms of 16 kHz mono
+// (1 to kMaxOpusPacket bytes; width and height 0). The control messages
+// "HELO" (user: the sender), "RECV" and "STOP" (user, channel and kind: the
+// stream asked for) carry nothing. kind tells a sound stream (1) from a
+// picture stream (0) in "RECV" and "STOP"; it is 0 in every other message.
+// Header-only; any thread.
 #pragma once
 
 #include <cstddef>
@@ -32,11 +36,21 @@ constexpr uint32_t kFourCCYV12 = FourCC('Y', 'V', '1', '2');
 constexpr uint32_t kFourCCHello = FourCC('H', 'E', 'L', 'O');
 constexpr uint32_t kFourCCRecv = FourCC('R', 'E', 'C', 'V');
 constexpr uint32_t kFourCCStop = FourCC('S', 'T', 'O', 'P');
+constexpr uint32_t kFourCCOpus = FourCC('O', 'P', 'U', 'S');
+
+// The stream kinds of "RECV" and "STOP".
+constexpr uint16_t kMediaKindVideo = 0;
+constexpr uint16_t kMediaKindAudio = 1;
+// The largest Opus packet (RFC 6716, 3.4).
+constexpr uint32_t kMaxOpusPacket = 1275;
+// What one sound message holds: 20 ms of 16 kHz mono.
+constexpr int kVoiceRate = 16000;
+constexpr int kVoiceFrameSamples = kVoiceRate / 50;
 
 struct MediaFrameHead {
     uint8_t version = kMediaFrameVersion;
     uint8_t channel = 0;
-    uint16_t reserved = 0;
+    uint16_t kind = kMediaKindVideo;
     uint32_t user = 0;
     uint16_t width = 0;
     uint16_t height = 0;
@@ -54,6 +68,15 @@ constexpr size_t I420Size(int width, int height) {
 
 inline bool IsFrameFourCC(uint32_t fourcc) { return fourcc == kFourCCI420 || fourcc == kFourCCYV12; }
 
+// The stream a message belongs to: sound for "OPUS", and for "RECV" and
+// "STOP" that say so; pictures otherwise.
+inline uint16_t StreamKind(const MediaFrameHead& head) {
+    if (head.fourcc == kFourCCOpus) return kMediaKindAudio;
+    if ((head.fourcc == kFourCCRecv || head.fourcc == kFourCCStop) && head.kind == kMediaKindAudio)
+        return kMediaKindAudio;
+    return kMediaKindVideo;
+}
+
 // The length a well-formed message of this head carries; false for a kind
 // or size that no message may have.
 inline bool ExpectedLength(const MediaFrameHead& head, uint32_t* length) {
@@ -65,7 +88,17 @@ inline bool ExpectedLength(const MediaFrameHead& head, uint32_t* length) {
         *length = static_cast<uint32_t>(n);
         return true;
     }
-    if (head.fourcc == kFourCCHello || head.fourcc == kFourCCRecv || head.fourcc == kFourCCStop) {
+    if (head.fourcc == kFourCCOpus) {
+        if (head.width != 0 || head.height != 0 || head.length == 0 || head.length > kMaxOpusPacket) return false;
+        *length = head.length;
+        return true;
+    }
+    if (head.fourcc == kFourCCRecv || head.fourcc == kFourCCStop) {
+        if (head.kind != kMediaKindVideo && head.kind != kMediaKindAudio) return false;
+        *length = 0;
+        return true;
+    }
+    if (head.fourcc == kFourCCHello) {
         *length = 0;
         return true;
     }
@@ -95,7 +128,7 @@ inline std::string EncodeMediaFrame(MediaFrameHead head, const uint8_t* payload,
     out += "VLMF";
     out += static_cast<char>(head.version);
     out += static_cast<char>(head.channel);
-    detail::Put16(out, head.reserved);
+    detail::Put16(out, head.kind);
     detail::Put32(out, head.user);
     detail::Put16(out, head.width);
     detail::Put16(out, head.height);
@@ -130,7 +163,7 @@ inline MediaFrameParse ParseMediaFrame(const uint8_t* data, size_t size, MediaFr
     MediaFrameHead h;
     h.version = data[4];
     h.channel = data[5];
-    h.reserved = detail::Get16(data + 6);
+    h.kind = detail::Get16(data + 6);
     h.user = detail::Get32(data + 8);
     h.width = detail::Get16(data + 12);
     h.height = detail::Get16(data + 14);

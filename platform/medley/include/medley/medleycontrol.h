@@ -50,6 +50,11 @@ constexpr unsigned kMicrophoneRate = 16000;
 constexpr unsigned kMicrophoneBlockMs = 20;
 constexpr unsigned kMicrophoneBlockBytes = kMicrophoneRate / 1000 * kMicrophoneBlockMs * 2;
 constexpr unsigned kMicrophoneToneHz = 400;
+// The stand-in microphone's tone: 20 Hz up to just below half the rate
+// (kMicrophoneToneHz unless set), so that a receiver can tell one sender
+// from another. Applies at once.
+void SetMicrophoneToneHz(int hz);
+int MicrophoneToneHz();
 // Back to one of each, one input per camera, the default tone, cameras
 // available.
 void ResetDevices();
