@@ -156,6 +156,23 @@ protected:
         return audio;
     }
 
+    // Runs body with an audio device whose lists come from a new watcher (no
+    // component holds the old one) on a sound server that is not there.
+    template <class Body>
+    void WithoutServer(Body body) {
+        m_audio->Release();
+        m_audio = nullptr;
+        const std::string address = s_server->Address();
+        setenv("PULSE_SERVER", ("unix:" + Env("XDG_RUNTIME_DIR") + "/no-server-here").c_str(), 1);
+        IAudioDevice* audio = MakeAudioDevice();
+        if (audio) {
+            body(audio);
+            audio->Release();
+        }
+        setenv("PULSE_SERVER", address.c_str(), 1);
+        ASSERT_TRUE(audio);
+    }
+
     // Waits until the lists satisfy done; false on time-out.
     template <class Done>
     bool WaitFor(medley::MachineDevices& lists, Done done) {
@@ -177,14 +194,13 @@ protected:
 
 testsound::PrivateSoundServer* AudioDeviceTest::s_server = nullptr;
 
-TEST_F(AudioDeviceTest, ListsTheServersDevicesByTheirOwnNamesBeforeTheTestDevices) {
+TEST_F(AudioDeviceTest, ListsTheServersDevicesByTheirOwnNamesAndNoTestDevices) {
     // Microphones: the sine source, not the monitors of the two sinks.
-    EXPECT_EQ((std::vector<std::string>{"Velmora Test Microphone", "Test Microphone 1"}), Microphones(m_audio));
+    EXPECT_EQ((std::vector<std::string>{"Velmora Test Microphone"}), Microphones(m_audio));
     const std::vector<std::string> speakers = Speakers(m_audio);
-    ASSERT_EQ(3u, speakers.size());
+    ASSERT_EQ(2u, speakers.size());
     EXPECT_NE(-1, IndexOf(speakers, "Velmora Test Speakers"));
     EXPECT_NE(-1, IndexOf(speakers, "Other Speakers"));
-    EXPECT_EQ("Test Speaker 1", speakers[2]);
 }
 
 TEST_F(AudioDeviceTest, TheServersDefaultSpeakerComesFirst) {
@@ -206,7 +222,7 @@ TEST_F(AudioDeviceTest, DevicesPluggedInAndOutReachTheListsAndTheWindows) {
         if (message == medley::kWmDeviceChange && wParam == medley::kDbtDevNodesChanged) ++changes;
     });
     medley::MachineDevices lists;
-    ASSERT_EQ(3, m_audio->GetPlayDevCount());
+    ASSERT_EQ(2, m_audio->GetPlayDevCount());
     const std::string module = s_server->Pactl(
         {"load-module", "module-null-sink", "sink_name=plugged", "sink_properties=device.description=Plugged-In"});
     ASSERT_FALSE(module.empty());
@@ -216,25 +232,25 @@ TEST_F(AudioDeviceTest, DevicesPluggedInAndOutReachTheListsAndTheWindows) {
     s_server->Pactl({"unload-module", module.substr(0, module.find('\n'))});
     EXPECT_TRUE(WaitFor(lists, [&] { return IndexOf(Speakers(m_audio), "Plugged-In") < 0; }));
     EXPECT_GT(changes.load(), afterPlug);
-    EXPECT_EQ(3, m_audio->GetPlayDevCount());
+    EXPECT_EQ(2, m_audio->GetPlayDevCount());
     platform::RemoveBroadcastReceiver(receiver);
 }
 
-TEST_F(AudioDeviceTest, WithoutASoundServerOnlyTheTestDevicesAreListed) {
-    // A new watcher (no component holds the old one) on a server that is not there.
-    m_audio->Release();
-    m_audio = nullptr;
-    const std::string address = s_server->Address();
-    setenv("PULSE_SERVER", ("unix:" + Env("XDG_RUNTIME_DIR") + "/no-server-here").c_str(), 1);
-    IAudioDevice* audio = MakeAudioDevice();
-    ASSERT_TRUE(audio);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ((std::vector<std::string>{"Test Microphone 1"}), Microphones(audio));
-    EXPECT_EQ((std::vector<std::string>{"Test Speaker 1"}), Speakers(audio));
-    // Answered at once, not after the wait for a server.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
-    audio->Release();
-    setenv("PULSE_SERVER", address.c_str(), 1);
+TEST_F(AudioDeviceTest, WithoutASoundServerTheTestDevicesStandIn) {
+    WithoutServer([&](IAudioDevice* audio) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ((std::vector<std::string>{"Test Microphone 1"}), Microphones(audio));
+        EXPECT_EQ((std::vector<std::string>{"Test Speaker 1"}), Speakers(audio));
+        // Answered at once, not after the wait for a server.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+        // The test microphone plays its tone.
+        SinkRecorder sink;
+        ASSERT_EQ(S_OK, audio->AddDataSink(&sink, 0));
+        ASSERT_EQ(S_OK, audio->OpenCaptureDev(0));
+        EXPECT_TRUE(sink.WaitTone(static_cast<int>(medley::kMicrophoneToneHz)));
+        audio->CloseAllDevices();
+        audio->RemoveDataSink(&sink);
+    });
 }
 
 TEST_F(AudioDeviceTest, NothingRunsUntilAListIsAskedForAndReleaseStopsIt) {
@@ -244,7 +260,7 @@ TEST_F(AudioDeviceTest, NothingRunsUntilAListIsAskedForAndReleaseStopsIt) {
     IAudioDevice* audio = MakeAudioDevice();
     ASSERT_TRUE(audio);
     EXPECT_EQ(before, ThreadCount());
-    EXPECT_EQ(3, audio->GetPlayDevCount());
+    EXPECT_EQ(2, audio->GetPlayDevCount());
     EXPECT_GT(ThreadCount(), before);
     audio->Release();
     EXPECT_EQ(before, ThreadCount());
@@ -280,15 +296,6 @@ TEST_F(AudioDeviceTest, TheMicrophonesSoundReachesTheDataSinksAtTheComponentsFor
 
     ASSERT_EQ(S_OK, m_audio->CloseCaptureDev());
     EXPECT_EQ(S_OK, m_audio->RemoveDataSink(&sink));
-}
-
-TEST_F(AudioDeviceTest, TheTestMicrophoneKeepsItsTone) {
-    SinkRecorder sink;
-    ASSERT_EQ(S_OK, m_audio->AddDataSink(&sink, 0));
-    ASSERT_EQ(S_OK, m_audio->OpenCaptureDev(IndexOf(Microphones(m_audio), "Test Microphone 1")));
-    EXPECT_TRUE(sink.WaitTone(static_cast<int>(medley::kMicrophoneToneHz)));
-    m_audio->CloseAllDevices();
-    m_audio->RemoveDataSink(&sink);
 }
 
 // What a speaker plays, heard on its sink's monitor.
@@ -341,7 +348,7 @@ TEST_F(AudioDeviceTest, TheSpeakerPlaysTheMixOfTheStreams) {
     ASSERT_EQ(S_OK, m_audio->QueryInterface(IID_IAudioPlayStreams, reinterpret_cast<void**>(&streams)));
     MonitorRecorder heard("velmora_other");
     ASSERT_EQ(S_OK, m_audio->SetPlayVolume(100));
-    ASSERT_EQ(S_OK, m_audio->OpenDevices(IndexOf(Microphones(m_audio), "Test Microphone 1"),
+    ASSERT_EQ(S_OK, m_audio->OpenDevices(IndexOf(Microphones(m_audio), "Velmora Test Microphone"),
                                          IndexOf(Speakers(m_audio), "Other Speakers")));
     const DWORD a = m_audio->OpenPlayStream(1, 0);
     const DWORD b = m_audio->OpenPlayStream(1, 0);
@@ -420,12 +427,13 @@ TEST_F(SoundOutputTest, TheTestSoundIsPlayedOnTheChosenSpeakerUntilItsEnd) {
 }
 
 TEST_F(SoundOutputTest, ATestSpeakerIsTheNullOutput) {
-    const std::vector<std::string> speakers = Speakers(m_audio);
-    Player player;
-    CSoundOut out;
-    ASSERT_TRUE(Play(out, player, IndexOf(speakers, "Test Speaker 1"), 100));
-    EXPECT_FALSE(out.OnSoundServer());
-    out.Close();
+    WithoutServer([&](IAudioDevice* audio) {
+        Player player;
+        CSoundOut out;
+        ASSERT_TRUE(Play(out, player, IndexOf(Speakers(audio), "Test Speaker 1"), 100));
+        EXPECT_FALSE(out.OnSoundServer());
+        out.Close();
+    });
 }
 
 }  // namespace

@@ -40,13 +40,23 @@ HRESULT CAudioDevice::NonDelegatingQueryInterface(REFIID iid, void** out) {
 
 DWORD CAudioDevice::GetCaptureStreamID() { return m_capture >= 0 ? kCaptureStream : 0; }
 DWORD CAudioDevice::GetPlayStreamID(DWORD stream) { return m_streams.count(stream) ? stream : 0; }
+// The test devices stand in only where the sound server has none of that
+// kind: listed after real ones, the choice of a new profile (the last
+// microphone) would fall on the tone.
+static int TestsBeside(const std::vector<MachineDevice>& machine, int tests) { return machine.empty() ? tests : 0; }
+
 int CAudioDevice::GetCaptureDevCount() {
-    return static_cast<int>(m_machine.SoundSources().devices.size()) + m_captureCount;
+    const std::vector<MachineDevice> own = m_machine.SoundSources().devices;
+    return static_cast<int>(own.size()) + TestsBeside(own, m_captureCount);
 }
-int CAudioDevice::GetPlayDevCount() { return static_cast<int>(m_machine.SoundSinks().devices.size()) + m_playCount; }
+int CAudioDevice::GetPlayDevCount() {
+    const std::vector<MachineDevice> own = m_machine.SoundSinks().devices;
+    return static_cast<int>(own.size()) + TestsBeside(own, m_playCount);
+}
 
 BOOL CAudioDevice::DeviceName(const std::vector<MachineDevice>& machine, int tests, const char16_t* testBase, int index,
                               char16_t* name) {
+    tests = TestsBeside(machine, tests);
     const int own = static_cast<int>(machine.size());
     if (!name || index < 0 || index >= own + tests) return FALSE;
     if (index < own) {
@@ -241,8 +251,8 @@ int CAudioDevice::LevelOf(double mean) {
 
 void CAudioDevice::StartCapture() {
     StopCapture();
-    // The sound server's microphones come first; the test microphones after
-    // them play the tone.
+    // The sound server's microphones, or where it has none the test
+    // microphones, which play the tone.
     const std::vector<MachineDevice> own = m_machine.SoundSources().devices;
     if (m_capture >= static_cast<int>(own.size())) {
         m_toneStop = false;

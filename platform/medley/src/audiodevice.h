@@ -1,7 +1,8 @@
 // Audio device: lists the sound server's microphones and speakers (their own
-// names, medley/machinedevices.h), then medley::MicrophoneCount() test
-// microphones and medley::SpeakerCount() test speakers ("Test Microphone 1",
-// "Test Speaker 1", ...), and records what it is asked to open and set.
+// names, medley/machinedevices.h); where the server has no microphone, or no
+// speaker, medley::MicrophoneCount() test microphones or
+// medley::SpeakerCount() test speakers ("Test Microphone 1", "Test Speaker
+// 1", ...) stand in. Records what it is asked to open and set.
 //
 // An open microphone of the sound server is recorded at the component's
 // format; an open test microphone is a thread of its own that makes the tone
