@@ -343,10 +343,12 @@ fi
 
 # A scripted participant ("Demo Camera") joins the demo meeting and sends its
 # test-pattern camera, so a user joining it sees a remote tile and row. It
-# keeps its settings in a home of its own.
+# keeps its settings in a home of its own, and never reaches the user's sound
+# server: its devices are the test ones.
 participant_home="$home/participant"
 mkdir -p "$participant_home"
 HOME="$participant_home" XDG_CONFIG_HOME="$participant_home/.config" XDG_DATA_HOME="$participant_home/.local/share" \
+  PULSE_SERVER="unix:$participant_home/no-sound-server" \
   "$bin/peer_participant" "$port" >"$home/peer_participant.out" 2>"$home/peer_participant.log" &
 participant_pid=$!
 
