@@ -194,12 +194,16 @@ TEST_F(FacadeTest, TimeOutGivesTheFailedReplyThenTheTimeOutSignal) {
                               });
     quint32 timedOutId = 0;
     quint16 timedOutCommand = 0;
+    quint32 sent = 0;
+    // Only this query's time-out: a request of the sign-in still under way
+    // on a slow machine times out at 50 ms too.
     auto b = QObject::connect(im, &ImBizService::sgl_requestTimeout, [&](uint32_t id, uint16_t command) {
+        if (id != sent) return;
         order << "timeout";
         timedOutId = id;
         timedOutCommand = command;
     });
-    const quint32 sent = im->queryFriendInfo({kBob});
+    sent = im->queryFriendInfo({kBob});
     ASSERT_NE(sent, 0u);
     ASSERT_TRUE(waitFor([&] { return order.size() == 2; }));
     QObject::disconnect(a);
