@@ -152,6 +152,49 @@ TEST_F(ContactsPagesTest, MenuItemsFollowTheRow) {
     VlMeetingStatus::getInstance()->setIsInMeeting(false);
 }
 
+// A right click on a row of either list opens the list's menu at the click,
+// for that row; a left click opens nothing.
+TEST_F(ContactsPagesTest, RightClickOnARowOpensItsMenu) {
+    QQuickItem* page = show("import Home 1.0", "VlMainContacts");
+    ASSERT_NE(page, nullptr);
+    fill({{1, "Ann", 1, false}, {2, "Bob", 1, false}, {3, "Cid", -1, false}});
+    auto* window = qobject_cast<QQuickWindow*>(m_window.get());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    struct Case {
+        const char* list;
+        int tab;
+        int row;
+        quint64 userId;
+    };
+    const Case cases[] = {{"VlMainContactsAll", 0, 2, 3}, {"VlMainContactsVelmora", 1, 1, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        QMetaObject::invokeMethod(page, "selectTab", Q_ARG(QVariant, c.tab));
+        QObject* listPage = nullptr;
+        ASSERT_TRUE(testsupport::WaitUntil(
+            [&] {
+                listPage = find(page, QLatin1String(c.list));
+                return listPage != nullptr && qobject_cast<QQuickItem*>(listPage)->isVisible();
+            },
+            5000));
+        auto* list = qobject_cast<QQuickItem*>(find(listPage, QStringLiteral("contactsList")));
+        QObject* menu = find(listPage, QStringLiteral("contactsMenu"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return list->property("count").toInt() > c.row; }, 5000));
+        const QPoint at = list->mapToScene(QPointF(100, c.row * 60 + 30)).toPoint();
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_FALSE(menu->property("opened").toBool());
+        QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, at);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return menu->property("opened").toBool(); }, 5000));
+        EXPECT_EQ(menu->property("userId").toULongLong(), c.userId);
+        EXPECT_NEAR(menu->property("x").toReal(), 100, 1);
+        QMetaObject::invokeMethod(menu, "userClose");
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return !menu->property("visible").toBool(); }, 5000));
+    }
+}
+
 TEST_F(ContactsPagesTest, AddPageTakesAddressesWithoutWhiteSpace) {
     QQuickItem* page = show("import Contract 1.0", "AddContacts");
     ASSERT_NE(page, nullptr);
