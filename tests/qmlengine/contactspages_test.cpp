@@ -195,6 +195,44 @@ TEST_F(ContactsPagesTest, RightClickOnARowOpensItsMenu) {
     }
 }
 
+// The product badge at a row's end starts nothing; pointed at, it says what
+// it is (the product's name) where the rest of the row says nothing.
+TEST_F(ContactsPagesTest, ProductBadgeSaysWhatItIs) {
+    QQuickItem* page = show("import Home 1.0", "VlMainContacts");
+    ASSERT_NE(page, nullptr);
+    fill({{1, "Ann", 1, false}});
+    auto* window = qobject_cast<QQuickWindow*>(m_window.get());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* list = qobject_cast<QQuickItem*>(find(page, QStringLiteral("contactsList")));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return list->property("count").toInt() == 1; }, 5000));
+    QQuickItem* badge = nullptr;
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] { return (badge = qobject_cast<QQuickItem*>(find(list, QStringLiteral("productBadge")))) != nullptr; },
+        5000));
+    ASSERT_TRUE(badge->isVisible());
+    // The tool tip the attached property shows: one for the engine.
+    auto shownTip = [&]() -> QString {
+        for (QObject* o : m_engine->findChildren<QObject*>())
+            if (o->inherits("QQuickToolTip") && o->property("visible").toBool()) return o->property("text").toString();
+        return QString();
+    };
+    struct Case {
+        const char* where;
+        QPointF at;
+        QString tip;
+    };
+    const Case cases[] = {{"the name", list->mapToScene(QPointF(100, 30)), QString()},
+                          {"the badge", badge->mapToScene(QPointF(15, 13)), lan("VL10522", "Velmora")},
+                          {"the name again", list->mapToScene(QPointF(100, 30)), QString()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        QTest::mouseMove(window, c.at.toPoint());
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return shownTip() == c.tip; }, 5000)) << shownTip().toStdString();
+    }
+}
+
 TEST_F(ContactsPagesTest, AddPageTakesAddressesWithoutWhiteSpace) {
     QQuickItem* page = show("import Contract 1.0", "AddContacts");
     ASSERT_NE(page, nullptr);
