@@ -20,16 +20,15 @@
 #include "msgboxtestkit.h"
 #include "shell/messageboxmanage.h"
 #include "support/eventwait.h"
+#include "support/xtoplevel.h"
 #include "widgets/vlpushbutton.h"
 
 namespace {
 
 using msgboxtest::Shown;
 
-xcb_connection_t* XServer() {
-    static xcb_connection_t* const connection = xcb_connect(nullptr, nullptr);
-    return connection;
-}
+using testsupport::TopLevelOf;
+using testsupport::XServer;
 
 xcb_window_t Root() { return xcb_setup_roots_iterator(xcb_get_setup(XServer())).data->root; }
 
@@ -42,20 +41,6 @@ std::vector<xcb_window_t> Stack() {
     out.assign(children, children + xcb_query_tree_children_length(tree));
     free(tree);
     return out;
-}
-
-// The root's child that holds a window: the window itself or its frame.
-xcb_window_t TopLevelOf(xcb_window_t window) {
-    while (window != XCB_NONE) {
-        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(XServer(), xcb_query_tree(XServer(), window), nullptr);
-        if (tree == nullptr) return XCB_NONE;
-        const bool top = tree->parent == tree->root;
-        const xcb_window_t parent = tree->parent;
-        free(tree);
-        if (top) return window;
-        window = parent;
-    }
-    return XCB_NONE;
 }
 
 bool StacksAbove(xcb_window_t upper, xcb_window_t lower) {
