@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QWindow>
 
 #include "meeting/vlmessageboxform.h"
 #include "shell/cvllanguagemanager.h"
@@ -20,9 +21,10 @@ QString Text(const char* key, const char* fallback) {
 MeessageBoxCell::MeessageBoxCell(QWidget* parent)
     : QDialog(parent, Qt::WindowFlags()), m_ui(std::make_unique<VLMessageBoxForm>()) {
     m_ui->setupUi(this);
-    // Stay-on-top tool window without a frame; the bypass flag is left out
-    // here, where it would keep the keyboard from the box.
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // Out of the window manager's hands, like the meeting's audio window:
+    // a managed box, however high its layer, stays under such a window and
+    // cannot be answered.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint);
     setAttribute(Qt::WA_DeleteOnClose);
     // Server and dialog texts come through here: never read as markup.
     m_ui->tipsTextLabel->setTextFormat(Qt::PlainText);
@@ -129,6 +131,23 @@ void MeessageBoxCell::keyPressEvent(QKeyEvent* event) {
         default:
             QDialog::keyPressEvent(event);
     }
+}
+
+void MeessageBoxCell::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Qt gives no window the window manager does not handle the keyboard
+    // on a click: a box clicked after the user went elsewhere asks for it.
+    if (QWindow* window = windowHandle()) {
+        window->removeEventFilter(this);
+        window->installEventFilter(this);
+    }
+}
+
+bool MeessageBoxCell::eventFilter(QObject* watched, QEvent* event) {
+    // Qt may still take the box for the active window while another
+    // program holds the keys: ask again on every press.
+    if (watched == windowHandle() && event->type() == QEvent::MouseButtonPress) activateWindow();
+    return QDialog::eventFilter(watched, event);
 }
 
 void MeessageBoxCell::closeEvent(QCloseEvent* event) {

@@ -152,6 +152,87 @@ TEST_F(ContactsPagesTest, MenuItemsFollowTheRow) {
     VlMeetingStatus::getInstance()->setIsInMeeting(false);
 }
 
+// A right click on a row of either list opens the list's menu at the click,
+// for that row; a left click opens nothing.
+TEST_F(ContactsPagesTest, RightClickOnARowOpensItsMenu) {
+    QQuickItem* page = show("import Home 1.0", "VlMainContacts");
+    ASSERT_NE(page, nullptr);
+    fill({{1, "Ann", 1, false}, {2, "Bob", 1, false}, {3, "Cid", -1, false}});
+    auto* window = qobject_cast<QQuickWindow*>(m_window.get());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    struct Case {
+        const char* list;
+        int tab;
+        int row;
+        quint64 userId;
+    };
+    const Case cases[] = {{"VlMainContactsAll", 0, 2, 3}, {"VlMainContactsVelmora", 1, 1, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        QMetaObject::invokeMethod(page, "selectTab", Q_ARG(QVariant, c.tab));
+        QObject* listPage = nullptr;
+        ASSERT_TRUE(testsupport::WaitUntil(
+            [&] {
+                listPage = find(page, QLatin1String(c.list));
+                return listPage != nullptr && qobject_cast<QQuickItem*>(listPage)->isVisible();
+            },
+            5000));
+        auto* list = qobject_cast<QQuickItem*>(find(listPage, QStringLiteral("contactsList")));
+        QObject* menu = find(listPage, QStringLiteral("contactsMenu"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return list->property("count").toInt() > c.row; }, 5000));
+        const QPoint at = list->mapToScene(QPointF(100, c.row * 60 + 30)).toPoint();
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_FALSE(menu->property("opened").toBool());
+        QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, at);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return menu->property("opened").toBool(); }, 5000));
+        EXPECT_EQ(menu->property("userId").toULongLong(), c.userId);
+        EXPECT_NEAR(menu->property("x").toReal(), 100, 1);
+        QMetaObject::invokeMethod(menu, "userClose");
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return !menu->property("visible").toBool(); }, 5000));
+    }
+}
+
+// The product badge at a row's end starts nothing; pointed at, it says what
+// it is (the product's name) where the rest of the row says nothing.
+TEST_F(ContactsPagesTest, ProductBadgeSaysWhatItIs) {
+    QQuickItem* page = show("import Home 1.0", "VlMainContacts");
+    ASSERT_NE(page, nullptr);
+    fill({{1, "Ann", 1, false}});
+    auto* window = qobject_cast<QQuickWindow*>(m_window.get());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* list = qobject_cast<QQuickItem*>(find(page, QStringLiteral("contactsList")));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return list->property("count").toInt() == 1; }, 5000));
+    QQuickItem* badge = nullptr;
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] { return (badge = qobject_cast<QQuickItem*>(find(list, QStringLiteral("productBadge")))) != nullptr; },
+        5000));
+    ASSERT_TRUE(badge->isVisible());
+    // The tool tip the attached property shows: one for the engine.
+    auto shownTip = [&]() -> QString {
+        for (QObject* o : m_engine->findChildren<QObject*>())
+            if (o->inherits("QQuickToolTip") && o->property("visible").toBool()) return o->property("text").toString();
+        return QString();
+    };
+    struct Case {
+        const char* where;
+        QPointF at;
+        QString tip;
+    };
+    const Case cases[] = {{"the name", list->mapToScene(QPointF(100, 30)), QString()},
+                          {"the badge", badge->mapToScene(QPointF(15, 13)), lan("VL10522", "Velmora")},
+                          {"the name again", list->mapToScene(QPointF(100, 30)), QString()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        QTest::mouseMove(window, c.at.toPoint());
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return shownTip() == c.tip; }, 5000)) << shownTip().toStdString();
+    }
+}
+
 TEST_F(ContactsPagesTest, AddPageTakesAddressesWithoutWhiteSpace) {
     QQuickItem* page = show("import Contract 1.0", "AddContacts");
     ASSERT_NE(page, nullptr);

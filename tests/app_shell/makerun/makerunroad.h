@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "support/eventwait.h"
+#include "support/xtoplevel.h"
 #include "velmora_test_paths.h"
 
 namespace makerun {
@@ -132,24 +133,8 @@ inline void Shot(const QString& name) {
 // frame), so a window that opened over the target fails the step instead of
 // taking the click. Keys go to the focus: they are sent once the window meant
 // holds it (a click gives it a moment later, as the client takes it).
-inline xcb_connection_t* XServer() {
-    static xcb_connection_t* const connection = xcb_connect(nullptr, nullptr);
-    return connection;
-}
-
-// The root's child that holds a window: the window itself, or its frame.
-inline xcb_window_t TopLevelOf(xcb_window_t window) {
-    while (window != XCB_NONE) {
-        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(XServer(), xcb_query_tree(XServer(), window), nullptr);
-        if (tree == nullptr) return XCB_NONE;
-        const bool top = tree->parent == tree->root;
-        const xcb_window_t parent = tree->parent;
-        free(tree);
-        if (top) return window;
-        window = parent;
-    }
-    return XCB_NONE;
-}
+using testsupport::TopLevelOf;
+using testsupport::XServer;
 
 inline xcb_window_t TopLevelUnderPointerAt(const QPoint& at) {
     Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});

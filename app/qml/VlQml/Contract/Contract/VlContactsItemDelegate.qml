@@ -3,6 +3,7 @@
 // product badge for contacts with an account. A right click opens the
 // list's menu, a double click the details. Names and addresses are plain text.
 import QtQuick 2.15
+import QtQuick.Controls 2.15
 import Globle 1.0
 
 Rectangle {
@@ -127,6 +128,12 @@ Rectangle {
         width: 30
         height: 27
         source: "qrc:/new/prefix1/image/skin/LogoForToolBar_30x27.png"
+        // The badge only marks a contact with an account and does nothing
+        // when clicked: its name says so to whoever points at it.
+        readonly property bool pointed: visible && mouse.containsMouse
+                                        && contains(mapFromItem(mouse, mouse.mouseX, mouse.mouseY))
+        ToolTip.text: O_VlLan.lanValue(O_VlLan.curLanIndex, "VL10522", "Velmora")
+        ToolTip.visible: pointed
     }
     Rectangle {
         objectName: "separator"

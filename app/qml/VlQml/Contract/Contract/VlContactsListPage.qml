@@ -16,7 +16,7 @@ Item {
     property bool emptyWrap: false
     readonly property var contactsImpl: O_ImContactsMgr.contactsImpl()
     property alias listView: list
-    property alias menu: menu
+    property alias menu: rowMenu
     property int keptIndex: -1
 
     function lan(key, text) { return O_VlLan.lanValue(O_VlLan.curLanIndex, key, text) }
@@ -36,10 +36,11 @@ Item {
             height: 60
             rowData: model
             contactsImpl: root.contactsImpl
-            menu: menu
+            // Not "menu": inside the row that names the row's own property.
+            menu: rowMenu
             separatorVisible: index < list.count - 1
         }
-        onContentYChanged: if (menu.opened) menu.userClose()
+        onContentYChanged: if (rowMenu.opened) rowMenu.userClose()
     }
     Connections {
         target: O_ImContactsMgr
@@ -50,7 +51,7 @@ Item {
         }
     }
     VlContactsMenu {
-        id: menu
+        id: rowMenu
         contactsImpl: root.contactsImpl
     }
     Item {
