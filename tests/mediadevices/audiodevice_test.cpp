@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "devicenames.h"
 #include "medley/machinedevices.h"
 #include "medley/mediainterfaces.h"
 #include "medley/medleycontrol.h"
@@ -28,6 +29,7 @@
 #include "soundport/soundfile.h"
 #include "soundport/soundout.h"
 #include "soundport/wavwriter.h"
+#include "soundrecorder.h"
 #include "soundserver.h"
 #include "threadcount.h"
 #include "velmora_test_paths.h"
@@ -38,75 +40,12 @@ constexpr int kWaitMs = 10000;
 constexpr int kRate = 16000;
 constexpr size_t kBlockSamples = 320;  // 20 ms
 
-std::string Env(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-using NameGetter = BOOL (IAudioDevice::*)(int, char16_t*);
-
-std::vector<std::string> Names(IAudioDevice* device, int count, NameGetter get) {
-    std::vector<std::string> names;
-    for (int i = 0; i < count; ++i) {
-        char16_t name[AV_DEVICE_NAME_CHARS] = {};
-        if ((device->*get)(i, name)) names.push_back(platform::Utf16ToUtf8Lossy(name));
-    }
-    return names;
-}
-
-std::vector<std::string> Microphones(IAudioDevice* d) {
-    return Names(d, d->GetCaptureDevCount(), &IAudioDevice::GetCaptureDevName);
-}
-std::vector<std::string> Speakers(IAudioDevice* d) {
-    return Names(d, d->GetPlayDevCount(), &IAudioDevice::GetPlayDevName);
-}
-
-int IndexOf(const std::vector<std::string>& list, const std::string& name) {
-    auto it = std::find(list.begin(), list.end(), name);
-    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
-}
-
-// 16-bit samples as they arrive, in blocks; waits on their arrival.
-class Recorder {
-public:
-    void Add(const uint8_t* data, size_t length) {
-        std::vector<short> block(length / 2);
-        for (size_t i = 0; i < block.size(); ++i)
-            block[i] = static_cast<short>(static_cast<uint16_t>(data[2 * i] | (data[2 * i + 1] << 8)));
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_blocks.push_back(std::move(block));
-        }
-        m_arrived.notify_all();
-    }
-
-    // Waits for `count` more blocks than `from`; the blocks from there on.
-    std::vector<std::vector<short>> Next(size_t from, size_t count) {
-        std::unique_lock<std::mutex> lock(m_lock);
-        m_arrived.wait_for(lock, std::chrono::milliseconds(kWaitMs), [&] { return m_blocks.size() >= from + count; });
-        return {m_blocks.begin() + static_cast<std::ptrdiff_t>(std::min(from, m_blocks.size())), m_blocks.end()};
-    }
-
-    size_t Size() {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_blocks.size();
-    }
-
-    // Waits until a block holds a tone of hz; false when none came in time.
-    bool WaitTone(int hz, size_t from = 0) {
-        std::unique_lock<std::mutex> lock(m_lock);
-        return m_arrived.wait_for(lock, std::chrono::milliseconds(kWaitMs), [&] {
-            for (size_t i = from; i < m_blocks.size(); ++i)
-                if (testsound::ToneShare(m_blocks[i].data(), m_blocks[i].size(), kRate, hz) > 0.9) return true;
-            return false;
-        });
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_arrived;
-    std::vector<std::vector<short>> m_blocks;
-};
+using testsound::Env;
+using testsound::IndexOf;
+using testsound::Microphones;
+using testsound::MonitorRecorder;
+using testsound::Recorder;
+using testsound::Speakers;
 
 class SinkRecorder : public IAudioDataSink, public Recorder {
 public:
@@ -290,18 +229,6 @@ TEST_F(AudioDeviceTest, TheTestMicrophoneKeepsItsTone) {
     m_audio->CloseAllDevices();
     m_audio->RemoveDataSink(&sink);
 }
-
-// What a speaker plays, heard on its sink's monitor.
-class MonitorRecorder : public Recorder {
-public:
-    explicit MonitorRecorder(const std::string& sink) {
-        m_capture.Start(sink + ".monitor", kBlockSamples * 2,
-                        [this](const uint8_t* data, size_t length) { Add(data, length); });
-    }
-
-private:
-    medley::SoundCapture m_capture;
-};
 
 TEST_F(AudioDeviceTest, ThePlayStreamsArePlayedOnTheChosenSpeakerAndPlayMuteSilencesThem) {
     IAudioPlayStreams* streams = nullptr;
