@@ -262,6 +262,34 @@ TEST_F(AudioDeviceTest, ThePlayStreamsArePlayedOnTheChosenSpeakerAndPlayMuteSile
     streams->Release();
 }
 
+// A burst on a play stream (a stream's start, the network) is not heard late
+// for the rest of the stream: what a stream keeps after the speaker took its
+// share is cut to 40 ms. Of 400 ms written at once, little more than the
+// speaker's first share is heard.
+TEST_F(AudioDeviceTest, ABurstOnAPlayStreamIsCutToAShortBacklog) {
+    IAudioPlayStreams* streams = nullptr;
+    ASSERT_EQ(S_OK, m_audio->QueryInterface(IID_IAudioPlayStreams, reinterpret_cast<void**>(&streams)));
+    MonitorRecorder heard("velmora_out");
+    ASSERT_EQ(S_OK, m_audio->SetPlayVolume(100));
+    ASSERT_EQ(S_OK, m_audio->OpenPlayDev(IndexOf(Speakers(m_audio), "Velmora Test Speakers")));
+    const DWORD stream = m_audio->OpenPlayStream(1, 0);
+    const std::vector<uint8_t> tone = soundport::MakeTone(kRate, 1000, 400, 12000);
+    ASSERT_EQ(S_OK, streams->WritePlayStream(stream, tone.data(), static_cast<DWORD>(tone.size())));
+    const auto toneBlock = [](const std::vector<short>& b) { return Recorder::Share(b, 1000) > 0.5; };
+    size_t toneBlocks = 0;
+    // Heard, then half a second of nothing.
+    ASSERT_TRUE(heard.WaitFor(0, [&](const Recorder::Blocks& blocks, size_t) {
+        const auto first = std::find_if(blocks.begin(), blocks.end(), toneBlock);
+        if (first == blocks.end()) return false;
+        const auto last = std::find_if(blocks.rbegin(), blocks.rend(), toneBlock).base();
+        toneBlocks = static_cast<size_t>(std::count_if(first, last, toneBlock));
+        return blocks.end() - last >= 25;
+    }));
+    EXPECT_LE(toneBlocks, 10u) << "blocks of 20 ms of the 400 ms burst heard";
+    m_audio->CloseAllDevices();
+    streams->Release();
+}
+
 // Two remote users at once: the speaker plays the sum of both.
 TEST_F(AudioDeviceTest, TheSpeakerPlaysTheMixOfTheStreams) {
     IAudioPlayStreams* streams = nullptr;

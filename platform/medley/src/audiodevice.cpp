@@ -16,6 +16,10 @@ namespace {
 constexpr DWORD kCaptureStream = 1;
 // What one play stream holds at most: half a second at 16 kHz.
 constexpr size_t kPlayQueueSamples = kMicrophoneRate / 2;
+// What a play stream may keep after the speaker took its share: 40 ms. More
+// (a burst at a stream's start, or from the network) would be heard that
+// much later for as long as the stream lasts.
+constexpr size_t kPlayBacklogSamples = kMicrophoneRate / 25;
 
 std::u16string Numbered(const char16_t* base, int index) {
     std::u16string name(base);
@@ -340,7 +344,8 @@ void CAudioDevice::Mix(int16_t* out, size_t samples) {
         std::deque<int16_t>& queue = entry.second;
         const size_t n = std::min(samples, queue.size());
         for (size_t i = 0; i < n; ++i) sum[i] += queue[i];
-        queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(n));
+        const size_t late = queue.size() - n > kPlayBacklogSamples ? queue.size() - n - kPlayBacklogSamples : 0;
+        queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(n + late));
     }
     const int32_t volume = m_playMute ? 0 : m_playVolume;
     for (size_t i = 0; i < samples; ++i) {
