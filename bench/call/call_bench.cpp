@@ -60,6 +60,7 @@ constexpr double kCpuGoalPercent = 25.0;
 constexpr double kMouthToEarGoalMs = 150.0;
 constexpr int kToneHz = 1000;
 constexpr int kTrials = 20;
+constexpr int kSettledTrials = 5;
 
 // A program of the call, its output read line by line.
 class Program {
@@ -184,6 +185,7 @@ public:
         std::lock_guard<std::mutex> guard(m_lock);
         m_since = since;
         m_loud = false;
+        m_silent = false;
     }
 
     void Add(const uint8_t* data, size_t length) {
@@ -201,6 +203,10 @@ public:
             std::lock_guard<std::mutex> guard(m_lock);
             ++m_blocks;
             m_quietBlocks = peak < kQuiet ? m_quietBlocks + 1 : 0;
+            if (!m_silent && peak < kQuiet && now > m_since) {
+                m_silent = true;
+                m_silentAt = now - std::chrono::microseconds(n * 1000000 / medley::kVoiceRate);
+            }
             if (!m_loud && at < n && now > m_since) {
                 m_loud = true;
                 m_heard = m_steady ? now - std::chrono::microseconds((n - at) * 1000000 / medley::kVoiceRate) : now;
@@ -214,6 +220,14 @@ public:
         std::unique_lock<std::mutex> guard(m_lock);
         if (!m_changed.wait_for(guard, std::chrono::milliseconds(ms), [&] { return m_loud; })) return -1;
         return std::max(0.0, std::chrono::duration<double, std::milli>(m_heard - m_since).count());
+    }
+
+    // Milliseconds from `since` to the start of the first silent block;
+    // negative when none came within ms.
+    double WaitSilent(int ms) {
+        std::unique_lock<std::mutex> guard(m_lock);
+        if (!m_changed.wait_for(guard, std::chrono::milliseconds(ms), [&] { return m_silent; })) return -1;
+        return std::max(0.0, std::chrono::duration<double, std::milli>(m_silentAt - m_since).count());
     }
 
     // Waits until `blocks` blocks in a row, all come after the call, were
@@ -235,13 +249,16 @@ private:
     Clock::time_point m_since;
     Clock::time_point m_heard;
     bool m_loud = false;
+    bool m_silent = false;
+    Clock::time_point m_silentAt;
     int m_quietBlocks = 0;
     uint64_t m_blocks = 0;
 };
 
 // What B's streaming component decodes of A's sound.
 struct DecodedEar : IMediaDataSink {
-    Onset onset{false};
+    explicit DecodedEar(bool steady = false) : onset(steady) {}
+    Onset onset;
     long OnMediaData(BYTE, BYTE, BYTE* data, DWORD length, DWORD, DWORD) override {
         onset.Add(data, length);
         return 0;
@@ -345,8 +362,8 @@ struct Spread {
     double Worst() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
 };
 
-void PrintGoal(const char* what, const Spread& spread) {
-    std::printf("%s, %zu onsets: median %.1f ms, worst %.1f ms (goal under %.0f ms) %s\n", what, spread.ms.size(),
+void PrintGoal(const char* what, const Spread& spread, const char* counted = "onsets") {
+    std::printf("%s, %zu %s: median %.1f ms, worst %.1f ms (goal under %.0f ms) %s\n", what, spread.ms.size(), counted,
                 spread.Median(), spread.Worst(), kMouthToEarGoalMs, spread.Worst() < kMouthToEarGoalMs ? "ok" : "OVER");
 }
 
@@ -452,14 +469,15 @@ bool RunDevicesMouthToEar() {
         return true;
     }
     SourceMute mouth;
-    DecodedEar decoded;
+    // Placed at their samples like the others, so that the parts add up.
+    DecodedEar decoded(true);
     CapturedMouth captured;
     Onset heard(true);
     // B's speaker heard on its sink's monitor, in blocks of 20 ms.
     medley::SoundCapture monitor;
     monitor.Start(std::string(sink) + ".monitor", medley::kVoiceRate / 50 * 2,
                   [&](const uint8_t* data, size_t length) { heard.Add(data, length); });
-    Spread ear, toA, acrossAB, toSpeaker, unmuted;
+    Spread ear, toA, acrossAB, toSpeaker, unmuted, settled;
     bool ok = mouth.Ready() && mouth.Set(source, true);
     {
         Call call;
@@ -498,6 +516,18 @@ bool RunDevicesMouthToEar() {
             if (ok) unmuted.ms.push_back(atSpeaker);
             std::this_thread::sleep_for(std::chrono::milliseconds(37));
         }
+        // A's mute in a call that has run a while: how long B still hears
+        // A is how late B hears A.
+        for (int i = 0; ok && i < kSettledTrials; ++i) {
+            heard.Arm(Clock::now());
+            ok = SUCCEEDED(call.mic->SetMicMute(0)) && heard.WaitLoud(5000) >= 0;
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            heard.Arm(Clock::now());
+            ok = ok && SUCCEEDED(call.mic->SetMicMute(1));
+            const double silent = heard.WaitSilent(5000);
+            ok = ok && silent >= 0;
+            if (ok) settled.ms.push_back(silent);
+        }
         if (call.mic) call.mic->RemoveDataSink(&captured);
     }
     monitor.Stop();
@@ -511,6 +541,7 @@ bool RunDevicesMouthToEar() {
         "B's decoded sound to B's sink %.1f ms\n",
         toA.Median(), acrossAB.Median(), toSpeaker.Median());
     PrintGoal("A's mute lifted (SetMicMute) to B's sink's monitor", unmuted);
+    PrintGoal("A's mute (SetMicMute) after a second of sound to silence on B's sink's monitor", settled, "mutes");
     return true;
 }
 }  // namespace
