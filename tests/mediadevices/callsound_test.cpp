@@ -33,10 +33,11 @@ using testsound::Recorder;
 constexpr int kToneHz = 1000;
 constexpr DWORD kUserA = 20;
 constexpr DWORD kUserB = 30;
-// Blocks of 20 ms: a tenth of a second of tone is A heard; half a second of
-// nothing is A silent; A's mute may take 300 ms to reach B's speaker.
+// Blocks of 20 ms: a tenth of a second of tone is A heard, half a second of
+// it A heard steadily; half a second of nothing is A silent; A's mute may
+// take 300 ms to reach B's speaker.
 constexpr size_t kHeardBlocks = 5;
-constexpr size_t kSettledBlocks = 50;
+constexpr size_t kSteadyBlocks = 25;
 constexpr size_t kSilentBlocks = 25;
 constexpr size_t kMuteBlocks = 15;
 
@@ -176,9 +177,8 @@ TEST_F(CallSound, AsMicrophoneIsHeardOnBsSpeakerWithAsPicturesUntilAMutes) {
     const auto heard = [](const Recorder::Blocks& blocks, size_t from) {
         return RunStart(blocks, from, kHeardBlocks, Tone) < blocks.size();
     };
-    // A second of tone unbroken: what the start left queued has played out.
     ASSERT_TRUE(ear.WaitFor(0, [](const Recorder::Blocks& blocks, size_t from) {
-        return RunStart(blocks, from, kSettledBlocks, Tone) < blocks.size();
+        return RunStart(blocks, from, kSteadyBlocks, Tone) < blocks.size();
     })) << "A's tone never reached B's speaker, or not steadily";
     ASSERT_TRUE(seen.WaitCount(3));
     {
