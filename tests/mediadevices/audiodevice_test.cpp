@@ -206,9 +206,12 @@ TEST_F(AudioDeviceTest, TheMicrophonesSoundReachesTheDataSinksAtTheComponentsFor
     EXPECT_GT(level, 0);
     EXPECT_EQ(kBlockSamples, sink.Next(0, 1).front().size());
 
-    // Muted: nothing reaches the sinks (nothing is sent), and the level
-    // falls to 0. Nothing happening has no event: ten blocks' time passes.
+    // Muted: the level falls to 0 at once (the server's sine source
+    // delivers two seconds apart), and nothing reaches the sinks (nothing is
+    // sent). Nothing happening has no event: ten blocks' time passes.
     m_audio->SetMicMute(1);
+    ASSERT_EQ(S_OK, m_audio->GetCaptureLevel(&level, &max, &min));
+    EXPECT_EQ(0, level);
     const size_t from = sink.Size() + 1;  // a block may be under way
     std::this_thread::sleep_for(std::chrono::milliseconds(10 * 20));
     EXPECT_LE(sink.Size(), from);

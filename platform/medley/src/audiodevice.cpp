@@ -165,6 +165,9 @@ HRESULT CAudioDevice::CloseAllDevices() {
 
 HRESULT CAudioDevice::SetMicMute(DWORD mute) {
     m_micMute = mute != 0;
+    // The meter falls at once, not at the next block (a source may deliver
+    // seconds apart).
+    if (m_micMute) m_level = 0;
     return LogOk("SetMicMute(%u)", mute);
 }
 
@@ -178,6 +181,7 @@ HRESULT CAudioDevice::SetPlayMute(DWORD mute) {
 
 HRESULT CAudioDevice::SetSendMute(DWORD mute) {
     m_sendMute = mute != 0;
+    if (m_sendMute) m_level = 0;
     return LogOk("SetSendMute(%u)", mute);
 }
 
@@ -282,6 +286,8 @@ void CAudioDevice::Deliver(const uint8_t* data, size_t length) {
         sum += static_cast<uint64_t>(std::abs(static_cast<int>(s)));
     }
     m_level = samples ? LevelOf(static_cast<double>(sum) / static_cast<double>(samples)) : 0;
+    // Muted while this block was measured: the mute's 0 stands.
+    if (m_micMute || m_sendMute) m_level = 0;
     std::lock_guard<std::mutex> lock(m_sinkLock);
     for (IAudioDataSink* sink : m_sinks) sink->OnAudioData(const_cast<BYTE*>(data), static_cast<DWORD>(length), 0);
 }
