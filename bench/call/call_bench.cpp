@@ -9,12 +9,19 @@
 // components and a media server of its own: the test microphone at A goes
 // from silence to the tone, and the time until the first decoded block at B
 // carries it (twenty times; the median and the worst). What sound devices
-// add on top (the sound server's capture and playback buffers) is not in it.
+// add on top (the sound server's capture and playback buffers) is not in it:
+// that is the third figure, through a pulseaudio of the bench's own. A's
+// microphone is a steady 1 kHz source of it, B's speaker one of its null
+// sinks, chosen by name from the audio devices' lists; the source is
+// unmuted at the server and the tone timed where A's component gets it,
+// where B's decodes it and on B's sink's monitor (what B's speaker plays).
+// A's own mute lifted (SetMicMute) is timed to B's speaker as well.
 //
 // Goals: under 25% of one core per client, under 150 ms mouth to ear, no
 // growth over ten minutes (bench_call 600).
 //
 // bench_call [SECONDS] (20 unless given).
+#include <pulse/pulseaudio.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -25,6 +32,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -39,7 +47,10 @@
 #include "medley/mediaframe.h"
 #include "medley/mediainterfaces.h"
 #include "medley/medleycontrol.h"
+#include "medley/soundcapture.h"
 #include "nexel32/host.h"
+#include "platform/utf16.h"
+#include "soundserver.h"
 #include "support/procstat.h"
 #include "velmora_test_paths.h"
 
@@ -49,6 +60,7 @@ constexpr double kCpuGoalPercent = 25.0;
 constexpr double kMouthToEarGoalMs = 150.0;
 constexpr int kToneHz = 1000;
 constexpr int kTrials = 20;
+constexpr int kSettledTrials = 5;
 
 // A program of the call, its output read line by line.
 class Program {
@@ -158,25 +170,106 @@ bool RunCall(int seconds) {
     return true;
 }
 
-// What B's streaming component decodes of A's sound: when a block with the
-// tone in it first came after `since`.
-struct Ear : IMediaDataSink {
-    std::mutex lock;
-    std::chrono::steady_clock::time_point since;
-    std::chrono::steady_clock::time_point heard;
-    bool loud = false;
-    std::atomic<bool> quiet{true};
-    long OnMediaData(BYTE, BYTE, BYTE* data, DWORD length, DWORD, DWORD) override {
+using Clock = std::chrono::steady_clock;
+
+// 16 kHz mono 16-bit sound as it arrives, on any thread: when it first held
+// sound after `since`, and whether it has been silent a while. A steady
+// stream (a capture or a sink's monitor) places the onset at its sample,
+// the block's arrival less the samples that followed it; decoded sound comes
+// a packet at a time, so there it is the block's arrival.
+class Onset {
+public:
+    explicit Onset(bool steady) : m_steady(steady) {}
+
+    void Arm(Clock::time_point since) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_since = since;
+        m_loud = false;
+        m_silent = false;
+    }
+
+    void Add(const uint8_t* data, size_t length) {
+        const auto now = Clock::now();
         const auto* s = reinterpret_cast<const int16_t*>(data);
-        double sum = 0;
-        for (DWORD i = 0; i < length / 2; ++i) sum += static_cast<double>(s[i]) * s[i];
-        const double rms = length >= 2 ? std::sqrt(sum / (length / 2)) : 0;
-        std::lock_guard<std::mutex> guard(lock);
-        quiet = rms < 50;
-        if (!loud && rms > 500 && std::chrono::steady_clock::now() > since) {
-            loud = true;
-            heard = std::chrono::steady_clock::now();
+        const size_t n = length / 2;
+        size_t at = n;
+        int peak = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const int v = std::abs(static_cast<int>(s[i]));
+            peak = std::max(peak, v);
+            if (at == n && v > kLoud) at = i;
         }
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            ++m_blocks;
+            m_quietBlocks = peak < kQuiet ? m_quietBlocks + 1 : 0;
+            if (!m_silent && peak < kQuiet && now > m_since) {
+                m_silent = true;
+                m_silentAt = now - std::chrono::microseconds(n * 1000000 / medley::kVoiceRate);
+            }
+            if (!m_loud && at < n && now > m_since) {
+                m_loud = true;
+                m_heard = m_steady ? now - std::chrono::microseconds((n - at) * 1000000 / medley::kVoiceRate) : now;
+            }
+        }
+        m_changed.notify_all();
+    }
+
+    // Milliseconds from `since` to the onset; negative when none came within ms.
+    double WaitLoud(int ms) {
+        std::unique_lock<std::mutex> guard(m_lock);
+        if (!m_changed.wait_for(guard, std::chrono::milliseconds(ms), [&] { return m_loud; })) return -1;
+        return std::max(0.0, std::chrono::duration<double, std::milli>(m_heard - m_since).count());
+    }
+
+    // Milliseconds from `since` to the start of the first silent block;
+    // negative when none came within ms.
+    double WaitSilent(int ms) {
+        std::unique_lock<std::mutex> guard(m_lock);
+        if (!m_changed.wait_for(guard, std::chrono::milliseconds(ms), [&] { return m_silent; })) return -1;
+        return std::max(0.0, std::chrono::duration<double, std::milli>(m_silentAt - m_since).count());
+    }
+
+    // Waits until `blocks` blocks in a row, all come after the call, were
+    // silent.
+    bool WaitQuiet(int blocks, int ms) {
+        std::unique_lock<std::mutex> guard(m_lock);
+        const uint64_t from = m_blocks;
+        return m_changed.wait_for(guard, std::chrono::milliseconds(ms), [&] {
+            return m_quietBlocks >= blocks && m_blocks - from >= static_cast<uint64_t>(blocks);
+        });
+    }
+
+private:
+    static constexpr int kLoud = 1000;
+    static constexpr int kQuiet = 200;
+    const bool m_steady;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    Clock::time_point m_since;
+    Clock::time_point m_heard;
+    bool m_loud = false;
+    bool m_silent = false;
+    Clock::time_point m_silentAt;
+    int m_quietBlocks = 0;
+    uint64_t m_blocks = 0;
+};
+
+// What B's streaming component decodes of A's sound.
+struct DecodedEar : IMediaDataSink {
+    explicit DecodedEar(bool steady = false) : onset(steady) {}
+    Onset onset;
+    long OnMediaData(BYTE, BYTE, BYTE* data, DWORD length, DWORD, DWORD) override {
+        onset.Add(data, length);
+        return 0;
+    }
+};
+
+// What A's streaming component gets of A's microphone.
+struct CapturedMouth : IAudioDataSink {
+    Onset onset{true};
+    long OnAudioData(BYTE* data, DWORD length, uintptr_t) override {
+        onset.Add(data, length);
         return 0;
     }
 };
@@ -188,90 +281,277 @@ T* Make(IComponentFactory* host, REFCLSID clsid, REFIID iid) {
     return out;
 }
 
-bool WaitFor(const std::function<bool()>& pred, int ms) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+// A device's place in a list of the audio device by its name; -1 when absent.
+int IndexByName(IAudioDevice* audio, bool microphones, const char* wanted) {
+    const int count = microphones ? audio->GetCaptureDevCount() : audio->GetPlayDevCount();
+    for (int i = 0; i < count; ++i) {
+        char16_t name[AV_DEVICE_NAME_CHARS] = {};
+        const BOOL got = microphones ? audio->GetCaptureDevName(i, name) : audio->GetPlayDevName(i, name);
+        if (got && platform::Utf16ToUtf8Lossy(name) == wanted) return i;
     }
-    return true;
+    return -1;
 }
 
-bool RunMouthToEar() {
-    nexel32::HostOptions options;
-    options.pluginFolders = {testpaths::BinDir()};
-    IComponentFactory* host = nullptr;
-    if (FAILED(nexel32::CreateComponentFactory(options, &host))) return false;
-    mediapeer::MediaPeer server;
-    if (!server.Start(0)) return false;
-    const std::string addr = "MEDIA:127.0.0.1:" + std::to_string(server.Port());
-    int sessionsDummy = 0;
-    auto* sessions = reinterpret_cast<ISessionManager2*>(&sessionsDummy);  // not used by the stand-in
-    medley::SetMicrophoneToneHz(kToneHz);
-    medley::SetMicrophoneAmplitude(0);
-    auto* mic = Make<IAudioDevice>(host, CLSID_AudioDevice, IID_IAudioDevice);
-    auto* speaker = Make<IAudioDevice>(host, CLSID_AudioDevice, IID_IAudioDevice);
-    auto* mediaA = Make<IMultiAVMP>(host, CLSID_MultiAVMP, IID_IMultiAVMP);
-    auto* mediaB = Make<IMultiAVMP>(host, CLSID_MultiAVMP, IID_IMultiAVMP);
-    bool ok = mic && speaker && mediaA && mediaB;
-    Ear ear;
-    std::vector<double> ms;
-    if (ok) {
+// Two streaming components of the host on a media server of their own: A
+// sends its microphone, B receives it into a play stream of its speaker.
+class Call {
+public:
+    Call() {
+        nexel32::HostOptions options;
+        options.pluginFolders = {testpaths::BinDir()};
+        if (FAILED(nexel32::CreateComponentFactory(options, &m_host))) m_host = nullptr;
+    }
+    ~Call() {
+        if (mediaB) mediaB->SetMediaDataSink(0, 0, 0, 0, nullptr);
+        if (mediaA) mediaA->Shutdown();
+        if (mediaB) mediaB->Shutdown();
+        if (mic) mic->CloseAllDevices();
+        if (speaker) speaker->CloseAllDevices();
+        for (IUnknown* c : std::initializer_list<IUnknown*>{mediaA, mediaB, mic, speaker})
+            if (c) c->Release();
+        m_server.Stop();
+        if (m_host) m_host->Release();
+        medley::ResetDevices();
+    }
+    // Opens A's microphone and B's speaker of those names and starts the
+    // sound's road; false when any step fails.
+    bool Start(const char* microphone, const char* speakerName, IMediaDataSink* decoded) {
+        if (!m_host || !m_server.Start(0)) return false;
+        mic = Make<IAudioDevice>(m_host, CLSID_AudioDevice, IID_IAudioDevice);
+        speaker = Make<IAudioDevice>(m_host, CLSID_AudioDevice, IID_IAudioDevice);
+        mediaA = Make<IMultiAVMP>(m_host, CLSID_MultiAVMP, IID_IMultiAVMP);
+        mediaB = Make<IMultiAVMP>(m_host, CLSID_MultiAVMP, IID_IMultiAVMP);
+        if (!mic || !speaker || !mediaA || !mediaB) return false;
+        const int in = IndexByName(mic, true, microphone);
+        const int out = IndexByName(speaker, false, speakerName);
+        if (in < 0 || out < 0) return false;
+        const std::string addr = "MEDIA:127.0.0.1:" + std::to_string(m_server.Port());
+        auto* sessions = reinterpret_cast<ISessionManager2*>(&m_sessionsDummy);  // not used by the stand-in
         mediaA->Init(mic, nullptr, sessions);
         mediaB->Init(speaker, nullptr, sessions);
         mediaA->SetMediaServer(GUID_NULL, 20, 0, 0, addr.c_str(), nullptr);
         mediaB->SetMediaServer(GUID_NULL, 30, 0, 0, addr.c_str(), nullptr);
-        mic->OpenCaptureDev(0);
-        mediaA->AddStreamSource(MEDIA_KIND_AUDIO, 0, mic);
-        speaker->OpenPlayDev(0);
+        if (FAILED(mic->OpenCaptureDev(in)) || FAILED(mediaA->AddStreamSource(MEDIA_KIND_AUDIO, 0, mic))) return false;
+        speaker->SetPlayVolume(100);
+        if (FAILED(speaker->OpenPlayDev(out))) return false;
         const DWORD stream = speaker->OpenPlayStream(1, 0);
-        mediaB->SetMediaDataSink(20, 0, MEDIA_KIND_AUDIO, 0, &ear);
+        mediaB->SetMediaDataSink(20, 0, MEDIA_KIND_AUDIO, 0, decoded);
         mediaB->StartRecv(20, MEDIA_KIND_AUDIO, 0, stream);
-        ok = server.WaitFor([&] { return server.AudioSubscriptions().size() == 1; }, 5000);
+        return m_server.WaitFor([&] { return m_server.AudioSubscriptions().size() == 1; }, 5000);
+    }
+
+    IAudioDevice* mic = nullptr;
+    IAudioDevice* speaker = nullptr;
+    IMultiAVMP* mediaA = nullptr;
+    IMultiAVMP* mediaB = nullptr;
+
+private:
+    IComponentFactory* m_host = nullptr;
+    mediapeer::MediaPeer m_server;
+    int m_sessionsDummy = 0;
+};
+
+// Median and worst of a run of times, in milliseconds.
+struct Spread {
+    std::vector<double> ms;
+    double Median() const {
+        std::vector<double> s = ms;
+        std::sort(s.begin(), s.end());
+        return s.empty() ? 0 : s[s.size() / 2];
+    }
+    double Worst() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
+};
+
+void PrintGoal(const char* what, const Spread& spread, const char* counted = "onsets") {
+    std::printf("%s, %zu %s: median %.1f ms, worst %.1f ms (goal under %.0f ms) %s\n", what, spread.ms.size(), counted,
+                spread.Median(), spread.Worst(), kMouthToEarGoalMs, spread.Worst() < kMouthToEarGoalMs ? "ok" : "OVER");
+}
+
+bool RunMouthToEar() {
+    medley::SetMicrophoneToneHz(kToneHz);
+    medley::SetMicrophoneAmplitude(0);
+    DecodedEar ear;
+    Spread spread;
+    // The test devices stand in only where no sound server answers: the
+    // machine's own is kept out of this part.
+    const char* machineServer = std::getenv("PULSE_SERVER");
+    const std::string saved = machineServer ? machineServer : "";
+    QTemporaryDir nowhere;
+    setenv("PULSE_SERVER", ("unix:" + nowhere.path().toStdString() + "/no-sound-server").c_str(), 1);
+    {
+        Call call;
+        bool ok = call.Start("Test Microphone 1", "Test Speaker 1", &ear);
         for (int i = 0; ok && i < kTrials; ++i) {
-            {
-                std::lock_guard<std::mutex> guard(ear.lock);
-                ear.loud = false;
-                ear.since = std::chrono::steady_clock::now();
-            }
+            ear.onset.Arm(Clock::now());
             medley::SetMicrophoneAmplitude(8000);
-            const auto t0 = std::chrono::steady_clock::now();
-            ok = WaitFor(
-                [&] {
-                    std::lock_guard<std::mutex> guard(ear.lock);
-                    return ear.loud;
-                },
-                5000);
-            if (!ok) break;
-            {
-                std::lock_guard<std::mutex> guard(ear.lock);
-                ms.push_back(std::chrono::duration<double, std::milli>(ear.heard - t0).count());
-            }
+            const double ms = ear.onset.WaitLoud(5000);
+            ok = ms >= 0;
+            if (ok) spread.ms.push_back(ms);
             medley::SetMicrophoneAmplitude(0);
-            ok = WaitFor([&] { return ear.quiet.load(); }, 5000);
+            ok = ok && ear.onset.WaitQuiet(1, 5000);
             // Onsets fall anywhere within a capture block.
             std::this_thread::sleep_for(std::chrono::milliseconds(37));
         }
-        mediaB->SetMediaDataSink(0, 0, 0, 0, nullptr);
-        mediaA->Shutdown();
-        mediaB->Shutdown();
-        mic->CloseCaptureDev();
+        if (!ok) return false;
     }
-    for (IUnknown* c : std::initializer_list<IUnknown*>{mediaA, mediaB, mic, speaker})
-        if (c) c->Release();
-    server.Stop();
-    host->Release();
-    medley::ResetDevices();
-    if (!ok || ms.empty()) return false;
-    std::sort(ms.begin(), ms.end());
-    const double median = ms[ms.size() / 2];
-    std::printf(
-        "mouth to ear (test microphone to B's decoded sound, %zu onsets): median %.1f ms, worst %.1f ms "
-        "(goal under %.0f ms) %s\n",
-        ms.size(), median, ms.back(), kMouthToEarGoalMs, ms.back() < kMouthToEarGoalMs ? "ok" : "OVER");
+    if (machineServer)
+        setenv("PULSE_SERVER", saved.c_str(), 1);
+    else
+        unsetenv("PULSE_SERVER");
+    PrintGoal("mouth to ear (test microphone to B's decoded sound)", spread);
     return true;
 }
 
+// Mutes and unmutes a source of the sound server through its own connection;
+// each change returns once the server has made it.
+class SourceMute {
+public:
+    SourceMute() {
+        m_loop = pa_threaded_mainloop_new();
+        if (!m_loop) return;
+        m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "bench_call");
+        pa_context_set_state_callback(m_context, &SourceMute::Signal, m_loop);
+        if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
+            pa_threaded_mainloop_start(m_loop) < 0)
+            return;
+        pa_threaded_mainloop_lock(m_loop);
+        for (;;) {
+            const pa_context_state_t state = pa_context_get_state(m_context);
+            if (state == PA_CONTEXT_READY) m_ready = true;
+            if (!PA_CONTEXT_IS_GOOD(state) || m_ready) break;
+            pa_threaded_mainloop_wait(m_loop);
+        }
+        pa_threaded_mainloop_unlock(m_loop);
+    }
+    ~SourceMute() {
+        if (!m_loop) return;
+        pa_threaded_mainloop_lock(m_loop);
+        pa_context_set_state_callback(m_context, nullptr, nullptr);
+        pa_context_disconnect(m_context);
+        pa_context_unref(m_context);
+        pa_threaded_mainloop_unlock(m_loop);
+        pa_threaded_mainloop_stop(m_loop);
+        pa_threaded_mainloop_free(m_loop);
+    }
+    bool Ready() const { return m_ready; }
+    bool Set(const std::string& source, bool mute) {
+        if (!m_ready) return false;
+        pa_threaded_mainloop_lock(m_loop);
+        m_done = false;
+        pa_operation* op =
+            pa_context_set_source_mute_by_name(m_context, source.c_str(), mute ? 1 : 0, &SourceMute::Done, this);
+        while (op && !m_done && pa_operation_get_state(op) == PA_OPERATION_RUNNING) pa_threaded_mainloop_wait(m_loop);
+        if (op) pa_operation_unref(op);
+        const bool ok = m_ok;
+        pa_threaded_mainloop_unlock(m_loop);
+        return op && ok;
+    }
+
+private:
+    static void Signal(pa_context*, void* loop) {
+        pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+    }
+    static void Done(pa_context*, int success, void* self) {
+        auto* s = static_cast<SourceMute*>(self);
+        s->m_ok = success != 0;
+        s->m_done = true;
+        pa_threaded_mainloop_signal(s->m_loop, 0);
+    }
+    pa_threaded_mainloop* m_loop = nullptr;
+    pa_context* m_context = nullptr;
+    bool m_ready = false;
+    bool m_done = false;
+    bool m_ok = false;
+};
+
+// Mouth to ear through a sound server of the bench's own; false when it ran
+// and failed, true when it was measured or pulseaudio is missing.
+bool RunDevicesMouthToEar() {
+    const char* source = "bench_mouth";
+    const char* sink = "bench_ear";
+    QTemporaryDir folder;
+    testsound::PrivateSoundServer sound;
+    if (!sound.Start(folder.path().toStdString() + "/pulse", {{sink, "Bench Speakers"}},
+                     {{source, "Bench Microphone", kToneHz, true}})) {
+        std::printf("mouth to ear through sound devices: not measured (pulseaudio could not be started)\n");
+        return true;
+    }
+    SourceMute mouth;
+    // Placed at their samples like the others, so that the parts add up.
+    DecodedEar decoded(true);
+    CapturedMouth captured;
+    Onset heard(true);
+    // B's speaker heard on its sink's monitor, in blocks of 20 ms.
+    medley::SoundCapture monitor;
+    monitor.Start(std::string(sink) + ".monitor", medley::kVoiceRate / 50 * 2,
+                  [&](const uint8_t* data, size_t length) { heard.Add(data, length); });
+    Spread ear, toA, acrossAB, toSpeaker, unmuted, settled;
+    bool ok = mouth.Ready() && mouth.Set(source, true);
+    {
+        Call call;
+        ok = ok && call.Start("Bench Microphone", "Bench Speakers", &decoded) &&
+             SUCCEEDED(call.mic->AddDataSink(&captured, 0));
+        // Quiet everywhere: what came before the mute has played out.
+        const auto allQuiet = [&] {
+            return heard.WaitQuiet(10, 5000) && captured.onset.WaitQuiet(2, 5000) && decoded.onset.WaitQuiet(2, 5000);
+        };
+        for (int i = 0; ok && i < kTrials; ++i) {
+            ok = allQuiet();
+            const auto since = Clock::now();
+            for (Onset* o : {&heard, &captured.onset, &decoded.onset}) o->Arm(since);
+            ok = ok && mouth.Set(source, false);
+            const double atSpeaker = heard.WaitLoud(5000);
+            const double atA = captured.onset.WaitLoud(0);
+            const double atB = decoded.onset.WaitLoud(0);
+            ok = ok && atSpeaker >= 0 && atA >= 0 && atB >= 0;
+            if (ok) {
+                ear.ms.push_back(atSpeaker);
+                toA.ms.push_back(atA);
+                acrossAB.ms.push_back(atB - atA);
+                toSpeaker.ms.push_back(atSpeaker - atB);
+            }
+            ok = ok && mouth.Set(source, true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(37));
+        }
+        // A's mute lifted, the source playing on.
+        ok = ok && mouth.Set(source, false);
+        for (int i = 0; ok && i < kTrials; ++i) {
+            ok = SUCCEEDED(call.mic->SetMicMute(1)) && heard.WaitQuiet(10, 5000);
+            heard.Arm(Clock::now());
+            ok = ok && SUCCEEDED(call.mic->SetMicMute(0));
+            const double atSpeaker = heard.WaitLoud(5000);
+            ok = ok && atSpeaker >= 0;
+            if (ok) unmuted.ms.push_back(atSpeaker);
+            std::this_thread::sleep_for(std::chrono::milliseconds(37));
+        }
+        // A's mute in a call that has run a while: how long B still hears
+        // A is how late B hears A.
+        for (int i = 0; ok && i < kSettledTrials; ++i) {
+            heard.Arm(Clock::now());
+            ok = SUCCEEDED(call.mic->SetMicMute(0)) && heard.WaitLoud(5000) >= 0;
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            heard.Arm(Clock::now());
+            ok = ok && SUCCEEDED(call.mic->SetMicMute(1));
+            const double silent = heard.WaitSilent(5000);
+            ok = ok && silent >= 0;
+            if (ok) settled.ms.push_back(silent);
+        }
+        if (call.mic) call.mic->RemoveDataSink(&captured);
+    }
+    monitor.Stop();
+    if (!ok) {
+        std::printf("mouth to ear through sound devices could not be measured\n");
+        return false;
+    }
+    PrintGoal("mouth to ear through sound devices (server's tone source unmuted to B's sink's monitor)", ear);
+    std::printf(
+        "  of which, by medians: the source to A's component %.1f ms, A's component to B's decoded sound %.1f ms, "
+        "B's decoded sound to B's sink %.1f ms\n",
+        toA.Median(), acrossAB.Median(), toSpeaker.Median());
+    PrintGoal("A's mute lifted (SetMicMute) to B's sink's monitor", unmuted);
+    PrintGoal("A's mute (SetMicMute) after a second of sound to silence on B's sink's monitor", settled, "mutes");
+    return true;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -288,5 +568,6 @@ int main(int argc, char** argv) {
     if (!call) std::printf("the call could not be set up\n");
     const bool ear = RunMouthToEar();
     if (!ear) std::printf("mouth to ear could not be measured\n");
-    return call && ear ? 0 : 1;
+    const bool devices = RunDevicesMouthToEar();
+    return call && ear && devices ? 0 : 1;
 }

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "devicenames.h"
 #include "medley/machinedevices.h"
 #include "medley/mediainterfaces.h"
 #include "medley/medleycontrol.h"
@@ -28,6 +29,7 @@
 #include "soundport/soundfile.h"
 #include "soundport/soundout.h"
 #include "soundport/wavwriter.h"
+#include "soundrecorder.h"
 #include "soundserver.h"
 #include "threadcount.h"
 #include "velmora_test_paths.h"
@@ -38,75 +40,12 @@ constexpr int kWaitMs = 10000;
 constexpr int kRate = 16000;
 constexpr size_t kBlockSamples = 320;  // 20 ms
 
-std::string Env(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-using NameGetter = BOOL (IAudioDevice::*)(int, char16_t*);
-
-std::vector<std::string> Names(IAudioDevice* device, int count, NameGetter get) {
-    std::vector<std::string> names;
-    for (int i = 0; i < count; ++i) {
-        char16_t name[AV_DEVICE_NAME_CHARS] = {};
-        if ((device->*get)(i, name)) names.push_back(platform::Utf16ToUtf8Lossy(name));
-    }
-    return names;
-}
-
-std::vector<std::string> Microphones(IAudioDevice* d) {
-    return Names(d, d->GetCaptureDevCount(), &IAudioDevice::GetCaptureDevName);
-}
-std::vector<std::string> Speakers(IAudioDevice* d) {
-    return Names(d, d->GetPlayDevCount(), &IAudioDevice::GetPlayDevName);
-}
-
-int IndexOf(const std::vector<std::string>& list, const std::string& name) {
-    auto it = std::find(list.begin(), list.end(), name);
-    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
-}
-
-// 16-bit samples as they arrive, in blocks; waits on their arrival.
-class Recorder {
-public:
-    void Add(const uint8_t* data, size_t length) {
-        std::vector<short> block(length / 2);
-        for (size_t i = 0; i < block.size(); ++i)
-            block[i] = static_cast<short>(static_cast<uint16_t>(data[2 * i] | (data[2 * i + 1] << 8)));
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_blocks.push_back(std::move(block));
-        }
-        m_arrived.notify_all();
-    }
-
-    // Waits for `count` more blocks than `from`; the blocks from there on.
-    std::vector<std::vector<short>> Next(size_t from, size_t count) {
-        std::unique_lock<std::mutex> lock(m_lock);
-        m_arrived.wait_for(lock, std::chrono::milliseconds(kWaitMs), [&] { return m_blocks.size() >= from + count; });
-        return {m_blocks.begin() + static_cast<std::ptrdiff_t>(std::min(from, m_blocks.size())), m_blocks.end()};
-    }
-
-    size_t Size() {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_blocks.size();
-    }
-
-    // Waits until a block holds a tone of hz; false when none came in time.
-    bool WaitTone(int hz, size_t from = 0) {
-        std::unique_lock<std::mutex> lock(m_lock);
-        return m_arrived.wait_for(lock, std::chrono::milliseconds(kWaitMs), [&] {
-            for (size_t i = from; i < m_blocks.size(); ++i)
-                if (testsound::ToneShare(m_blocks[i].data(), m_blocks[i].size(), kRate, hz) > 0.9) return true;
-            return false;
-        });
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_arrived;
-    std::vector<std::vector<short>> m_blocks;
-};
+using testsound::Env;
+using testsound::IndexOf;
+using testsound::Microphones;
+using testsound::MonitorRecorder;
+using testsound::Recorder;
+using testsound::Speakers;
 
 class SinkRecorder : public IAudioDataSink, public Recorder {
 public:
@@ -283,9 +222,12 @@ TEST_F(AudioDeviceTest, TheMicrophonesSoundReachesTheDataSinksAtTheComponentsFor
     EXPECT_GT(level, 0);
     EXPECT_EQ(kBlockSamples, sink.Next(0, 1).front().size());
 
-    // Muted: nothing reaches the sinks (nothing is sent), and the level
-    // falls to 0. Nothing happening has no event: ten blocks' time passes.
+    // Muted: the level falls to 0 at once (the server's sine source
+    // delivers two seconds apart), and nothing reaches the sinks (nothing is
+    // sent). Nothing happening has no event: ten blocks' time passes.
     m_audio->SetMicMute(1);
+    ASSERT_EQ(S_OK, m_audio->GetCaptureLevel(&level, &max, &min));
+    EXPECT_EQ(0, level);
     const size_t from = sink.Size() + 1;  // a block may be under way
     std::this_thread::sleep_for(std::chrono::milliseconds(10 * 20));
     EXPECT_LE(sink.Size(), from);
@@ -297,18 +239,6 @@ TEST_F(AudioDeviceTest, TheMicrophonesSoundReachesTheDataSinksAtTheComponentsFor
     ASSERT_EQ(S_OK, m_audio->CloseCaptureDev());
     EXPECT_EQ(S_OK, m_audio->RemoveDataSink(&sink));
 }
-
-// What a speaker plays, heard on its sink's monitor.
-class MonitorRecorder : public Recorder {
-public:
-    explicit MonitorRecorder(const std::string& sink) {
-        m_capture.Start(sink + ".monitor", kBlockSamples * 2,
-                        [this](const uint8_t* data, size_t length) { Add(data, length); });
-    }
-
-private:
-    medley::SoundCapture m_capture;
-};
 
 TEST_F(AudioDeviceTest, ThePlayStreamsArePlayedOnTheChosenSpeakerAndPlayMuteSilencesThem) {
     IAudioPlayStreams* streams = nullptr;
@@ -339,6 +269,34 @@ TEST_F(AudioDeviceTest, ThePlayStreamsArePlayedOnTheChosenSpeakerAndPlayMuteSile
     EXPECT_EQ(S_OK, m_audio->ClosePlayStream(stream));
     EXPECT_EQ(E_INVALIDARG, streams->WritePlayStream(stream, tone.data(), 2));
     EXPECT_EQ(S_OK, m_audio->ClosePlayDev());
+    streams->Release();
+}
+
+// A burst on a play stream (a stream's start, the network) is not heard late
+// for the rest of the stream: what a stream keeps after the speaker took its
+// share is cut to 40 ms. Of 400 ms written at once, little more than the
+// speaker's first share is heard.
+TEST_F(AudioDeviceTest, ABurstOnAPlayStreamIsCutToAShortBacklog) {
+    IAudioPlayStreams* streams = nullptr;
+    ASSERT_EQ(S_OK, m_audio->QueryInterface(IID_IAudioPlayStreams, reinterpret_cast<void**>(&streams)));
+    MonitorRecorder heard("velmora_out");
+    ASSERT_EQ(S_OK, m_audio->SetPlayVolume(100));
+    ASSERT_EQ(S_OK, m_audio->OpenPlayDev(IndexOf(Speakers(m_audio), "Velmora Test Speakers")));
+    const DWORD stream = m_audio->OpenPlayStream(1, 0);
+    const std::vector<uint8_t> tone = soundport::MakeTone(kRate, 1000, 400, 12000);
+    ASSERT_EQ(S_OK, streams->WritePlayStream(stream, tone.data(), static_cast<DWORD>(tone.size())));
+    const auto toneBlock = [](const std::vector<short>& b) { return Recorder::Share(b, 1000) > 0.5; };
+    size_t toneBlocks = 0;
+    // Heard, then half a second of nothing.
+    ASSERT_TRUE(heard.WaitFor(0, [&](const Recorder::Blocks& blocks, size_t) {
+        const auto first = std::find_if(blocks.begin(), blocks.end(), toneBlock);
+        if (first == blocks.end()) return false;
+        const auto last = std::find_if(blocks.rbegin(), blocks.rend(), toneBlock).base();
+        toneBlocks = static_cast<size_t>(std::count_if(first, last, toneBlock));
+        return blocks.end() - last >= 25;
+    }));
+    EXPECT_LE(toneBlocks, 10u) << "blocks of 20 ms of the 400 ms burst heard";
+    m_audio->CloseAllDevices();
     streams->Release();
 }
 

@@ -47,9 +47,20 @@ bool PrivateSoundServer::Start(const std::string& folder, const std::vector<Sink
         for (const Sink& s : sinks)
             out << "load-module module-null-sink sink_name=" << s.name
                 << " sink_properties=" << Description(s.description) << "\n";
-        for (const ToneSource& s : sources)
-            out << "load-module module-sine-source source_name=" << s.name << " rate=48000 frequency=" << s.frequency
+        for (const ToneSource& s : sources) {
+            if (!s.steady) {
+                out << "load-module module-sine-source source_name=" << s.name
+                    << " rate=48000 frequency=" << s.frequency << " source_properties=" << Description(s.description)
+                    << "\n";
+                continue;
+            }
+            const std::string feed = s.name + "_feed";
+            out << "load-module module-null-sink sink_name=" << feed << " rate=48000 channels=1"
+                << " sink_properties=" << Description(s.description + " Feed") << "\n"
+                << "load-module module-sine sink=" << feed << " frequency=" << s.frequency << "\n"
+                << "load-module module-remap-source source_name=" << s.name << " master=" << feed << ".monitor"
                 << " source_properties=" << Description(s.description) << "\n";
+        }
     }
     m_address = "unix:" + folder + "/native";
     setenv("PULSE_SERVER", m_address.c_str(), 1);

@@ -20,6 +20,13 @@ struct ToneSource {
     std::string name;
     std::string description;
     int frequency = 1000;  // Hz
+    // module-sine-source has a fixed latency of two seconds: its recorders
+    // get the tone two seconds at a time, whatever they ask for. A steady
+    // source hands it out in blocks as small as its recorders ask: the tone
+    // is played (module-sine) into a null sink of its own, "<name>_feed" (one
+    // speaker more in the lists), and the source is that sink's monitor
+    // remapped (module-remap-source), which is no monitor to a device list.
+    bool steady = false;
 };
 
 class PrivateSoundServer {

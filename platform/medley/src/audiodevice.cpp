@@ -16,6 +16,10 @@ namespace {
 constexpr DWORD kCaptureStream = 1;
 // What one play stream holds at most: half a second at 16 kHz.
 constexpr size_t kPlayQueueSamples = kMicrophoneRate / 2;
+// What a play stream may keep after the speaker took its share: 40 ms. More
+// (a burst at a stream's start, or from the network) would be heard that
+// much later for as long as the stream lasts.
+constexpr size_t kPlayBacklogSamples = kMicrophoneRate / 25;
 
 std::u16string Numbered(const char16_t* base, int index) {
     std::u16string name(base);
@@ -171,6 +175,9 @@ HRESULT CAudioDevice::CloseAllDevices() {
 
 HRESULT CAudioDevice::SetMicMute(DWORD mute) {
     m_micMute = mute != 0;
+    // The meter falls at once, not at the next block (a source may deliver
+    // seconds apart).
+    if (m_micMute) m_level = 0;
     return LogOk("SetMicMute(%u)", mute);
 }
 
@@ -184,6 +191,7 @@ HRESULT CAudioDevice::SetPlayMute(DWORD mute) {
 
 HRESULT CAudioDevice::SetSendMute(DWORD mute) {
     m_sendMute = mute != 0;
+    if (m_sendMute) m_level = 0;
     return LogOk("SetSendMute(%u)", mute);
 }
 
@@ -288,6 +296,8 @@ void CAudioDevice::Deliver(const uint8_t* data, size_t length) {
         sum += static_cast<uint64_t>(std::abs(static_cast<int>(s)));
     }
     m_level = samples ? LevelOf(static_cast<double>(sum) / static_cast<double>(samples)) : 0;
+    // Muted while this block was measured: the mute's 0 stands.
+    if (m_micMute || m_sendMute) m_level = 0;
     std::lock_guard<std::mutex> lock(m_sinkLock);
     for (IAudioDataSink* sink : m_sinks) sink->OnAudioData(const_cast<BYTE*>(data), static_cast<DWORD>(length), 0);
 }
@@ -350,7 +360,8 @@ void CAudioDevice::Mix(int16_t* out, size_t samples) {
         std::deque<int16_t>& queue = entry.second;
         const size_t n = std::min(samples, queue.size());
         for (size_t i = 0; i < n; ++i) sum[i] += queue[i];
-        queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(n));
+        const size_t late = queue.size() - n > kPlayBacklogSamples ? queue.size() - n - kPlayBacklogSamples : 0;
+        queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(n + late));
     }
     const int32_t volume = m_playMute ? 0 : m_playVolume;
     for (size_t i = 0; i < samples; ++i) {

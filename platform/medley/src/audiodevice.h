@@ -10,8 +10,9 @@
 // capture level of the last block; a muted microphone hands them nothing.
 //
 // The play streams (medley/playstream.h) are mixed and played on the open
-// speaker when it is a sink of the sound server; a test speaker plays
-// nothing, and each stream keeps only its last half second.
+// speaker when it is a sink of the sound server, each keeping at most 40 ms
+// beyond what the speaker took; a test speaker plays nothing, and each stream
+// keeps only its last half second.
 #pragma once
 
 #include <atomic>

@@ -16,7 +16,9 @@ struct IAudioPlayStreams : public IUnknown {
     // Queues decoded sound of one play stream: 16 kHz mono 16-bit
     // little-endian PCM (IAudioDevice::GetWaveFormat), length a whole number
     // of samples. Any thread. A stream holds at most half a second; older
-    // samples make way for newer ones. S_OK; E_INVALIDARG for a stream that
+    // samples make way for newer ones. Played on a speaker, it keeps at most
+    // 40 ms beyond what the speaker took: a burst is cut rather than heard
+    // late from then on. S_OK; E_INVALIDARG for a stream that
     // is not open or an odd length; E_POINTER for no data.
     virtual HRESULT WritePlayStream(DWORD stream, const BYTE* data, DWORD length) = 0;
 
