@@ -304,6 +304,17 @@ protected:
         ASSERT_EQ(media->Init(audio, render, reinterpret_cast<ISessionManager2*>(&m_sessionsDummy)), S_OK);
         ASSERT_EQ(media->SetMediaServer(GUID_NULL, user, 0, 0, addr.c_str(), nullptr), S_OK);
     }
+    // A (user 20) and B (user 30), each a streaming component with a render
+    // of its own, on this test's media server.
+    void JoinTwo(IMultiAVMP** mediaA, IMultiAVMP** mediaB, IVideoRenderManager** renderB) {
+        auto* renderA = make<IVideoRenderManager>(CLSID_RemoteVideoRenderManager, IID_IVideoRenderManager);
+        *renderB = make<IVideoRenderManager>(CLSID_RemoteVideoRenderManager, IID_IVideoRenderManager);
+        *mediaA = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
+        *mediaB = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
+        ASSERT_TRUE(renderA && *renderB && *mediaA && *mediaB);
+        ASSERT_NO_FATAL_FAILURE(Join(*mediaA, nullptr, renderA, 20));
+        ASSERT_NO_FATAL_FAILURE(Join(*mediaB, nullptr, *renderB, 30));
+    }
     IComponentFactory* m_host = nullptr;
     std::vector<IUnknown*> m_made;
     mediapeer::MediaPeer m_server;
@@ -370,13 +381,10 @@ TEST_F(MedleyHost, CameraPatternReachesAnotherParticipantThroughTheServer) {
     mediapeer::MediaPeer& server = m_server;
 
     auto* camera = make<IVideoDevice>(CLSID_VideoDevice, IID_IVideoDevice);
-    auto* renderA = make<IVideoRenderManager>(CLSID_RemoteVideoRenderManager, IID_IVideoRenderManager);
-    auto* renderB = make<IVideoRenderManager>(CLSID_RemoteVideoRenderManager, IID_IVideoRenderManager);
-    auto* mediaA = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
-    auto* mediaB = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
-    ASSERT_TRUE(camera && renderA && renderB && mediaA && mediaB);
-    ASSERT_NO_FATAL_FAILURE(Join(mediaA, nullptr, renderA, 20));
-    ASSERT_NO_FATAL_FAILURE(Join(mediaB, nullptr, renderB, 30));
+    ASSERT_NE(camera, nullptr);
+    IMultiAVMP *mediaA = nullptr, *mediaB = nullptr;
+    IVideoRenderManager* renderB = nullptr;
+    ASSERT_NO_FATAL_FAILURE(JoinTwo(&mediaA, &mediaB, &renderB));
 
     Video_CapEnc_Param param{};
     param.Width = 96;
@@ -513,13 +521,10 @@ TEST_F(MedleyHost, SharedScreenReachesAViewerThroughTheServer) {
     const testsupport::PaintedScreen screen(0x0000FF, 0x00FF00, 200, 100, 60, 40);
     if (!screen.Painted()) GTEST_SKIP() << "no true-colour X display";
     auto* host = make<IVncHostMP>(CLSID_VncHostMP, IID_IVncHostMP);
-    auto* renderA = make<IVideoRenderManager>(CLSID_RemoteVideoRenderManager, IID_IVideoRenderManager);
-    auto* renderB = make<IVideoRenderManager>(CLSID_RemoteVideoRenderManager, IID_IVideoRenderManager);
-    auto* mediaA = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
-    auto* mediaB = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
-    ASSERT_TRUE(host && renderA && renderB && mediaA && mediaB);
-    ASSERT_NO_FATAL_FAILURE(Join(mediaA, nullptr, renderA, 20));
-    ASSERT_NO_FATAL_FAILURE(Join(mediaB, nullptr, renderB, 30));
+    ASSERT_NE(host, nullptr);
+    IMultiAVMP *mediaA = nullptr, *mediaB = nullptr;
+    IVideoRenderManager* renderB = nullptr;
+    ASSERT_NO_FATAL_FAILURE(JoinTwo(&mediaA, &mediaB, &renderB));
     mediapeer::MediaPeer& server = m_server;
 
     const DWORD channel = 241;
