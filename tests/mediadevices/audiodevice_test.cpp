@@ -58,15 +58,9 @@ public:
 class AudioDeviceTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const std::string runtime = Env("XDG_RUNTIME_DIR");
-        ASSERT_FALSE(runtime.empty());
-        s_server = new testsound::PrivateSoundServer;
-        if (!s_server->Start(runtime + "/pulse",
-                             {{"velmora_out", "Velmora Test Speakers"}, {"velmora_other", "Other Speakers"}},
-                             {{"velmora_mic", "Velmora Test Microphone", 1000}})) {
-            delete s_server;
-            s_server = nullptr;
-        }
+        s_server =
+            testsound::StartSuiteServer({{"velmora_out", "Velmora Test Speakers"}, {"velmora_other", "Other Speakers"}},
+                                        {{"velmora_mic", "Velmora Test Microphone", 1000}});
     }
 
     static void TearDownTestSuite() {

@@ -87,14 +87,8 @@ struct Tile {
 class CallSound : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const std::string runtime = testsound::Env("XDG_RUNTIME_DIR");
-        ASSERT_FALSE(runtime.empty());
-        s_server = new testsound::PrivateSoundServer;
-        if (!s_server->Start(runtime + "/pulse", {{"velmora_ear", "Velmora Test Speakers"}},
-                             {{"velmora_mouth", "Velmora Test Microphone", kToneHz, true}})) {
-            delete s_server;
-            s_server = nullptr;
-        }
+        s_server = testsound::StartSuiteServer({{"velmora_ear", "Velmora Test Speakers"}},
+                                               {{"velmora_mouth", "Velmora Test Microphone", kToneHz, true}});
     }
     static void TearDownTestSuite() {
         delete s_server;

@@ -7,7 +7,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -84,5 +86,14 @@ public:
 private:
     medley::SoundCapture m_capture;
 };
+
+// A sound server for a whole suite, in the test's runtime folder; null when
+// pulseaudio could not be started.
+inline PrivateSoundServer* StartSuiteServer(const std::vector<Sink>& sinks, const std::vector<ToneSource>& sources) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime) return nullptr;
+    auto server = std::make_unique<PrivateSoundServer>();
+    return server->Start(std::string(runtime) + "/pulse", sinks, sources) ? server.release() : nullptr;
+}
 
 }  // namespace testsound
