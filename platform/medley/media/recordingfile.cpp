@@ -58,7 +58,7 @@ struct RecordingFile::Impl {
     GstElement* audioSrc = nullptr;
     GstElement* videoSrc = nullptr;
     GstElement* silence = nullptr;
-    RecordingSpec spec;
+    RecordingSetup setup;
     std::string encoders;  // the elements in use, for the log
 
     // What the pipeline's threads report: the end of the file or an error.
@@ -202,7 +202,7 @@ struct RecordingFile::Impl {
         {
             std::lock_guard<std::mutex> guard(lock);
             // Live sources only end their stream while playing.
-            if (paused && spec.video) gst_element_set_state(pipeline, GST_STATE_PLAYING);
+            if (paused && setup.video) gst_element_set_state(pipeline, GST_STATE_PLAYING);
             paused = true;
         }
         if (audioSrc) gst_app_src_end_of_stream(GST_APP_SRC(audioSrc));
@@ -283,20 +283,21 @@ struct Choice {
 
 // The pipeline's text: only element names and numbers of our own; the path
 // is set on the sink as a property.
-bool Describe(const RecordingSpec& spec, bool screen, Choice* out, std::string* error) {
+bool Describe(const RecordingSetup& setup, bool screen, Choice* out, std::string* error) {
     std::string video, audio;
-    if (spec.video) {
+    if (setup.video) {
         std::string source;
         int width = kTestWidth, height = kTestHeight;
-        if (spec.width > 0 && spec.height > 0) {
-            width = Even(spec.width);
-            height = Even(spec.height);
+        if (setup.width > 0 && setup.height > 0) {
+            width = Even(setup.width);
+            height = Even(setup.height);
         }
         if (screen) {
             source = "ximagesrc name=vsrc use-damage=false show-pointer=true";
-            if (spec.width > 0 && spec.height > 0)
-                source += Format(" startx=%d starty=%d endx=%d endy=%d", std::max(0, spec.left), std::max(0, spec.top),
-                                 std::max(0, spec.left) + width - 1, std::max(0, spec.top) + height - 1);
+            if (setup.width > 0 && setup.height > 0)
+                source +=
+                    Format(" startx=%d starty=%d endx=%d endy=%d", std::max(0, setup.left), std::max(0, setup.top),
+                           std::max(0, setup.left) + width - 1, std::max(0, setup.top) + height - 1);
             source += Format(" ! video/x-raw,framerate=%d/1", kFrameRate);
         } else {
             source = Format(
@@ -304,7 +305,7 @@ bool Describe(const RecordingSpec& spec, bool screen, Choice* out, std::string* 
                 "framerate=%d/1",
                 width, height, kFrameRate);
         }
-        const unsigned bitRate = spec.videoBitRate ? spec.videoBitRate : 345600;
+        const unsigned bitRate = setup.videoBitRate ? setup.videoBitRate : 345600;
         std::string encoder;
         if (HasElement("x264enc")) {
             encoder = Format("x264enc name=venc tune=zerolatency speed-preset=fast bitrate=%u key-int-max=%d",
@@ -321,23 +322,23 @@ bool Describe(const RecordingSpec& spec, bool screen, Choice* out, std::string* 
         video = source + " ! videoconvert ! video/x-raw,format=I420 ! queue ! " + encoder + " ! queue ! mux. ";
         out->encoders = (screen ? "ximagesrc:" : "videotestsrc:") + out->encoders;
     }
-    if (spec.audio) {
-        if (spec.bitsPerSample != 16 || spec.sampleRate == 0 || spec.channels == 0 || spec.channels > 2) {
+    if (setup.audio) {
+        if (setup.bitsPerSample != 16 || setup.sampleRate == 0 || setup.channels == 0 || setup.channels > 2) {
             *error = "the sound must be 16-bit PCM, mono or stereo";
             return false;
         }
         audio = "appsrc name=asrc ! audioconvert ! audioresample ! ";
-        if (spec.video) {
+        if (setup.video) {
             // The file's writer takes pictures only as far as it has sound, so
             // silence fills in where the microphone sends nothing.
             audio = Format(
                 "audiotestsrc name=quiet is-live=true wave=silence samplesperbuffer=%u ! "
                 "audio/x-raw,format=S16LE,rate=%u,channels=%u ! mix. %smix. audiomixer name=mix ! ",
-                std::max(1u, spec.sampleRate / 50), spec.sampleRate, spec.channels, audio.c_str());
+                std::max(1u, setup.sampleRate / 50), setup.sampleRate, setup.channels, audio.c_str());
         }
-        const unsigned bitRate = spec.audioBitRate ? spec.audioBitRate : 32000;
+        const unsigned bitRate = setup.audioBitRate ? setup.audioBitRate : 32000;
         std::string encoder;
-        if (spec.mp3) {
+        if (setup.mp3) {
             if (!HasElement("lamemp3enc")) {
                 *error = "no MP3 encoder (lamemp3enc)";
                 return false;
@@ -355,8 +356,8 @@ bool Describe(const RecordingSpec& spec, bool screen, Choice* out, std::string* 
         }
         audio += encoder;
     }
-    if (spec.mp3) {
-        if (spec.video || !spec.audio) {
+    if (setup.mp3) {
+        if (setup.video || !setup.audio) {
             *error = "an MP3 file holds sound only";
             return false;
         }
@@ -366,7 +367,7 @@ bool Describe(const RecordingSpec& spec, bool screen, Choice* out, std::string* 
         out->encoders += xing ? "/xingmux" : "";
         return true;
     }
-    if (!spec.video && !spec.audio) {
+    if (!setup.video && !setup.audio) {
         *error = "nothing to record";
         return false;
     }
@@ -374,15 +375,15 @@ bool Describe(const RecordingSpec& spec, bool screen, Choice* out, std::string* 
         *error = "no MP4 writer (mp4mux)";
         return false;
     }
-    out->description = video + (spec.audio ? audio + " ! queue ! mux. " : "") + "mp4mux name=mux ! filesink name=sink";
+    out->description = video + (setup.audio ? audio + " ! queue ! mux. " : "") + "mp4mux name=mux ! filesink name=sink";
     out->encoders += "/mp4mux";
     return true;
 }
 
-std::unique_ptr<RecordingFile::Impl> Start(const std::string& path, const RecordingSpec& spec, bool screen,
+std::unique_ptr<RecordingFile::Impl> Start(const std::string& path, const RecordingSetup& setup, bool screen,
                                            std::string* error) {
     Choice choice;
-    if (!Describe(spec, screen, &choice, error)) return nullptr;
+    if (!Describe(setup, screen, &choice, error)) return nullptr;
     GError* parseError = nullptr;
     GstElement* pipeline = gst_parse_launch(choice.description.c_str(), &parseError);
     if (!pipeline || parseError) {
@@ -393,7 +394,7 @@ std::unique_ptr<RecordingFile::Impl> Start(const std::string& path, const Record
     }
     auto impl = std::make_unique<RecordingFile::Impl>();
     impl->pipeline = pipeline;
-    impl->spec = spec;
+    impl->setup = setup;
     impl->encoders = choice.encoders;
     gst_bus_set_sync_handler(GST_ELEMENT_BUS(pipeline), &RecordingFile::Impl::OnMessage, impl.get(), nullptr);
 
@@ -407,12 +408,12 @@ std::unique_ptr<RecordingFile::Impl> Start(const std::string& path, const Record
     impl->silence = gst_bin_get_by_name(GST_BIN(pipeline), "quiet");
     if (impl->audioSrc) {
         GstCaps* caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout", G_TYPE_STRING,
-                                            "interleaved", "rate", G_TYPE_INT, static_cast<int>(spec.sampleRate),
-                                            "channels", G_TYPE_INT, static_cast<int>(spec.channels), nullptr);
+                                            "interleaved", "rate", G_TYPE_INT, static_cast<int>(setup.sampleRate),
+                                            "channels", G_TYPE_INT, static_cast<int>(setup.channels), nullptr);
         // Beside the filmed screen the sound is live, timed against it; the
         // writer waits that long for late blocks before it writes the
         // pictures without them.
-        g_object_set(impl->audioSrc, "caps", caps, "format", GST_FORMAT_TIME, "is-live", spec.video ? TRUE : FALSE,
+        g_object_set(impl->audioSrc, "caps", caps, "format", GST_FORMAT_TIME, "is-live", setup.video ? TRUE : FALSE,
                      "min-latency", static_cast<gint64>(kSoundLatency), nullptr);
         gst_caps_unref(caps);
     }
@@ -437,7 +438,7 @@ RecordingFile::RecordingFile(std::unique_ptr<Impl> impl) : m_impl(std::move(impl
 
 RecordingFile::~RecordingFile() = default;
 
-std::unique_ptr<RecordingFile> RecordingFile::Open(const std::string& path, const RecordingSpec& spec,
+std::unique_ptr<RecordingFile> RecordingFile::Open(const std::string& path, const RecordingSetup& setup,
                                                    std::string* error) {
     std::string reason;
     if (!GstReady()) {
@@ -447,11 +448,11 @@ std::unique_ptr<RecordingFile> RecordingFile::Open(const std::string& path, cons
     std::unique_ptr<Impl> impl;
     // The X display's pixels where there is one; the test pattern otherwise.
     const char* display = std::getenv("DISPLAY");
-    if (spec.video && display && *display && HasElement("ximagesrc")) {
-        impl = Start(path, spec, true, &reason);
+    if (setup.video && display && *display && HasElement("ximagesrc")) {
+        impl = Start(path, setup, true, &reason);
         if (!impl) Trace("the screen cannot be filmed (" + reason + "); filming the test pattern");
     }
-    if (!impl) impl = Start(path, spec, false, &reason);
+    if (!impl) impl = Start(path, setup, false, &reason);
     if (!impl) {
         Trace(path + ": " + reason);
         if (error) *error = reason;
@@ -472,25 +473,25 @@ bool RecordingFile::WriteAudio(const uint8_t* data, size_t length) {
         std::lock_guard<std::mutex> guard(d.busLock);
         if (d.failed) return false;
     }
-    const size_t frameBytes = d.spec.channels * 2;
+    const size_t frameBytes = d.setup.channels * 2;
     length -= length % frameBytes;
     std::lock_guard<std::mutex> guard(d.lock);
     if (d.paused || length == 0) return true;
     const uint64_t frames = length / frameBytes;
-    if (d.spec.video) {
+    if (d.setup.video) {
         // Beside the screen the sound starts when its first block arrives,
         // and moves up when the microphone's clock falls behind the screen's
         // (late blocks would be mixed out).
         GstClockTime now = gst_element_get_current_running_time(d.pipeline);
         if (!GST_CLOCK_TIME_IS_VALID(now)) now = 0;
-        const GstClockTime sent = gst_util_uint64_scale(d.samples, GST_SECOND, d.spec.sampleRate);
+        const GstClockTime sent = gst_util_uint64_scale(d.samples, GST_SECOND, d.setup.sampleRate);
         if (!GST_CLOCK_TIME_IS_VALID(d.anchor) || d.anchor + sent + kSoundLatency / 2 < now)
             d.anchor = now - std::min(now, sent);
     } else if (!GST_CLOCK_TIME_IS_VALID(d.anchor)) {
         d.anchor = 0;
     }
-    const GstClockTime start = d.anchor + gst_util_uint64_scale(d.samples, GST_SECOND, d.spec.sampleRate);
-    const GstClockTime end = d.anchor + gst_util_uint64_scale(d.samples + frames, GST_SECOND, d.spec.sampleRate);
+    const GstClockTime start = d.anchor + gst_util_uint64_scale(d.samples, GST_SECOND, d.setup.sampleRate);
+    const GstClockTime end = d.anchor + gst_util_uint64_scale(d.samples + frames, GST_SECOND, d.setup.sampleRate);
     GstBuffer* buffer = gst_buffer_new_memdup(data, length);
     GST_BUFFER_PTS(buffer) = start;
     GST_BUFFER_DURATION(buffer) = end - start;
@@ -505,7 +506,7 @@ void RecordingFile::SetPaused(bool paused) {
     d.paused = paused;
     // The screen's frames stop with the pipeline's clock, so the paused span
     // leaves no gap in the file.
-    if (d.spec.video) gst_element_set_state(d.pipeline, paused ? GST_STATE_PAUSED : GST_STATE_PLAYING);
+    if (d.setup.video) gst_element_set_state(d.pipeline, paused ? GST_STATE_PAUSED : GST_STATE_PLAYING);
 }
 
 uint64_t RecordingFile::RecordedMs() { return m_impl->reached.load() / GST_MSECOND; }

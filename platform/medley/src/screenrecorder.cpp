@@ -34,27 +34,27 @@ HRESULT CScreenRecorder::StartRecord(const BYTE* startBlock, const char16_t* pat
     Log("StartRecord(%s)", file.c_str());
     Log("StartBlock(%s)", words.c_str());
 
-    RecordingSpec spec;
-    spec.video = Word(startBlock, 4) != 0;
+    RecordingSetup setup;
+    setup.video = Word(startBlock, 4) != 0;
     // Region words are signed on the wire.
-    spec.left = static_cast<int32_t>(Word(startBlock, 20));
-    spec.top = static_cast<int32_t>(Word(startBlock, 24));
-    spec.width = static_cast<int32_t>(Word(startBlock, 28));
-    spec.height = static_cast<int32_t>(Word(startBlock, 32));
-    spec.videoBitRate = Word(startBlock, 40);
-    spec.audio = Word(startBlock, 44) != 0;
-    spec.sampleRate = Word(startBlock, 48);
-    spec.channels = Word(startBlock, 52);
-    spec.bitsPerSample = Word(startBlock, 56);
-    spec.audioBitRate = Word(startBlock, 60);
-    spec.mp3 = EndsWithMp3(file);
-    if (!spec.video && !spec.audio) return E_INVALIDARG;
-    if (spec.mp3 && (spec.video || !spec.audio)) return E_INVALIDARG;
+    setup.left = static_cast<int32_t>(Word(startBlock, 20));
+    setup.top = static_cast<int32_t>(Word(startBlock, 24));
+    setup.width = static_cast<int32_t>(Word(startBlock, 28));
+    setup.height = static_cast<int32_t>(Word(startBlock, 32));
+    setup.videoBitRate = Word(startBlock, 40);
+    setup.audio = Word(startBlock, 44) != 0;
+    setup.sampleRate = Word(startBlock, 48);
+    setup.channels = Word(startBlock, 52);
+    setup.bitsPerSample = Word(startBlock, 56);
+    setup.audioBitRate = Word(startBlock, 60);
+    setup.mp3 = EndsWithMp3(file);
+    if (!setup.video && !setup.audio) return E_INVALIDARG;
+    if (setup.mp3 && (setup.video || !setup.audio)) return E_INVALIDARG;
 
     std::lock_guard<std::mutex> lock(m_lock);
     if (m_file) return E_UNEXPECTED;
     std::string error;
-    m_file = RecordingFile::Open(file, spec, &error);
+    m_file = RecordingFile::Open(file, setup, &error);
     if (!m_file) {
         Log("StartRecord failed: %s", error.c_str());
         return E_FAIL;

@@ -12,7 +12,7 @@
 
 namespace medley {
 
-struct RecordingSpec {
+struct RecordingSetup {
     bool video = false;
     // The screen region in device pixels; 0 x 0 films the whole screen.
     int left = 0;
@@ -32,13 +32,14 @@ class RecordingFile {
 public:
     // Starts GStreamer if needed and starts writing path. Null when the file
     // cannot be written, with a reason in *error.
-    static std::unique_ptr<RecordingFile> Open(const std::string& path, const RecordingSpec& spec, std::string* error);
+    static std::unique_ptr<RecordingFile> Open(const std::string& path, const RecordingSetup& setup,
+                                               std::string* error);
     // Finishes the file on the closing thread (the encoders drain, the MP4
     // index is written) and returns at once; WaitRecordingsClosed waits for it.
     static void Close(std::unique_ptr<RecordingFile> file);
     ~RecordingFile();
 
-    // 16-bit PCM in the spec's format; any thread. Dropped while paused.
+    // 16-bit PCM in the setup's sound format; any thread. Dropped while paused.
     bool WriteAudio(const uint8_t* data, size_t length);
     void SetPaused(bool paused);
     // Recorded time without the paused spans: how far the pictures and the
