@@ -135,7 +135,7 @@ TEST(VlVideoProviderTest, EveryRequestGetsACopyOfThePicture) {
 TEST_F(ScreenPickerTest, TilesShowEachScreenWithThePrimaryPreselected) {
     makeEngine();
     MeetingScreens::setScreensOverride(screens(2), 1);
-    open(2);
+    ASSERT_NO_FATAL_FAILURE(open(2));
     QQuickWindow* win = picker();
     EXPECT_EQ(win->size(), QSize(606, 506));
     EXPECT_EQ(win->modality(), Qt::ApplicationModal);
@@ -173,7 +173,7 @@ TEST_F(ScreenPickerTest, OkReportsTheClickedScreenAndCancelNothing) {
     QSignalSpy chosen(impl(), &ChoseSharingScreenImpl::selectScreenIndex);
     QSignalSpy activated(mgr(), &VlQuickWinMgr::signalActive);
 
-    open(3);
+    ASSERT_NO_FATAL_FAILURE(open(3));
     mgr()->show();
     EXPECT_EQ(activated.count(), 1);
     click(tile(0));
@@ -185,11 +185,11 @@ TEST_F(ScreenPickerTest, OkReportsTheClickedScreenAndCancelNothing) {
     EXPECT_FALSE(mgr()->showState());
 
     // Shown again: the preselection is back, and Cancel reports nothing.
-    open(3);
+    ASSERT_NO_FATAL_FAILURE(open(3));
     EXPECT_EQ(tile(2)->property("border").value<QObject*>()->property("width").toInt(), 2);
     click(qobject_cast<QQuickItem*>(find(picker(), QStringLiteral("cancelButton"))));
     EXPECT_TRUE(testsupport::WaitUntil([&] { return !mgr()->showState(); }, kPickerWaitMs));
-    open(3);
+    ASSERT_NO_FATAL_FAILURE(open(3));
     mgr()->close();
     EXPECT_TRUE(testsupport::WaitUntil([&] { return !mgr()->showState(); }, kPickerWaitMs));
     EXPECT_EQ(chosen.count(), 1);
@@ -199,7 +199,7 @@ TEST_F(ScreenPickerTest, OkReportsTheClickedScreenAndCancelNothing) {
 TEST_F(ScreenPickerTest, HoveringATileMarksIt) {
     makeEngine();
     MeetingScreens::setScreensOverride(screens(2), 0);
-    open(2);
+    ASSERT_NO_FATAL_FAILURE(open(2));
     QQuickItem* other = tile(1);
     const QPointF centre = other->mapToScene(QPointF(120, 80));
     QTest::mouseMove(picker(), centre.toPoint());
@@ -215,7 +215,7 @@ TEST_F(ScreenPickerTest, AReloadRefillsTheTilesAndSelectsThePreselectedAgain) {
     makeEngine();
     MeetingScreens::setScreensOverride(screens(2), 0);
     QSignalSpy chosen(impl(), &ChoseSharingScreenImpl::selectScreenIndex);
-    open(2);
+    ASSERT_NO_FATAL_FAILURE(open(2));
     click(tile(1));
     MeetingScreens::setScreensOverride(screens(3), 0);
     impl()->load();
@@ -267,7 +267,7 @@ TEST_F(ScreenPickerTest, RealXSnapshotsAreTheScreens) {
     const QImage firstShot = impl()->providers().value(QStringLiteral("cssProvider0"))->image();
     EXPECT_EQ(QColor(firstShot.pixel(100, 80)), QColor(Qt::red));
     red.hide();
-    open(n);
+    ASSERT_NO_FATAL_FAILURE(open(n));
     QQuickWindow* win = picker();
     ASSERT_TRUE(testsupport::WaitUntil(
         [&] {
