@@ -27,7 +27,7 @@ PHASES := $(CURDIR)/$(BUILD)/phase-times.txt
 TIMED   = bash scripts/phase-times.sh run $(PHASES)
 
 
-.PHONY: all deps configure build test phases-reset test-asan bench fuzz-build fuzz-ci fuzz fuzz-run run run-second clean format format-check
+.PHONY: all deps configure build test phases-reset test-asan bench fuzz-build fuzz-ci fuzz fuzz-run run run-second clean format format-check layers
 
 all: build
 
@@ -93,6 +93,11 @@ run: build
 # running `make run` (another terminal, the same display).
 run-second: build
 	@bash scripts/run-second.sh $(BUILD)/bin
+
+# The picture of the house's floors (docs/layers.svg) from the build's own
+# target graph, and the include circles and upward includes of the sources.
+layers: deps
+	@python3 scripts/layers.py; python3 scripts/structure.py .
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
