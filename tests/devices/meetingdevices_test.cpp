@@ -28,6 +28,9 @@ protected:
 // devices, and the answer lists them.
 TEST_F(MeetingDevicesTest, EnteringAMeetingAsksAboutTheUsersDevices) {
     setLocalDevices({int(kA), int(kB)});
+    // Building the meeting window can take longer than a query's time-out
+    // (sanitizer builds): the answers must still count.
+    holdTimers();
     QSignalSpy answered(service(), &R7::R7BizService::signal_localR7Device);
     manager.SetContainer(&container);
     manager.initMeeting();
