@@ -422,6 +422,11 @@ bool RestPeer::Start(std::string* error, int port, int tlsPort) {
         // A reply's head and body go out at once, not held for the client's
         // delayed acknowledgement of the head.
         s->set_tcp_nodelay(true);
+        // The library drops a connection whose handshake or request takes
+        // over 5 s; on a loaded machine, under the sanitizers, a client can
+        // take that long, and the test then sees "SSL handshake failed".
+        s->set_read_timeout(60, 0);
+        s->set_write_timeout(60, 0);
     }
     // Qt's network access manager writes a POST body as a second segment and
     // holds it (Nagle) until the head is acknowledged; acknowledging the head
