@@ -1,6 +1,7 @@
 // A known picture on the X screen for the screen-capture tests: the root
-// window in one colour with one filled rectangle of another, painted over
-// xcb (no Xlib macros in the tests that include it).
+// window in one colour with one filled rectangle of another, and a plain
+// window to draw into, over xcb (no Xlib macros in the tests that include
+// it).
 #pragma once
 
 #include <xcb/xcb.h>
@@ -49,6 +50,80 @@ public:
 private:
     xcb_connection_t* m_connection = nullptr;
     bool m_painted = false;
+};
+
+// A top-level window of one colour that another part of the program draws
+// into, and its pixels read back from the X server.
+class PlainWindow {
+public:
+    PlainWindow(uint32_t background, int16_t x, int16_t y, uint16_t w, uint16_t h) {
+        const char* name = std::getenv("DISPLAY");
+        if (!name || !*name) return;
+        int index = 0;
+        m_connection = xcb_connect(name, &index);
+        if (xcb_connection_has_error(m_connection)) return;
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+        for (; it.rem && index > 0; --index) xcb_screen_next(&it);
+        if (!it.rem || it.data->root_depth < 24) return;
+        m_window = xcb_generate_id(m_connection);
+        const uint32_t values[] = {background, 1};  // no window manager moves or frames it
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, it.data->root, x, y, w, h, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, it.data->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_map_window(m_connection, m_window);
+        Sync();
+        m_made = !xcb_connection_has_error(m_connection);
+    }
+    ~PlainWindow() {
+        if (m_connection) xcb_disconnect(m_connection);
+    }
+    PlainWindow(const PlainWindow&) = delete;
+    PlainWindow& operator=(const PlainWindow&) = delete;
+
+    bool Made() const { return m_made; }
+    uint32_t Id() const { return m_window; }
+    void Resize(uint16_t w, uint16_t h) {
+        const uint32_t size[] = {w, h};
+        xcb_configure_window(m_connection, m_window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+        Sync();
+    }
+    // Paints the whole window in its background colour.
+    void Clear() {
+        xcb_clear_area(m_connection, 0, m_window, 0, 0, 0, 0);
+        Sync();
+    }
+    // 0xRRGGBB at (x, y) of the window; 0xFFFFFFFF when it cannot be read.
+    uint32_t Pixel(int16_t x, int16_t y) {
+        xcb_get_image_reply_t* reply = xcb_get_image_reply(
+            m_connection, xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_window, x, y, 1, 1, ~0u), nullptr);
+        if (!reply) return 0xFFFFFFFF;
+        uint32_t rgb = 0xFFFFFFFF;
+        if (xcb_get_image_data_length(reply) >= 4) {
+            const uint8_t* p = xcb_get_image_data(reply);  // blue, green, red, pad
+            rgb = static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
+        }
+        free(reply);
+        return rgb;
+    }
+    // Whether (x, y) shows roughly that colour: each channel within 48.
+    bool Shows(int16_t x, int16_t y, uint32_t rgb) {
+        const uint32_t got = Pixel(x, y);
+        if (got == 0xFFFFFFFF) return false;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            const int a = static_cast<int>((got >> shift) & 0xFF);
+            const int b = static_cast<int>((rgb >> shift) & 0xFF);
+            if (a - b > 48 || b - a > 48) return false;
+        }
+        return true;
+    }
+
+private:
+    // A round trip: the server has done everything sent before it.
+    void Sync() { free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
+
+    xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_window = 0;
+    bool m_made = false;
 };
 
 }  // namespace testsupport
