@@ -42,6 +42,7 @@
 #include "meeting/meetingwindowflags.h"
 #include "meeting/microphonechooseui.h"
 #include "meeting/recordui.h"
+#include "meeting/sharecanvas.h"
 #include "meeting/whiteboardsave.h"
 #include "shell/configmgr.h"
 #include "shell/cvllanguagemanager.h"
@@ -174,7 +175,7 @@ MeetingUI::MeetingUI(QWidget* parent)
     d->m_shareControlBar = new ShareControlToolUi(this);
     d->m_shareControlBar->setShareUI(this);
     d->m_shareControlBar->setFixedHeight(40);
-    d->m_shareCanvas = new QWidget(this);
+    d->m_shareCanvas = new ShareCanvas(this);
     connect(d->m_shareControlBar, &ShareControlToolUi::VNCControlState, this, &MeetingUI::OnVNCControlState);
     d->m_signalerGuard.connect(VLSignaler::getInstance(), SIGNAL(sig_hostReleaseControl(DWORD, DWORD, BYTE)), this,
                                SLOT(OnVNCControlState(DWORD, DWORD, BYTE)));
