@@ -186,6 +186,7 @@ PicturePlace PlacePicture(int w, int h, int winW, int winH, int zoom) {
 
 void WindowPicture::Start(uint32_t window, int zoom) {
     Stop();
+    if (window == 0) return;  // a viewer given no window shows nothing
     const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (fd < 0) {
         Say("cannot make a wake-up descriptor");
