@@ -517,6 +517,17 @@ struct LastFrame {
     }
 };
 
+// A screen host's record sharing [left, right) x [top, bottom) of the screen.
+VNCHostConfig CaptureRect(DWORD left, DWORD top, DWORD right, DWORD bottom) {
+    VNCHostConfig config;
+    config.Word[0] = VNCHostConfig::kCaptureRect;
+    config.Word[1] = left;
+    config.Word[2] = top;
+    config.Word[3] = right;
+    config.Word[4] = bottom;
+    return config;
+}
+
 TEST_F(MedleyHost, SharedScreenReachesAViewerThroughTheServer) {
     // Blue (luma 41) with a green (luma 145) rectangle at (200, 100), 60 x 40.
     const testsupport::PaintedScreen screen(0x0000FF, 0x00FF00, 200, 100, 60, 40);
@@ -536,12 +547,7 @@ TEST_F(MedleyHost, SharedScreenReachesAViewerThroughTheServer) {
     ASSERT_TRUE(server.WaitFor([&] { return server.Subscriptions().count({30u, 20u, uint8_t(channel)}) == 1; }, 5000));
 
     // The rectangle [180, 280) x [90, 150): the green one at (20, 10) in it.
-    VNCHostConfig config;
-    config.Word[0] = VNCHostConfig::kCaptureRect;
-    config.Word[1] = 180;
-    config.Word[2] = 90;
-    config.Word[3] = 280;
-    config.Word[4] = 150;
+    VNCHostConfig config = CaptureRect(180, 90, 280, 150);
     ASSERT_EQ(host->Init(reinterpret_cast<ISessionManager2*>(&m_sessionsDummy), nullptr, mediaA, nullptr), S_OK);
     ASSERT_EQ(host->Start(GUID_NULL, 20, 0, 0, "VNC:127.0.0.1:1", &config), S_OK);
     // Long bounds: a first start of GStreamer loads its plug-ins, slowly
@@ -553,10 +559,7 @@ TEST_F(MedleyHost, SharedScreenReachesAViewerThroughTheServer) {
     EXPECT_NEAR(got.Luma(100, 60, 85, 55), 41, 4);
 
     // Moved so that its top left corner is inside the green one.
-    config.Word[1] = 230;
-    config.Word[2] = 120;
-    config.Word[3] = 290;
-    config.Word[4] = 160;
+    config = CaptureRect(230, 120, 290, 160);
     ASSERT_EQ(host->UpdateConfig(&config), S_OK);
     ASSERT_TRUE(WaitUntil([&] { return got.Luma(60, 40, 0, 0) >= 0; }, testsupport::kRoadWaitMs));
     EXPECT_NEAR(got.Luma(60, 40, 5, 5), 145, 4);
@@ -594,12 +597,7 @@ TEST_F(MedleyHost, SharedScreenShowsInAViewersWindow) {
 
     // The rectangle [180, 280) x [90, 150): 100 x 60, the green part at
     // (20, 10) to (80, 50) of it.
-    VNCHostConfig share;
-    share.Word[0] = VNCHostConfig::kCaptureRect;
-    share.Word[1] = 180;
-    share.Word[2] = 90;
-    share.Word[3] = 280;
-    share.Word[4] = 150;
+    VNCHostConfig share = CaptureRect(180, 90, 280, 150);
     ASSERT_EQ(host->Init(sessions, nullptr, mediaA, nullptr), S_OK);
     ASSERT_EQ(host->Start(GUID_NULL, 20, 0, 0, "VNC:127.0.0.1:1", &share), S_OK);
 
