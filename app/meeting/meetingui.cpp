@@ -1475,6 +1475,15 @@ void MeetingUI::placeShareView() {
         const int active = presenter && m_host ? m_host->wndState().DataActive : d->m_wndState.DataActive;
         if (active == 1 && (!MeetingStator::getInstance()->isR7Meeting() || d->m_controlling)) page->show();
     }
+    // The viewer hears of the canvas's new rectangle.
+    IConfDataContainer* c = container();
+    IVncViewMP* view = c ? c->GetVncView() : nullptr;
+    if (d->m_vncState == 2 && d->m_vncUserId != 0 && view) {
+        view->GetViewConfig(&d->m_vncViewParam);
+        const std::array<int, 4> rect = d->shareCanvasRect();
+        for (int i = 0; i < 4; ++i) d->m_vncViewParam.Field[1 + i] = rect[static_cast<size_t>(i)];
+        view->SetViewConfig(&d->m_vncViewParam);
+    }
 }
 
 void MeetingUI::placeWhiteboardPage() {
