@@ -42,6 +42,7 @@
 #include "meeting/meetingwindowflags.h"
 #include "meeting/microphonechooseui.h"
 #include "meeting/recordui.h"
+#include "meeting/sharecanvas.h"
 #include "meeting/whiteboardsave.h"
 #include "shell/configmgr.h"
 #include "shell/cvllanguagemanager.h"
@@ -174,7 +175,7 @@ MeetingUI::MeetingUI(QWidget* parent)
     d->m_shareControlBar = new ShareControlToolUi(this);
     d->m_shareControlBar->setShareUI(this);
     d->m_shareControlBar->setFixedHeight(40);
-    d->m_shareCanvas = new QWidget(this);
+    d->m_shareCanvas = new ShareCanvas(this);
     connect(d->m_shareControlBar, &ShareControlToolUi::VNCControlState, this, &MeetingUI::OnVNCControlState);
     d->m_signalerGuard.connect(VLSignaler::getInstance(), SIGNAL(sig_hostReleaseControl(DWORD, DWORD, BYTE)), this,
                                SLOT(OnVNCControlState(DWORD, DWORD, BYTE)));
@@ -1473,6 +1474,15 @@ void MeetingUI::placeShareView() {
         const bool presenter = localUser(local) && local.DataState == 2;
         const int active = presenter && m_host ? m_host->wndState().DataActive : d->m_wndState.DataActive;
         if (active == 1 && (!MeetingStator::getInstance()->isR7Meeting() || d->m_controlling)) page->show();
+    }
+    // The viewer hears of the canvas's new rectangle.
+    IConfDataContainer* c = container();
+    IVncViewMP* view = c ? c->GetVncView() : nullptr;
+    if (d->m_vncState == 2 && d->m_vncUserId != 0 && view) {
+        view->GetViewConfig(&d->m_vncViewParam);
+        const std::array<int, 4> rect = d->shareCanvasRect();
+        for (int i = 0; i < 4; ++i) d->m_vncViewParam.Field[1 + i] = rect[static_cast<size_t>(i)];
+        view->SetViewConfig(&d->m_vncViewParam);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "attendees/attendeeservices.h"
@@ -301,8 +302,9 @@ TEST_F(TwoClientsTest, TheHostAnswersAKnockOnTheLockedRoom) {
 }  // namespace
 
 // Remote control across the server: the guest shares its screen, the host's
-// window views it and asks for control (6700 relayed), the guest grants it,
-// and the guest's end of sharing takes control back from the host.
+// window views it (receiving the guest's screen stream) and asks for control
+// (6700 relayed), the guest grants it, and the guest's end of sharing takes
+// control back from the host and ends the stream.
 TEST_F(TwoClientsTest, RemoteControlOfTheGuestsScreen) {
     Person& guest = *m_guest;
     ASSERT_TRUE(guest.Enter(kNumber)) << guest.engine.notify.Ending();
@@ -315,6 +317,10 @@ TEST_F(TwoClientsTest, RemoteControlOfTheGuestsScreen) {
     ASSERT_TRUE(Seen(std::to_string(guest.id) + " 6509"));
     ASSERT_TRUE(WaitUntil([&] { return ui->vncState() == 2 && ui->vncUserId() == guest.id; }))
         << "the host does not view the guest's screen";
+    // The host's viewer receives the guest's screen stream from the media
+    // server until the share ends.
+    const std::tuple<uint32_t, uint32_t, uint8_t> screenStream(HostId(), guest.id, 241);
+    EXPECT_TRUE(m_media.WaitFor([&] { return m_media.Subscriptions().count(screenStream) == 1; }, 5000));
 
     ui->d()->m_shareControlBar->onReleaseCtrlBtnClicked();
     ASSERT_TRUE(Seen(std::to_string(HostId()) + " 6700"));
@@ -326,6 +332,7 @@ TEST_F(TwoClientsTest, RemoteControlOfTheGuestsScreen) {
 
     writer->WriteUserVNCState(guest.id, 0);
     ASSERT_TRUE(WaitUntil([&] { return ui->vncState() == 0; }));
+    EXPECT_TRUE(m_media.WaitFor([&] { return m_media.Subscriptions().count(screenStream) == 0; }, 5000));
     EXPECT_FALSE(ui->isControlling());
     EXPECT_EQ(ui->d()->m_shareControlBar->controlBtnState(), 0);
 }

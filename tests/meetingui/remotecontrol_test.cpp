@@ -99,6 +99,31 @@ TEST_F(RemoteControlTest, ViewingStartsAndStops) {
     EXPECT_FALSE(container.viewing);
 }
 
+// While viewing, placing the share page (a shared screen shown, a resize)
+// hands the viewer the canvas rectangle; the viewer's own fields, its zoom
+// among them, stay as it has them.
+TEST_F(RemoteControlTest, PlacingTheSharePageHandsTheViewerTheCanvas) {
+    view();
+    VNCViewConfig& viewer = container.vncView.config;
+    for (int i = 1; i <= 4; ++i) viewer.Field[i] = -1;
+    viewer.Field[11] = 150;
+    const int writes = container.vncView.writes;
+    RoomWndState state;
+    state.DataActive = 1;
+    window->OnWndState(state, VideoItemPosList(), 1);
+    ASSERT_FALSE(window->shareView()->isHidden());
+    EXPECT_GT(container.vncView.writes, writes);
+    const std::array<int, 4> rect = d()->shareCanvasRect();
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(viewer.Field[1 + i], rect[size_t(i)]) << i;
+    EXPECT_EQ(viewer.Field[11], 150);
+
+    // Not viewing: the record is left alone.
+    window->OnUserVNCState(kSharer, 0);
+    const int after = container.vncView.writes;
+    window->placeShareView();
+    EXPECT_EQ(container.vncView.writes, after);
+}
+
 // The viewer's four steps: request (once; a second press says to wait), the
 // grant opens remote input, the release goes to the sharer, the withdrawal
 // closes input and says so. A refusal says so too. Only the viewed sharer's

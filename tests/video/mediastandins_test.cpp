@@ -3,7 +3,8 @@
 // (pictures and sound apart), and, through the real host, renders calling
 // back on a media thread with their rates, a test-pattern camera's frames
 // reaching another participant's render through the server, and a
-// microphone's tone reaching another participant through Opus until muted.
+// microphone's tone reaching another participant through Opus until muted,
+// and a shared screen reaching a viewer's window.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -516,6 +517,17 @@ struct LastFrame {
     }
 };
 
+// A screen host's record sharing [left, right) x [top, bottom) of the screen.
+VNCHostConfig CaptureRect(DWORD left, DWORD top, DWORD right, DWORD bottom) {
+    VNCHostConfig config;
+    config.Word[0] = VNCHostConfig::kCaptureRect;
+    config.Word[1] = left;
+    config.Word[2] = top;
+    config.Word[3] = right;
+    config.Word[4] = bottom;
+    return config;
+}
+
 TEST_F(MedleyHost, SharedScreenReachesAViewerThroughTheServer) {
     // Blue (luma 41) with a green (luma 145) rectangle at (200, 100), 60 x 40.
     const testsupport::PaintedScreen screen(0x0000FF, 0x00FF00, 200, 100, 60, 40);
@@ -535,12 +547,7 @@ TEST_F(MedleyHost, SharedScreenReachesAViewerThroughTheServer) {
     ASSERT_TRUE(server.WaitFor([&] { return server.Subscriptions().count({30u, 20u, uint8_t(channel)}) == 1; }, 5000));
 
     // The rectangle [180, 280) x [90, 150): the green one at (20, 10) in it.
-    VNCHostConfig config;
-    config.Word[0] = VNCHostConfig::kCaptureRect;
-    config.Word[1] = 180;
-    config.Word[2] = 90;
-    config.Word[3] = 280;
-    config.Word[4] = 150;
+    VNCHostConfig config = CaptureRect(180, 90, 280, 150);
     ASSERT_EQ(host->Init(reinterpret_cast<ISessionManager2*>(&m_sessionsDummy), nullptr, mediaA, nullptr), S_OK);
     ASSERT_EQ(host->Start(GUID_NULL, 20, 0, 0, "VNC:127.0.0.1:1", &config), S_OK);
     // Long bounds: a first start of GStreamer loads its plug-ins, slowly
@@ -552,10 +559,7 @@ TEST_F(MedleyHost, SharedScreenReachesAViewerThroughTheServer) {
     EXPECT_NEAR(got.Luma(100, 60, 85, 55), 41, 4);
 
     // Moved so that its top left corner is inside the green one.
-    config.Word[1] = 230;
-    config.Word[2] = 120;
-    config.Word[3] = 290;
-    config.Word[4] = 160;
+    config = CaptureRect(230, 120, 290, 160);
     ASSERT_EQ(host->UpdateConfig(&config), S_OK);
     ASSERT_TRUE(WaitUntil([&] { return got.Luma(60, 40, 0, 0) >= 0; }, testsupport::kRoadWaitMs));
     EXPECT_NEAR(got.Luma(60, 40, 5, 5), 145, 4);
@@ -566,6 +570,91 @@ TEST_F(MedleyHost, SharedScreenReachesAViewerThroughTheServer) {
     renderB->SetFrameCallback(handle, nullptr, nullptr);
     mediaA->Shutdown();
     mediaB->Shutdown();
+    server.Stop();
+}
+
+// The viewing component shows the shared rectangle in the window it is
+// given: fitted keeping its shape (black bars around), fitted again when the
+// window is resized, at the zoom the share bar sets; after Stop it draws
+// nothing more while the host goes on sending. Needs an X display.
+TEST_F(MedleyHost, SharedScreenShowsInAViewersWindow) {
+    constexpr uint32_t kBlue = 0x0000FF, kGreen = 0x00FF00, kBlack = 0, kRed = 0xFF0000;
+    // Blue with a green rectangle at (200, 100), 60 x 40; the viewer's red
+    // window off the shared part.
+    const testsupport::PaintedScreen screen(kBlue, kGreen, 200, 100, 60, 40);
+    if (!screen.Painted()) GTEST_SKIP() << "no true-colour X display";
+    testsupport::PlainWindow window(kRed, 400, 300, 200, 150);
+    ASSERT_TRUE(window.Made());
+    auto* host = make<IVncHostMP>(CLSID_VncHostMP, IID_IVncHostMP);
+    auto* viewer = make<IVncViewMP>(CLSID_VncViewMP, IID_IVncViewMP);
+    auto* renderA = make<IVideoRenderManager>(CLSID_RemoteVideoRenderManager, IID_IVideoRenderManager);
+    auto* mediaA = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
+    ASSERT_TRUE(host && viewer && renderA && mediaA);
+    ASSERT_NO_FATAL_FAILURE(Join(mediaA, nullptr, renderA, 20));
+    mediapeer::MediaPeer& server = m_server;
+    const std::string addr = "MEDIA:127.0.0.1:" + std::to_string(server.Port());
+    auto* sessions = reinterpret_cast<ISessionManager2*>(&m_sessionsDummy);
+
+    // The rectangle [180, 280) x [90, 150): 100 x 60, the green part at
+    // (20, 10) to (80, 50) of it.
+    VNCHostConfig share = CaptureRect(180, 90, 280, 150);
+    ASSERT_EQ(host->Init(sessions, nullptr, mediaA, nullptr), S_OK);
+    ASSERT_EQ(host->Start(GUID_NULL, 20, 0, 0, "VNC:127.0.0.1:1", &share), S_OK);
+
+    // User 30 views user 20's screen, as the meeting window starts it.
+    VNCViewConfig view;
+    view.Field[0] = static_cast<int32_t>(window.Id());
+    view.Field[3] = 200;
+    view.Field[4] = 150;
+    ASSERT_EQ(viewer->Init(sessions, nullptr), S_OK);
+    ASSERT_EQ(viewer->Start(GUID_NULL, 30, 20, 0, 0, addr.c_str(), &view), S_OK);
+    ASSERT_TRUE(server.WaitFor([&] { return server.Subscriptions().count({30u, 20u, uint8_t(241)}) == 1; }, 5000));
+
+    struct Spot {
+        int16_t x, y;
+        uint32_t rgb;
+    };
+    const auto showsAll = [&](std::initializer_list<Spot> spots) {
+        for (const Spot& s : spots)
+            if (!window.Shows(s.x, s.y, s.rgb)) return false;
+        return true;
+    };
+    const auto expectAll = [&](const char* what, std::initializer_list<Spot> spots) {
+        // Long bounds: a first start of GStreamer loads its plug-ins.
+        (void)WaitUntil([&] { return showsAll(spots); }, testsupport::kRoadWaitMs);
+        for (const Spot& s : spots)
+            EXPECT_TRUE(window.Shows(s.x, s.y, s.rgb)) << what << ": (" << s.x << "," << s.y << ") is " << std::hex
+                                                       << window.Pixel(s.x, s.y) << " not " << s.rgb;
+    };
+    // 200 x 150: twice the size, 200 x 120 at y 15, green at (40, 35) to
+    // (160, 115).
+    expectAll("fitted", {{100, 75, kGreen},
+                         {45, 40, kGreen},
+                         {10, 20, kBlue},
+                         {190, 130, kBlue},
+                         {100, 5, kBlack},
+                         {100, 144, kBlack}});
+    // 100 x 150: the picture's own size at y 45.
+    window.Resize(100, 150);
+    expectAll("resized", {{50, 75, kGreen}, {5, 50, kBlue}, {50, 20, kBlack}, {50, 130, kBlack}});
+    // At half its size, 50 x 30 at (25, 60), green at (35, 65) to (65, 85).
+    ASSERT_EQ(viewer->GetViewConfig(&view), S_OK);
+    EXPECT_EQ(view.Field[0], static_cast<int32_t>(window.Id()));
+    view.Field[11] = 50;
+    ASSERT_EQ(viewer->SetViewConfig(&view), S_OK);
+    expectAll("zoomed", {{50, 75, kGreen}, {27, 62, kBlue}, {10, 75, kBlack}, {50, 50, kBlack}});
+
+    // Stopped, the viewer asks for no more pictures and draws none while
+    // the host sends ten more.
+    ASSERT_EQ(viewer->Stop(), S_OK);
+    ASSERT_TRUE(server.WaitFor([&] { return server.Subscriptions().empty(); }, 5000));
+    window.Clear();
+    const uint64_t sent = server.FramesFrom(20);
+    ASSERT_TRUE(WaitUntil([&] { return server.FramesFrom(20) >= sent + 10; }));
+    EXPECT_TRUE(showsAll({{50, 75, kRed}, {10, 75, kRed}})) << std::hex << window.Pixel(50, 75);
+
+    ASSERT_EQ(host->Stop(), S_OK);
+    mediaA->Shutdown();
     server.Stop();
 }
 

@@ -1,45 +1,43 @@
-// Stand-in viewer of a remote shared screen: records what it is asked to view.
+// The viewer of a remote shared screen. It logs in to the media server at
+// the address Start is given, as the local user, on a streaming component
+// and render of its own, and receives the sharing user's screen stream
+// (kScreenShareChannel). Each picture is drawn into the native window of
+// the record's field 0 on the viewer's drawing thread, fitted to the
+// window keeping its aspect ratio, or at the zoom of field 11 (percent; 0
+// fits). Stop ends the stream; nothing is drawn after it.
 #pragma once
 
 #include "medley/mediainterfaces.h"
 #include "medleycomponent.h"
+#include "windowpicture.h"
 
 namespace medley {
 
 class CVncView : public IVncViewMP, public CMedleyComponent {
 public:
     CVncView(IUnknown* outer, IUnknown* host) : CMedleyComponent(u"VncViewMP", outer, host) {}
+    ~CVncView() override;
     MEDLEY_DECLARE_IUNKNOWN
-    HRESULT NonDelegatingQueryInterface(REFIID iid, void** out) override {
-        if (out && iid == IID_IVncViewMP) return GetInterface(static_cast<IVncViewMP*>(this), out);
-        return QueryCommon(iid, out);
-    }
-    HRESULT Init(ISessionManager2* sessions, const GRAIN_NOTIFY*) override {
-        Log("Init()");
-        m_init = sessions != nullptr;
-        return m_init ? S_OK : E_POINTER;
-    }
-    HRESULT Start(const GUID&, DWORD userId, DWORD remoteUserId, DWORD, WORD appId, const char* addr,
-                  const VNCViewConfig* config) override {
-        Log("Start(%u,%u,%u,'%s')", userId, remoteUserId, appId, addr ? addr : "");
-        if (config) m_config = *config;
-        return m_init && addr && *addr ? S_OK : E_FAIL;
-    }
-    HRESULT Stop() override { return LogOk("Stop()"); }
-    HRESULT GetViewConfig(VNCViewConfig* config) override {
-        if (!config) return E_POINTER;
-        *config = m_config;
-        return S_OK;
-    }
-    HRESULT SetViewConfig(const VNCViewConfig* config) override {
-        if (!config) return E_POINTER;
-        m_config = *config;
-        return LogOk("SetViewConfig(%d,%d,%d)", config->Field[5], config->Field[6], config->Field[7]);
-    }
+    HRESULT NonDelegatingQueryInterface(REFIID iid, void** out) override;
+    HRESULT Init(ISessionManager2* sessions, const GRAIN_NOTIFY*) override;
+    HRESULT Start(const GUID& server, DWORD userId, DWORD remoteUserId, DWORD checkCode, WORD appId, const char* addr,
+                  const VNCViewConfig* config) override;
+    HRESULT Stop() override;
+    HRESULT GetViewConfig(VNCViewConfig* config) override;
+    HRESULT SetViewConfig(const VNCViewConfig* config) override;
 
 private:
+    static int OnFrame(void* self, const BITMAPINFOHEADER* info, const BYTE* data, DWORD size);
+    void Drop();
+
     bool m_init = false;
+    ISessionManager2* m_sessions = nullptr;  // not held: the container's
     VNCViewConfig m_config;
+    IMultiAVMP* m_media = nullptr;            // own, from Start to Stop
+    IVideoRenderManager* m_render = nullptr;  // own, from Start to Stop
+    int m_handle = 0;
+    DWORD m_remoteUserId = 0;
+    WindowPicture m_picture;
 };
 
 }  // namespace medley
