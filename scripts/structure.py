@@ -8,7 +8,7 @@ includes that run from a lower floor of the house to a higher one.
 import os, re, sys, collections
 from floors import floor
 ROOT = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else '.')
-TOPS = ['app', 'engine', 'platform', 'plugins', 'codecs', 'libs', 'launcher', 'tools', 'sdk']
+TOPS = ['app', 'engine', 'platform', 'plugins', 'codecs', 'libs', 'launcher', 'tools', 'interfaces']
 SKIP = re.compile(r'(^|/)(tests?|fuzz|bench|build[^/]*)(/|$)')
 INC = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 files = []
