@@ -19,7 +19,7 @@
 #include <memory>
 
 #include "conference/ifilemanageractionnotify.h"
-#include "conference/wfilelistitem.h"
+#include "kvdocstore/wfilelistitem.h"
 #include "qmlpanels/fsuint32.h"
 
 class IConfDataContainer;

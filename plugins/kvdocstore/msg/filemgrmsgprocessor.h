@@ -10,8 +10,8 @@
 #include <string>
 
 #include "conference/confmsgframer.h"
-#include "conference/wfilelistitem.h"
 #include "filemgrmsgreader.h"
+#include "kvdocstore/wfilelistitem.h"
 #include "platform/wintypes.h"
 
 struct ISessionManager2;

@@ -6,7 +6,7 @@
 // Thread: the component thread.
 #pragma once
 
-#include "conference/wfilelistitem.h"
+#include "kvdocstore/wfilelistitem.h"
 #include "platform/wintypes.h"
 
 class IFileMgrMsgReader {

@@ -13,8 +13,8 @@
 #include "actions/iactionnotify.h"
 #include "conference/confrecords.h"
 #include "conference/voteinfo.h"
-#include "conference/wfilelistitem.h"
 #include "config/configrecords.h"
+#include "kvdocstore/wfilelistitem.h"
 #include "platform/wintypes.h"
 
 class IConfMainNotify : public IActionNotify {

@@ -11,8 +11,8 @@
 #include <map>
 
 #include "conference/confeventcallback.h"
-#include "conference/ifilelistnotify.h"
 #include "conference/notifywnd.h"
+#include "kvdocstore/ifilelistnotify.h"
 #include "kvlink/isessionmanager.h"
 #include "nexel32/grainnotify.h"
 

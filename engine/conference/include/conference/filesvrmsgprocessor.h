@@ -15,9 +15,9 @@
 #include <memory>
 
 #include "conference/confobject.h"
-#include "conference/ifilelistnotify.h"
 #include "conference/ifilesvrmsgprocessor.h"
 #include "conference/uimarshal.h"
+#include "kvdocstore/ifilelistnotify.h"
 
 class IFileManagerActionNotify;
 

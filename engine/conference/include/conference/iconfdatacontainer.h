@@ -7,9 +7,9 @@
 #include <string>
 
 #include "conference/confrecords.h"
-#include "conference/wfilelistitem.h"
 #include "config/configrecords.h"
 #include "config/roomconfig.h"
+#include "kvdocstore/wfilelistitem.h"
 #include "platform/wintypes.h"
 
 struct IComponentFactory;

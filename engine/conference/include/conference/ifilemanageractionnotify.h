@@ -4,7 +4,7 @@
 // OnFileRenamed and OnFileMoved; the other three are never called by the core.
 #pragma once
 
-#include "conference/wfilelistitem.h"
+#include "kvdocstore/wfilelistitem.h"
 #include "platform/wintypes.h"
 
 class IFileManagerActionNotify {

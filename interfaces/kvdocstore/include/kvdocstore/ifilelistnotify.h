@@ -3,7 +3,7 @@
 // on its own thread. Every operation returns 0 for success.
 #pragma once
 
-#include "conference/wfilelistitem.h"
+#include "kvdocstore/wfilelistitem.h"
 #include "platform/wintypes.h"
 
 class IFileListNotify {

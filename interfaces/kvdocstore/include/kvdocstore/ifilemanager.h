@@ -7,8 +7,8 @@
 // on its own thread. Local paths use "/".
 #pragma once
 
-#include "conference/ifilelistnotify.h"
-#include "conference/wfilelistitem.h"
+#include "kvdocstore/ifilelistnotify.h"
+#include "kvdocstore/wfilelistitem.h"
 #include "kvreelplay/ikvreelplay2.h"
 #include "nexel32/grainnotify.h"
 #include "platform/wintypes.h"
