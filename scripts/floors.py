@@ -4,7 +4,7 @@ link a floor above its own."""
 
 FLOORS = [
     ('platform/', 0, 'platform'), ('libs/', 0, 'platform'),
-    ('interfaces/', 1, 'plug-in interfaces'), ('plugins/sdk/', 1, 'plug-in interfaces'),
+    ('interfaces/', 1, 'plug-in interfaces'),
     ('engine/', 2, 'engine'),
     ('plugins/', 3, 'plug-ins'), ('codecs/', 3, 'plug-ins'), ('launcher/', 3, 'plug-ins'), ('tools/', 3, 'plug-ins'),
     ('app/shell/', 4, 'base kit'),
