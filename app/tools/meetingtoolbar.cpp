@@ -277,6 +277,10 @@ void MeetingToolbar::connectUI(MeetingSubUI* chatUi, MeetingSubUI* presentListUi
 }
 
 bool MeetingToolbar::eventFilter(QObject* watched, QEvent* event) {
+    // A panel being destroyed still sends Hide, by then a plain QWidget: it is
+    // none of ours any more, and a typed pointer to it must not be formed.
+    if (!qobject_cast<MeetingSubUI*>(watched) && !qobject_cast<FloatChildUi*>(watched))
+        return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::Hide && d->shareChooseUi && watched == d->shareChooseUi.data()) {
         d->shareBtn->setAttribute(Qt::WA_UnderMouse, false);
         setLook(d->shareBtn, 0);
