@@ -8,6 +8,7 @@
 #include "shell/cvllanguagemanager.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
+#include "shell/uithread.h"
 
 namespace {
 QString importFailed() {
@@ -72,6 +73,7 @@ void GoogleContactsImpl::slotImportResult(bool successed, bool noFailed, QString
 }
 
 void GoogleContactsImpl::slotHttpRequestResult(int nResult, QVariant varInfo) {
+    VL_ASSERT_UI_THREAD();
     const VlGoogleContacts record = varInfo.value<VlGoogleContacts>();
     LoginUserMgr* users = LoginUserMgr::getInstance();
     LoginUser* user = users != nullptr ? users->loginUser() : nullptr;

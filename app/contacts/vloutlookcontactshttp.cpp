@@ -12,6 +12,7 @@
 #include "shell/loginusermgr.h"
 #include "shell/shellservices.h"
 #include "shell/thirdcontactsconfig.h"
+#include "shell/uithread.h"
 
 namespace {
 
@@ -100,6 +101,7 @@ void VlOutlookContactsHttp::OnHttpApiActionResult(int nResult, const HttpApiPara
 }
 
 void VlOutlookContactsHttp::slotRawHttpResult(int nResult, QVariant varInfo) {
+    VL_ASSERT_UI_THREAD();
     LoginUser* user = signedInUser();
     if (user == nullptr) return;
     const VlOutlookContacts record = varInfo.value<VlOutlookContacts>();

@@ -11,6 +11,7 @@
 #include "shell/cvllanguagemanager.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
+#include "shell/uithread.h"
 #include "shell/vlerrormessage.h"
 #include "shell/vlsignaler.h"
 
@@ -176,6 +177,7 @@ void BrambleDeviceMgr::loadLocalDevices() {
 }
 
 bool BrambleDeviceMgr::refresh() {
+    VL_ASSERT_UI_THREAD();
     R7::R7BizService* service = R7::R7BizService::getInstance();
     // False also when nothing went out (no stored device): nothing to wait for.
     if (service->isConnected()) return service->getLocalR7Device();
@@ -184,6 +186,7 @@ bool BrambleDeviceMgr::refresh() {
 }
 
 bool BrambleDeviceMgr::addDevice(const QVariant& deviceInfo) {
+    VL_ASSERT_UI_THREAD();
     const R7::R7DeviceInfo info = deviceInfo.value<R7::R7DeviceInfo>();
     const int id = low32(info.r7id);
     const QString name = QString::fromStdString(info.name);
@@ -209,11 +212,13 @@ bool BrambleDeviceMgr::addDevice(const QVariant& deviceInfo) {
 }
 
 bool BrambleDeviceMgr::editBrambleName(int nBrambleId, const QString& strBrambleName) {
+    VL_ASSERT_UI_THREAD();
     return R7::R7BizService::getInstance()->setR7DeviceName(static_cast<uint64_t>(static_cast<int64_t>(nBrambleId)),
                                                             strBrambleName);
 }
 
 bool BrambleDeviceMgr::delBramble(int nBrambleId) {
+    VL_ASSERT_UI_THREAD();
     const QString keyCode = currentKeyCode();
     if (keyCode.isEmpty()) return m_d->removeLocalDevice(nBrambleId);
     HardwareDB* db = HardwareDB::getInstance();
@@ -241,6 +246,7 @@ void BrambleDeviceMgr::syncDeviceList() {
 }
 
 void BrambleDeviceMgr::slotBrambleStatus(QVariant var) {
+    VL_ASSERT_UI_THREAD();
     const QVector<R7::R7DeviceInfo> records = var.value<QVector<R7::R7DeviceInfo>>();
     QVector<BrambleModelData> rows;
     rows.reserve(records.size());
@@ -270,12 +276,14 @@ void BrambleDeviceMgr::slotBrambleNameChanged(uint64_t nId, QString strName, boo
 }
 
 void BrambleDeviceMgr::slotBrambleAddHttpRequestResult(int nResult, QVariant reqVar, QVariant /*respVar*/) {
+    VL_ASSERT_UI_THREAD();
     const auto request = reqVar.value<HardwareAddHttpApiParam>();
     if (BrambleDeviceMgrPrivate::acceptedKeyCode(request.keyCode).isEmpty()) return;
     if (nResult != 0) emit sigErrorMsg(VLErrorMessage::WebServiceResultToMsg(nResult));
 }
 
 void BrambleDeviceMgr::slotBrambleListHttpRequestResult(int nResult, QVariant reqVar, QVariant respVar) {
+    VL_ASSERT_UI_THREAD();
     const auto request = reqVar.value<HardwareListHttpApiParam>();
     const QString keyCode = BrambleDeviceMgrPrivate::acceptedKeyCode(request.keyCode);
     if (keyCode.isEmpty()) return;
@@ -287,6 +295,7 @@ void BrambleDeviceMgr::slotBrambleListHttpRequestResult(int nResult, QVariant re
 }
 
 void BrambleDeviceMgr::slotBrambleDelHttpRequestResult(int nResult, QVariant reqVar, QVariant /*respVar*/) {
+    VL_ASSERT_UI_THREAD();
     const auto request = reqVar.value<HardwareDelHttpApiParam>();
     if (BrambleDeviceMgrPrivate::acceptedKeyCode(request.keyCode).isEmpty()) return;
     if (nResult != 0) {

@@ -13,6 +13,7 @@
 #include "shell/guicommon.h"
 #include "shell/messageboxmanage.h"
 #include "shell/shellservices.h"
+#include "shell/uithread.h"
 #include "shell/velmoratrace.h"
 #include "shell/vlsignaler.h"
 #include "vlclock/vldelaytimer.h"
@@ -70,6 +71,7 @@ R7BizService::~R7BizService() = default;
 R7MicroService* R7BizService::microservice() { return &d->microservice; }
 
 void R7BizService::init() {
+    VL_ASSERT_UI_THREAD();
     LoginParam login;
     IConfConfig* config = ShellServices::coreConfig();
     if (config) config->ReadLoginParam(login);
@@ -96,6 +98,7 @@ void R7BizService::init() {
 }
 
 bool R7BizService::start(const QString& host, int port) {
+    VL_ASSERT_UI_THREAD();
     if (port < 1 || port > 65535) return false;
     d->microservice.setServiceAddress(host, port);
     d->microservice.connectService(ConfigMgr::isWindows() ? 3 : 4);
@@ -124,6 +127,7 @@ void R7BizService::setR7ConnectedState(bool state) {
 // ---- control and meeting ---------------------------------------------------
 
 bool R7BizService::getR7Control(uint64_t r7id, bool leaveAfterwards, const QString& checkCode, uint64_t userId) {
+    VL_ASSERT_UI_THREAD();
     qCDebug(velmoraTrace) << "d->microservice.setR7Id:" << r7id;
     R7MicroService& m = d->microservice;
     m.setR7Id(r7id);
@@ -148,6 +152,7 @@ bool R7BizService::getR7Control(uint64_t r7id, bool leaveAfterwards, const QStri
 }
 
 bool R7BizService::dropR7Control(uint64_t r7id) {
+    VL_ASSERT_UI_THREAD();
     qCDebug(velmoraTrace) << "d->microservice.setR7Id:" << r7id;
     R7MicroService& m = d->microservice;
     m.setR7Id(r7id);
@@ -158,6 +163,7 @@ bool R7BizService::dropR7Control(uint64_t r7id) {
 }
 
 bool R7BizService::r7joinMeeting(uint64_t r7id, uint64_t userId, uint32_t meetingId) {
+    VL_ASSERT_UI_THREAD();
     qCDebug(velmoraTrace) << "call r7joinMeeting";
     d->microservice.setR7Id(r7id);
     return d->microservice.joinMeeting(userId, meetingId, [this, r7id](R7ResponeStatus s) {
@@ -172,6 +178,7 @@ bool R7BizService::r7joinMeeting(uint64_t r7id, uint64_t userId, uint32_t meetin
 }
 
 bool R7BizService::r7exitMeeting(uint64_t r7id, uint32_t meetingId) {
+    VL_ASSERT_UI_THREAD();
     qCDebug(velmoraTrace) << "call r7exitMeeting " << r7id << " " << meetingId;
     d->microservice.setR7Id(r7id);
     const bool sent = d->microservice.leaveMeeting(meetingId, [this, r7id, meetingId](R7ResponeStatus s) {
@@ -214,6 +221,7 @@ bool R7BizService::openR7Microphone(uint64_t r7id, bool open) {
 
 bool R7BizService::r7SyncMessage(uint64_t r7id, qint64 time, const QString& content, const QString& fromName,
                                  const QString& toName) {
+    VL_ASSERT_UI_THREAD();
     d->microservice.setR7Id(r7id);
     return d->microservice.syncChatMessage(time, content, fromName, toName, [this, r7id](R7ResponeStatus s) {
         qCDebug(velmoraTrace) << "r7SyncChatMesssage status:" << s;

@@ -18,6 +18,7 @@
 #include "shell/guicommon.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
+#include "shell/uithread.h"
 #include "shell/vlerrormessage.h"
 #include "shell/vlsignaler.h"
 
@@ -332,6 +333,7 @@ int MeetingImpl::timeRequestId() const { return d->m_timeRequestId; }
 int MeetingImpl::pendingTimerCount() const { return d->m_timerRequestIds.size(); }
 
 void MeetingImpl::start() {
+    VL_ASSERT_UI_THREAD();
     qDebug() << "MeetingImpl::start";
     d->writeEmptyRoomParam();
     d->refreshLoginParam();
@@ -351,6 +353,7 @@ void MeetingImpl::start() {
 }
 
 void MeetingImpl::simpleStart() {
+    VL_ASSERT_UI_THREAD();
     qDebug() << "MeetingImpl::simpleStart";
     if (d->container) d->container->SetAppStep(5);
     d->refreshLoginParam();
@@ -366,6 +369,7 @@ void MeetingImpl::simpleStart() {
 }
 
 void MeetingImpl::startMeetingByNum(QString qstrNum) {
+    VL_ASSERT_UI_THREAD();
     qDebug() << "MeetingImpl::startMeetingByNum";
     if (d->container) {
         OldClientConfig client;
@@ -383,6 +387,7 @@ void MeetingImpl::startMeetingByNum(QString qstrNum) {
 }
 
 void MeetingImpl::join(long meetingId, QString name, QString /*userEmail*/) {
+    VL_ASSERT_UI_THREAD();
     qDebug() << "MeetingImpl::join";
     VLSignaler* hub = VLSignaler::getInstance();
     if (meetingId < 1 || name.isEmpty()) {
@@ -440,6 +445,7 @@ bool MeetingImpl::isAwaitingRoomPassword() const { return d->startup.IsAwaitingP
 bool MeetingImpl::mediaUnavailable() const { return d->mediaUnavailable; }
 
 int MeetingImpl::OnRequestRoomPassword(std::string& password) {
+    VL_ASSERT_UI_THREAD();
     qDebug() << "MeetingImpl::OnRequestRoomPassword";
     // Every retry used: the core reports the wrong password whatever the
     // answer, so the user is not asked again.
@@ -460,6 +466,7 @@ int MeetingImpl::OnRequestRoomPassword(std::string& password) {
 }
 
 void MeetingImpl::answerRoomPassword(bool given, const QString& password) {
+    VL_ASSERT_UI_THREAD();
     if (!d->startup.IsAwaitingPassword()) return;
     qDebug() << "MeetingImpl::answerRoomPassword" << given;
     if (given && d->m_requestType == kRequestStart) d->startRequestTimer();
@@ -467,6 +474,7 @@ void MeetingImpl::answerRoomPassword(bool given, const QString& password) {
 }
 
 void MeetingImpl::OnUserCancel() {
+    VL_ASSERT_UI_THREAD();
     qDebug() << "MeetingImpl::OnUserCancel";
     d->finishRequestTimer();
     // No message: the user ended the entry and goes back home.
@@ -484,11 +492,13 @@ void MeetingImpl::OnUserCancel() {
 }
 
 void MeetingImpl::OnMediaUnavailable(int result) {
+    VL_ASSERT_UI_THREAD();
     qDebug() << "MeetingImpl::OnMediaUnavailable" << result;
     d->mediaUnavailable = true;
 }
 
 void MeetingImpl::cancelStart() {
+    VL_ASSERT_UI_THREAD();
     qDebug() << "MeetingImpl::cancelStart";
     d->startup.CancelWithoutFreeEventCallback();
     d->localRoom.Cancel();
@@ -511,6 +521,7 @@ void MeetingImpl::refreshList() {
 }
 
 void MeetingImpl::OnActionResult(int result, int step) {
+    VL_ASSERT_UI_THREAD();
     qDebug() << "MeetingImpl::OnActionResult " << result << "," << step << ", timeid:" << d->m_timeRequestId;
     if (step == 3) {
         if (d->m_requestType == kRequestStart) d->doAddMeeting(result);
@@ -524,6 +535,7 @@ void MeetingImpl::OnHttpApiActionResult(int result, const HttpApiParam& param, c
 }
 
 void MeetingImpl::OnState(int state) {
+    VL_ASSERT_UI_THREAD();
     qDebug() << "MeetingImpl::OnState " << state;
     VLSignaler* hub = VLSignaler::getInstance();
     if (state == CStartupRoomAction::kStateEnterRoom)
@@ -534,9 +546,13 @@ void MeetingImpl::OnState(int state) {
         emit hub->sig_meeting_frontUserLogining();
 }
 
-void MeetingImpl::OnSessionClosed() { qDebug() << "MeetingImpl::OnSessionClosed"; }
+void MeetingImpl::OnSessionClosed() {
+    VL_ASSERT_UI_THREAD();
+    qDebug() << "MeetingImpl::OnSessionClosed";
+}
 
 void MeetingImpl::OnSessionCreateFailed() {
+    VL_ASSERT_UI_THREAD();
     qDebug() << "MeetingImpl::OnSessionCreateFailed";
     d->finishRequestTimer();
     const QString message = text("VL10471", QStringLiteral("连接到服务器失败！"));

@@ -16,6 +16,7 @@
 #include "home/meetinginfo.h"
 #include "home/meetinglistmodel.h"
 #include "home/msglistmodel.h"
+#include "shell/uithread.h"
 #include "shell/vlerrormessage.h"
 
 class HistoricalMeetingInfoImplPrivate {
@@ -200,6 +201,7 @@ bool HistoricalMeetingInfoImpl::loadInviterIMoreEnable() { return d->inviterHttp
 bool HistoricalMeetingInfoImpl::loadMsgMoreEnable() { return d->msgHttp->nextPage(); }
 
 void HistoricalMeetingInfoImpl::slotMeetingListHttpActionResult(int nResult, QVariant varInfo, QVariant varReqParam) {
+    VL_ASSERT_UI_THREAD();
     qDebug() << "HistoricalMeetingInfoImplPrivate::meetingListHttpActionResult::nResult=" << nResult
              << "  varInfo=" << varInfo.typeName();
     if (auto* from = qobject_cast<HistoricalMeetingListHttpImpl*>(sender()); from != nullptr && from != d->listHttp) {
@@ -237,18 +239,21 @@ void HistoricalMeetingInfoImpl::slotMeetingListHttpActionResult(int nResult, QVa
 }
 
 void HistoricalMeetingInfoImpl::slotAttendeeHttpActionResult(int nResult, QVariant varInfo, QVariant varReqParam) {
+    VL_ASSERT_UI_THREAD();
     d->pageResult<AttendeesInfo>(
         d->attendeesHttp, m_content->attendeesModel(), [this](int total) { m_content->setAttendeesCount(total); },
         "attendee", nResult, varInfo, varReqParam);
 }
 
 void HistoricalMeetingInfoImpl::slotInviterHttpActionResult(int nResult, QVariant varInfo, QVariant varReqParam) {
+    VL_ASSERT_UI_THREAD();
     d->pageResult<InviterInfo>(
         d->inviterHttp, m_content->inviterModel(), [this](int total) { m_content->setInviterCount(total); }, "inviter",
         nResult, varInfo, varReqParam);
 }
 
 void HistoricalMeetingInfoImpl::slotMsgHttpActionResult(int nResult, QVariant varInfo, QVariant varReqParam) {
+    VL_ASSERT_UI_THREAD();
     d->pageResult<MsgInfo>(
         d->msgHttp, m_content->msgModel(), [this](int total) { m_content->setMsgCount(total); }, "msg", nResult,
         varInfo, varReqParam);

@@ -5,6 +5,7 @@
 #include "rest/httpapiaction.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
+#include "shell/uithread.h"
 
 void registerMeetingHttpTypes() {
     static const bool registered = [] {
@@ -46,5 +47,6 @@ void VlHomeHttp::bindAction(CHttpApiAction* action) {
 }
 
 void VlHomeHttp::deliver(int nResult, QVariant param, QVariant response, QString keyCode, quint64 requestId) {
+    VL_ASSERT_UI_THREAD();
     onResult(nResult, param, response, keyCode, requestId);
 }

@@ -6,6 +6,7 @@
 #include "im/pendingwebrequests.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/loginusermgr.h"
+#include "shell/uithread.h"
 #include "shell/velmoraapp.h"
 #include "shell/vlerrormessage.h"
 
@@ -42,6 +43,7 @@ void GetUserInviteContentService::setContainer(IConfDataContainer* container) { 
 void GetUserInviteContentService::setTimeoutMs(int timeoutMs) { d->timeoutMs = timeoutMs; }
 
 bool GetUserInviteContentService::getUserInviteContent(int kind, QString email) {
+    VL_ASSERT_UI_THREAD();
     if (kind < USER_INVITE_COPY || kind > USER_INVITE_EMAIL_ZH) return false;
     LoginUserMgr* users = LoginUserMgr::getInstance();
     if (users == nullptr || !users->isLogin()) return false;
@@ -75,6 +77,7 @@ void GetUserInviteContentService::OnGetUserInviteContent(uint32_t taskId, int wo
 }
 
 void GetUserInviteContentService::finish(uint32_t taskId, int word, const QString& content) {
+    VL_ASSERT_UI_THREAD();
     if (!d->pending.take(taskId)) return;  // answered by its deadline already
     releaseWorkerWhenIdle();
     // The word holds the transport result above the service's code.

@@ -10,6 +10,7 @@
 #include "im/imshellhooks.h"
 #include "im/imtbldevice.h"
 #include "shell/shellservices.h"
+#include "shell/uithread.h"
 
 namespace {
 
@@ -100,6 +101,7 @@ ImBizService::~ImBizService() = default;
 ImMicroservice* ImBizService::connection() const { return &d->microservice; }
 
 void ImBizService::init() {
+    VL_ASSERT_UI_THREAD();
     ImMicroservice& m = d->microservice;
     LoginParam login;
     readLoginParam(&login);
@@ -138,6 +140,7 @@ void ImBizService::init() {
 }
 
 void ImBizService::logout() {
+    VL_ASSERT_UI_THREAD();
     userLoginOut(Im::kImDeviceType, 1);
     // The logout must leave before the connection goes.
     if (QTcpSocket* s = d->microservice.socket()) s->flush();
@@ -162,6 +165,7 @@ void ImBizService::setForceLogin(bool force) { d->forceLogin = force; }
 void ImBizService::cancelFriendImport(bool cancel) { d->microservice.stopFriendImport(cancel); }
 
 bool ImBizService::userLogin(const QString& credential, int deviceType, bool forceLogin) {
+    VL_ASSERT_UI_THREAD();
     const quint32 id = d->microservice.userLogin(
         credential, deviceType, forceLogin, [this](Im::ImResponseStatus status, const Im::User::UserLoginRsp& rsp) {
             emit sgl_userLogin(status == 0, rsp, false);
@@ -305,6 +309,7 @@ bool ImBizService::getGroupList(quint64 value) {
 }
 
 quint32 ImBizService::sendChatMsg(const ImSendMsgData* data) {
+    VL_ASSERT_UI_THREAD();
     if (data == nullptr) return 0;
     return d->microservice.sendChatMsg(*data, [this](quint32 id, Im::ImResponseStatus s, const Im::User::IMMsgData& r) {
         Im::User::IMMsgData copy = r;
@@ -361,6 +366,7 @@ bool ImBizService::modifyMeetingMember(quint64 meetingId, const QVector<quint64>
 
 bool ImBizService::inviteMeeting(const ImMeetingInviteData* data,
                                  std::function<void(bool success, const Im::User::IMMsgData& rsp)> done) {
+    VL_ASSERT_UI_THREAD();
     if (data == nullptr) return false;
     return d->microservice.inviteMeeting(*data,
                                          [this, done](quint32, Im::ImResponseStatus s, const Im::User::IMMsgData& r) {
@@ -371,6 +377,7 @@ bool ImBizService::inviteMeeting(const ImMeetingInviteData* data,
 }
 
 bool ImBizService::inviteMeeting(const ImMeetingInviteData* data) {
+    VL_ASSERT_UI_THREAD();
     if (data == nullptr) return false;
     return d->microservice.inviteMeeting(*data, [this](quint32, Im::ImResponseStatus s, const Im::User::IMMsgData& r) {
         Im::User::IMMsgData copy = r;

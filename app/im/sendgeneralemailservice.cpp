@@ -7,6 +7,7 @@
 #include "invite/mailaddress.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/loginusermgr.h"
+#include "shell/uithread.h"
 #include "shell/velmoraapp.h"
 #include "shell/vlerrormessage.h"
 
@@ -45,6 +46,7 @@ void SendGeneralEmailService::setTimeoutMs(int timeoutMs) { d->timeoutMs = timeo
 bool SendGeneralEmailService::isMailAddress(const QString& address) { return invitemail::isMailAddress(address); }
 
 bool SendGeneralEmailService::sendGeneralEmail(const QString& sendTo, const QString& subject) {
+    VL_ASSERT_UI_THREAD();
     const QString recipient = sendTo.trimmed();
     if (!isMailAddress(recipient)) return false;
     LoginUserMgr* users = LoginUserMgr::getInstance();
@@ -83,6 +85,7 @@ void SendGeneralEmailService::OnSendGeneralEmail(uint32_t taskId, int word, cons
 }
 
 void SendGeneralEmailService::finish(uint32_t taskId, int word, const QString& recipient) {
+    VL_ASSERT_UI_THREAD();
     if (!d->pending.take(taskId)) return;  // answered by its deadline already
     releaseWorkerWhenIdle();
     // The word holds the transport result above the service's code.

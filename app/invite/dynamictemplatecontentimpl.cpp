@@ -15,6 +15,7 @@
 #include "shell/guicommon.h"
 #include "shell/loginusermgr.h"
 #include "shell/systeminfoabout.h"
+#include "shell/uithread.h"
 #include "shell/velmoraapp.h"
 
 struct DynamicTemplateContentImpl::Private {
@@ -87,6 +88,7 @@ uint DynamicTemplateContentImpl::emailTemplate(const MeetingInfo& meeting) {
 }
 
 uint DynamicTemplateContentImpl::send(bool email, const DynamicTempContentParam& param) {
+    VL_ASSERT_UI_THREAD();
     const bool zh = chinese();
     const TemplateContentType type =
         email ? (zh ? TEMPLATE_EMAIL_ZH : TEMPLATE_EMAIL_EN) : (zh ? TEMPLATE_SMS_ZH : TEMPLATE_SMS_EN);
@@ -107,6 +109,7 @@ void DynamicTemplateContentImpl::OnGetDynamicTempContent(uint32_t taskId, int wo
 }
 
 void DynamicTemplateContentImpl::finish(uint taskId, int word, const QString& text) {
+    VL_ASSERT_UI_THREAD();
     // The deadline's own call (word -1) has already been taken off the list.
     if (word != -1 && !d->pending.take(taskId)) return;
     auto it = d->emailRequests.find(taskId);

@@ -5,6 +5,7 @@
 #include "im/pendingwebrequests.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/loginusermgr.h"
+#include "shell/uithread.h"
 #include "shell/velmoraapp.h"
 
 struct GeneralMailImpl::Private {
@@ -30,6 +31,7 @@ GeneralMailImpl::~GeneralMailImpl() {
 void GeneralMailImpl::setTimeoutMs(int timeoutMs) { d->timeoutMs = timeoutMs; }
 
 uint GeneralMailImpl::sendInviteMail(const QString& invitedEmail, const QString& invitedNickName) {
+    VL_ASSERT_UI_THREAD();
     LoginUserMgr* users = LoginUserMgr::getInstance();
     if (users == nullptr || users->loginUser() == nullptr) return 0;
     const LoginUser* user = users->loginUser();
@@ -62,6 +64,7 @@ void GeneralMailImpl::OnSendGeneralEmail(uint32_t taskId, int word, const char* 
 }
 
 void GeneralMailImpl::finish(uint taskId, int word) {
+    VL_ASSERT_UI_THREAD();
     // The deadline's own call (word -1) has already been taken off the list.
     if (word != -1 && !d->pending.take(taskId)) return;
     auto it = d->recipients.find(taskId);

@@ -4,6 +4,7 @@
 
 #include "im/pendingwebrequests.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/uithread.h"
 #include "shell/velmoraapp.h"
 
 struct UserInviteContentImpl::Private {
@@ -35,6 +36,7 @@ uint UserInviteContentImpl::copyContent(quint64 userId, const QString& email) { 
 uint UserInviteContentImpl::emailContent(quint64 userId, const QString& email) { return send(true, userId, email); }
 
 uint UserInviteContentImpl::send(bool email, quint64 userId, const QString& address) {
+    VL_ASSERT_UI_THREAD();
     const bool zh = CVLLanguageManager::getInstance()->currentLanguage() == 2;
     const UserInviteContentType type =
         email ? (zh ? USER_INVITE_EMAIL_ZH : USER_INVITE_EMAIL) : (zh ? USER_INVITE_COPY_ZH : USER_INVITE_COPY);
@@ -61,6 +63,7 @@ void UserInviteContentImpl::OnGetUserInviteContent(uint32_t taskId, int word, Us
 }
 
 void UserInviteContentImpl::finish(uint taskId, int word, const QString& email, const QString& content) {
+    VL_ASSERT_UI_THREAD();
     // The deadline's own call (word -1) has already been taken off the list.
     if (word != -1 && !d->pending.take(taskId)) return;
     auto it = d->requests.find(taskId);

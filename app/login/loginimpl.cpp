@@ -22,6 +22,7 @@
 #include "shell/guicommon.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
+#include "shell/uithread.h"
 #include "shell/velmoraapp.h"
 #include "shell/vlerrormessage.h"
 #include "shell/vlmainwinmgr.h"
@@ -183,6 +184,7 @@ QString LoginImpl::passwordDigest(const QString& password) {
 }
 
 void LoginImpl::login(const QString& user, const QString& password) {
+    VL_ASSERT_UI_THREAD();
     qDebug() << "start login";
     CVLLanguageManager* lang = CVLLanguageManager::getInstance();
     d->beginAttempt();
@@ -200,6 +202,7 @@ void LoginImpl::login(const QString& user, const QString& password) {
 }
 
 void LoginImpl::loginOnce(const QString& user, const QString& password) {
+    VL_ASSERT_UI_THREAD();
     qDebug() << "start one-time login";
     CVLLanguageManager* lang = CVLLanguageManager::getInstance();
     d->beginAttempt();
@@ -217,6 +220,7 @@ void LoginImpl::loginOnce(const QString& user, const QString& password) {
 }
 
 void LoginImpl::loginWithSaved() {
+    VL_ASSERT_UI_THREAD();
     qDebug() << "start login with the saved account";
     d->beginAttempt();
     d->third = false;
@@ -255,6 +259,7 @@ bool LoginImpl::saveLoginAccount(const QString& user, const QString& password) {
 
 void LoginImpl::startThirdLogin(const QString& email, const QString& firstName, const QString& lastName,
                                 const QString& country, int accountType, const QString& providerToken) {
+    VL_ASSERT_UI_THREAD();
     qDebug() << "start third login";
     d->beginAttempt();
     d->third = true;
@@ -271,6 +276,7 @@ void LoginImpl::startThirdLogin(const QString& email, const QString& firstName, 
 }
 
 void LoginImpl::startThirdLogin(const ThirdLoginInfo& info) {
+    VL_ASSERT_UI_THREAD();
     // The provider's locale goes out as the account's country.
     startThirdLogin(info.email, info.firstName, info.lastName, info.locale, info.accountType, info.providerToken);
 }
@@ -290,6 +296,7 @@ void LoginImpl::OnHttpApiActionResult(int nResult, const HttpApiParam& param, co
 }
 
 void LoginImpl::slotThirdSyncFinished(QString attempt, int nResult, int nAccountType, QString email, QString digest) {
+    VL_ASSERT_UI_THREAD();
     if (attempt != d->attemptTag()) {
         qDebug() << "LoginImpl::slotThirdSyncFinished::dropped a replaced attempt";
         return;
@@ -306,6 +313,7 @@ void LoginImpl::slotThirdSyncFinished(QString attempt, int nResult, int nAccount
 }
 
 void LoginImpl::slotThirdLoginSuccess(int nAccountType, QString username, QString password) {
+    VL_ASSERT_UI_THREAD();
     d->third = true;
     if (IConfConfig* cfg = d->config()) {
         // The account is remembered, its digest is not: it serves this sign-in
@@ -327,10 +335,12 @@ void LoginImpl::slotThirdLoginSuccess(int nAccountType, QString username, QStrin
 }
 
 void LoginImpl::slotLoginBossResult(int nResult, QVariant reqVar, QVariant respVar) {
+    VL_ASSERT_UI_THREAD();
     d->onLoginBossResult(nResult, reqVar, respVar);
 }
 
 void LoginImpl::logout(bool autoLogin) {
+    VL_ASSERT_UI_THREAD();
     qDebug() << "start logout";
     // Whatever sign-in is still on its way no longer counts.
     d->beginAttempt();

@@ -47,6 +47,7 @@
 #include "shell/freedmemory.h"
 #include "shell/guicommon.h"
 #include "shell/messageboxmanage.h"
+#include "shell/uithread.h"
 #include "shell/velmoraapp.h"
 #include "shell/vlsignaler.h"
 #include "tools/chosesharingscreenimpl.h"
@@ -925,6 +926,7 @@ void CMeetingManager::slotUpdateContacts() {
 void CMeetingManager::OnActionResult(int, int) {}
 
 void CMeetingManager::OnUserOnline(const RoomUserInfo& user) {
+    VL_ASSERT_UI_THREAD();
     RoomUserInfo copy = user;
     emit userOnline(copy);
 }
@@ -935,6 +937,7 @@ void CMeetingManager::refreshLocalAudioButton() {
 }
 
 void CMeetingManager::OnUserEnter(const RoomUserInfo& info) {
+    VL_ASSERT_UI_THREAD();
     IUserManager* users = userManager();
     if (!users) return;
     RoomUserInfo local;
@@ -1025,6 +1028,7 @@ void CMeetingManager::continueUserEnter(DWORD userId, quint64 meeting) {
 }
 
 void CMeetingManager::OnUserLeave(const RoomUserInfo& info) {
+    VL_ASSERT_UI_THREAD();
     IUserManager* users = userManager();
     RoomUserInfo local;
     if (users) users->GetLocalUser(local);
@@ -1058,6 +1062,7 @@ void CMeetingManager::OnUserLeave(const RoomUserInfo& info) {
 }
 
 void CMeetingManager::OnUserAVInfoState(DWORD userId) {
+    VL_ASSERT_UI_THREAD();
     RoomUserInfo info;
     if (IUserManager* users = userManager()) users->GetUser(userId, info);
     if (info.TerminalType == kTerminalBound) return;
@@ -1079,6 +1084,7 @@ void CMeetingManager::OnUserAVInfoState(DWORD userId) {
 }
 
 void CMeetingManager::OnUserAudioState(DWORD userId, BYTE, BYTE state) {
+    VL_ASSERT_UI_THREAD();
     IUserManager* users = userManager();
     if (!users) return;
     if (!isLocalUser(userId) && state == 1 && m_pMeetingUi) {
@@ -1095,6 +1101,7 @@ void CMeetingManager::OnUserAudioState(DWORD userId, BYTE, BYTE state) {
 }
 
 void CMeetingManager::OnUserDataState(DWORD userId, BYTE state) {
+    VL_ASSERT_UI_THREAD();
     IUserManager* users = userManager();
     RoomUserInfo local;
     if (users) users->GetLocalUser(local);
@@ -1117,6 +1124,7 @@ void CMeetingManager::OnUserDataState(DWORD userId, BYTE state) {
 }
 
 void CMeetingManager::OnUserVideoState(DWORD userId, BYTE state, BYTE mediaId) {
+    VL_ASSERT_UI_THREAD();
     RelayoutHold hold(m_pMainVideoUi);
     IUserManager* users = userManager();
     RoomUserInfo info;
@@ -1141,7 +1149,10 @@ void CMeetingManager::OnUserVideoState(DWORD userId, BYTE state, BYTE mediaId) {
     emit userVideoState(userId, state, mediaId);
 }
 
-void CMeetingManager::OnUserVNCState(DWORD userId, BYTE state) { emit userVNCState(userId, state); }
+void CMeetingManager::OnUserVNCState(DWORD userId, BYTE state) {
+    VL_ASSERT_UI_THREAD();
+    emit userVNCState(userId, state);
+}
 void CMeetingManager::OnUserMediaShare(DWORD, BYTE, BYTE) {}
 void CMeetingManager::OnUserAudioOutMute(DWORD, BYTE) {}
 void CMeetingManager::OnUserPrivateTalkState2(DWORD, DWORD, DWORD, BYTE, BYTE) {}
@@ -1149,11 +1160,13 @@ void CMeetingManager::OnUserPrivateTalkState(DWORD, DWORD, DWORD, BYTE) {}
 void CMeetingManager::OnUserUpdateInfo(const RoomUserInfo&) {}
 
 void CMeetingManager::OnUserWBMarkState(DWORD userId, BYTE state) {
+    VL_ASSERT_UI_THREAD();
     emit userWBMarkState(userId, state);
     if (m_pMeetingUi && isLocalUser(userId)) m_pMeetingUi->OnUserWBMarkState(userId, state);
 }
 
 void CMeetingManager::OnOpenVideoResult(DWORD userId, BYTE result) {
+    VL_ASSERT_UI_THREAD();
     if (!m_pContainer || !m_pContainer->IsInMeeting() || !m_pMeetingUi) return;
     if (result != kOpenVideoOverMaxCount || !isLocalUser(userId)) return;
     VLToast::getInstance()->enqueueToast(m_pMeetingUi, text("VL10032", QStringLiteral("视频路数已达上限")),
@@ -1161,17 +1174,22 @@ void CMeetingManager::OnOpenVideoResult(DWORD userId, BYTE result) {
 }
 
 void CMeetingManager::OnAllowAllWBMarkState(int allow) {
+    VL_ASSERT_UI_THREAD();
     m_allowAllWBMark = allow;
     emit allowAllWBMarkState(allow);
 }
 void CMeetingManager::OnCloseShareMediaPage() {}
 void CMeetingManager::OnSyncShareMediaPlayInfo(const char16_t*, const char16_t*, int) {}
 void CMeetingManager::OnSetRoomMode(BYTE) {}
-void CMeetingManager::OnSetRoomLock(BYTE lock) { emit setRoomLock(lock); }
+void CMeetingManager::OnSetRoomLock(BYTE lock) {
+    VL_ASSERT_UI_THREAD();
+    emit setRoomLock(lock);
+}
 void CMeetingManager::OnSetRoomRecord(BYTE) {}
 
 void CMeetingManager::OnChatMsg(DWORD srcUserId, DWORD dstUserId, COLORREF color, const char16_t* chatText,
                                 const LOGFONTW* font, int pointSize, DWORD liveUserId, const char* liveUserName) {
+    VL_ASSERT_UI_THREAD();
     QFont qfont;
     if (font) {
         qfont.setFamily(boundedText(font->lfFaceName, LF_FACESIZE));
@@ -1193,16 +1211,21 @@ void CMeetingManager::OnMeetingCharNotify(std::u16string, int, DWORD) {}
 
 void CMeetingManager::OnWndState(const RoomWndState& state, const std::list<RECORD_VIDEOITEMPOS>& positions,
                                  int validFullMode) {
+    VL_ASSERT_UI_THREAD();
     RoomWndState copy = state;
     emit wndState(copy, positions, validFullMode);
 }
 
-void CMeetingManager::OnVNCControlState(DWORD src, DWORD dst, BYTE state) { emit VNCControlState(src, dst, state); }
+void CMeetingManager::OnVNCControlState(DWORD src, DWORD dst, BYTE state) {
+    VL_ASSERT_UI_THREAD();
+    emit VNCControlState(src, dst, state);
+}
 void CMeetingManager::OnAudioParamRep(DWORD, DWORD, const RemoteAudioParam&) {}
 void CMeetingManager::OnVideoParamRep(DWORD, DWORD, const RemoteVideoParam&) {}
 void CMeetingManager::OnCameraParamRep(DWORD, DWORD, const std::list<RemoteCameraParam>&) {}
 
 void CMeetingManager::OnKnockUserNotify(DWORD userId, const char16_t* displayName, int online) {
+    VL_ASSERT_UI_THREAD();
     // Handled directly by the join-request panel; the knock signal is not
     // emitted.
     if (!m_pJoinRequestUi) return;
@@ -1223,6 +1246,7 @@ void CMeetingManager::OnStopQuickRollCall(DWORD, const GUID&) {}
 void CMeetingManager::OnAckQuickRollCall(DWORD, DWORD, const GUID&) {}
 
 void CMeetingManager::OnUserRight(DWORD userId, BYTE right) {
+    VL_ASSERT_UI_THREAD();
     if (!isLocalUser(userId)) return;
     if (VlMeetingStatus* status = VlMeetingStatus::getInstance()) status->setIsHost(right == kRightHost);
 }
@@ -1236,9 +1260,13 @@ void CMeetingManager::OnUserEnableChat(DWORD, int) {}
 void CMeetingManager::OnVideoPollPreNotify(DWORD, DWORD, BYTE, DWORD) {}
 void CMeetingManager::OnOSDParamNoitfy(const VideoOSDParam&) {}
 void CMeetingManager::OnSilentNotify() {}
-void CMeetingManager::OnUserKicked(DWORD userId) { emit userKicked(userId); }
+void CMeetingManager::OnUserKicked(DWORD userId) {
+    VL_ASSERT_UI_THREAD();
+    emit userKicked(userId);
+}
 
 void CMeetingManager::OnCloseRoom(int) {
+    VL_ASSERT_UI_THREAD();
     // Set before the close request so the close handlers skip the prompt.
     m_roomClosed = true;
     emit VLSignaler::getInstance()->sig_meeting_closeRequest();
@@ -1249,6 +1277,7 @@ void CMeetingManager::OnCloseRoom(int) {
 }
 
 void CMeetingManager::OnPreCloseRoom(int) {
+    VL_ASSERT_UI_THREAD();
     IUserManager* users = userManager();
     if (!users) return;
     std::vector<RoomUserInfo> list;
@@ -1276,12 +1305,14 @@ void CMeetingManager::OnUserEnterMainRoomRep(DWORD) {}
 void CMeetingManager::OnCloseGroupRoomMsg(const std::list<DWORD>&) {}
 
 void CMeetingManager::OnSessionReconnecting(WORD) {
+    VL_ASSERT_UI_THREAD();
     qDebug() << "CMeetingManager::OnSessionReconnecting";
     if (m_pMeetingUi) m_pMeetingUi->closeQuickWindows();
     emit VLSignaler::getInstance()->sig_meeting_reconnectRequest();
 }
 
 void CMeetingManager::OnSessionReconnected(WORD) {
+    VL_ASSERT_UI_THREAD();
     qDebug() << "CMeetingManager::OnSessionReconnected";
     MeetingResponse response(true, QString());
     response.flag1 = false;
@@ -1290,6 +1321,7 @@ void CMeetingManager::OnSessionReconnected(WORD) {
 }
 
 void CMeetingManager::OnSessionClosed(WORD) {
+    VL_ASSERT_UI_THREAD();
     qDebug() << "CMeetingManager::OnSessionClosed";
     MeetingResponse response(false, QString());
     response.flag1 = true;
@@ -1300,6 +1332,7 @@ void CMeetingManager::OnMainRoomUserChanged(const RoomUserInfo&) {}
 void CMeetingManager::OnMainRoomUserEnter(const RoomUserInfo&) {}
 
 void CMeetingManager::OnMainRoomUserLeave(const RoomUserInfo& user) {
+    VL_ASSERT_UI_THREAD();
     RoomUserInfo copy = user;
     emit userLeave(copy);
 }
@@ -1320,6 +1353,7 @@ void CMeetingManager::OnMainRoomChatMsg(DWORD, DWORD, COLORREF, const char16_t*,
 void CMeetingManager::OnMainRoomSysMsg(int, const char16_t*) {}
 
 void CMeetingManager::OnModifyMeetingName(const char* name) {
+    VL_ASSERT_UI_THREAD();
     if (!name || !m_pContainer || !m_pContainer->IsInMeeting() || !m_pMeetingUi) return;
     QString title = QString::fromUtf8(name);
     title.remove(QLatin1Char('\\'));
@@ -1329,15 +1363,18 @@ void CMeetingManager::OnModifyMeetingName(const char* name) {
 }
 
 void CMeetingManager::OnModifyMeetingDesc(const char* description) {
+    VL_ASSERT_UI_THREAD();
     if (!description || !m_pContainer || !m_pContainer->IsInMeeting() || !m_pMeetingUi) return;
     emit VLSignaler::getInstance()->sig_meeting_listRefreshRequest();
 }
 
 void CMeetingManager::OnLiveUser(DWORD srcUserId, DWORD liveUserId, const char* liveUserName) {
+    VL_ASSERT_UI_THREAD();
     emit liveUser(srcUserId, liveUserId, liveUserName ? QString::fromUtf8(liveUserName) : QString());
 }
 
 void CMeetingManager::OnMeetingVoting(DWORD voteId, DWORD userId) {
+    VL_ASSERT_UI_THREAD();
     IUserManager* users = userManager();
     if (!users || userId == static_cast<DWORD>(users->GetLocalUserID())) return;
     RoomUserInfo launcher;

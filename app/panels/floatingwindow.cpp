@@ -33,6 +33,7 @@
 #include "shell/messageboxmanage.h"
 #include "shell/shareconfig.h"
 #include "shell/systemimpl.h"
+#include "shell/uithread.h"
 #include "shell/velmoraapp.h"
 #include "shell/vlsignaler.h"
 #include "sketchpad/iwsketchpad.h"
@@ -392,6 +393,7 @@ void FloatingWindow::setShareListVisible(bool visible) {
 }
 
 void FloatingWindow::refreshShareList(int extraScreens) {
+    VL_ASSERT_UI_THREAD();
     CMeetingManager* m = d->manager();
     MeetingUI* meetingUi = m ? m->getMeetingUi() : nullptr;
     if (!meetingUi) return;
@@ -594,6 +596,7 @@ void FloatingWindowPrivate::applyDeviceButtons() {
 }
 
 void FloatingWindow::enterShare(bool whiteBoard) {
+    VL_ASSERT_UI_THREAD();
     qDebug() << "FloatingWindow::enterShare" << whiteBoard;
     d->pauseShareBtn->setQssState(0, true);
     d->pauseShareBtn->setToolTip(text("VL10299", "暂停共享"));
@@ -810,6 +813,7 @@ void FloatingWindow::cameraBtnStateChanged(int value) {
 // ---- room events ----
 
 void FloatingWindow::OnUserDataState(DWORD dwStateUserID, BYTE bDataState) {
+    VL_ASSERT_UI_THREAD();
     // A new presenter: nobody holds control of our screen any more.
     if (bDataState == 2) d->userList->clearControlUser();
     IUserManager* users = d->users();
@@ -819,6 +823,7 @@ void FloatingWindow::OnUserDataState(DWORD dwStateUserID, BYTE bDataState) {
 }
 
 void FloatingWindow::userEnter(RoomUserInfo& userInfo) {
+    VL_ASSERT_UI_THREAD();
     if (userInfo.TerminalType == 8) return;
     IUserManager* users = d->users();
     d->shareControlBtn->setEnabled(users && users->GetOnlineUserCount() >= 2 && d->screenHostRunning == 1 &&

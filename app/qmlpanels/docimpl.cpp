@@ -13,6 +13,7 @@
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
 #include "shell/messageboxmanage.h"
+#include "shell/uithread.h"
 #include "shell/vlerrormessage.h"
 #include "vlbasics/cstringhelper.h"
 
@@ -68,6 +69,7 @@ void DocImpl::bindContainer(IConfDataContainer* container) { d->container = cont
 IConfDataContainer* DocImpl::container() const { return d->container; }
 
 void DocImpl::registerNotify() {
+    VL_ASSERT_UI_THREAD();
     if (d->container == nullptr || d->registeredWith != nullptr) return;
     IFileSvrMsgProcessor* processor = d->container->GetFileSvrMsgProcessor();
     if (processor == nullptr) return;
@@ -93,6 +95,7 @@ void DocImpl::setField(char16_t* field, int units, const QString& text) {
 }
 
 bool DocImpl::prepareUpload(const QString& path, DocUploadTask* task) {
+    VL_ASSERT_UI_THREAD();
     if (task == nullptr) return false;
     std::list<WFILELISTITEM>* files = d->container ? d->container->GetRoomFileList() : nullptr;
     if (files == nullptr) {
@@ -132,6 +135,7 @@ bool DocImpl::prepareUpload(const QString& path, DocUploadTask* task) {
 }
 
 void DocImpl::startUpload(DocUploadTask* task) {
+    VL_ASSERT_UI_THREAD();
     if (task == nullptr) return;
     const QString path = QDir::toNativeSeparators(task->altPath.isEmpty() ? task->localPath : task->altPath);
     qDebug() << "start upload " << path;
@@ -145,11 +149,13 @@ void DocImpl::startUpload(DocUploadTask* task) {
 }
 
 void DocImpl::cancelUpload(int taskId) {
+    VL_ASSERT_UI_THREAD();
     IFileManager* files = d->container != nullptr ? d->container->GetFileManager() : nullptr;
     if (files != nullptr) files->CloseTask(static_cast<DWORD>(taskId));
 }
 
 void DocImpl::deleteFile(GUID guid) {
+    VL_ASSERT_UI_THREAD();
     if (d->container == nullptr) return;
     d->container->DelRoomFile(&guid);
     if (IFileManager* files = d->container->GetFileManager()) files->DelFile(&guid);
@@ -189,6 +195,7 @@ HRESULT DocImpl::uploadNotifyCallback(const void*, DWORD, WPARAM event, LPARAM t
 }
 
 void DocImpl::OnFileAdded(const WFILELISTITEM* item) {
+    VL_ASSERT_UI_THREAD();
     if (item == nullptr) return;
     if (item->FileType == 4) {
         d->folderEntry = *item;

@@ -18,6 +18,7 @@
 #include "rest/votingoptionmodel.h"
 #include "shell/guicommon.h"
 #include "shell/loginusermgr.h"
+#include "shell/uithread.h"
 
 namespace {
 
@@ -211,12 +212,14 @@ PollsListModel* PollsImpl::pollsListModel() const { return d->listModel; }
 PollsLaunchModel* PollsImpl::pollLaunchModel() const { return d->launchModel; }
 
 bool PollsImpl::loadPollsList() {
+    VL_ASSERT_UI_THREAD();
     if (!inMeeting()) return true;
     d->requestPage(1);
     return true;
 }
 
 bool PollsImpl::loadPollLaunch() {
+    VL_ASSERT_UI_THREAD();
     if (d->launchModel == nullptr) return false;
     setLoading(true);
     d->launchModel->resetLaunch();
@@ -230,6 +233,7 @@ bool PollsImpl::loadPollLaunch() {
 }
 
 bool PollsImpl::launchPoll() {
+    VL_ASSERT_UI_THREAD();
     if (!inMeeting()) return true;
     const RoomUserInfo user = localUser();
     VotingAddHttpApiParam param;
@@ -255,6 +259,7 @@ bool PollsImpl::launchPoll() {
 }
 
 bool PollsImpl::loadPoll(int nId) {
+    VL_ASSERT_UI_THREAD();
     if (!inMeeting()) return true;
     VotingDetailHttpApiParam param;
     param.voting_topic_id = nId;
@@ -268,6 +273,7 @@ bool PollsImpl::loadPoll(int nId) {
 bool PollsImpl::loadPollResult(int id) { return loadPoll(id); }
 
 bool PollsImpl::polling(int id) {
+    VL_ASSERT_UI_THREAD();
     if (!inMeeting() || d->listModel == nullptr) return true;
     const RoomUserInfo user = localUser();
     const uint32_t userId = static_cast<uint32_t>(user.UserID);
@@ -287,6 +293,7 @@ bool PollsImpl::polling(int id) {
 }
 
 bool PollsImpl::appendPoll(int id) {
+    VL_ASSERT_UI_THREAD();
     if (d->listModel == nullptr) return false;
     if (!d->listModel->containsPoll(id)) {
         PollsListItemModelData row;
@@ -298,6 +305,7 @@ bool PollsImpl::appendPoll(int id) {
 }
 
 void PollsImpl::slotLaunchPollResult(int nResult, QVariant /*reqVar*/, QVariant respVar) {
+    VL_ASSERT_UI_THREAD();
     const int id = nResult == 0 ? respVar.value<VotingAddHttpApiResponse>().voting_topic_id : 0;
     if (nResult != 0 || id == 0) {
         // A launch the service refused, or whose reply names no poll, is not
@@ -322,6 +330,7 @@ void PollsImpl::slotLaunchPollResult(int nResult, QVariant /*reqVar*/, QVariant 
 }
 
 void PollsImpl::slotPollingResult(int nResult, QVariant /*reqVar*/, QVariant respVar) {
+    VL_ASSERT_UI_THREAD();
     if (nResult != 0) {
         qDebug() << "PollsImpl: answer failed, code" << nResult;
         emit pollingResult(false, -1);
@@ -334,6 +343,7 @@ void PollsImpl::slotPollingResult(int nResult, QVariant /*reqVar*/, QVariant res
 }
 
 void PollsImpl::slotPollListResult(int nResult, QVariant reqVar, QVariant respVar) {
+    VL_ASSERT_UI_THREAD();
     const VotingListHttpApiResponse reply =
         nResult == 0 ? respVar.value<VotingListHttpApiResponse>() : VotingListHttpApiResponse();
     // Page 1 starts the list afresh; later pages add to it. A page that did
@@ -359,6 +369,7 @@ void PollsImpl::slotPollListResult(int nResult, QVariant reqVar, QVariant respVa
 }
 
 void PollsImpl::slotPollDetailResult(int nResult, QVariant /*reqVar*/, QVariant respVar) {
+    VL_ASSERT_UI_THREAD();
     if (nResult == 0) d->refresh(respVar.value<VotingDetailHttpApiResponse>().votingDetail);
     d->replyHandled();
 }

@@ -6,6 +6,7 @@
 #include "settings/phonecallcountrymodel.h"
 #include "settings/phonecallphonenummodel.h"
 #include "settings/vlsettingphonelisthttp.h"
+#include "shell/uithread.h"
 #include "shell/vlerrormessage.h"
 
 class PhoneCallImplPrivate {
@@ -55,6 +56,7 @@ PhoneCallPhoneNumModel* PhoneCallImpl::phoneModelByCountry(QString strCountry) c
 }
 
 void PhoneCallImpl::slotSettingPhoneListResult(int nResult, QVariant varInfo) {
+    VL_ASSERT_UI_THREAD();
     if (nResult != 0) {
         emit sigErrorMsg(VLErrorMessage::WebServiceResultToMsg(nResult));
     } else {

@@ -3,11 +3,14 @@
 #include <QDebug>
 #include <QMutexLocker>
 
+#include "shell/uithread.h"
+
 VlVideoProvider::VlVideoProvider(ImageType type, Flags flags) : QQuickImageProvider(type, flags) {}
 
 VlVideoProvider::~VlVideoProvider() = default;
 
 void VlVideoProvider::setImage(const QImage& image) {
+    VL_ASSERT_UI_THREAD();
     QMutexLocker lock(&m_mutex);
     m_image = image;
 }

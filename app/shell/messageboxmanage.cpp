@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "shell/meessageboxcell.h"
+#include "shell/uithread.h"
 #include "shell/velmoraapp.h"
 #include "widgetkit/focuser.h"
 
@@ -39,18 +40,21 @@ void MessageboxManage::enqueue(MeessageBoxCell* box, int id, QWidget* parent, Me
 }
 
 void MessageboxManage::showInformation(MessageBoxInfo info) {
+    VL_ASSERT_UI_THREAD();
     MeessageBoxCell* box = makeBox(info.title, info.text, info.focusButton, info.iconType);
     box->setSingleButton();
     enqueue(box, info.id, info.parent, std::move(info.callback), info.position);
 }
 
 void MessageboxManage::showQuestion(MessageBoxInfo info) {
+    VL_ASSERT_UI_THREAD();
     MeessageBoxCell* box = makeBox(info.title, info.text, info.focusButton, info.iconType);
     box->bindCloseToCancel();
     enqueue(box, info.id, info.parent, std::move(info.callback), info.position);
 }
 
 void MessageboxManage::showCustomQuestion(MessageBoxCustomInfo info) {
+    VL_ASSERT_UI_THREAD();
     MeessageBoxCell* box = makeBox(info.title, info.text, info.focusButton, info.iconType);
     box->bindCloseToCancel();
     box->setOkButtonText(info.okText);
@@ -95,6 +99,7 @@ void MessageboxManage::showNext() {
 }
 
 void MessageboxManage::closeAll() {
+    VL_ASSERT_UI_THREAD();
     const QVector<MessageBoxItem> items = m_queue;
     for (const MessageBoxItem& item : items) {
         if (item.box) item.box->close();

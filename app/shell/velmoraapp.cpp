@@ -44,6 +44,7 @@
 #include "shell/messageboxmanage.h"
 #include "shell/shellservices.h"
 #include "shell/systemimpl.h"
+#include "shell/uithread.h"
 #include "shell/velmoraappprivate.h"
 #include "shell/vlmainwinimpl.h"
 #include "shell/vlmainwinmgr.h"
@@ -448,6 +449,7 @@ void VelmoraApp::slot_networkchange(int state) {
 }
 
 void VelmoraApp::slot_toUIThread(MsgHandler target, void* msg) {
+    VL_ASSERT_UI_THREAD();
     if (target) target(msg);
 }
 

@@ -22,6 +22,7 @@
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
 #include "shell/systeminfoabout.h"
+#include "shell/uithread.h"
 #include "shell/velmoraapp.h"
 #include "shell/vlsignaler.h"
 #include "tools/chathtml.h"
@@ -249,7 +250,7 @@ void CChatDisplayer::setContextMenuRunner(std::function<void(QMenu*, QPoint)> ru
 void CChatDisplayer::recvMessage(int srcUserId, int dstUserId, QColor color, QString msg, long nSrcLiveUserID,
                                  QString strSrcLiveUserName, long nDstLiveUserID, QString strDstLiveUserName,
                                  QFont font) {
-    Q_ASSERT(QThread::currentThread() == qApp->thread());
+    VL_ASSERT_UI_THREAD();
     if (msg.isEmpty()) return;
     ChatRecord r;
     r.localTime = d->clock ? d->clock() : QDateTime::currentDateTime();

@@ -19,6 +19,7 @@
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
 #include "shell/shellservices.h"
+#include "shell/uithread.h"
 
 namespace {
 
@@ -210,6 +211,7 @@ const SupportAccountDetails* ConversationInfoImpl::lastAccountDetails() const {
 
 void ConversationInfoImpl::slotUserLoginResult(QString qstrUserName, QString qstrKeyCode, int nCompanyID,
                                                QString strKeyTime) {
+    VL_ASSERT_UI_THREAD();
     if (d->userName.empty() || qstrUserName != fromUtf8(d->userName) || qstrKeyCode.isEmpty()) {
         qDebug() << "ConversationInfoImpl: a user-centre answer for another sign-in dropped";
         return;

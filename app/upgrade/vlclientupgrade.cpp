@@ -7,6 +7,7 @@
 #include "config/configrecords.h"
 #include "config/iconfconfig.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/uithread.h"
 #include "shell/velmoraapp.h"
 #include "upgrade/getclientversionservice.h"
 #include "upgrade/singletonreciver.h"
@@ -45,6 +46,7 @@ vlClientUpgrade::Inputs vlClientUpgrade::configuredInputs() {
 }
 
 bool vlClientUpgrade::start() {
+    VL_ASSERT_UI_THREAD();
     const Inputs inputs = m_inputs ? m_inputs() : configuredInputs();
     ++m_tag;
     m_answered = false;
@@ -99,11 +101,13 @@ bool vlClientUpgrade::connect2server(const Inputs& inputs, quint64 tag) {
 }
 
 void vlClientUpgrade::requestServerTimeout() {
+    VL_ASSERT_UI_THREAD();
     qDebug() << "vlClientUpgrade::requestServerTimeout";
     finish(m_tag, 1);
 }
 
 void vlClientUpgrade::onResult(long res, const UpgradeData& data, quint64 tag) {
+    VL_ASSERT_UI_THREAD();
     const char* name = "vlClientUpgrade::onResult";
     if (tag != m_tag || m_answered) {
         qDebug("%s a reply of an ended check is dropped\n", name);
@@ -132,6 +136,7 @@ void vlClientUpgrade::onResult(long res, const UpgradeData& data, quint64 tag) {
 }
 
 void vlClientUpgrade::finish(quint64 tag, int code) {
+    VL_ASSERT_UI_THREAD();
     if (tag != m_tag || m_answered) return;
     m_answered = true;
     m_timeout.stop();

@@ -14,6 +14,7 @@
 #include "config/iconfconfig.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/skinimages.h"
+#include "shell/uithread.h"
 #include "shell/velmoraapp.h"
 #include "video/cvideoui.h"
 
@@ -153,6 +154,7 @@ CVideoUI* CMultiVideoUI::createVideoUi(DWORD userId, BYTE channelId) {
 }
 
 bool CMultiVideoUI::addUserVideo(DWORD userId, BYTE channelId) {
+    VL_ASSERT_UI_THREAD();
     if (findVideoUi(userId, channelId)) return true;
     CVideoUI* tile = createVideoUi(userId, channelId);
     if (!tile) return false;
@@ -189,6 +191,7 @@ void CMultiVideoUI::removeTile(CVideoUI* tile) {
 }
 
 void CMultiVideoUI::removeUserVideo(DWORD userId, BYTE channelId) {
+    VL_ASSERT_UI_THREAD();
     CVideoUI* tile = findVideoUi(userId, channelId);
     if (!tile) return;
     removeTile(tile);
@@ -199,6 +202,7 @@ void CMultiVideoUI::removeUserVideo(DWORD userId, BYTE channelId) {
 }
 
 bool CMultiVideoUI::removeUserVideos(DWORD userId) {
+    VL_ASSERT_UI_THREAD();
     std::vector<CVideoUI*> gone;
     for (CVideoUI* tile : m_vecVideoUi)
         if (tile->GetUserID() == userId) gone.push_back(tile);
@@ -221,6 +225,7 @@ void CMultiVideoUI::dropDepartedTiles() {
 }
 
 void CMultiVideoUI::refreshLocalVideo() {
+    VL_ASSERT_UI_THREAD();
     const DWORD local = localUserId();
     for (CVideoUI* tile : m_vecVideoUi) {
         if (tile->GetUserID() != local) continue;
@@ -235,6 +240,7 @@ void CMultiVideoUI::refreshLocalVideo() {
 }
 
 void CMultiVideoUI::recreateLocalVideo() {
+    VL_ASSERT_UI_THREAD();
     const DWORD local = localUserId();
     for (CVideoUI* tile : m_vecVideoUi) {
         if (tile->GetUserID() != local) continue;
@@ -250,6 +256,7 @@ void CMultiVideoUI::recreateLocalVideo() {
 // ---- extended displays ----
 
 void CMultiVideoUI::setScreenUsers(const QVector<long>& users) {
+    VL_ASSERT_UI_THREAD();
     m_screenVideoUi.clear();
     m_screenUsers = users;
     for (long id : users)
@@ -259,12 +266,14 @@ void CMultiVideoUI::setScreenUsers(const QVector<long>& users) {
 }
 
 void CMultiVideoUI::clearScreenUsers() {
+    VL_ASSERT_UI_THREAD();
     m_screenVideoUi.clear();
     m_screenUsers.clear();
     relayout();
 }
 
 void CMultiVideoUI::setDisplayMode(int mode) {
+    VL_ASSERT_UI_THREAD();
     m_displayMode = mode;
     if (mode != 2) return;
     if (m_pTiledBtn) m_pTiledBtn->hide();
@@ -273,6 +282,7 @@ void CMultiVideoUI::setDisplayMode(int mode) {
 }
 
 void CMultiVideoUI::SetShowAllVideoInfo(BOOL show) {
+    VL_ASSERT_UI_THREAD();
     if (show == m_showAllVideoInfo) return;
     m_showAllVideoInfo = show;
     for (CVideoUI* tile : m_vecVideoUi) {
@@ -292,6 +302,7 @@ long CMultiVideoUI::OnMediaData(BYTE, BYTE, BYTE* data, DWORD length, DWORD user
 }
 
 void CMultiVideoUI::handleMediaData(DWORD userId, const QByteArray& data) {
+    VL_ASSERT_UI_THREAD();
     if (!VelmoraApp::meetingManager() || !m_pContainer) return;
     if (userId == localUserId()) return;
     IVideoRenderManager* render = m_pContainer->GetRemoteRenderManager();
@@ -308,6 +319,7 @@ void CMultiVideoUI::handleMediaData(DWORD userId, const QByteArray& data) {
 // ---- slots ----
 
 void CMultiVideoUI::OnUserDataState(DWORD dwStateUserID, BYTE bDataState) {
+    VL_ASSERT_UI_THREAD();
     CVideoUI* tile = nullptr;
     for (CVideoUI* t : m_vecVideoUi)
         if (t->GetUserID() == dwStateUserID) {
@@ -330,6 +342,7 @@ void CMultiVideoUI::OnUserDataState(DWORD dwStateUserID, BYTE bDataState) {
 }
 
 void CMultiVideoUI::OnUserVideoState(DWORD dwStateUserID, BYTE, BYTE bID) {
+    VL_ASSERT_UI_THREAD();
     CVideoUI* tile = findVideoUi(dwStateUserID, bID);
     if (!tile) {
         const int n = static_cast<int>(currentList().size());
@@ -355,6 +368,7 @@ void CMultiVideoUI::OnUserVNCState(DWORD, BYTE) {}
 void CMultiVideoUI::OnWndState(RoomWndState&, VideoItemPosList, BOOL) {}
 
 void CMultiVideoUI::OnUserLeave(DWORD userID) {
+    VL_ASSERT_UI_THREAD();
     m_screenUsers.removeAll(static_cast<long>(userID));
     if (m_extraScreen) relayout();
 }

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "medley/mediaframe.h"
+#include "shell/uithread.h"
 #include "video/fitimagerect.h"
 #include "video/nearestrowsampler.h"
 #include "video/videoimagedatamgr.h"
@@ -58,6 +59,7 @@ VideoImageData::VideoImageData() : QObject(nullptr) { setLastUseTime(now()); }
 VideoImageData::~VideoImageData() = default;
 
 VideoImageData* VideoImageData::create() {
+    VL_ASSERT_UI_THREAD();
     auto* holder = new VideoImageData();  // owned by the collector from here on
     VideoImageDataMgr::getInstance()->collect(holder);
     return holder;
@@ -185,6 +187,7 @@ void VideoImageData::convert(const BITMAPINFOHEADER& info, const BYTE* data, DWO
 }
 
 void VideoImageData::releaseFrames() {
+    VL_ASSERT_UI_THREAD();
     QMutexLocker lock(&m_mutex);
     for (int i = 0; i < 3; ++i) {
         m_pool[i] = QImage();
@@ -203,11 +206,13 @@ bool VideoImageData::holdsFrames() const {
 }
 
 void VideoImageData::setViewSize(DWORD viewer, const QSize& size) {
+    VL_ASSERT_UI_THREAD();
     QMutexLocker lock(&m_viewLock);
     m_views.insert(viewer, size);
 }
 
 void VideoImageData::removeView(DWORD viewer) {
+    VL_ASSERT_UI_THREAD();
     QMutexLocker lock(&m_viewLock);
     m_views.remove(viewer);
 }
@@ -243,6 +248,7 @@ QSize VideoImageData::frameSize(const QImage& image) {
 }
 
 void VideoImageData::deliver() {
+    VL_ASSERT_UI_THREAD();
     QImage image;
     {
         QMutexLocker lock(&m_mutex);

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <map>
 
+#include "shell/uithread.h"
 #include "vlclock/vldelaytimer.h"
 
 class VLToastPrivate {
@@ -163,6 +164,7 @@ VLToast* VLToast::getInstance() {
 }
 
 void VLToast::showToast(const QString& text, int ms) {
+    VL_ASSERT_UI_THREAD();
     ToastRequest request;
     request.duration = ms;
     request.text = text;
@@ -170,6 +172,7 @@ void VLToast::showToast(const QString& text, int ms) {
 }
 
 void VLToast::showToastOnWidget(QWidget* anchor, const QString& text, int ms) {
+    VL_ASSERT_UI_THREAD();
     if (anchor) anchor->installEventFilter(this);
     ToastRequest request;
     request.duration = ms;
@@ -179,6 +182,7 @@ void VLToast::showToastOnWidget(QWidget* anchor, const QString& text, int ms) {
 }
 
 void VLToast::enqueueToast(QWidget* anchor, const QString& text, QString key, int ms) {
+    VL_ASSERT_UI_THREAD();
     if (!key.isEmpty()) {
         for (auto& entry : d->timers) {
             if (entry.second.key == key) {
