@@ -12,12 +12,12 @@
 #include "home/vlmeetingstatus.h"
 #include "rest/addmeetinglocalhttpapiaction.h"
 #include "rest/meetingstatehttpapiactions.h"
-#include "settings/meetingsetting.h"
 #include "shell/configmgr.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
+#include "shell/meetingsetting.h"
 #include "shell/vlerrormessage.h"
 #include "shell/vlsignaler.h"
 

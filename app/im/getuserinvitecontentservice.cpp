@@ -6,8 +6,8 @@
 #include "im/pendingwebrequests.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/loginusermgr.h"
-#include "shell/velmoraapp.h"
 #include "shell/vlerrormessage.h"
+#include "top/velmoraapp.h"
 
 struct GetUserInviteContentService::Private {
     // Declared first so that the action, which may still be calling back,

@@ -22,10 +22,10 @@
 #include "shell/guicommon.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
-#include "shell/velmoraapp.h"
 #include "shell/vlerrormessage.h"
-#include "shell/vlmainwinmgr.h"
 #include "shell/vlsignaler.h"
+#include "top/velmoraapp.h"
+#include "top/vlmainwinmgr.h"
 
 namespace {
 

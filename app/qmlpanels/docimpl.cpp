@@ -12,9 +12,9 @@
 #include "kvdocstore/ifilemanager.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
-#include "shell/messageboxmanage.h"
 #include "shell/vlerrormessage.h"
 #include "vlbasics/cstringhelper.h"
+#include "widgets/messageboxmanage.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
 #include "shell/systeminfoabout.h"
-#include "shell/velmoraapp.h"
 #include "shell/vlsignaler.h"
 #include "tools/chathtml.h"
+#include "top/velmoraapp.h"
 
 class CChatDisplayerPrivate {
 public:

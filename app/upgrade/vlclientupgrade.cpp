@@ -7,7 +7,7 @@
 #include "config/configrecords.h"
 #include "config/iconfconfig.h"
 #include "shell/cvllanguagemanager.h"
-#include "shell/velmoraapp.h"
+#include "top/velmoraapp.h"
 #include "upgrade/getclientversionservice.h"
 #include "upgrade/singletonreciver.h"
 #include "upgrade/vlconnectserverthread.h"

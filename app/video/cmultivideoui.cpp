@@ -14,7 +14,7 @@
 #include "config/iconfconfig.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/skinimages.h"
-#include "shell/velmoraapp.h"
+#include "top/velmoraapp.h"
 #include "video/cvideoui.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <memory>
 
 #include "shell/qmlresources.h"
-#include "shell/vlmainwinmgr.h"
-#include "shell/vlqmlengine.h"
+#include "top/vlmainwinmgr.h"
+#include "top/vlqmlengine.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "r7testsupport.h"
 #include "shell/loginusermgr.h"
 #include "shell/qmlresources.h"
-#include "shell/vlqmlengine.h"
+#include "top/vlqmlengine.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "rest/uchttpapikeymgr.h"
 #include "shell/loginusermgr.h"
 #include "shell/qmlresources.h"
-#include "shell/vlqmlengine.h"
+#include "top/vlqmlengine.h"
 
 namespace historytest {
 namespace {

@@ -27,8 +27,8 @@
 #include "shell/cvllanguagemanager.h"
 #include "shell/loginusermgr.h"
 #include "shell/qmlresources.h"
-#include "shell/vlqmlengine.h"
 #include "soappeer.h"
+#include "top/vlqmlengine.h"
 #include "webservice/webservice.h"
 
 using namespace imfacade;

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "shell/qmlresources.h"
-#include "shell/vlqmlengine.h"
+#include "top/vlqmlengine.h"
 
 class QmlSingletonsTest : public ::testing::Test {
 protected:

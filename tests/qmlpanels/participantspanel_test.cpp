@@ -22,8 +22,8 @@
 #include "qmlpanels/vlparticipantswinmgr.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/qmlresources.h"
-#include "shell/vlqmlengine.h"
 #include "shell/vlscreen.h"
+#include "top/vlqmlengine.h"
 
 namespace {
 

@@ -42,7 +42,7 @@
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
 #include "shell/qmlresources.h"
-#include "shell/vlqmlengine.h"
+#include "top/vlqmlengine.h"
 #include "velmora_test_paths.h"
 
 namespace pollsendtoend {

@@ -15,7 +15,7 @@
 #include "qmlpanels/pollstipswinmgr.h"
 #include "qmlpanels/pollswinmgr.h"
 #include "shell/qmlresources.h"
-#include "shell/vlqmlengine.h"
+#include "top/vlqmlengine.h"
 
 namespace {
 

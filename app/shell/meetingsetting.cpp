@@ -1,4 +1,4 @@
-#include "settings/meetingsetting.h"
+#include "shell/meetingsetting.h"
 
 MeetingSetting::MeetingSetting(QObject* parent) : QObject(parent) {}
 

@@ -1,4 +1,4 @@
-#include "meeting/vlmessageboxform.h"
+#include "widgets/vlmessageboxform.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

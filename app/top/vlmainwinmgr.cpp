@@ -1,4 +1,4 @@
-#include "shell/vlmainwinmgr.h"
+#include "top/vlmainwinmgr.h"
 
 #include <QDebug>
 #include <QSystemTrayIcon>
@@ -18,11 +18,11 @@
 #include "invite/vloutlookcalendarwinmgr.h"
 #include "login/joinmeetingdialog.h"
 #include "settings/vlsystemsettingmgr.h"
-#include "shell/velmoraapp.h"
-#include "shell/vlaboutwinmgr.h"
-#include "shell/vlmainwinimpl.h"
 #include "shell/vlsignaler.h"
 #include "tools/vlchosesharingscreenmgr.h"
+#include "top/velmoraapp.h"
+#include "top/vlaboutwinmgr.h"
+#include "top/vlmainwinimpl.h"
 
 namespace {
 VlMainWinMgr* g_instance = nullptr;

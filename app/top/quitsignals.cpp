@@ -1,4 +1,4 @@
-#include "shell/quitsignals.h"
+#include "top/quitsignals.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QSocketNotifier>
 
-#include "shell/velmoraapp.h"
+#include "top/velmoraapp.h"
 
 namespace QuitSignals {
 namespace {

@@ -11,7 +11,7 @@
 #include <QPointer>
 #include <QVector>
 
-#include "shell/messageboxinfo.h"
+#include "widgets/messageboxinfo.h"
 
 class MeessageBoxCell;
 
@@ -36,6 +36,11 @@ public:
     void showNext();
     // Closes every queued box without an answer.
     void closeAll();
+
+signals:
+    // The number of queued boxes, each time the queue moves on; the
+    // application hands it to the tray.
+    void queuedCountChanged(int count);
 
 public slots:
     void onMessageBoxClosed(QObject* obj);

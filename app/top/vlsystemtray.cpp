@@ -1,4 +1,4 @@
-#include "shell/vlsystemtray.h"
+#include "top/vlsystemtray.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -10,10 +10,10 @@
 
 #include "shell/cvllanguagemanager.h"
 #include "shell/skinimages.h"
-#include "shell/systemimpl.h"
-#include "shell/velmoraapp.h"
 #include "shell/vlsignaler.h"
 #include "shell/vlsignalerguard.h"
+#include "top/systemimpl.h"
+#include "top/velmoraapp.h"
 
 // The icon is one of the pictures compiled into the static library.
 static void InitTrayImages() { initSkinImages(); }

@@ -1,4 +1,4 @@
-#include "shell/vlaboutwinmgr.h"
+#include "top/vlaboutwinmgr.h"
 
 namespace {
 VlAboutWinMgr* g_instance = nullptr;

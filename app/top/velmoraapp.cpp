@@ -1,4 +1,4 @@
-#include "shell/velmoraapp.h"
+#include "top/velmoraapp.h"
 
 #include <QDebug>
 #include <QDir>
@@ -41,20 +41,20 @@
 #include "shell/freedmemory.h"
 #include "shell/guicommon.h"
 #include "shell/loginusermgr.h"
-#include "shell/messageboxmanage.h"
 #include "shell/shellservices.h"
-#include "shell/systemimpl.h"
-#include "shell/velmoraappprivate.h"
-#include "shell/vlmainwinimpl.h"
-#include "shell/vlmainwinmgr.h"
 #include "shell/vlpublicfunc.h"
-#include "shell/vlqmlengine.h"
 #include "shell/vlsignaler.h"
-#include "shell/vlsystemtray.h"
+#include "top/systemimpl.h"
+#include "top/velmoraappprivate.h"
+#include "top/vlmainwinimpl.h"
+#include "top/vlmainwinmgr.h"
+#include "top/vlqmlengine.h"
+#include "top/vlsystemtray.h"
 #include "upgrade/conversationinfoimpl.h"
 #include "upgrade/conversationspage.h"
 #include "upgrade/singletonreciver.h"
 #include "webservice/webservice.h"
+#include "widgets/messageboxmanage.h"
 #include "widgets/vltoast.h"
 
 namespace {
@@ -83,7 +83,9 @@ VelmoraApp::VelmoraApp(int& argc, char** argv) : QApplication(argc, argv), d(new
     FreedMemory::limitHeaps(2);
     FreedMemory::mapLargeBlocks(kLargeBlockBytes);
     VLPublicFunc::getInstance();
-    MessageboxManage::getInstance();
+    // The number of waiting boxes keeps the tray's menu off.
+    connect(MessageboxManage::getInstance(), &MessageboxManage::queuedCountChanged, this,
+            &VelmoraApp::setTrayMenuEnabled);
     ImTblDevice::getInstance();
     UcHttpApiKeyMgr::createInstance();
     qDebug() << "argc:" << argc;

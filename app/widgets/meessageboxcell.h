@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "shell/ilanguagechangelistener.h"
-#include "shell/messageboxinfo.h"
+#include "widgets/messageboxinfo.h"
 
 class QLabel;
 class VLLabel;

@@ -1,4 +1,4 @@
-#include "shell/meessageboxcell.h"
+#include "widgets/meessageboxcell.h"
 
 #include <QDebug>
 #include <QKeyEvent>
@@ -6,9 +6,9 @@
 #include <QPointer>
 #include <QWindow>
 
-#include "meeting/vlmessageboxform.h"
 #include "shell/cvllanguagemanager.h"
 #include "widgets/vllabel.h"
+#include "widgets/vlmessageboxform.h"
 #include "widgets/vlpushbutton.h"
 #include "widgets/vltitlebar.h"
 

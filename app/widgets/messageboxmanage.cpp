@@ -1,13 +1,12 @@
-#include "shell/messageboxmanage.h"
+#include "widgets/messageboxmanage.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
 
-#include "shell/meessageboxcell.h"
-#include "shell/velmoraapp.h"
 #include "widgetkit/focuser.h"
+#include "widgets/meessageboxcell.h"
 
 MessageboxManage* MessageboxManage::getInstance() {
     // Kept until the process ends, like the boxes' callers expect.
@@ -78,7 +77,7 @@ void MessageboxManage::place(const MessageBoxItem& item) const {
 
 void MessageboxManage::showNext() {
     if (QCoreApplication::closingDown()) return;
-    if (VelmoraApp* app = VelmoraApp::instance()) app->setTrayMenuEnabled(m_queue.size());
+    emit queuedCountChanged(m_queue.size());
     if (m_queue.isEmpty()) return;
     std::stable_sort(m_queue.begin(), m_queue.end(),
                      [](const MessageBoxItem& a, const MessageBoxItem& b) { return a.id < b.id; });

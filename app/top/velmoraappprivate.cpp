@@ -1,4 +1,4 @@
-#include "shell/velmoraappprivate.h"
+#include "top/velmoraappprivate.h"
 
 #include <QDebug>
 #include <QDir>
@@ -11,7 +11,6 @@
 #include "config/velmoragcdata.h"
 #include "devices/r7records.h"
 #include "entry/meetingprocess.h"
-#include "entry/meetingrecords.h"
 #include "entry/r7startmeetingui.h"
 #include "entry/weburlmeet.h"
 #include "im/imresponsepkgheader.h"
@@ -29,15 +28,16 @@
 #include "shell/cvllanguagemanager.h"
 #include "shell/frameworkhostloader.h"
 #include "shell/loginusermgr.h"
-#include "shell/messageboxmanage.h"
+#include "shell/meetingrecords.h"
 #include "shell/qmlresources.h"
-#include "shell/velmoraapp.h"
-#include "shell/vlmainwinmgr.h"
-#include "shell/vlqmlengine.h"
 #include "shell/vlsignaler.h"
-#include "shell/vlsystemtray.h"
+#include "top/velmoraapp.h"
+#include "top/vlmainwinmgr.h"
+#include "top/vlqmlengine.h"
+#include "top/vlsystemtray.h"
 #include "upgrade/getclientversionservice.h"
 #include "webservice/webservice.h"
+#include "widgets/messageboxmanage.h"
 
 Q_DECLARE_METATYPE(MsgHandler)
 

@@ -1,4 +1,4 @@
-#include "shell/vlmaincontactsimpl.h"
+#include "top/vlmaincontactsimpl.h"
 
 VlMainContactsImpl::VlMainContactsImpl(QObject* parent) : QObject(parent) {}
 

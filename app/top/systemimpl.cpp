@@ -1,4 +1,4 @@
-#include "shell/systemimpl.h"
+#include "top/systemimpl.h"
 
 #include <QVariantMap>
 
@@ -6,7 +6,6 @@
 #include "contacts/vladdcontactswinmgr.h"
 #include "contacts/vlcontactsdetailwinmgr.h"
 #include "devices/vlbrambledevicewinmgr.h"
-#include "entry/meetingrecords.h"
 #include "home/recurringmeetingdetailwinmgr.h"
 #include "home/vlhistoricalmeetinginfomgr.h"
 #include "home/vlschedulemeetingdetailmgr.h"
@@ -17,11 +16,12 @@
 #include "login/loginimpl.h"
 #include "qmlpanels/pollswinmgr.h"
 #include "settings/vlsystemsettingmgr.h"
+#include "shell/meetingrecords.h"
 #include "shell/statuschange.h"
-#include "shell/velmoraapp.h"
-#include "shell/vlaboutwinmgr.h"
-#include "shell/vlmainwinmgr.h"
 #include "shell/vlsignaler.h"
+#include "top/velmoraapp.h"
+#include "top/vlaboutwinmgr.h"
+#include "top/vlmainwinmgr.h"
 #include "upgrade/conversationspage.h"
 
 struct SystemImpl::Private {

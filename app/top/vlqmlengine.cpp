@@ -1,4 +1,4 @@
-#include "shell/vlqmlengine.h"
+#include "top/vlqmlengine.h"
 
 #include <QDebug>
 #include <QOpenGLContext>
@@ -115,14 +115,15 @@
 #include "shell/systeminfoabout.h"
 #include "shell/thirdcalendarconfig.h"
 #include "shell/thirdcontactsconfig.h"
-#include "shell/vlaboutwinmgr.h"
 #include "shell/vllanguage.h"
-#include "shell/vlmainhomeimpl.h"
-#include "shell/vlmainwinimpl.h"
-#include "shell/vlmainwinmgr.h"
+#include "shell/vlquickwinmgr.h"
 #include "shell/vlscreen.h"
 #include "tools/chosesharingscreenimpl.h"
 #include "tools/vlchosesharingscreenmgr.h"
+#include "top/vlaboutwinmgr.h"
+#include "top/vlmainhomeimpl.h"
+#include "top/vlmainwinimpl.h"
+#include "top/vlmainwinmgr.h"
 #include "upgrade/vlintercomwinmgr.h"
 #include "widgets/vltranslucency.h"
 
@@ -140,11 +141,17 @@ void reg(const char* name) {
 }  // namespace
 
 VlQmlEngine::VlQmlEngine(QObject* parent) : QQmlApplicationEngine(parent) {
-    if (g_engine == nullptr) g_engine = this;
+    if (g_engine == nullptr) {
+        g_engine = this;
+        VlQuickWinMgr::setEngine(this);
+    }
 }
 
 VlQmlEngine::~VlQmlEngine() {
-    if (g_engine == this) g_engine = nullptr;
+    if (g_engine == this) {
+        g_engine = nullptr;
+        VlQuickWinMgr::setEngine(nullptr);
+    }
     qDebug() << "~~~VlQmlEngine()";
 }
 

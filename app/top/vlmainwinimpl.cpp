@@ -1,4 +1,4 @@
-#include "shell/vlmainwinimpl.h"
+#include "top/vlmainwinimpl.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -14,9 +14,9 @@
 #include "shell/cvllanguagemanager.h"
 #include "shell/loginusermgr.h"
 #include "shell/omsurlconfig.h"
-#include "shell/systemimpl.h"
-#include "shell/velmoraapp.h"
 #include "shell/vlsignaler.h"
+#include "top/systemimpl.h"
+#include "top/velmoraapp.h"
 #include "upgrade/singletonreciver.h"
 #include "upgrade/updatewdt.h"
 

@@ -14,8 +14,8 @@
 #include "login/loginimpl.h"
 #include "qmlpanels/docimpl.h"
 #include "shell/statuschange.h"
-#include "shell/systemimpl.h"
 #include "shell/vlsignalerguard.h"
+#include "top/systemimpl.h"
 #include "upgrade/upgradeimpl.h"
 
 class VelmoraApp;

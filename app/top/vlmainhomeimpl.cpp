@@ -1,7 +1,7 @@
-#include "shell/vlmainhomeimpl.h"
+#include "top/vlmainhomeimpl.h"
 
-#include "shell/systemimpl.h"
-#include "shell/velmoraapp.h"
+#include "top/systemimpl.h"
+#include "top/velmoraapp.h"
 
 VlMainHomeImpl::VlMainHomeImpl(QObject* parent) : QObject(parent) {}
 
