@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <memory>
 
+#include "qml/qmlresources.h"
 #include "shell/crashhandler.h"
 #include "shell/logrouter.h"
-#include "shell/qmlresources.h"
 #include "top/quitsignals.h"
 #include "top/velmoraapp.h"
 #include "upgrade/startrunthread.h"

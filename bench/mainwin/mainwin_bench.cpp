@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "shell/qmlresources.h"
+#include "qml/qmlresources.h"
 #include "top/vlmainwinmgr.h"
 #include "top/vlqmlengine.h"
 

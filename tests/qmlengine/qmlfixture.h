@@ -12,7 +12,7 @@
 #include <QSignalSpy>
 #include <memory>
 
-#include "shell/qmlresources.h"
+#include "qml/qmlresources.h"
 #include "top/vlqmlengine.h"
 
 class QmlSingletonsTest : public ::testing::Test {

@@ -10,11 +10,11 @@
 #include <memory>
 
 #include "home/vlmeetingstatus.h"
+#include "qml/qmlresources.h"
 #include "qmlpanels/pollsimpl.h"
 #include "qmlpanels/pollslaunchmodel.h"
 #include "qmlpanels/pollstipswinmgr.h"
 #include "qmlpanels/pollswinmgr.h"
-#include "shell/qmlresources.h"
 #include "top/vlqmlengine.h"
 
 namespace {

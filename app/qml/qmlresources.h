@@ -1,4 +1,4 @@
-// The QML documents and modules are compiled into the static library
+// The QML documents and modules are compiled into the library
 // velmoraapp; a program or test that loads them calls this once first.
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "shell/qmlresources.h"
+#include "qml/qmlresources.h"
 
 #include <QtGlobal>
 
