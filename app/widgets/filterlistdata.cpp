@@ -1,3 +1,3 @@
-#include "qmlpanels/filterlistdata.h"
+#include "widgets/filterlistdata.h"
 
 FilterListData::~FilterListData() = default;
