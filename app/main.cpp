@@ -3,11 +3,11 @@
 #include <QCoreApplication>
 #include <memory>
 
+#include "qml/qmlresources.h"
 #include "shell/crashhandler.h"
 #include "shell/logrouter.h"
-#include "shell/qmlresources.h"
-#include "shell/quitsignals.h"
-#include "shell/velmoraapp.h"
+#include "top/quitsignals.h"
+#include "top/velmoraapp.h"
 #include "upgrade/startrunthread.h"
 #include "widgetkit/runguard.h"
 

@@ -9,7 +9,7 @@
 #include "entry/meetingstator.h"
 #include "meeting/cmeetingmanager.h"
 #include "shell/cvllanguagemanager.h"
-#include "shell/velmoraapp.h"
+#include "top/velmoraapp.h"
 
 namespace {
 IConfDataContainer* g_container = nullptr;

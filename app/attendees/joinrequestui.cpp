@@ -16,7 +16,7 @@
 #include "conference/confmsgwriter.h"
 #include "conference/iconfdatacontainer.h"
 #include "shell/cvllanguagemanager.h"
-#include "shell/messageboxmanage.h"
+#include "widgets/messageboxmanage.h"
 #include "widgets/vllabel.h"
 #include "widgets/vltitlebar.h"
 

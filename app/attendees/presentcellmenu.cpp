@@ -13,7 +13,7 @@
 #include "conference/iconfdatacontainer.h"
 #include "conference/iusermanager.h"
 #include "shell/cvllanguagemanager.h"
-#include "shell/messageboxmanage.h"
+#include "widgets/messageboxmanage.h"
 
 class presentCellMenuPrivate {
 public:

@@ -4,10 +4,28 @@
 #include "contacts/chatsimpl.h"
 #include "contacts/chatslistmodel.h"
 #include "contacts/imchatimpl.h"
+#include "database/imdatabase.h"
+#include "shell/loginusermgr.h"
 
 namespace {
 bool g_loaded = false;
 ChatsDataMgr* g_instance = nullptr;
+
+// The account's chat database opens at sign-in, then its chats load; at
+// sign-out the database closes and the list empties. Installed when the
+// program loads, before any sign-in.
+const bool g_sessionHooksInstalled = [] {
+    LoginUserMgr::setSessionHooks(
+        [] {
+            if (ImDatabase* db = ImDatabase::getInstance()) db->open();
+            ChatsDataMgr::loadChats();
+        },
+        [] {
+            if (ImDatabase* db = ImDatabase::getInstance()) db->close();
+            ChatsDataMgr::clearChats();
+        });
+    return true;
+}();
 }  // namespace
 
 ChatsDataMgr* ChatsDataMgr::createInstance() {

@@ -16,10 +16,10 @@
 #include "im/imtbldevice.h"
 #include "invite/meetinginviteuserimpl.h"
 #include "shell/cvllanguagemanager.h"
-#include "shell/messageboxmanage.h"
-#include "shell/systemimpl.h"
-#include "shell/velmoraapp.h"
 #include "shell/vlsignaler.h"
+#include "top/systemimpl.h"
+#include "top/velmoraapp.h"
+#include "widgets/messageboxmanage.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <QString>
 #include <memory>
 
-#include "entry/meetingrecords.h"
+#include "shell/meetingrecords.h"
 
 class IConfDataContainer;
 class ImContactsModel;

@@ -83,3 +83,12 @@ QString timeZoneCodeForIanaId(const QString& ianaId) {
 }
 
 void setSystemTimeZoneIdProvider(std::function<QByteArray()> provider) { g_systemZone = std::move(provider); }
+
+QTimeZone timeZoneById(const QString& ianaId) {
+    const QString id = isAvailableTimeZoneId(ianaId) ? ianaId : defaultIanaTimeZoneId();
+    return QTimeZone(id.toUtf8());
+}
+
+QTimeZone timeZoneByCode(const QString& code) { return timeZoneById(ianaIdForTimeZone(code)); }
+
+QTimeZone systemTimeZone() { return timeZoneById(QString::fromUtf8(QTimeZone::systemTimeZoneId())); }

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTimeZone>
 #include <functional>
 
 // Fills the set of IANA ids the Qt backend knows; called once at start-up
@@ -28,3 +29,9 @@ QString ianaIdForTimeZone(const QString& code);
 QString timeZoneCodeForIanaId(const QString& ianaId);
 // The machine's zone id; tests set another (an empty function restores it).
 void setSystemTimeZoneIdProvider(std::function<QByteArray()> provider);
+// The zone of an IANA id the backend knows, else the default zone.
+QTimeZone timeZoneById(const QString& ianaId);
+// The zone of a server code, else the default zone.
+QTimeZone timeZoneByCode(const QString& code);
+// The machine's zone when the backend knows it, else the default zone.
+QTimeZone systemTimeZone();

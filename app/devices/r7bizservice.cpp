@@ -11,12 +11,12 @@
 #include "shell/configmgr.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
-#include "shell/messageboxmanage.h"
 #include "shell/shellservices.h"
 #include "shell/uithread.h"
 #include "shell/velmoratrace.h"
 #include "shell/vlsignaler.h"
 #include "vlclock/vldelaytimer.h"
+#include "widgets/messageboxmanage.h"
 
 namespace R7 {
 

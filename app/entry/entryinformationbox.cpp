@@ -1,6 +1,6 @@
 #include "entry/entryinformationbox.h"
 
-#include "shell/messageboxmanage.h"
+#include "widgets/messageboxmanage.h"
 
 void EntryInformationBox::showInformation(int id, const QString& title, const QString& text,
                                           std::function<void()> reply) {

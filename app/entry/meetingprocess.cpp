@@ -17,10 +17,10 @@
 #include "meeting/cmeetingmanager.h"
 #include "meeting/meetingui.h"
 #include "shell/cvllanguagemanager.h"
-#include "shell/velmoraapp.h"
 #include "shell/vlpublicfunc.h"
 #include "shell/vlsignaler.h"
 #include "shell/vlsignalerguard.h"
+#include "top/velmoraapp.h"
 #include "widgets/vltoast.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <functional>
 
 #include "entry/meetingimpl.h"
-#include "entry/meetingrecords.h"
+#include "shell/meetingrecords.h"
 
 class CConfEventSink;
 class CConfMainAction;

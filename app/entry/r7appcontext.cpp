@@ -1,6 +1,6 @@
 #include "entry/r7appcontext.h"
 
-#include "shell/velmoraapp.h"
+#include "top/velmoraapp.h"
 
 namespace {
 IConfDataContainer* g_container = nullptr;

@@ -10,8 +10,8 @@
 #include "meeting/cmeetingmanager.h"
 #include "meeting/meetingui.h"
 #include "shell/guicommon.h"
-#include "shell/velmoraapp.h"
 #include "shell/vlsignaler.h"
+#include "top/velmoraapp.h"
 
 bool WebUrlMeetHost::isLogin() { return VelmoraApp::isLogin(); }
 

@@ -11,7 +11,7 @@
 #include "config/velmoragcdata.h"
 #include "meeting/cmeetingmanager.h"
 #include "rest/gcdisposal.h"
-#include "shell/velmoraapp.h"
+#include "top/velmoraapp.h"
 
 namespace {
 std::atomic<CThreadPool*> g_pool{nullptr};

@@ -16,8 +16,8 @@
 #include "shell/guicommon.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
-#include "shell/velmoraapp.h"
 #include "shell/vlerrormessage.h"
+#include "top/velmoraapp.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "home/vlmeetinglistsearchimpl.h"
 #include "home/vlmeetingstatus.h"
 #include "shell/cvllanguagemanager.h"
-#include "shell/messageboxmanage.h"
-#include "shell/velmoraapp.h"
+#include "top/velmoraapp.h"
+#include "widgets/messageboxmanage.h"
 
 namespace {
 QString text(const char* key, const QString& defaultText) {

@@ -8,7 +8,7 @@
 #include "invite/vllocalcalendarwinmgr.h"
 #include "invite/vloutlookcalendarwinmgr.h"
 #include "shell/cvllanguagemanager.h"
-#include "shell/velmoraapp.h"
+#include "top/velmoraapp.h"
 
 class RecurringMeetingDetailImplPrivate {
 public:

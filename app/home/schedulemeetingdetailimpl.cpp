@@ -20,8 +20,8 @@
 #include "meeting/meetingnumbertext.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
-#include "shell/velmoraapp.h"
 #include "shell/vlerrormessage.h"
+#include "top/velmoraapp.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "home/vlmeetinglistgroupmodel.h"
 #include "home/vlmeetinglisthttp.h"
 #include "home/vlremovemeetinghttp.h"
-#include "shell/systemimpl.h"
-#include "shell/velmoraapp.h"
+#include "top/systemimpl.h"
+#include "top/velmoraapp.h"
 
 class VlMeetingListHistoricalImplPrivate {
 public:

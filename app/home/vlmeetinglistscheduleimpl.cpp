@@ -3,7 +3,6 @@
 #include <QDebug>
 #include <QPointer>
 
-#include "entry/meetingrecords.h"
 #include "home/homerestenv.h"
 #include "home/meetinghttptypes.h"
 #include "home/meetinginfo.h"
@@ -18,9 +17,10 @@
 #include "invite/vlinvitationmgr.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
-#include "shell/systemimpl.h"
-#include "shell/velmoraapp.h"
+#include "shell/meetingrecords.h"
 #include "shell/vlsignaler.h"
+#include "top/systemimpl.h"
+#include "top/velmoraapp.h"
 
 class VlMeetingListScheduleImplPrivate {
 public:

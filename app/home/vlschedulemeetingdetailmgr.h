@@ -9,7 +9,7 @@
 
 #include "Im.Base.pb.h"
 #include "Im.User.pb.h"
-#include "entry/meetingrecords.h"
+#include "shell/meetingrecords.h"
 #include "shell/vlquickwinmgr.h"
 
 class VlScheduleMeetingDetailMgr : public VlQuickWinMgr {

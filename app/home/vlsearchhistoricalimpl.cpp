@@ -7,7 +7,7 @@
 
 #include "home/vlsearchhistoricalmodel.h"
 #include "shell/loginusermgr.h"
-#include "shell/velmoraapp.h"
+#include "top/velmoraapp.h"
 
 namespace {
 

@@ -2,13 +2,11 @@
 
 #include <QDebug>
 #include <QDesktopServices>
-#include <QRegularExpression>
 #include <QUrlQuery>
 #include <cstdio>
 
-#include "config/iconfconfig.h"
 #include "invite/mailaddress.h"
-#include "shell/shellservices.h"
+#include "shell/configmgr.h"
 #include "webservice/mailaction.h"
 
 struct EmailService::Private {
@@ -24,18 +22,7 @@ EmailService::EmailService() : d(std::make_unique<Private>()) {}
 
 EmailService::~EmailService() = default;
 
-QString EmailService::webMailHost() {
-    QString host = QString::fromLatin1(kDefaultWebMailHost);
-    if (IConfConfig* config = ShellServices::coreConfig()) {
-        LoginParam login;
-        config->ReadLoginParam(login);
-        const QString configured = QString::fromStdString(login.WebMailHost).trimmed();
-        // A host name only: anything else could send the mail elsewhere.
-        static const QRegularExpression plainHost(QStringLiteral("^[A-Za-z0-9.-]{1,253}(:[0-9]{1,5})?$"));
-        if (plainHost.match(configured).hasMatch()) host = configured;
-    }
-    return host;
-}
+QString EmailService::webMailHost() { return ConfigMgr::webMailHost(); }
 
 namespace {
 

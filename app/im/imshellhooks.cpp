@@ -4,9 +4,9 @@
 #include "login/loginimpl.h"
 #include "meeting/cmeetingmanager.h"
 #include "shell/loginusermgr.h"
-#include "shell/messageboxmanage.h"
-#include "shell/velmoraapp.h"
 #include "shell/vlsignaler.h"
+#include "top/velmoraapp.h"
+#include "widgets/messageboxmanage.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QDateTime>
 #include <functional>
 
-#include "shell/messageboxinfo.h"
+#include "widgets/messageboxinfo.h"
 
 struct ImShellHooks {
     std::function<bool()> isLogin;

@@ -6,7 +6,6 @@
 #include <QScreen>
 
 #include "config/iconfconfig.h"
-#include "entry/meetingrecords.h"
 #include "home/vlmeetingstatus.h"
 #include "im/imbizservice.h"
 #include "im/imsenddata.h"
@@ -16,6 +15,7 @@
 #include "shell/configmgr.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
+#include "shell/meetingrecords.h"
 #include "shell/shellservices.h"
 #include "shell/vlsignaler.h"
 

@@ -8,8 +8,8 @@
 #include "shell/cvllanguagemanager.h"
 #include "shell/loginusermgr.h"
 #include "shell/uithread.h"
-#include "shell/velmoraapp.h"
 #include "shell/vlerrormessage.h"
+#include "top/velmoraapp.h"
 
 struct SendGeneralEmailService::Private {
     // Declared first so that the action, which may still be calling back,

@@ -16,7 +16,7 @@
 #include "shell/loginusermgr.h"
 #include "shell/systeminfoabout.h"
 #include "shell/uithread.h"
-#include "shell/velmoraapp.h"
+#include "top/velmoraapp.h"
 
 struct DynamicTemplateContentImpl::Private {
     // Declared first so that the action, which may still be calling back, is

@@ -6,7 +6,7 @@
 #include "shell/cvllanguagemanager.h"
 #include "shell/loginusermgr.h"
 #include "shell/uithread.h"
-#include "shell/velmoraapp.h"
+#include "top/velmoraapp.h"
 
 struct GeneralMailImpl::Private {
     // Declared first so that the action, which may still be calling back, is

@@ -14,8 +14,8 @@
 #include "invite/vlmeetinginviteuserhttp.h"
 #include "shell/guicommon.h"
 #include "shell/loginusermgr.h"
-#include "shell/velmoraapp.h"
 #include "shell/vlerrormessage.h"
+#include "top/velmoraapp.h"
 #include "vlclock/vldelaytimer.h"
 
 struct MeetingInviteUserImpl::Private {

@@ -5,7 +5,7 @@
 #include "im/pendingwebrequests.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/uithread.h"
-#include "shell/velmoraapp.h"
+#include "top/velmoraapp.h"
 
 struct UserInviteContentImpl::Private {
     // Declared first so that the action, which may still be calling back, is

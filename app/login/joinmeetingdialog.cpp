@@ -5,8 +5,8 @@
 
 #include "login/joinmeetingwidget.h"
 #include "shell/cvllanguagemanager.h"
-#include "shell/velmoraapp.h"
 #include "shell/vlsignaler.h"
+#include "top/velmoraapp.h"
 
 JoinMeetingDialog::JoinMeetingDialog(QWidget* parent) : WelcomeBaseDlg(parent), m_pJoin(nullptr) {
     // Qt::BypassWindowManagerHint is left out: on X11 it stops keyboard input.

@@ -4,9 +4,9 @@
 // Thread: the UI thread.
 #pragma once
 
-#include "entry/meetingrecords.h"
 #include "login/iwelcomewidget.h"
 #include "shell/ilanguagechangelistener.h"
+#include "shell/meetingrecords.h"
 
 class CClickLabel;
 class QLineEdit;

@@ -23,10 +23,10 @@
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
 #include "shell/uithread.h"
-#include "shell/velmoraapp.h"
 #include "shell/vlerrormessage.h"
-#include "shell/vlmainwinmgr.h"
 #include "shell/vlsignaler.h"
+#include "top/velmoraapp.h"
+#include "top/vlmainwinmgr.h"
 
 namespace {
 

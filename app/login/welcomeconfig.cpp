@@ -1,7 +1,7 @@
 #include "login/welcomeconfig.h"
 
 #include "conference/iconfdatacontainer.h"
-#include "shell/velmoraapp.h"
+#include "top/velmoraapp.h"
 
 namespace {
 

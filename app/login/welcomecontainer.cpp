@@ -13,9 +13,9 @@
 #include "login/welcomewidget.h"
 #include "meeting/cmeetingmanager.h"
 #include "shell/cvllanguagemanager.h"
-#include "shell/velmoraapp.h"
 #include "shell/vlsignaler.h"
 #include "shell/vlsignalerguard.h"
+#include "top/velmoraapp.h"
 #include "widgets/vlloadingwidget.h"
 
 class WelcomeContainerPrivate {

@@ -19,7 +19,7 @@
 #include "meeting/meetingui.h"
 #include "settings/vlsystemsettingmgr.h"
 #include "shell/cvllanguagemanager.h"
-#include "shell/velmoraapp.h"
+#include "top/velmoraapp.h"
 #include "widgets/vltoast.h"
 
 namespace {

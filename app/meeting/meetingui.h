@@ -19,7 +19,7 @@
 #include "meeting/ishareui.h"
 #include "platform/wintypes.h"
 #include "shell/ilanguagechangelistener.h"
-#include "shell/messageboxinfo.h"
+#include "widgets/messageboxinfo.h"
 
 class CameraChooseUI;
 struct VNCViewConfig;

@@ -17,8 +17,8 @@
 #include "meeting/cmeetingmanager.h"
 #include "settings/vlsystemsettingmgr.h"
 #include "shell/cvllanguagemanager.h"
-#include "shell/messageboxmanage.h"
-#include "shell/velmoraapp.h"
+#include "top/velmoraapp.h"
+#include "widgets/messageboxmanage.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 
 #include "meeting/floatchildui.h"
 #include "shell/ilanguagechangelistener.h"
-#include "shell/messageboxinfo.h"
 #include "shell/vlsignalerguard.h"
+#include "widgets/messageboxinfo.h"
 
 class IConfDataContainer;
 class QGroupBox;

@@ -12,8 +12,8 @@
 #include "meeting/recorduiform.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
-#include "shell/velmoraapp.h"
 #include "shell/vlsignaler.h"
+#include "top/velmoraapp.h"
 #include "vlclock/vldelaytimer.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <QLabel>
 #include <QScreen>
 
-#include "meeting/vlmessageboxform.h"
 #include "shell/cvllanguagemanager.h"
 #include "widgets/vllabel.h"
+#include "widgets/vlmessageboxform.h"
 #include "widgets/vlpushbutton.h"
 #include "widgets/vltitlebar.h"
 

@@ -7,9 +7,9 @@
 #include "meeting/cmeetingmanager.h"
 #include "panels/chatmessageunreadtip.h"
 #include "shell/guicommon.h"
-#include "shell/velmoraapp.h"
 #include "shell/vlsignaler.h"
 #include "shell/vlsignalerguard.h"
+#include "top/velmoraapp.h"
 #include "widgets/vlpushbutton.h"
 
 class ChatPushButtonPrivate {

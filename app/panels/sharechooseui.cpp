@@ -13,10 +13,10 @@
 #include "panels/floatingwindow.h"
 #include "qmlpanels/meetingfunction.h"
 #include "shell/cvllanguagemanager.h"
-#include "shell/velmoraapp.h"
 #include "sketchpad/iwsketchpad.h"
 #include "tools/chosesharingscreenimpl.h"
 #include "tools/vlchosesharingscreenmgr.h"
+#include "top/velmoraapp.h"
 #include "widgets/vlsnapframe.h"
 #include "widgets/vltoast.h"
 

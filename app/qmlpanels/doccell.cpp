@@ -13,7 +13,7 @@
 #include "qmlpanels/docimpl.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
-#include "shell/messageboxmanage.h"
+#include "widgets/messageboxmanage.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "platform/wintypes.h"
-#include "qmlpanels/filterlistdata.h"
+#include "widgets/filterlistdata.h"
 
 class DocImpl;
 

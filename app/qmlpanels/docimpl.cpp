@@ -16,6 +16,7 @@
 #include "shell/uithread.h"
 #include "shell/vlerrormessage.h"
 #include "vlbasics/cstringhelper.h"
+#include "widgets/messageboxmanage.h"
 
 namespace {
 

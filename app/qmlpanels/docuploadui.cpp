@@ -10,8 +10,8 @@
 
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
-#include "shell/messageboxmanage.h"
 #include "shell/vlerrormessage.h"
+#include "widgets/messageboxmanage.h"
 #include "widgets/vllabel.h"
 #include "widgets/vltitlebar.h"
 

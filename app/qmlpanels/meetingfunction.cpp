@@ -6,7 +6,7 @@
 #include "meeting/meetingscreens.h"
 #include "meeting/meetingui.h"
 #include "shell/cvllanguagemanager.h"
-#include "shell/velmoraapp.h"
+#include "top/velmoraapp.h"
 #include "widgets/vltoast.h"
 
 MeetingFunction::MeetingFunction(QObject* parent) : QObject(parent) {}

@@ -11,7 +11,7 @@
 
 #include "Im.Base.pb.h"
 #include "Im.User.pb.h"
-#include "entry/meetingrecords.h"
+#include "shell/meetingrecords.h"
 #include "shell/vlquickwinmgr.h"
 
 class PollsWinMgr : public VlQuickWinMgr {

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "home/homerestenv.h"
-#include "shell/velmoraapp.h"
+#include "top/velmoraapp.h"
 
 namespace {
 IConfDataContainer* g_container = nullptr;

@@ -21,13 +21,13 @@
 #include "settings/devinfomodel.h"
 #include "settings/settingsenv.h"
 #include "shell/cvllanguagemanager.h"
-#include "shell/velmoraapp.h"
 #include "shell/velmoratrace.h"
 #include "shell/vlerrormessage.h"
 #include "shell/vlsignaler.h"
 #include "soundport/soundclock.h"
 #include "soundport/soundfile.h"
 #include "soundport/soundout.h"
+#include "top/velmoraapp.h"
 #include "vlclock/vldelaytimer.h"
 
 const AudioSettingImpl::Encoder AudioSettingImpl::kEncoders[4] = {

@@ -4,9 +4,9 @@
 #include "conference/confrecords.h"
 #include "conference/iconfdatacontainer.h"
 #include "home/vlmeetingstatus.h"
-#include "settings/meetingsetting.h"
 #include "settings/settingsenv.h"
 #include "shell/configmgr.h"
+#include "shell/meetingsetting.h"
 
 class MeetingSettingImplPrivate {
 public:

@@ -6,8 +6,8 @@
 #include "config/iconfconfig.h"
 #include "settings/settingsenv.h"
 #include "shell/guicommon.h"
-#include "shell/velmoraapp.h"
 #include "shell/vlsignaler.h"
+#include "top/velmoraapp.h"
 
 class MessageSettingImplPrivate {
 public:

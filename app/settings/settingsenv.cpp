@@ -1,6 +1,6 @@
 #include "settings/settingsenv.h"
 
-#include "shell/velmoraapp.h"
+#include "top/velmoraapp.h"
 
 namespace {
 IConfDataContainer* g_container = nullptr;

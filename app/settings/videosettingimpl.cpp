@@ -20,7 +20,7 @@
 #include "settings/settingsenv.h"
 #include "settings/vlvideopreviewimpl.h"
 #include "shell/cvllanguagemanager.h"
-#include "shell/velmoraapp.h"
+#include "top/velmoraapp.h"
 #include "video/cmultivideoui.h"
 #include "video/videoimagedata.h"
 #include "video/videoimagedatamgr.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "settings/vlvideoprovider.h"
-#include "shell/velmoraapp.h"
-#include "shell/vlqmlengine.h"
+#include "top/velmoraapp.h"
+#include "top/vlqmlengine.h"
 
 VlVideoPreviewImpl::VlVideoPreviewImpl(QObject* parent) : QObject(parent), m_provider(new VlVideoProvider) {
     if (VlQmlEngine* engine = VelmoraApp::qmlEngine()) attachEngine(engine);

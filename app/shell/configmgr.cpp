@@ -3,13 +3,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 
 #include "config/iconfconfig.h"
-#include "im/emailservice.h"
-#include "settings/meetingsetting.h"
 #include "shell/clientconfig.h"
+#include "shell/meetingsetting.h"
 #include "shell/omsurlconfig.h"
 #include "shell/shareconfig.h"
 #include "shell/shellservices.h"
@@ -186,8 +186,21 @@ ThirdCalendarConfig* ConfigMgr::thirdCalendarConfig(int nThirdPaltform) {
 
 QString ConfigMgr::iniPath() const { return d->iniPath; }
 
+QString ConfigMgr::webMailHost() {
+    QString host = QString::fromLatin1(kDefaultWebMailHost);
+    if (IConfConfig* config = ShellServices::coreConfig()) {
+        LoginParam login;
+        config->ReadLoginParam(login);
+        const QString configured = QString::fromStdString(login.WebMailHost).trimmed();
+        // A host name only: anything else could send the mail elsewhere.
+        static const QRegularExpression plainHost(QStringLiteral("^[A-Za-z0-9.-]{1,253}(:[0-9]{1,5})?$"));
+        if (plainHost.match(configured).hasMatch()) host = configured;
+    }
+    return host;
+}
+
 // The one web-mail setting, shared with the mail services.
-QString ConfigMgr::webMailAddress() const { return QStringLiteral("https://") + EmailService::webMailHost(); }
+QString ConfigMgr::webMailAddress() const { return QStringLiteral("https://") + webMailHost(); }
 
 QString ConfigMgr::calendarProductDomain() const {
     return d->settings.value(QStringLiteral("Calendar/ProductDomain"), QStringLiteral("www.velmora.example"))

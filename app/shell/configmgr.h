@@ -59,6 +59,9 @@ public:
     // that the mail services read too; kDefaultWebMailAddress when unusable.
     static constexpr const char* kDefaultWebMailAddress = "https://mail.google.com";
     QString webMailAddress() const;
+    // The configured web-mail host, or the default when the setting is
+    // unusable; the mail services read it too.
+    static QString webMailHost();
     // The web domain named in calendar files (setting Calendar/ProductDomain).
     QString calendarProductDomain() const;
     // The Twitter dialog's start page (setting Twitter/StartPage); empty: none.

@@ -5,7 +5,6 @@
 #include <QFontMetrics>
 #include <QRegExp>
 
-#include "database/timezonetables.h"
 #include "shell/cvllanguagemanager.h"
 
 const QString g_strEmailPattern = QStringLiteral("\\b([A-Z0-9._%+-]+)@[A-Z0-9.-]+(\\.[A-Z]{2,4})+\\b");
@@ -147,14 +146,5 @@ void timeZoneOffset(int& standardMinutes, int& daylightSeconds) {
     standardMinutes = zone.standardTimeOffset(now) / 60;
     daylightSeconds = zone.daylightTimeOffset(now);
 }
-
-QTimeZone timeZoneById(const QString& ianaId) {
-    const QString id = isAvailableTimeZoneId(ianaId) ? ianaId : defaultIanaTimeZoneId();
-    return QTimeZone(id.toUtf8());
-}
-
-QTimeZone timeZoneByCode(const QString& code) { return timeZoneById(ianaIdForTimeZone(code)); }
-
-QTimeZone systemTimeZone() { return timeZoneById(QString::fromUtf8(QTimeZone::systemTimeZoneId())); }
 
 }  // namespace GuiCommon

@@ -50,9 +50,6 @@ QString dateIsoText(unsigned int unixSeconds);
 QString timeZoneName();
 QString timeZoneDisplayText();
 void timeZoneOffset(int& standardMinutes, int& daylightSeconds);
-QTimeZone timeZoneById(const QString& ianaId);
-QTimeZone timeZoneByCode(const QString& code);
-QTimeZone systemTimeZone();
 
 // Style sheets from ":/qss/qss/<name>".
 bool readQss(const QString& fileName, QString& qss);

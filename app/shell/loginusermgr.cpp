@@ -1,11 +1,25 @@
 #include "shell/loginusermgr.h"
 
-#include "contacts/chatsdatamgr.h"
-#include "database/imdatabase.h"
 #include "rest/uchttpapikeymgr.h"
 
 namespace {
 LoginUserMgr* g_instance = nullptr;
+
+struct SessionHooks {
+    LoginUserMgr::SessionHook signedIn;
+    LoginUserMgr::SessionHook signedOut;
+};
+
+// Filled by a static initialiser of another source: made on first use.
+SessionHooks& sessionHooks() {
+    static SessionHooks hooks;
+    return hooks;
+}
+}  // namespace
+
+void LoginUserMgr::setSessionHooks(SessionHook signedIn, SessionHook signedOut) {
+    sessionHooks().signedIn = std::move(signedIn);
+    sessionHooks().signedOut = std::move(signedOut);
 }
 
 LoginUserMgr::LoginUserMgr() : m_pLoginUser(new LoginUser(this)) {}
@@ -26,13 +40,11 @@ bool LoginUserMgr::isLogin() const { return m_pLoginUser && m_pLoginUser->userId
 
 void LoginUserMgr::setLoginUser(const LoginUser& user) {
     *m_pLoginUser = user;
-    if (ImDatabase* db = ImDatabase::getInstance()) db->open();
-    ChatsDataMgr::loadChats();
+    if (sessionHooks().signedIn) sessionHooks().signedIn();
 }
 
 void LoginUserMgr::logout() {
-    if (ImDatabase* db = ImDatabase::getInstance()) db->close();
-    ChatsDataMgr::clearChats();
+    if (sessionHooks().signedOut) sessionHooks().signedOut();
     m_pLoginUser->setUserId(0);
     m_pLoginUser->setEmail(QString());
     m_pLoginUser->setKeyCode(QString());

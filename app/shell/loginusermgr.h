@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 
 #include "shell/loginuser.h"
 
@@ -21,6 +22,12 @@ public:
     // Takes over the account, opens its chat database and loads its chats.
     void setLoginUser(const LoginUser& user);
     void logout();
+
+    // What opens the account's own stores after sign-in and closes them at
+    // sign-out (the chat database and its chats): the contacts install it
+    // when the program loads, so the account record needs no store.
+    using SessionHook = std::function<void()>;
+    static void setSessionHooks(SessionHook signedIn, SessionHook signedOut);
 
 signals:
     void sigUserLogout();

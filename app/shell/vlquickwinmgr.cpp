@@ -1,13 +1,19 @@
 #include "shell/vlquickwinmgr.h"
 
 #include <QDebug>
+#include <QQmlApplicationEngine>
 
-#include "shell/velmoraapp.h"
-#include "shell/vlqmlengine.h"
+namespace {
+QQmlApplicationEngine* g_engine = nullptr;
+}
 
 VlQuickWinMgr::VlQuickWinMgr(QObject* parent) : QObject(parent) {}
 
 VlQuickWinMgr::~VlQuickWinMgr() = default;
+
+QQmlApplicationEngine* VlQuickWinMgr::engine() { return g_engine; }
+
+void VlQuickWinMgr::setEngine(QQmlApplicationEngine* engine) { g_engine = engine; }
 
 void VlQuickWinMgr::setShowState(bool bol) {
     m_showState = bol;
@@ -40,7 +46,7 @@ void VlQuickWinMgr::show() {
     // The one try to load counts only when there was an engine to load into:
     // a show before the engine exists must not keep the window from ever
     // opening.
-    if (!m_created && VelmoraApp::qmlEngine() != nullptr) {
+    if (!m_created && engine() != nullptr) {
         // A show state set while no document existed was seen by nobody:
         // the new document is opened, not merely activated.
         m_showState = false;
@@ -60,15 +66,15 @@ void VlQuickWinMgr::show() {
 }
 
 bool VlQuickWinMgr::loadDocument(const QUrl& url) {
-    VlQmlEngine* engine = VelmoraApp::qmlEngine();
-    if (engine == nullptr) return false;
-    const int before = engine->rootObjects().size();
-    engine->load(url);
-    if (engine->rootObjects().size() == before) {
+    QQmlApplicationEngine* target = engine();
+    if (target == nullptr) return false;
+    const int before = target->rootObjects().size();
+    target->load(url);
+    if (target->rootObjects().size() == before) {
         qDebug() << "window document did not load:" << url.toString();
         return false;
     }
     // A window whose content is not built yet says so; it is never shown.
-    m_placeholder = engine->rootObjects().last()->property("placeholder").toBool();
+    m_placeholder = target->rootObjects().last()->property("placeholder").toBool();
     return true;
 }

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QUrl>
 
+class QQmlApplicationEngine;
+
 class VlQuickWinMgr : public QObject {
     Q_OBJECT
 public:
@@ -37,6 +39,11 @@ public:
     // The loaded document is a window without content (its root's
     // "placeholder" property): show() leaves it closed.
     bool isPlaceholder() const { return m_placeholder; }
+
+    // The engine the window documents load into: the program's QML engine
+    // sets itself here while it lives. Null when there is none.
+    static QQmlApplicationEngine* engine();
+    static void setEngine(QQmlApplicationEngine* engine);
 
 signals:
     void signalClose();

@@ -9,10 +9,19 @@
 #include <QString>
 #include <cstdint>
 
-#include "devices/r7records.h"
-#include "entry/meetingrecords.h"
 #include "platform/wintypes.h"
+#include "shell/meetingrecords.h"
 #include "shell/statuschange.h"
+
+// The device service's types travel by reference or as the generated
+// enumeration (its underlying type fixed), so the hub needs neither the
+// devices' records nor the protocol headers.
+namespace R7 {
+struct R7DeviceInfoList;
+namespace Base {
+enum R7StateType : int;
+}  // namespace Base
+}  // namespace R7
 
 class VLSignaler : public QObject {
     Q_OBJECT

@@ -23,9 +23,9 @@
 #include "shell/guicommon.h"
 #include "shell/systeminfoabout.h"
 #include "shell/uithread.h"
-#include "shell/velmoraapp.h"
 #include "shell/vlsignaler.h"
 #include "tools/chathtml.h"
+#include "top/velmoraapp.h"
 
 class CChatDisplayerPrivate {
 public:

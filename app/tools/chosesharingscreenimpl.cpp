@@ -9,8 +9,8 @@
 #include "meeting/meetingscreens.h"
 #include "panels/floatingwindow.h"
 #include "settings/vlvideoprovider.h"
-#include "shell/velmoraapp.h"
-#include "shell/vlqmlengine.h"
+#include "top/velmoraapp.h"
+#include "top/vlqmlengine.h"
 #include "widgets/vlsnapframe.h"
 
 ChoseSharingScreenImpl::ChoseSharingScreenImpl(QObject* parent) : QObject(parent) {}

@@ -5,9 +5,9 @@
 
 #include "conference/iconfdatacontainer.h"
 #include "shell/cvllanguagemanager.h"
-#include "shell/velmoraapp.h"
 #include "sketchpad/iwsketchpad.h"
 #include "tools/markcolors.h"
+#include "top/velmoraapp.h"
 
 namespace {
 // Button index by place: the first row 1-6, the second 11, 10, 7, 8, 12, 9.

@@ -7,8 +7,8 @@
 #include "conference/iconfdatacontainer.h"
 #include "config/iconfconfig.h"
 #include "shell/cvllanguagemanager.h"
-#include "shell/velmoraapp.h"
 #include "sketchpad/iwsketchpad.h"
+#include "top/velmoraapp.h"
 
 CSketchpadUI::CSketchpadUI(QWidget* parent) : QWidget(parent) { CVLLanguageManager::getInstance()->addListener(this); }
 

@@ -6,8 +6,8 @@
 
 #include "conference/iconfdatacontainer.h"
 #include "shell/cvllanguagemanager.h"
-#include "shell/velmoraapp.h"
 #include "sketchpad/iwsketchpad.h"
+#include "top/velmoraapp.h"
 
 LineChooseUI::LineChooseUI(QWidget* parent) : QWidget(parent) {
     if (objectName().isEmpty()) setObjectName(QStringLiteral("LineChooseUI"));

@@ -6,11 +6,11 @@
 #include "panels/tabwhiteboardform.h"
 #include "shell/configmgr.h"
 #include "shell/cvllanguagemanager.h"
-#include "shell/velmoraapp.h"
 #include "sketchpad/iwsketchpad.h"
 #include "tools/colorchooseui.h"
 #include "tools/linechooseui.h"
 #include "tools/markcolors.h"
+#include "top/velmoraapp.h"
 #include "widgets/vlmovable.h"
 #include "widgets/vlpushbutton.h"
 

@@ -30,8 +30,8 @@
 #include "qmlpanels/pollswinmgr.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
-#include "shell/velmoraapp.h"
 #include "shell/vlsignaler.h"
+#include "top/velmoraapp.h"
 #include "widgets/vllabel.h"
 #include "widgets/vlpushbutton.h"
 

@@ -7,7 +7,7 @@
 #include "settings/vlsystemsettingmgr.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
-#include "shell/velmoraapp.h"
+#include "top/velmoraapp.h"
 #include "upgrade/conversationspage.h"
 
 class MoreMenuPrivate {

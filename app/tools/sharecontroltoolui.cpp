@@ -13,9 +13,9 @@
 #include "medley/mediainterfaces.h"
 #include "meeting/ishareui.h"
 #include "shell/cvllanguagemanager.h"
-#include "shell/messageboxmanage.h"
-#include "shell/velmoraapp.h"
 #include "shell/vlsignaler.h"
+#include "top/velmoraapp.h"
+#include "widgets/messageboxmanage.h"
 #include "widgets/vlpushbutton.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include "meeting/meetingscreens.h"
 #include "qmlpanels/meetingfunction.h"
 #include "shell/cvllanguagemanager.h"
-#include "shell/velmoraapp.h"
 #include "shell/vlsignaler.h"
 #include "tools/moremenu.h"
+#include "top/velmoraapp.h"
 
 namespace {
 QString text(const char* key, const char* defaultText) {

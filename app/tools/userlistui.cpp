@@ -13,8 +13,8 @@
 #include "meeting/cmeetingmanager.h"
 #include "panels/floatingwindow.h"
 #include "shell/cvllanguagemanager.h"
-#include "shell/velmoraapp.h"
 #include "shell/vlsignaler.h"
+#include "top/velmoraapp.h"
 
 UserListUi::UserListUi(QWidget* parent) : QWidget(parent) {
     if (objectName().isEmpty()) setObjectName(QStringLiteral("UserListUi"));

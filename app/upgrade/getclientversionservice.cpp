@@ -1,6 +1,6 @@
 #include "upgrade/getclientversionservice.h"
 
-#include "shell/velmoraapp.h"
+#include "top/velmoraapp.h"
 #include "webservice/webservicecommands.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "config/configrecords.h"
 #include "config/iconfconfig.h"
 #include "config/regpersist.h"
-#include "shell/velmoraapp.h"
+#include "top/velmoraapp.h"
 
 namespace updatecafile {
 

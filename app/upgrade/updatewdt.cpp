@@ -11,10 +11,10 @@
 #include "config/configrecords.h"
 #include "config/iconfconfig.h"
 #include "shell/cvllanguagemanager.h"
-#include "shell/messageboxmanage.h"
-#include "shell/velmoraapp.h"
-#include "shell/vlsystemtray.h"
+#include "top/velmoraapp.h"
+#include "top/vlsystemtray.h"
 #include "upgrade/singletonreciver.h"
+#include "widgets/messageboxmanage.h"
 #include "widgets/vllabel.h"
 #include "widgets/vltitlebar.h"
 

@@ -16,11 +16,11 @@
 #include "meeting/meetingui.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
-#include "shell/messageboxmanage.h"
-#include "shell/velmoraapp.h"
-#include "shell/vlsystemtray.h"
+#include "top/velmoraapp.h"
+#include "top/vlsystemtray.h"
 #include "upgrade/singletonreciver.h"
 #include "upgrade/upgradequit.h"
+#include "widgets/messageboxmanage.h"
 
 namespace {
 

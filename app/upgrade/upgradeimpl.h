@@ -14,11 +14,11 @@
 #include <functional>
 
 #include "actions/iupgradenotify.h"
-#include "shell/messageboxinfo.h"
 #include "upgrade/downloadclient.h"
 #include "upgrade/downloadprogresswdt.h"
 #include "upgrade/upgradepromptwdt.h"
 #include "upgrade/vlupgradeaction.h"
+#include "widgets/messageboxinfo.h"
 
 class UpgradeImpl : public QObject, public IUpgradeNotify {
     Q_OBJECT

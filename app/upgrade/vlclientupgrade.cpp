@@ -8,7 +8,7 @@
 #include "config/iconfconfig.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/uithread.h"
-#include "shell/velmoraapp.h"
+#include "top/velmoraapp.h"
 #include "upgrade/getclientversionservice.h"
 #include "upgrade/singletonreciver.h"
 #include "upgrade/vlconnectserverthread.h"

@@ -5,7 +5,7 @@
 #include "actions/iupgradenotify.h"
 #include "conference/confeventsink.h"
 #include "conference/iconfdatacontainer.h"
-#include "shell/velmoraapp.h"
+#include "top/velmoraapp.h"
 #include "upgrade/singletonreciver.h"
 
 vlUpgradeAction::vlUpgradeAction(QObject* parent) : QObject(parent) {

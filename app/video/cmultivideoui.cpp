@@ -15,7 +15,7 @@
 #include "shell/cvllanguagemanager.h"
 #include "shell/skinimages.h"
 #include "shell/uithread.h"
-#include "shell/velmoraapp.h"
+#include "top/velmoraapp.h"
 #include "video/cvideoui.h"
 
 namespace {

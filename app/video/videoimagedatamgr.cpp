@@ -1,6 +1,6 @@
 #include "video/videoimagedatamgr.h"
 
-#include "shell/velmoraapp.h"
+#include "top/velmoraapp.h"
 #include "video/videoimagedata.h"
 
 VideoImageDataMgr* VideoImageDataMgr::getInstance() {

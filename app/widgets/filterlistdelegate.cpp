@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "qmlpanels/filterlistdata.h"
 #include "vlbasics/chinesetopinyin.h"
+#include "widgets/filterlistdata.h"
 #include "widgets/vlglobmatcher.h"
 
 namespace {

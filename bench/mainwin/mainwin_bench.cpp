@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "shell/qmlresources.h"
-#include "shell/vlmainwinmgr.h"
-#include "shell/vlqmlengine.h"
+#include "qml/qmlresources.h"
+#include "top/vlmainwinmgr.h"
+#include "top/vlqmlengine.h"
 
 namespace {
 

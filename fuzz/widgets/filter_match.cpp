@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "qmlpanels/filterlistdata.h"
+#include "widgets/filterlistdata.h"
 #include "widgets/filterlistdelegate.h"
 #include "widgets/vlglobmatcher.h"
 

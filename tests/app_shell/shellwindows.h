@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "shell/cvllanguagemanager.h"
-#include "shell/meessageboxcell.h"
+#include "widgets/meessageboxcell.h"
 
 inline MeessageBoxCell* ShownBox() {
     for (QWidget* w : QApplication::topLevelWidgets()) {

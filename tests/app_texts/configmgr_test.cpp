@@ -9,8 +9,8 @@
 #include <QSettings>
 #include <QSignalSpy>
 
-#include "settings/meetingsetting.h"
 #include "shell/clientconfig.h"
+#include "shell/meetingsetting.h"
 #include "shell/omsurlconfig.h"
 #include "shell/shareconfig.h"
 #include "shell/systeminfoabout.h"

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QWidget>
 
+#include "qml/qmlresources.h"
 #include "shell/guicommon.h"
 #include "shell/skinimages.h"
 #include "support/qtmessagecapture.h"
@@ -93,6 +94,7 @@ TEST(SkinResources, EveryPictureOfTheSheetsIsAResource) {
 // path, is a resource.
 TEST(SkinResources, EveryPictureOfTheQmlDocumentsIsAResource) {
     initSkinImages();
+    initQmlResources();
     static const QRegularExpression path(QStringLiteral("[\"'](qrc:/[^\"'+]+\\.(?:png|gif|jpg|bmp|svg))[\"']"));
     QSet<QString> seen;
     QDirIterator it(QStringLiteral(":/VlQml"), QDirIterator::Subdirectories);

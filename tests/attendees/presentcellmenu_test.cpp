@@ -8,7 +8,7 @@
 #include <QPushButton>
 
 #include "attendeefixture.h"
-#include "shell/meessageboxcell.h"
+#include "widgets/meessageboxcell.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "attendees/attendeenames.h"
 #include "attendees/joinrequestui.h"
 #include "attendees/presentrequestui.h"
-#include "shell/meessageboxcell.h"
+#include "widgets/meessageboxcell.h"
 
 namespace {
 

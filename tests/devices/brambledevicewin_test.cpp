@@ -15,10 +15,10 @@
 #include "devices/bramblemodel.h"
 #include "devices/vladdbrambledevicewinmgr.h"
 #include "devices/vlbrambledevicewinmgr.h"
+#include "qml/qmlresources.h"
 #include "r7testsupport.h"
 #include "shell/loginusermgr.h"
-#include "shell/qmlresources.h"
-#include "shell/vlqmlengine.h"
+#include "top/vlqmlengine.h"
 
 namespace {
 

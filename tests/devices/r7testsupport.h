@@ -23,7 +23,7 @@
 #include "home/vlmeetingstatus.h"
 #include "meeting/cmeetingmanager.h"
 #include "shell/cvllanguagemanager.h"
-#include "shell/velmoraappprivate.h"
+#include "top/velmoraappprivate.h"
 #include "vlclock/vlmanualclock.h"
 
 namespace r7test {

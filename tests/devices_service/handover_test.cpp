@@ -19,9 +19,9 @@
 #include "meeting/meetingui.h"
 #include "meetingui/meetinguitestenv.h"
 #include "servicewait.h"
-#include "shell/messageboxmanage.h"
-#include "shell/velmoraappprivate.h"
+#include "top/velmoraappprivate.h"
 #include "velmora_test_paths.h"
+#include "widgets/messageboxmanage.h"
 #include "widgets/vlloadingwidget.h"
 
 namespace {

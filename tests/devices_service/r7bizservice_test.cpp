@@ -19,12 +19,12 @@
 #include "entry/meetingstator.h"
 #include "servicewait.h"
 #include "shell/cvllanguagemanager.h"
-#include "shell/messageboxmanage.h"
 #include "shell/shellservices.h"
-#include "shell/velmoraappprivate.h"
 #include "shell/vlsignaler.h"
+#include "top/velmoraappprivate.h"
 #include "velmora_test_paths.h"
 #include "vlclock/vlmanualclock.h"
+#include "widgets/messageboxmanage.h"
 
 namespace {
 

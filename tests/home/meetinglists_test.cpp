@@ -39,9 +39,9 @@
 #include "restpeer.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
-#include "shell/meessageboxcell.h"
 #include "shell/vlsignaler.h"
 #include "velmora_test_paths.h"
+#include "widgets/meessageboxcell.h"
 #include "widgets/vlpushbutton.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "home/meetingrepeatinfo.h"
 #include "home/schedulemeetingdetailimpl.h"
 #include "homedetailqmlfakes.h"
-#include "shell/qmlresources.h"
+#include "qml/qmlresources.h"
 #include "support/privateenv.h"
 #include "support/qmltestshell.h"
 

@@ -17,10 +17,10 @@
 #include "home/vlhistoricalmeetinginfomgr.h"
 #include "home/vlmeetinglisthistoricalimpl.h"
 #include "home/vlmeetinglistmgr.h"
+#include "qml/qmlresources.h"
 #include "rest/uchttpapikeymgr.h"
 #include "shell/loginusermgr.h"
-#include "shell/qmlresources.h"
-#include "shell/vlqmlengine.h"
+#include "top/vlqmlengine.h"
 
 namespace historytest {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "home/meetingrepeatinfo.h"
 #include "homeqmlfakes.h"
-#include "shell/qmlresources.h"
+#include "qml/qmlresources.h"
 #include "support/privateenv.h"
 #include "support/qmltestshell.h"
 

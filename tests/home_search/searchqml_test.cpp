@@ -27,9 +27,9 @@
 #include "home/vlmeetinglistsearchimpl.h"
 #include "home/vlmeetingstatus.h"
 #include "home/vlsearchmgr.h"
+#include "qml/qmlresources.h"
 #include "searchfixture.h"
 #include "shell/qmlcontrolsstyle.h"
-#include "shell/qmlresources.h"
 #include "shell/systeminfoabout.h"
 #include "shell/vllanguage.h"
 

@@ -24,11 +24,11 @@
 #include "im/emailservice.h"
 #include "imfacadefixture.h"
 #include "invite/userinvitecontentimpl.h"
+#include "qml/qmlresources.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/loginusermgr.h"
-#include "shell/qmlresources.h"
-#include "shell/vlqmlengine.h"
 #include "soappeer.h"
+#include "top/vlqmlengine.h"
 #include "webservice/webservice.h"
 
 using namespace imfacade;

@@ -19,8 +19,8 @@
 #include "imfacadefixture.h"
 #include "invite/meetinginviteuserimpl.h"
 #include "shell/loginusermgr.h"
-#include "shell/messageboxmanage.h"
 #include "shell/vlsignaler.h"
+#include "widgets/messageboxmanage.h"
 #include "widgets/vlpushbutton.h"
 
 using namespace imfacade;

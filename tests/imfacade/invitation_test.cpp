@@ -7,11 +7,11 @@
 #include <QScreen>
 #include <QSignalSpy>
 
-#include "entry/meetingrecords.h"
 #include "home/vlmeetingstatus.h"
 #include "im/meetingcall.h"
 #include "im/meetingcalldialog.h"
 #include "imfacadefixture.h"
+#include "shell/meetingrecords.h"
 #include "shell/vlsignaler.h"
 #include "widgets/vllabel.h"
 #include "widgets/vlpushbutton.h"

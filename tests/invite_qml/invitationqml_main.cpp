@@ -17,7 +17,7 @@
 #include "invite/vlinvitationmgr.h"
 #include "invite/vlnologininvitationimpl.h"
 #include "invite/vlnologininvitationmgr.h"
-#include "shell/qmlresources.h"
+#include "qml/qmlresources.h"
 #include "support/privateenv.h"
 #include "support/qmltestshell.h"
 

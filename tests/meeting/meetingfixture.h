@@ -17,11 +17,11 @@
 #include "conference/fakesessionmanager.h"
 #include "conference/usermanager.h"
 #include "config/confconfig.h"
-#include "entry/meetingrecords.h"
 #include "home/vlmeetingstatus.h"
 #include "medley/mediainterfaces.h"
 #include "meeting/cmeetingmanager.h"
 #include "meeting/meetingui.h"
+#include "shell/meetingrecords.h"
 #include "shell/vlsignaler.h"
 
 namespace meetingtest {

@@ -20,7 +20,7 @@
 #include "settings/settingsenv.h"
 #include "settings/videosettingimpl.h"
 #include "shell/configmgr.h"
-#include "shell/vlqmlengine.h"
+#include "top/vlqmlengine.h"
 #include "widgets/vlpushbutton.h"
 
 using namespace meetingtest;

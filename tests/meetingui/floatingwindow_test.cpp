@@ -10,9 +10,9 @@
 
 #include "meetinguifixture.h"
 #include "panels/sharelistform.h"
-#include "shell/messageboxmanage.h"
 #include "tools/marktoolbar.h"
 #include "vlclock/vlmanualclock.h"
+#include "widgets/messageboxmanage.h"
 #include "widgets/vllabel.h"
 #include "widgets/vlpushbutton.h"
 #include "widgets/vlsnapframe.h"

@@ -20,8 +20,8 @@
 #include "config/confconfig.h"
 #include "medley/mediainterfaces.h"
 #include "meeting/imeetinguihost.h"
-#include "shell/meessageboxcell.h"
 #include "video/videofakes.h"
+#include "widgets/meessageboxcell.h"
 
 // The text of the queued message box on screen (the queue shows one at a
 // time).

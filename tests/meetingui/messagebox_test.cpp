@@ -11,8 +11,8 @@
 
 #include "../support/languagetext.h"
 #include "meeting/vlmessagebox.h"
-#include "meeting/vlmessageboxform.h"
 #include "widgets/vllabel.h"
+#include "widgets/vlmessageboxform.h"
 #include "widgets/vlpushbutton.h"
 #include "widgets/vltitlebar.h"
 

@@ -8,8 +8,8 @@
 
 #include "meeting/meetingwindowflags.h"
 #include "meeting/vlmessagebox.h"
-#include "meeting/vlmessageboxform.h"
 #include "meetinguifixture.h"
+#include "widgets/vlmessageboxform.h"
 #include "widgets/vlpushbutton.h"
 
 namespace {

@@ -4,9 +4,9 @@
 // shown, and the checks on who may grant, take or end control.
 #include "../support/languagetext.h"
 #include "meetinguifixture.h"
-#include "shell/messageboxmanage.h"
 #include "shell/vlsignaler.h"
 #include "tools/sharecontroltoolui.h"
+#include "widgets/messageboxmanage.h"
 
 namespace {
 

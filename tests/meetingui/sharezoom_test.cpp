@@ -17,9 +17,9 @@
 #include "meetinguitestenv.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
-#include "shell/messageboxmanage.h"
 #include "shell/vlsignaler.h"
 #include "tools/sharecontroltoolui.h"
+#include "widgets/messageboxmanage.h"
 #include "widgets/vlpushbutton.h"
 
 namespace {

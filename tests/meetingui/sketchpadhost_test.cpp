@@ -6,9 +6,9 @@
 #include <QResizeEvent>
 
 #include "conference/containerstub.h"
-#include "shell/velmoraapp.h"
 #include "sketchpad/iwsketchpad.h"
 #include "tools/csketchpadui.h"
+#include "top/velmoraapp.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The message-box queue offscreen: which box shows, how each answers, where
 // it stands, and that every box answers at most once.
-#include "shell/messageboxmanage.h"
+#include "widgets/messageboxmanage.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include <QString>
 
 #include "shell/cvllanguagemanager.h"
-#include "shell/meessageboxcell.h"
 #include "support/eventwait.h"
 #include "support/shippedlanguages.h"
+#include "widgets/meessageboxcell.h"
 
 namespace msgboxtest {
 

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "msgboxtestkit.h"
-#include "shell/messageboxmanage.h"
 #include "support/eventwait.h"
 #include "support/xtoplevel.h"
+#include "widgets/messageboxmanage.h"
 #include "widgets/vlpushbutton.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "msgboxtestkit.h"
 #include "shell/vlsignaler.h"
-#include "shell/vlsystemtray.h"
+#include "top/vlsystemtray.h"
 
 using namespace msgboxtest;
 

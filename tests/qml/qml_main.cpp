@@ -6,8 +6,8 @@
 #include <QtQuickTest>
 #include <cstdlib>
 
+#include "qml/qmlresources.h"
 #include "repeatrulestub.h"
-#include "shell/qmlresources.h"
 #include "support/privateenv.h"
 #include "support/qmltestshell.h"
 

@@ -43,14 +43,14 @@
 #include "shell/cvllanguagemanager.h"
 #include "shell/loginusermgr.h"
 #include "shell/omsurlconfig.h"
-#include "shell/vlaboutwinmgr.h"
 #include "shell/vllanguage.h"
-#include "shell/vlmainwinimpl.h"
-#include "shell/vlmainwinmgr.h"
 #include "shell/vlscreen.h"
 #include "shell/vlsignaler.h"
 #include "support/shippedlanguages.h"
 #include "tools/vlchosesharingscreenmgr.h"
+#include "top/vlaboutwinmgr.h"
+#include "top/vlmainwinimpl.h"
+#include "top/vlmainwinmgr.h"
 
 namespace {
 

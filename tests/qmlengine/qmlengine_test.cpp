@@ -10,8 +10,8 @@
 #include "shell/configmgr.h"
 #include "shell/loginusermgr.h"
 #include "shell/qmlcontrolsstyle.h"
-#include "shell/vlaboutwinmgr.h"
-#include "shell/vlmainwinmgr.h"
+#include "top/vlaboutwinmgr.h"
+#include "top/vlmainwinmgr.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <QSignalSpy>
 #include <memory>
 
-#include "shell/qmlresources.h"
-#include "shell/vlqmlengine.h"
+#include "qml/qmlresources.h"
+#include "top/vlqmlengine.h"
 
 class QmlSingletonsTest : public ::testing::Test {
 protected:

@@ -14,8 +14,8 @@
 #include "qmlfixture.h"
 #include "settings/vlsystemsettingmgr.h"
 #include "shell/cvllanguagemanager.h"
-#include "shell/vlaboutwinmgr.h"
 #include "shell/vlscreen.h"
+#include "top/vlaboutwinmgr.h"
 
 namespace {
 

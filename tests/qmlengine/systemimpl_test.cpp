@@ -1,10 +1,9 @@
 // The system object: the shared commands, and taking the QML windows off the
 // screen and back with what they showed.
-#include "shell/systemimpl.h"
+#include "top/systemimpl.h"
 
 #include <set>
 
-#include "entry/meetingrecords.h"
 #include "home/vlhistoricalmeetinginfomgr.h"
 #include "home/vlschedulemeetingwinmgr.h"
 #include "invite/vlgooglecalendarwinmgr.h"
@@ -12,8 +11,9 @@
 #include "invite/vloutlookcalendarwinmgr.h"
 #include "qmlfixture.h"
 #include "settings/vlsystemsettingmgr.h"
-#include "shell/vlmainwinmgr.h"
+#include "shell/meetingrecords.h"
 #include "shell/vlsignaler.h"
+#include "top/vlmainwinmgr.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "../support/eventwait.h"
 #include "devices/vlbrambledevicewinmgr.h"
 #include "qmlfixture.h"
-#include "shell/systemimpl.h"
-#include "shell/vlsystemtray.h"
+#include "top/systemimpl.h"
+#include "top/vlsystemtray.h"
 
 namespace {
 

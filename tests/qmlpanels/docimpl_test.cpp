@@ -21,7 +21,7 @@
 #include "conference/containerstub.h"
 #include "conference/filesvrmsgprocessor.h"
 #include "eventwait.h"
-#include "shell/messageboxmanage.h"
+#include "widgets/messageboxmanage.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include "qmlpanels/docimpl.h"
 #include "qmlpanels/doclistdelegate.h"
 #include "shell/guicommon.h"
-#include "shell/meessageboxcell.h"
-#include "shell/messageboxmanage.h"
 #include "vlclock/vlmanualclock.h"
 #include "widgets/filterlistview.h"
+#include "widgets/meessageboxcell.h"
+#include "widgets/messageboxmanage.h"
 #include "widgets/vlpushbutton.h"
 
 namespace {

@@ -23,9 +23,9 @@
 #include "nexel32/host.h"
 #include "nexel32/icomponentfactory.h"
 #include "qmlpanels/docimpl.h"
-#include "shell/messageboxmanage.h"
 #include "transferpeer.h"
 #include "velmora_test_paths.h"
+#include "widgets/messageboxmanage.h"
 
 namespace {
 

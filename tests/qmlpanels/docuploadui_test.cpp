@@ -12,9 +12,9 @@
 #include <QSignalSpy>
 
 #include "eventwait.h"
-#include "shell/meessageboxcell.h"
-#include "shell/messageboxmanage.h"
 #include "shell/vlerrormessage.h"
+#include "widgets/meessageboxcell.h"
+#include "widgets/messageboxmanage.h"
 #include "widgets/vlpushbutton.h"
 
 namespace {

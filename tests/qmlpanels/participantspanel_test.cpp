@@ -14,6 +14,7 @@
 
 #include "eventwait.h"
 #include "home/vlmeetingstatus.h"
+#include "qml/qmlresources.h"
 #include "qmlpanels/participantsmgr.h"
 #include "qmlpanels/participantsmodel.h"
 #include "qmlpanels/qmlpanelsenv.h"
@@ -21,9 +22,8 @@
 #include "qmlpanels/vlparticipantsinfo.h"
 #include "qmlpanels/vlparticipantswinmgr.h"
 #include "shell/cvllanguagemanager.h"
-#include "shell/qmlresources.h"
-#include "shell/vlqmlengine.h"
 #include "shell/vlscreen.h"
+#include "top/vlqmlengine.h"
 
 namespace {
 

@@ -28,6 +28,7 @@
 #include "home/vlmeetingstatus.h"
 #include "mediapeer.h"
 #include "meeting/meetingclient.h"
+#include "qml/qmlresources.h"
 #include "qmlpanels/pollsimpl.h"
 #include "qmlpanels/pollslaunchmodel.h"
 #include "qmlpanels/pollslistitemmodeldata.h"
@@ -41,8 +42,7 @@
 #include "restsignin.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
-#include "shell/qmlresources.h"
-#include "shell/vlqmlengine.h"
+#include "top/vlqmlengine.h"
 #include "velmora_test_paths.h"
 
 namespace pollsendtoend {

@@ -10,12 +10,12 @@
 #include <memory>
 
 #include "home/vlmeetingstatus.h"
+#include "qml/qmlresources.h"
 #include "qmlpanels/pollsimpl.h"
 #include "qmlpanels/pollslaunchmodel.h"
 #include "qmlpanels/pollstipswinmgr.h"
 #include "qmlpanels/pollswinmgr.h"
-#include "shell/qmlresources.h"
-#include "shell/vlqmlengine.h"
+#include "top/vlqmlengine.h"
 
 namespace {
 

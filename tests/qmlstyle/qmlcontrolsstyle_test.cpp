@@ -8,7 +8,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include "shell/qmlresources.h"
+#include "qml/qmlresources.h"
 
 namespace {
 

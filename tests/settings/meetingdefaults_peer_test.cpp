@@ -14,10 +14,10 @@
 #include "actions_join/meetingperson.h"
 #include "conferencepeer.h"
 #include "home/vlmeetingstatus.h"
-#include "settings/meetingsetting.h"
 #include "settings/meetingsettingimpl.h"
 #include "settings/settingsenv.h"
 #include "shell/configmgr.h"
+#include "shell/meetingsetting.h"
 #include "velmora_test_paths.h"
 
 namespace {

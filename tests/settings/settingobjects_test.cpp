@@ -15,7 +15,6 @@
 #include <QStandardPaths>
 
 #include "settings/autostartentry.h"
-#include "settings/meetingsetting.h"
 #include "settings/meetingsettingimpl.h"
 #include "settings/messagesettingimpl.h"
 #include "settings/normalsettingimpl.h"
@@ -32,9 +31,10 @@
 #include "shell/guicommon.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
+#include "shell/meetingsetting.h"
 #include "shell/shareconfig.h"
-#include "shell/velmoraapp.h"
 #include "shell/vlsignaler.h"
+#include "top/velmoraapp.h"
 
 namespace {
 

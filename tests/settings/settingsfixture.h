@@ -13,7 +13,7 @@
 #include "settings/settingsenv.h"
 #include "shell/configmgr.h"
 #include "shell/shellservices.h"
-#include "shell/vlqmlengine.h"
+#include "top/vlqmlengine.h"
 
 class SettingsContainer : public CConfDataContainer {
 public:

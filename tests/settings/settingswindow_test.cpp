@@ -17,19 +17,19 @@
 #include "../support/restsignin.h"
 #include "home/homerestenv.h"
 #include "home/vlmeetingstatus.h"
-#include "settings/meetingsetting.h"
+#include "qml/qmlresources.h"
 #include "settings/systemnavigationmodel.h"
 #include "settings/vlsystemsettingmgr.h"
 #include "settingsfixture.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
-#include "shell/qmlresources.h"
+#include "shell/meetingsetting.h"
 #include "shell/shareconfig.h"
-#include "shell/systemimpl.h"
 #include "shell/vlscreen.h"
 #include "shell/vlsignaler.h"
-#include "shell/vlsystemtray.h"
+#include "top/systemimpl.h"
+#include "top/vlsystemtray.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "qmlpanels/filterlistdata.h"
 #include "shell/cvllanguagemanager.h"
 #include "velmora_test_paths.h"
 #include "vlbasics/chinesetopinyin.h"
 #include "vlclock/vlmanualclock.h"
 #include "widgets/filterlistcell.h"
+#include "widgets/filterlistdata.h"
 #include "widgets/filterlistdelegate.h"
 #include "widgets/filterlistview.h"
 #include "widgets/listgroupdata.h"

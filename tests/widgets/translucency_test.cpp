@@ -15,7 +15,7 @@
 #include <QWindow>
 #include <memory>
 
-#include "shell/meessageboxcell.h"
+#include "widgets/meessageboxcell.h"
 #include "widgets/vlshaderdelegate.h"
 #include "widgets/vlsnapframe.h"
 #include "widgets/vltranslucency.h"

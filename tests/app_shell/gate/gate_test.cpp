@@ -15,10 +15,10 @@
 #include "config/confconfig.h"
 #include "login/welcomecontainer.h"
 #include "shell/cvllanguagemanager.h"
-#include "shell/meessageboxcell.h"
-#include "shell/velmoraapp.h"
-#include "shell/vlsystemtray.h"
 #include "support/privateenv.h"
+#include "top/velmoraapp.h"
+#include "top/vlsystemtray.h"
+#include "widgets/meessageboxcell.h"
 #include "widgets/vlpushbutton.h"
 
 namespace {

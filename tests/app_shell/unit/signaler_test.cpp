@@ -9,12 +9,12 @@
 #include <memory>
 
 #include "devices/r7records.h"
-#include "entry/meetingrecords.h"
 #include "im/imresponsepkgheader.h"
 #include "qmlpanels/fsuint32.h"
-#include "shell/velmoraappprivate.h"
+#include "shell/meetingrecords.h"
 #include "shell/vlsignaler.h"
 #include "shell/vlsignalerguard.h"
+#include "top/velmoraappprivate.h"
 
 namespace {
 

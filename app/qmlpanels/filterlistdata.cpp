@@ -1,3 +1,0 @@
-#include "qmlpanels/filterlistdata.h"
-
-FilterListData::~FilterListData() = default;

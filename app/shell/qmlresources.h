@@ -1,5 +1,0 @@
-// The QML documents and modules are compiled into the static library
-// velmoraapp; a program or test that loads them calls this once first.
-#pragma once
-
-void initQmlResources();

@@ -1,5 +1,0 @@
-#include "shell/vlmaincontactsimpl.h"
-
-VlMainContactsImpl::VlMainContactsImpl(QObject* parent) : QObject(parent) {}
-
-VlMainContactsImpl::~VlMainContactsImpl() = default;

@@ -1,0 +1,3 @@
+#include "widgets/filterlistdata.h"
+
+FilterListData::~FilterListData() = default;
