@@ -46,7 +46,6 @@
 #include "shell/cvllanguagemanager.h"
 #include "shell/freedmemory.h"
 #include "shell/guicommon.h"
-#include "shell/messageboxmanage.h"
 #include "shell/uithread.h"
 #include "shell/vlsignaler.h"
 #include "tools/chosesharingscreenimpl.h"

@@ -31,7 +31,6 @@
 #include "shell/configmgr.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/shareconfig.h"
-#include "shell/systemimpl.h"
 #include "shell/uithread.h"
 #include "shell/vlsignaler.h"
 #include "sketchpad/iwsketchpad.h"

@@ -12,7 +12,6 @@
 #include "kvdocstore/ifilemanager.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
-#include "shell/messageboxmanage.h"
 #include "shell/uithread.h"
 #include "shell/vlerrormessage.h"
 #include "vlbasics/cstringhelper.h"

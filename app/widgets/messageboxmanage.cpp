@@ -5,7 +5,6 @@
 #include <QScreen>
 #include <algorithm>
 
-#include "shell/meessageboxcell.h"
 #include "shell/uithread.h"
 #include "widgetkit/focuser.h"
 #include "widgets/meessageboxcell.h"

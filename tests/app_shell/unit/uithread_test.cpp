@@ -14,8 +14,8 @@
 
 #include "qmlpanels/docimpl.h"
 #include "settings/vlvideoprovider.h"
-#include "shell/messageboxmanage.h"
 #include "tools/cchatdisplayer.h"
+#include "widgets/messageboxmanage.h"
 
 namespace {
 
