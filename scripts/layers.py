@@ -2,7 +2,7 @@
 """Draws the house's layering from the build's own target graph.
 
 Asks CMake for its target graph (cmake --graphviz) and for where each target
-is defined (the file API), keeps the libraries, modules and programs of the
+is made (target-folders.txt of the configure), keeps the libraries, modules and programs of the
 product (not tests, benchmarks, fuzz targets or tools), puts each on its
 floor (scripts/floors.py) and writes docs/layers.dot (every link) and
 docs/layers.svg (the floors). The graph comes from a configure of its own in
@@ -10,7 +10,7 @@ a scratch folder, so a build in progress is never touched.
 Prints every link that runs up a floor; exits 1 if there is one, or, with
 --check, if the committed docs/layers.dot is not today's graph.
   python3 scripts/layers.py [--check]"""
-import glob, json, os, re, subprocess, sys, tempfile
+import os, re, subprocess, sys, tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from floors import floor, floor_name
 
@@ -19,31 +19,15 @@ CHECK = '--check' in sys.argv
 LEFT_OUT = re.compile(r'^(tests|fuzz|bench|tools)(/|$)')
 
 with tempfile.TemporaryDirectory() as build:
-    query = os.path.join(build, '.cmake', 'api', 'v1', 'query', 'codemodel-v2')
-    os.makedirs(os.path.dirname(query))
-    open(query, 'w').close()
     dot = os.path.join(build, 'targets.dot')
     subprocess.run(['cmake', '-S', ROOT, '-B', build, '-G', 'Ninja', '-DVELMORA_BENCH=OFF', '-DVELMORA_TESTS=OFF',
-                    '--graphviz=' + dot],
-                   check=True, stdout=subprocess.DEVNULL)
+                    '--graphviz=' + dot], check=True, stdout=subprocess.DEVNULL)
     graph = open(dot).read()
-    reply = os.path.join(build, '.cmake', 'api', 'v1', 'reply')
-    index = json.load(open(max(glob.glob(os.path.join(reply, 'index-*.json')))))
-    model = json.load(open(os.path.join(reply, index['reply']['codemodel-v2']['jsonFile'])))
-home = {}
-for cfg in model['configurations'][:1]:
-    dirs = cfg['directories']
-    for t in cfg['targets']:
-        src = dirs[t['directoryIndex']]['source']
-        home[t['name']] = '' if src == '.' else src + '/'
-# Header-only (INTERFACE) libraries are not in every CMake's file API: find them
-# where they are declared.
-for cml in glob.glob(os.path.join(ROOT, '**', 'CMakeLists.txt'), recursive=True):
-    rel = os.path.relpath(os.path.dirname(cml), ROOT)
-    if rel.startswith('build'):
-        continue
-    for name in re.findall(r'add_library\(\s*([\w.-]+)\s+INTERFACE', open(cml).read()):
-        home.setdefault(name, '' if rel == '.' else rel + '/')
+    # Where each target is made, as the configure wrote it down.
+    home = {}
+    for line in open(os.path.join(build, 'target-folders.txt')):
+        name, where = line.rstrip('\n').split('\t')
+        home[name] = where + '/' if where else ''
 
 nodes = dict(re.findall(r'"(node\d+)" \[ label = "([^"]+)"', graph))
 links = re.findall(r'"(node\d+)" -> "(node\d+)"', graph)
