@@ -34,6 +34,7 @@
 #include "meeting/cmeetingmanager.h"
 #include "meeting/meetingui.h"
 #include "rest/uchttpapikeymgr.h"
+#include "shell/appservices.h"
 #include "shell/configmgr.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/datafilesettings.h"
@@ -79,6 +80,7 @@ int WelcomePage(int subStatus, const WelcomeContainer* welcome) {
 }  // namespace
 
 VelmoraApp::VelmoraApp(int& argc, char** argv) : QApplication(argc, argv), d(new VelmoraAppPrivate(this)) {
+    installServices();
     // Before the meetings' threads: two heaps serve them all, and their video
     // frames never come from the heaps.
     FreedMemory::limitHeaps(2);
@@ -229,10 +231,45 @@ VLSystemTray* VelmoraApp::systemTray(QCoreApplication* app) {
     return a && a->d ? a->d->systemTray : nullptr;
 }
 
-bool VelmoraApp::isLogin() {
-    LoginUserMgr* mgr = LoginUserMgr::getInstance();
-    return mgr && mgr->isLogin();
-}
+bool VelmoraApp::isLogin() { return AppServices::isLogin(); }
+
+namespace {
+
+// Each lookup asks the running application object (or, without one, the live
+// QML engine) at call time.
+const AppServiceTable kServices = {
+    [] { return VelmoraApp::dataContainer(); },
+    [] { return VelmoraApp::confEventSink(); },
+    [] { return VelmoraApp::webService(); },
+    [] { return VelmoraApp::threadPool(); },
+    [] { return VelmoraApp::loginImpl(); },
+    [] { return VelmoraApp::webUrlMeet(); },
+    [] { return VelmoraApp::welcomeContainer(); },
+    [] { return VelmoraApp::joinMeetingDialog(); },
+    [] { return VelmoraApp::meetingManager(); },
+    [] { return VelmoraApp::meetingImpl(); },
+    [] { return VelmoraApp::meetingProcess(); },
+    [] { return VelmoraApp::systemImpl(); },
+    [] { return VelmoraApp::qmlEngine(); },
+    [] { return VelmoraApp::systemTray(); },
+    [](VelmoraGcData* data) {
+        VelmoraApp* app = VelmoraApp::instance();
+        if (app) app->addGcData(data);
+        return app != nullptr;
+    },
+    [] {
+        VelmoraApp* app = VelmoraApp::instance();
+        if (app) app->checkUpgrade();
+        return app != nullptr;
+    },
+    [] {
+        if (VelmoraApp* app = VelmoraApp::instance()) app->clearShowWelcomeAfterUpgrade();
+    },
+};
+
+}  // namespace
+
+void VelmoraApp::installServices() { AppServices::install(&kServices); }
 
 void VelmoraApp::addGcData(VelmoraGcData* data) {
     std::lock_guard<std::mutex> lock(d->gcMutex);
@@ -264,14 +301,7 @@ void VelmoraApp::setTrayMenuEnabled(int enabled) {
 
 QString VelmoraApp::pendingLaunchLink() const { return d->pendingLaunchLink; }
 
-QString VelmoraApp::dataDirectory() {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Velmora";
-    if (!QDir().mkpath(dir)) {
-        dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        QDir().mkpath(dir);
-    }
-    return QDir::toNativeSeparators(dir);
-}
+QString VelmoraApp::dataDirectory() { return AppServices::dataDirectory(); }
 
 void VelmoraApp::createWindowsAndConnect() {
     QCoreApplication::setApplicationName("Velmora");

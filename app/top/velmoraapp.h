@@ -13,24 +13,11 @@
 #include <QString>
 
 #include "conference/uimarshal.h"
+#include "shell/appservices.h"
 #include "shell/statuschange.h"
 
-class CConfEventSink;
-class CMeetingManager;
-class CThreadPool;
-class CWebService;
-class IConfDataContainer;
-class JoinMeetingDialog;
-class LoginImpl;
-class MeetingImpl;
-class MeetingProcess;
-class SystemImpl;
-class VLSystemTray;
 class VelmoraAppPrivate;
 class VelmoraGcData;
-class VlQmlEngine;
-class WebUrlMeet;
-class WelcomeContainer;
 
 class VelmoraApp : public QApplication {
     Q_OBJECT
@@ -61,6 +48,8 @@ public:
     static VlQmlEngine* qmlEngine(QCoreApplication* app = QCoreApplication::instance());
     static VLSystemTray* systemTray(QCoreApplication* app = QCoreApplication::instance());
     static bool isLogin();
+    // Points the base kit's service lookups (AppServices) at these accessors.
+    static void installServices();
 
     // Hands a finished object to the collector, which owns it from now on.
     // Any thread.

@@ -17,6 +17,7 @@
 #include "shell/vlquickwinmgr.h"
 #include "tools/toolsqml.h"
 #include "top/topqml.h"
+#include "top/velmoraapp.h"
 #include "upgrade/upgradeqml.h"
 #include "widgets/widgetsqml.h"
 
@@ -194,6 +195,8 @@ VlQmlEngine::VlQmlEngine(QObject* parent) : QQmlApplicationEngine(parent) {
         g_engine = this;
         VlQuickWinMgr::setEngine(this);
     }
+    // Without an application object the lookups still find this engine.
+    VelmoraApp::installServices();
 }
 
 VlQmlEngine::~VlQmlEngine() {

@@ -33,6 +33,7 @@
 #include "login/welcomecontainer.h"
 #include "meeting/cmeetingmanager.h"
 #include "nexel32/iwnetwork.h"
+#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/frameworkhostloader.h"
 #include "shell/loginusermgr.h"
@@ -157,6 +158,39 @@ TEST(Startup, GateOpensTheWelcomeWindowAfterHostContainerAndLookup) {
     EXPECT_EQ(std::string("/nonexistent/ws-ca.pem"), VelmoraApp::webService()->GetCaFile());
     EXPECT_EQ(VelmoraApp::webService(), VelmoraApp::dataContainer()->GetGloabalWebService());
     EXPECT_NE(nullptr, VelmoraApp::meetingManager());
+}
+
+// The subsystems reach the services through the base kit's lookups: each must
+// give the very object the application holds, and the collector must take
+// what it is handed.
+TEST(Startup, BaseKitLookupsGiveTheApplicationsOwnObjects) {
+    const std::vector<std::pair<const char*, std::pair<const void*, const void*>>> cases = {
+        {"dataContainer", {AppServices::dataContainer(), VelmoraApp::dataContainer()}},
+        {"confEventSink", {AppServices::confEventSink(), VelmoraApp::confEventSink()}},
+        {"webService", {AppServices::webService(), VelmoraApp::webService()}},
+        {"threadPool", {AppServices::threadPool(), VelmoraApp::threadPool()}},
+        {"loginImpl", {AppServices::loginImpl(), VelmoraApp::loginImpl()}},
+        {"webUrlMeet", {AppServices::webUrlMeet(), VelmoraApp::webUrlMeet()}},
+        {"welcomeContainer", {AppServices::welcomeContainer(), VelmoraApp::welcomeContainer()}},
+        {"joinMeetingDialog", {AppServices::joinMeetingDialog(), VelmoraApp::joinMeetingDialog()}},
+        {"meetingManager", {AppServices::meetingManager(), VelmoraApp::meetingManager()}},
+        {"meetingImpl", {AppServices::meetingImpl(), VelmoraApp::meetingImpl()}},
+        {"meetingProcess", {AppServices::meetingProcess(), VelmoraApp::meetingProcess()}},
+        {"systemImpl", {AppServices::systemImpl(), VelmoraApp::systemImpl()}},
+        {"qmlEngine", {AppServices::qmlEngine(), VelmoraApp::qmlEngine()}},
+        {"systemTray", {AppServices::systemTray(), VelmoraApp::systemTray()}},
+    };
+    for (const auto& [name, objects] : cases) {
+        EXPECT_NE(nullptr, objects.first) << name;
+        EXPECT_EQ(objects.second, objects.first) << name;
+    }
+    EXPECT_EQ(VelmoraApp::isLogin(), AppServices::isLogin());
+    EXPECT_EQ(VelmoraApp::dataDirectory(), AppServices::dataDirectory());
+
+    VelmoraApp* app = VelmoraApp::instance();
+    const size_t before = app->gcPending();
+    EXPECT_TRUE(AppServices::addGcData(nullptr));  // stays, like any unmarked one
+    EXPECT_EQ(before + 1, app->gcPending());
 }
 
 TEST(Startup, ProxyOffHandsTheDirectModeToTheNetwork) {
