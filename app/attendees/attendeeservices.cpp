@@ -8,8 +8,8 @@
 #include "conference/iusermanager.h"
 #include "entry/meetingstator.h"
 #include "meeting/cmeetingmanager.h"
+#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
-#include "top/velmoraapp.h"
 
 namespace {
 IConfDataContainer* g_container = nullptr;
@@ -17,13 +17,13 @@ QPointer<QObject> g_signals;
 bool g_signalsSet = false;
 }  // namespace
 
-IConfDataContainer* AttendeeServices::container() { return g_container ? g_container : VelmoraApp::dataContainer(); }
+IConfDataContainer* AttendeeServices::container() { return g_container ? g_container : AppServices::dataContainer(); }
 
 void AttendeeServices::setContainer(IConfDataContainer* container) { g_container = container; }
 
 QObject* AttendeeServices::meetingSignals() {
     if (g_signalsSet) return g_signals.data();
-    return VelmoraApp::meetingManager();
+    return AppServices::meetingManager();
 }
 
 void AttendeeServices::setMeetingSignals(QObject* source) {

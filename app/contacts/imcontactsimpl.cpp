@@ -15,10 +15,10 @@
 #include "home/vlmeetingstatus.h"
 #include "im/imtbldevice.h"
 #include "invite/meetinginviteuserimpl.h"
+#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/vlsignaler.h"
 #include "top/systemimpl.h"
-#include "top/velmoraapp.h"
 #include "widgets/messageboxmanage.h"
 
 namespace {
@@ -84,7 +84,7 @@ void ImContactsImpl::startMeeting(qulonglong nUserId) {
     VlMeetingStatus* status = VlMeetingStatus::getInstance();
     if (status != nullptr && status->isInMeeting()) return;
     m_rememberedUser = nUserId;
-    if (SystemImpl* system = VelmoraApp::systemImpl())
+    if (SystemImpl* system = AppServices::systemImpl())
         system->startMeeting();
     else
         emit VLSignaler::getInstance()->sig_meeting_startRequest(MeetingRequest());
@@ -107,7 +107,7 @@ void ImContactsImpl::slotStartMeetingResponse(MeetingResponse response) {
     const quint64 userId = m_rememberedUser;
     m_rememberedUser = 0;
     if (userId == 0 || !response.success) return;
-    IConfDataContainer* container = m_container != nullptr ? m_container : VelmoraApp::dataContainer();
+    IConfDataContainer* container = m_container != nullptr ? m_container : AppServices::dataContainer();
     const RoomInfo* room = container != nullptr ? container->GetCurrentRoomInfo() : nullptr;
     if (room == nullptr || room->RoomID == 0 || allContacts() == nullptr) return;
     QStringList addresses;
@@ -146,7 +146,7 @@ void ImContactsImpl::edit(qulonglong nUserId) {
 }
 
 void ImContactsImpl::addContacts() {
-    if (SystemImpl* system = VelmoraApp::systemImpl()) system->addContacts();
+    if (SystemImpl* system = AppServices::systemImpl()) system->addContacts();
 }
 
 void ImContactsImpl::removeContacts(qulonglong nUserId) {

@@ -16,11 +16,11 @@
 #include "home/vlmeetingstatus.h"
 #include "meeting/cmeetingmanager.h"
 #include "meeting/meetingui.h"
+#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/vlpublicfunc.h"
 #include "shell/vlsignaler.h"
 #include "shell/vlsignalerguard.h"
-#include "top/velmoraapp.h"
 #include "widgets/vltoast.h"
 
 namespace {
@@ -119,8 +119,8 @@ void MeetingProcess::slot_meetingJoinRequest(MeetingRequest request) {
         m_meetingImpl.join(request.roomNo, request.text1, request.text2);
         return;
     }
-    StatusChange status(VelmoraApp::isLogin() ? 0 : 5);
-    status.subStatus = VelmoraApp::isLogin() ? 0 : 8;
+    StatusChange status(AppServices::isLogin() ? 0 : 5);
+    status.subStatus = AppServices::isLogin() ? 0 : 8;
     emit VLSignaler::getInstance()->sig_ui_statusChange(status);
 }
 
@@ -278,7 +278,7 @@ void MeetingProcess::slot_meetingJoinResponse(MeetingResponse response) {
     if (response.success) return;
     if (response.uiStatus == MeetingImpl::kCancelledUiStatus) {
         // The user cancelled: home, or the welcome window without a sign-in.
-        StatusChange status(VelmoraApp::isLogin() ? 0 : 3);
+        StatusChange status(AppServices::isLogin() ? 0 : 3);
         status.subStatus = 4;
         emit VLSignaler::getInstance()->sig_ui_statusChange(status);
         return;
@@ -369,7 +369,7 @@ void MeetingProcess::slot_meetingCloseRequest() {
         emit hub->sig_system_userQuitApp();
         return;
     }
-    StatusChange status(VelmoraApp::isLogin() ? 0 : 3);
+    StatusChange status(AppServices::isLogin() ? 0 : 3);
     status.subStatus = 4;
     emit hub->sig_ui_statusChange(status);
 }

@@ -1,6 +1,6 @@
 #include "entry/r7appcontext.h"
 
-#include "top/velmoraapp.h"
+#include "shell/appservices.h"
 
 namespace {
 IConfDataContainer* g_container = nullptr;
@@ -8,9 +8,9 @@ CMeetingManager* g_manager = nullptr;
 IInformationBox* g_box = nullptr;
 }  // namespace
 
-IConfDataContainer* R7AppContext::dataContainer() { return g_container ? g_container : VelmoraApp::dataContainer(); }
+IConfDataContainer* R7AppContext::dataContainer() { return g_container ? g_container : AppServices::dataContainer(); }
 
-CMeetingManager* R7AppContext::meetingManager() { return g_manager ? g_manager : VelmoraApp::meetingManager(); }
+CMeetingManager* R7AppContext::meetingManager() { return g_manager ? g_manager : AppServices::meetingManager(); }
 
 IInformationBox* R7AppContext::informationBox() { return g_box; }
 

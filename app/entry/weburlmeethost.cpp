@@ -9,19 +9,19 @@
 #include "login/loginimpl.h"
 #include "meeting/cmeetingmanager.h"
 #include "meeting/meetingui.h"
+#include "shell/appservices.h"
 #include "shell/guicommon.h"
 #include "shell/vlsignaler.h"
-#include "top/velmoraapp.h"
 
-bool WebUrlMeetHost::isLogin() { return VelmoraApp::isLogin(); }
+bool WebUrlMeetHost::isLogin() { return AppServices::isLogin(); }
 
 bool WebUrlMeetHost::isInMeeting() {
-    IConfDataContainer* container = VelmoraApp::dataContainer();
+    IConfDataContainer* container = AppServices::dataContainer();
     return container != nullptr && container->IsInMeeting();
 }
 
 QString WebUrlMeetHost::signedInAccount() {
-    IConfDataContainer* container = VelmoraApp::dataContainer();
+    IConfDataContainer* container = AppServices::dataContainer();
     IConfConfig* config = container ? container->GetConfig() : nullptr;
     if (config == nullptr) return QString();
     LoginParam login;
@@ -29,9 +29,7 @@ QString WebUrlMeetHost::signedInAccount() {
     return login.UserName.empty() ? QString() : GuiCommon::wstringToQString(login.UserName.front());
 }
 
-void WebUrlMeetHost::cancelStartupShow() {
-    if (VelmoraApp* app = VelmoraApp::instance()) app->clearShowWelcomeAfterUpgrade();
-}
+void WebUrlMeetHost::cancelStartupShow() { AppServices::clearShowWelcomeAfterUpgrade(); }
 
 void WebUrlMeetHost::signInOnce(const QString& account, const QString& /*password*/) {
     // The login flow's one-time sign-in takes the password; until it exists
@@ -45,14 +43,14 @@ void WebUrlMeetHost::logoutKeepAutoLogin() {
 }
 
 void WebUrlMeetHost::closeMeetingWindow() {
-    CMeetingManager* manager = VelmoraApp::meetingManager();
+    CMeetingManager* manager = AppServices::meetingManager();
     if (manager == nullptr) return;
     manager->setCloseRequested(true);
     if (QWidget* window = manager->getMeetingUi()) window->close();
 }
 
 void WebUrlMeetHost::setCurrentRoomByNumber(int roomNum) {
-    IConfDataContainer* container = VelmoraApp::dataContainer();
+    IConfDataContainer* container = AppServices::dataContainer();
     IConfConfig* config = container ? container->GetConfig() : nullptr;
     if (config == nullptr) return;
     OldClientConfig client;

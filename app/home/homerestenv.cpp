@@ -11,7 +11,7 @@
 #include "config/velmoragcdata.h"
 #include "meeting/cmeetingmanager.h"
 #include "rest/gcdisposal.h"
-#include "top/velmoraapp.h"
+#include "shell/appservices.h"
 
 namespace {
 std::atomic<CThreadPool*> g_pool{nullptr};
@@ -42,7 +42,7 @@ void freeOrphansAtExit() {
 
 CThreadPool* HomeRestEnv::threadPool() {
     if (CThreadPool* pool = g_pool.load()) return pool;
-    return VelmoraApp::threadPool();
+    return AppServices::threadPool();
 }
 
 void HomeRestEnv::addGcData(VelmoraGcData* data) {
@@ -53,9 +53,7 @@ void HomeRestEnv::addGcData(VelmoraGcData* data) {
     }
     if (collector) {
         collector(data);
-    } else if (VelmoraApp* app = VelmoraApp::instance()) {
-        app->addGcData(data);
-    } else {
+    } else if (!AppServices::addGcData(data)) {
         std::lock_guard<std::mutex> guard(g_orphanLock);
         for (auto it = g_orphans.begin(); it != g_orphans.end();) {
             if ((*it)->isNeedDelete()) {
@@ -102,11 +100,11 @@ bool HomeRestEnv::isRunningMeetingShown(uint32_t roomId) {
         probe = g_runningProbe;
     }
     if (probe) return probe(roomId);
-    IConfDataContainer* container = VelmoraApp::dataContainer();
+    IConfDataContainer* container = AppServices::dataContainer();
     if (container == nullptr || !container->IsInMeeting()) return false;
     const RoomInfo* room = container->GetCurrentRoomInfo();
     if (room == nullptr || room->RoomID != roomId) return false;
-    CMeetingManager* manager = VelmoraApp::meetingManager();
+    CMeetingManager* manager = AppServices::meetingManager();
     return manager != nullptr && manager->getMeetingUi() != nullptr;
 }
 

@@ -12,12 +12,12 @@
 #include "home/homerestenv.h"
 #include "home/meetinginfoconfnotifyimpl.h"
 #include "rest/meetingaddhttpapiaction.h"
+#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
 #include "shell/vlerrormessage.h"
-#include "top/velmoraapp.h"
 
 namespace {
 
@@ -306,5 +306,5 @@ void MeetingInfoImpl::setContainerOverride(IConfDataContainer* container) { g_co
 
 IConfDataContainer* MeetingInfoImpl::container() {
     if (IConfDataContainer* container = g_containerOverride.load()) return container;
-    return VelmoraApp::dataContainer();
+    return AppServices::dataContainer();
 }

@@ -4,8 +4,8 @@
 #include "home/vlmeetinglistmgr.h"
 #include "home/vlmeetinglistsearchimpl.h"
 #include "home/vlmeetingstatus.h"
+#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
-#include "top/velmoraapp.h"
 #include "widgets/messageboxmanage.h"
 
 namespace {
@@ -25,7 +25,7 @@ bool MeetingListActions::refuseWhileInMeeting() {
 }
 
 void MeetingListActions::startByNumber(const QString& loginRoomNo) {
-    if (MeetingImpl* impl = VelmoraApp::meetingImpl()) impl->startMeetingByNum(loginRoomNo);
+    if (MeetingImpl* impl = AppServices::meetingImpl()) impl->startMeetingByNum(loginRoomNo);
 }
 
 void MeetingListActions::confirm(const char* key, const QString& defaultText, std::function<void()> onOk) {

@@ -7,8 +7,8 @@
 #include "invite/vlgooglecalendarwinmgr.h"
 #include "invite/vllocalcalendarwinmgr.h"
 #include "invite/vloutlookcalendarwinmgr.h"
+#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
-#include "top/velmoraapp.h"
 
 class RecurringMeetingDetailImplPrivate {
 public:
@@ -41,7 +41,7 @@ void RecurringMeetingDetailImpl::start(QString rum) {
             QStringLiteral("VL10099"), QStringLiteral(" The meeting is in progress, you can not do this now.")));
         return;
     }
-    if (MeetingImpl* impl = VelmoraApp::meetingImpl()) impl->startMeetingByNum(rum);
+    if (MeetingImpl* impl = AppServices::meetingImpl()) impl->startMeetingByNum(rum);
 }
 
 void RecurringMeetingDetailImpl::syncGoogleCalendar(int nMinutes, MeetingInfo* meetingInfo) {

@@ -18,10 +18,10 @@
 #include "invite/vllocalcalendarwinmgr.h"
 #include "invite/vloutlookcalendarwinmgr.h"
 #include "meeting/meetingnumbertext.h"
+#include "shell/appservices.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
 #include "shell/vlerrormessage.h"
-#include "top/velmoraapp.h"
 
 namespace {
 
@@ -152,14 +152,14 @@ void ScheduleMeetingDetailImpl::loadInviterMore() { d->loadInviterMore(); }
 InviterListModel* ScheduleMeetingDetailImpl::inviterModel() const { return d->inviterModel; }
 
 bool ScheduleMeetingDetailImpl::isProcessing(long roomId) const {
-    IConfDataContainer* container = VelmoraApp::dataContainer();
+    IConfDataContainer* container = AppServices::dataContainer();
     if (container == nullptr || !container->IsInMeeting()) return false;
     const RoomInfo* room = container->GetCurrentRoomInfo();
     return room != nullptr && room->RoomID == static_cast<uint>(roomId);
 }
 
 void ScheduleMeetingDetailImpl::start(QString rum) {
-    if (MeetingImpl* impl = VelmoraApp::meetingImpl()) impl->startMeetingByNum(rum);
+    if (MeetingImpl* impl = AppServices::meetingImpl()) impl->startMeetingByNum(rum);
 }
 
 void ScheduleMeetingDetailImpl::edit(long roomId) {
@@ -177,7 +177,7 @@ void ScheduleMeetingDetailImpl::edit(long roomId) {
 }
 
 void ScheduleMeetingDetailImpl::join(QString num) {
-    MeetingImpl* impl = VelmoraApp::meetingImpl();
+    MeetingImpl* impl = AppServices::meetingImpl();
     if (impl == nullptr) return;
     const LoginUserMgr* users = LoginUserMgr::getInstance();
     const LoginUser* user = users != nullptr ? users->loginUser() : nullptr;

@@ -11,8 +11,8 @@
 #include "home/vlmeetinglistgroupmodel.h"
 #include "home/vlmeetinglisthttp.h"
 #include "home/vlremovemeetinghttp.h"
+#include "shell/appservices.h"
 #include "top/systemimpl.h"
-#include "top/velmoraapp.h"
 
 class VlMeetingListHistoricalImplPrivate {
 public:
@@ -95,7 +95,7 @@ void VlMeetingListHistoricalImpl::slotRemoveMeetingHttpActionResult(int nResult,
 }
 
 bool VlMeetingListHistoricalImpl::guideStartMeeting() {
-    if (SystemImpl* system = VelmoraApp::systemImpl()) system->startMeeting();
+    if (SystemImpl* system = AppServices::systemImpl()) system->startMeeting();
     return true;
 }
 

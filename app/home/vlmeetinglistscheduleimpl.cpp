@@ -15,12 +15,12 @@
 #include "home/vlschedulemeetingdetailmgr.h"
 #include "home/vlschedulemeetingwinmgr.h"
 #include "invite/vlinvitationmgr.h"
+#include "shell/appservices.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
 #include "shell/meetingrecords.h"
 #include "shell/vlsignaler.h"
 #include "top/systemimpl.h"
-#include "top/velmoraapp.h"
 
 class VlMeetingListScheduleImplPrivate {
 public:
@@ -120,7 +120,7 @@ void VlMeetingListScheduleImpl::slotRefuseMeetingHttpActionResult(int nResult, Q
 }
 
 bool VlMeetingListScheduleImpl::guideScheduleMeeting() {
-    if (SystemImpl* system = VelmoraApp::systemImpl()) system->scheduleMeeting();
+    if (SystemImpl* system = AppServices::systemImpl()) system->scheduleMeeting();
     return true;
 }
 

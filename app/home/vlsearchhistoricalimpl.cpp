@@ -6,8 +6,8 @@
 #include <QVariant>
 
 #include "home/vlsearchhistoricalmodel.h"
+#include "shell/appservices.h"
 #include "shell/loginusermgr.h"
-#include "top/velmoraapp.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ public:
     explicit VlSearchHistoricalImplPrivate(VlSearchHistoricalImpl* owner)
         : owner(owner),
           model(new VlSearchHistoricalModel(owner)),
-          path(VelmoraApp::dataDirectory() + QStringLiteral("/searchHistorical.ini")) {}
+          path(AppServices::dataDirectory() + QStringLiteral("/searchHistorical.ini")) {}
 
     bool load() {
         model->clear();

@@ -4,11 +4,11 @@
 #include <QThread>
 
 #include "im/pendingwebrequests.h"
+#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/loginusermgr.h"
 #include "shell/uithread.h"
 #include "shell/vlerrormessage.h"
-#include "top/velmoraapp.h"
 
 struct GetUserInviteContentService::Private {
     // Declared first so that the action, which may still be calling back,
@@ -50,7 +50,7 @@ bool GetUserInviteContentService::getUserInviteContent(int kind, QString email) 
     const LoginUser* user = users->loginUser();
     if (email.trimmed().isEmpty()) email = user->email();
 
-    IConfDataContainer* container = d->container != nullptr ? d->container : VelmoraApp::dataContainer();
+    IConfDataContainer* container = d->container != nullptr ? d->container : AppServices::dataContainer();
     d->action.SetContainer(container);
     d->action.SetCallback(this);
     UserInviteContentParam param;

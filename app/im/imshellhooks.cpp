@@ -3,35 +3,35 @@
 #include "conference/iconfdatacontainer.h"
 #include "login/loginimpl.h"
 #include "meeting/cmeetingmanager.h"
+#include "shell/appservices.h"
 #include "shell/loginusermgr.h"
 #include "shell/vlsignaler.h"
-#include "top/velmoraapp.h"
 #include "widgets/messageboxmanage.h"
 
 namespace {
 
 ImShellHooks programHooks() {
     ImShellHooks h;
-    h.isLogin = [] { return VelmoraApp::isLogin(); };
+    h.isLogin = [] { return AppServices::isLogin(); };
     h.userId = []() -> quint64 {
         LoginUserMgr* mgr = LoginUserMgr::getInstance();
         if (!mgr || !mgr->loginUser()) return 0;
         return mgr->loginUser()->userId();
     };
     h.inMeeting = [] {
-        IConfDataContainer* c = VelmoraApp::dataContainer();
+        IConfDataContainer* c = AppServices::dataContainer();
         return c != nullptr && c->IsInMeeting();
     };
     h.creatingMeetingUi = [] {
-        CMeetingManager* m = VelmoraApp::meetingManager();
+        CMeetingManager* m = AppServices::meetingManager();
         return m != nullptr && m->isCreatingMeetingUi();
     };
     h.requestMeetingClose = [] {
-        if (CMeetingManager* m = VelmoraApp::meetingManager()) m->setCloseRequested(true);
+        if (CMeetingManager* m = AppServices::meetingManager()) m->setCloseRequested(true);
         emit VLSignaler::getInstance()->sig_meeting_closeRequest();
     };
     h.logout = [](bool keep) {
-        if (LoginImpl* login = VelmoraApp::loginImpl()) login->logout(keep);
+        if (LoginImpl* login = AppServices::loginImpl()) login->logout(keep);
     };
     h.showBox = [](const MessageBoxCustomInfo& info, bool question) {
         if (question) {

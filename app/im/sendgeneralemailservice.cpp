@@ -5,11 +5,11 @@
 
 #include "im/pendingwebrequests.h"
 #include "invite/mailaddress.h"
+#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/loginusermgr.h"
 #include "shell/uithread.h"
 #include "shell/vlerrormessage.h"
-#include "top/velmoraapp.h"
 
 struct SendGeneralEmailService::Private {
     // Declared first so that the action, which may still be calling back,
@@ -53,7 +53,7 @@ bool SendGeneralEmailService::sendGeneralEmail(const QString& sendTo, const QStr
     if (users == nullptr || !users->isLogin()) return false;
     const LoginUser* user = users->loginUser();
 
-    IConfDataContainer* container = d->container != nullptr ? d->container : VelmoraApp::dataContainer();
+    IConfDataContainer* container = d->container != nullptr ? d->container : AppServices::dataContainer();
     d->action.SetContainer(container);
     d->action.SetCallback(this);
     GeneralEmailParam param;

@@ -11,12 +11,12 @@
 #include "database/timezonetables.h"
 #include "home/meetinginfo.h"
 #include "im/pendingwebrequests.h"
+#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
 #include "shell/loginusermgr.h"
 #include "shell/systeminfoabout.h"
 #include "shell/uithread.h"
-#include "top/velmoraapp.h"
 
 struct DynamicTemplateContentImpl::Private {
     // Declared first so that the action, which may still be calling back, is
@@ -29,7 +29,7 @@ struct DynamicTemplateContentImpl::Private {
 
 DynamicTemplateContentImpl::DynamicTemplateContentImpl(QObject* parent, CWebService* webService)
     : QObject(parent), d(std::make_unique<Private>()) {
-    d->action.SetWebService(webService != nullptr ? webService : VelmoraApp::webService());
+    d->action.SetWebService(webService != nullptr ? webService : AppServices::webService());
     d->action.SetNotify(this);
 }
 
@@ -58,7 +58,7 @@ QString DynamicTemplateContentImpl::inviteName() {
         const QString name = users->loginUser()->displayName();
         if (!name.isEmpty()) return name;
     }
-    IConfDataContainer* container = VelmoraApp::dataContainer();
+    IConfDataContainer* container = AppServices::dataContainer();
     IConfConfig* config = container != nullptr ? container->GetConfig() : nullptr;
     if (config == nullptr) return QString();
     LoginParam login;

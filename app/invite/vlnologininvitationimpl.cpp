@@ -9,9 +9,9 @@
 #include "conference/iconfdatacontainer.h"
 #include "invite/dynamictemplatecontentimpl.h"
 #include "invite/invitationmail.h"
+#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
-#include "top/velmoraapp.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ void VlNoLoginInvitationImpl::setWebService(CWebService* webService) {
 }
 
 IConfDataContainer* VlNoLoginInvitationImpl::container() const {
-    return m_container != nullptr ? m_container : VelmoraApp::dataContainer();
+    return m_container != nullptr ? m_container : AppServices::dataContainer();
 }
 
 void VlNoLoginInvitationImpl::setToastMsg(const QString& text) {

@@ -4,9 +4,9 @@
 #include <QStackedWidget>
 
 #include "login/joinmeetingwidget.h"
+#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/vlsignaler.h"
-#include "top/velmoraapp.h"
 
 JoinMeetingDialog::JoinMeetingDialog(QWidget* parent) : WelcomeBaseDlg(parent), m_pJoin(nullptr) {
     // Qt::BypassWindowManagerHint is left out: on X11 it stops keyboard input.
@@ -48,7 +48,7 @@ void JoinMeetingDialog::slot_meeting_begin() { rejectAndClose(); }
 
 void JoinMeetingDialog::closeAndReturn() {
     rejectAndClose();
-    if (VelmoraApp::isLogin()) emit VLSignaler::getInstance()->sig_ui_statusChange(StatusChange(UiNormal));
+    if (AppServices::isLogin()) emit VLSignaler::getInstance()->sig_ui_statusChange(StatusChange(UiNormal));
 }
 
 void JoinMeetingDialog::keyPressEvent(QKeyEvent* event) {

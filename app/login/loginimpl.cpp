@@ -18,6 +18,7 @@
 #include "rest/uchttpapikeymgr.h"
 #include "rest/useraccounthttpapiactions.h"
 #include "rest/userloginbosshttpapiaction.h"
+#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
 #include "shell/loginuser.h"
@@ -25,7 +26,6 @@
 #include "shell/uithread.h"
 #include "shell/vlerrormessage.h"
 #include "shell/vlsignaler.h"
-#include "top/velmoraapp.h"
 #include "top/vlmainwinmgr.h"
 
 namespace {
@@ -344,7 +344,7 @@ void LoginImpl::logout(bool autoLogin) {
     qDebug() << "start logout";
     // Whatever sign-in is still on its way no longer counts.
     d->beginAttempt();
-    if (CMeetingManager* manager = VelmoraApp::meetingManager()) {
+    if (CMeetingManager* manager = AppServices::meetingManager()) {
         // The meeting window closes without asking whether to leave.
         manager->setCloseRequested(true);
         if (QWidget* ui = manager->getMeetingUi()) ui->close();

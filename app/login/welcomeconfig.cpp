@@ -1,7 +1,7 @@
 #include "login/welcomeconfig.h"
 
 #include "conference/iconfdatacontainer.h"
-#include "top/velmoraapp.h"
+#include "shell/appservices.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ namespace WelcomeConfig {
 
 IConfConfig* config() {
     if (g_override != nullptr) return g_override;
-    IConfDataContainer* container = VelmoraApp::dataContainer();
+    IConfDataContainer* container = AppServices::dataContainer();
     return container ? container->GetConfig() : nullptr;
 }
 

@@ -12,10 +12,10 @@
 #include "login/welcomeconfig.h"
 #include "login/welcomewidget.h"
 #include "meeting/cmeetingmanager.h"
+#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/vlsignaler.h"
 #include "shell/vlsignalerguard.h"
-#include "top/velmoraapp.h"
 #include "widgets/vlloadingwidget.h"
 
 class WelcomeContainerPrivate {
@@ -140,10 +140,10 @@ void WelcomeContainer::skipToJoinMeetingPage() {
 }
 
 void WelcomeContainer::activeContainer() {
-    if (IConfDataContainer* container = VelmoraApp::dataContainer()) {
+    if (IConfDataContainer* container = AppServices::dataContainer()) {
         if (container->IsInMeeting()) return;
     }
-    if (CMeetingManager* manager = VelmoraApp::meetingManager()) {
+    if (CMeetingManager* manager = AppServices::meetingManager()) {
         if (manager->getMeetingUi() != nullptr) return;
         if (QWidget* chooser = manager->getR7StartMeetingUi()) {
             if (!chooser->isHidden()) return;

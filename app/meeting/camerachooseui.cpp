@@ -18,8 +18,8 @@
 #include "meeting/cmeetingmanager.h"
 #include "meeting/meetingui.h"
 #include "settings/vlsystemsettingmgr.h"
+#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
-#include "top/velmoraapp.h"
 #include "widgets/vltoast.h"
 
 namespace {
@@ -126,12 +126,12 @@ void CameraChooseUI::openSettings(const QString& page, const QString& audioPage)
 }
 
 IConfDataContainer* CameraChooseUI::container() const {
-    return m_container ? m_container : VelmoraApp::dataContainer();
+    return m_container ? m_container : AppServices::dataContainer();
 }
 
 IMeetingUiHost* CameraChooseUI::host() const {
     if (m_host) return m_host;
-    return VelmoraApp::meetingManager();
+    return AppServices::meetingManager();
 }
 
 bool CameraChooseUI::localVideoOpen() const {
@@ -224,7 +224,7 @@ void CameraChooseUI::onRadioBtnClicked(bool checked) {
         const qint64 now = m_clock();
         if (now - m_lastToast > kToastGapSeconds) {
             QWidget* anchor = m_toastAnchor;
-            if (!anchor && VelmoraApp::meetingManager()) anchor = VelmoraApp::meetingManager()->getMeetingUi();
+            if (!anchor && AppServices::meetingManager()) anchor = AppServices::meetingManager()->getMeetingUi();
             VLToast::getInstance()->showToastOnWidget(anchor, text("VL10034", "打开视频失败，请在设置中选择其它摄像头"),
                                                       kToastMs);
             m_lastToast = now;

@@ -43,6 +43,7 @@
 #include "qmlpanels/meetingfunction.h"
 #include "qmlpanels/pollsimpl.h"
 #include "qmlpanels/pollstipswinmgr.h"
+#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/freedmemory.h"
 #include "shell/guicommon.h"
@@ -52,7 +53,6 @@
 #include "tools/marktoolbar.h"
 #include "tools/meetingtoolbar.h"
 #include "tools/vlchosesharingscreenmgr.h"
-#include "top/velmoraapp.h"
 #include "video/cmultivideoui.h"
 #include "video/cvideoui.h"
 #include "widgets/messageboxmanage.h"
@@ -892,7 +892,7 @@ void CMeetingManager::setWebUrlMeet(WebUrlMeet* webUrlMeet) { m_pWebUrlMeet = we
 void CMeetingManager::slotUpdateContacts() {
     // A launch link may name people to invite to the meeting it opens; they
     // are invited once the contacts are known, and only once.
-    WebUrlMeet* link = m_pWebUrlMeet ? m_pWebUrlMeet.data() : VelmoraApp::webUrlMeet();
+    WebUrlMeet* link = m_pWebUrlMeet ? m_pWebUrlMeet.data() : AppServices::webUrlMeet();
     VlMeetingStatus* status = VlMeetingStatus::getInstance();
     if (!link || !link->isWebUrlMeeting() || !status || !status->isInMeeting()) return;
     const WebUrlParam param = link->webUrlParam();

@@ -43,6 +43,7 @@
 #include "meeting/recordui.h"
 #include "meeting/sharecanvas.h"
 #include "meeting/whiteboardsave.h"
+#include "shell/appservices.h"
 #include "shell/configmgr.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
@@ -56,7 +57,6 @@
 #include "tools/meetingtoolbar.h"
 #include "tools/sharecontroltoolui.h"
 #include "tools/vlchosesharingscreenmgr.h"
-#include "top/velmoraapp.h"
 #include "video/cmultivideoui.h"
 #include "vlclock/vldelaytimer.h"
 #include "widgetkit/focuser.h"
@@ -301,7 +301,7 @@ void MeetingUI::setDataContainer(IConfDataContainer* container) {
     d_ptr->m_shareControlBar->setDataContainer(container);
 }
 
-IConfDataContainer* MeetingUI::container() const { return m_container ? m_container : VelmoraApp::dataContainer(); }
+IConfDataContainer* MeetingUI::container() const { return m_container ? m_container : AppServices::dataContainer(); }
 
 void MeetingUI::askQuestion(MessageBoxInfo info) {
     if (m_questionSink) {
@@ -1749,7 +1749,7 @@ void MeetingUI::flustRecordTip() {
 void MeetingUI::clientSaveWBBtnClicked() {
     qDebug() << "MeetingUI::clientSaveWBBtnClicked";
     MeetingUIPrivate* d = d_ptr.get();
-    const QString folder = m_dataFolder.isEmpty() ? VelmoraApp::dataDirectory() : m_dataFolder;
+    const QString folder = m_dataFolder.isEmpty() ? AppServices::dataDirectory() : m_dataFolder;
     WhiteboardSaver saver = m_whiteboardSaver;
     if (!saver) {
         // The conference whiteboard saves its shown board in TIFF (format 3).
@@ -1800,7 +1800,7 @@ void MeetingUI::R7BtnClicked() {
         return;
     }
     auto* chooser = qobject_cast<R7StartMeetingUI*>(
-        VelmoraApp::meetingManager() ? VelmoraApp::meetingManager()->getR7StartMeetingUi() : nullptr);
+        AppServices::meetingManager() ? AppServices::meetingManager()->getR7StartMeetingUi() : nullptr);
     if (!service->getLocalFreeR7Device(false)) {
         if (MeetingStator::getInstance()->hasR7Control() && chooser) {
             chooser->showPcOnly();
@@ -1861,7 +1861,7 @@ void MeetingUI::slot_r7StartMeetingUIClosed() {
     if (!toolbar) return;
     toolbar->getR7Btn()->setQssState(0, true);
     auto* chooser = qobject_cast<R7StartMeetingUI*>(
-        VelmoraApp::meetingManager() ? VelmoraApp::meetingManager()->getR7StartMeetingUi() : nullptr);
+        AppServices::meetingManager() ? AppServices::meetingManager()->getR7StartMeetingUi() : nullptr);
     if (chooser && chooser->isConfirmed() && !chooser->isPcChosen()) return;
     toolbar->getR7Btn()->setEnabled(true);
 }

@@ -16,8 +16,8 @@
 #include "medley/mediainterfaces.h"
 #include "meeting/cmeetingmanager.h"
 #include "settings/vlsystemsettingmgr.h"
+#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
-#include "top/velmoraapp.h"
 #include "widgets/messageboxmanage.h"
 
 namespace {
@@ -149,7 +149,7 @@ void MicrophoneChooseUI::openSettings(const QString& page, const QString& audioP
 }
 
 IConfDataContainer* MicrophoneChooseUI::container() const {
-    return m_container ? m_container : VelmoraApp::dataContainer();
+    return m_container ? m_container : AppServices::dataContainer();
 }
 
 void MicrophoneChooseUI::clearRows() {
@@ -306,9 +306,9 @@ void MicrophoneChooseUI::slot_flushR7DeviceInfo() {
     clearRows();
     fillFromDevice();
     if (isHidden()) return;
-    const int shareMode = m_shareMode                    ? m_shareMode()
-                          : VelmoraApp::meetingManager() ? VelmoraApp::meetingManager()->getShareMode()
-                                                         : 0;
+    const int shareMode = m_shareMode                     ? m_shareMode()
+                          : AppServices::meetingManager() ? AppServices::meetingManager()->getShareMode()
+                                                          : 0;
     if (shareMode == 0) move(m_anchor.x(), m_anchor.y() - height());
 }
 

@@ -10,10 +10,10 @@
 #include "conference/iconfdatacontainer.h"
 #include "meeting/meetingscreens.h"
 #include "meeting/recorduiform.h"
+#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
 #include "shell/vlsignaler.h"
-#include "top/velmoraapp.h"
 #include "vlclock/vldelaytimer.h"
 
 namespace {
@@ -69,7 +69,7 @@ RecordUi::~RecordUi() {
 }
 
 IConfRecorder* RecordUi::recorder() const {
-    IConfDataContainer* container = m_container ? m_container : VelmoraApp::dataContainer();
+    IConfDataContainer* container = m_container ? m_container : AppServices::dataContainer();
     return container ? container->GetRecorder() : nullptr;
 }
 

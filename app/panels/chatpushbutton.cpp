@@ -6,10 +6,10 @@
 #include "config/iconfconfig.h"
 #include "meeting/cmeetingmanager.h"
 #include "panels/chatmessageunreadtip.h"
+#include "shell/appservices.h"
 #include "shell/guicommon.h"
 #include "shell/vlsignaler.h"
 #include "shell/vlsignalerguard.h"
-#include "top/velmoraapp.h"
 #include "widgets/vlpushbutton.h"
 
 class ChatPushButtonPrivate {
@@ -53,7 +53,7 @@ ChatPushButtonPrivate::ChatPushButtonPrivate(ChatPushButton* owner) : owner(owne
 }
 
 void ChatPushButtonPrivate::updateTipMode() {
-    IConfDataContainer* c = dataContainer ? dataContainer : VelmoraApp::dataContainer();
+    IConfDataContainer* c = dataContainer ? dataContainer : AppServices::dataContainer();
     IConfConfig* config = c ? c->GetConfig() : nullptr;
     MsgNotifyParam p;
     if (config)
@@ -67,7 +67,7 @@ void ChatPushButtonPrivate::updateTipMode() {
 }
 
 ChatPushButton::ChatPushButton(QWidget* parent) : QWidget(parent), d(new ChatPushButtonPrivate(this)) {
-    setMeetingManager(VelmoraApp::meetingManager());
+    setMeetingManager(AppServices::meetingManager());
     setAttribute(Qt::WA_AlwaysShowToolTips);
     d->guard.connect(VLSignaler::getInstance(), SIGNAL(sig_setting_messageChanged()), this, SLOT(msgSettingChange()));
     GuiCommon::setWidgetQss(this, QStringLiteral("chatpushbutton.qss"));

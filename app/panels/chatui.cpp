@@ -20,10 +20,10 @@
 #include "panels/cchatemotion.h"
 #include "panels/chatcompose.h"
 #include "panels/vlemotiongrid.h"
+#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
 #include "tools/cchatdisplayer.h"
-#include "top/velmoraapp.h"
 #include "widgets/vllabel.h"
 #include "widgets/vltitlebar.h"
 #include "widgets/vltoast.h"
@@ -55,7 +55,7 @@ public:
     }
 
     void buildForm();
-    IConfDataContainer* container() const { return dataContainer ? dataContainer : VelmoraApp::dataContainer(); }
+    IConfDataContainer* container() const { return dataContainer ? dataContainer : AppServices::dataContainer(); }
     IUserManager* users() const {
         IConfDataContainer* c = container();
         return c ? c->GetUserManager() : nullptr;
@@ -395,7 +395,7 @@ ChatUI::~ChatUI() {
 }
 
 void ChatUI::init(CMeetingManager* manager) {
-    d->connectSignals(manager ? manager : VelmoraApp::meetingManager());
+    d->connectSignals(manager ? manager : AppServices::meetingManager());
     d->fillReceivers();
     d->sendText->installEventFilter(this);
     VLEmotionGrid* grid = d->emotion.emotionGrid();

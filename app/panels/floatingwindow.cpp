@@ -28,6 +28,7 @@
 #include "panels/sharechooseui.h"
 #include "panels/sharelistform.h"
 #include "panels/tabwhiteboardform.h"
+#include "shell/appservices.h"
 #include "shell/configmgr.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/shareconfig.h"
@@ -39,7 +40,6 @@
 #include "tools/sharemenu.h"
 #include "tools/userlistui.h"
 #include "top/systemimpl.h"
-#include "top/velmoraapp.h"
 #include "vlclock/vldelaytimer.h"
 #include "vlclock/vlmanualclock.h"
 #include "widgetkit/focuser.h"
@@ -72,8 +72,8 @@ public:
     virtual ~FloatingWindowPrivate() = default;
 
     void setupUi();
-    IConfDataContainer* container() const { return dataContainer ? dataContainer : VelmoraApp::dataContainer(); }
-    CMeetingManager* manager() const { return meetingManager ? meetingManager.data() : VelmoraApp::meetingManager(); }
+    IConfDataContainer* container() const { return dataContainer ? dataContainer : AppServices::dataContainer(); }
+    CMeetingManager* manager() const { return meetingManager ? meetingManager.data() : AppServices::meetingManager(); }
     IUserManager* users() const {
         IConfDataContainer* c = container();
         return c ? c->GetUserManager() : nullptr;
@@ -738,7 +738,7 @@ void FloatingWindow::switchMark() {
         ShareConfig* share = ConfigMgr::getInstance() ? ConfigMgr::getInstance()->shareConfig() : nullptr;
         c->VncShowSelf(share && share->hideVelmoraWin() ? 0 : 1);
     } else {
-        SystemImpl* system = VelmoraApp::systemImpl();
+        SystemImpl* system = AppServices::systemImpl();
         if (meetingUi) meetingUi->hidePopWidget();
         d->snapframe.hideFrame();
         if (system) system->hideOpenWindows();

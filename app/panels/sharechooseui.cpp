@@ -12,11 +12,11 @@
 #include "meeting/meetingui.h"
 #include "panels/floatingwindow.h"
 #include "qmlpanels/meetingfunction.h"
+#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "sketchpad/iwsketchpad.h"
 #include "tools/chosesharingscreenimpl.h"
 #include "tools/vlchosesharingscreenmgr.h"
-#include "top/velmoraapp.h"
 #include "widgets/vlsnapframe.h"
 #include "widgets/vltoast.h"
 
@@ -69,9 +69,11 @@ void ShareChooseUI::onLanguageChanged() {
     m_wbBtn->setText(text("VL10139", "共享白板"));
 }
 
-CMeetingManager* ShareChooseUI::manager() const { return m_manager ? m_manager.data() : VelmoraApp::meetingManager(); }
+CMeetingManager* ShareChooseUI::manager() const { return m_manager ? m_manager.data() : AppServices::meetingManager(); }
 
-IConfDataContainer* ShareChooseUI::container() const { return m_container ? m_container : VelmoraApp::dataContainer(); }
+IConfDataContainer* ShareChooseUI::container() const {
+    return m_container ? m_container : AppServices::dataContainer();
+}
 
 void ShareChooseUI::shareScreenBtnClicked() {
     const int screens = MeetingScreens::count();

@@ -17,10 +17,10 @@
 #include "meeting/whiteboardsave.h"
 #include "panels/floatingwindow.h"
 #include "panels/tabcellform.h"
+#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
 #include "sketchpad/iwsketchpad.h"
-#include "top/velmoraapp.h"
 #include "vlclock/vldelaytimer.h"
 #include "widgets/vlmovable.h"
 #include "widgets/vlpushbutton.h"
@@ -210,12 +210,12 @@ VlMovable* TabWhiteBoardForm::titleWidget() const { return ui->titleWidget; }
 QWidget* TabWhiteBoardForm::widgetContainer() const { return ui->widgetContainer; }
 
 IWSketchpad* TabWhiteBoardForm::whiteBoard() const {
-    IConfDataContainer* c = m_container ? m_container : VelmoraApp::dataContainer();
+    IConfDataContainer* c = m_container ? m_container : AppServices::dataContainer();
     return c ? c->GetWhiteBoard() : nullptr;
 }
 
 CMeetingManager* TabWhiteBoardForm::manager() const {
-    return m_manager ? m_manager.data() : VelmoraApp::meetingManager();
+    return m_manager ? m_manager.data() : AppServices::meetingManager();
 }
 
 void TabWhiteBoardForm::setWhiteBoardWidget(QWidget* widget) {
@@ -388,7 +388,7 @@ void TabWhiteBoardForm::saveBtnClicked() {
     const int current = board->GetCurBoard();
     TabCellForm* tab = current > 0 ? m_tabs.value(static_cast<DWORD>(current), nullptr) : nullptr;
     if (!tab) return;
-    const QString folder = m_dataFolder.isEmpty() ? VelmoraApp::dataDirectory() : m_dataFolder;
+    const QString folder = m_dataFolder.isEmpty() ? AppServices::dataDirectory() : m_dataFolder;
     const QDateTime now = m_now ? m_now() : QDateTime::currentDateTime();
     const QString prefix = WhiteboardSave::fileNamePart(tab->title()) + QStringLiteral("_");
     const WhiteboardSave::Result result = WhiteboardSave::save(

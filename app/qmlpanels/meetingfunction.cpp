@@ -5,8 +5,8 @@
 #include "meeting/cmeetingmanager.h"
 #include "meeting/meetingscreens.h"
 #include "meeting/meetingui.h"
+#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
-#include "top/velmoraapp.h"
 #include "widgets/vltoast.h"
 
 MeetingFunction::MeetingFunction(QObject* parent) : QObject(parent) {}
@@ -31,7 +31,7 @@ QSize MeetingFunction::screenPhysicalSize(int index) {
 bool MeetingFunction::check(int index, const char* key, const QString& defaultText) {
     if (fitsLimits(screenPhysicalSize(index))) return true;
     QWidget* anchor = nullptr;
-    if (CMeetingManager* manager = VelmoraApp::meetingManager()) anchor = manager->getMeetingUi();
+    if (CMeetingManager* manager = AppServices::meetingManager()) anchor = manager->getMeetingUi();
     const QString text = CVLLanguageManager::getInstance()->text(QString::fromLatin1(key), defaultText);
     if (anchor)
         VLToast::getInstance()->showToastOnWidget(anchor, text, kToastMs);

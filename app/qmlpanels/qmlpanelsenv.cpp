@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "home/homerestenv.h"
-#include "top/velmoraapp.h"
+#include "shell/appservices.h"
 
 namespace {
 IConfDataContainer* g_container = nullptr;
@@ -13,7 +13,7 @@ std::function<int(int, int)> g_random;
 
 IConfDataContainer* QmlPanelsEnv::container() {
     if (g_container != nullptr) return g_container;
-    return VelmoraApp::dataContainer();
+    return AppServices::dataContainer();
 }
 
 void QmlPanelsEnv::setContainer(IConfDataContainer* container) { g_container = container; }

@@ -20,6 +20,7 @@
 #include "meeting/cmeetingmanager.h"
 #include "settings/devinfomodel.h"
 #include "settings/settingsenv.h"
+#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/velmoratrace.h"
 #include "shell/vlerrormessage.h"
@@ -27,7 +28,6 @@
 #include "soundport/soundclock.h"
 #include "soundport/soundfile.h"
 #include "soundport/soundout.h"
-#include "top/velmoraapp.h"
 #include "vlclock/vldelaytimer.h"
 
 const AudioSettingImpl::Encoder AudioSettingImpl::kEncoders[4] = {

@@ -5,9 +5,9 @@
 #include "conference/iconfdatacontainer.h"
 #include "config/iconfconfig.h"
 #include "settings/settingsenv.h"
+#include "shell/appservices.h"
 #include "shell/guicommon.h"
 #include "shell/vlsignaler.h"
-#include "top/velmoraapp.h"
 
 class MessageSettingImplPrivate {
 public:
@@ -50,7 +50,7 @@ void MessageSettingImpl::setMsgPath(QString str) {
 }
 
 QString MessageSettingImpl::defaultFolder() {
-    return QDir::fromNativeSeparators(VelmoraApp::dataDirectory()) + QStringLiteral("/Chat");
+    return QDir::fromNativeSeparators(AppServices::dataDirectory()) + QStringLiteral("/Chat");
 }
 
 bool MessageSettingImpl::load() {

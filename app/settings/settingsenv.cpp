@@ -1,6 +1,6 @@
 #include "settings/settingsenv.h"
 
-#include "top/velmoraapp.h"
+#include "shell/appservices.h"
 
 namespace {
 IConfDataContainer* g_container = nullptr;
@@ -8,13 +8,13 @@ CMeetingManager* g_manager = nullptr;
 }  // namespace
 
 IConfDataContainer* SettingsEnv::container() {
-    return g_container != nullptr ? g_container : VelmoraApp::dataContainer();
+    return g_container != nullptr ? g_container : AppServices::dataContainer();
 }
 
 void SettingsEnv::setContainer(IConfDataContainer* container) { g_container = container; }
 
 CMeetingManager* SettingsEnv::meetingManager() {
-    return g_manager != nullptr ? g_manager : VelmoraApp::meetingManager();
+    return g_manager != nullptr ? g_manager : AppServices::meetingManager();
 }
 
 void SettingsEnv::setMeetingManager(CMeetingManager* manager) { g_manager = manager; }

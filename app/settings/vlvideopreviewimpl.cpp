@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "settings/vlvideoprovider.h"
-#include "top/velmoraapp.h"
+#include "shell/appservices.h"
 #include "top/vlqmlengine.h"
 
 VlVideoPreviewImpl::VlVideoPreviewImpl(QObject* parent) : QObject(parent), m_provider(new VlVideoProvider) {
-    if (VlQmlEngine* engine = VelmoraApp::qmlEngine()) attachEngine(engine);
+    if (VlQmlEngine* engine = AppServices::qmlEngine()) attachEngine(engine);
 }
 
 VlVideoPreviewImpl::~VlVideoPreviewImpl() {

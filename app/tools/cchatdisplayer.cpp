@@ -19,20 +19,20 @@
 #include "config/iconfconfig.h"
 #include "devices/r7bizservice.h"
 #include "entry/meetingstator.h"
+#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
 #include "shell/systeminfoabout.h"
 #include "shell/uithread.h"
 #include "shell/vlsignaler.h"
 #include "tools/chathtml.h"
-#include "top/velmoraapp.h"
 
 class CChatDisplayerPrivate {
 public:
     explicit CChatDisplayerPrivate(CChatDisplayer* owner) : owner(owner) {}
     ~CChatDisplayerPrivate() { chatFile.close(); }
 
-    IConfDataContainer* container() const { return dataContainer ? dataContainer : VelmoraApp::dataContainer(); }
+    IConfDataContainer* container() const { return dataContainer ? dataContainer : AppServices::dataContainer(); }
     IUserManager* users() const {
         IConfDataContainer* c = container();
         return c ? c->GetUserManager() : nullptr;
@@ -319,7 +319,7 @@ void CChatDisplayer::msgSettingChange() {
     d->saveChatMsg = p.SaveChatMsg != 0;
     if (!d->saveChatMsg) return;
     QString base = GuiCommon::wstringToQString(p.ChatMsgSavePath);
-    if (base.isEmpty()) base = VelmoraApp::dataDirectory() + QStringLiteral("/Chat");
+    if (base.isEmpty()) base = AppServices::dataDirectory() + QStringLiteral("/Chat");
     const QDate today = d->clock ? d->clock().date() : QDate::currentDate();
     const QString folder = base + QStringLiteral("/") + today.toString(QStringLiteral("yyyy-MM-dd"));
     QDir().mkpath(folder);

@@ -9,7 +9,7 @@
 #include "meeting/meetingscreens.h"
 #include "panels/floatingwindow.h"
 #include "settings/vlvideoprovider.h"
-#include "top/velmoraapp.h"
+#include "shell/appservices.h"
 #include "top/vlqmlengine.h"
 #include "widgets/vlsnapframe.h"
 
@@ -41,7 +41,7 @@ void ChoseSharingScreenImpl::load() {
     for (int i = 0; i < n; ++i) grabScreen(i, addProvider(i));
     setScreenCount(n);
     int preselect = MeetingScreens::primaryIndex();
-    CMeetingManager* manager = VelmoraApp::meetingManager();
+    CMeetingManager* manager = AppServices::meetingManager();
     FloatingWindow* floating = manager ? manager->getFloatingWindow() : nullptr;
     if (floating) {
         // A frame never placed yet stands on no screen: the primary stays.
@@ -54,7 +54,7 @@ void ChoseSharingScreenImpl::load() {
 void ChoseSharingScreenImpl::ok(int nScreenIndex) { emit selectScreenIndex(nScreenIndex); }
 
 void ChoseSharingScreenImpl::removeProviders() {
-    if (QQmlEngine* engine = VelmoraApp::qmlEngine()) {
+    if (QQmlEngine* engine = AppServices::qmlEngine()) {
         for (auto it = m_providers.cbegin(); it != m_providers.cend(); ++it) engine->removeImageProvider(it.key());
     }
     m_providers.clear();
@@ -63,7 +63,7 @@ void ChoseSharingScreenImpl::removeProviders() {
 VlVideoProvider* ChoseSharingScreenImpl::addProvider(int index) {
     auto* provider = new VlVideoProvider(QQuickImageProvider::Image);
     const QString id = m_providerId + QString::number(index);
-    if (QQmlEngine* engine = VelmoraApp::qmlEngine()) {
+    if (QQmlEngine* engine = AppServices::qmlEngine()) {
         // The engine replaces (and disposes of) a provider of the same name
         // only after it is removed.
         engine->removeImageProvider(id);

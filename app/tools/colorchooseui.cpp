@@ -4,10 +4,10 @@
 #include <QVBoxLayout>
 
 #include "conference/iconfdatacontainer.h"
+#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "sketchpad/iwsketchpad.h"
 #include "tools/markcolors.h"
-#include "top/velmoraapp.h"
 
 namespace {
 // Button index by place: the first row 1-6, the second 11, 10, 7, 8, 12, 9.
@@ -42,7 +42,9 @@ ColorChooseUI::ColorChooseUI(QWidget* parent) : QWidget(parent) {
 
 ColorChooseUI::~ColorChooseUI() { CVLLanguageManager::getInstance()->removeListener(this); }
 
-IConfDataContainer* ColorChooseUI::container() const { return m_container ? m_container : VelmoraApp::dataContainer(); }
+IConfDataContainer* ColorChooseUI::container() const {
+    return m_container ? m_container : AppServices::dataContainer();
+}
 
 QPushButton* ColorChooseUI::colorButton(int index) const {
     return index >= 1 && index <= markcolors::kCount ? m_buttons[index - 1] : nullptr;

@@ -6,15 +6,15 @@
 
 #include "conference/iconfdatacontainer.h"
 #include "config/iconfconfig.h"
+#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "sketchpad/iwsketchpad.h"
-#include "top/velmoraapp.h"
 
 CSketchpadUI::CSketchpadUI(QWidget* parent) : QWidget(parent) { CVLLanguageManager::getInstance()->addListener(this); }
 
 CSketchpadUI::~CSketchpadUI() { CVLLanguageManager::getInstance()->removeListener(this); }
 
-QString CSketchpadUI::defaultSaveFolder() { return VelmoraApp::dataDirectory() + QStringLiteral("/WB"); }
+QString CSketchpadUI::defaultSaveFolder() { return AppServices::dataDirectory() + QStringLiteral("/WB"); }
 
 void CSketchpadUI::createWhiteBoard(IConfDataContainer* container) {
     if (!container) return;

@@ -5,9 +5,9 @@
 #include <QVBoxLayout>
 
 #include "conference/iconfdatacontainer.h"
+#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "sketchpad/iwsketchpad.h"
-#include "top/velmoraapp.h"
 
 LineChooseUI::LineChooseUI(QWidget* parent) : QWidget(parent) {
     if (objectName().isEmpty()) setObjectName(QStringLiteral("LineChooseUI"));
@@ -48,7 +48,7 @@ LineChooseUI::LineChooseUI(QWidget* parent) : QWidget(parent) {
 
 LineChooseUI::~LineChooseUI() { CVLLanguageManager::getInstance()->removeListener(this); }
 
-IConfDataContainer* LineChooseUI::container() const { return m_container ? m_container : VelmoraApp::dataContainer(); }
+IConfDataContainer* LineChooseUI::container() const { return m_container ? m_container : AppServices::dataContainer(); }
 
 QPushButton* LineChooseUI::widthButton(int width) const {
     return width >= 1 && width <= kWidths ? m_widthBtns[width - 1] : nullptr;

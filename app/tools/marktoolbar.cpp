@@ -4,13 +4,13 @@
 
 #include "conference/iconfdatacontainer.h"
 #include "panels/tabwhiteboardform.h"
+#include "shell/appservices.h"
 #include "shell/configmgr.h"
 #include "shell/cvllanguagemanager.h"
 #include "sketchpad/iwsketchpad.h"
 #include "tools/colorchooseui.h"
 #include "tools/linechooseui.h"
 #include "tools/markcolors.h"
-#include "top/velmoraapp.h"
 #include "widgets/vlmovable.h"
 #include "widgets/vlpushbutton.h"
 
@@ -108,7 +108,7 @@ void MarkToolBar::setDataContainer(IConfDataContainer* container) {
 }
 
 IConfDataContainer* MarkToolBar::container() const {
-    return m_dataContainer ? m_dataContainer : VelmoraApp::dataContainer();
+    return m_dataContainer ? m_dataContainer : AppServices::dataContainer();
 }
 
 void MarkToolBar::onLanguageChanged() {

@@ -28,10 +28,10 @@
 #include "qmlpanels/meetingfunction.h"
 #include "qmlpanels/pollsimpl.h"
 #include "qmlpanels/pollswinmgr.h"
+#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
 #include "shell/vlsignaler.h"
-#include "top/velmoraapp.h"
 #include "widgets/vllabel.h"
 #include "widgets/vlpushbutton.h"
 
@@ -123,7 +123,7 @@ void MeetingToolbarPrivate::setupUi() {
         extraScreenDlg->showSubUi();
         extraScreenDlg->activateWindow();
         QPoint centre;
-        CMeetingManager* manager = VelmoraApp::meetingManager();
+        CMeetingManager* manager = AppServices::meetingManager();
         if (manager && manager->getMeetingUi()) {
             QWidget* window = manager->getMeetingUi();
             centre = window->mapToGlobal(window->rect().center());
@@ -250,7 +250,7 @@ void MeetingToolbar::connectUI(MeetingSubUI* chatUi, MeetingSubUI* presentListUi
     d->recordUi = recordUi;
     d->extraScreenDlg = extraScreenDlg;
 
-    if (CMeetingManager* manager = VelmoraApp::meetingManager())
+    if (CMeetingManager* manager = AppServices::meetingManager())
         connect(manager, &CMeetingManager::userDataState, this, &MeetingToolbar::onUserDataState, Qt::UniqueConnection);
     if (presentListUi)
         connect(presentListUi, &MeetingSubUI::closed, this, [this] { setLook(d->presentBtn->button(), 0); });
@@ -434,7 +434,7 @@ void MeetingToolbar::onShareClicked() {
 }
 
 VlQuickWinMgr* MeetingToolbar::invitationMgr() const {
-    if (VelmoraApp::isLogin()) return VlInvitationMgr::getInstance();
+    if (AppServices::isLogin()) return VlInvitationMgr::getInstance();
     return VlNoLoginInvitationMgr::getInstance();
 }
 
@@ -529,7 +529,7 @@ void MeetingToolbar::reShowPopWidget() {
 // ---- recording ----
 
 IConfDataContainer* MeetingToolbar::container() const {
-    return d->container ? d->container : VelmoraApp::dataContainer();
+    return d->container ? d->container : AppServices::dataContainer();
 }
 
 void MeetingToolbar::setDataContainer(IConfDataContainer* container) { d->container = container; }
@@ -581,7 +581,7 @@ void MeetingToolbar::onRecordStartClicked() {
     qDebug() << "MeetingToolbar::onRecordStartClicked";
     IConfRecorder* rec = recorder();
     if (!rec) return;
-    CMeetingManager* manager = VelmoraApp::meetingManager();
+    CMeetingManager* manager = AppServices::meetingManager();
     IMeetingUiHost* host = d->host ? d->host : manager;
     if (rec->GetRecordState() == 0) {
         MeetingFunction* checks = d->checks ? d->checks : manager ? manager->getMeetingFunction() : nullptr;

@@ -5,9 +5,9 @@
 #include "meeting/cmeetingmanager.h"
 #include "meeting/meetingui.h"
 #include "settings/vlsystemsettingmgr.h"
+#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
-#include "top/velmoraapp.h"
 #include "upgrade/conversationspage.h"
 
 class MoreMenuPrivate {
@@ -42,7 +42,7 @@ void MoreMenu::init() {
     addAction(d->support);
     addAction(d->help);
     connect(d->meetingInfo, &QAction::triggered, this, [] {
-        CMeetingManager* manager = VelmoraApp::meetingManager();
+        CMeetingManager* manager = AppServices::meetingManager();
         if (manager && manager->getMeetingUi()) manager->getMeetingUi()->showMeetingInfoWin();
     });
     connect(d->settings, &QAction::triggered, this, [] {

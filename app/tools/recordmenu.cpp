@@ -7,10 +7,10 @@
 #include "meeting/cmeetingmanager.h"
 #include "meeting/meetingscreens.h"
 #include "meeting/meetingui.h"
+#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
 #include "shell/vlsignaler.h"
-#include "top/velmoraapp.h"
 #include "vlclock/vldelaytimer.h"
 
 namespace {
@@ -23,7 +23,7 @@ class RecordMenuPrivate {
 public:
     virtual ~RecordMenuPrivate() = default;
     IConfRecorder* recorder() const {
-        IConfDataContainer* c = container ? container : VelmoraApp::dataContainer();
+        IConfDataContainer* c = container ? container : AppServices::dataContainer();
         return c ? c->GetRecorder() : nullptr;
     }
 
@@ -94,7 +94,7 @@ void RecordMenu::init() {
         rec->StopRecord();
         emit sig_endRecord();
         QPoint centre;
-        CMeetingManager* manager = VelmoraApp::meetingManager();
+        CMeetingManager* manager = AppServices::meetingManager();
         if (manager && manager->getMeetingUi()) {
             QWidget* window = manager->getMeetingUi();
             centre = window->mapToGlobal(window->rect().center());

@@ -12,9 +12,9 @@
 #include "conference/iusermanager.h"
 #include "medley/mediainterfaces.h"
 #include "meeting/ishareui.h"
+#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/vlsignaler.h"
-#include "top/velmoraapp.h"
 #include "widgets/messageboxmanage.h"
 #include "widgets/vlpushbutton.h"
 
@@ -87,7 +87,7 @@ ShareControlToolUi::ShareControlToolUi(QWidget* parent) : QWidget(parent) {
 ShareControlToolUi::~ShareControlToolUi() { CVLLanguageManager::getInstance()->removeListener(this); }
 
 IConfDataContainer* ShareControlToolUi::container() const {
-    return m_container ? m_container : VelmoraApp::dataContainer();
+    return m_container ? m_container : AppServices::dataContainer();
 }
 
 int ShareControlToolUi::zoomOfEntry(int data) {

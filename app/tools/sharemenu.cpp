@@ -10,10 +10,10 @@
 #include "meeting/cmeetingmanager.h"
 #include "meeting/meetingscreens.h"
 #include "qmlpanels/meetingfunction.h"
+#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/vlsignaler.h"
 #include "tools/moremenu.h"
-#include "top/velmoraapp.h"
 
 namespace {
 QString text(const char* key, const char* defaultText) {
@@ -25,7 +25,7 @@ class ShareMenuPrivate {
 public:
     virtual ~ShareMenuPrivate() = default;
 
-    IConfDataContainer* dataContainer() const { return container ? container : VelmoraApp::dataContainer(); }
+    IConfDataContainer* dataContainer() const { return container ? container : AppServices::dataContainer(); }
     IConfRecorder* recorder() const {
         IConfDataContainer* c = dataContainer();
         return c ? c->GetRecorder() : nullptr;
@@ -84,7 +84,7 @@ public:
 void ShareMenuPrivate::onRecord() {
     IConfRecorder* rec = recorder();
     if (!canRecord() || !rec) return;
-    CMeetingManager* manager = VelmoraApp::meetingManager();
+    CMeetingManager* manager = AppServices::meetingManager();
     IMeetingUiHost* uiHost = host ? host : manager;
     if (rec->GetRecordState() == 0) {
         MeetingFunction* check = checks ? checks : manager ? manager->getMeetingFunction() : nullptr;

@@ -12,9 +12,9 @@
 #include "medley/mediainterfaces.h"
 #include "meeting/cmeetingmanager.h"
 #include "panels/floatingwindow.h"
+#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/vlsignaler.h"
-#include "top/velmoraapp.h"
 
 UserListUi::UserListUi(QWidget* parent) : QWidget(parent) {
     if (objectName().isEmpty()) setObjectName(QStringLiteral("UserListUi"));
@@ -50,7 +50,7 @@ void UserListUi::onLanguageChanged() {
         CVLLanguageManager::getInstance()->text(QStringLiteral("VL10497"), QStringLiteral("释放控制")));
 }
 
-IConfDataContainer* UserListUi::container() const { return m_container ? m_container : VelmoraApp::dataContainer(); }
+IConfDataContainer* UserListUi::container() const { return m_container ? m_container : AppServices::dataContainer(); }
 
 void UserListUi::clearRadioButtons() {
     for (QRadioButton* button : m_radioButtons) {
@@ -104,7 +104,7 @@ void UserListUi::onRadioBtnClicked() {
     } else {
         FloatingWindow* floating = m_floating;
         if (!floating) {
-            CMeetingManager* manager = VelmoraApp::meetingManager();
+            CMeetingManager* manager = AppServices::meetingManager();
             floating = manager ? manager->getFloatingWindow() : nullptr;
         }
         if (floating && floating->isScreenHostRunning() && host) host->EnableControl(TRUE);

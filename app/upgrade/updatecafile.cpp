@@ -4,13 +4,13 @@
 #include "config/configrecords.h"
 #include "config/iconfconfig.h"
 #include "config/regpersist.h"
-#include "top/velmoraapp.h"
+#include "shell/appservices.h"
 
 namespace updatecafile {
 
 QString read(IConfConfig* config) {
     if (config == nullptr) {
-        IConfDataContainer* container = VelmoraApp::dataContainer();
+        IConfDataContainer* container = AppServices::dataContainer();
         config = container != nullptr ? container->GetConfig() : nullptr;
     }
     if (config == nullptr) return QString();

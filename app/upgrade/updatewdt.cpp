@@ -10,8 +10,8 @@
 #include "conference/iconfdatacontainer.h"
 #include "config/configrecords.h"
 #include "config/iconfconfig.h"
+#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
-#include "top/velmoraapp.h"
 #include "top/vlsystemtray.h"
 #include "upgrade/singletonreciver.h"
 #include "widgets/messageboxmanage.h"
@@ -99,7 +99,7 @@ QString updateWdt::displayVersion(const QString& version) {
 }
 
 QString updateWdt::currentClientVersion() {
-    IConfDataContainer* container = VelmoraApp::dataContainer();
+    IConfDataContainer* container = AppServices::dataContainer();
     IConfConfig* config = container != nullptr ? container->GetConfig() : nullptr;
     if (config == nullptr) return QString();
     OldClientConfig client;
@@ -136,13 +136,13 @@ void updateWdt::onUpgrade() {
                     info.iconType = 1;
                     MessageboxManage::getInstance()->showInformation(info);
                 }
-                if (VLSystemTray* tray = VelmoraApp::systemTray()) tray->showIcon();
+                if (VLSystemTray* tray = AppServices::systemTray()) tray->showIcon();
                 loop.quit();
             });
     if (checkStarter()) {
         checkStarter()();
-    } else if (VelmoraApp* app = VelmoraApp::instance()) {
-        app->checkUpgrade();
+    } else {
+        AppServices::checkUpgrade();
     }
     qDebug() << "m_upgrade click eventloop exec";
     // A check may end before the loop runs; a quit then would be lost.

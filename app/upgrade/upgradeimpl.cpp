@@ -14,9 +14,9 @@
 #include "database/upgradetable.h"
 #include "meeting/cmeetingmanager.h"
 #include "meeting/meetingui.h"
+#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
-#include "top/velmoraapp.h"
 #include "top/vlsystemtray.h"
 #include "upgrade/singletonreciver.h"
 #include "upgrade/upgradequit.h"
@@ -61,7 +61,7 @@ UpgradeImpl::~UpgradeImpl() { m_action.setNotify(nullptr); }
 
 void UpgradeImpl::startCheck() {
     ++m_checks;
-    m_action.setEventSink(VelmoraApp::confEventSink());
+    m_action.setEventSink(AppServices::confEventSink());
     m_action.setNotify(this);
     m_action.Excute();
 }
@@ -114,14 +114,14 @@ void UpgradeImpl::showPrompt() {
 
 bool UpgradeImpl::meetingWindowVisible() const {
     if (m_hooks.meetingWindowVisible) return m_hooks.meetingWindowVisible();
-    CMeetingManager* manager = VelmoraApp::meetingManager();
+    CMeetingManager* manager = AppServices::meetingManager();
     MeetingUI* ui = manager != nullptr ? manager->getMeetingUi() : nullptr;
     return ui != nullptr && ui->isVisible();
 }
 
 bool UpgradeImpl::inMeeting() const {
     if (m_hooks.inMeeting) return m_hooks.inMeeting();
-    IConfDataContainer* container = VelmoraApp::dataContainer();
+    IConfDataContainer* container = AppServices::dataContainer();
     return container != nullptr && container->IsInMeeting();
 }
 
@@ -278,7 +278,7 @@ void UpgradeImpl::install() {
             m_prompt.setCloseAsCancel(false);
             m_prompt.close();
             if (CVelmoraDb::getInstance()->open()) UpgradeTable::getInstance()->setPromptUpgrade(false);
-            if (VLSystemTray* tray = VelmoraApp::systemTray()) tray->hideIcon();
+            if (VLSystemTray* tray = AppServices::systemTray()) tray->hideIcon();
             upgradequit::quitApp();
             break;
         case 3:

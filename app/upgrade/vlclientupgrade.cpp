@@ -6,9 +6,9 @@
 #include "conference/iconfdatacontainer.h"
 #include "config/configrecords.h"
 #include "config/iconfconfig.h"
+#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/uithread.h"
-#include "top/velmoraapp.h"
 #include "upgrade/getclientversionservice.h"
 #include "upgrade/singletonreciver.h"
 #include "upgrade/vlconnectserverthread.h"
@@ -34,7 +34,7 @@ vlClientUpgrade::~vlClientUpgrade() {
 vlClientUpgrade::Inputs vlClientUpgrade::configuredInputs() {
     Inputs inputs;
     inputs.language = CVLLanguageManager::getInstance()->currentLanguage();
-    IConfDataContainer* container = VelmoraApp::dataContainer();
+    IConfDataContainer* container = AppServices::dataContainer();
     IConfConfig* config = container != nullptr ? container->GetConfig() : nullptr;
     if (config != nullptr) {
         OldClientConfig client;

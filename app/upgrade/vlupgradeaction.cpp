@@ -5,7 +5,7 @@
 #include "actions/iupgradenotify.h"
 #include "conference/confeventsink.h"
 #include "conference/iconfdatacontainer.h"
-#include "top/velmoraapp.h"
+#include "shell/appservices.h"
 #include "upgrade/singletonreciver.h"
 
 vlUpgradeAction::vlUpgradeAction(QObject* parent) : QObject(parent) {
@@ -16,7 +16,7 @@ vlUpgradeAction::vlUpgradeAction(QObject* parent) : QObject(parent) {
 vlUpgradeAction::~vlUpgradeAction() = default;
 
 void vlUpgradeAction::Cancel() {
-    if (IConfDataContainer* container = VelmoraApp::dataContainer()) container->CloseLoginSession();
+    if (IConfDataContainer* container = AppServices::dataContainer()) container->CloseLoginSession();
     Done();
 }
 

@@ -1,6 +1,6 @@
 #include "video/videoimagedatamgr.h"
 
-#include "top/velmoraapp.h"
+#include "shell/appservices.h"
 #include "video/videoimagedata.h"
 
 VideoImageDataMgr* VideoImageDataMgr::getInstance() {
@@ -45,9 +45,7 @@ void VideoImageDataMgr::release(DWORD id) {
 void VideoImageDataMgr::collect(VelmoraGcData* data) {
     if (m_collector) {
         m_collector(data);
-    } else if (VelmoraApp* app = VelmoraApp::instance()) {
-        app->addGcData(data);
-    } else {
+    } else if (!AppServices::addGcData(data)) {
         m_own.append(data);
     }
 }
