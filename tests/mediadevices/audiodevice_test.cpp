@@ -150,21 +150,32 @@ TEST_F(AudioDeviceTest, TheServersDefaultSpeakerComesFirst) {
 }
 
 TEST_F(AudioDeviceTest, DevicesPluggedInAndOutReachTheListsAndTheWindows) {
-    std::atomic<int> changes{0};
+    std::mutex mutex;
+    std::condition_variable changed;
+    int changes = 0;
     const int receiver = platform::AddBroadcastReceiver([&](UINT message, WPARAM wParam, LPARAM) {
-        if (message == medley::kWmDeviceChange && wParam == medley::kDbtDevNodesChanged) ++changes;
+        if (message != medley::kWmDeviceChange || wParam != medley::kDbtDevNodesChanged) return;
+        std::lock_guard<std::mutex> lock(mutex);
+        ++changes;
+        changed.notify_all();
     });
+    // The broadcast follows the list's update, from the watcher's thread.
+    const auto changesAbove = [&](int n) {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait_for(lock, std::chrono::milliseconds(kWaitMs), [&] { return changes > n; });
+        return changes;
+    };
     medley::MachineDevices lists;
     ASSERT_EQ(2, m_audio->GetPlayDevCount());
     const std::string module = s_server->Pactl(
         {"load-module", "module-null-sink", "sink_name=plugged", "sink_properties=device.description=Plugged-In"});
     ASSERT_FALSE(module.empty());
     EXPECT_TRUE(WaitFor(lists, [&] { return IndexOf(Speakers(m_audio), "Plugged-In") >= 0; }));
-    EXPECT_GE(changes.load(), 1);
-    const int afterPlug = changes;
+    const int afterPlug = changesAbove(0);
+    EXPECT_GE(afterPlug, 1);
     s_server->Pactl({"unload-module", module.substr(0, module.find('\n'))});
     EXPECT_TRUE(WaitFor(lists, [&] { return IndexOf(Speakers(m_audio), "Plugged-In") < 0; }));
-    EXPECT_GT(changes.load(), afterPlug);
+    EXPECT_GT(changesAbove(afterPlug), afterPlug);
     EXPECT_EQ(2, m_audio->GetPlayDevCount());
     platform::RemoveBroadcastReceiver(receiver);
 }
