@@ -8,8 +8,16 @@ FLOORS = [
     ('engine/', 2, 'engine'),
     ('plugins/', 3, 'plug-ins'), ('codecs/', 3, 'plug-ins'), ('launcher/', 3, 'plug-ins'), ('tools/', 3, 'plug-ins'),
     ('app/shell/', 4, 'base kit'),
-    ('app/top/', 6, 'top'), ('app/main.cpp', 6, 'top'),
-    ('app/', 5, 'subsystems'),
+    ('app/widgets/', 5, 'widgets, stores, QML documents'), ('app/database/', 5, ''), ('app/qml/', 5, ''),
+    ('app/web/', 5, ''), ('app/proto/', 5, ''),
+    ('app/login/', 6, 'home side'), ('app/home/', 6, ''), ('app/contacts/', 6, ''), ('app/invite/', 6, ''),
+    ('app/im/', 6, ''),
+    ('app/video/', 7, 'video'),
+    ('app/entry/', 8, 'meeting side'), ('app/devices/', 8, ''), ('app/meeting/', 8, ''), ('app/attendees/', 8, ''),
+    ('app/panels/', 8, ''), ('app/qmlpanels/', 8, ''), ('app/tools/', 8, ''), ('app/settings/', 8, ''),
+    ('app/upgrade/', 9, 'upgrade'),
+    ('app/top/', 10, 'top'), ('app/main.cpp', 10, 'top'),
+    ('app/', 5, ''),
 ]
 def floor(path):
     for prefix, n, _ in FLOORS:
@@ -18,4 +26,5 @@ def floor(path):
 
 
 def floor_name(n):
+    # A floor is named at its first prefix.
     return next(name for _, k, name in FLOORS if k == n)

@@ -12,9 +12,9 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QString>
 
-class QQmlEngine;
 class VlVideoProvider;
 
 class VlVideoPreviewImpl : public QObject {
