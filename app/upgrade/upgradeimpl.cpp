@@ -17,8 +17,8 @@
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
+#include "shell/singletonreciver.h"
 #include "top/vlsystemtray.h"
-#include "upgrade/singletonreciver.h"
 #include "upgrade/upgradequit.h"
 #include "widgets/messageboxmanage.h"
 
