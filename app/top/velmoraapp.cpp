@@ -250,7 +250,7 @@ const AppServiceTable kServices = {
     [] { return VelmoraApp::meetingImpl(); },
     [] { return VelmoraApp::meetingProcess(); },
     [] { return VelmoraApp::systemImpl(); },
-    [] { return VelmoraApp::qmlEngine(); },
+    []() -> QQmlEngine* { return VelmoraApp::qmlEngine(); },
     [] { return VelmoraApp::systemTray(); },
     [](VelmoraGcData* data) {
         VelmoraApp* app = VelmoraApp::instance();
@@ -264,6 +264,19 @@ const AppServiceTable kServices = {
     },
     [] {
         if (VelmoraApp* app = VelmoraApp::instance()) app->clearShowWelcomeAfterUpgrade();
+    },
+    // meeting side and upgrade ask the top:
+    [] {
+        if (SystemImpl* system = VelmoraApp::systemImpl()) system->hideOpenWindows();
+    },
+    [] {
+        if (SystemImpl* system = VelmoraApp::systemImpl()) system->restoreOpenWindows();
+    },
+    [] {
+        if (ConversationsPage* page = ConversationsPage::getInstance()) page->showConversation();
+    },
+    [](bool shown) {
+        if (VLSystemTray* tray = VelmoraApp::systemTray()) shown ? tray->showIcon() : tray->hideIcon();
     },
 };
 

@@ -13,7 +13,6 @@
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/singletonreciver.h"
-#include "top/vlsystemtray.h"
 #include "widgets/messageboxmanage.h"
 #include "widgets/vllabel.h"
 #include "widgets/vltitlebar.h"
@@ -136,7 +135,7 @@ void updateWdt::onUpgrade() {
                     info.iconType = 1;
                     MessageboxManage::getInstance()->showInformation(info);
                 }
-                if (VLSystemTray* tray = AppServices::systemTray()) tray->showIcon();
+                AppServices::setTrayIconShown(true);
                 loop.quit();
             });
     if (checkStarter()) {

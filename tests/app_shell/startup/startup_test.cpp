@@ -193,6 +193,30 @@ TEST(Startup, BaseKitLookupsGiveTheApplicationsOwnObjects) {
     EXPECT_EQ(before + 1, app->gcPending());
 }
 
+// What the subsystems ask the top to do through the base kit reaches the
+// application's own tray and windows.
+TEST(Startup, BaseKitActionsReachTheApplicationsOwnObjects) {
+    QSystemTrayIcon* icon = VelmoraApp::systemTray()->trayIcon();
+    const bool wasShown = icon->isVisible();
+    for (bool shown : {false, true, false}) {
+        AppServices::setTrayIconShown(shown);
+        EXPECT_EQ(shown, icon->isVisible());
+    }
+    AppServices::setTrayIconShown(wasShown);
+
+    // The browser engine stays out of this process: a stand-in view.
+    ConversationsPage::setViewFactory([](QWidget* parent) { return new FakeWebView(parent); });
+    AppServices::showOnlineSupport();
+    ConversationsPage* page = ConversationsPage::existingInstance();
+    ASSERT_NE(nullptr, page);
+    EXPECT_TRUE(page->isVisible());
+    AppServices::hideOpenWindows();
+    EXPECT_FALSE(page->isVisible());
+    AppServices::restoreOpenWindows();
+    EXPECT_TRUE(page->isVisible());
+    page->close();
+}
+
 TEST(Startup, ProxyOffHandsTheDirectModeToTheNetwork) {
     DWORD mode = 0;
     ASSERT_EQ(S_OK, VelmoraApp::dataContainer()->GetNetwork()->GetMode(&mode));
