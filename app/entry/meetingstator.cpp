@@ -8,6 +8,7 @@
 #include "meeting/cmeetingmanager.h"
 #include "meeting/meetingui.h"
 #include "shell/velmoratrace.h"
+#include "video/cvideoui.h"
 
 namespace {
 // Device ids have nine digits; a wider one would share a key with another.
@@ -54,6 +55,7 @@ void MeetingStator::clear() {
     m_currentR7Id = 0;
     m_hasR7Control = false;
     m_isR7Meeting = false;
+    CVideoUI::setDeviceMeeting(false);
     if (VlMeetingStatus* status = VlMeetingStatus::getInstance()) status->setIsR7Meeting(false);
 }
 
@@ -67,6 +69,7 @@ void MeetingStator::setR7Control(uint64_t id) {
 void MeetingStator::setR7Meeting(uint64_t id) {
     if (id != widen(m_currentR7Id) || !m_hasR7Control) return;
     m_isR7Meeting = true;
+    CVideoUI::setDeviceMeeting(true);
     if (VlMeetingStatus* status = VlMeetingStatus::getInstance()) status->setIsR7Meeting(true);
     qDebug() << "MeetingStator r7 meeting, r7id: " << id;
 }

@@ -10,8 +10,8 @@
 #include "entry/weburlmeethost.h"
 #include "platform/udptable.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/singletonreciver.h"
 #include "shell/vlsignaler.h"
-#include "upgrade/singletonreciver.h"
 
 namespace {
 constexpr int kBoxId = 4;

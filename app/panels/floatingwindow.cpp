@@ -39,7 +39,6 @@
 #include "tools/meetingtoolbar.h"
 #include "tools/sharemenu.h"
 #include "tools/userlistui.h"
-#include "top/systemimpl.h"
 #include "vlclock/vldelaytimer.h"
 #include "vlclock/vlmanualclock.h"
 #include "widgetkit/focuser.h"
@@ -738,10 +737,9 @@ void FloatingWindow::switchMark() {
         ShareConfig* share = ConfigMgr::getInstance() ? ConfigMgr::getInstance()->shareConfig() : nullptr;
         c->VncShowSelf(share && share->hideVelmoraWin() ? 0 : 1);
     } else {
-        SystemImpl* system = AppServices::systemImpl();
         if (meetingUi) meetingUi->hidePopWidget();
         d->snapframe.hideFrame();
-        if (system) system->hideOpenWindows();
+        AppServices::hideOpenWindows();
         if (d->meetingToolbar) d->meetingToolbar->hidePopWidget();
         hideAll();
         QGuiApplication::sync();
@@ -753,7 +751,7 @@ void FloatingWindow::switchMark() {
         d->markBtn->setQssState(1, true);
         if (meetingUi) meetingUi->reShowPopWidget();
         d->snapframe.showFrame();
-        if (system) system->restoreOpenWindows();
+        AppServices::restoreOpenWindows();
         if (d->meetingToolbar) d->meetingToolbar->reShowPopWidget();
         show();
         d->raiseBars();

@@ -5,10 +5,9 @@
 
 #include "settings/vlvideoprovider.h"
 #include "shell/appservices.h"
-#include "top/vlqmlengine.h"
 
 VlVideoPreviewImpl::VlVideoPreviewImpl(QObject* parent) : QObject(parent), m_provider(new VlVideoProvider) {
-    if (VlQmlEngine* engine = AppServices::qmlEngine()) attachEngine(engine);
+    if (QQmlEngine* engine = AppServices::qmlEngine()) attachEngine(engine);
 }
 
 VlVideoPreviewImpl::~VlVideoPreviewImpl() {

@@ -34,7 +34,7 @@ CMeetingManager* AppServices::meetingManager() { return lookup(&AppServiceTable:
 MeetingImpl* AppServices::meetingImpl() { return lookup(&AppServiceTable::meetingImpl); }
 MeetingProcess* AppServices::meetingProcess() { return lookup(&AppServiceTable::meetingProcess); }
 SystemImpl* AppServices::systemImpl() { return lookup(&AppServiceTable::systemImpl); }
-VlQmlEngine* AppServices::qmlEngine() { return lookup(&AppServiceTable::qmlEngine); }
+QQmlEngine* AppServices::qmlEngine() { return lookup(&AppServiceTable::qmlEngine); }
 VLSystemTray* AppServices::systemTray() { return lookup(&AppServiceTable::systemTray); }
 
 bool AppServices::addGcData(VelmoraGcData* data) {
@@ -50,6 +50,24 @@ bool AppServices::checkUpgrade() {
 void AppServices::clearShowWelcomeAfterUpgrade() {
     const AppServiceTable* t = table();
     if (t && t->clearShowWelcomeAfterUpgrade) t->clearShowWelcomeAfterUpgrade();
+}
+
+namespace {
+
+void act(void (*AppServiceTable::*entry)()) {
+    const AppServiceTable* t = table();
+    if (t && t->*entry) (t->*entry)();
+}
+
+}  // namespace
+
+void AppServices::hideOpenWindows() { act(&AppServiceTable::hideOpenWindows); }
+void AppServices::restoreOpenWindows() { act(&AppServiceTable::restoreOpenWindows); }
+void AppServices::showOnlineSupport() { act(&AppServiceTable::showOnlineSupport); }
+
+void AppServices::setTrayIconShown(bool shown) {
+    const AppServiceTable* t = table();
+    if (t && t->setTrayIconShown) t->setTrayIconShown(shown);
 }
 
 bool AppServices::isLogin() {

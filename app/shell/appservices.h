@@ -21,10 +21,10 @@ class JoinMeetingDialog;
 class LoginImpl;
 class MeetingImpl;
 class MeetingProcess;
+class QQmlEngine;
 class SystemImpl;
 class VLSystemTray;
 class VelmoraGcData;
-class VlQmlEngine;
 class WebUrlMeet;
 class WelcomeContainer;
 
@@ -41,11 +41,16 @@ struct AppServiceTable {
     MeetingImpl* (*meetingImpl)();
     MeetingProcess* (*meetingProcess)();
     SystemImpl* (*systemImpl)();
-    VlQmlEngine* (*qmlEngine)();
+    QQmlEngine* (*qmlEngine)();
     VLSystemTray* (*systemTray)();
     bool (*addGcData)(VelmoraGcData* data);
     bool (*checkUpgrade)();
     void (*clearShowWelcomeAfterUpgrade)();
+    // meeting side and upgrade ask the top:
+    void (*hideOpenWindows)();
+    void (*restoreOpenWindows)();
+    void (*showOnlineSupport)();
+    void (*setTrayIconShown)(bool shown);
 };
 
 class AppServices {
@@ -65,7 +70,9 @@ public:
     static MeetingImpl* meetingImpl();
     static MeetingProcess* meetingProcess();
     static SystemImpl* systemImpl();
-    static VlQmlEngine* qmlEngine();
+    // The application's QML engine (the one its windows and image providers
+    // live in).
+    static QQmlEngine* qmlEngine();
     static VLSystemTray* systemTray();
 
     // Hands a finished object to the application's collector, which owns it
@@ -77,6 +84,17 @@ public:
     static bool checkUpgrade();
     // Drops the welcome window the application would show after an upgrade.
     static void clearShowWelcomeAfterUpgrade();
+
+    // meeting side and upgrade ask the top:
+    // Closes the application's own open windows (home, about, support page,
+    // calendars...) for as long as the annotation covers the shared screen,
+    // and brings back what was closed.
+    static void hideOpenWindows();
+    static void restoreOpenWindows();
+    // Opens the online-support window.
+    static void showOnlineSupport();
+    // Shows or hides the application's tray icon.
+    static void setTrayIconShown(bool shown);
 
     // Whether a user is signed in (the signed-in account's record).
     static bool isLogin();

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QGuiApplication>
 #include <QPixmap>
+#include <QQmlEngine>
 #include <QScreen>
 
 #include "meeting/cmeetingmanager.h"
@@ -10,7 +11,6 @@
 #include "panels/floatingwindow.h"
 #include "settings/vlvideoprovider.h"
 #include "shell/appservices.h"
-#include "top/vlqmlengine.h"
 #include "widgets/vlsnapframe.h"
 
 ChoseSharingScreenImpl::ChoseSharingScreenImpl(QObject* parent) : QObject(parent) {}

@@ -8,7 +8,6 @@
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
-#include "upgrade/conversationspage.h"
 
 class MoreMenuPrivate {
 public:
@@ -52,9 +51,7 @@ void MoreMenu::init() {
         mgr->setAudioInitPageKey(QStringLiteral("PhoneCallContent"));
         mgr->show();
     });
-    connect(d->support, &QAction::triggered, this, [] {
-        if (ConversationsPage* page = ConversationsPage::getInstance()) page->showConversation();
-    });
+    connect(d->support, &QAction::triggered, this, [] { AppServices::showOnlineSupport(); });
     connect(d->help, &QAction::triggered, this, [] { QDesktopServices::openUrl(GuiCommon::supportUrl()); });
     onLanguageChanged();
     CVLLanguageManager::getInstance()->addListener(this);

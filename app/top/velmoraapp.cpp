@@ -43,6 +43,7 @@
 #include "shell/guicommon.h"
 #include "shell/loginusermgr.h"
 #include "shell/shellservices.h"
+#include "shell/singletonreciver.h"
 #include "shell/uithread.h"
 #include "shell/vlpublicfunc.h"
 #include "shell/vlsignaler.h"
@@ -54,7 +55,6 @@
 #include "top/vlsystemtray.h"
 #include "upgrade/conversationinfoimpl.h"
 #include "upgrade/conversationspage.h"
-#include "upgrade/singletonreciver.h"
 #include "webservice/webservice.h"
 #include "widgets/messageboxmanage.h"
 #include "widgets/vltoast.h"
@@ -250,7 +250,7 @@ const AppServiceTable kServices = {
     [] { return VelmoraApp::meetingImpl(); },
     [] { return VelmoraApp::meetingProcess(); },
     [] { return VelmoraApp::systemImpl(); },
-    [] { return VelmoraApp::qmlEngine(); },
+    []() -> QQmlEngine* { return VelmoraApp::qmlEngine(); },
     [] { return VelmoraApp::systemTray(); },
     [](VelmoraGcData* data) {
         VelmoraApp* app = VelmoraApp::instance();
@@ -264,6 +264,19 @@ const AppServiceTable kServices = {
     },
     [] {
         if (VelmoraApp* app = VelmoraApp::instance()) app->clearShowWelcomeAfterUpgrade();
+    },
+    // meeting side and upgrade ask the top:
+    [] {
+        if (SystemImpl* system = VelmoraApp::systemImpl()) system->hideOpenWindows();
+    },
+    [] {
+        if (SystemImpl* system = VelmoraApp::systemImpl()) system->restoreOpenWindows();
+    },
+    [] {
+        if (ConversationsPage* page = ConversationsPage::getInstance()) page->showConversation();
+    },
+    [](bool shown) {
+        if (VLSystemTray* tray = VelmoraApp::systemTray()) shown ? tray->showIcon() : tray->hideIcon();
     },
 };
 

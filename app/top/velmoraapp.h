@@ -18,6 +18,7 @@
 
 class VelmoraAppPrivate;
 class VelmoraGcData;
+class VlQmlEngine;
 
 class VelmoraApp : public QApplication {
     Q_OBJECT

@@ -14,10 +14,10 @@
 #include "shell/cvllanguagemanager.h"
 #include "shell/loginusermgr.h"
 #include "shell/omsurlconfig.h"
+#include "shell/singletonreciver.h"
 #include "shell/vlsignaler.h"
 #include "top/systemimpl.h"
 #include "top/velmoraapp.h"
-#include "upgrade/singletonreciver.h"
 #include "upgrade/updatewdt.h"
 
 struct VlMainWinImpl::Private {

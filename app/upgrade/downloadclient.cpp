@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include "shell/singletonreciver.h"
 #include "upgrade/downloadrules.h"
-#include "upgrade/singletonreciver.h"
 #include "upgrade/updatecafile.h"
 
 downloadClient::downloadClient(QObject* parent) : QObject(parent) {

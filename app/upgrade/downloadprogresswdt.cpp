@@ -11,7 +11,7 @@
 #include "meeting/titlebar.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
-#include "upgrade/singletonreciver.h"
+#include "shell/singletonreciver.h"
 #include "upgrade/upgradequit.h"
 
 namespace {

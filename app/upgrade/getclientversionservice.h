@@ -11,7 +11,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "upgrade/upgradedata.h"
+#include "shell/upgradedata.h"
 #include "webservice/getclientversion.h"
 
 class IConfDataContainer;

@@ -12,8 +12,8 @@
 #include <QSslConfiguration>
 #include <memory>
 
+#include "shell/singletonreciver.h"
 #include "upgrade/downloadrules.h"
-#include "upgrade/singletonreciver.h"
 
 namespace {
 

@@ -12,8 +12,7 @@
 #include "config/iconfconfig.h"
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
-#include "top/vlsystemtray.h"
-#include "upgrade/singletonreciver.h"
+#include "shell/singletonreciver.h"
 #include "widgets/messageboxmanage.h"
 #include "widgets/vllabel.h"
 #include "widgets/vltitlebar.h"
@@ -136,7 +135,7 @@ void updateWdt::onUpgrade() {
                     info.iconType = 1;
                     MessageboxManage::getInstance()->showInformation(info);
                 }
-                if (VLSystemTray* tray = AppServices::systemTray()) tray->showIcon();
+                AppServices::setTrayIconShown(true);
                 loop.quit();
             });
     if (checkStarter()) {

@@ -17,8 +17,7 @@
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
-#include "top/vlsystemtray.h"
-#include "upgrade/singletonreciver.h"
+#include "shell/singletonreciver.h"
 #include "upgrade/upgradequit.h"
 #include "widgets/messageboxmanage.h"
 
@@ -278,7 +277,7 @@ void UpgradeImpl::install() {
             m_prompt.setCloseAsCancel(false);
             m_prompt.close();
             if (CVelmoraDb::getInstance()->open()) UpgradeTable::getInstance()->setPromptUpgrade(false);
-            if (VLSystemTray* tray = AppServices::systemTray()) tray->hideIcon();
+            AppServices::setTrayIconShown(false);
             upgradequit::quitApp();
             break;
         case 3:

@@ -12,7 +12,7 @@
 #include "database/cvelmoradb.h"
 #include "database/upgradetable.h"
 #include "shell/cvllanguagemanager.h"
-#include "upgrade/singletonreciver.h"
+#include "shell/singletonreciver.h"
 #include "upgrade/upgradequit.h"
 #include "widgets/vllabel.h"
 #include "widgets/vltitlebar.h"

@@ -8,9 +8,9 @@
 #include "config/iconfconfig.h"
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/singletonreciver.h"
 #include "shell/uithread.h"
 #include "upgrade/getclientversionservice.h"
-#include "upgrade/singletonreciver.h"
 #include "upgrade/vlconnectserverthread.h"
 
 vlClientUpgrade::vlClientUpgrade(QObject* parent) : QObject(parent) {

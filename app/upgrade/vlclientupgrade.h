@@ -15,7 +15,7 @@
 #include <QString>
 #include <functional>
 
-#include "upgrade/upgradedata.h"
+#include "shell/upgradedata.h"
 #include "vlclock/vldelaytimer.h"
 
 class vlConnectServerThread;

@@ -6,7 +6,7 @@
 #include "conference/confeventsink.h"
 #include "conference/iconfdatacontainer.h"
 #include "shell/appservices.h"
-#include "upgrade/singletonreciver.h"
+#include "shell/singletonreciver.h"
 
 vlUpgradeAction::vlUpgradeAction(QObject* parent) : QObject(parent) {
     connect(singletonReciver::getInstance(), &singletonReciver::sgl_upGradeResponse, this,

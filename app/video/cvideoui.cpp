@@ -15,7 +15,6 @@
 
 #include "conference/iconfdatacontainer.h"
 #include "conference/iusermanager.h"
-#include "entry/meetingstator.h"
 #include "medley/mediainterfaces.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/frameworkhostloader.h"
@@ -30,6 +29,7 @@ constexpr DWORD kRenderNotifyMessage = 1140;
 std::atomic<DWORD> g_nextTileId{1};
 CVideoUI::MsClock g_msClock;
 CVideoUI::AudioStateProvider g_audioState;
+bool g_deviceMeeting = false;
 
 // The render's notifications carry the tile's number; nothing is kept.
 HRESULT renderNotify(const void*, DWORD, WPARAM, LPARAM, DWORD, DWORD) { return 1; }
@@ -44,6 +44,10 @@ QString nameStyleSheet(bool big) { return QString::fromLatin1(kNameStyle).arg(bi
 
 void CVideoUI::setMsClock(MsClock clock) { g_msClock = std::move(clock); }
 void CVideoUI::setAudioStateProvider(AudioStateProvider provider) { g_audioState = std::move(provider); }
+
+void CVideoUI::setDeviceMeeting(bool on) { g_deviceMeeting = on; }
+
+bool CVideoUI::deviceMeeting() { return g_deviceMeeting; }
 qint64 CVideoUI::nowMs() { return g_msClock ? g_msClock() : QDateTime::currentMSecsSinceEpoch(); }
 
 CVideoUI::CVideoUI(QWidget* parent) : IVideoUi(parent), m_tileId(g_nextTileId++) {
@@ -185,8 +189,7 @@ BOOL CVideoUI::BaseCreate(HWND) {
         if (!users || !users->GetUser(m_userId, user)) return FALSE;
     }
 
-    const bool deviceMeeting = MeetingStator::getInstance()->isR7Meeting();
-    if (!(deviceMeeting && m_isLocal)) {
+    if (!(g_deviceMeeting && m_isLocal)) {
         m_pImageData = VideoImageDataMgr::getInstance()->acquire(m_userId);
         m_pImageData->setViewSize(m_tileId, size());
         m_frameConnection =

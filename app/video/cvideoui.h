@@ -92,6 +92,11 @@ public:
     // values draw no icon); none until the attendee list provides it.
     using AudioStateProvider = std::function<int(DWORD userId)>;
     static void setAudioStateProvider(AudioStateProvider provider);
+    // Whether the running meeting is held on a controlled device, whose own
+    // camera stands for the local user: a local tile then binds no frames of
+    // its own. The meeting's device state keeps it current.
+    static void setDeviceMeeting(bool on);
+    static bool deviceMeeting();
 
 signals:
     void sigShowVideoInfo(bool bShow);

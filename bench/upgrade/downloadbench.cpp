@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "httppeer.h"
+#include "shell/singletonreciver.h"
 #include "upgrade/downloadclient.h"
-#include "upgrade/singletonreciver.h"
 #include "velmora_test_paths.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "home/vlmeetingstatus.h"
 #include "r7testsupport.h"
+#include "video/cvideoui.h"
 
 using namespace r7test;
 
@@ -40,6 +41,7 @@ TEST_P(StatorTransitions, EndsInTheExpectedState) {
     EXPECT_EQ(GetParam().hasControl, s->hasR7Control());
     EXPECT_EQ(GetParam().r7Meeting, s->isR7Meeting());
     EXPECT_EQ(GetParam().r7Meeting, VlMeetingStatus::getInstance()->isR7Meeting());
+    EXPECT_EQ(GetParam().r7Meeting, CVideoUI::deviceMeeting());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -19,8 +19,8 @@
 #include "entry/entrymessagebox.h"
 #include "entry/weburlmeethost.h"
 #include "launchlink.h"
+#include "shell/singletonreciver.h"
 #include "shell/vlsignaler.h"
-#include "upgrade/singletonreciver.h"
 #include "velmora_test_paths.h"
 #include "widgetkit/runguard.h"
 

@@ -9,9 +9,9 @@
 #include <QSignalSpy>
 
 #include "httppeer.h"
+#include "shell/singletonreciver.h"
 #include "support/eventwait.h"
 #include "upgrade/downloadclient.h"
-#include "upgrade/singletonreciver.h"
 #include "velmora_test_paths.h"
 #include "vlclock/vlmanualclock.h"
 

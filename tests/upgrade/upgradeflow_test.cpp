@@ -14,8 +14,8 @@
 
 #include "database/cvelmoradb.h"
 #include "database/upgradetable.h"
+#include "shell/singletonreciver.h"
 #include "support/eventwait.h"
-#include "upgrade/singletonreciver.h"
 #include "upgrade/upgradeimpl.h"
 #include "upgrade/upgradequit.h"
 

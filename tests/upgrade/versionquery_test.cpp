@@ -8,10 +8,10 @@
 
 #include "conference/confdatacontainer.h"
 #include "config/confconfig.h"
+#include "shell/singletonreciver.h"
 #include "soappeer.h"
 #include "support/eventwait.h"
 #include "upgrade/getclientversionservice.h"
-#include "upgrade/singletonreciver.h"
 #include "upgrade/vlclientupgrade.h"
 #include "velmora_test_paths.h"
 #include "vlclock/vlmanualclock.h"

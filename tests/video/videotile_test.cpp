@@ -30,7 +30,10 @@ protected:
         m_container.addUser(kTileLocal, "Me");
         m_container.addUser(kRemote, "Remote Person");
     }
-    void TearDown() override { VideoImageDataMgr::getInstance()->sweep(true); }
+    void TearDown() override {
+        CVideoUI::setDeviceMeeting(false);
+        VideoImageDataMgr::getInstance()->sweep(true);
+    }
     std::unique_ptr<CVideoUI> tile(DWORD user, BYTE channel = 0) {
         auto t = std::make_unique<CVideoUI>();
         t->SetContainer(&m_container);
@@ -97,6 +100,22 @@ TEST_F(VideoTileTest, BindingFailures) {
     EXPECT_EQ(extra->renderHandle(), 0);
     EXPECT_NE(extra->frameHolder(), nullptr);
     extra->BaseDestroy();
+}
+
+// In a meeting held on a controlled device the device's camera stands for
+// the local user: the local tile binds no frames, the others bind as ever.
+TEST_F(VideoTileTest, InADeviceMeetingTheLocalTileBindsNoFrames) {
+    CVideoUI::setDeviceMeeting(true);
+    auto local = tile(kTileLocal);
+    ASSERT_TRUE(local->BaseCreate(nullptr));
+    EXPECT_TRUE(local->isLocal());
+    EXPECT_EQ(nullptr, local->frameHolder());
+    EXPECT_TRUE(m_container.local.notifies.empty());
+    auto remote = tile(kRemote);
+    ASSERT_TRUE(remote->BaseCreate(nullptr));
+    EXPECT_NE(nullptr, remote->frameHolder());
+    remote->BaseDestroy();
+    local->BaseDestroy();
 }
 
 TEST_F(VideoTileTest, ReceiveParameterGoesToTheMediaComponentForRemoteUsersOnly) {

@@ -37,6 +37,7 @@
 #include "shell/cvllanguagemanager.h"
 #include "shell/frameworkhostloader.h"
 #include "shell/loginusermgr.h"
+#include "shell/singletonreciver.h"
 #include "shell/vlsignaler.h"
 #include "support/eventwait.h"
 #include "support/fakewebview.h"
@@ -46,7 +47,6 @@
 #include "top/vlsystemtray.h"
 #include "upgrade/conversationinfoimpl.h"
 #include "upgrade/conversationspage.h"
-#include "upgrade/singletonreciver.h"
 #include "vlclock/vlmanualclock.h"
 #include "webservice/webservice.h"
 #include "widgets/meessageboxcell.h"
@@ -191,6 +191,30 @@ TEST(Startup, BaseKitLookupsGiveTheApplicationsOwnObjects) {
     const size_t before = app->gcPending();
     EXPECT_TRUE(AppServices::addGcData(nullptr));  // stays, like any unmarked one
     EXPECT_EQ(before + 1, app->gcPending());
+}
+
+// What the subsystems ask the top to do through the base kit reaches the
+// application's own tray and windows.
+TEST(Startup, BaseKitActionsReachTheApplicationsOwnObjects) {
+    QSystemTrayIcon* icon = VelmoraApp::systemTray()->trayIcon();
+    const bool wasShown = icon->isVisible();
+    for (bool shown : {false, true, false}) {
+        AppServices::setTrayIconShown(shown);
+        EXPECT_EQ(shown, icon->isVisible());
+    }
+    AppServices::setTrayIconShown(wasShown);
+
+    // The browser engine stays out of this process: a stand-in view.
+    ConversationsPage::setViewFactory([](QWidget* parent) { return new FakeWebView(parent); });
+    AppServices::showOnlineSupport();
+    ConversationsPage* page = ConversationsPage::existingInstance();
+    ASSERT_NE(nullptr, page);
+    EXPECT_TRUE(page->isVisible());
+    AppServices::hideOpenWindows();
+    EXPECT_FALSE(page->isVisible());
+    AppServices::restoreOpenWindows();
+    EXPECT_TRUE(page->isVisible());
+    page->close();
 }
 
 TEST(Startup, ProxyOffHandsTheDirectModeToTheNetwork) {

@@ -10,7 +10,7 @@
 
 #include <QObject>
 
-#include "upgrade/upgradedata.h"
+#include "shell/upgradedata.h"
 
 class singletonReciver : public QObject {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "upgrade/singletonreciver.h"
+#include "shell/singletonreciver.h"
 
 singletonReciver::singletonReciver() { qRegisterMetaType<UpgradeData>("UpgradeData"); }
 
