@@ -17,10 +17,10 @@
 #include "invite/vlinvitationmgr.h"
 #include "invite/vllocalcalendarwinmgr.h"
 #include "invite/vloutlookcalendarwinmgr.h"
-#include "meeting/meetingnumbertext.h"
 #include "shell/appservices.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
+#include "shell/meetingnumbertext.h"
 #include "shell/vlerrormessage.h"
 
 namespace {
