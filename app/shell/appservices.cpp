@@ -52,6 +52,44 @@ void AppServices::clearShowWelcomeAfterUpgrade() {
     if (t && t->clearShowWelcomeAfterUpgrade) t->clearShowWelcomeAfterUpgrade();
 }
 
+void AppServices::startMeetingByNumber(const QString& number) {
+    const AppServiceTable* t = table();
+    if (t && t->startMeetingByNumber) t->startMeetingByNumber(number);
+}
+
+void AppServices::joinMeetingByNumber(long number, const QString& name, const QString& email) {
+    const AppServiceTable* t = table();
+    if (t && t->joinMeetingByNumber) t->joinMeetingByNumber(number, name, email);
+}
+
+QWidget* AppServices::meetingWindow() { return lookup(&AppServiceTable::meetingWindow); }
+QWidget* AppServices::startMeetingChooser() { return lookup(&AppServiceTable::startMeetingChooser); }
+
+bool AppServices::creatingMeetingWindow() {
+    const AppServiceTable* t = table();
+    return t && t->creatingMeetingWindow && t->creatingMeetingWindow();
+}
+
+void AppServices::markMeetingCloseRequested() {
+    const AppServiceTable* t = table();
+    if (t && t->markMeetingCloseRequested) t->markMeetingCloseRequested();
+}
+
+bool AppServices::startMeeting() {
+    const AppServiceTable* t = table();
+    return t && t->startMeeting && t->startMeeting();
+}
+
+void AppServices::scheduleMeeting() {
+    const AppServiceTable* t = table();
+    if (t && t->scheduleMeeting) t->scheduleMeeting();
+}
+
+void AppServices::showAddContacts() {
+    const AppServiceTable* t = table();
+    if (t && t->showAddContacts) t->showAddContacts();
+}
+
 bool AppServices::isLogin() {
     LoginUserMgr* mgr = LoginUserMgr::getInstance();
     return mgr && mgr->isLogin();
