@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <atomic>
+#include <utility>
 
 #include "shell/loginusermgr.h"
 
@@ -16,6 +17,14 @@ template <typename R>
 R* lookup(R* (*AppServiceTable::*entry)()) {
     const AppServiceTable* t = table();
     return t && t->*entry ? (t->*entry)() : nullptr;
+}
+
+// Calls an entry the table has; without it the answer is R() (null, false).
+template <typename R, typename... P, typename... A>
+R call(R (*AppServiceTable::*entry)(P...), A&&... args) {
+    const AppServiceTable* t = table();
+    if (t && t->*entry) return (t->*entry)(std::forward<A>(args)...);
+    return R();
 }
 
 }  // namespace
@@ -52,43 +61,17 @@ void AppServices::clearShowWelcomeAfterUpgrade() {
     if (t && t->clearShowWelcomeAfterUpgrade) t->clearShowWelcomeAfterUpgrade();
 }
 
-void AppServices::startMeetingByNumber(const QString& number) {
-    const AppServiceTable* t = table();
-    if (t && t->startMeetingByNumber) t->startMeetingByNumber(number);
-}
-
+void AppServices::startMeetingByNumber(const QString& number) { call(&AppServiceTable::startMeetingByNumber, number); }
 void AppServices::joinMeetingByNumber(long number, const QString& name, const QString& email) {
-    const AppServiceTable* t = table();
-    if (t && t->joinMeetingByNumber) t->joinMeetingByNumber(number, name, email);
+    call(&AppServiceTable::joinMeetingByNumber, number, name, email);
 }
-
-QWidget* AppServices::meetingWindow() { return lookup(&AppServiceTable::meetingWindow); }
-QWidget* AppServices::startMeetingChooser() { return lookup(&AppServiceTable::startMeetingChooser); }
-
-bool AppServices::creatingMeetingWindow() {
-    const AppServiceTable* t = table();
-    return t && t->creatingMeetingWindow && t->creatingMeetingWindow();
-}
-
-void AppServices::markMeetingCloseRequested() {
-    const AppServiceTable* t = table();
-    if (t && t->markMeetingCloseRequested) t->markMeetingCloseRequested();
-}
-
-bool AppServices::startMeeting() {
-    const AppServiceTable* t = table();
-    return t && t->startMeeting && t->startMeeting();
-}
-
-void AppServices::scheduleMeeting() {
-    const AppServiceTable* t = table();
-    if (t && t->scheduleMeeting) t->scheduleMeeting();
-}
-
-void AppServices::showAddContacts() {
-    const AppServiceTable* t = table();
-    if (t && t->showAddContacts) t->showAddContacts();
-}
+QWidget* AppServices::meetingWindow() { return call(&AppServiceTable::meetingWindow); }
+QWidget* AppServices::startMeetingChooser() { return call(&AppServiceTable::startMeetingChooser); }
+bool AppServices::creatingMeetingWindow() { return call(&AppServiceTable::creatingMeetingWindow); }
+void AppServices::markMeetingCloseRequested() { call(&AppServiceTable::markMeetingCloseRequested); }
+bool AppServices::startMeeting() { return call(&AppServiceTable::startMeeting); }
+void AppServices::scheduleMeeting() { call(&AppServiceTable::scheduleMeeting); }
+void AppServices::showAddContacts() { call(&AppServiceTable::showAddContacts); }
 
 bool AppServices::isLogin() {
     LoginUserMgr* mgr = LoginUserMgr::getInstance();
