@@ -1,11 +1,11 @@
 // AppServices: how a subsystem reaches the application's long-lived services
 // (the core's container and event sink, the web service, the meeting process
-// and the windows the application object owns), and the few actions the home
+// and the windows the application object owns) and the few actions the home
 // side asks of the meeting side and the top, without including the
-// application object or those sides. The top installs one table of lookups; every lookup
-// asks the application object at call time, so the answer is always the
-// object it holds now, and null when there is no application object or no
-// table.
+// application object or those sides. The top installs one table of lookups;
+// every lookup asks the application object at call time, so the answer is
+// always the object it holds now, and null when there is no application
+// object or no table.
 //
 // Thread: the table is installed on the UI thread before other threads start;
 // the lookups are as thread-safe as the objects they return.
