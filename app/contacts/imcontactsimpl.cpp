@@ -18,7 +18,6 @@
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/vlsignaler.h"
-#include "top/systemimpl.h"
 #include "widgets/messageboxmanage.h"
 
 namespace {
@@ -84,10 +83,7 @@ void ImContactsImpl::startMeeting(qulonglong nUserId) {
     VlMeetingStatus* status = VlMeetingStatus::getInstance();
     if (status != nullptr && status->isInMeeting()) return;
     m_rememberedUser = nUserId;
-    if (SystemImpl* system = AppServices::systemImpl())
-        system->startMeeting();
-    else
-        emit VLSignaler::getInstance()->sig_meeting_startRequest(MeetingRequest());
+    if (!AppServices::startMeeting()) emit VLSignaler::getInstance()->sig_meeting_startRequest(MeetingRequest());
 }
 
 QString ImContactsImpl::inviteeAddress(quint64 userId) {
@@ -145,9 +141,7 @@ void ImContactsImpl::edit(qulonglong nUserId) {
     win->show();
 }
 
-void ImContactsImpl::addContacts() {
-    if (SystemImpl* system = AppServices::systemImpl()) system->addContacts();
-}
+void ImContactsImpl::addContacts() { AppServices::showAddContacts(); }
 
 void ImContactsImpl::removeContacts(qulonglong nUserId) {
     ImContactsModel* all = allContacts();

@@ -9,7 +9,6 @@
 
 #include "conference/iconfdatacontainer.h"
 #include "config/velmoragcdata.h"
-#include "meeting/cmeetingmanager.h"
 #include "rest/gcdisposal.h"
 #include "shell/appservices.h"
 
@@ -104,8 +103,7 @@ bool HomeRestEnv::isRunningMeetingShown(uint32_t roomId) {
     if (container == nullptr || !container->IsInMeeting()) return false;
     const RoomInfo* room = container->GetCurrentRoomInfo();
     if (room == nullptr || room->RoomID != roomId) return false;
-    CMeetingManager* manager = AppServices::meetingManager();
-    return manager != nullptr && manager->getMeetingUi() != nullptr;
+    return AppServices::meetingWindow() != nullptr;
 }
 
 void HomeRestEnv::setRunningMeetingProbe(std::function<bool(uint32_t)> probe) {

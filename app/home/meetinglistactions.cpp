@@ -1,6 +1,5 @@
 #include "home/meetinglistactions.h"
 
-#include "entry/meetingimpl.h"
 #include "home/vlmeetinglistmgr.h"
 #include "home/vlmeetinglistsearchimpl.h"
 #include "home/vlmeetingstatus.h"
@@ -24,9 +23,7 @@ bool MeetingListActions::refuseWhileInMeeting() {
     return true;
 }
 
-void MeetingListActions::startByNumber(const QString& loginRoomNo) {
-    if (MeetingImpl* impl = AppServices::meetingImpl()) impl->startMeetingByNum(loginRoomNo);
-}
+void MeetingListActions::startByNumber(const QString& loginRoomNo) { AppServices::startMeetingByNumber(loginRoomNo); }
 
 void MeetingListActions::confirm(const char* key, const QString& defaultText, std::function<void()> onOk) {
     MessageBoxInfo info;

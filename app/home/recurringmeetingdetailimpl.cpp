@@ -1,6 +1,5 @@
 #include "home/recurringmeetingdetailimpl.h"
 
-#include "entry/meetingimpl.h"
 #include "home/historicalmeetinginfoimpl.h"
 #include "home/meetinginfo.h"
 #include "home/vlmeetingstatus.h"
@@ -41,7 +40,7 @@ void RecurringMeetingDetailImpl::start(QString rum) {
             QStringLiteral("VL10099"), QStringLiteral(" The meeting is in progress, you can not do this now.")));
         return;
     }
-    if (MeetingImpl* impl = AppServices::meetingImpl()) impl->startMeetingByNum(rum);
+    AppServices::startMeetingByNumber(rum);
 }
 
 void RecurringMeetingDetailImpl::syncGoogleCalendar(int nMinutes, MeetingInfo* meetingInfo) {

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "conference/iconfdatacontainer.h"
-#include "entry/meetingimpl.h"
 #include "home/homerestenv.h"
 #include "home/inviterlistmodel.h"
 #include "home/meetinghttptypes.h"
@@ -17,10 +16,10 @@
 #include "invite/vlinvitationmgr.h"
 #include "invite/vllocalcalendarwinmgr.h"
 #include "invite/vloutlookcalendarwinmgr.h"
-#include "meeting/meetingnumbertext.h"
 #include "shell/appservices.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
+#include "shell/meetingnumbertext.h"
 #include "shell/vlerrormessage.h"
 
 namespace {
@@ -158,9 +157,7 @@ bool ScheduleMeetingDetailImpl::isProcessing(long roomId) const {
     return room != nullptr && room->RoomID == static_cast<uint>(roomId);
 }
 
-void ScheduleMeetingDetailImpl::start(QString rum) {
-    if (MeetingImpl* impl = AppServices::meetingImpl()) impl->startMeetingByNum(rum);
-}
+void ScheduleMeetingDetailImpl::start(QString rum) { AppServices::startMeetingByNumber(rum); }
 
 void ScheduleMeetingDetailImpl::edit(long roomId) {
     qDebug() << "ScheduleMeetingDetailImplPrivate::edit::roomId= " << roomId;
@@ -177,11 +174,10 @@ void ScheduleMeetingDetailImpl::edit(long roomId) {
 }
 
 void ScheduleMeetingDetailImpl::join(QString num) {
-    MeetingImpl* impl = AppServices::meetingImpl();
-    if (impl == nullptr) return;
     const LoginUserMgr* users = LoginUserMgr::getInstance();
     const LoginUser* user = users != nullptr ? users->loginUser() : nullptr;
-    impl->join(num.toLong(nullptr, 10), user ? user->displayName() : QString(), user ? user->email() : QString());
+    AppServices::joinMeetingByNumber(num.toLong(nullptr, 10), user ? user->displayName() : QString(),
+                                     user ? user->email() : QString());
 }
 
 void ScheduleMeetingDetailImpl::invite(long roomId) {

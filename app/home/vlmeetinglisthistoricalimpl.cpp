@@ -12,7 +12,6 @@
 #include "home/vlmeetinglisthttp.h"
 #include "home/vlremovemeetinghttp.h"
 #include "shell/appservices.h"
-#include "top/systemimpl.h"
 
 class VlMeetingListHistoricalImplPrivate {
 public:
@@ -95,7 +94,7 @@ void VlMeetingListHistoricalImpl::slotRemoveMeetingHttpActionResult(int nResult,
 }
 
 bool VlMeetingListHistoricalImpl::guideStartMeeting() {
-    if (SystemImpl* system = AppServices::systemImpl()) system->startMeeting();
+    AppServices::startMeeting();
     return true;
 }
 

@@ -20,7 +20,6 @@
 #include "shell/loginusermgr.h"
 #include "shell/meetingrecords.h"
 #include "shell/vlsignaler.h"
-#include "top/systemimpl.h"
 
 class VlMeetingListScheduleImplPrivate {
 public:
@@ -120,7 +119,7 @@ void VlMeetingListScheduleImpl::slotRefuseMeetingHttpActionResult(int nResult, Q
 }
 
 bool VlMeetingListScheduleImpl::guideScheduleMeeting() {
-    if (SystemImpl* system = AppServices::systemImpl()) system->scheduleMeeting();
+    AppServices::scheduleMeeting();
     return true;
 }
 

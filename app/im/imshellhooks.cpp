@@ -2,7 +2,6 @@
 
 #include "conference/iconfdatacontainer.h"
 #include "login/loginimpl.h"
-#include "meeting/cmeetingmanager.h"
 #include "shell/appservices.h"
 #include "shell/loginusermgr.h"
 #include "shell/vlsignaler.h"
@@ -22,12 +21,9 @@ ImShellHooks programHooks() {
         IConfDataContainer* c = AppServices::dataContainer();
         return c != nullptr && c->IsInMeeting();
     };
-    h.creatingMeetingUi = [] {
-        CMeetingManager* m = AppServices::meetingManager();
-        return m != nullptr && m->isCreatingMeetingUi();
-    };
+    h.creatingMeetingUi = [] { return AppServices::creatingMeetingWindow(); };
     h.requestMeetingClose = [] {
-        if (CMeetingManager* m = AppServices::meetingManager()) m->setCloseRequested(true);
+        AppServices::markMeetingCloseRequested();
         emit VLSignaler::getInstance()->sig_meeting_closeRequest();
     };
     h.logout = [](bool keep) {

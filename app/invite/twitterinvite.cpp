@@ -6,12 +6,12 @@
 #include <QVBoxLayout>
 
 #include "login/vloauthcodeflow.h"
-#include "meeting/titlebar.h"
 #include "shell/configmgr.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
 #include "web/ivlwebview.h"
 #include "web/vlwebmodule.h"
+#include "widgets/titlebar.h"
 
 QString userStateText(int state) {
     CVLLanguageManager* lan = CVLLanguageManager::getInstance();

@@ -13,8 +13,6 @@
 #include "home/vlmeetinglistmgr.h"
 #include "home/vlsearchmgr.h"
 #include "im/imbizservice.h"
-#include "meeting/cmeetingmanager.h"
-#include "meeting/meetingui.h"
 #include "rest/uchttpapikeymgr.h"
 #include "rest/useraccounthttpapiactions.h"
 #include "rest/userloginbosshttpapiaction.h"
@@ -26,7 +24,6 @@
 #include "shell/uithread.h"
 #include "shell/vlerrormessage.h"
 #include "shell/vlsignaler.h"
-#include "top/vlmainwinmgr.h"
 
 namespace {
 
@@ -344,12 +341,11 @@ void LoginImpl::logout(bool autoLogin) {
     qDebug() << "start logout";
     // Whatever sign-in is still on its way no longer counts.
     d->beginAttempt();
-    if (CMeetingManager* manager = AppServices::meetingManager()) {
-        // The meeting window closes without asking whether to leave.
-        manager->setCloseRequested(true);
-        if (QWidget* ui = manager->getMeetingUi()) ui->close();
-    }
-    if (VlMainWinMgr* mainWin = VlMainWinMgr::getInstance()) mainWin->userAboutQuickWinClose();
+    // The meeting window closes without asking whether to leave.
+    AppServices::markMeetingCloseRequested();
+    if (QWidget* ui = AppServices::meetingWindow()) ui->close();
+    // The home window and the windows opened from it close, as on quitting.
+    emit VLSignaler::getInstance()->sig_userAboutQuickWinClose();
     // Out of IM for good: the connection must not sign this account in again.
     ImBizService::getInstance()->logout();
     IConfConfig* cfg = d->config();

@@ -11,7 +11,6 @@
 #include "login/loginwidget.h"
 #include "login/welcomeconfig.h"
 #include "login/welcomewidget.h"
-#include "meeting/cmeetingmanager.h"
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/vlsignaler.h"
@@ -143,11 +142,9 @@ void WelcomeContainer::activeContainer() {
     if (IConfDataContainer* container = AppServices::dataContainer()) {
         if (container->IsInMeeting()) return;
     }
-    if (CMeetingManager* manager = AppServices::meetingManager()) {
-        if (manager->getMeetingUi() != nullptr) return;
-        if (QWidget* chooser = manager->getR7StartMeetingUi()) {
-            if (!chooser->isHidden()) return;
-        }
+    if (AppServices::meetingWindow() != nullptr) return;
+    if (QWidget* chooser = AppServices::startMeetingChooser()) {
+        if (!chooser->isHidden()) return;
     }
     if (!isVisible()) setVisible(true);
     if (!isActiveWindow()) activateWindow();

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <atomic>
+#include <utility>
 
 #include "shell/loginusermgr.h"
 
@@ -16,6 +17,14 @@ template <typename R>
 R* lookup(R* (*AppServiceTable::*entry)()) {
     const AppServiceTable* t = table();
     return t && t->*entry ? (t->*entry)() : nullptr;
+}
+
+// Calls an entry the table has; without it the answer is R() (null, false).
+template <typename R, typename... P, typename... A>
+R call(R (*AppServiceTable::*entry)(P...), A&&... args) {
+    const AppServiceTable* t = table();
+    if (t && t->*entry) return (t->*entry)(std::forward<A>(args)...);
+    return R();
 }
 
 }  // namespace
@@ -37,38 +46,26 @@ SystemImpl* AppServices::systemImpl() { return lookup(&AppServiceTable::systemIm
 QQmlEngine* AppServices::qmlEngine() { return lookup(&AppServiceTable::qmlEngine); }
 VLSystemTray* AppServices::systemTray() { return lookup(&AppServiceTable::systemTray); }
 
-bool AppServices::addGcData(VelmoraGcData* data) {
-    const AppServiceTable* t = table();
-    return t && t->addGcData && t->addGcData(data);
+bool AppServices::addGcData(VelmoraGcData* data) { return call(&AppServiceTable::addGcData, data); }
+bool AppServices::checkUpgrade() { return call(&AppServiceTable::checkUpgrade); }
+void AppServices::clearShowWelcomeAfterUpgrade() { call(&AppServiceTable::clearShowWelcomeAfterUpgrade); }
+
+void AppServices::hideOpenWindows() { call(&AppServiceTable::hideOpenWindows); }
+void AppServices::restoreOpenWindows() { call(&AppServiceTable::restoreOpenWindows); }
+void AppServices::showOnlineSupport() { call(&AppServiceTable::showOnlineSupport); }
+void AppServices::setTrayIconShown(bool shown) { call(&AppServiceTable::setTrayIconShown, shown); }
+
+void AppServices::startMeetingByNumber(const QString& number) { call(&AppServiceTable::startMeetingByNumber, number); }
+void AppServices::joinMeetingByNumber(long number, const QString& name, const QString& email) {
+    call(&AppServiceTable::joinMeetingByNumber, number, name, email);
 }
-
-bool AppServices::checkUpgrade() {
-    const AppServiceTable* t = table();
-    return t && t->checkUpgrade && t->checkUpgrade();
-}
-
-void AppServices::clearShowWelcomeAfterUpgrade() {
-    const AppServiceTable* t = table();
-    if (t && t->clearShowWelcomeAfterUpgrade) t->clearShowWelcomeAfterUpgrade();
-}
-
-namespace {
-
-void act(void (*AppServiceTable::*entry)()) {
-    const AppServiceTable* t = table();
-    if (t && t->*entry) (t->*entry)();
-}
-
-}  // namespace
-
-void AppServices::hideOpenWindows() { act(&AppServiceTable::hideOpenWindows); }
-void AppServices::restoreOpenWindows() { act(&AppServiceTable::restoreOpenWindows); }
-void AppServices::showOnlineSupport() { act(&AppServiceTable::showOnlineSupport); }
-
-void AppServices::setTrayIconShown(bool shown) {
-    const AppServiceTable* t = table();
-    if (t && t->setTrayIconShown) t->setTrayIconShown(shown);
-}
+QWidget* AppServices::meetingWindow() { return call(&AppServiceTable::meetingWindow); }
+QWidget* AppServices::startMeetingChooser() { return call(&AppServiceTable::startMeetingChooser); }
+bool AppServices::creatingMeetingWindow() { return call(&AppServiceTable::creatingMeetingWindow); }
+void AppServices::markMeetingCloseRequested() { call(&AppServiceTable::markMeetingCloseRequested); }
+bool AppServices::startMeeting() { return call(&AppServiceTable::startMeeting); }
+void AppServices::scheduleMeeting() { call(&AppServiceTable::scheduleMeeting); }
+void AppServices::showAddContacts() { call(&AppServiceTable::showAddContacts); }
 
 bool AppServices::isLogin() {
     LoginUserMgr* mgr = LoginUserMgr::getInstance();

@@ -1,10 +1,11 @@
 // AppServices: how a subsystem reaches the application's long-lived services
 // (the core's container and event sink, the web service, the meeting process
-// and the windows the application object owns) without including the
-// application object. The top installs one table of lookups; every lookup
-// asks the application object at call time, so the answer is always the
-// object it holds now, and null when there is no application object or no
-// table.
+// and the windows the application object owns) and the few actions the home
+// side asks of the meeting side and the top, without including the
+// application object or those sides. The top installs one table of lookups;
+// every lookup asks the application object at call time, so the answer is
+// always the object it holds now, and null when there is no application
+// object or no table.
 //
 // Thread: the table is installed on the UI thread before other threads start;
 // the lookups are as thread-safe as the objects they return.
@@ -22,6 +23,7 @@ class LoginImpl;
 class MeetingImpl;
 class MeetingProcess;
 class QQmlEngine;
+class QWidget;
 class SystemImpl;
 class VLSystemTray;
 class VelmoraGcData;
@@ -51,6 +53,18 @@ struct AppServiceTable {
     void (*restoreOpenWindows)();
     void (*showOnlineSupport)();
     void (*setTrayIconShown)(bool shown);
+
+    // Home side asks the meeting side:
+    void (*startMeetingByNumber)(const QString& number);
+    void (*joinMeetingByNumber)(long number, const QString& name, const QString& email);
+    QWidget* (*meetingWindow)();
+    QWidget* (*startMeetingChooser)();
+    bool (*creatingMeetingWindow)();
+    void (*markMeetingCloseRequested)();
+    // Home side asks the top:
+    bool (*startMeeting)();
+    void (*scheduleMeeting)();
+    void (*showAddContacts)();
 };
 
 class AppServices {
@@ -95,6 +109,29 @@ public:
     static void showOnlineSupport();
     // Shows or hides the application's tray icon.
     static void setTrayIconShown(bool shown);
+    // Home side asks the meeting side (the UI thread; without an application
+    // object an action does nothing and a question answers null or false):
+    // Starts the meeting of this number, as the start buttons of the
+    // meeting lists do.
+    static void startMeetingByNumber(const QString& number);
+    // Joins the meeting of this number under this name and e-mail.
+    static void joinMeetingByNumber(long number, const QString& name, const QString& email);
+    // The meeting window while it exists.
+    static QWidget* meetingWindow();
+    // The window that chooses how a meeting starts, while it exists.
+    static QWidget* startMeetingChooser();
+    // Whether the meeting window is being made.
+    static bool creatingMeetingWindow();
+    // The meeting window's next close leaves without asking whether to.
+    static void markMeetingCloseRequested();
+    // Home side asks the top (the UI thread):
+    // Starts a meeting of the signed-in user's own, as the home window's
+    // start button does; false (nothing done) without an application object.
+    static bool startMeeting();
+    // Opens the window that schedules a new meeting.
+    static void scheduleMeeting();
+    // Opens the window that adds a contact.
+    static void showAddContacts();
 
     // Whether a user is signed in (the signed-in account's record).
     static bool isLogin();

@@ -17,6 +17,7 @@
 #include "devices/r7bizservice.h"
 #include "entry/entryinformationbox.h"
 #include "entry/entrymessagebox.h"
+#include "entry/meetingimpl.h"
 #include "entry/meetingprocess.h"
 #include "entry/r7appcontext.h"
 #include "entry/r7devicechooser.h"
@@ -277,6 +278,40 @@ const AppServiceTable kServices = {
     },
     [](bool shown) {
         if (VLSystemTray* tray = VelmoraApp::systemTray()) shown ? tray->showIcon() : tray->hideIcon();
+
+    // Home side asks the meeting side:
+    [](const QString& number) {
+        if (MeetingImpl* impl = VelmoraApp::meetingImpl()) impl->startMeetingByNum(number);
+    },
+    [](long number, const QString& name, const QString& email) {
+        if (MeetingImpl* impl = VelmoraApp::meetingImpl()) impl->join(number, name, email);
+    },
+    []() -> QWidget* {
+        CMeetingManager* manager = VelmoraApp::meetingManager();
+        return manager ? manager->getMeetingUi() : nullptr;
+    },
+    []() -> QWidget* {
+        CMeetingManager* manager = VelmoraApp::meetingManager();
+        return manager ? manager->getR7StartMeetingUi() : nullptr;
+    },
+    [] {
+        CMeetingManager* manager = VelmoraApp::meetingManager();
+        return manager != nullptr && manager->isCreatingMeetingUi();
+    },
+    [] {
+        if (CMeetingManager* manager = VelmoraApp::meetingManager()) manager->setCloseRequested(true);
+    },
+    // Home side asks the top:
+    [] {
+        SystemImpl* system = VelmoraApp::systemImpl();
+        if (system) system->startMeeting();
+        return system != nullptr;
+    },
+    [] {
+        if (SystemImpl* system = VelmoraApp::systemImpl()) system->scheduleMeeting();
+    },
+    [] {
+        if (SystemImpl* system = VelmoraApp::systemImpl()) system->addContacts();
     },
 };
 

@@ -8,11 +8,11 @@
 #include <QVBoxLayout>
 #include <limits>
 
-#include "meeting/titlebar.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
 #include "shell/singletonreciver.h"
 #include "upgrade/upgradequit.h"
+#include "widgets/titlebar.h"
 
 namespace {
 QString vlText(const char* key, const char* text) {

@@ -39,12 +39,12 @@
 #include "invite/vlinvitationmgr.h"
 #include "invite/vllocalcalendarwinmgr.h"
 #include "invite/vloutlookcalendarwinmgr.h"
-#include "meeting/meetingnumbertext.h"
 #include "rest/gcdisposal.h"
 #include "rest/userloginbosshttpapiaction.h"
 #include "restpeer.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
+#include "shell/meetingnumbertext.h"
 #include "shell/vlsignaler.h"
 
 QT_BEGIN_NAMESPACE

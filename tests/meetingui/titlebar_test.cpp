@@ -1,7 +1,7 @@
 // The drag title bar: the target stays put while the overlay follows the
 // mouse and moves once, on release, to the overlay's end; the overlay is an
 // 8-pixel black frame with a clear inside, shown only while moving.
-#include "meeting/titlebar.h"
+#include "widgets/titlebar.h"
 
 #include <gtest/gtest.h>
 

@@ -22,10 +22,12 @@
 #include "conference/iconfdatacontainer.h"
 #include "config/confconfig.h"
 #include "config/velmoragcdata.h"
+#include "contacts/vladdcontactswinmgr.h"
 #include "entry/iinformationbox.h"
 #include "entry/meetingimpl.h"
 #include "entry/meetingprocess.h"
 #include "entry/r7appcontext.h"
+#include "home/vlschedulemeetingwinmgr.h"
 #include "im/imtbldevice.h"
 #include "login/joinmeetingdialog.h"
 #include "login/joinmeetingwidget.h"
@@ -215,6 +217,47 @@ TEST(Startup, BaseKitActionsReachTheApplicationsOwnObjects) {
     AppServices::restoreOpenWindows();
     EXPECT_TRUE(page->isVisible());
     page->close();
+// The home side's questions and requests to the meeting side and the top
+// reach the application's own meeting controller, MeetingImpl and SystemImpl.
+TEST(Startup, TheHomeSidesRequestsReachTheApplicationsObjects) {
+    CMeetingManager* manager = VelmoraApp::meetingManager();
+    ASSERT_NE(nullptr, manager);
+    QWidget chooser;
+    QWidget* const oldChooser = manager->getR7StartMeetingUi();
+    manager->setR7StartMeetingUi(&chooser);
+    manager->setCreatingMeetingUi(true);
+    EXPECT_EQ(&chooser, AppServices::startMeetingChooser());
+    EXPECT_TRUE(AppServices::creatingMeetingWindow());
+    manager->setR7StartMeetingUi(oldChooser);
+    manager->setCreatingMeetingUi(false);
+    EXPECT_FALSE(AppServices::creatingMeetingWindow());
+
+    // A join without a number is refused by MeetingImpl itself, in words.
+    QSignalSpy refused(VLSignaler::getInstance(), &VLSignaler::sig_meeting_joinResponse);
+    AppServices::joinMeetingByNumber(0, QStringLiteral("Ann"), QString());
+    ASSERT_EQ(1, refused.count());
+    EXPECT_FALSE(refused.at(0).at(0).value<MeetingResponse>().success);
+    MessageboxManage::getInstance()->closeAll();  // the refusal's box
+    testsupport::FlushDeferredDeletes();
+
+    struct Window {
+        const char* name;
+        void (*open)();
+        VlQuickWinMgr* (*mgr)();
+    };
+    const Window windows[] = {
+        {"add contacts", &AppServices::showAddContacts,
+         [] { return static_cast<VlQuickWinMgr*>(VlAddContactsWinMgr::getInstance()); }},
+        {"schedule", &AppServices::scheduleMeeting,
+         [] { return static_cast<VlQuickWinMgr*>(VlScheduleMeetingWinMgr::getInstance()); }},
+    };
+    for (const Window& w : windows) {
+        VlQuickWinMgr* mgr = w.mgr();
+        ASSERT_NE(nullptr, mgr) << w.name;
+        w.open();
+        EXPECT_TRUE(mgr->showState()) << w.name;
+        mgr->immediateClose();
+    }
 }
 
 TEST(Startup, ProxyOffHandsTheDirectModeToTheNetwork) {

@@ -1,4 +1,4 @@
-#include "meeting/titlebar.h"
+#include "widgets/titlebar.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "meeting/meetingnumbertext.h"
+#include "shell/meetingnumbertext.h"
 
 #include <algorithm>
 
