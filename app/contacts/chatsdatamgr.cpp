@@ -4,26 +4,17 @@
 #include "contacts/chatsimpl.h"
 #include "contacts/chatslistmodel.h"
 #include "contacts/imchatimpl.h"
-#include "database/imdatabase.h"
 #include "shell/loginusermgr.h"
 
 namespace {
 bool g_loaded = false;
 ChatsDataMgr* g_instance = nullptr;
 
-// The account's chat database opens at sign-in, then its chats load; at
-// sign-out the database closes and the list empties. Installed when the
-// program loads, before any sign-in.
+// The account's chats load at sign-in, after its chat database opened (the
+// database's own hook, installed first by the library below this one), and
+// the list empties at sign-out, before the database closes.
 const bool g_sessionHooksInstalled = [] {
-    LoginUserMgr::setSessionHooks(
-        [] {
-            if (ImDatabase* db = ImDatabase::getInstance()) db->open();
-            ChatsDataMgr::loadChats();
-        },
-        [] {
-            if (ImDatabase* db = ImDatabase::getInstance()) db->close();
-            ChatsDataMgr::clearChats();
-        });
+    LoginUserMgr::addSessionHooks([] { ChatsDataMgr::loadChats(); }, [] { ChatsDataMgr::clearChats(); });
     return true;
 }();
 }  // namespace

@@ -262,6 +262,22 @@ ImDatabase* ImDatabase::createInstance() {
 
 ImDatabase* ImDatabase::getInstance() { return g_instance; }
 
+namespace {
+// The account's chat database opens at sign-in and closes at sign-out.
+// Installed when this library loads, before any sign-in and before the
+// hooks of the libraries above it.
+const bool g_sessionHooksInstalled = [] {
+    LoginUserMgr::addSessionHooks(
+        [] {
+            if (ImDatabase* db = ImDatabase::getInstance()) db->open();
+        },
+        [] {
+            if (ImDatabase* db = ImDatabase::getInstance()) db->close();
+        });
+    return true;
+}();
+}  // namespace
+
 void ImDatabase::destroyInstance() {
     delete g_instance;
     g_instance = nullptr;

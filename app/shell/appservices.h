@@ -48,7 +48,7 @@ struct AppServiceTable {
     bool (*addGcData)(VelmoraGcData* data);
     bool (*checkUpgrade)();
     void (*clearShowWelcomeAfterUpgrade)();
-    // meeting side and upgrade ask the top:
+    // Meeting side and upgrade ask the top:
     void (*hideOpenWindows)();
     void (*restoreOpenWindows)();
     void (*showOnlineSupport)();
@@ -99,7 +99,7 @@ public:
     // Drops the welcome window the application would show after an upgrade.
     static void clearShowWelcomeAfterUpgrade();
 
-    // meeting side and upgrade ask the top:
+    // Meeting side and upgrade ask the top:
     // Closes the application's own open windows (home, about, support page,
     // calendars...) for as long as the annotation covers the shared screen,
     // and brings back what was closed.

@@ -1,5 +1,7 @@
 #include "shell/loginusermgr.h"
 
+#include <vector>
+
 #include "rest/uchttpapikeymgr.h"
 
 namespace {
@@ -10,16 +12,15 @@ struct SessionHooks {
     LoginUserMgr::SessionHook signedOut;
 };
 
-// Filled by a static initialiser of another source: made on first use.
-SessionHooks& sessionHooks() {
-    static SessionHooks hooks;
+// Filled by static initialisers of other libraries: made on first use.
+std::vector<SessionHooks>& sessionHooks() {
+    static std::vector<SessionHooks> hooks;
     return hooks;
 }
 }  // namespace
 
-void LoginUserMgr::setSessionHooks(SessionHook signedIn, SessionHook signedOut) {
-    sessionHooks().signedIn = std::move(signedIn);
-    sessionHooks().signedOut = std::move(signedOut);
+void LoginUserMgr::addSessionHooks(SessionHook signedIn, SessionHook signedOut) {
+    sessionHooks().push_back({std::move(signedIn), std::move(signedOut)});
 }
 
 LoginUserMgr::LoginUserMgr() : m_pLoginUser(new LoginUser(this)) {}
@@ -40,11 +41,15 @@ bool LoginUserMgr::isLogin() const { return m_pLoginUser && m_pLoginUser->userId
 
 void LoginUserMgr::setLoginUser(const LoginUser& user) {
     *m_pLoginUser = user;
-    if (sessionHooks().signedIn) sessionHooks().signedIn();
+    for (const SessionHooks& h : sessionHooks())
+        if (h.signedIn) h.signedIn();
 }
 
 void LoginUserMgr::logout() {
-    if (sessionHooks().signedOut) sessionHooks().signedOut();
+    // What opened last closes first.
+    const std::vector<SessionHooks>& hooks = sessionHooks();
+    for (auto h = hooks.rbegin(); h != hooks.rend(); ++h)
+        if (h->signedOut) h->signedOut();
     m_pLoginUser->setUserId(0);
     m_pLoginUser->setEmail(QString());
     m_pLoginUser->setKeyCode(QString());

@@ -24,10 +24,11 @@ public:
     void logout();
 
     // What opens the account's own stores after sign-in and closes them at
-    // sign-out (the chat database and its chats): the contacts install it
-    // when the program loads, so the account record needs no store.
+    // sign-out: the chat database installs its pair and the contacts theirs
+    // (the chats) when their libraries load, so the account record needs no
+    // store. Sign-in runs them in the order added, sign-out in reverse.
     using SessionHook = std::function<void()>;
-    static void setSessionHooks(SessionHook signedIn, SessionHook signedOut);
+    static void addSessionHooks(SessionHook signedIn, SessionHook signedOut);
 
 signals:
     void sigUserLogout();

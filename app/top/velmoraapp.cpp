@@ -266,7 +266,7 @@ const AppServiceTable kServices = {
     [] {
         if (VelmoraApp* app = VelmoraApp::instance()) app->clearShowWelcomeAfterUpgrade();
     },
-    // meeting side and upgrade ask the top:
+    // Meeting side and upgrade ask the top:
     [] {
         if (SystemImpl* system = VelmoraApp::systemImpl()) system->hideOpenWindows();
     },
@@ -278,7 +278,7 @@ const AppServiceTable kServices = {
     },
     [](bool shown) {
         if (VLSystemTray* tray = VelmoraApp::systemTray()) shown ? tray->showIcon() : tray->hideIcon();
-
+    },
     // Home side asks the meeting side:
     [](const QString& number) {
         if (MeetingImpl* impl = VelmoraApp::meetingImpl()) impl->startMeetingByNum(number);

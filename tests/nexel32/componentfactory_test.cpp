@@ -60,8 +60,11 @@ TEST(ComponentFactoryTest, CreatesComponentsOfPluginsInItsFolders) {
     // for plug-ins.
     EXPECT_EQ(1u, host.Find("/KvSdkTestPlugin.so,").size());
     for (const auto& line : host.Find("Loaded plug-in ")) {
-        EXPECT_EQ(std::string::npos, line.text.find("/lib")) << line.text;
-        EXPECT_EQ(std::string::npos, line.text.find("Nexel32.so")) << line.text;
+        // The file's own name: the checkout's folders may hold "/lib" too.
+        const std::string path = line.text.substr(0, line.text.find(','));
+        const std::string name = path.substr(path.rfind('/') + 1);
+        EXPECT_NE(0u, name.rfind("lib", 0)) << line.text;
+        EXPECT_NE("Nexel32.so", name) << line.text;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 #include <initializer_list>
 
+#include "qml/qmlresources.h"
 #include "shell/qmlcontrolsstyle.h"
 #include "shell/systeminfoabout.h"
 #include "shell/vllanguage.h"
@@ -25,6 +26,7 @@ inline void CreateShell() {
 
 // `folders`: the program's own import folders after Styles, Controls and Globle.
 inline QQmlContext* ExposeShell(QQmlEngine* engine, std::initializer_list<const char*> folders = {}) {
+    initQmlResources();
     for (const char* path : {"qrc:/VlQml/VlQml/Styles", "qrc:/VlQml/VlQml/Controls", "qrc:/VlQml/VlQml/Globle"})
         engine->addImportPath(QString::fromLatin1(path));
     for (const char* path : folders) engine->addImportPath(QString::fromLatin1(path));

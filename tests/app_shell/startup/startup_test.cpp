@@ -217,6 +217,8 @@ TEST(Startup, BaseKitActionsReachTheApplicationsOwnObjects) {
     AppServices::restoreOpenWindows();
     EXPECT_TRUE(page->isVisible());
     page->close();
+}
+
 // The home side's questions and requests to the meeting side and the top
 // reach the application's own meeting controller, MeetingImpl and SystemImpl.
 TEST(Startup, TheHomeSidesRequestsReachTheApplicationsObjects) {
