@@ -1,6 +1,6 @@
 #include "meeting/r7zoomsettings.h"
 
-#include "settings/r7zoomdemo.h"
+#include "meeting/r7zoomdemo.h"
 
 // The values are the camera settings page's (R7ZoomDemo): one store, one
 // scaling formula.

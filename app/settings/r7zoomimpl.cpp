@@ -2,7 +2,7 @@
 
 #include <QRect>
 
-#include "settings/r7zoomdemo.h"
+#include "meeting/r7zoomdemo.h"
 
 R7ZoomImpl::R7ZoomImpl(QObject* parent) : QObject(parent) {}
 

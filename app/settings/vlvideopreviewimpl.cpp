@@ -3,8 +3,8 @@
 #include <QQmlEngine>
 #include <cmath>
 
-#include "settings/vlvideoprovider.h"
 #include "shell/appservices.h"
+#include "video/vlvideoprovider.h"
 
 VlVideoPreviewImpl::VlVideoPreviewImpl(QObject* parent) : QObject(parent), m_provider(new VlVideoProvider) {
     if (QQmlEngine* engine = AppServices::qmlEngine()) attachEngine(engine);

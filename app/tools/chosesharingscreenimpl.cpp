@@ -9,8 +9,8 @@
 #include "meeting/cmeetingmanager.h"
 #include "meeting/meetingscreens.h"
 #include "panels/floatingwindow.h"
-#include "settings/vlvideoprovider.h"
 #include "shell/appservices.h"
+#include "video/vlvideoprovider.h"
 #include "widgets/vlsnapframe.h"
 
 ChoseSharingScreenImpl::ChoseSharingScreenImpl(QObject* parent) : QObject(parent) {}

@@ -13,11 +13,11 @@
 
 #include "meeting/meetingscreens.h"
 #include "qmlfixture.h"
-#include "settings/vlvideoprovider.h"
 #include "shell/cvllanguagemanager.h"
 #include "support/eventwait.h"
 #include "tools/chosesharingscreenimpl.h"
 #include "tools/vlchosesharingscreenmgr.h"
+#include "video/vlvideoprovider.h"
 
 namespace {
 

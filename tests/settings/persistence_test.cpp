@@ -12,12 +12,12 @@
 #include <QProcessEnvironment>
 
 #include "medley/medleycontrol.h"
+#include "meeting/r7zoomdemo.h"
 #include "nexel32/host.h"
 #include "settings/audiosettingimpl.h"
 #include "settings/meetingsettingimpl.h"
 #include "settings/messagesettingimpl.h"
 #include "settings/normalsettingimpl.h"
-#include "settings/r7zoomdemo.h"
 #include "settings/r7zoomimpl.h"
 #include "settings/recordsettingimpl.h"
 #include "settings/sharesettingimpl.h"

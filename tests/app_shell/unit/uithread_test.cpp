@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "qmlpanels/docimpl.h"
-#include "settings/vlvideoprovider.h"
 #include "tools/cchatdisplayer.h"
+#include "video/vlvideoprovider.h"
 #include "widgets/messageboxmanage.h"
 
 namespace {

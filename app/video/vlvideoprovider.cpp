@@ -1,4 +1,4 @@
-#include "settings/vlvideoprovider.h"
+#include "video/vlvideoprovider.h"
 
 #include <QDebug>
 #include <QMutexLocker>

@@ -1,4 +1,4 @@
-#include "settings/r7zoomdemo.h"
+#include "meeting/r7zoomdemo.h"
 
 #include <QSettings>
 
