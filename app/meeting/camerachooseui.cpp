@@ -17,7 +17,6 @@
 #include "medley/mediainterfaces.h"
 #include "meeting/cmeetingmanager.h"
 #include "meeting/meetingui.h"
-#include "settings/vlsystemsettingmgr.h"
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "widgets/vltoast.h"
@@ -117,12 +116,7 @@ void CameraChooseUI::openSettings(const QString& page, const QString& audioPage)
         m_settingsOpener(page, audioPage);
         return;
     }
-    VlSystemSettingMgr* settings = VlSystemSettingMgr::getInstance();
-    if (!settings) settings = VlSystemSettingMgr::createInstance();
-    if (!settings) return;
-    settings->setInitPageKey(page);
-    settings->setAudioInitPageKey(audioPage);
-    settings->show();
+    AppServices::showSettingsPage(page, audioPage);
 }
 
 IConfDataContainer* CameraChooseUI::container() const {

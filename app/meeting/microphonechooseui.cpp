@@ -15,7 +15,6 @@
 #include "entry/meetingstator.h"
 #include "medley/mediainterfaces.h"
 #include "meeting/cmeetingmanager.h"
-#include "settings/vlsystemsettingmgr.h"
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "widgets/messageboxmanage.h"
@@ -140,12 +139,7 @@ void MicrophoneChooseUI::openSettings(const QString& page, const QString& audioP
         m_settingsOpener(page, audioPage);
         return;
     }
-    VlSystemSettingMgr* settings = VlSystemSettingMgr::getInstance();
-    if (!settings) settings = VlSystemSettingMgr::createInstance();
-    if (!settings) return;
-    settings->setInitPageKey(page);
-    settings->setAudioInitPageKey(audioPage);
-    settings->show();
+    AppServices::showSettingsPage(page, audioPage);
 }
 
 IConfDataContainer* MicrophoneChooseUI::container() const {

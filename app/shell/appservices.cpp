@@ -67,6 +67,10 @@ bool AppServices::startMeeting() { return call(&AppServiceTable::startMeeting); 
 void AppServices::scheduleMeeting() { call(&AppServiceTable::scheduleMeeting); }
 void AppServices::showAddContacts() { call(&AppServiceTable::showAddContacts); }
 
+void AppServices::showSettingsPage(const QString& page, const QString& audioPage) {
+    call(&AppServiceTable::showSettingsPage, page, audioPage);
+}
+
 bool AppServices::isLogin() {
     LoginUserMgr* mgr = LoginUserMgr::getInstance();
     return mgr && mgr->isLogin();

@@ -65,6 +65,9 @@ struct AppServiceTable {
     bool (*startMeeting)();
     void (*scheduleMeeting)();
     void (*showAddContacts)();
+
+    // Meeting side asks the settings side:
+    void (*showSettingsPage)(const QString& page, const QString& audioPage);
 };
 
 class AppServices {
@@ -132,6 +135,12 @@ public:
     static void scheduleMeeting();
     // Opens the window that adds a contact.
     static void showAddContacts();
+
+    // Meeting side asks the settings side (the UI thread):
+    // Opens the settings window at this page (its key, e.g.
+    // "Page_VideoSetting") and the audio page's tab; nothing without an
+    // application object.
+    static void showSettingsPage(const QString& page, const QString& audioPage);
 
     // Whether a user is signed in (the signed-in account's record).
     static bool isLogin();

@@ -4,7 +4,6 @@
 
 #include "meeting/cmeetingmanager.h"
 #include "meeting/meetingui.h"
-#include "settings/vlsystemsettingmgr.h"
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
@@ -45,11 +44,7 @@ void MoreMenu::init() {
         if (manager && manager->getMeetingUi()) manager->getMeetingUi()->showMeetingInfoWin();
     });
     connect(d->settings, &QAction::triggered, this, [] {
-        VlSystemSettingMgr* mgr = VlSystemSettingMgr::getInstance();
-        if (!mgr) return;
-        mgr->setInitPageKey(QStringLiteral("Page_VideoSetting"));
-        mgr->setAudioInitPageKey(QStringLiteral("PhoneCallContent"));
-        mgr->show();
+        AppServices::showSettingsPage(QStringLiteral("Page_VideoSetting"), QStringLiteral("PhoneCallContent"));
     });
     connect(d->support, &QAction::triggered, this, [] { AppServices::showOnlineSupport(); });
     connect(d->help, &QAction::triggered, this, [] { QDesktopServices::openUrl(GuiCommon::supportUrl()); });

@@ -35,6 +35,7 @@
 #include "meeting/cmeetingmanager.h"
 #include "meeting/meetingui.h"
 #include "rest/uchttpapikeymgr.h"
+#include "settings/vlsystemsettingmgr.h"
 #include "shell/appservices.h"
 #include "shell/configmgr.h"
 #include "shell/cvllanguagemanager.h"
@@ -312,6 +313,15 @@ const AppServiceTable kServices = {
     },
     [] {
         if (SystemImpl* system = VelmoraApp::systemImpl()) system->addContacts();
+    },
+
+    // Meeting side asks the settings side:
+    [](const QString& page, const QString& audioPage) {
+        VlSystemSettingMgr* settings = VlSystemSettingMgr::getInstance();
+        if (!settings) settings = VlSystemSettingMgr::createInstance();
+        settings->setInitPageKey(page);
+        settings->setAudioInitPageKey(audioPage);
+        settings->show();
     },
 };
 
