@@ -14,9 +14,10 @@ FLOORS = [
     ('app/im/', 6, ''),
     ('app/video/', 7, 'video'),
     ('app/entry/', 8, 'meeting side'), ('app/devices/', 8, ''), ('app/meeting/', 8, ''), ('app/attendees/', 8, ''),
-    ('app/panels/', 8, ''), ('app/qmlpanels/', 8, ''), ('app/tools/', 8, ''), ('app/settings/', 8, ''),
-    ('app/upgrade/', 9, 'upgrade'),
-    ('app/top/', 10, 'top'), ('app/main.cpp', 10, 'top'),
+    ('app/panels/', 8, ''), ('app/qmlpanels/', 8, ''), ('app/tools/', 8, ''),
+    ('app/settings/', 9, 'settings'),
+    ('app/upgrade/', 10, 'upgrade'),
+    ('app/top/', 11, 'top'), ('app/main.cpp', 11, 'top'),
     ('app/', 5, ''),
 ]
 def floor(path):
