@@ -11,8 +11,11 @@
 #include "invite/vloutlookcalendarwinmgr.h"
 #include "qmlfixture.h"
 #include "settings/vlsystemsettingmgr.h"
+#include "shell/appservices.h"
 #include "shell/meetingrecords.h"
 #include "shell/vlsignaler.h"
+#include "tools/moremenu.h"
+#include "top/velmoraapp.h"
 #include "top/vlmainwinmgr.h"
 
 namespace {
@@ -133,6 +136,24 @@ TEST_F(SystemImplTest, CommandsReachTheHubAndTheSettingsWindow) {
     EXPECT_EQ(settings->initPageKey(), "Page_NormalSetting");
     EXPECT_EQ(settings->audioInitPageKey(), "PhoneCallContent");
     EXPECT_EQ(requests.opened(), 1);
+}
+
+// The meeting side reaches the settings window only through the base kit:
+// the More menu and the device choosers open it at their own page.
+TEST_F(SystemImplTest, TheMeetingSideOpensTheSettingsWindowAtItsPage) {
+    VelmoraApp::installServices();
+    VlSystemSettingMgr* settings = VlSystemSettingMgr::getInstance();
+    Requests requests(settings);
+    MoreMenu menu;
+    menu.settingsAction()->trigger();
+    EXPECT_EQ(settings->initPageKey(), "Page_VideoSetting");
+    EXPECT_EQ(settings->audioInitPageKey(), "PhoneCallContent");
+    EXPECT_EQ(requests.opened(), 1);
+
+    AppServices::showSettingsPage("Page_AudioSettingContainer", "Page_AudioSetting");
+    EXPECT_EQ(settings->initPageKey(), "Page_AudioSettingContainer");
+    EXPECT_EQ(settings->audioInitPageKey(), "Page_AudioSetting");
+    EXPECT_EQ(requests.opened(), 2);
 }
 
 }  // namespace
