@@ -67,6 +67,8 @@ bool AppServices::startMeeting() { return call(&AppServiceTable::startMeeting); 
 void AppServices::scheduleMeeting() { call(&AppServiceTable::scheduleMeeting); }
 void AppServices::showAddContacts() { call(&AppServiceTable::showAddContacts); }
 
+void AppServices::signOut(bool keepAutoLogin) { call(&AppServiceTable::signOut, keepAutoLogin); }
+
 bool AppServices::isLogin() {
     LoginUserMgr* mgr = LoginUserMgr::getInstance();
     return mgr && mgr->isLogin();

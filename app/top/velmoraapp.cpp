@@ -313,6 +313,10 @@ const AppServiceTable kServices = {
     [] {
         if (SystemImpl* system = VelmoraApp::systemImpl()) system->addContacts();
     },
+    // Home side asks sign-in:
+    [](bool keepAutoLogin) {
+        if (LoginImpl* login = VelmoraApp::loginImpl()) login->logout(keepAutoLogin);
+    },
 };
 
 }  // namespace
