@@ -4,8 +4,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
-#include "login/vloauthcodeexchange.h"
 #include "shell/thirdcontactsconfig.h"
+#include "shell/vloauthcodeexchange.h"
 
 namespace {
 // Token answers above this size are not token answers.

@@ -17,7 +17,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "login/vloauthcodeflow.h"
+#include "shell/vloauthcodeflow.h"
 
 class QNetworkAccessManager;
 class ThirdContactsConfig;

@@ -2,13 +2,13 @@
 
 #include "contacts/addressbookreader.h"
 #include "home/homerestenv.h"
-#include "login/vloauthcodeflow.h"
 #include "rest/rawhttpapiaction.h"
 #include "shell/configmgr.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
 #include "shell/shellservices.h"
 #include "shell/thirdcontactsconfig.h"
+#include "shell/vloauthcodeflow.h"
 
 VlGoogleContactsHttp::VlGoogleContactsHttp(QObject* parent)
     : QObject(parent), m_action(std::make_unique<RawHttpApiAction>()) {

@@ -5,7 +5,6 @@
 
 #include "contacts/addressbookreader.h"
 #include "home/homerestenv.h"
-#include "login/vloauthcodeflow.h"
 #include "rest/rawhttpapiaction.h"
 #include "shell/configmgr.h"
 #include "shell/loginuser.h"
@@ -13,6 +12,7 @@
 #include "shell/shellservices.h"
 #include "shell/thirdcontactsconfig.h"
 #include "shell/uithread.h"
+#include "shell/vloauthcodeflow.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "im/imshellhooks.h"
 
 #include "conference/iconfdatacontainer.h"
-#include "login/loginimpl.h"
 #include "shell/appservices.h"
 #include "shell/loginusermgr.h"
 #include "shell/vlsignaler.h"
@@ -26,9 +25,7 @@ ImShellHooks programHooks() {
         AppServices::markMeetingCloseRequested();
         emit VLSignaler::getInstance()->sig_meeting_closeRequest();
     };
-    h.logout = [](bool keep) {
-        if (LoginImpl* login = AppServices::loginImpl()) login->logout(keep);
-    };
+    h.logout = [](bool keep) { AppServices::signOut(keep); };
     h.showBox = [](const MessageBoxCustomInfo& info, bool question) {
         if (question) {
             MessageboxManage::getInstance()->showCustomQuestion(info);

@@ -5,10 +5,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "login/vloauthcodeflow.h"
 #include "shell/configmgr.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
+#include "shell/vloauthcodeflow.h"
 #include "web/ivlwebview.h"
 #include "web/vlwebmodule.h"
 #include "widgets/titlebar.h"

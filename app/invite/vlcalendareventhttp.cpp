@@ -3,12 +3,12 @@
 #include "home/homerestenv.h"
 #include "home/meetinginfo.h"
 #include "invite/calendareventbody.h"
-#include "login/vloauthcodeflow.h"
 #include "rest/rawhttpapiaction.h"
 #include "shell/configmgr.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
 #include "shell/thirdcalendarconfig.h"
+#include "shell/vloauthcodeflow.h"
 
 VlCalendarEventHttp::VlCalendarEventHttp(Shape shape, QObject* parent)
     : QObject(parent), m_shape(shape), m_action(std::make_unique<RawHttpApiAction>()) {

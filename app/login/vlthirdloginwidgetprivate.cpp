@@ -10,10 +10,10 @@
 #include <QVBoxLayout>
 
 #include "config/iconfconfig.h"
-#include "login/vloauthcodeexchange.h"
 #include "login/vlthirdloginwidget.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/shellservices.h"
+#include "shell/vloauthcodeexchange.h"
 #include "web/ivlwebview.h"
 #include "web/vlwebmodule.h"
 #include "widgets/vlloadingwidget.h"

@@ -16,7 +16,7 @@
 #include <functional>
 
 #include "config/configrecords.h"
-#include "login/vloauthcodeflow.h"
+#include "shell/vloauthcodeflow.h"
 
 class IVLWebView;
 class QNetworkAccessManager;

@@ -70,6 +70,7 @@ void AppServices::showAddContacts() { call(&AppServiceTable::showAddContacts); }
 void AppServices::showSettingsPage(const QString& page, const QString& audioPage) {
     call(&AppServiceTable::showSettingsPage, page, audioPage);
 }
+void AppServices::signOut(bool keepAutoLogin) { call(&AppServiceTable::signOut, keepAutoLogin); }
 
 bool AppServices::isLogin() {
     LoginUserMgr* mgr = LoginUserMgr::getInstance();

@@ -1,7 +1,7 @@
 // AppServices: how a subsystem reaches the application's long-lived services
 // (the core's container and event sink, the web service, the meeting process
 // and the windows the application object owns) and the few actions the home
-// side asks of the meeting side and the top, without including the
+// side asks of sign-in, the meeting side and the top, without including the
 // application object or those sides. The top installs one table of lookups;
 // every lookup asks the application object at call time, so the answer is
 // always the object it holds now, and null when there is no application
@@ -68,6 +68,8 @@ struct AppServiceTable {
 
     // Meeting side asks the settings side:
     void (*showSettingsPage)(const QString& page, const QString& audioPage);
+    // Home side asks sign-in:
+    void (*signOut)(bool keepAutoLogin);
 };
 
 class AppServices {
@@ -141,6 +143,10 @@ public:
     // "Page_VideoSetting") and the audio page's tab; nothing without an
     // application object.
     static void showSettingsPage(const QString& page, const QString& audioPage);
+    // Home side asks sign-in (the UI thread; without an application object
+    // nothing is done):
+    // Signs the user out, keeping automatic sign-in on next start or not.
+    static void signOut(bool keepAutoLogin);
 
     // Whether a user is signed in (the signed-in account's record).
     static bool isLogin();

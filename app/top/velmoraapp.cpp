@@ -323,6 +323,10 @@ const AppServiceTable kServices = {
         settings->setAudioInitPageKey(audioPage);
         settings->show();
     },
+    // Home side asks sign-in:
+    [](bool keepAutoLogin) {
+        if (LoginImpl* login = VelmoraApp::loginImpl()) login->logout(keepAutoLogin);
+    },
 };
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "contacts/addressbookreader.h"
 #include "contacts/contactsdetailimpl.h"
 #include "contacts/vloutlookcontactshttp.h"
-#include "login/vloauthcodeflow.h"
+#include "shell/vloauthcodeflow.h"
 
 namespace {
 

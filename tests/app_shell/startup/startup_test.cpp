@@ -28,6 +28,7 @@
 #include "entry/meetingprocess.h"
 #include "entry/r7appcontext.h"
 #include "home/vlschedulemeetingwinmgr.h"
+#include "im/imshellhooks.h"
 #include "im/imtbldevice.h"
 #include "login/joinmeetingdialog.h"
 #include "login/joinmeetingwidget.h"
@@ -486,18 +487,25 @@ TEST(Startup, LoginImAndLogoutMoveBetweenNormalAndWelcome) {
     EXPECT_EQ(1, VelmoraApp::welcomeContainer()->page());
 }
 
-// A logout, also the one an IM kick starts, closes the meeting without the
-// leave question: the close is marked as asked for first.
+// A logout, also the one an IM kick starts (the IM side asks sign-in through
+// the base kit), closes the meeting without the leave question: the close is
+// marked as asked for first.
 TEST(Startup, LogoutMarksTheMeetingCloseAsAskedFor) {
     CMeetingManager* manager = VelmoraApp::meetingManager();
     ASSERT_NE(nullptr, manager);
-    manager->setCloseRequested(false);
-    SetLogin(9);
-    VelmoraApp::loginImpl()->logout(true);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(manager->isCloseRequested());
-    manager->setCloseRequested(false);
-    EXPECT_FALSE(VelmoraApp::isLogin());
+    const std::pair<const char*, void (*)()> logouts[] = {
+        {"sign-in", [] { VelmoraApp::loginImpl()->logout(true); }},
+        {"IM kick", [] { ImShellHooks::instance().logout(true); }},
+    };
+    for (const auto& [name, logout] : logouts) {
+        manager->setCloseRequested(false);
+        SetLogin(9);
+        logout();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(manager->isCloseRequested()) << name;
+        manager->setCloseRequested(false);
+        EXPECT_FALSE(VelmoraApp::isLogin()) << name;
+    }
 }
 
 TEST(Startup, TheFinishedCheckOpensTheFirstWindowOnlyOnce) {

@@ -8,7 +8,7 @@
 
 #include <QString>
 
-#include "login/vloauthcodeflow.h"
+#include "shell/vloauthcodeflow.h"
 
 class QNetworkAccessManager;
 class QNetworkReply;

@@ -1,4 +1,4 @@
-#include "login/vloauthcodeflow.h"
+#include "shell/vloauthcodeflow.h"
 
 #include <QCryptographicHash>
 #include <QHostAddress>

@@ -1,4 +1,4 @@
-#include "login/vloauthcodeexchange.h"
+#include "shell/vloauthcodeexchange.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
