@@ -13,11 +13,12 @@ FLOORS = [
     ('app/home/', 6, 'home side'), ('app/contacts/', 6, ''), ('app/invite/', 6, ''), ('app/im/', 6, ''),
     ('app/login/', 7, 'sign-in'),
     ('app/video/', 8, 'video'),
-    ('app/entry/', 9, 'meeting side'), ('app/devices/', 9, ''), ('app/meeting/', 9, ''), ('app/attendees/', 9, ''),
-    ('app/panels/', 9, ''), ('app/qmlpanels/', 9, ''), ('app/tools/', 9, ''),
-    ('app/settings/', 10, 'settings'),
-    ('app/upgrade/', 11, 'upgrade'),
-    ('app/top/', 12, 'top'), ('app/main.cpp', 12, 'top'),
+    ('app/qmlpanels/', 9, 'QML panels'),
+    ('app/entry/', 10, 'meeting side'), ('app/devices/', 10, ''), ('app/meeting/', 10, ''), ('app/attendees/', 10, ''),
+    ('app/panels/', 10, ''), ('app/tools/', 10, ''),
+    ('app/settings/', 11, 'settings'),
+    ('app/upgrade/', 12, 'upgrade'),
+    ('app/top/', 13, 'top'), ('app/main.cpp', 13, 'top'),
     ('app/', 5, ''),
 ]
 def floor(path):

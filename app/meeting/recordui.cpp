@@ -8,11 +8,11 @@
 
 #include "actions/iconfrecorder.h"
 #include "conference/iconfdatacontainer.h"
-#include "meeting/meetingscreens.h"
 #include "meeting/recorduiform.h"
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
+#include "shell/meetingscreens.h"
 #include "shell/vlsignaler.h"
 #include "vlclock/vldelaytimer.h"
 

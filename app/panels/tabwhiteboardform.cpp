@@ -12,7 +12,6 @@
 
 #include "conference/iconfdatacontainer.h"
 #include "meeting/cmeetingmanager.h"
-#include "meeting/meetingscreens.h"
 #include "meeting/meetingui.h"
 #include "meeting/whiteboardsave.h"
 #include "panels/floatingwindow.h"
@@ -20,6 +19,7 @@
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
+#include "shell/meetingscreens.h"
 #include "sketchpad/iwsketchpad.h"
 #include "vlclock/vldelaytimer.h"
 #include "widgets/vlmovable.h"

@@ -2,11 +2,9 @@
 
 #include <QWidget>
 
-#include "meeting/cmeetingmanager.h"
-#include "meeting/meetingscreens.h"
-#include "meeting/meetingui.h"
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/meetingscreens.h"
 #include "widgets/vltoast.h"
 
 MeetingFunction::MeetingFunction(QObject* parent) : QObject(parent) {}
@@ -30,8 +28,7 @@ QSize MeetingFunction::screenPhysicalSize(int index) {
 
 bool MeetingFunction::check(int index, const char* key, const QString& defaultText) {
     if (fitsLimits(screenPhysicalSize(index))) return true;
-    QWidget* anchor = nullptr;
-    if (CMeetingManager* manager = AppServices::meetingManager()) anchor = manager->getMeetingUi();
+    QWidget* anchor = AppServices::meetingWindow();
     const QString text = CVLLanguageManager::getInstance()->text(QString::fromLatin1(key), defaultText);
     if (anchor)
         VLToast::getInstance()->showToastOnWidget(anchor, text, kToastMs);

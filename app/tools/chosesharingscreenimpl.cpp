@@ -7,9 +7,9 @@
 #include <QScreen>
 
 #include "meeting/cmeetingmanager.h"
-#include "meeting/meetingscreens.h"
 #include "panels/floatingwindow.h"
 #include "shell/appservices.h"
+#include "shell/meetingscreens.h"
 #include "video/vlvideoprovider.h"
 #include "widgets/vlsnapframe.h"
 

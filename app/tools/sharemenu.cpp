@@ -8,10 +8,10 @@
 #include "conference/iusermanager.h"
 #include "entry/meetingstator.h"
 #include "meeting/cmeetingmanager.h"
-#include "meeting/meetingscreens.h"
 #include "qmlpanels/meetingfunction.h"
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/meetingscreens.h"
 #include "shell/vlsignaler.h"
 #include "tools/moremenu.h"
 

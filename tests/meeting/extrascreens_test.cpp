@@ -6,11 +6,11 @@
 
 #include "devices/screens/extrascreensettingdialog.h"
 #include "entry/meetingstator.h"
-#include "meeting/meetingscreens.h"
 #include "meeting/meetingui.h"
 #include "meetingfixture.h"
 #include "panels/floatingwindow.h"
 #include "panels/sharelistform.h"
+#include "shell/meetingscreens.h"
 #include "tools/chosesharingscreenimpl.h"
 #include "tools/meetingtoolbar.h"
 #include "tools/vlchosesharingscreenmgr.h"

@@ -16,9 +16,9 @@
 #include "devices/screens/r7sscreenlistdelegate.h"
 #include "devices/screens/r7sscreenselect.h"
 #include "entry/r7appcontext.h"
-#include "meeting/meetingscreens.h"
 #include "meetingclient.h"
 #include "meetingfixture.h"
+#include "shell/meetingscreens.h"
 #include "widgets/vllistviewdata.h"
 
 using namespace meetingtest;

@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QTextDocument>
 
-#include "meeting/meetingscreens.h"
+#include "shell/meetingscreens.h"
 #include "widgets/vltoast.h"
 
 namespace {

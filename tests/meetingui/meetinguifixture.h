@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "entry/meetingstator.h"
-#include "meeting/meetingscreens.h"
 #include "meeting/meetingui.h"
 #include "meeting/meetinguiform.h"
 #include "meeting/meetinguiprivate.h"
 #include "meetinguitestenv.h"
+#include "shell/meetingscreens.h"
 #include "widgets/vlloadingwidget.h"
 #include "widgets/vltoast.h"
 

@@ -170,11 +170,20 @@ TEST_F(OverlayStackTest, ToolbarsStayAboveTheWhiteboardAfterAStroke) {
     const QRect area = board->geometry();
     ASSERT_TRUE(xstack::drag(area.center(), area.center() + QPoint(120, 40)));
     board->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(board));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(board, testsupport::kRoadWaitMs));
     expectToolbarsOnTop("after a stroke", board);
     expectPenClickReachesTheToolbar();
     expectToolbarsOnTop("after a click on the toolbar", board);
 }
+
+// Notes the first mouse release any object of the program receives.
+struct ReleaseSeen : QObject {
+    bool seen = false;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonRelease) seen = true;
+        return false;
+    }
+};
 
 // Annotating a shared screen: the full-screen window shows the screen as it
 // was (not black), the toolbars stay above it, also after a stroke, and a
@@ -195,10 +204,16 @@ TEST_F(OverlayStackTest, ToolbarsStayAboveTheScreenAnnotation) {
         << "the screen shows " << seen(middle).name().toStdString();
     expectToolbarsOnTop("shown", overlay);
 
-    // A stroke; the component activates its window on a tool choice.
+    // A stroke; the component activates its window on a tool choice. Its
+    // request goes out once the stroke's last event arrived here: one stamped
+    // before the stroke is refused by a window manager that guards focus.
+    ReleaseSeen release;
+    qApp->installEventFilter(&release);
     ASSERT_TRUE(xstack::drag(middle, middle + QPoint(150, 60)));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return release.seen; }));
+    qApp->removeEventFilter(&release);
     overlay->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(overlay));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(overlay, testsupport::kRoadWaitMs));
     expectToolbarsOnTop("after a stroke", overlay);
     expectPenClickReachesTheToolbar();
     expectToolbarsOnTop("after a click on the toolbar", overlay);

@@ -11,9 +11,9 @@
 #include <QTest>
 #include <QWidget>
 
-#include "meeting/meetingscreens.h"
 #include "qmlfixture.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/meetingscreens.h"
 #include "support/eventwait.h"
 #include "tools/chosesharingscreenimpl.h"
 #include "tools/vlchosesharingscreenmgr.h"

@@ -6,8 +6,8 @@
 #include "devices/screens/r7sscreenselect.h"
 #include "entry/r7appcontext.h"
 #include "meeting/cmeetingmanager.h"
-#include "meeting/meetingscreens.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/meetingscreens.h"
 
 namespace {
 int screenCount() { return MeetingScreens::count(); }

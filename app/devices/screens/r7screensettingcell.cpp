@@ -19,8 +19,8 @@
 #include "conference/iusermanager.h"
 #include "entry/r7appcontext.h"
 #include "meeting/cmeetingmanager.h"
-#include "meeting/meetingscreens.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/meetingscreens.h"
 #include "vlclock/vldelaytimer.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "meeting/meetingscreens.h"
+#include "shell/meetingscreens.h"
 
 #include <QGuiApplication>
 #include <QScreen>
