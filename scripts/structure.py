@@ -7,7 +7,8 @@ includes that run from a lower floor of the house to a higher one.
   python3 scripts/structure.py [ROOT] [-v]   (-v: every folder's arrows)"""
 import os, re, sys, collections
 from floors import floor
-ROOT = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else '.')
+_args = [a for a in sys.argv[1:] if not a.startswith('-')]
+ROOT = os.path.abspath(_args[0] if _args else '.')
 TOPS = ['app', 'engine', 'platform', 'plugins', 'codecs', 'libs', 'launcher', 'tools', 'interfaces']
 SKIP = re.compile(r'(^|/)(tests?|fuzz|bench|build[^/]*)(/|$)')
 INC = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
