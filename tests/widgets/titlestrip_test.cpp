@@ -1,8 +1,6 @@
 // The drag title bar: the target stays put while the overlay follows the
 // mouse and moves once, on release, to the overlay's end; the overlay is an
 // 8-pixel black frame with a clear inside, shown only while moving.
-#include "widgets/titlebar.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,6 +10,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "widgets/titlebar.h"
 #include "widgets/vlshaderdelegate.h"
 
 namespace {
