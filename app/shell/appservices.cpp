@@ -35,16 +35,13 @@ IConfDataContainer* AppServices::dataContainer() { return lookup(&AppServiceTabl
 CConfEventSink* AppServices::confEventSink() { return lookup(&AppServiceTable::confEventSink); }
 CWebService* AppServices::webService() { return lookup(&AppServiceTable::webService); }
 CThreadPool* AppServices::threadPool() { return lookup(&AppServiceTable::threadPool); }
-LoginImpl* AppServices::loginImpl() { return lookup(&AppServiceTable::loginImpl); }
 WebUrlMeet* AppServices::webUrlMeet() { return lookup(&AppServiceTable::webUrlMeet); }
 WelcomeContainer* AppServices::welcomeContainer() { return lookup(&AppServiceTable::welcomeContainer); }
 JoinMeetingDialog* AppServices::joinMeetingDialog() { return lookup(&AppServiceTable::joinMeetingDialog); }
 CMeetingManager* AppServices::meetingManager() { return lookup(&AppServiceTable::meetingManager); }
 MeetingImpl* AppServices::meetingImpl() { return lookup(&AppServiceTable::meetingImpl); }
 MeetingProcess* AppServices::meetingProcess() { return lookup(&AppServiceTable::meetingProcess); }
-SystemImpl* AppServices::systemImpl() { return lookup(&AppServiceTable::systemImpl); }
 QQmlEngine* AppServices::qmlEngine() { return lookup(&AppServiceTable::qmlEngine); }
-VLSystemTray* AppServices::systemTray() { return lookup(&AppServiceTable::systemTray); }
 
 bool AppServices::addGcData(VelmoraGcData* data) { return call(&AppServiceTable::addGcData, data); }
 bool AppServices::checkUpgrade() { return call(&AppServiceTable::checkUpgrade); }

@@ -19,13 +19,10 @@ class CThreadPool;
 class CWebService;
 class IConfDataContainer;
 class JoinMeetingDialog;
-class LoginImpl;
 class MeetingImpl;
 class MeetingProcess;
 class QQmlEngine;
 class QWidget;
-class SystemImpl;
-class VLSystemTray;
 class VelmoraGcData;
 class WebUrlMeet;
 class WelcomeContainer;
@@ -35,16 +32,13 @@ struct AppServiceTable {
     CConfEventSink* (*confEventSink)();
     CWebService* (*webService)();
     CThreadPool* (*threadPool)();
-    LoginImpl* (*loginImpl)();
     WebUrlMeet* (*webUrlMeet)();
     WelcomeContainer* (*welcomeContainer)();
     JoinMeetingDialog* (*joinMeetingDialog)();
     CMeetingManager* (*meetingManager)();
     MeetingImpl* (*meetingImpl)();
     MeetingProcess* (*meetingProcess)();
-    SystemImpl* (*systemImpl)();
     QQmlEngine* (*qmlEngine)();
-    VLSystemTray* (*systemTray)();
     bool (*addGcData)(VelmoraGcData* data);
     bool (*checkUpgrade)();
     void (*clearShowWelcomeAfterUpgrade)();
@@ -81,18 +75,15 @@ public:
     static CConfEventSink* confEventSink();
     static CWebService* webService();
     static CThreadPool* threadPool();
-    static LoginImpl* loginImpl();
     static WebUrlMeet* webUrlMeet();
     static WelcomeContainer* welcomeContainer();
     static JoinMeetingDialog* joinMeetingDialog();
     static CMeetingManager* meetingManager();
     static MeetingImpl* meetingImpl();
     static MeetingProcess* meetingProcess();
-    static SystemImpl* systemImpl();
     // The application's QML engine (the one its windows and image providers
     // live in).
     static QQmlEngine* qmlEngine();
-    static VLSystemTray* systemTray();
 
     // Hands a finished object to the application's collector, which owns it
     // from then on; false (the caller keeps it) without an application

@@ -244,16 +244,13 @@ const AppServiceTable kServices = {
     [] { return VelmoraApp::confEventSink(); },
     [] { return VelmoraApp::webService(); },
     [] { return VelmoraApp::threadPool(); },
-    [] { return VelmoraApp::loginImpl(); },
     [] { return VelmoraApp::webUrlMeet(); },
     [] { return VelmoraApp::welcomeContainer(); },
     [] { return VelmoraApp::joinMeetingDialog(); },
     [] { return VelmoraApp::meetingManager(); },
     [] { return VelmoraApp::meetingImpl(); },
     [] { return VelmoraApp::meetingProcess(); },
-    [] { return VelmoraApp::systemImpl(); },
     []() -> QQmlEngine* { return VelmoraApp::qmlEngine(); },
-    [] { return VelmoraApp::systemTray(); },
     [](VelmoraGcData* data) {
         VelmoraApp* app = VelmoraApp::instance();
         if (app) app->addGcData(data);

@@ -16,6 +16,9 @@
 #include "shell/appservices.h"
 #include "shell/statuschange.h"
 
+class LoginImpl;
+class SystemImpl;
+class VLSystemTray;
 class VelmoraAppPrivate;
 class VelmoraGcData;
 class VlQmlEngine;

@@ -172,16 +172,13 @@ TEST(Startup, BaseKitLookupsGiveTheApplicationsOwnObjects) {
         {"confEventSink", {AppServices::confEventSink(), VelmoraApp::confEventSink()}},
         {"webService", {AppServices::webService(), VelmoraApp::webService()}},
         {"threadPool", {AppServices::threadPool(), VelmoraApp::threadPool()}},
-        {"loginImpl", {AppServices::loginImpl(), VelmoraApp::loginImpl()}},
         {"webUrlMeet", {AppServices::webUrlMeet(), VelmoraApp::webUrlMeet()}},
         {"welcomeContainer", {AppServices::welcomeContainer(), VelmoraApp::welcomeContainer()}},
         {"joinMeetingDialog", {AppServices::joinMeetingDialog(), VelmoraApp::joinMeetingDialog()}},
         {"meetingManager", {AppServices::meetingManager(), VelmoraApp::meetingManager()}},
         {"meetingImpl", {AppServices::meetingImpl(), VelmoraApp::meetingImpl()}},
         {"meetingProcess", {AppServices::meetingProcess(), VelmoraApp::meetingProcess()}},
-        {"systemImpl", {AppServices::systemImpl(), VelmoraApp::systemImpl()}},
         {"qmlEngine", {AppServices::qmlEngine(), VelmoraApp::qmlEngine()}},
-        {"systemTray", {AppServices::systemTray(), VelmoraApp::systemTray()}},
     };
     for (const auto& [name, objects] : cases) {
         EXPECT_NE(nullptr, objects.first) << name;
