@@ -1,7 +1,8 @@
 // The chat row, the chats page's badge and the chat window's input, offscreen:
 // row times (today a time, yesterday and earlier a date), "99+" above 99
 // unread, long texts shown cut at 4096 characters and plain, the input cut
-// at 1024 characters and blanks never sent.
+// at 1024 characters and blanks never sent, and a chat that sends stays open
+// while its row moves to the top.
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -14,9 +15,12 @@
 #include "contacts/chatscontentmodeldata.h"
 #include "contacts/chatscontentwinmgr.h"
 #include "contacts/chatsdatamgr.h"
+#include "contacts/chatsimpl.h"
 #include "contacts/chatslistmodel.h"
 #include "contacts/chatslistmodeldata.h"
 #include "contacts/chatsopenlistmodel.h"
+#include "database/imchatmsgdetail.h"
+#include "database/imnewchatmsg.h"
 #include "qmlfixture.h"
 #include "support/eventwait.h"
 
@@ -154,6 +158,71 @@ TEST_F(ChatWindowQmlTest, InputIsCutAt1024AndBlanksAreNotSent) {
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !win->showState(); }));
     EXPECT_EQ(ChatsDataMgr::getInstance()->chatsContentImpl()->chatsOpenListModel()->count(), 0);
     EXPECT_FALSE(list->findListModelDataByIndex(0)->active());
+}
+
+// Sending brings the chat to the top of the chat list, which takes its row
+// out and puts it back: the chat must stay open and selected through that,
+// and once the window closes, later messages count as unread again.
+TEST_F(ChatWindowQmlTest, SendingFromALowerChatKeepsItOpenAndLaterMessagesUnread) {
+    struct Case {
+        const char* name;
+        QList<qint64> open;  // opened in this order; the last one is current
+    };
+    const QList<Case> cases = {
+        {"the only open chat", {8}},
+        {"one of two open chats", {7, 8}},
+    };
+    ChatsListModel* list = ChatsDataMgr::getInstance()->chatsListModel();
+    ChatsOpenListModel* open = ChatsDataMgr::getInstance()->chatsContentImpl()->chatsOpenListModel();
+    makeEngine();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (qint64 id : {7, 8}) {
+            ChatsListModelData row;
+            row.setClientId(static_cast<qulonglong>(id));
+            row.setClientName(id == 7 ? QStringLiteral("Ann") : QStringLiteral("Bob"));
+            list->appendChat(row);
+        }
+        ChatsContentWinMgr* win = ChatsContentWinMgr::getInstance();
+        for (qint64 id : c.open) {
+            win->setCurrentChatInfo(id, 0, 0);
+            win->show();
+            ASSERT_TRUE(testsupport::WaitUntil([&] { return win->showState() && open->containsOpenChat(id, 0); }));
+        }
+        QQuickWindow* chatWin = window("ChatWin");
+        ASSERT_NE(chatWin, nullptr);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return list->findListModelDataById(8, 0)->active(); }));
+        QObject* container = find(chatWin, QStringLiteral("chatContainer"));
+        QObject* input = find(chatWin, QStringLiteral("chatInput"));
+        ASSERT_NE(container, nullptr);
+        ASSERT_NE(input, nullptr);
+        input->setProperty("text", QStringLiteral("shall we walk"));
+        ASSERT_TRUE(QMetaObject::invokeMethod(container, "send"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(list->findListModelDataByIndex(0)->clientId(), 8u);
+        EXPECT_TRUE(win->showState());
+        EXPECT_EQ(open->count(), c.open.size());
+        EXPECT_EQ(open->indexOfOpenChat(8, 0), 0);
+        EXPECT_EQ(win->clientId(), 8);
+        EXPECT_TRUE(list->findListModelDataById(8, 0)->active());
+        EXPECT_EQ(find(chatWin, QStringLiteral("headerName"))->property("text").toString(), QStringLiteral("Bob"));
+        EXPECT_EQ(list->contentModelById(8, 0)->count(), 1);
+
+        win->immediateClose();
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return !win->showState(); }));
+        ImNewChatMsg chat;
+        chat.setDestId(8);
+        chat.setMsgSource(0);
+        chat.setNewMsgCount(3);
+        ImChatMsgDetail msg;
+        msg.setSrcUserId(8);
+        msg.setMsgContent(QStringLiteral("three"));
+        ChatsDataMgr::getInstance()->chatsImpl()->slotNewChatMsg(QVariant::fromValue(chat), QVariant::fromValue(msg));
+        EXPECT_FALSE(list->findListModelDataById(8, 0)->active());
+        EXPECT_EQ(list->findListModelDataById(8, 0)->unReadCount(), 3);
+        EXPECT_EQ(list->allUnReadCount(), 3);
+        list->clear();
+    }
 }
 
 namespace {

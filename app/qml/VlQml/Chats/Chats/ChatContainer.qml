@@ -94,10 +94,14 @@ VlContent {
         function onRowsRemoved() { container.updateWidth() }
         function onModelReset() { container.updateWidth() }
     }
+    // A row brought to the top is taken out and put back in one call: a
+    // removal is looked at only once that call is over, so that a moving chat
+    // neither blanks the window nor counts as deleted (and closes).
+    function rowsChanged() { rowsRevision++ }
     Connections {
         target: chatsListModel
         function onRowsInserted() { container.rowsRevision++ }
-        function onRowsRemoved() { container.rowsRevision++ }
+        function onRowsRemoved() { Qt.callLater(container.rowsChanged) }
         function onRowsMoved() { container.rowsRevision++ }
         function onModelReset() { container.rowsRevision++ }
     }
