@@ -1,6 +1,7 @@
 // The contacts controller over the local IM server: deleting after the
 // question (Cancel sends nothing; OK sends relation 2 with the full id and
-// closes the detail window of that contact; an unsent request says so), and
+// closes the detail window of that contact, and the reload that follows drops
+// it from the lists; an unsent request says so), and
 // starting a meeting that invites the contact once, whatever answer comes.
 #include <QSignalSpy>
 
@@ -105,7 +106,34 @@ TEST_F(ContactsPageTest, DeletingAsksFirst) {
         ASSERT_EQ(deleted.count(), 1);
         EXPECT_EQ(deleted.first().at(0).toULongLong(), kWideFriend);
         EXPECT_EQ(closed.count(), 1);
+        // The server's word that the list changed brings a reload without
+        // the contact; the others stay.
+        EXPECT_TRUE(waitFor([&] { return !m_mgr->allContactsModel()->containsUser(kWideFriend); }));
+        EXPECT_FALSE(m_mgr->velmoraContactsModel()->containsUser(kWideFriend));
+        EXPECT_TRUE(m_mgr->allContactsModel()->containsUser(kBob));
+        EXPECT_EQ(m_mgr->allContactsModel()->count(), 2);
     }
+}
+
+// The question names the contact as its row does, also one without a remark
+// name (carol: her account's name).
+TEST_F(ContactsPageTest, DeletionQuestionNamesTheContactAsItsRowDoes) {
+    startAsAlice();
+    const struct {
+        quint64 id;
+        const char* name;
+    } cases[] = {{kWideFriend, "ann"}, {kBob, "Bob"}, {kCarol, "Carol Demo"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(m_mgr->allContactsModel()->modelDataById(c.id)->remarkName().trimmed(), QString::fromUtf8(c.name));
+        m_mgr->contactsImpl()->removeContacts(c.id);
+        MeessageBoxCell* box = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (box = msgboxtest::Shown()) != nullptr; }));
+        EXPECT_EQ(box->text(), QString::fromUtf8("确定将该%1从联系人中删除？").arg(QString::fromUtf8(c.name)));
+        box->noButton()->click();
+        msgboxtest::Flush();
+    }
+    EXPECT_EQ(m_peer->requestCount(0x204), 0);
 }
 
 TEST_F(ContactsPageTest, DeletingAnotherContactLeavesTheDetailWindow) {

@@ -508,6 +508,9 @@ void ImPeer::handle(Session* session, const Im::ImPkgHeader& h, const QByteArray
                 rsp.add_result(found ? 0 : 1);
             }
             reply(session, h, 0, bytesOf(rsp));
+            // The changed entries are the asker's: its client fetches them with
+            // its next sync (a removed friend then leaves its lists).
+            pushFriendListChange(me);
             for (quint64 id : req.user_id()) pushFriendListChange(id);
             return;
         }
