@@ -150,7 +150,9 @@ void ImContactsImpl::removeContacts(qulonglong nUserId) {
     MessageBoxInfo info;
     info.id = 5;
     info.title = lan("VL10522", QStringLiteral("Velmora"));
-    info.text = lan("VL10374", QStringLiteral("确定将该%1从联系人中删除？")).arg(row.remarkName());
+    // The contact as its row names it.
+    const QString shown = row.remarkName().trimmed();
+    info.text = lan("VL10374", QStringLiteral("确定将该%1从联系人中删除？")).arg(shown.isEmpty() ? row.email() : shown);
     info.focusButton = 0;
     QPointer<ImContactsImpl> self(this);
     const quint64 userId = nUserId;

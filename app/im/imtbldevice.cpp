@@ -9,6 +9,7 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include "contacts/imchatimpl.h"
 #include "contacts/imcontactsmodel.h"
 #include "contacts/imcontactsmodeldata.h"
 #include "database/localstore.h"
@@ -297,7 +298,14 @@ bool ImTblDevice::getFriendContacts(ImContactsModel* all, ImContactsModel* regis
         ImContactsModelData row;
         row.setUserId(u64(q.value(0)));
         row.setEmail(q.value(1).toString());
-        row.setRemarkName(q.value(2).toString());
+        // A contact is named as everywhere else a user is (chats, details):
+        // the remark name, else the names, else the address's local part.
+        Im::User::FriendInfo names;
+        names.set_remark_name(q.value(2).toString().toStdString());
+        names.set_first_name(q.value(3).toString().toStdString());
+        names.set_last_name(q.value(4).toString().toStdString());
+        names.set_email(q.value(1).toString().toStdString());
+        row.setRemarkName(ImChatImpl::friendDisplayName(names));
         row.setFirstName(q.value(3).toString());
         row.setLastName(q.value(4).toString());
         row.setTimestamp(u64(q.value(5)));

@@ -13,7 +13,9 @@
 #include "contacts/imcontactsmodel.h"
 #include "contacts/imcontactsmodeldata.h"
 #include "im/imcommand.h"
+#include "im/imtbldevice.h"
 #include "imfacadefixture.h"
+#include "shell/guicommon.h"
 
 using namespace imfacade;
 
@@ -363,6 +365,58 @@ TEST_F(ContactListTest, SignInFillsBothListsAndPresencePatchesInPlace) {
     m_mgr->setContactInChat(kBob, true);
     EXPECT_TRUE(all->modelDataById(kBob)->inChats());
     EXPECT_FALSE(velmora->modelDataById(kBob)->inChats());
+}
+
+// A contact is listed, sorted, grouped and coloured by the name every other
+// screen gives the same person: the remark name, else the names, else the
+// address's local part (a contact without a remark name is not nameless).
+TEST_F(ContactListTest, ContactsWithoutARemarkNameAreListedByTheirNames) {
+    ImContactsModel* all = m_mgr->allContactsModel();
+    startPeer(config());
+    signIn(kAlice, "alice-demo");
+    ASSERT_TRUE(waitFor([&] { return all->count() == 3; }));
+    struct Case {
+        quint64 id;
+        const char* remark;
+        const char* first;
+        const char* last;
+        const char* email;
+        const char* shown;
+        const char* group;
+    };
+    const Case cases[] = {
+        {7001, "Zed", "Ann", "Lee", "ann.lee@example.test", "Zed", "Z"},
+        {7002, "", "Ann", "Lee", "ann.lee@example.test", "Ann Lee", "A"},
+        {7003, "", "Mia", "", "mia@example.test", "Mia ", "M"},
+        {7004, "", "", "Berg", "lars@example.test", "Berg", "B"},
+        {7005, "", "", "", "kim.work@example.test", "kim.work", "K"},
+        {7006, "", "", "", "@x.test", "@x.test", "#"},
+    };
+    ImTblDevice* table = ImTblDevice::getInstance();
+    for (const Case& c : cases) {
+        Im::User::FriendInfo f;
+        f.set_user_id(c.id);
+        f.set_remark_name(c.remark);
+        f.set_first_name(c.first);
+        f.set_last_name(c.last);
+        f.set_email(c.email);
+        f.set_fstate(1);
+        f.set_ustate(-1);
+        f.set_timestamp(100);
+        ASSERT_TRUE(table->insertLinkman(f));
+    }
+    m_mgr->slotUpdateContactsEnd();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const ImContactsModelData* row = all->modelDataById(c.id);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->remarkName(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(row->grouName(), QString::fromUtf8(c.group));
+        EXPECT_EQ(row->headColor(), GuiCommon::headColor(QString::fromUtf8(c.shown)));
+    }
+    // The demo's carol has no remark name: her account's name.
+    EXPECT_EQ(all->modelDataById(kCarol)->remarkName().trimmed(), QStringLiteral("Carol Demo"));
+    EXPECT_EQ(all->modelDataById(kCarol)->grouName(), QStringLiteral("C"));
 }
 
 // A friend who signs in on another computer turns the dot green, and grey

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <memory>
 
+#include "app_texts/shelltestenv.h"
 #include "contacts/chatsdatamgr.h"
 #include "contacts/chatsimpl.h"
 #include "contacts/imcontactsimpl.h"
@@ -20,6 +21,7 @@
 #include "qmlfixture.h"
 #include "shell/cvllanguagemanager.h"
 #include "support/eventwait.h"
+#include "support/shippedlanguages.h"
 
 namespace {
 
@@ -394,6 +396,61 @@ TEST_F(ContactsPagesTest, AddButtonEndsTheTabBar) {
     EXPECT_EQ(tabs->x() + tabs->width(), page->width() - 60);
     EXPECT_EQ(add->width(), 18);
     EXPECT_EQ(add->height(), 18);
+    // The second tab's label, counts included, ends left of the button, also
+    // in a narrow window.
+    auto* window = qobject_cast<QQuickWindow*>(m_window.get());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    fill({{1, "Ann", 1, false}, {2, "Bob", 1, false}});
+    auto* tab = qobject_cast<QQuickItem*>(find(page, QStringLiteral("tabVelmora")));
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->property("text").toString(), lan("VL10522", "Velmora") + QStringLiteral("(2)"));
+    // The home window's page is 352 wide.
+    for (int width : {600, 352, 300}) {
+        SCOPED_TRACE(width);
+        window->setWidth(width);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return page->width() == width; }, 5000));
+        const qreal left = tab->property("leftPadding").toReal();
+        const qreal room = tab->width() - left - tab->property("rightPadding").toReal();
+        const qreal textWidth = tab->property("contentWidth").toReal();
+        const bool centred = tab->property("horizontalAlignment").toInt() == Qt::AlignHCenter;
+        const qreal end = left + (centred ? (room - textWidth) / 2 + textWidth : room);
+        EXPECT_LE(tab->mapToItem(page, QPointF(end, 0)).x(), add->x());
+        EXPECT_EQ(centred, textWidth <= room);
+    }
+}
+
+// Every item of a row's menu shows its whole text, in English too, where
+// "Invite to join Velmora" is wider than the menu's usual 120 pixels.
+TEST_F(ContactsPagesTest, MenuTextsAreNeverCut) {
+    shelltest::CoreConfigScope config;
+    SwitchToShippedLanguage(1);
+    QQuickItem* page = show("import Home 1.0", "VlMainContacts");
+    ASSERT_NE(page, nullptr);
+    fill({{1, "Ann", -1, false}});
+    QObject* menu = find(page, QStringLiteral("contactsMenu"));
+    ASSERT_NE(menu, nullptr);
+    ImContactsModel* all = ImContactsMgr::getInstance()->allContactsModel();
+    QVariantMap row;
+    const QHash<int, QByteArray> roles = all->roleNames();
+    for (auto it = roles.constBegin(); it != roles.constEnd(); ++it)
+        row.insert(QString::fromLatin1(it.value()), all->index(0).data(it.key()));
+    menu->setProperty("modelData", row);
+    QMetaObject::invokeMethod(menu, "userOpen", Q_ARG(QVariant, 10), Q_ARG(QVariant, 10));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return menu->property("opened").toBool(); }, 5000));
+    EXPECT_GE(menu->property("width").toReal(), 120);
+    QObject* invite = menuItem(menu, "menuInvite");
+    EXPECT_EQ(invite->property("text").toString(), QStringLiteral("Invite to join Velmora"));
+    for (const char* name : {"menuDetails", "menuStartMeeting", "menuChat", "menuInvite", "menuEdit", "menuDelete"}) {
+        SCOPED_TRACE(name);
+        auto* label = menuItem(menu, name)->property("contentItem").value<QQuickItem*>();
+        ASSERT_NE(label, nullptr);
+        EXPECT_LE(label->property("contentWidth").toReal() + label->property("leftPadding").toReal(), label->width());
+        auto* item = qobject_cast<QQuickItem*>(menuItem(menu, name));
+        EXPECT_LE(item->x() + item->width(), menu->property("width").toReal());
+    }
+    QMetaObject::invokeMethod(menu, "userClose");
+    SwitchToShippedLanguage(2);
 }
 
 // The chats page's row menu follows the row and the meeting state, and what

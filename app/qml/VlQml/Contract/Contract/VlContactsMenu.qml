@@ -14,7 +14,16 @@ VlMenu {
 
     function lan(key, text) { return O_VlLan.lanValue(O_VlLan.curLanIndex, key, text) }
 
-    width: 120
+    // At least 120 wide, wider where a text (a translation) needs more: an
+    // item is never cut.
+    width: {
+        var w = 120
+        for (var i = 0; i < count; ++i) {
+            var item = itemAt(i)
+            if (item && item.visible) w = Math.max(w, Math.ceil(item.implicitWidth) + 12)
+        }
+        return w
+    }
     VlMenuItem {
         objectName: "menuDetails"
         text: menu.lan("VL10317", "查看详情")

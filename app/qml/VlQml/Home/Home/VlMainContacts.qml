@@ -48,7 +48,12 @@ Item {
                 objectName: index === 0 ? "tabAll" : "tabVelmora"
                 width: (tabs.width - tabs.spacing) / 2
                 height: tabs.height
-                horizontalAlignment: Text.AlignHCenter
+                // The add button stands at the second tab's end: its label is
+                // centred in the room left of the button, and ends there when
+                // it is wider than that room.
+                rightPadding: index === 1 ? addButton.width + 4 : 0
+                horizontalAlignment: contentWidth > width - leftPadding - rightPadding ? Text.AlignRight
+                                                                                       : Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 textFormat: Text.PlainText
                 font.pixelSize: 14
