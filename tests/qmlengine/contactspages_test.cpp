@@ -4,6 +4,7 @@
 // window frame's back mode.
 #include <QGuiApplication>
 #include <QQmlComponent>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -421,12 +422,17 @@ TEST_F(ContactsPagesTest, AddButtonEndsTheTabBar) {
 }
 
 // Every item of a row's menu shows its whole text, in English too, where
-// "Invite to join Velmora" is wider than the menu's usual 120 pixels.
+// "Invite to join Velmora" is wider than the menu's usual 120 pixels, and a
+// menu opened near the window's right edge stays inside the window.
 TEST_F(ContactsPagesTest, MenuTextsAreNeverCut) {
     shelltest::CoreConfigScope config;
     SwitchToShippedLanguage(1);
     QQuickItem* page = show("import Home 1.0", "VlMainContacts");
     ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(qobject_cast<QQuickWindow*>(m_window.get())));
+    // The page ends short of the window, as it does inside a shadow border.
+    ASSERT_TRUE(QQmlProperty(page, QStringLiteral("anchors.rightMargin")).write(40));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return page->width() == 560; }, 5000));
     fill({{1, "Ann", -1, false}});
     QObject* menu = find(page, QStringLiteral("contactsMenu"));
     ASSERT_NE(menu, nullptr);
@@ -436,9 +442,12 @@ TEST_F(ContactsPagesTest, MenuTextsAreNeverCut) {
     for (auto it = roles.constBegin(); it != roles.constEnd(); ++it)
         row.insert(QString::fromLatin1(it.value()), all->index(0).data(it.key()));
     menu->setProperty("modelData", row);
-    QMetaObject::invokeMethod(menu, "userOpen", Q_ARG(QVariant, 10), Q_ARG(QVariant, 10));
+    QMetaObject::invokeMethod(menu, "userOpen", Q_ARG(QVariant, page->width() - 20), Q_ARG(QVariant, 10));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return menu->property("opened").toBool(); }, 5000));
     EXPECT_GE(menu->property("width").toReal(), 120);
+    auto* popupItem = menu->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(popupItem, nullptr);
+    EXPECT_LE(popupItem->mapToScene(QPointF(popupItem->width(), 0)).x(), page->width());
     QObject* invite = menuItem(menu, "menuInvite");
     EXPECT_EQ(invite->property("text").toString(), QStringLiteral("Invite to join Velmora"));
     for (const char* name : {"menuDetails", "menuStartMeeting", "menuChat", "menuInvite", "menuEdit", "menuDelete"}) {

@@ -14,6 +14,9 @@ VlMenu {
 
     function lan(key, text) { return O_VlLan.lanValue(O_VlLan.curLanIndex, key, text) }
 
+    // Opened near the page's right edge, it moves left to stay on the page
+    // (the window's shadow border beyond it shows nothing).
+    onOpened: if (parent && x + width > parent.width) x = Math.max(0, parent.width - width)
     // At least 120 wide, wider where a text (a translation) needs more: an
     // item is never cut.
     width: {
