@@ -157,7 +157,11 @@ void ChatsImpl::slotChatuser(QVector<quint64> vecDestId, QVector<QString> vecNam
     for (int i = 0; i < vecDestId.size(); ++i) {
         ChatsListModelData* row = list->findListModelDataById(vecDestId[i], Im::ImMsgSourceUser);
         if (row == nullptr) continue;
-        if (i < vecName.size()) row->setClientName(vecName[i]);
+        // The same name has the same colour in every list and window.
+        if (i < vecName.size()) {
+            row->setClientName(vecName[i]);
+            row->setHeadColor(GuiCommon::headColor(vecName[i]));
+        }
         if (i < vecState.size()) row->setUserState(vecState[i]);
     }
 }

@@ -15,6 +15,7 @@
 #include "contacts/imcontactsmodel.h"
 #include "database/imdatabase.h"
 #include "imfacadefixture.h"
+#include "shell/guicommon.h"
 #include "shell/loginusermgr.h"
 
 using namespace imfacade;
@@ -162,6 +163,11 @@ TEST_F(ChatListTest, LoginFillsPushesRaiseAndLogoutEmpties) {
     mgr->imChatImpl()->slotRecvChatMsgResult(true, stranger, 0x402);
     EXPECT_EQ(order(list).value(0), 77u);
     EXPECT_EQ(list->findListModelDataById(77, 0)->clientName(), QStringLiteral("77"));
+    // Once the service names the partner, the row takes the name and the
+    // colour that name has everywhere else.
+    mgr->chatsImpl()->slotChatuser({77}, {QStringLiteral("Zoe")}, {Im::ImUserStateOnline});
+    EXPECT_EQ(list->findListModelDataById(77, 0)->clientName(), QStringLiteral("Zoe"));
+    EXPECT_EQ(list->findListModelDataById(77, 0)->headColor(), GuiCommon::headColor(QStringLiteral("Zoe")));
 
     // Deleting a chat keeps its messages stored.
     const int unreadBefore = list->allUnReadCount();

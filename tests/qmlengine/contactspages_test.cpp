@@ -13,6 +13,8 @@
 #include "app_texts/shelltestenv.h"
 #include "contacts/chatsdatamgr.h"
 #include "contacts/chatsimpl.h"
+#include "contacts/chatslistmodel.h"
+#include "contacts/chatslistmodeldata.h"
 #include "contacts/imcontactsimpl.h"
 #include "contacts/imcontactsmgr.h"
 #include "contacts/imcontactsmodel.h"
@@ -21,6 +23,7 @@
 #include "home/vlmeetingstatus.h"
 #include "qmlfixture.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/guicommon.h"
 #include "support/eventwait.h"
 #include "support/shippedlanguages.h"
 
@@ -460,6 +463,24 @@ TEST_F(ContactsPagesTest, MenuTextsAreNeverCut) {
     }
     QMetaObject::invokeMethod(menu, "userClose");
     SwitchToShippedLanguage(2);
+}
+
+// A chat with a contact is named and coloured on the chats page as the
+// contact is on the contacts page.
+TEST_F(ContactsPagesTest, ChatsPageShowsAContactAsTheContactsPageDoes) {
+    fill({{3, "Cid", 1, false}});
+    ImContactsModelData* contact = ImContactsMgr::getInstance()->allContactsModel()->modelDataById(3);
+    contact->setHeadColor(GuiCommon::headColor(QStringLiteral("Cid")));
+    ChatsListModel* list = ChatsDataMgr::getInstance()->chatsListModel();
+    ChatsListModelData chat;
+    chat.setClientId(3);
+    chat.setClientName(QStringLiteral("3"));
+    chat.setHeadColor(GuiCommon::headColor(QStringLiteral("3")));
+    list->appendChat(chat);
+    ASSERT_NE(show("import Home 1.0", "VlMainChats"), nullptr);
+    ChatsListModelData* row = list->findListModelDataById(3, 0);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return row->clientName() == QStringLiteral("Cid"); }, 5000));
+    EXPECT_EQ(row->headColor(), contact->headColor());
 }
 
 // The chats page's row menu follows the row and the meeting state, and what

@@ -44,8 +44,10 @@ Item {
                 var contact = O_ImContactsMgr.allContactsModel().findModelDataById(chatData.clientId)
                 if (contact) {
                     // A friend without a remark name keeps the name the chat has.
-                    if (contact.remarkName.length > 0)
+                    if (contact.remarkName.length > 0) {
                         chatData.clientName = contact.remarkName
+                        chatData.headColor = contact.headColor
+                    }
                     chatData.userState = contact.ustate
                     chatData.isFriend = true
                 } else {
