@@ -1,5 +1,6 @@
 #include "meeting/meetingdocsui.h"
 
+#include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -12,6 +13,7 @@
 #include "qmlpanels/doclistdelegate.h"
 #include "qmlpanels/docuploadui.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/guicommon.h"
 #include "shell/meetingscreens.h"
 #include "widgets/filterlistview.h"
 #include "widgets/vllabel.h"
@@ -40,6 +42,10 @@ public:
     std::unique_ptr<DocListDelegate> delegate;
     std::unique_ptr<DocUploadUI> dialog;
     std::function<QString(QWidget*)> chooser;
+    // The upload under way: the server tells the others of a saved document
+    // but not its sender, whose list takes it when the upload finishes.
+    DocUploadTask pending;
+    bool awaiting = false;
 };
 
 MeetingDocsUI::MeetingDocsUI(DocImpl* docs, QWidget* parent)
@@ -88,6 +94,19 @@ MeetingDocsUI::MeetingDocsUI(DocImpl* docs, QWidget* parent)
     buttonRow->addStretch(1);
     column->addLayout(buttonRow);
     connect(d->upload, &QPushButton::clicked, this, &MeetingDocsUI::uploadDocument);
+
+    if (docs) {
+        connect(docs, &DocImpl::onFinish, this, [this] {
+            if (!d->awaiting) return;
+            d->awaiting = false;
+            const WFILELISTITEM& item = d->pending.item;
+            const QString title = DocImpl::fieldText(item.FileDisplayName, 64) + QLatin1Char('.') +
+                                  DocImpl::fieldText(item.FileExName, 16);
+            emit d->docs->addFile(title, static_cast<time_t>(QDateTime::currentSecsSinceEpoch()),
+                                  GuiCommon::fileSizeText(item.FileSize), item.Guid);
+        });
+        connect(docs, &DocImpl::onFail, this, [this] { d->awaiting = false; });
+    }
 
     onLanguageChanged();
     CVLLanguageManager::getInstance()->addListener(this);
@@ -169,6 +188,8 @@ void MeetingDocsUI::uploadDocument() {
     d->dialog->setTask(task);
     disconnect(d->dialog.get(), &DocUploadUI::cancelUpload, nullptr, nullptr);
     const int taskId = task.taskId;
+    d->pending = task;
+    d->awaiting = taskId != 0;
     connect(d->dialog.get(), &DocUploadUI::cancelUpload, d->docs,
             [docs = d->docs, taskId] { docs->cancelUpload(taskId); });
     const QRect frame(mapToGlobal(QPoint(0, 0)), size());

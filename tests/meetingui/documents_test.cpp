@@ -11,8 +11,10 @@
 #include <QTemporaryDir>
 
 #include "conference/containerstub.h"
+#include "kvdocstore/ifilemanager.h"
 #include "meeting/meetingdocsui.h"
 #include "meetinguifixture.h"
+#include "qmlpanels/doccelldata.h"
 #include "qmlpanels/docimpl.h"
 #include "qmlpanels/doclistdelegate.h"
 #include "qmlpanels/docuploadui.h"
@@ -21,11 +23,51 @@
 
 namespace {
 
-// The room's file list; no file manager, so a started upload is refused.
+// A file manager that takes every upload as task 7 (or refuses it).
+class Uploads : public IFileManager {
+public:
+    HRESULT QueryInterface(const IID&, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT Init(IUnknown*, ReelplayMarshal, DWORD, DWORD) override { return S_OK; }
+    HRESULT Login(WORD, const char*, const char*, DWORD, DWORD, const char*, const char16_t*, const char*, const char*,
+                  IFileListNotify*) override {
+        return S_OK;
+    }
+    HRESULT Logout() override { return S_OK; }
+    HRESULT AddDir(const GUID*, const GUID*, const char16_t*) override { return S_OK; }
+    HRESULT DelDir(const GUID*) override { return S_OK; }
+    HRESULT DelFile(const GUID*) override { return S_OK; }
+    HRESULT RenameFile(const GUID*, const char16_t*) override { return S_OK; }
+    HRESULT MoveFile(const GUID*, const GUID*) override { return S_OK; }
+    DWORD SendFile(const GUID*, const char16_t*, const char16_t*, const GRAIN_NOTIFY*) override { return 0; }
+    DWORD SaveFile(const WFILELISTITEM*, const char16_t*, const char16_t*, const GRAIN_NOTIFY*) override {
+        return takes ? 7 : 0;
+    }
+    HRESULT GetFileServerInfo(DWORD, DWORD*, WORD*, char*, DWORD) override { return E_FAIL; }
+    DWORD RecvFile(const GUID*, DWORD, DWORD, const char*, const char16_t*, const char16_t*, DWORD,
+                   const GRAIN_NOTIFY*) override {
+        return 0;
+    }
+    int GetFileCount(DWORD) override { return 0; }
+    HRESULT GetFileInfo(DWORD, DWORD, TransferFileInfo*) override { return E_FAIL; }
+    HRESULT SetFocus(DWORD, int, DWORD, DWORD) override { return E_FAIL; }
+    HRESULT CloseTask(DWORD) override { return S_OK; }
+    HRESULT GetProgress(DWORD, DWORD*, DWORD*) override { return E_FAIL; }
+    HRESULT GetTransferName(DWORD, char16_t*, DWORD) override { return E_FAIL; }
+    DWORD GetStatus(DWORD) override { return 0; }
+    int IsSaveFileEnabled() override { return 1; }
+    HRESULT GetFileList() override { return S_OK; }
+    bool takes = false;
+};
+
+// The room's file list and its file manager.
 class DocsRoom : public ContainerStub {
 public:
     std::list<WFILELISTITEM>* GetRoomFileList() override { return &files; }
+    IFileManager* GetFileManager() override { return &uploads; }
     std::list<WFILELISTITEM> files;
+    Uploads uploads;
 };
 
 class DocumentsTest : public MeetingUiTest {
@@ -103,11 +145,27 @@ TEST_F(DocumentsTest, UploadTakesTheChosenFileIntoTheUploadDialog) {
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(dialog->isWindow());
     EXPECT_EQ(dialog->nameLabel()->text(), QStringLiteral("minutes"));
-    // This room has no file manager: the dialog says so at once.
+    // The file manager refused the task: the dialog says so at once.
     EXPECT_EQ(dialog->uploadState(), DocUploadUI::Failed);
+    emit docs.onFinish();  // nothing of this upload to list
+    QCoreApplication::sendPostedEvents(docsUi()->delegate(), QEvent::MetaCall);
+    EXPECT_EQ(rows(), 0);
 
+    // Taken: progress shows, and once it is saved the sender's own list has
+    // it (the server tells only the others).
+    room.uploads.takes = true;
+    docsUi()->uploadButton()->click();
+    EXPECT_EQ(dialog->uploadState(), DocUploadUI::Uploading);
     emit docs.onProcess(40);
     EXPECT_EQ(dialog->progressBar()->value(), 40);
+    emit docs.onFinish();
+    QCoreApplication::sendPostedEvents(docsUi()->delegate(), QEvent::MetaCall);
+    ASSERT_EQ(rows(), 1);
+    EXPECT_EQ(static_cast<DocCellData*>(docsUi()->delegate()->rawDataList().first())->title,
+              QStringLiteral("minutes.txt"));
+    emit docs.onFinish();  // once per upload
+    QCoreApplication::sendPostedEvents(docsUi()->delegate(), QEvent::MetaCall);
+    EXPECT_EQ(rows(), 1);
 }
 
 }  // namespace
