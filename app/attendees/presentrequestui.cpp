@@ -97,6 +97,9 @@ void PresentRequestUI::addRequest(DWORD userId) {
     }
     auto* row = new QRadioButton(m_pListLayout->parentWidget());
     row->setFixedSize(200, 20);
+    // With no row checked Agree and Refuse would answer nobody: the first
+    // request waits checked, so one click answers it.
+    if (!checkedRow()) row->setChecked(true);
     m_mapRequestBtn.insert(userId, row);
     m_pListLayout->addWidget(row);
     m_pListLayout->addItem(m_pSpacer);
@@ -120,7 +123,17 @@ void PresentRequestUI::removeRequest(DWORD userId) {
         row->setParent(nullptr);
         delete row;
     }
-    if (m_mapRequestBtn.isEmpty()) hide();
+    if (m_mapRequestBtn.isEmpty()) {
+        hide();
+        return;
+    }
+    if (!checkedRow()) m_mapRequestBtn.first()->setChecked(true);
+}
+
+QRadioButton* PresentRequestUI::checkedRow() const {
+    for (QRadioButton* row : m_mapRequestBtn)
+        if (row->isChecked()) return row;
+    return nullptr;
 }
 
 void PresentRequestUI::answer(BYTE state) {

@@ -50,6 +50,7 @@ private:
     void addRequest(DWORD userId);
     void removeRequest(DWORD userId);
     void answer(BYTE state);
+    QRadioButton* checkedRow() const;
 
     VlTitleBar* m_pTitleBar = nullptr;
     QLabel* m_pApplyLabel = nullptr;

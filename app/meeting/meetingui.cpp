@@ -34,6 +34,7 @@
 #include "meeting/cmeetingmanager.h"
 #include "meeting/imeetinguihost.h"
 #include "meeting/meetingcamera.h"
+#include "meeting/meetingdocsui.h"
 #include "meeting/meetinguiform.h"
 #include "meeting/meetinguiprivate.h"
 #include "meeting/meetingwindowflags.h"
@@ -41,6 +42,7 @@
 #include "meeting/recordui.h"
 #include "meeting/sharecanvas.h"
 #include "meeting/whiteboardsave.h"
+#include "qmlpanels/docimpl.h"
 #include "shell/appservices.h"
 #include "shell/configmgr.h"
 #include "shell/cvllanguagemanager.h"
@@ -283,6 +285,8 @@ MeetingUI::~MeetingUI() {
     if (VlAudioTestMgr* audioTest = VlAudioTestMgr::getInstance()) audioTest->close();
     delete d_ptr->m_presentRequestUi;
     d_ptr->m_presentRequestUi = nullptr;
+    delete d_ptr->m_docsUi;
+    d_ptr->m_docsUi = nullptr;
     d_ptr.reset();
     delete ui;
     ui = nullptr;
@@ -467,6 +471,8 @@ void MeetingUI::initChildWidget(CMultiVideoUI*) {
     connect(ui->audioArrowBtn, &QPushButton::clicked, this, &MeetingUI::audioArrowClicked, Qt::UniqueConnection);
     switchUserToolBar();
     if (!d->m_presentRequestUi) d->m_presentRequestUi = new PresentRequestUI;
+    // Made now, so that its list hears every document the room announces.
+    documentsUi();
     if (auto* sketchpad = qobject_cast<CSketchpadUI*>(d->m_sketchpadUi.data()))
         sketchpad->createWhiteBoard(container());
 }
@@ -862,6 +868,15 @@ void MeetingUI::showMeetingInfoWin() {
     if (VlMeetingInfoMgr* mgr = VlMeetingInfoMgr::getInstance()) mgr->show();
 }
 
+MeetingDocsUI* MeetingUI::documentsUi() {
+    if (!d_ptr->m_docsUi && DocImpl::current()) d_ptr->m_docsUi = new MeetingDocsUI(DocImpl::current());
+    return d_ptr->m_docsUi;
+}
+
+void MeetingUI::showDocumentsWin() {
+    if (MeetingDocsUI* docs = documentsUi()) docs->showBeside(this);
+}
+
 void MeetingUI::qssShow() {
     qDebug() << "MeetingUI::qssShow";
     MeetingUIPrivate* d = d_ptr.get();
@@ -1003,6 +1018,11 @@ void MeetingUI::OnUserAudioState(DWORD dwStateUserID, BYTE bAudioState) {
         VLToast::getInstance()->showToastOnWidget(this, text("VL10172", "取消静音"), kToastMs);
     else if (bAudioState == 0 && shown == 2)
         VLToast::getInstance()->showToastOnWidget(this, text("VL10506", "静音"), kToastMs);
+    else if (bAudioState == 1 && shown != 1)
+        // The room holds the request until the host answers: say so, or the
+        // orange button is all the guest sees.
+        VLToast::getInstance()->showToastOnWidget(this, text("VL90861", "已请求发言，主持人允许后麦克风将打开"),
+                                                  kToastMs);
     setAudioBtnState(localAudioBtnState());
 }
 

@@ -27,6 +27,7 @@ class CMultiVideoUI;
 class IConfDataContainer;
 class IMeetingUiHost;
 class MarkToolBar;
+class MeetingDocsUI;
 class MeetingToolbar;
 class MeetingUIPrivate;
 class MicrophoneChooseUI;
@@ -191,6 +192,10 @@ public slots:
     PresentRequestUI* presentRequestUi() const;
     // Opens the meeting-information window.
     void showMeetingInfoWin();
+    // The meeting's documents window (null without a documents service) and
+    // its opening beside this window.
+    MeetingDocsUI* documentsUi();
+    void showDocumentsWin();
     QWidget* parentOfMeetingToolbar();
     void startLoading();
     void stopLoading();

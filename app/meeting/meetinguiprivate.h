@@ -27,6 +27,7 @@ class MeetingToolbar;
 class MeetingUI;
 class MicrophoneChooseUI;
 class PresentRequestUI;
+class MeetingDocsUI;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -81,6 +82,7 @@ public:
     QPointer<CameraChooseUI> m_cameraChooseUi;
     QPointer<MicrophoneChooseUI> m_microphoneChooseUi;
     PresentRequestUI* m_presentRequestUi = nullptr;
+    MeetingDocsUI* m_docsUi = nullptr;  // owned; made with the child widgets
     QPointer<MeetingToolbar> m_meetingToolbar;
     int m_vncState = 0;
     bool m_dataShared = false;

@@ -13,6 +13,7 @@ public:
     virtual ~MoreMenuPrivate() = default;
     MoreMenu* q = nullptr;
     QAction* meetingInfo = nullptr;
+    QAction* documents = nullptr;
     QAction* support = nullptr;
     QAction* help = nullptr;
     QAction* settings = nullptr;
@@ -32,16 +33,21 @@ void MoreMenu::init() {
     setObjectName(QStringLiteral("MeetingMenu"));
     setAttribute(Qt::WA_AlwaysShowToolTips);
     d->meetingInfo = new QAction(this);
+    d->documents = new QAction(this);
     d->support = new QAction(this);
     d->help = new QAction(this);
     d->settings = new QAction(this);
     addAction(d->meetingInfo);
+    addAction(d->documents);
     addAction(d->settings);
     addAction(d->support);
     addAction(d->help);
     connect(d->meetingInfo, &QAction::triggered, this, [] {
         CMeetingManager* manager = AppServices::meetingManager();
         if (manager && manager->getMeetingUi()) manager->getMeetingUi()->showMeetingInfoWin();
+    });
+    connect(d->documents, &QAction::triggered, this, [] {
+        if (MeetingUI* meeting = MeetingUI::share()) meeting->showDocumentsWin();
     });
     connect(d->settings, &QAction::triggered, this, [] {
         AppServices::showSettingsPage(QStringLiteral("Page_VideoSetting"), QStringLiteral("PhoneCallContent"));
@@ -55,12 +61,14 @@ void MoreMenu::init() {
 void MoreMenu::onLanguageChanged() {
     CVLLanguageManager* lang = CVLLanguageManager::getInstance();
     d->meetingInfo->setText(lang->text(QStringLiteral("VL10082"), QString::fromUtf8("会议信息")));
+    d->documents->setText(lang->text(QStringLiteral("VL90862"), QString::fromUtf8("会议文档")));
     d->settings->setText(lang->text(QStringLiteral("VL10432"), QString::fromUtf8("设置")));
     d->support->setText(lang->text(QStringLiteral("VL00831"), QString::fromUtf8("在线支持")));
     d->help->setText(lang->text(QStringLiteral("VL10209"), QString::fromUtf8("帮助")));
 }
 
 QAction* MoreMenu::meetingInfoAction() const { return d->meetingInfo; }
+QAction* MoreMenu::documentsAction() const { return d->documents; }
 QAction* MoreMenu::settingsAction() const { return d->settings; }
 QAction* MoreMenu::supportAction() const { return d->support; }
 QAction* MoreMenu::helpAction() const { return d->help; }

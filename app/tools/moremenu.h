@@ -1,6 +1,6 @@
-// MoreMenu: the More menu: meeting information, settings, online support and
-// help. The meeting window keeps one; every share menu carries one as its
-// submenu.
+// MoreMenu: the More menu: meeting information, the meeting's documents,
+// settings, online support and help. The meeting window keeps one; every
+// share menu carries one as its submenu.
 //
 // Thread: the UI thread.
 #pragma once
@@ -23,6 +23,7 @@ public:
     void onLanguageChanged() override;
 
     QAction* meetingInfoAction() const;
+    QAction* documentsAction() const;
     QAction* settingsAction() const;
     QAction* supportAction() const;
     QAction* helpAction() const;

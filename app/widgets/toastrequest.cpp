@@ -6,7 +6,10 @@
 
 void ToastRequest::popupPosition(int width, int height, QPoint& topLeft, QRect& area) const {
     QPoint centre;
-    if (anchor) {
+    // An anchor whose window is not on screen (not shown yet, or hidden for
+    // a share) has no place to speak of: its stale rectangle would put the
+    // toast away from every window.
+    if (anchor && anchor->window()->isVisible()) {
         area = QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
         centre = anchor->mapToGlobal(anchor->rect().center());
     } else {

@@ -19,6 +19,7 @@ struct ToastRequest {
     QString key;                // empty for toasts without key
 
     // Top-left point of a width x height window centred on the anchor (or on
-    // the primary screen); `area` receives the rectangle centred on.
+    // the primary screen, also for an anchor whose window is not shown);
+    // `area` receives the rectangle centred on.
     void popupPosition(int width, int height, QPoint& topLeft, QRect& area) const;
 };

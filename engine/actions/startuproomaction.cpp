@@ -422,6 +422,10 @@ void CStartupRoomAction::OnEnterRoomRep(int result, std::list<DeptNodeInfo>& nod
         m_pNotify->OnState(kStateAudio);
         audio = m_pContainer->StartAudioDevices();
         local.Audio.HasAudio = audio ? 1 : 0;
+        // Announced as an added channel, as the video channels are: the
+        // others take a channel only on operation 1, and without it they
+        // never show this participant's microphone.
+        if (audio) local.Audio.Operation = 1;
     }
     if (client.EnableVideo) {
         m_pNotify->OnState(kStateVideo);

@@ -86,7 +86,10 @@ void CSwitchGroupRoomAction::OnEnterRoomRep(int result, std::list<DeptNodeInfo>&
     if (m_pContainer->GetMultiAVMP()) ++m_pendingLogins;
 
     // The devices run already: they are counted, not started again.
-    if (client.EnableAudio) local.Audio.HasAudio = 1;
+    if (client.EnableAudio) {
+        local.Audio.HasAudio = 1;
+        local.Audio.Operation = 1;  // an added channel, as in the first entry
+    }
     if (client.EnableVideo) AddLocalVideoChannels(local, client, false);
     if (local.Audio.HasAudio || local.VideoChannels.GetChannelCount() > 0) users->ModifyUser(local.UserID, local);
     OnInitCompleteNotifyServer();

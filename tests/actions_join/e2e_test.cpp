@@ -77,6 +77,11 @@ TEST_F(JoinRoadTest, TwoParticipantsSeeEachOtherEnterChatAndLeave) {
     RoomUserInfo seen;
     EXPECT_EQ(1, alice.engine.container.GetUserManager()->GetUser(bob.id, seen));
     EXPECT_EQ(u"Bob", seen.Name);
+    // Bob's microphone channel, announced after his entry, reaches Alice:
+    // without it her list shows no microphone for him.
+    ASSERT_TRUE(WaitUntil([&] {
+        return alice.engine.container.GetUserManager()->GetUser(bob.id, seen) == 1 && seen.Audio.HasAudio == 1;
+    }));
 
     alice.Say(u"hello from Alice");
     bob.Say(u"hi Alice");

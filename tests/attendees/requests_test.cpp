@@ -51,16 +51,36 @@ TEST_F(RequestsTest, PresenterRequestsAreAnsweredForTheCheckedRowOnly) {
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(EndsWithSpacer(window.listLayout(), window.spacer()));
     EXPECT_EQ(QStringLiteral("Ann && Bo"), window.rows().value(20)->text());  // no shortcut
-    window.agreeButton()->click();                                            // nothing checked
-    EXPECT_TRUE(Sent().empty());
+    window.rows().value(20)->setChecked(true);
+    window.agreeButton()->click();
+    EXPECT_EQ((std::vector<std::string>{"6509 UserID=20 DataState=2"}), Sent());
+    EXPECT_EQ((QList<DWORD>{30}), window.rows().keys());
     window.rows().value(30)->setChecked(true);
+    window.refuseButton()->click();
+    EXPECT_EQ((std::vector<std::string>{"6509 UserID=30 DataState=0"}), Sent());
+    EXPECT_TRUE(window.rows().isEmpty());
+    EXPECT_FALSE(window.isVisible());
+}
+
+// One click answers a lone request: a request arriving with no row checked
+// comes checked, and when the checked row goes the first one left is.
+TEST_F(RequestsTest, PresenterRequestsWaitWithOneRowChecked) {
+    Add({30, u"Cleo", 2, 1}, false);
+    Add({20, u"Ann", 2, 1}, false);
+    Add({40, u"Dan", 2, 1}, false);
+    PresentRequestUI window;
+    window.setUserDataState(30, 1);
+    EXPECT_TRUE(window.rows().value(30)->isChecked());
     window.agreeButton()->click();
     EXPECT_EQ((std::vector<std::string>{"6509 UserID=30 DataState=2"}), Sent());
-    EXPECT_EQ((QList<DWORD>{20}), window.rows().keys());
-    window.rows().value(20)->setChecked(true);
+    window.setUserDataState(40, 1);
+    window.setUserDataState(20, 1);
+    EXPECT_TRUE(window.rows().value(40)->isChecked());  // the first to wait keeps it
+    EXPECT_FALSE(window.rows().value(20)->isChecked());
+    window.setUserDataState(40, 0);  // withdrawn
+    EXPECT_TRUE(window.rows().value(20)->isChecked());
     window.refuseButton()->click();
     EXPECT_EQ((std::vector<std::string>{"6509 UserID=20 DataState=0"}), Sent());
-    EXPECT_TRUE(window.rows().isEmpty());
     EXPECT_FALSE(window.isVisible());
 }
 

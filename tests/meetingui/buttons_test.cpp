@@ -129,8 +129,10 @@ TEST_F(MeetingUiTest, MicrophoneWritesTheAudioStateByRole) {
 }
 
 // The echo sets the button from the local record and toasts the change
-// between on and off (modulo the bound-terminal shift).
+// between on and off (modulo the bound-terminal shift), and a request to
+// speak that the room now holds.
 TEST_F(MeetingUiTest, AudioEchoSetsTheButtonAndToastsMuteChanges) {
+    static const char kAsked[] = "已请求发言，主持人允许后麦克风将打开";
     struct Case {
         int shown;
         BYTE echoed;
@@ -138,8 +140,8 @@ TEST_F(MeetingUiTest, AudioEchoSetsTheButtonAndToastsMuteChanges) {
         int after;
         const char* toast;
     } cases[] = {
-        {0, 2, false, 2, "取消静音"}, {2, 0, false, 0, "静音"}, {1, 2, false, 2, "取消静音"},
-        {1, 0, false, 0, nullptr},    {5, 0, true, 3, "静音"},  {3, 1, true, 4, nullptr},
+        {0, 2, false, 2, "取消静音"}, {2, 0, false, 0, "静音"}, {1, 2, false, 2, "取消静音"}, {1, 0, false, 0, nullptr},
+        {5, 0, true, 3, "静音"},      {3, 1, true, 4, kAsked},  {0, 1, false, 1, kAsked},     {1, 1, false, 1, nullptr},
     };
     container.addUser(kLocal, 2, 0, true);
     container.addUser(8, 2);

@@ -166,9 +166,10 @@ TEST_F(MenusTest, ShareMenuSignals) {
     menu.extraScreenAction()->trigger();
     menu.endAction()->trigger();
     EXPECT_EQ(invites.count() + polls.count() + splits.count() + ends.count(), 4);
-    EXPECT_EQ(menu.moreMenu()->actions().size(), 4);
+    EXPECT_EQ(menu.moreMenu()->actions().size(), 5);
     EXPECT_EQ(menu.moreMenu()->actions().at(0), menu.moreMenu()->meetingInfoAction());
-    EXPECT_EQ(menu.moreMenu()->actions().at(1), menu.moreMenu()->settingsAction());
+    EXPECT_EQ(menu.moreMenu()->actions().at(1), menu.moreMenu()->documentsAction());
+    EXPECT_EQ(menu.moreMenu()->actions().at(2), menu.moreMenu()->settingsAction());
 }
 
 // Stop in the recording menu shows the saved tip for 2000 ms; its link

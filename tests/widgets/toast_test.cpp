@@ -185,6 +185,32 @@ TEST_F(ToastTest, WithoutAnchorOrWithANullOneTheToastIsCentredOnThePrimaryScreen
     EXPECT_EQ(topLeft, centre - QPoint(140, 30));
 }
 
+// A window not on screen, never shown or hidden again, gives its toast no
+// place: the toast goes to the primary screen's centre, not to the corner
+// its stale rectangle names; a child of a shown window is its own place.
+TEST_F(ToastTest, AnAnchorNotOnScreenCentresItsToastOnThePrimaryScreen) {
+    const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
+    QWidget unshown;
+    unshown.setGeometry(0, 0, 300, 200);
+    QWidget hidden;
+    hidden.setGeometry(40, 30, 300, 200);
+    hidden.show();
+    hidden.hide();
+    auto* child = new QWidget(&anchor);
+    child->setGeometry(10, 20, 100, 50);
+    struct Case {
+        QWidget* anchor;
+        QPoint centre;
+    } cases[] = {{&unshown, centre}, {&hidden, centre}, {child, child->mapToGlobal(child->rect().center())}};
+    for (const Case& c : cases) {
+        toast()->showToastOnWidget(c.anchor, QStringLiteral("placed"), 100);
+        QLabel* label = shown(c.anchor);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->pos(), c.centre - QPoint(label->width() / 2, label->height() / 2));
+        clock.advance(100);
+    }
+}
+
 TEST_F(ToastTest, KeyedToastReplacesTheOneOnScreenWithItsKeyOnly) {
     toast()->enqueueToast(&anchor, QStringLiteral("camera one"), QStringLiteral("CameraUnavailable"), 5000);
     toast()->enqueueToast(&other, QStringLiteral("other key"), QStringLiteral("Else"), 5000);
