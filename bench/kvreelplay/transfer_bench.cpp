@@ -462,7 +462,7 @@ struct Env {
             1, 0);
         std::thread hop([&queue] {
             while (!queue.IsClosed()) {
-                if (CMsgMpNode* node = queue.Pop(1000)) RunOnQtLoop(&HopStep, node);
+                if (CMsgMpNode* node = queue.Pop(1000)) RunOnQtLoop(FunctionMsgHandler<&HopStep>::instance(), node);
             }
         });
         const Stopwatch watch = Connect(&b, &n);
