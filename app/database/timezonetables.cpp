@@ -84,11 +84,11 @@ QString timeZoneCodeForIanaId(const QString& ianaId) {
 
 void setSystemTimeZoneIdProvider(std::function<QByteArray()> provider) { g_systemZone = std::move(provider); }
 
-QTimeZone timeZoneById(const QString& ianaId) {
+QTimeZone GuiCommon::timeZoneById(const QString& ianaId) {
     const QString id = isAvailableTimeZoneId(ianaId) ? ianaId : defaultIanaTimeZoneId();
     return QTimeZone(id.toUtf8());
 }
 
-QTimeZone timeZoneByCode(const QString& code) { return timeZoneById(ianaIdForTimeZone(code)); }
+QTimeZone GuiCommon::timeZoneByCode(const QString& code) { return timeZoneById(ianaIdForTimeZone(code)); }
 
-QTimeZone systemTimeZone() { return timeZoneById(QString::fromUtf8(QTimeZone::systemTimeZoneId())); }
+QTimeZone GuiCommon::systemTimeZone() { return timeZoneById(currentIanaTimeZoneId()); }

@@ -29,9 +29,13 @@ QString ianaIdForTimeZone(const QString& code);
 QString timeZoneCodeForIanaId(const QString& ianaId);
 // The machine's zone id; tests set another (an empty function restores it).
 void setSystemTimeZoneIdProvider(std::function<QByteArray()> provider);
+
+namespace GuiCommon {
 // The zone of an IANA id the backend knows, else the default zone.
 QTimeZone timeZoneById(const QString& ianaId);
 // The zone of a server code, else the default zone.
 QTimeZone timeZoneByCode(const QString& code);
-// The machine's zone when the backend knows it, else the default zone.
+// The zone the tables give for the machine's zone (currentIanaTimeZoneId),
+// else the default zone.
 QTimeZone systemTimeZone();
+}  // namespace GuiCommon

@@ -264,10 +264,9 @@ void R7StartMeetingUI::onGetR7ControlBack(uint64_t r7id, bool sucess, R7::User::
         const uint32_t roomNo = static_cast<uint32_t>(container->GetCurrentRoomInfo()->LoginRoomNo);
         if (service->r7joinMeeting(r7id, userId, roomNo)) {
             CMeetingManager* manager = R7AppContext::meetingManager();
-            QWidget* ui = manager ? manager->getMeetingUi() : nullptr;
-            if (ui && ui->metaObject()->indexOfMethod("setLoadingMode(int)") >= 0) {
-                QMetaObject::invokeMethod(ui, "setLoadingMode", Q_ARG(int, 4));
-                QMetaObject::invokeMethod(ui, "fakeShow", Q_ARG(int, 0));
+            if (MeetingUI* ui = manager ? manager->getMeetingUi() : nullptr) {
+                ui->setLoadingMode(4);
+                ui->fakeShow(false);
             }
         }
         return;

@@ -41,6 +41,9 @@ ImShellHooks programHooks() {
         one.position = info.position;
         MessageboxManage::getInstance()->showInformation(one);
     };
+    h.execNotice = [](const QString& title, const QString& text, const QString& buttonText) {
+        AppServices::execMessageBox(title, text, buttonText);
+    };
     h.closeAllBoxes = [] { MessageboxManage::getInstance()->closeAll(); };
     h.now = [] { return QDateTime::currentDateTime(); };
     return h;

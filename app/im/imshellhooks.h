@@ -19,6 +19,8 @@ struct ImShellHooks {
     std::function<void(bool keepAutoLogin)> logout;
     // question: two buttons (ok/cancel texts set); else one button.
     std::function<void(const MessageBoxCustomInfo& info, bool question)> showBox;
+    // The program's blocking one-button notice; returns once answered.
+    std::function<void(const QString& title, const QString& text, const QString& buttonText)> execNotice;
     std::function<void()> closeAllBoxes;
     std::function<QDateTime()> now;
 

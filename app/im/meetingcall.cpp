@@ -179,14 +179,9 @@ void meetingCall::onAnswer(const Im::User::IMMsgData& msg) {
     QString name = nameOf(msg.src_user_id());
     name.replace(QLatin1Char('\n'), QLatin1Char(' '));
     name = GuiCommon::elideTextByBytes(name, 20);
-    MessageBoxCustomInfo info;
-    info.id = 2;
-    info.title = tr2("VL10522", "Velmora");
-    info.text = tr2(key, fallback).arg(name);
-    info.okText = tr2("VL10193", "好的");
-    info.focusButton = 0;
+    // Modal: further messages are handled meanwhile by the box's own loop.
     const ImShellHooks& h = ImShellHooks::instance();
-    if (h.showBox) h.showBox(info, false);
+    if (h.execNotice) h.execNotice(tr2("VL10522", "Velmora"), tr2(key, fallback).arg(name), tr2("VL10193", "好的"));
 }
 
 void meetingCall::closeDialog() {

@@ -36,7 +36,7 @@ MeetingInviteEmailImpl::~MeetingInviteEmailImpl() {
 bool MeetingInviteEmailImpl::isSending() const { return d->sending; }
 
 QString MeetingInviteEmailImpl::startText(const QDateTime& startTime, const QString& zoneId) {
-    return startTime.toTimeZone(timeZoneById(zoneId)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return startTime.toTimeZone(GuiCommon::timeZoneById(zoneId)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 void MeetingInviteEmailImpl::sendEmail(uint roomId, const QStringList& emails, const QDateTime& startTime,

@@ -12,6 +12,7 @@
 #include "attendees/inviteui.h"
 #include "attendees/joinrequestui.h"
 #include "attendees/presentlistui.h"
+#include "attendees/presentpushbutton.h"
 #include "attendees/presentrequestui.h"
 #include "conference/confmsgwriter.h"
 #include "conference/iconfdatacontainer.h"
@@ -29,9 +30,11 @@
 #include "home/vlmeetingstatus.h"
 #include "invite/meetinginviteuserimpl.h"
 #include "medley/mediainterfaces.h"
+#include "meeting/camerachooseui.h"
 #include "meeting/meetingcamera.h"
 #include "meeting/meetingui.h"
 #include "meeting/meetingwindowflags.h"
+#include "meeting/microphonechooseui.h"
 #include "meeting/r7zoomsettings.h"
 #include "meeting/recordui.h"
 #include "meeting/resolutiontext.h"
@@ -354,6 +357,14 @@ QWidget* CMeetingManager::whiteboardHost() const {
 
 void CMeetingManager::createPanels() {
     MeetingUI* ui = m_pMeetingUi;
+    m_pCameraChooseUi = std::make_unique<CameraChooseUI>();
+    m_pCameraChooseUi->setDataContainer(m_pContainer);
+    m_pCameraChooseUi->setHost(this);
+    m_pCameraChooseUi->setToastAnchor(ui);
+    m_pMicrophoneChooseUi = std::make_unique<MicrophoneChooseUI>();
+    m_pMicrophoneChooseUi->setDataContainer(m_pContainer);
+    m_pMicrophoneChooseUi->setShareModeSource([this] { return m_shareMode; });
+    ui->initPopUpDialog(m_pCameraChooseUi.get(), m_pMicrophoneChooseUi.get());
     m_pPresentListUi = std::make_unique<PresentListUI>(ui);
     m_pPresentListUi->installEventFilter(ui);
     m_pPresentListUi->connectMeetingSignals();
@@ -387,6 +398,7 @@ void CMeetingManager::createPanels() {
     m_pFloatingWindow->loadMeetingId();
     m_pFloatingWindow->setMeetingToolbar(m_pMeetingToolbar);
     m_pFloatingWindow->initChildWidget(m_pMainVideoUi);
+    m_pFloatingWindow->initPopUpDialog(m_pCameraChooseUi.get(), m_pMicrophoneChooseUi.get());
     m_pShareChooseUi = std::make_unique<ShareChooseUI>();
     m_pShareChooseUi->setMeetingManager(this);
     m_pShareChooseUi->setDataContainer(m_pContainer);
@@ -409,6 +421,10 @@ void CMeetingManager::createPanels() {
     m_pMeetingToolbar->connectUI(nullptr, m_pPresentListUi.get(), m_pShareChooseUi.get(), m_pInviteUi.get(),
                                  m_pRecordUi.get(), m_pExtraScreenDialog.get());
     m_pMeetingToolbar->refreshRecordBtn();
+    // The attendee button shows how many are in the room.
+    connect(m_pPresentListUi.get(), &PresentListUI::sig_refreshTitleCount, m_pMeetingToolbar->getPresentBtn(),
+            &PresentPushButton::setCount);
+    m_pPresentListUi->refreshTitleName();
     m_pChatUi = std::make_unique<ChatUI>(ui);
     m_pChatUi->setDataContainer(m_pContainer);
     m_pChatUi->init(this);
@@ -424,6 +440,8 @@ MeetingToolbar* CMeetingManager::getMeetingToolbar() const { return m_pMeetingTo
 bool CMeetingManager::isFloatingWindowVisible() const { return m_pFloatingWindow && m_pFloatingWindow->isVisible(); }
 
 void CMeetingManager::releasePanels() {
+    m_pCameraChooseUi.reset();
+    m_pMicrophoneChooseUi.reset();
     if (m_pMeetingToolbar) m_pMeetingToolbar->setRecordUi(nullptr);
     if (m_pMeetingToolbar) m_pMeetingToolbar->setChatUi(nullptr);
     m_pChatUi.reset();
@@ -675,6 +693,9 @@ CMultiVideoUI* CMeetingManager::createExtraScreenArea() {
     m_vecExtraVideo.push_back(area);
     connect(this, &CMeetingManager::userDataState, area, &CMultiVideoUI::OnUserDataState);
     connect(this, &CMeetingManager::userVideoState, area, &CMultiVideoUI::OnUserVideoState);
+    connect(this, &CMeetingManager::userVNCState, area, &CMultiVideoUI::OnUserVNCState);
+    connect(this, QOverload<RoomWndState&, VideoItemPosList, BOOL>::of(&CMeetingManager::wndState), area,
+            &CMultiVideoUI::OnWndState);
     return area;
 }
 

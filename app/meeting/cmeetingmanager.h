@@ -38,10 +38,12 @@ struct OldClientConfig;
 class IConfMainAction;
 class IUserManager;
 class CMultiVideoUI;
+class CameraChooseUI;
 class ChatUI;
 class InviteUI;
 class JoinRequestUI;
 class MeetingUI;
+class MicrophoneChooseUI;
 class PresentListUI;
 class ExtraScreenSettingDialog;
 class MeetingToolbar;
@@ -115,6 +117,8 @@ public:
     RoomWndState wndState() const override { return m_wndState; }
     CMultiVideoUI* getMainVideoUi() const { return m_pMainVideoUi; }
     // The meeting's panels; null outside a meeting.
+    CameraChooseUI* getCameraChooseUi() const { return m_pCameraChooseUi.get(); }
+    MicrophoneChooseUI* getMicrophoneChooseUi() const { return m_pMicrophoneChooseUi.get(); }
     PresentListUI* getPresentListUi() const { return m_pPresentListUi.get(); }
     InviteUI* getInviteUi() const { return m_pInviteUi.get(); }
     JoinRequestUI* getJoinRequestUi() const { return m_pJoinRequestUi.get(); }
@@ -355,6 +359,10 @@ private:
     // are deleted by releaseMeeting, before the meeting window.
     std::unique_ptr<PresentListUI> m_pPresentListUi;
     std::unique_ptr<InviteUI> m_pInviteUi;
+    // One camera and one microphone chooser per meeting, opened from the
+    // meeting window's and the floating toolbar's arrow buttons.
+    std::unique_ptr<CameraChooseUI> m_pCameraChooseUi;
+    std::unique_ptr<MicrophoneChooseUI> m_pMicrophoneChooseUi;
     // The chat panel; deleted by releasePanels.
     std::unique_ptr<ChatUI> m_pChatUi;
     std::unique_ptr<JoinRequestUI> m_pJoinRequestUi;

@@ -114,6 +114,8 @@ MeetingUI::MeetingUI(QWidget* parent)
     m_restoreBtn->hide();
     m_maxBtn->show();
 
+    d->m_signalerGuard.connect(R7::R7BizService::getInstance(), SIGNAL(signal_deviceAdded(qlonglong, bool, bool)), this,
+                               SLOT(slot_deviceAdded(qlonglong, bool, bool)));
     d->m_signalerGuard.connect(VLSignaler::getInstance(), SIGNAL(sig_r7DeviceDeleted(uint64_t)), this,
                                SLOT(slot_deviceDeleted(uint64_t)));
 
@@ -1312,11 +1314,9 @@ void MeetingUI::OnVNCControlState(DWORD dwSrcUserID, DWORD dwDstUserID, BYTE bSt
     MeetingUIPrivate* d = d_ptr.get();
     RoomUserInfo local;
     if (!localUser(local)) return;
-    // Only notifications addressed to this client count, on either side.
-    if (dwDstUserID != local.UserID) return;
     if (d->m_vncState == 2) {
-        // Only the viewed sharer grants or withdraws control.
-        if (dwSrcUserID != d->m_vncUserId) return;
+        // Only the viewed sharer's grants and withdrawals to this client.
+        if (dwDstUserID != local.UserID || dwSrcUserID != d->m_vncUserId) return;
         if (bState == 0) {
             releaseControl();
         } else if (bState == 2) {
@@ -1325,6 +1325,10 @@ void MeetingUI::OnVNCControlState(DWORD dwSrcUserID, DWORD dwDstUserID, BYTE bSt
         return;
     }
     if (d->m_vncState != 1) return;
+    // The sharer hears requests and releases from the room, addressed to it,
+    // and the remote-control list's own grants and releases, addressed to
+    // nobody (0).
+    if (dwDstUserID != local.UserID && dwDstUserID != 0) return;
     if (bState == 1) {
         if (dwSrcUserID == d->m_controllerUserId) return;
         MessageBoxInfo info;
@@ -1364,8 +1368,12 @@ void MeetingUI::OnVNCControlState(DWORD dwSrcUserID, DWORD dwDstUserID, BYTE bSt
         SetCurrentControler(0);
         d->m_controllerUserId = 0;
         emit VLSignaler::getInstance()->sig_shareContrl_state_change(dwSrcUserID, 0);
+    } else if (bState == 2 && dwDstUserID == 0 && dwSrcUserID != local.UserID) {
+        // The list has granted control itself: only recorded. A grant from
+        // the room is never this client's, the sharer being the one who
+        // grants.
+        d->m_controllerUserId = dwSrcUserID;
     }
-    // State 2 is only this client's own grant, kept by SetCurrentControler.
 }
 
 // ---- layout -------------------------------------------------------------------

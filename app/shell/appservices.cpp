@@ -68,6 +68,9 @@ void AppServices::showSettingsPage(const QString& page, const QString& audioPage
     call(&AppServiceTable::showSettingsPage, page, audioPage);
 }
 void AppServices::signOut(bool keepAutoLogin) { call(&AppServiceTable::signOut, keepAutoLogin); }
+void AppServices::execMessageBox(const QString& title, const QString& text, const QString& buttonText) {
+    call(&AppServiceTable::execMessageBox, title, text, buttonText);
+}
 
 bool AppServices::isLogin() {
     LoginUserMgr* mgr = LoginUserMgr::getInstance();

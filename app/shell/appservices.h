@@ -64,6 +64,8 @@ struct AppServiceTable {
     void (*showSettingsPage)(const QString& page, const QString& audioPage);
     // Home side asks sign-in:
     void (*signOut)(bool keepAutoLogin);
+    // Home side asks the meeting side for the program's blocking box:
+    void (*execMessageBox)(const QString& title, const QString& text, const QString& buttonText);
 };
 
 class AppServices {
@@ -138,6 +140,10 @@ public:
     // nothing is done):
     // Signs the user out, keeping automatic sign-in on next start or not.
     static void signOut(bool keepAutoLogin);
+    // Home side asks the meeting side (the UI thread): shows the program's
+    // blocking one-button notice and returns once it is answered; nothing
+    // without an application object.
+    static void execMessageBox(const QString& title, const QString& text, const QString& buttonText);
 
     // Whether a user is signed in (the signed-in account's record).
     static bool isLogin();

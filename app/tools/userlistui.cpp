@@ -117,11 +117,15 @@ void UserListUi::onRadioBtnClicked() {
 
 void UserListUi::onReleaseBtnClicked() {
     const DWORD holder = m_controlUserId;
+    // The meeting window withdraws control and shuts remote input out, then
+    // reports the release back (onShareControlStateChange); the withdrawal
+    // is sent here only when nobody did, so that the holder hears it once.
     emit VLSignaler::getInstance()->sig_hostReleaseControl(holder, 0, 0);
+    const bool answered = m_controlUserId != holder;
     IConfDataContainer* c = container();
     IUserManager* users = c ? c->GetUserManager() : nullptr;
     IConfMsgWriter* writer = c ? c->GetMsgWriter() : nullptr;
-    if (users && writer && holder != 0) writer->WriteVNCControlState(users->GetLocalUserID(), holder, 0);
+    if (!answered && users && writer && holder != 0) writer->WriteVNCControlState(users->GetLocalUserID(), holder, 0);
     m_controlUserId = 0;
     hide();
 }

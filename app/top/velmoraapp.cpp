@@ -34,6 +34,7 @@
 #include "login/welcomecontainer.h"
 #include "meeting/cmeetingmanager.h"
 #include "meeting/meetingui.h"
+#include "meeting/vlmessagebox.h"
 #include "rest/uchttpapikeymgr.h"
 #include "settings/vlsystemsettingmgr.h"
 #include "shell/appservices.h"
@@ -324,6 +325,10 @@ const AppServiceTable kServices = {
     [](bool keepAutoLogin) {
         if (LoginImpl* login = VelmoraApp::loginImpl()) login->logout(keepAutoLogin);
     },
+    // Home side asks the meeting side:
+    [](const QString& title, const QString& text, const QString& buttonText) {
+        VLMessageBox::exec(title, text, 0, nullptr, VLMessageBox::INFOMATIO, buttonText);
+    },
 };
 
 }  // namespace
@@ -539,9 +544,9 @@ void VelmoraApp::slot_networkchange(int state) {
     }
 }
 
-void VelmoraApp::slot_toUIThread(MsgHandler target, void* msg) {
+void VelmoraApp::slot_toUIThread(MsgHandler* target, void* msg) {
     VL_ASSERT_UI_THREAD();
-    if (target) target(msg);
+    if (target) target->HandleMessage(msg);
 }
 
 void VelmoraApp::slot_lookedup(QHostInfo hostInfo) {
@@ -586,6 +591,6 @@ void VelmoraApp::handlePendingLaunchLink() {
     }
 }
 
-void postToUiThread(MsgHandler target, void* msg) {
+void postToUiThread(MsgHandler* target, void* msg) {
     if (VelmoraApp* app = VelmoraApp::instance()) emit app->signal_toUIThread(target, msg);
 }

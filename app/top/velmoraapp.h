@@ -75,7 +75,7 @@ public:
     static QString dataDirectory();
 
 signals:
-    void signal_toUIThread(MsgHandler target, void* msg);
+    void signal_toUIThread(MsgHandler* target, void* msg);
 
 public slots:
     void slot_ui_statusChange(const StatusChange& status);
@@ -86,7 +86,7 @@ public slots:
     void slot_systemTrayMenuShow(bool isShow);
     void slot_lastWindowClosed();
     void slot_networkchange(int state);
-    void slot_toUIThread(MsgHandler target, void* msg);
+    void slot_toUIThread(MsgHandler* target, void* msg);
     void slot_lookedup(QHostInfo hostInfo);
 
 private:
@@ -98,6 +98,6 @@ private:
     friend class VelmoraAppPrivate;
 };
 
-// The marshal callback handed to the core: runs target(msg) later on the UI
-// thread, in the order of posting. Any thread.
-void postToUiThread(MsgHandler target, void* msg);
+// The marshal callback handed to the core: runs target's HandleMessage with
+// msg later on the UI thread, in the order of posting. Any thread.
+void postToUiThread(MsgHandler* target, void* msg);

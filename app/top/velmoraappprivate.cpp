@@ -39,7 +39,7 @@
 #include "webservice/webservice.h"
 #include "widgets/messageboxmanage.h"
 
-Q_DECLARE_METATYPE(MsgHandler)
+Q_DECLARE_METATYPE(MsgHandler*)
 
 namespace {
 // Device components are made once per process, whatever happens to the
@@ -95,7 +95,7 @@ void VelmoraAppPrivate::registerMetaTypes() {
     qRegisterMetaType<R7::R7DeviceInfoList>("R7::R7DeviceInfoList");
     qRegisterMetaType<uint64_t>("uint64_t");
     qRegisterMetaType<uint32_t>("uint32_t");
-    qRegisterMetaType<MsgHandler>("MsgHandler");
+    qRegisterMetaType<MsgHandler*>("MsgHandler*");
 }
 
 bool VelmoraAppPrivate::initFrameWork() {

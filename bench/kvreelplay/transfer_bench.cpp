@@ -137,9 +137,9 @@ void Interleaved(benchmark::State& state, First first, Second second, std::vecto
     }
 }
 
-void RunOnQtLoop(ReelplayMsgHandler handler, void* param) {
+void RunOnQtLoop(MsgHandler* handler, void* param) {
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [handler, param] { handler(param); }, Qt::QueuedConnection);
+        QCoreApplication::instance(), [handler, param] { handler->HandleMessage(param); }, Qt::QueuedConnection);
 }
 
 // Runs the event loop until pred holds, sleeping while no event comes, as
@@ -462,7 +462,7 @@ struct Env {
             1, 0);
         std::thread hop([&queue] {
             while (!queue.IsClosed()) {
-                if (CMsgMpNode* node = queue.Pop(1000)) RunOnQtLoop(&HopStep, node);
+                if (CMsgMpNode* node = queue.Pop(1000)) RunOnQtLoop(FunctionMsgHandler<&HopStep>::instance(), node);
             }
         });
         const Stopwatch watch = Connect(&b, &n);
@@ -556,7 +556,7 @@ BENCHMARK(BM_BareThroughTheDesignsHops)->Iterations(9)->Unit(benchmark::kMillise
 // what the hop to the event loop costs. Printed only.
 void BM_UploadHandlersAtOnce(benchmark::State& state) {
     Env& env = Shared();
-    env.reelplay->Init(env.sessions, [](ReelplayMsgHandler handler, void* param) { handler(param); });
+    env.reelplay->Init(env.sessions, [](MsgHandler* handler, void* param) { handler->HandleMessage(param); });
     std::vector<double> up;
     uint32_t n = 100;
     for (auto _ : state) {

@@ -143,7 +143,7 @@ void CRegToServerAction::OnRequestResult(uint32_t requestId, int result, CCMDBas
     }
     auto report = std::make_unique<RegReport>(RegReport{m_pState, packed});
     if (marshal) {
-        marshal(&DeliverRegReport, report.release());
+        marshal(FunctionMsgHandler<&DeliverRegReport>::instance(), report.release());
     } else {
         DeliverRegReport(report.release());
     }

@@ -152,7 +152,7 @@ void CFileSvrMsgProcessor::Post(std::unique_ptr<Report> report) {
         return;
     }
     report->target = m_self;
-    m_marshal(&CFileSvrMsgProcessor::RunOnUiThread, report.release());
+    m_marshal(FunctionMsgHandler<&CFileSvrMsgProcessor::RunOnUiThread>::instance(), report.release());
 }
 
 void CFileSvrMsgProcessor::RunOnUiThread(void* param) {

@@ -65,7 +65,7 @@ void RunOnUiThread(const std::shared_ptr<LoginActionState>& state, std::function
     job->state = state;
     job->work = std::move(work);
     // The handler owns the job from here on.
-    marshal(&RunUiWork, job.release());
+    marshal(FunctionMsgHandler<&RunUiWork>::instance(), job.release());
 }
 
 void ReportLogin(LoginActionState& state, int word) {

@@ -88,12 +88,12 @@ public:
     size_t sum = 0;
 };
 
-std::vector<std::pair<MsgHandler, void*>> g_queue;
-void Post(MsgHandler handler, void* param) { g_queue.emplace_back(handler, param); }
+std::vector<std::pair<MsgHandler*, void*>> g_queue;
+void Post(MsgHandler* handler, void* param) { g_queue.emplace_back(handler, param); }
 void Pump() {
-    std::vector<std::pair<MsgHandler, void*>> run;
+    std::vector<std::pair<MsgHandler*, void*>> run;
     run.swap(g_queue);
-    for (auto& item : run) item.first(item.second);
+    for (auto& item : run) item.first->HandleMessage(item.second);
 }
 
 }  // namespace

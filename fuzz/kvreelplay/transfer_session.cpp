@@ -31,7 +31,7 @@ namespace {
 
 std::string g_dir;
 
-void AtOnce(ReelplayMsgHandler handler, void* param) { handler(param); }
+void AtOnce(MsgHandler* handler, void* param) { handler->HandleMessage(param); }
 
 class ServerSessions : public ISessionManager {
 public:

@@ -154,20 +154,20 @@ TEST(GuiCommonText, WeekdayNames) {
 }
 
 TEST(GuiCommonZone, ZonesByIdCodeAndSystem) {
-    EXPECT_EQ(timeZoneById(QStringLiteral("Asia/Tokyo")).id(), QByteArray("Asia/Tokyo"));
-    EXPECT_EQ(timeZoneById(QStringLiteral("Mars/Olympus_Mons")).id(), QByteArray("Europe/London"));
-    EXPECT_EQ(timeZoneById(QString()).id(), QByteArray("Europe/London"));
+    EXPECT_EQ(GuiCommon::timeZoneById(QStringLiteral("Asia/Tokyo")).id(), QByteArray("Asia/Tokyo"));
+    EXPECT_EQ(GuiCommon::timeZoneById(QStringLiteral("Mars/Olympus_Mons")).id(), QByteArray("Europe/London"));
+    EXPECT_EQ(GuiCommon::timeZoneById(QString()).id(), QByteArray("Europe/London"));
     // Codes are the server's, looked up in the shipped database's zone table.
     ASSERT_TRUE(CVelmoraDb::getInstance()->open());
     TimeZoneData::getInstance();
     TimeZoneData::reloadIfLoaded();
-    EXPECT_EQ(timeZoneByCode(QStringLiteral("035")).id(), QByteArray("America/New_York"));
-    EXPECT_EQ(timeZoneByCode(QStringLiteral("America/New_York")).id(), QByteArray("Europe/London"));
-    EXPECT_EQ(timeZoneByCode(QStringLiteral("no such key")).id(), QByteArray("Europe/London"));
+    EXPECT_EQ(GuiCommon::timeZoneByCode(QStringLiteral("035")).id(), QByteArray("America/New_York"));
+    EXPECT_EQ(GuiCommon::timeZoneByCode(QStringLiteral("America/New_York")).id(), QByteArray("Europe/London"));
+    EXPECT_EQ(GuiCommon::timeZoneByCode(QStringLiteral("no such key")).id(), QByteArray("Europe/London"));
     CVelmoraDb::getInstance()->close();
     // The tests run with TZ=Asia/Shanghai.
     if (qgetenv("TZ") == "Asia/Shanghai") {
-        EXPECT_EQ(systemTimeZone().id(), QByteArray("Asia/Shanghai"));
+        EXPECT_EQ(GuiCommon::systemTimeZone().id(), QByteArray("Asia/Shanghai"));
         EXPECT_EQ(GuiCommon::timeZoneName(), QStringLiteral("GMT+08:00"));
         EXPECT_EQ(GuiCommon::timeZoneDisplayText(), QStringLiteral("China(GMT+08:00)"));
         int minutes = 0;

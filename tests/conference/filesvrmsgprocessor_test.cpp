@@ -131,7 +131,7 @@ private:
 // test's main thread runs the queue when it pumps.
 class UiQueue {
 public:
-    static void Post(MsgHandler handler, void* param) {
+    static void Post(MsgHandler* handler, void* param) {
         std::lock_guard<std::mutex> lock(s_mu);
         s_queue.emplace_back(handler, param);
     }
@@ -140,20 +140,20 @@ public:
         return s_queue.size();
     }
     static void Pump() {
-        std::vector<std::pair<MsgHandler, void*>> run;
+        std::vector<std::pair<MsgHandler*, void*>> run;
         {
             std::lock_guard<std::mutex> lock(s_mu);
             run.swap(s_queue);
         }
-        for (auto& item : run) item.first(item.second);
+        for (auto& item : run) item.first->HandleMessage(item.second);
     }
 
 private:
     static std::mutex s_mu;
-    static std::vector<std::pair<MsgHandler, void*>> s_queue;
+    static std::vector<std::pair<MsgHandler*, void*>> s_queue;
 };
 std::mutex UiQueue::s_mu;
-std::vector<std::pair<MsgHandler, void*>> UiQueue::s_queue;
+std::vector<std::pair<MsgHandler*, void*>> UiQueue::s_queue;
 
 // Runs the component's side of a report on a thread of its own.
 void OnComponentThread(const std::function<void()>& report) {

@@ -50,6 +50,24 @@ TEST_F(TimeZoneTest, TheMachinesZoneMapsThroughItsWindowsKeyName) {
     }
 }
 
+// The machine's zone is the one the tables give for it, so that meeting
+// times read as on a machine of the service's own zones.
+TEST_F(TimeZoneTest, TheSystemZoneIsTheTablesZoneOfTheMachine) {
+    const struct {
+        const char* system;
+        const char* zone;
+    } cases[] = {
+        {"Europe/Dublin", "Europe/London"},
+        {"Asia/Tokyo", "Asia/Tokyo"},
+        {"Etc/UTC", "Atlantic/Reykjavik"},
+        {"Mars/Olympus_Mons", "Europe/London"},
+    };
+    for (const auto& c : cases) {
+        setSystemTimeZoneIdProvider([&] { return QByteArray(c.system); });
+        EXPECT_EQ(QByteArray(c.zone), GuiCommon::systemTimeZone().id()) << c.system;
+    }
+}
+
 TEST_F(TimeZoneTest, CodesAndIanaIdsMapBothWays) {
     EXPECT_EQ(QStringLiteral("Europe/London"), ianaIdForTimeZone("085"));
     EXPECT_EQ(QStringLiteral("America/New_York"), ianaIdForTimeZone("035"));

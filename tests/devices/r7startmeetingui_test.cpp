@@ -14,6 +14,7 @@
 #include "entry/r7checkui.h"
 #include "entry/r7startmeetingcell.h"
 #include "home/vlmeetingstatus.h"
+#include "meeting/meetingui.h"
 #include "r7testsupport.h"
 #include "shell/guicommon.h"
 #include "shell/vlsignaler.h"
@@ -289,11 +290,17 @@ TEST_F(Chooser, InAMeetingOnThePc) {
     EXPECT_FALSE(ui.isConfirmed());
     sync();
     EXPECT_TRUE(controls().empty());
+    manager.createMeetingUi();
     ui.show();
     offer({int(kA)}, false);
     choose(1);
-    // Granted: the device takes this PC's time zone and joins its room.
+    // Granted: the device takes this PC's time zone and joins its room, and
+    // the meeting window waits for the device.
     ASSERT_TRUE(waitFor([&] { return controls().size() >= 3; }));
+    ASSERT_NE(nullptr, manager.getMeetingUi());
+    EXPECT_EQ(4, manager.getMeetingUi()->loadingMode());
+    EXPECT_TRUE(manager.getMeetingUi()->isVisible());
+    manager.releaseMeetingUi();
     EXPECT_EQ(kA, MeetingStator::getInstance()->currentR7Id64());
     EXPECT_EQ((std::vector<Request>{
                   {"control", kA, "", 0}, {"timezone", kA, GuiCommon::timeZoneName(), 0}, {"join", kA, "", 654321}}),

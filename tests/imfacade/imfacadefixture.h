@@ -53,6 +53,7 @@ constexpr quint64 kWide = (quint64(1) << 32) + 5;
 struct Box {
     MessageBoxCustomInfo info;
     bool question = false;
+    bool modal = false;  // the program's blocking notice
 };
 
 // One signed-in client world: the peer, the configuration, the hooks.
@@ -69,6 +70,15 @@ protected:
         h.showBox = [this](const MessageBoxCustomInfo& info, bool question) {
             m_events << QStringLiteral("box");
             m_boxes.push_back({info, question});
+        };
+        h.execNotice = [this](const QString& title, const QString& text, const QString& buttonText) {
+            m_events << QStringLiteral("box");
+            Box notice;
+            notice.info.title = title;
+            notice.info.text = text;
+            notice.info.okText = buttonText;
+            notice.modal = true;
+            m_boxes.push_back(notice);
         };
         h.closeAllBoxes = [this] { m_events << QStringLiteral("closeAll"); };
         h.now = [] { return QDateTime(QDate(2026, 3, 4), QTime(9, 7)); };

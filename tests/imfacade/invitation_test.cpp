@@ -11,6 +11,7 @@
 #include "im/meetingcall.h"
 #include "im/meetingcalldialog.h"
 #include "imfacadefixture.h"
+#include "shell/appservices.h"
 #include "shell/meetingrecords.h"
 #include "shell/vlsignaler.h"
 #include "widgets/vllabel.h"
@@ -293,6 +294,7 @@ TEST_F(InvitationTest, InviterSeesRefusalsBusyAndSilence) {
         EXPECT_EQ(m_boxes[0].info.text, QString::fromUtf8(k.text));
         EXPECT_EQ(m_boxes[0].info.okText, QString::fromUtf8("好的"));
         EXPECT_EQ(m_boxes[0].info.title, QStringLiteral("Velmora"));
+        EXPECT_TRUE(m_boxes[0].modal);
     }
     // An answer meant for someone else is not Bob's business.
     m_boxes.clear();
@@ -302,5 +304,41 @@ TEST_F(InvitationTest, InviterSeesRefusalsBusyAndSilence) {
     aliceSends(257, QByteArray::fromStdString(rsp.SerializeAsString()), kCarol);
     aliceSends(0, "marker");
     ASSERT_TRUE(waitFor([&] { return chat.count() >= 1; }));
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+namespace {
+
+// What reached the application's blocking box.
+QStringList g_modalBox;
+
+}  // namespace
+
+// The program's own hook hands the answer box, with its button text, to the
+// application's blocking box.
+TEST_F(InvitationTest, TheProgramShowsTheAnswerInItsBlockingBoxWithItsButton) {
+    ImShellHooks fixture = ImShellHooks::instance();
+    ImShellHooks::reset();
+    const ImShellHooks program = ImShellHooks::instance();
+    ImShellHooks::instance() = fixture;
+    ImShellHooks::instance().execNotice = program.execNotice;
+    AppServiceTable services{};
+    services.execMessageBox = [](const QString& title, const QString& text, const QString& button) {
+        g_modalBox = QStringList{title, text, button};
+    };
+    AppServices::install(&services);
+    g_modalBox.clear();
+    QSignalSpy chat(ImBizService::getInstance(), &ImBizService::sgl_reciveChatMsg);
+    Im::User::MeetingInviteRsp rsp;
+    rsp.set_device_type(3);
+    rsp.set_answer(2);
+    aliceSends(257, QByteArray::fromStdString(rsp.SerializeAsString()));
+    const bool heard = waitFor([&] { return chat.count() == 1; });
+    AppServices::install(nullptr);
+    ASSERT_TRUE(heard);
+    ASSERT_EQ(g_modalBox.size(), 3);
+    EXPECT_EQ(g_modalBox[0], QStringLiteral("Velmora"));
+    EXPECT_TRUE(g_modalBox[1].endsWith(QString::fromUtf8("忙碌中，请稍后重试。")));
+    EXPECT_EQ(g_modalBox[2], QString::fromUtf8("好的"));
     EXPECT_TRUE(m_boxes.empty());
 }

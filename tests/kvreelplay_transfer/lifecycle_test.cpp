@@ -18,11 +18,11 @@ struct Gate {
         static std::mutex mu;
         return mu;
     }
-    static std::vector<std::pair<ReelplayMsgHandler, void*>>& Held() {
-        static std::vector<std::pair<ReelplayMsgHandler, void*>> held;
+    static std::vector<std::pair<MsgHandler*, void*>>& Held() {
+        static std::vector<std::pair<MsgHandler*, void*>> held;
         return held;
     }
-    static void Marshal(ReelplayMsgHandler handler, void* param) {
+    static void Marshal(MsgHandler* handler, void* param) {
         std::lock_guard<std::mutex> lk(Mu());
         Held().push_back({handler, param});
     }
@@ -30,13 +30,17 @@ struct Gate {
         std::lock_guard<std::mutex> lk(Mu());
         return Held().size();
     }
+    static std::vector<std::pair<MsgHandler*, void*>> Copy() {
+        std::lock_guard<std::mutex> lk(Mu());
+        return Held();
+    }
     static void RunAll() {
-        std::vector<std::pair<ReelplayMsgHandler, void*>> run;
+        std::vector<std::pair<MsgHandler*, void*>> run;
         {
             std::lock_guard<std::mutex> lk(Mu());
             run.swap(Held());
         }
-        for (auto& h : run) h.first(h.second);
+        for (auto& h : run) h.first->HandleMessage(h.second);
     }
 };
 
@@ -161,6 +165,40 @@ TEST(TransferReaper, FreesADestroyedTransferAfterItsLastQueuedNode) {
     EXPECT_EQ(next, 2);
     // Released with a transfer running and its nodes still held: a node run
     // after the component is gone finds nothing.
+    object->NonDelegatingRelease();
+    Gate::RunAll();
+}
+
+// The owner's thread gets each node with the transfer's own handler: the
+// node itself carries nothing of the transfer in its third parameter, and
+// the handler refuses no node but a null one.
+TEST(TransferReaper, NodesReachTheOwnerWithTheTransfersHandler) {
+    Road road(Marshal::QtLoop);
+    ASSERT_TRUE(road.Ready());
+    HRESULT hr = E_FAIL;
+    auto* object = CKvreelplay::Create(nullptr, road.factory, &hr);
+    ASSERT_EQ(hr, S_OK);
+    object->NonDelegatingAddRef();
+    auto* component = static_cast<CKvreelplay*>(object);
+    ASSERT_EQ(component->Init(road.sessions, &Gate::Marshal), S_OK);
+    TempDir work;
+    const GUID guid = MakeGuid(0xC01);
+    ASSERT_TRUE(road.peer->AddSet(guid, Road::kCheck, "S", {{"f.bin", "x"}}));
+    const GRAIN_NOTIFY record = road.owner.Record();
+    const std::u16string folder = Road::U16(work / "dst");
+    const int id = component->CreateReceiver(&guid, 1, Road::kCheck, 31, road.address.c_str(), folder.c_str(), nullptr,
+                                             0, &record, nullptr);
+    ASSERT_EQ(id, 1);
+    ASSERT_TRUE(testsupport::WaitUntil([] { return Gate::Count() > 0; }));
+    const auto held = Gate::Copy();
+    for (const auto& [handler, message] : held) {
+        ASSERT_NE(handler, nullptr);
+        EXPECT_EQ(handler, held.front().first);
+        EXPECT_EQ(static_cast<CMsgMpNode*>(message)->param3, 0u);
+    }
+    EXPECT_FALSE(held.front().first->HandleMessage(nullptr));
+    Gate::RunAll();
+    EXPECT_EQ(component->Destroy(id), 0);
     object->NonDelegatingRelease();
     Gate::RunAll();
 }

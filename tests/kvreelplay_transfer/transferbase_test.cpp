@@ -30,7 +30,7 @@ public:
     uint16_t Spare(int i) const { return m_spare[i]; }
 };
 
-void AtOnce(ReelplayMsgHandler handler, void* param) { handler(param); }
+void AtOnce(MsgHandler* handler, void* param) { handler->HandleMessage(param); }
 
 }  // namespace
 

@@ -30,11 +30,11 @@ namespace reeltest {
 
 enum class Marshal { QtLoop, AtOnce };
 
-inline void RunOnQtLoop(ReelplayMsgHandler handler, void* param) {
+inline void RunOnQtLoop(MsgHandler* handler, void* param) {
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [handler, param] { handler(param); }, Qt::QueuedConnection);
+        QCoreApplication::instance(), [handler, param] { handler->HandleMessage(param); }, Qt::QueuedConnection);
 }
-inline void RunAtOnce(ReelplayMsgHandler handler, void* param) { handler(param); }
+inline void RunAtOnce(MsgHandler* handler, void* param) { handler->HandleMessage(param); }
 
 struct Event {
     DWORD event;

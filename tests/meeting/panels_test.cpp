@@ -3,6 +3,7 @@
 // and that leaving a meeting frees them.
 #include <QCheckBox>
 #include <QPointer>
+#include <QSignalSpy>
 #include <functional>
 #include <vector>
 
@@ -10,9 +11,17 @@
 #include "attendees/inviteui.h"
 #include "attendees/joinrequestui.h"
 #include "attendees/presentlistui.h"
+#include "attendees/presentpushbutton.h"
 #include "attendees/presentrequestui.h"
 #include "devices/screens/extrascreensettingdialog.h"
+#include "entry/meetingstator.h"
+#include "meeting/camerachooseui.h"
+#include "meeting/meetingui.h"
+#include "meeting/microphonechooseui.h"
 #include "meetingfixture.h"
+#include "panels/floatingwindow.h"
+#include "tools/meetingtoolbar.h"
+#include "widgets/vllabel.h"
 #include "widgets/vlpushbutton.h"
 
 using namespace meetingtest;
@@ -98,6 +107,65 @@ TEST_F(PanelsTest, PresenterRequestsStayHiddenWhileTheAttendeePanelIsOpen) {
     requests->setUserDataState(7, 1);
     EXPECT_EQ(1, requests->rows().size());
     EXPECT_FALSE(requests->isVisible());
+}
+
+// Both toolbars' arrows open the controller's one camera and one microphone
+// chooser, while the meeting window shows and while sharing. (On a room
+// device, so that the choosers have rows without local devices.)
+TEST_F(PanelsTest, BothToolbarsOpenTheControllersChoosers) {
+    manager.initMeeting();
+    MeetingStator::getInstance()->setR7Control(42);
+    MeetingStator::getInstance()->setR7Meeting(42);
+    MeetingUI* ui = manager.getMeetingUi();
+    FloatingWindow* floating = manager.getFloatingWindow();
+    FloatChildUi* camera = manager.getCameraChooseUi();
+    FloatChildUi* microphone = manager.getMicrophoneChooseUi();
+    ASSERT_TRUE(camera && microphone && floating);
+    struct Row {
+        const char* name;
+        bool sharing;
+        std::function<void()> click;
+        FloatChildUi* chooser;
+    };
+    const Row rows[] = {
+        {"window camera", false, [ui] { ui->cameraArrowClicked(); }, camera},
+        {"window microphone", false, [ui] { ui->audioArrowClicked(); }, microphone},
+        {"floating camera", true, [floating] { floating->cameraArrowClicked(); }, camera},
+        {"floating microphone", true, [floating] { floating->audioArrowClicked(); }, microphone},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        manager.switchToShareMode(r.sharing, false);
+        r.chooser->hidePopup();
+        QSignalSpy opened(r.chooser, &FloatChildUi::signalShow);
+        r.click();
+        EXPECT_EQ(1, opened.count());
+    }
+    manager.switchToShareMode(false, false);
+    MeetingStator::getInstance()->reset();
+    QPointer<QWidget> gone = camera;
+    manager.releaseMeeting();
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_EQ(nullptr, manager.getCameraChooseUi());
+    EXPECT_EQ(nullptr, manager.getMicrophoneChooseUi());
+}
+
+// The toolbar's attendee button counts the attendees as they come and go.
+TEST_F(PanelsTest, TheAttendeeButtonCountsTheAttendees) {
+    manager.initMeeting();
+    const PresentPushButton* button = manager.getMeetingToolbar()->getPresentBtn();
+    ASSERT_NE(nullptr, button);
+    RoomUserInfo local;
+    container.users.GetLocalUser(local);
+    manager.OnUserEnter(local);
+    EXPECT_EQ(QStringLiteral("1"), button->tipsLabel()->text());
+    RoomUserInfo guest = User(7);
+    container.users.AddUser(guest);
+    manager.OnUserEnter(guest);
+    EXPECT_EQ(QStringLiteral("2"), button->tipsLabel()->text());
+    container.users.RemoveUser(7);
+    manager.OnUserLeave(guest);
+    EXPECT_EQ(QStringLiteral("1"), button->tipsLabel()->text());
 }
 
 struct KnockCase {

@@ -1,6 +1,7 @@
 // The meeting window's device button and device-mode answers: the device
 // service down, the chooser closing, failed device switches, and the audio
 // arrow following the device's audio lists.
+#include "devices/r7bizservice.h"
 #include "entry/meetingstator.h"
 #include "meeting/microphonechooseui.h"
 #include "meetinguifixture.h"
@@ -86,4 +87,22 @@ TEST_F(MeetingUiTest, AudioArrowFollowsTheDevicesLists) {
         EXPECT_EQ(chooser.isVisible(), c.mics.size() > 1 || c.speakers.size() > 1);
     }
     window->initPopUpDialog(nullptr, nullptr);
+}
+
+// A device added during the meeting brings the hidden device button back,
+// only for a valid device in the right state.
+TEST_F(MeetingUiTest, AnAddedDeviceShowsTheDeviceButton) {
+    renewWindow();
+    MeetingToolbar toolbar;
+    window->setMeetingToolbar(&toolbar);
+    const struct {
+        bool state, valid, shown;
+    } cases[] = {{true, false, false}, {false, true, false}, {false, false, false}, {true, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.state << c.valid);
+        toolbar.getR7Btn()->hide();
+        emit R7::R7BizService::getInstance()->signal_deviceAdded(42, c.state, c.valid);
+        EXPECT_EQ(!toolbar.getR7Btn()->isHidden(), c.shown);
+    }
+    window->setMeetingToolbar(nullptr);
 }

@@ -2,10 +2,14 @@
 // doubles and the real message writer: the 6509 sharing states and the
 // 6700/6701 control relays sent, the viewer's parameter record, the texts
 // shown, and the checks on who may grant, take or end control.
+#include <QPushButton>
+#include <QRadioButton>
+
 #include "../support/languagetext.h"
 #include "meetinguifixture.h"
 #include "shell/vlsignaler.h"
 #include "tools/sharecontroltoolui.h"
+#include "tools/userlistui.h"
 #include "widgets/messageboxmanage.h"
 
 namespace {
@@ -269,4 +273,52 @@ TEST_F(RemoteControlTest, ShareEndsWhileControlling) {
     EXPECT_EQ(informations[0].text, text("VL10112", "你的远程控制权已被取消!"));
     EXPECT_FALSE(d()->m_controlling);
     EXPECT_EQ(d()->m_shareControlBar->controlBtnState(), 0);
+}
+
+// The sharer's remote-control list and the meeting window together: a grant
+// from the list is the window's controller, so the controller's release is
+// answered (the withdrawal sent once, remote input shut out); the list's own
+// release shuts remote input out too and withdraws control once.
+TEST_F(RemoteControlTest, TheListsGrantsAndReleasesReachTheSharersWindow) {
+    share();
+    UserListUi list;
+    list.setDataContainer(&container);
+    auto grant = [&](DWORD viewer) {
+        list.showUserList();
+        QRadioButton* button = list.findChild<QRadioButton*>(QString::number(viewer));
+        ASSERT_NE(button, nullptr);
+        button->click();
+        EXPECT_EQ(window->currentControler(), viewer);
+        EXPECT_EQ(list.controlUserId(), viewer);
+    };
+    auto withdrawals = [&](size_t from, DWORD viewer) {
+        int n = 0;
+        const std::string dst = "DstUserID val=\"" + std::to_string(viewer) + "\"";
+        for (const std::string& t : sentSince(from))
+            n += t.find("6701") != std::string::npos && t.find(dst) != std::string::npos &&
+                 t.find("state val=\"0\"") != std::string::npos;
+        return n;
+    };
+
+    // The viewer gives control back.
+    grant(kViewer);
+    size_t mark = container.sentTexts().size();
+    window->OnVNCControlState(kViewer, kLocal, 0);
+    EXPECT_EQ(window->currentControler(), 0u);
+    EXPECT_EQ(withdrawals(mark, kViewer), 1);
+    EXPECT_EQ(container.vncHost.control.back(), false);
+    EXPECT_EQ(list.controlUserId(), 0u);
+    EXPECT_EQ(informationTexts().back(), text("VL10346", "用户%1已释放远程控制权.").arg("User 4"));
+
+    // The sharer takes it back from the list.
+    grant(kBystander);
+    const size_t switches = container.vncHost.control.size();
+    list.showUserList();
+    mark = container.sentTexts().size();
+    list.releaseBtn()->click();
+    EXPECT_EQ(window->currentControler(), 0u);
+    EXPECT_EQ(withdrawals(mark, kBystander), 1);
+    ASSERT_GT(container.vncHost.control.size(), switches);
+    EXPECT_EQ(container.vncHost.control.back(), false);
+    EXPECT_EQ(list.controlUserId(), 0u);
 }

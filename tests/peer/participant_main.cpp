@@ -61,9 +61,9 @@ void OnSignal(int) {
     (void)!::write(g_signalPipe[1], &c, 1);
 }
 
-void PostToUi(MsgHandler handler, void* param) {
+void PostToUi(MsgHandler* handler, void* param) {
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [handler, param] { handler(param); }, Qt::QueuedConnection);
+        QCoreApplication::instance(), [handler, param] { handler->HandleMessage(param); }, Qt::QueuedConnection);
 }
 
 // The start-up's end decides what happens next.

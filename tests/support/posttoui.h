@@ -5,11 +5,13 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include "platform/msghandler.h"
+
 namespace testsupport {
 
-inline void PostToUi(void (*handler)(void*), void* param) {
+inline void PostToUi(MsgHandler* handler, void* param) {
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [handler, param] { handler(param); }, Qt::QueuedConnection);
+        QCoreApplication::instance(), [handler, param] { handler->HandleMessage(param); }, Qt::QueuedConnection);
 }
 
 }  // namespace testsupport

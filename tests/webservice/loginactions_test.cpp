@@ -41,8 +41,8 @@ public:
 // The UI thread of the test: marshalled work waits here until the test runs it.
 std::mutex g_uiMu;
 std::condition_variable g_uiCv;
-std::deque<std::pair<MsgHandler, void*>> g_ui;
-void TestMarshal(MsgHandler handler, void* param) {
+std::deque<std::pair<MsgHandler*, void*>> g_ui;
+void TestMarshal(MsgHandler* handler, void* param) {
     std::lock_guard<std::mutex> lock(g_uiMu);
     g_ui.emplace_back(handler, param);
     g_uiCv.notify_all();
@@ -65,7 +65,7 @@ bool PumpUntil(Notify& notify, size_t n, std::chrono::milliseconds bound = 20s) 
         auto job = g_ui.front();
         g_ui.pop_front();
         lock.unlock();
-        job.first(job.second);
+        job.first->HandleMessage(job.second);
     }
     return true;
 }

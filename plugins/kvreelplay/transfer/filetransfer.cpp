@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <memory>
 
 #include "base/guidtext.h"
 #include "kvlink/isessionmanager.h"
@@ -16,12 +17,16 @@ namespace kvreelplay {
 namespace {
 
 // Live transfers by key: a record's user word is 32 bits, so a record finds
-// its transfer here, never through a cut pointer.
+// its transfer here, never through a cut pointer. Each key's message handler
+// stays while nodes handed to the marshal callback wait, also after its
+// transfer is gone.
 struct Registry {
     std::mutex mu;
     std::condition_variable idle;
     std::map<uint32_t, CFileTransfer*> live;
     std::map<uint32_t, uint32_t> running;  // key -> handlers running now
+    std::map<uint32_t, std::unique_ptr<TransferMsgHandler>> handlers;
+    std::map<uint32_t, uint32_t> pending;  // key -> nodes handed out, not yet run
     uint32_t nextKey = 1;
 };
 
@@ -52,37 +57,45 @@ HRESULT fileTransferNotify(const void*, DWORD message, WPARAM value1, LPARAM val
     node->message = message;
     node->param1 = static_cast<uint32_t>(value1);
     node->param2 = static_cast<uint32_t>(value2);
-    node->param3 = userData;
     node->object = it->second;
     if (!it->second->m_queue.Push(node)) TransferNodePool().Free(node);
     return S_OK;
 }
 
-void TransferNodeTrampoline(void* param) {
-    auto* node = static_cast<CMsgMpNode*>(param);
-    if (!node) return;
+bool TransferMsgHandler::HandleMessage(void* message) {
+    auto* node = static_cast<CMsgMpNode*>(message);
+    if (!node) return false;
     Registry& r = Transfers();
+    const uint32_t key = m_key;
     CFileTransfer* transfer = nullptr;
     {
         std::lock_guard<std::mutex> lk(r.mu);
-        auto it = r.live.find(node->param3);
+        auto it = r.live.find(key);
         if (it != r.live.end()) {
             transfer = it->second;
-            ++r.running[node->param3];
+            ++r.running[key];
         }
     }
-    if (!transfer) {
+    if (transfer)
+        transfer->HandleMessage(node);
+    else
         TransferNodePool().Free(node);
-        return;
-    }
-    const uint32_t key = node->param3;
-    transfer->HandleMessage(node);
     {
         std::lock_guard<std::mutex> lk(r.mu);
-        if (--r.running[key] == 0) r.running.erase(key);
-        --transfer->m_outstanding;
+        if (transfer) {
+            if (--r.running[key] == 0) r.running.erase(key);
+            --transfer->m_outstanding;
+        }
+        auto waiting = r.pending.find(key);
+        if (waiting != r.pending.end() && --waiting->second == 0) {
+            r.pending.erase(waiting);
+            // The last node of a transfer that is gone: this handler goes too
+            // (nothing of it is touched after).
+            if (!r.live.count(key)) r.handlers.erase(key);
+        }
     }
     r.idle.notify_all();
+    return true;
 }
 
 CFileTransfer::CFileTransfer() {
@@ -90,8 +103,11 @@ CFileTransfer::CFileTransfer() {
     std::lock_guard<std::mutex> lk(r.mu);
     do {
         m_key = r.nextKey++;
-    } while (m_key == 0 || r.live.count(m_key));
+    } while (m_key == 0 || r.live.count(m_key) || r.handlers.count(m_key));
     r.live[m_key] = this;
+    auto handler = std::make_unique<TransferMsgHandler>(m_key);
+    m_handler = handler.get();
+    r.handlers[m_key] = std::move(handler);
 }
 
 CFileTransfer::~CFileTransfer() {
@@ -104,6 +120,7 @@ void CFileTransfer::Retire() {
     std::unique_lock<std::mutex> lk(r.mu);
     r.live.erase(m_key);
     r.idle.wait(lk, [&] { return r.running.count(m_key) == 0; });
+    if (!r.pending.count(m_key)) r.handlers.erase(m_key);
 }
 
 bool CFileTransfer::Bind(ISessionManager* sessions, IWMsgBufferAllocator* buffers, ReelplayMarshal marshal) {
@@ -150,9 +167,12 @@ unsigned CFileTransfer::ThreadProcEx() {
         if (node) {
             if (m_marshal && !StopRequested()) {
                 m_lastActivity = static_cast<int64_t>(std::time(nullptr));
-                node->param3 = m_key;
+                {
+                    std::lock_guard<std::mutex> lk(Transfers().mu);
+                    ++Transfers().pending[m_key];
+                }
                 ++m_outstanding;
-                m_marshal(&TransferNodeTrampoline, node);
+                m_marshal(m_handler, node);
             } else {
                 TransferNodePool().Free(node);
             }
@@ -180,7 +200,6 @@ bool CFileTransfer::PostSelf(uint32_t message, uint32_t param1, uint32_t param2)
     node->message = message;
     node->param1 = param1;
     node->param2 = param2;
-    node->param3 = m_key;
     node->object = this;
     if (m_queue.Push(node)) return true;
     TransferNodePool().Free(node);

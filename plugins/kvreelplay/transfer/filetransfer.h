@@ -46,9 +46,17 @@ constexpr uint32_t MSG_RETRY_REQUEST = 1128;
 using TransferClock = std::function<int64_t()>;
 int64_t SteadyMilliseconds();
 
-// The handler the marshal callback is given: runs one queued node on its
-// transfer, or only gives the node back when the transfer is gone.
-void TransferNodeTrampoline(void* node);
+// The handler a transfer gives the marshal callback: runs one queued node on
+// its transfer, or only gives the node back when the transfer is gone. One
+// per transfer, kept until its transfer is gone and its last node has run.
+class TransferMsgHandler final : public MsgHandler {
+public:
+    explicit TransferMsgHandler(uint32_t key) : m_key(key) {}
+    bool HandleMessage(void* message) override;
+
+private:
+    const uint32_t m_key;
+};
 
 // The function of every record a transfer hands out (kind 5, user word = the
 // transfer's key): queues messages 1124 and 1125 on the transfer. 1.
@@ -100,7 +108,7 @@ public:
     unsigned ThreadProcEx() override;
 
 protected:
-    friend void TransferNodeTrampoline(void* node);
+    friend class TransferMsgHandler;
     friend HRESULT fileTransferNotify(const void*, DWORD, WPARAM, LPARAM, DWORD, DWORD);
 
     virtual bool OpenMainSession();
@@ -180,6 +188,7 @@ private:
     void ReturnQueuedNodes();
 
     uint32_t m_key = 0;
+    TransferMsgHandler* m_handler = nullptr;  // the registry's
     std::atomic<uint32_t> m_outstanding{0};
     TransferClock m_clock;
     std::atomic<int64_t> m_retryAt{0};

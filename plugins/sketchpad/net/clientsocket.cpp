@@ -167,7 +167,7 @@ unsigned ClientSocket::ThreadProcEx() {
         CMsgMpNode* node = m_queue.Pop(kWaitMs);
         if (!node) continue;
         if (m_marshal)
-            m_marshal(&ClientSocket::HandleMessage, node);
+            m_marshal(FunctionMsgHandler<&ClientSocket::HandleMessage>::instance(), node);
         else
             NodePool().Free(node);
     }

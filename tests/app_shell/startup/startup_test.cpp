@@ -284,7 +284,8 @@ TEST(Startup, PostToUiThreadFromFourThreadsKeepsEachThreadsOrder) {
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back(QThread::create([t] {
             for (int i = 0; i < kPerThread; ++i)
-                postToUiThread(&Record, reinterpret_cast<void*>(static_cast<intptr_t>((t << 16) | i)));
+                postToUiThread(FunctionMsgHandler<&Record>::instance(),
+                               reinterpret_cast<void*>(static_cast<intptr_t>((t << 16) | i)));
             postToUiThread(nullptr, nullptr);  // ignored
         }));
         threads.back()->start();

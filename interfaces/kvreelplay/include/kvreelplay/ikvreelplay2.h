@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "nexel32/grainnotify.h"
+#include "platform/msghandler.h"
 #include "platform/wintypes.h"
 
 // {32EB6143-FE08-4321-B11F-05B8EE9DB18A}
@@ -22,11 +23,10 @@ constexpr DWORD TRANSFER_FILE_DONE = 4099;  // with the file's index
 constexpr DWORD TRANSFER_NAME_KNOWN = 4100;
 constexpr DWORD TRANSFER_PROGRESS = 4101;
 
-// The marshal callback: callable from any thread, it has handler(param) run
-// where the owner wants the transfer protocol to run (the user-interface
-// thread in the program).
-using ReelplayMsgHandler = void (*)(void* param);
-using ReelplayMarshal = void (*)(ReelplayMsgHandler handler, void* param);
+// The marshal callback: callable from any thread, it has the handler's
+// HandleMessage run where the owner wants the transfer protocol to run (the
+// user-interface thread in the program).
+using ReelplayMarshal = MsgMarshalCallback;
 
 struct TransferFileInfo {
     char16_t path[260];  // the transfer's folder text followed by the file's name

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "nexel32/grainnotify.h"
+#include "platform/msghandler.h"
 #include "platform/wintypes.h"
 
 class QWidget;
@@ -18,9 +19,9 @@ constexpr CLSID CLSID_ScreenPaint = {0x7B4CAE0A, 0xAA51, 0x47A1, {0xB4, 0x72, 0x
 // {A3CBEEFA-9302-4F35-936D-FEBD4035E60C}
 constexpr IID IID_IScreenPaint = {0xA3CBEEFA, 0x9302, 0x4F35, {0x93, 0x6D, 0xFE, 0xBD, 0x40, 0x35, 0xE6, 0x0C}};
 
-// The main program's marshal callback: callable from any thread, it runs
-// handler(param) on the user-interface thread.
-using SketchpadMarshal = void (*)(void (*handler)(void* param), void* param);
+// The main program's marshal callback: callable from any thread, it runs the
+// handler's HandleMessage on the user-interface thread.
+using SketchpadMarshal = MsgMarshalCallback;
 
 // Called on the GUI thread. Event 1: another participant closed the board
 // with that id.

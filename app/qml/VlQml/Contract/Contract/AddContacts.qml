@@ -6,6 +6,7 @@ import QtQuick.Controls 2.15
 import QtQuick.Window 2.15
 import Controls 1.0
 import Globle 1.0
+import Styles 1.0 as Styles
 import VlImpl 1.0
 
 Item {
@@ -78,7 +79,7 @@ Item {
             anchors.top: inputScroll.bottom
             width: parent.width
             height: 50
-            Button {
+            VlButton {
                 id: addButton
                 objectName: "addButton"
                 anchors.right: parent.right
@@ -87,6 +88,7 @@ Item {
                 height: 30
                 enabled: input.text !== ""
                 text: root.lan("VL10338", "添加")
+                style: Styles.VlConfirmButtonStyle {}
                 onClicked: impl.addContactsByEnter(input.text)
             }
         }

@@ -6,7 +6,9 @@ import Globle 1.0
 
 VlWindow {
     id: win
-
+    // Kept above the meeting; bypassing the window manager is left out here,
+    // where it would stop typed keys reaching the title and description.
+    flags: Qt.Window | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
     width: 600 + GlobalStyle.gDropShadowSize * 2
     height: 500 + GlobalStyle.gDropShadowSize * 2
     title: O_VlLan.lanValue(O_VlLan.curLanIndex, "VL10082", "会议信息")
@@ -14,7 +16,11 @@ VlWindow {
 
     Component {
         id: comTitle
-        VlWindowTitle { titleText: win.title }
+        VlWindowTitle {
+            titleText: win.title
+            minEnable: false
+            maxEnable: false
+        }
     }
     Component {
         id: comContent

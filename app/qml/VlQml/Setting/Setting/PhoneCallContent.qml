@@ -43,7 +43,15 @@ SettingPage {
             height: 35
             model: impl.countryModel()
             textRole: "countryName"
-            style: Styles.VlComboBoxStyle {}
+            // The shared box with this page's own text, border and corners.
+            style: Styles.VlComboBoxStyle {
+                styles: Object.assign({}, O_Style.styles.VlComboBoxStyle, {
+                    textColor: "#666666",
+                    bkBorderColor: "#c9c9c9",
+                    bkRadius: 5,
+                    fontSize: 14
+                })
+            }
             onCurrentTextChanged: page.pickNumbers()
             onCountChanged: page.pickNumbers()
         }
