@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <map>
 
+#include "home/vlschedulemeetingdetailmgr.h"
 #include "invite/dynamictemplatecontentimpl.h"
 #include "invite/invitationmail.h"
 #include "invite/meetinginviteemailimpl.h"
@@ -23,6 +24,7 @@ struct InviteByEmailImpl::Private {
     std::unique_ptr<DynamicTemplateContentImpl> templates;
     std::map<uint, Purpose> pending;
     std::unique_ptr<MeetingInviteEmailImpl> sender;
+    uint roomId = 0;  // of the invitation being sent
 };
 
 InviteByEmailImpl::InviteByEmailImpl(QObject* parent) : QObject(parent), d(std::make_unique<Private>()) {
@@ -68,12 +70,17 @@ bool InviteByEmailImpl::sendInviteEmail(uint nRoomId, const QString& strEmails, 
         emit sigToastMsg(text("VL00056", "请输入有效的电子邮件地址"));
         return false;
     }
+    d->roomId = nRoomId;
     d->sender->sendEmail(nRoomId, list, dtStartTime, strTimeZone);
     return true;
 }
 
 void InviteByEmailImpl::slotInviteFinished(bool bSuccess) {
     setInviteLoading(false);
+    // An open details window of the meeting lists the new invitees.
+    if (bSuccess)
+        if (VlScheduleMeetingDetailMgr* details = VlScheduleMeetingDetailMgr::getInstance())
+            details->refreshIfShowing(d->roomId);
     emit sigToastMsg(bSuccess ? text("VL00105", "邀请成功") : text("VL00056", "请输入有效的电子邮件地址"));
     emit sigInviteFinish(bSuccess);
 }
