@@ -127,7 +127,11 @@ void InviteByEmailImpl::slotEmailTemplate(uint nID, bool success, QString strCon
     if (it == d->pending.end()) return;
     const Purpose purpose = it->second;
     d->pending.erase(it);
-    if (!success || (purpose != OpenMailClient && purpose != OpenWebMail)) return;
+    if (!success) {
+        templateFailed();
+        return;
+    }
+    if (purpose != OpenMailClient && purpose != OpenWebMail) return;
     if (QDesktopServices::openUrl(InvitationMail::url(purpose == OpenWebMail, strContent)))
         emit sigOpenEmailSuccessed();
 }
@@ -137,9 +141,19 @@ void InviteByEmailImpl::slotCopyTemplate(uint nID, bool success, QString strCont
     if (it == d->pending.end()) return;
     const Purpose purpose = it->second;
     d->pending.erase(it);
-    if (!success || purpose != CopyText) return;
+    if (!success) {
+        templateFailed();
+        return;
+    }
+    if (purpose != CopyText) return;
     strContent.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
     copy(strContent);
+}
+
+void InviteByEmailImpl::templateFailed() {
+    // Without the invitation text nothing is copied or opened: the user
+    // hears why rather than nothing.
+    emit sigToastMsg(text("VL10473", "连接服务器失败,请稍后重试"));
 }
 
 bool InviteByEmailImpl::copy(const QString& strCopyContent) {
