@@ -5,6 +5,7 @@
 #include "home/vlmeetingstatus.h"
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/vlerrormessage.h"
 #include "widgets/messageboxmanage.h"
 
 namespace {
@@ -33,6 +34,13 @@ void MeetingListActions::confirm(const char* key, const QString& defaultText, st
         if (reply != MessageBoxReplyNo) onOk();
     };
     MessageboxManage::getInstance()->showQuestion(info);
+}
+
+void MeetingListActions::showFailure(int result) {
+    MessageBoxInfo info;
+    info.title = text("VL10522", QStringLiteral("Velmora"));
+    info.text = VLErrorMessage::WebServiceResultToMsg(result);
+    MessageboxManage::getInstance()->showInformation(info);
 }
 
 void MeetingListActions::researchAll() {

@@ -15,6 +15,8 @@ public:
     static void startByNumber(const QString& loginRoomNo);
     // Asks the question of key/default; runs onOk unless the answer is Cancel.
     static void confirm(const char* key, const QString& defaultText, std::function<void()> onOk);
+    // Tells the user that the server refused or never answered an action.
+    static void showFailure(int result);
     // The search of the home window runs again over all meetings.
     static void researchAll();
 };

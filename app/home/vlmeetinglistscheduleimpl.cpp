@@ -105,7 +105,10 @@ void VlMeetingListScheduleImpl::slotMeetingListHttpActionResult(int nResult, QVa
 void VlMeetingListScheduleImpl::slotCancelMeetingHttpActionResult(int nResult, QVariant varParam,
                                                                   QVariant /*varInfo*/) {
     qDebug() << "VlMeetingListScheduleImplPrivate::ancelMeetingHttpActionResult nResult=" << nResult;
-    if (nResult != 0) return;
+    if (nResult != 0) {
+        MeetingListActions::showFailure(nResult);
+        return;
+    }
     if (d->listHttp != nullptr) d->listHttp->request(1);
     emit signalCancelMeeting(static_cast<uint>(varParam.value<MeetingCancelHttpApiParam>().roomId));
 }
@@ -113,7 +116,10 @@ void VlMeetingListScheduleImpl::slotCancelMeetingHttpActionResult(int nResult, Q
 void VlMeetingListScheduleImpl::slotRefuseMeetingHttpActionResult(int nResult, QVariant varParam,
                                                                   QVariant /*varInfo*/) {
     qDebug() << "VlMeetingListScheduleImplPrivate::refuseMeetingHttpActionResult nResult=" << nResult;
-    if (nResult != 0) return;
+    if (nResult != 0) {
+        MeetingListActions::showFailure(nResult);
+        return;
+    }
     if (d->listHttp != nullptr) d->listHttp->request(1);
     emit signalRefuseMeeting(static_cast<uint>(varParam.value<MeetingRefuseHttpApiParam>().roomId));
 }
@@ -149,7 +155,10 @@ bool VlMeetingListScheduleImpl::details(uint nRoomId) {
 
 bool VlMeetingListScheduleImpl::invite(uint nRoomId) {
     qDebug() << "VlMeetingListScheduleImplPrivate::invite::nRoomId= " << nRoomId;
-    if (VlInvitationMgr* mgr = VlInvitationMgr::getInstance()) mgr->show();
+    if (VlInvitationMgr* mgr = VlInvitationMgr::getInstance()) {
+        mgr->setRoomId(nRoomId);
+        mgr->show();
+    }
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "contacts/imcontactsmgr.h"
 #include "contacts/imcontactsmodel.h"
 #include "contacts/imcontactsmodeldata.h"
+#include "home/vlschedulemeetingdetailmgr.h"
 #include "invite/meetinginviteuserimpl.h"
 
 struct InviteByContactsImpl::Private {
@@ -16,6 +17,7 @@ struct InviteByContactsImpl::Private {
     QPointer<ImContactsModel> all;  // set by tests
     bool allSet = false;
     QString key;
+    uint roomId = 0;  // of the invitation being sent
 };
 
 InviteByContactsImpl::InviteByContactsImpl(QObject* parent) : QObject(parent), d(std::make_unique<Private>()) {
@@ -154,12 +156,16 @@ bool InviteByContactsImpl::invite(uint nRoomID, const QDateTime& dtStartTime, co
         ids << row->userId();
         emails << row->email();
     }
+    d->roomId = nRoomID;
     d->inviter->inviteUsers(nRoomID, emails, ids, dtStartTime, strTimeZone);
     return true;
 }
 
 void InviteByContactsImpl::slotInviteFinished() {
     setInviteLoading(false);
+    // An open details window of the meeting lists the new invitees.
+    if (VlScheduleMeetingDetailMgr* details = VlScheduleMeetingDetailMgr::getInstance())
+        details->refreshIfShowing(d->roomId);
     emit inviteFinish();
 }
 

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <map>
 
+#include "home/vlschedulemeetingdetailmgr.h"
 #include "invite/dynamictemplatecontentimpl.h"
 #include "invite/invitationmail.h"
 #include "invite/meetinginviteemailimpl.h"
@@ -23,6 +24,7 @@ struct InviteByEmailImpl::Private {
     std::unique_ptr<DynamicTemplateContentImpl> templates;
     std::map<uint, Purpose> pending;
     std::unique_ptr<MeetingInviteEmailImpl> sender;
+    uint roomId = 0;  // of the invitation being sent
 };
 
 InviteByEmailImpl::InviteByEmailImpl(QObject* parent) : QObject(parent), d(std::make_unique<Private>()) {
@@ -68,12 +70,17 @@ bool InviteByEmailImpl::sendInviteEmail(uint nRoomId, const QString& strEmails, 
         emit sigToastMsg(text("VL00056", "请输入有效的电子邮件地址"));
         return false;
     }
+    d->roomId = nRoomId;
     d->sender->sendEmail(nRoomId, list, dtStartTime, strTimeZone);
     return true;
 }
 
 void InviteByEmailImpl::slotInviteFinished(bool bSuccess) {
     setInviteLoading(false);
+    // An open details window of the meeting lists the new invitees.
+    if (bSuccess)
+        if (VlScheduleMeetingDetailMgr* details = VlScheduleMeetingDetailMgr::getInstance())
+            details->refreshIfShowing(d->roomId);
     emit sigToastMsg(bSuccess ? text("VL00105", "邀请成功") : text("VL00056", "请输入有效的电子邮件地址"));
     emit sigInviteFinish(bSuccess);
 }
@@ -120,7 +127,11 @@ void InviteByEmailImpl::slotEmailTemplate(uint nID, bool success, QString strCon
     if (it == d->pending.end()) return;
     const Purpose purpose = it->second;
     d->pending.erase(it);
-    if (!success || (purpose != OpenMailClient && purpose != OpenWebMail)) return;
+    if (!success) {
+        templateFailed();
+        return;
+    }
+    if (purpose != OpenMailClient && purpose != OpenWebMail) return;
     if (QDesktopServices::openUrl(InvitationMail::url(purpose == OpenWebMail, strContent)))
         emit sigOpenEmailSuccessed();
 }
@@ -130,9 +141,19 @@ void InviteByEmailImpl::slotCopyTemplate(uint nID, bool success, QString strCont
     if (it == d->pending.end()) return;
     const Purpose purpose = it->second;
     d->pending.erase(it);
-    if (!success || purpose != CopyText) return;
+    if (!success) {
+        templateFailed();
+        return;
+    }
+    if (purpose != CopyText) return;
     strContent.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
     copy(strContent);
+}
+
+void InviteByEmailImpl::templateFailed() {
+    // Without the invitation text nothing is copied or opened: the user
+    // hears why rather than nothing.
+    emit sigToastMsg(text("VL10473", "连接服务器失败,请稍后重试"));
 }
 
 bool InviteByEmailImpl::copy(const QString& strCopyContent) {

@@ -63,6 +63,7 @@ public slots:
     void slotErrorMsg(QString strError);
 
 private:
+    void templateFailed();
     bool requestTemplate(Purpose purpose, const QString& number, const QString& name, const QString& url,
                          const QDateTime& start, const QString& zoneCode);
     void makeTemplates(CWebService* webService);

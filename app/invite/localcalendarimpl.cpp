@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QDesktopServices>
+#include <QDir>
 
 #include "database/timezonetables.h"
 #include "home/meetinginfo.h"
@@ -13,6 +14,7 @@
 #include "shell/cvllanguagemanager.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
+#include "widgets/messageboxmanage.h"
 
 namespace {
 QString syncFailed() {
@@ -105,6 +107,16 @@ void LocalCalendarImpl::writeAndOpen(const QString& description) {
     }
     m_lastPath = path;
     m_running = false;
-    m_opener(QUrl::fromLocalFile(path));
+    if (!m_opener(QUrl::fromLocalFile(path))) {
+        // The file is there: the user learns where, to take it to a calendar
+        // by hand. A box, as a path does not fit a toast.
+        MessageBoxInfo info;
+        info.title = CVLLanguageManager::getInstance()->text(QStringLiteral("VL10522"), QStringLiteral("Velmora"));
+        info.text =
+            CVLLanguageManager::getInstance()
+                ->text(QStringLiteral("VL90864"), QString::fromUtf8("日历文件已保存到 %1，但没有程序能打开它。"))
+                .arg(QDir::toNativeSeparators(path));
+        MessageboxManage::getInstance()->showInformation(info);
+    }
     emit sigSyncFinished(QString());
 }

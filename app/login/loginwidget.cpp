@@ -182,6 +182,7 @@ void LoginWidget::updateOmsLinks() {
                       std::make_pair(m_pForgetPwdLabel, urls.ForgotPwd.empty())}) {
         link.first->setEnabled(!link.second);
         link.first->setToolTip(link.second ? none : QString());
+        link.first->setCursor(link.second ? Qt::ArrowCursor : Qt::PointingHandCursor);
     }
 }
 

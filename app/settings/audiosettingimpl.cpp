@@ -126,6 +126,9 @@ public:
     PlaybackEnergyFilter filter;
     int savedCaptureVolume = -1;
     int savedPlayVolume = -1;
+    // Outside a meeting, the microphone opened for the level bar since the
+    // user chose it (-1: the stored one is open).
+    int chosenMic = -1;
     VLDelayTimer* speakerAnimation;
     int speakerStep = 0;
     VLDelayTimer* micAnimation;
@@ -295,6 +298,15 @@ void AudioSettingImplPrivate::initByMeeting() {
     q->setSpeakerVolumeMax(100);
     if (!m) {
         if (IConfDataContainer* c = container()) c->StartAudioDevices();
+        chosenMic = -1;
+        // The sliders cannot move here, but they show the volumes a meeting
+        // will start with rather than a made-up value.
+        if (IConfConfig* cfg = config()) {
+            AudioParam p;
+            cfg->ReadAudioParam(p);
+            q->setMicVolumeValue(static_cast<int>(qMin<uint32_t>(p.CaptureVolume, 100)));
+            q->setSpeakerVolumeValue(static_cast<int>(qMin<uint32_t>(p.PlayerVolume, 100)));
+        }
         return;
     }
     IAudioDevice* dev = audioDevice();
@@ -415,6 +427,7 @@ bool AudioSettingImplPrivate::saveLocal() {
         p.ANS = ans ? 1 : 0;
         p.VAD = vad ? 1 : 0;
         if (c->ApplyAudioParam(p) == 0) qDebug() << VLErrorMessage::ClientErrorToMsg(c->GetErrorCode());
+        chosenMic = -1;  // what is open is now what is stored
     }
     if (cfg) {
         UIConfig u;
@@ -593,6 +606,13 @@ bool AudioSettingImpl::reset() {
     setTestSpeaker(false);
     IAudioDevice* dev = audioDevice();
     if (!dev) return false;
+    if (d->chosenMic != -1 && !inMeeting()) {
+        AudioParam p;
+        if (IConfConfig* cfg = config()) cfg->ReadAudioParam(p);
+        dev->CloseCaptureDev();
+        dev->OpenCaptureDev(static_cast<int>(p.AudioCapture));
+    }
+    d->chosenMic = -1;
     if (d->savedCaptureVolume != -1) dev->SetCaptureVolume(static_cast<DWORD>(d->savedCaptureVolume));
     if (d->savedPlayVolume != -1) dev->SetPlayVolume(static_cast<DWORD>(d->savedPlayVolume));
     return true;
@@ -627,7 +647,16 @@ bool AudioSettingImpl::onSpeakerTest() {
 
 bool AudioSettingImpl::onMicDevChanged(int index) {
     setCurMicIndex(index);
-    return !deviceMode();
+    if (deviceMode()) return false;
+    // Outside a meeting the level bar listens to the microphone just chosen;
+    // in a meeting the change waits for OK, as the meeting is using it.
+    IAudioDevice* dev = audioDevice();
+    if (dev != nullptr && !inMeeting() && m_micModel->item(index) != nullptr && index != d->chosenMic) {
+        dev->CloseCaptureDev();
+        dev->OpenCaptureDev(index);
+        d->chosenMic = index;
+    }
+    return true;
 }
 
 bool AudioSettingImpl::onSpeakerDevChanged(int index) {

@@ -72,6 +72,15 @@ bool UpgradeImpl::OnNeedUpdate(int result, bool mustUpdate) {
     m_prompt.setNoPromptVisible(!mustUpdate);
     if (result == UPDATE_RESULT_CONNECTFAILED && !mustUpdate) {
         qDebug() << "UpgradeImpl::OnNeedUpdate (UPDATE_RESULT_CONNECTFAILED)";
+        // The user who asked for the check hears why nothing follows; the
+        // start-up check stays quiet.
+        if (relay->manualCheck()) {
+            MessageBoxInfo info;
+            info.title = vlText("VL10522", "Velmora");
+            info.text = vlText("VL10473", "连接服务器失败,请稍后重试");
+            info.focusButton = 0;
+            information(info);
+        }
         emit relay->sgl_checkUpgradeFinish(false);
     } else if (result == UPDATE_RESULT_ADVICEUPDATE && !mustUpdate) {
         qDebug() << "UpgradeImpl::OnNeedUpdate (UPDATE_RESULT_ADVICEUPDATE)";

@@ -31,6 +31,7 @@
 #include "home/vlmeetinglistscheduleimpl.h"
 #include "home/vlmeetingstatus.h"
 #include "homefixtures.h"
+#include "invite/vlinvitationmgr.h"
 #include "rest/basehttprequest.h"
 #include "rest/gcdisposal.h"
 #include "rest/threadpool.h"
@@ -111,6 +112,7 @@ protected:
         LoginUserMgr::createInstance();
         VlMeetingStatus::createInstance();
         VlMeetingInfoMgr::createInstance();
+        VlInvitationMgr::createInstance();
     }
     static void TearDownTestSuite() {
         testgc::DisposeCollected(s_collected);
@@ -118,6 +120,7 @@ protected:
         HomeRestEnv::setThreadPool(nullptr);
         HomeRestEnv::setCollector(nullptr);
         HomeRestEnv::setClock(nullptr);
+        VlInvitationMgr::destroyInstance();
         VlMeetingInfoMgr::destroyInstance();
         VlMeetingStatus::destroyInstance();
         LoginUserMgr::destroyInstance();
@@ -467,6 +470,11 @@ TEST_F(HomeListsTest, ActionsOnAListedMeeting) {
     EXPECT_TRUE(schedule()->edit(602));
     EXPECT_EQ(infoShown.count(), 1);
 
+    // Invite: the invitation window is told which meeting it is for.
+    VlInvitationMgr::getInstance()->setRoomId(0);
+    EXPECT_TRUE(schedule()->invite(603));
+    EXPECT_EQ(VlInvitationMgr::getInstance()->roomId(), 603u);
+
     // Cancel, decline: only after OK, then page 1 again and the signal.
     struct Case {
         const char* name;
@@ -512,6 +520,44 @@ TEST_F(HomeListsTest, ActionsOnAListedMeeting) {
         EXPECT_NE(sent("/cli/meeting/list").front().body.find("\"pageNo\": 1"), std::string::npos);
         ASSERT_TRUE(
             waitUntil([&] { return !schedule()->getScheduleGroupModel()->findGroupItemInfo(c.roomId, nullptr); }));
+    }
+}
+
+TEST_F(HomeListsTest, ACancelOrDeclineTheServerDoesNotTakeSaysSo) {
+    ASSERT_TRUE(loadSchedule());
+    QSignalSpy cancelled(schedule(), &VlMeetingListScheduleImpl::signalCancelMeeting);
+    QSignalSpy refused(schedule(), &VlMeetingListScheduleImpl::signalRefuseMeeting);
+    struct Case {
+        const char* name;
+        std::function<bool(uint)> act;
+        uint roomId;
+        restpeer::Fault fault;
+    };
+    const Case cases[] = {
+        {"cancel, server error", [&](uint id) { return schedule()->cancel(id); }, 601, restpeer::Fault::Status500},
+        {"cancel, connection cut", [&](uint id) { return schedule()->cancel(id); }, 601, restpeer::Fault::CutMidBody},
+        {"decline, server error", [&](uint id) { return schedule()->decline(id); }, 602, restpeer::Fault::Status500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(c.act(c.roomId));
+        MeessageBoxCell* question = shownBox();
+        ASSERT_NE(question, nullptr);
+        const QString asked = question->text();
+        s_peer->SetFault(c.fault);
+        question->yesButton()->click();
+        flushBoxes();
+        MeessageBoxCell* failure = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            failure = shownBox();
+            return failure != nullptr && failure->text() != asked;
+        }));
+        EXPECT_FALSE(failure->text().isEmpty());
+        s_peer->SetFault(restpeer::Fault::None);
+        failure->yesButton()->click();
+        flushBoxes();
+        EXPECT_EQ(cancelled.count() + refused.count(), 0);
+        EXPECT_TRUE(schedule()->getScheduleGroupModel()->findGroupItemInfo(c.roomId, nullptr));
     }
 }
 

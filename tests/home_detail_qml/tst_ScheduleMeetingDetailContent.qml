@@ -42,6 +42,29 @@ TestCase {
         return content
     }
 
+    // A window that stands for the real one: minimised, and what was asked of it.
+    QtObject {
+        id: fakeWindow
+        property int visibility: 3  // minimised
+        property bool restored: false
+        property bool raised: false
+        function showNormal() { restored = true }
+        function raise() { raised = true }
+    }
+    QtObject {
+        id: fakeMgr
+        property int roomId: 0
+    }
+
+    // Named again (a reload after a change, or another opener): the window
+    // comes back from the task bar and to the front.
+    function test_namedAgainTheMinimisedWindowComesBack() {
+        var content = createTemporaryObject(contentComponent, testCase, { "mgr": fakeMgr, "window": fakeWindow })
+        fakeMgr.roomId = 5
+        verify(fakeWindow.restored)
+        verify(fakeWindow.raised)
+    }
+
     function test_rows_data() {
         return [
             { tag: "nine digits", num: "123456789", grouped: "123-456-789", status: 0,

@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QSignalSpy>
 #include <QUrlQuery>
+#include <functional>
 
 #include "../support/languagetext.h"
 #include "conference/confrecords.h"
@@ -108,15 +109,34 @@ TEST_F(InviteMailTest, CopiesTheTextWithLineBreaksAndToastsEachTime) {
     EXPECT_TRUE(m_catcher.urls.isEmpty());
 }
 
-TEST_F(InviteMailTest, AFailedTextOpensNothing) {
+// Without the invitation text nothing opens and nothing is copied, and the
+// user is told so, whichever of the three asked for it.
+TEST_F(InviteMailTest, AFailedTextOpensOrCopiesNothingAndSaysSo) {
     m_peer.SetMode(soappeer::Mode::FaultServer);
-    QSignalSpy opened(m_page.get(), &InviteByEmailImpl::sigOpenEmailSuccessed);
-    QSignalSpy failed(m_page->templates(), &DynamicTemplateContentImpl::emailTemplateResult);
-    m_page->openDefaultEmail(true, "1", "s", "u", QDateTime::currentDateTimeUtc(), QDateTime(), "085");
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return failed.count() > 0; }, invitetest::kWaitMs));
-    settle();
-    EXPECT_EQ(opened.count(), 0);
-    EXPECT_TRUE(m_catcher.urls.isEmpty());
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    struct Case {
+        const char* name;
+        std::function<bool()> ask;
+    };
+    const Case cases[] = {
+        {"default mail", [&] { return m_page->openDefaultEmail(true, "1", "s", "u", now, QDateTime(), "085"); }},
+        {"web mail", [&] { return m_page->openGMail(true, "1", "s", "u", now, QDateTime(), "085"); }},
+        {"copy", [&] { return m_page->copyInfo(true, "1", "s", "u", now, QDateTime(), "085"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSignalSpy opened(m_page.get(), &InviteByEmailImpl::sigOpenEmailSuccessed);
+        QSignalSpy toasts(m_page.get(), &InviteByEmailImpl::sigToastMsg);
+        ASSERT_TRUE(c.ask());
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return toasts.count() > 0; }, invitetest::kWaitMs));
+        settle();
+        EXPECT_EQ(toasts.count(), 1);
+        EXPECT_EQ(toasts.first().at(0).toString(), text("VL10473", "连接服务器失败,请稍后重试"));
+        EXPECT_EQ(opened.count(), 0);
+        EXPECT_TRUE(m_catcher.urls.isEmpty());
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
+    }
     m_peer.SetMode(soappeer::Mode::Normal);
 }
 

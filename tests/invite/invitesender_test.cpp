@@ -33,8 +33,10 @@
 #include "entry/weburlmeet.h"
 #include "home/homerestenv.h"
 #include "home/vlmeetingstatus.h"
+#include "home/vlschedulemeetingdetailmgr.h"
 #include "invite/emailinputtextedit.h"
 #include "invite/invitebycontactsimpl.h"
+#include "invite/invitebyemailimpl.h"
 #include "invite/meetinginviteemailimpl.h"
 #include "invite/meetinginviteuserimpl.h"
 #include "invite/vlmeetingee.h"
@@ -394,6 +396,46 @@ TEST_F(InviteSenderTest, PickingContactsAndInvitingThemInPickOrder) {
     page.cancelAllSelectContacts(false);
     EXPECT_EQ(page.selectContactsModel()->rowCount(), 0);
     EXPECT_TRUE(selectedIds(all).isEmpty());
+}
+
+// An invitation that went out, by address or to picked contacts, reloads an
+// open details window of that meeting, so that its invitee list and count
+// show the people just invited; the details of another meeting stay.
+TEST_F(InviteSenderTest, AnInvitationThatWentOutReloadsTheOpenDetailsOfItsMeeting) {
+    ImContactsModel all;
+    fillContacts(all, 3);
+    VlScheduleMeetingDetailMgr* details = VlScheduleMeetingDetailMgr::createInstance();
+    details->setShowState(true);
+    struct Case {
+        const char* name;
+        uint shownRoom;
+        int reloads;
+    };
+    for (const Case& c : {Case{"this meeting", kRoom, 1}, Case{"another meeting", kRoom + 1, 0}}) {
+        SCOPED_TRACE(c.name);
+        details->setRoomId(c.shownRoom);
+        QSignalSpy reloaded(details, &VlScheduleMeetingDetailMgr::roomIdChanged);
+
+        InviteByEmailImpl byAddress;
+        QSignalSpy addressDone(&byAddress, &InviteByEmailImpl::sigInviteFinish);
+        ASSERT_TRUE(byAddress.sendInviteEmail(kRoom, QStringLiteral("dave@demo.test"), QDateTime::currentDateTimeUtc(),
+                                              QStringLiteral("035")));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return addressDone.count() > 0; }, kWaitMs));
+        ASSERT_TRUE(addressDone.first().at(0).toBool());
+        EXPECT_EQ(reloaded.count(), c.reloads);
+
+        InviteByContactsImpl byContacts;
+        byContacts.setAllContactsModel(&all);
+        ASSERT_TRUE(byContacts.addSelectContacts(2));
+        QSignalSpy contactsDone(&byContacts, &InviteByContactsImpl::inviteFinish);
+        ASSERT_TRUE(byContacts.invite(kRoom, QDateTime::currentDateTimeUtc(), QString()));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return contactsDone.count() > 0; }, kWaitMs));
+        EXPECT_EQ(reloaded.count(), 2 * c.reloads);
+        if (c.reloads > 0) {
+            EXPECT_EQ(reloaded.last().at(0).toUInt(), kRoom);
+        }
+    }
+    VlScheduleMeetingDetailMgr::destroyInstance();
 }
 
 class InviteUISendTest : public InviteSenderTest {

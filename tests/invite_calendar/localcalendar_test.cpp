@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +23,8 @@
 #include "invite/localcalendarimpl.h"
 #include "shell/loginuser.h"
 #include "support/icsreader.h"
+#include "widgets/meessageboxcell.h"
+#include "widgets/vlpushbutton.h"
 
 namespace {
 
@@ -120,6 +123,24 @@ TEST_F(LocalCalendarTest, WritesTheFileAndOpensItAsALocalFile) {
     EXPECT_EQ(parsed.values("DTSTART").value(0), QByteArray("20260310T100000"));
     EXPECT_TRUE(parsed.values("RRULE").isEmpty());
     EXPECT_EQ(parsed.values("TRIGGER", "VALARM").value(0), QByteArray("-PT15M"));
+}
+
+// With nothing on the desktop to open calendar files, the written file is
+// not lost in silence: a box says where it is, and the window still closes.
+TEST_F(LocalCalendarTest, WithNoProgramToOpenItTheUserIsToldWhereTheFileIs) {
+    LocalCalendarImpl impl;
+    prepare(impl);
+    impl.setOpener([](const QUrl&) { return false; });
+    EXPECT_EQ(run(impl, &m_meetingInfo), QString());
+    QFileInfo written(impl.lastPath());
+    ASSERT_TRUE(written.isFile());
+    MeessageBoxCell* box = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* cell = qobject_cast<MeessageBoxCell*>(w); cell && cell->isVisible()) box = cell;
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text().contains(QDir::toNativeSeparators(impl.lastPath()))) << box->text().toStdString();
+    box->yesButton()->click();
+    testsupport::FlushDeferredDeletes();
 }
 
 TEST_F(LocalCalendarTest, AnUnknownZoneCodeGivesLondonTimes) {

@@ -3,6 +3,7 @@
 // the remember box, the base window's keys and the links' schemes.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include "login/welcomecontainer.h"
 #include "login/welcomelinks.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/guicommon.h"
 #include "shell/vlsignaler.h"
 #include "support/shippedlanguages.h"
 #include "widgets/vllabel.h"
@@ -305,6 +307,38 @@ TEST_F(WelcomeTest, LinksWithoutAnAddressAreDisabledAndSaySo) {
     EXPECT_FALSE(forgot->isEnabled());
     EXPECT_EQ(forgot->toolTip(), CVLLanguageManager::getInstance()->text(QStringLiteral("VL90751"),
                                                                          QString::fromUtf8("未配置此页面的地址。")));
+    EXPECT_EQ(forgot->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(signUp->cursor().shape(), Qt::PointingHandCursor);
+
+    // Drawn by the application's style sheet: the live link in the link
+    // colour, the dead one grey.
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    ASSERT_TRUE(GuiCommon::setAppQss(app, QStringLiteral("QTVelmora.qss")));
+    page.resize(480, 300);
+    const QImage shot = page.grab().toImage();
+    // The pixel of the label's text farthest from the background around it.
+    auto inkOf = [&](QWidget* label) {
+        const QRect r(label->mapTo(&page, QPoint(0, 0)), label->size());
+        const QColor background = shot.pixelColor(r.topLeft());
+        QColor ink = background;
+        int farthest = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                const int d = std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                              std::abs(c.blue() - background.blue());
+                if (d > farthest) {
+                    farthest = d;
+                    ink = c;
+                }
+            }
+        return ink;
+    };
+    const QColor live = inkOf(signUp);
+    const QColor dead = inkOf(forgot);
+    app->setStyleSheet(QString());
+    EXPECT_GT(live.hsvSaturation(), 128) << live.name().toStdString();  // the link blue
+    EXPECT_LT(dead.hsvSaturation(), 40) << dead.name().toStdString();   // grey
     WelcomeConfig::setOverride(&m_config);
 }
 

@@ -466,18 +466,27 @@ TEST_F(MediaPagesTest, AudioListsAndChoicesComeFromTheDevicesAndTheConfiguration
     VlMeetingStatus::getInstance()->setIsInMeeting(false);
 }
 
-TEST_F(MediaPagesTest, OutsideAMeetingSlidersAreOffAndResetSetsNoVolume) {
+// Outside a meeting the sliders cannot move but show the stored volumes, the
+// ones a meeting starts with.
+TEST_F(MediaPagesTest, OutsideAMeetingSlidersAreOffAtTheStoredVolumesAndResetSetsNoVolume) {
     devices(1, 1, 1);
+    AudioParam stored;
+    config.ReadAudioParam(stored);
+    stored.CaptureVolume = 70;
+    stored.PlayerVolume = 55;
+    config.WriteAudioParam(stored);
     AudioSettingImpl audio;
     QSignalSpy micVolume(&audio, &AudioSettingImpl::micVolumeValueChanged);
     QSignalSpy speakerVolume(&audio, &AudioSettingImpl::speakerVolumeValueChanged);
     ASSERT_TRUE(audio.load());
     EXPECT_FALSE(audio.micSliderEnable());
     EXPECT_FALSE(audio.speakerSliderEnable());
-    EXPECT_EQ(0, audio.speakerVolumeValue());
-    EXPECT_EQ(1, speakerVolume.count());
-    EXPECT_EQ(0, micVolume.count());
-    EXPECT_EQ(20, audio.micVolumeValue());
+    EXPECT_EQ(55, audio.speakerVolumeValue());
+    EXPECT_EQ(70, audio.micVolumeValue());
+    ASSERT_FALSE(speakerVolume.isEmpty());
+    EXPECT_EQ(55, speakerVolume.last().at(0).toInt());
+    ASSERT_FALSE(micVolume.isEmpty());
+    EXPECT_EQ(70, micVolume.last().at(0).toInt());
     IAudioDevice* dev = container.GetAudioDevice();
     int v = -1, max = 0, min = 0;
     dev->GetCaptureVolume(&v, &max, &min);
@@ -485,6 +494,50 @@ TEST_F(MediaPagesTest, OutsideAMeetingSlidersAreOffAndResetSetsNoVolume) {
     EXPECT_TRUE(audio.reset());
     dev->GetCaptureVolume(&v, &max, &min);
     EXPECT_EQ(before, v);
+}
+
+// The level bar beside the microphone list listens to the microphone chosen
+// in it: outside a meeting at once, until Cancel puts the stored one back.
+// In a meeting the choice waits for OK.
+TEST_F(MediaPagesTest, TheLevelBarListensToTheMicrophoneJustChosen) {
+    devices(1, 3, 1);
+    AudioParam stored;
+    config.ReadAudioParam(stored);
+    stored.AudioCapture = 0;
+    config.WriteAudioParam(stored);
+    IAudioDevice* dev = container.GetAudioDevice();
+    IMedleyInspect* inspect = nullptr;
+    ASSERT_EQ(S_OK, dev->QueryInterface(IID_IMedleyInspect, reinterpret_cast<void**>(&inspect)));
+    auto opened = [&] {
+        std::vector<std::string> opens;
+        for (const std::string& line : inspect->CallLog())
+            if (line.rfind("OpenCaptureDev(", 0) == 0) opens.push_back(line);
+        return opens;
+    };
+    {
+        AudioSettingImpl audio;
+        ASSERT_TRUE(audio.load());
+        inspect->ClearCallLog();
+        EXPECT_TRUE(audio.onMicDevChanged(2));
+        EXPECT_EQ(std::vector<std::string>{"OpenCaptureDev(2)"}, opened());
+        config.ReadAudioParam(stored);
+        EXPECT_EQ(0u, stored.AudioCapture);  // chosen, not yet kept
+        inspect->ClearCallLog();
+        EXPECT_TRUE(audio.reset());
+        EXPECT_EQ(std::vector<std::string>{"OpenCaptureDev(0)"}, opened());
+    }
+    {
+        VlMeetingStatus::getInstance()->setIsInMeeting(true);
+        container.inMeeting = true;
+        AudioSettingImpl audio;
+        ASSERT_TRUE(audio.load());
+        inspect->ClearCallLog();
+        EXPECT_TRUE(audio.onMicDevChanged(1));
+        EXPECT_TRUE(opened().empty());
+        VlMeetingStatus::getInstance()->setIsInMeeting(false);
+        container.inMeeting = false;
+    }
+    inspect->Release();
 }
 
 TEST_F(MediaPagesTest, InAMeetingVolumesLoadApplyAtOnceAndResetRestores) {

@@ -479,6 +479,29 @@ TEST_F(SettingsWindowTest, AudioPageShowsTheObjectsValues) {
     EXPECT_TRUE(find(page, "aecBox")->property("checked").toBool());
     impl->setProperty("moreSetEnable", false);
     EXPECT_FALSE(more->property("visible").toBool());
+
+    // Outside a meeting the volume sliders cannot move: drawn in grey at the
+    // object's values, and a drag that starts on one leaves the window where
+    // it is.
+    QQuickWindow* win = window();
+    ASSERT_NE(nullptr, win);
+    for (const char* name : {"micSlider", "speakerSlider"}) {
+        SCOPED_TRACE(name);
+        auto* slider = qobject_cast<QQuickItem*>(find(page, name));
+        ASSERT_NE(nullptr, slider);
+        EXPECT_FALSE(slider->isEnabled());
+        const QString value = QString::fromLatin1(name).replace("Slider", "VolumeValue");
+        EXPECT_EQ(impl->property(value.toLatin1()).toInt(), qRound(slider->property("value").toDouble()));
+        QObject* fill = find(slider, "grooveFill");
+        ASSERT_NE(nullptr, fill);
+        EXPECT_EQ(QColor("#c2c2c2"), fill->property("color").value<QColor>());
+        const QPoint at = slider->mapToScene(QPointF(slider->width() / 2, slider->height() / 2)).toPoint();
+        const QPoint before = win->position();
+        QTest::mousePress(win, Qt::LeftButton, Qt::NoModifier, at);
+        for (int step = 1; step <= 4; ++step) QTest::mouseMove(win, at + QPoint(15 * step, 10 * step));
+        QTest::mouseRelease(win, Qt::LeftButton, Qt::NoModifier, at + QPoint(60, 40));
+        EXPECT_EQ(before, win->position());
+    }
     closeAndWait();
 }
 

@@ -93,6 +93,7 @@ TEST_F(UpgradeFlow, TheDecisionTable) {
         bool promptFlag;
         bool manual;  // set once, never cleared: manual rows come last
         bool prompt;
+        bool saysNoAnswer = false;  // the box that the service could not be reached
     };
     const Case cases[] = {
         {"no answer", 0, false, "", false, false, false},
@@ -103,12 +104,14 @@ TEST_F(UpgradeFlow, TheDecisionTable) {
         {"an unknown combination", 5, false, "", false, false, false},
         {"an unknown combination with must", 0, true, "", false, false, false},
         {"advised, ticked, but asked for from the menu", 2, false, "2.0", true, true, true},
+        {"no answer to a check asked for from the menu", 0, false, "", false, true, false, true},
     };
     Offer("2.0", "https://h/a.run");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HidePrompt();
         finish.clear();
+        infos.clear();
         UpgradeTable::getInstance()->setLastNoPromptVersion(QString::fromLatin1(c.lastNoPrompt));
         UpgradeTable::getInstance()->setPromptUpgrade(c.promptFlag);
         if (c.manual) singletonReciver::getInstance()->setManualCheck(true);
@@ -122,6 +125,12 @@ TEST_F(UpgradeFlow, TheDecisionTable) {
         } else {
             ASSERT_EQ(1, finish.size());
             EXPECT_FALSE(finish.at(0).at(0).toBool());
+        }
+        if (c.saysNoAnswer) {
+            ASSERT_EQ(1u, infos.size());
+            EXPECT_EQ(infos[0].text, QString::fromUtf8("连接服务器失败,请稍后重试"));
+        } else {
+            EXPECT_TRUE(infos.empty());
         }
     }
 }

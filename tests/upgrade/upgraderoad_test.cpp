@@ -3,7 +3,7 @@
 // server over TLS; the prompt, Upgrade, the download with its progress, and
 // what the client does with a package whose offer names no checksum (it
 // says where the package is and runs nothing). An older offer ends in "up
-// to date".
+// to date"; a check from the menu with the service down says so.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -137,6 +137,19 @@ TEST_F(UpgradeRoad, AnOlderOfferEndsTheCheckUpToDate) {
     EXPECT_TRUE(finish[0].at(0).toBool());
     EXPECT_FALSE(impl.prompt()->isVisible());
     EXPECT_TRUE(download.Requests().empty());
+}
+
+TEST_F(UpgradeRoad, AMenuCheckWithTheServiceDownSaysItCouldNotConnect) {
+    StartService(99999);
+    service.Stop();  // the address now refuses connections
+    singletonReciver::getInstance()->setManualCheck(true);
+    QSignalSpy finish(singletonReciver::getInstance(), &singletonReciver::sgl_checkUpgradeFinish);
+    impl.startCheck();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !finish.isEmpty(); }));
+    EXPECT_FALSE(finish[0].at(0).toBool());
+    EXPECT_FALSE(impl.prompt()->isVisible());
+    ASSERT_EQ(1u, infos.size());
+    EXPECT_EQ(QString::fromUtf8("连接服务器失败,请稍后重试"), infos[0].text);
 }
 
 }  // namespace

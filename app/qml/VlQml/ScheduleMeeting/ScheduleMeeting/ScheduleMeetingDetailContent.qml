@@ -3,6 +3,7 @@
 // again.
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import QtQuick.Window 2.15
 import Controls 1.0
 import Globle 1.0
 import Styles 1.0 as Styles

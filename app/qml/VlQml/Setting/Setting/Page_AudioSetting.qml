@@ -81,16 +81,29 @@ SettingPage {
                 visible: !page.bound
                 spacing: 10
                 SettingLabel { width: 60; anchors.verticalCenter: parent.verticalCenter; text: page.lan("VL10507", "音量") }
-                Slider {
-                    id: micSlider
-                    objectName: "micSlider"
+                Item {
                     width: 381
-                    minimumValue: impl.micVolumeMin
-                    maximumValue: impl.micVolumeMax
-                    stepSize: 1
-                    enabled: impl.micSliderEnable
-                    style: Styles.VlSliderStyle {}
-                    onValueChanged: impl.onMicVolumeChanged(Math.round(value))
+                    height: micSlider.height
+                    anchors.verticalCenter: parent.verticalCenter
+                    Slider {
+                        id: micSlider
+                        objectName: "micSlider"
+                        width: parent.width
+                        minimumValue: impl.micVolumeMin
+                        maximumValue: impl.micVolumeMax
+                        stepSize: 1
+                        enabled: impl.micSliderEnable
+                        style: Styles.VlSliderStyle {}
+                        onValueChanged: impl.onMicVolumeChanged(Math.round(value))
+                    }
+                    // A slider that cannot move keeps its presses from
+                    // dragging the window under it.
+                    MouseArea {
+                        objectName: "micSliderShield"
+                        anchors.fill: parent
+                        enabled: !micSlider.enabled
+                        acceptedButtons: Qt.AllButtons
+                    }
                 }
             }
             Row {
@@ -131,16 +144,29 @@ SettingPage {
             Row {
                 spacing: 10
                 SettingLabel { width: 60; anchors.verticalCenter: parent.verticalCenter; text: page.lan("VL10507", "音量") }
-                Slider {
-                    id: speakerSlider
-                    objectName: "speakerSlider"
+                Item {
                     width: 381
-                    minimumValue: impl.speakerVolumeMin
-                    maximumValue: impl.speakerVolumeMax
-                    stepSize: 1
-                    enabled: impl.speakerSliderEnable
-                    style: Styles.VlSliderStyle {}
-                    onValueChanged: impl.onSpeakerVolumeChanged(Math.round(value))
+                    height: speakerSlider.height
+                    anchors.verticalCenter: parent.verticalCenter
+                    Slider {
+                        id: speakerSlider
+                        objectName: "speakerSlider"
+                        width: parent.width
+                        minimumValue: impl.speakerVolumeMin
+                        maximumValue: impl.speakerVolumeMax
+                        stepSize: 1
+                        enabled: impl.speakerSliderEnable
+                        style: Styles.VlSliderStyle {}
+                        onValueChanged: impl.onSpeakerVolumeChanged(Math.round(value))
+                    }
+                    // A slider that cannot move keeps its presses from
+                    // dragging the window under it.
+                    MouseArea {
+                        objectName: "speakerSliderShield"
+                        anchors.fill: parent
+                        enabled: !speakerSlider.enabled
+                        acceptedButtons: Qt.AllButtons
+                    }
                 }
             }
             Row {
