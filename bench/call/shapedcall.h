@@ -28,6 +28,7 @@
 #include "mediapeer.h"
 #include "medley/mediaframe.h"
 #include "medley/mediainterfaces.h"
+#include "medley/mediaqueue.h"
 #include "medley/medleycontrol.h"
 #include "nexel32/host.h"
 #include "velmora_test_paths.h"
@@ -64,6 +65,7 @@ public:
             head.user = fourcc == medley::kFourCCHello ? self : sender;
             head.kind =
                 ask.size() == 2 * medley::kMediaFrameHeadSize ? medley::kMediaKindAudio : medley::kMediaKindVideo;
+            if (fourcc == medley::kFourCCHello) head.flags = medley::kMediaFlagTakesParts;
             ask += medley::EncodeMediaFrame(head, nullptr, 0);
         }
         if (::send(m_fd, ask.data(), ask.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(ask.size())) return false;
@@ -96,7 +98,15 @@ private:
             const ssize_t n = ::recv(m_fd, buffer.data(), buffer.size(), 0);
             if (n <= 0) break;
             m_reader.Feed(buffer.data(), static_cast<size_t>(n),
-                          [&](const medley::MediaFrameHead& head, const uint8_t*) {
+                          [&](const medley::MediaFrameHead& message, const uint8_t* payload) {
+                              medley::MediaFrameHead head = message;
+                              std::string whole;
+                              if (message.fourcc == medley::kFourCCPart) {
+                                  if (!m_joiner.Take(message, payload, &whole)) return;
+                                  size_t used = 0;
+                                  medley::ParseMediaFrame(reinterpret_cast<const uint8_t*>(whole.data()), whole.size(),
+                                                          &head, &used);
+                              }
                               if (head.fourcc != medley::kFourCCOpus && !medley::IsPictureFourCC(head.fourcc)) return;
                               const uint32_t now = SteadyMs();
                               std::lock_guard<std::mutex> lock(m_lock);
@@ -114,6 +124,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
     mediapeer::FrameReader m_reader;
+    medley::MediaPartJoiner m_joiner;
     std::mutex m_lock;
     std::map<uint8_t, Stream> m_streams;
 };

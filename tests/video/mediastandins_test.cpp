@@ -151,6 +151,11 @@ TEST(MediaFrame, ParseTable) {
         head.flags = medley::kMediaFlagKeyFrame;
         return medley::EncodeMediaFrame(head, reinterpret_cast<const uint8_t*>(sound.data()), n);
     };
+    const auto part = [&](size_t n, uint8_t kind = medley::kMediaKindVideo) {
+        MediaFrameHead head = Head(1, 0, 0, 0, medley::kFourCCPart);
+        head.kind = kind;
+        return medley::EncodeMediaFrame(head, reinterpret_cast<const uint8_t*>(sound.data()), n);
+    };
     MediaFrameHead soundKeyRequest = Head(5, 1, 0, 0, medley::kFourCCKeyRequest);
     soundKeyRequest.kind = medley::kMediaKindAudio;
     const Case cases[] = {
@@ -192,6 +197,9 @@ TEST(MediaFrame, ParseTable) {
          medley::EncodeMediaFrame(Head(5, 1, 0, 0, medley::kFourCCKeyRequest), four.data(), 1),
          MediaFrameParse::Dropped, 33},
         {"key request for sound", medley::EncodeMediaFrame(soundKeyRequest, nullptr, 0), MediaFrameParse::Dropped, 32},
+        {"piece of a picture", part(1000), MediaFrameParse::Ok, 1032},
+        {"empty piece", part(0), MediaFrameParse::Dropped, 32},
+        {"piece of sound", part(10, medley::kMediaKindAudio), MediaFrameParse::Dropped, 42},
     };
     for (const Case& c : cases) {
         MediaFrameHead head;

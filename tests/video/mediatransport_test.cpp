@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <functional>
@@ -216,12 +217,68 @@ TEST(MediaSendQueue, AJoinerWaitsForAKeyFrameAndAStoppedStreamIsForgotten) {
     EXPECT_EQ(Drain(queue, 5), (std::vector<std::string>{"P9"}));
 }
 
+TEST(MediaSendQueue, LargePicturesGoInPiecesThatSoundPassesBetweenAndThatJoinAgain) {
+    MediaSendQueue queue;
+    queue.SetPieceBytes(4096);
+    const std::string big = Picture(7, 2, true, 1, 10000);  // 10032 bytes: three pieces
+    const std::string small = Picture(7, 2, false, 2, 100);
+    queue.Push(big, 0);
+    queue.Push(small, 0);
+    medley::MediaPartJoiner joiner;
+    std::vector<std::string> names, whole;
+    const char* data = nullptr;
+    size_t size = 0;
+    for (int i = 0; queue.Front(1, &data, &size); ++i) {
+        const std::string message(data, size);
+        queue.Consumed(size);
+        if (i == 0) queue.Push(Sound(7, 5), 1);  // arrives while the first piece is written
+        const MediaFrameHead head = HeadOf(message);
+        std::string joined;
+        if (head.fourcc == medley::kFourCCPart) {
+            names.push_back("part" + std::to_string(head.length));
+            if (joiner.Take(head, reinterpret_cast<const uint8_t*>(message.data()) + medley::kMediaFrameHeadSize,
+                            &joined))
+                whole.push_back(joined);
+        } else {
+            names.push_back(Name(head));
+        }
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"part4096", "S5", "part4096", "part1840", "P2"}));
+    EXPECT_EQ(whole, std::vector<std::string>{big});
+
+    // Pieces that do not make a picture of their stream are dropped.
+    struct Case {
+        const char* what;
+        std::string bytes;
+        uint32_t user;
+    };
+    std::string broken = big;
+    broken[20] ^= 1;  // the length no longer matches
+    const Case cases[] = {
+        {"another stream's picture", big, 8},
+        {"a broken picture", broken, 7},
+        {"sound", Sound(7, 1), 7},
+    };
+    for (const Case& c : cases) {
+        MediaFrameHead part;
+        part.user = c.user;
+        part.channel = 2;
+        part.fourcc = medley::kFourCCPart;
+        part.flags = medley::kMediaFlagLastPart;
+        part.length = static_cast<uint32_t>(c.bytes.size());
+        std::string joined;
+        const uint64_t before = joiner.Dropped();
+        EXPECT_FALSE(joiner.Take(part, reinterpret_cast<const uint8_t*>(c.bytes.data()), &joined)) << c.what;
+        EXPECT_EQ(joiner.Dropped(), before + 1) << c.what;
+    }
+}
+
 // ---- the media server ----
 
 // A raw connection to the media server; reads without blocking past `ms`.
 class Peer {
 public:
-    Peer(unsigned short port, uint32_t user, int receiveBuffer = 0) {
+    Peer(unsigned short port, uint32_t user, int receiveBuffer = 0, bool takesParts = false) {
         m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (receiveBuffer > 0) ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         sockaddr_in addr{};
@@ -229,7 +286,12 @@ public:
         addr.sin_port = htons(port);
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         m_ok = ::connect(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-        if (m_ok) Send(Control(medley::kFourCCHello, user));
+        if (!m_ok) return;
+        MediaFrameHead hello;
+        hello.user = user;
+        hello.fourcc = medley::kFourCCHello;
+        hello.flags = takesParts ? medley::kMediaFlagTakesParts : 0;
+        Send(medley::EncodeMediaFrame(hello, nullptr, 0));
     }
     ~Peer() { ::close(m_fd); }
     bool ok() const { return m_ok; }
@@ -246,18 +308,29 @@ public:
             const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
             if (n <= 0) return false;
             if (!m_reader.Feed(reinterpret_cast<const uint8_t*>(buffer), static_cast<size_t>(n),
-                               [&](const MediaFrameHead& head, const uint8_t*) { m_heads.push_back(head); }))
+                               [&](const MediaFrameHead& head, const uint8_t* payload) {
+                                   std::string whole;
+                                   if (head.fourcc != medley::kFourCCPart)
+                                       m_heads.push_back(head);
+                                   else if (m_joiner.Take(head, payload, &whole))
+                                       m_heads.push_back(HeadOf(whole));
+                                   m_bytes.emplace_back(head.fourcc, medley::kMediaFrameHeadSize + head.length);
+                               }))
                 return false;
         }
         return true;
     }
     const std::vector<MediaFrameHead>& heads() const { return m_heads; }
+    // The FourCC and size of each message read, pieces apart.
+    const std::vector<std::pair<uint32_t, size_t>>& sizes() const { return m_bytes; }
 
 private:
     int m_fd = -1;
     bool m_ok = false;
     mediapeer::FrameReader m_reader;
+    medley::MediaPartJoiner m_joiner;
     std::vector<MediaFrameHead> m_heads;
+    std::vector<std::pair<uint32_t, size_t>> m_bytes;
 };
 
 size_t CountOf(const std::vector<MediaFrameHead>& heads, uint32_t fourcc) {
@@ -267,43 +340,59 @@ size_t CountOf(const std::vector<MediaFrameHead>& heads, uint32_t fourcc) {
 }
 
 TEST(MediaPeerQueues, APictureBacklogNeverHoldsBackSound) {
-    std::atomic<uint32_t> clock{1000};
-    mediapeer::MediaPeer server;
-    server.SetClock([&] { return clock.load(); });
-    ASSERT_TRUE(server.Start(0));
-    Peer sender(server.Port(), 20);
-    Peer slow(server.Port(), 30, 4096);  // reads nothing until the end
-    ASSERT_TRUE(sender.ok() && slow.ok());
-    slow.Send(Control(medley::kFourCCRecv, 20));
-    slow.Send(Control(medley::kFourCCRecv, 20, 0, medley::kMediaKindAudio));
-    ASSERT_TRUE(
-        server.WaitFor([&] { return server.Subscriptions().size() == 1 && server.AudioSubscriptions().size() == 1; },
-                       testsupport::kRoadWaitMs));
+    // A receiver that takes whole pictures of a few kilobytes, and one that
+    // takes pieces of pictures of 100 KB (one of which alone would hold sound
+    // back longer than the whole backlog of the first).
+    struct Case {
+        const char* what;
+        bool takesParts;
+        size_t pictureBytes;
+        size_t bytesBeforeSound;  // at most
+    };
+    for (const Case& c :
+         {Case{"whole pictures", false, 4000, 200u << 10}, Case{"pictures in pieces", true, 100000, 64u << 10}}) {
+        SCOPED_TRACE(c.what);
+        std::atomic<uint32_t> clock{1000};
+        mediapeer::MediaPeer server;
+        server.SetClock([&] { return clock.load(); });
+        ASSERT_TRUE(server.Start(0));
+        Peer sender(server.Port(), 20);
+        Peer slow(server.Port(), 30, 4096, c.takesParts);  // reads nothing until the end
+        ASSERT_TRUE(sender.ok() && slow.ok());
+        slow.Send(Control(medley::kFourCCRecv, 20));
+        slow.Send(Control(medley::kFourCCRecv, 20, 0, medley::kMediaKindAudio));
+        ASSERT_TRUE(server.WaitFor(
+            [&] { return server.Subscriptions().size() == 1 && server.AudioSubscriptions().size() == 1; },
+            testsupport::kRoadWaitMs));
 
-    // Far more pictures than the link holds: the receiver's queue backs up.
-    constexpr uint32_t kPictures = 300;
-    for (uint32_t i = 0; i < kPictures; ++i) sender.Send(Picture(20, 0, i % 50 == 0, i, 4000));
-    ASSERT_TRUE(server.WaitFor([&] { return server.FramesFrom(20) == kPictures; }, testsupport::kRoadWaitMs));
-    // A quarter of a second later sound comes: the pictures are stale now.
-    clock += 250;
-    for (uint32_t i = 0; i < 5; ++i) sender.Send(Sound(20, i));
-    ASSERT_TRUE(server.WaitFor([&] { return server.VoiceFrom(20) == 5; }, testsupport::kRoadWaitMs));
+        // Far more pictures than the link holds: the receiver's queue backs up.
+        constexpr uint32_t kPictures = 60;
+        for (uint32_t i = 0; i < kPictures; ++i) sender.Send(Picture(20, 0, i % 20 == 0, i, c.pictureBytes));
+        ASSERT_TRUE(server.WaitFor([&] { return server.FramesFrom(20) == kPictures; }, testsupport::kRoadWaitMs));
+        // A quarter of a second later sound comes: the pictures are stale now.
+        clock += 250;
+        for (uint32_t i = 0; i < 5; ++i) sender.Send(Sound(20, i));
+        ASSERT_TRUE(server.WaitFor([&] { return server.VoiceFrom(20) == 5; }, testsupport::kRoadWaitMs));
 
-    ASSERT_TRUE(
-        slow.ReadUntil([](const std::vector<MediaFrameHead>& h) { return CountOf(h, medley::kFourCCOpus) == 5; }));
-    // Before the sound only what the kernel's buffers already held (a few
-    // dozen kilobytes, not the 1.2 MB sent).
-    size_t picturesBefore = 0;
-    std::vector<uint32_t> sound;
-    for (const auto& h : slow.heads()) {
-        if (h.fourcc == medley::kFourCCOpus) sound.push_back(h.sequence);
-        if (medley::IsPictureFourCC(h.fourcc) && sound.empty()) ++picturesBefore;
+        ASSERT_TRUE(
+            slow.ReadUntil([](const std::vector<MediaFrameHead>& h) { return CountOf(h, medley::kFourCCOpus) == 5; }));
+        // Before the sound only what the kernel's buffers already held and
+        // the rest of the message under way: some dozens of kilobytes, not
+        // the megabytes sent.
+        size_t bytesBefore = 0;
+        std::vector<uint32_t> sound;
+        for (const auto& h : slow.heads())
+            if (h.fourcc == medley::kFourCCOpus) sound.push_back(h.sequence);
+        EXPECT_EQ(sound, (std::vector<uint32_t>{0, 1, 2, 3, 4}));
+        for (const auto& message : slow.sizes()) {
+            if (message.first == medley::kFourCCOpus) break;
+            bytesBefore += message.second;
+        }
+        EXPECT_LT(bytesBefore, c.bytesBeforeSound);
+        EXPECT_GT(server.StalePictures(), kPictures / 2);
+        EXPECT_EQ(server.StaleSound(), 0u);
+        server.Stop();
     }
-    EXPECT_EQ(sound, (std::vector<uint32_t>{0, 1, 2, 3, 4}));
-    EXPECT_LT(picturesBefore * 4000, 200u << 10) << picturesBefore;
-    EXPECT_GT(server.StalePictures(), kPictures / 2);
-    EXPECT_EQ(server.StaleSound(), 0u);
-    server.Stop();
 }
 
 TEST(MediaPeerQueues, KeyRequestsReachTheSenderAndALateJoinerStartsAtAKeyFrame) {

@@ -30,6 +30,8 @@ constexpr int kFirstRetryMs = 500;
 constexpr int kLongestRetryMs = 8000;
 // How long one connection attempt may take.
 constexpr int kConnectMs = 5000;
+// Larger pictures go in pieces of this size, so that sound passes between.
+constexpr size_t kPieceBytes = 4 << 10;
 
 bool ParseMediaAddr(const char* addr, std::string* host, unsigned short* port) {
     if (!addr) return false;
@@ -203,10 +205,12 @@ void CMultiAVMP::CallKeySources() {
 void CMultiAVMP::StartQueueLocked() {
     // A new connection starts clean: who this is, then every stream asked for.
     m_queue = MediaSendQueue(kMaxSendAgeMs);
+    m_queue.SetPieceBytes(kPieceBytes);
     const uint32_t now = NowMs();
     MediaFrameHead hello;
     hello.user = m_userId;
     hello.fourcc = kFourCCHello;
+    hello.flags = kMediaFlagTakesParts;
     m_queue.Push(EncodeMediaFrame(hello, nullptr, 0), now);
     for (const auto& entry : m_recv) {
         MediaFrameHead recv;
@@ -336,6 +340,7 @@ bool CMultiAVMP::Serve(int fd) {
     ::setsockopt(fd, IPPROTO_TCP, TCP_NOTSENT_LOWAT, &unsent, sizeof(unsent));
     std::string in;
     std::vector<char> buffer(1 << 16);
+    MediaPartJoiner joiner;
     for (;;) {
         bool wantWrite = false;
         {
@@ -370,8 +375,16 @@ bool CMultiAVMP::Serve(int fd) {
                     ParseMediaFrame(reinterpret_cast<const uint8_t*>(in.data()) + at, in.size() - at, &head, &used);
                 if (r == MediaFrameParse::NeedMore) break;
                 if (r == MediaFrameParse::Broken) return true;  // no way to find the next message: connect again
+                std::string whole;
                 if (r == MediaFrameParse::Ok && IsPictureFourCC(head.fourcc)) {
                     OnReceived(in.substr(at, used), head);
+                } else if (r == MediaFrameParse::Ok && head.fourcc == kFourCCPart &&
+                           joiner.Take(head, reinterpret_cast<const uint8_t*>(in.data()) + at + kMediaFrameHeadSize,
+                                       &whole)) {
+                    MediaFrameHead picture;
+                    size_t wholeSize = 0;
+                    ParseMediaFrame(reinterpret_cast<const uint8_t*>(whole.data()), whole.size(), &picture, &wholeSize);
+                    OnReceived(whole, picture);
                 } else if (r == MediaFrameParse::Ok && head.fourcc == kFourCCOpus) {
                     OnVoice(head, reinterpret_cast<const uint8_t*>(in.data()) + at + kMediaFrameHeadSize);
                 } else if (r == MediaFrameParse::Ok && head.fourcc == kFourCCKeyRequest && head.user == m_userId) {

@@ -21,6 +21,8 @@ constexpr uint32_t kMaxAgeMs = 200;
 // Bytes the kernel holds unsent per receiver, and the most handed to it at
 // once: sound waits behind at most that much.
 constexpr int kKernelUnsent = 8 << 10;
+// Pieces of pictures to receivers that take them.
+constexpr size_t kPieceBytes = 4 << 10;
 }  // namespace
 
 bool FrameReader::Feed(const uint8_t* data, size_t size,
@@ -188,6 +190,7 @@ void MediaPeer::OnMessage(Client& from, const medley::MediaFrameHead& head, cons
     if (head.fourcc == medley::kFourCCHello) {
         from.user = head.user;
         from.hello = true;
+        from.out.SetPieceBytes((head.flags & medley::kMediaFlagTakesParts) ? kPieceBytes : 0);
         std::lock_guard<std::mutex> lock(m_lock);
         m_users[from.fd] = head.user;
         Changed();
@@ -237,6 +240,18 @@ void MediaPeer::OnMessage(Client& from, const medley::MediaFrameHead& head, cons
     // A frame or sound: only of the sender's own stream.
     if (head.user != from.user) {
         ++m_dropped;
+        return;
+    }
+    if (head.fourcc == medley::kFourCCPart) {
+        std::string whole;
+        const uint64_t before = from.joiner.Dropped();
+        if (from.joiner.Take(head, payload, &whole)) {
+            medley::MediaFrameHead picture;
+            size_t used = 0;
+            medley::ParseMediaFrame(reinterpret_cast<const uint8_t*>(whole.data()), whole.size(), &picture, &used);
+            OnMessage(from, picture, reinterpret_cast<const uint8_t*>(whole.data()) + medley::kMediaFrameHeadSize);
+        }
+        m_dropped += from.joiner.Dropped() - before;
         return;
     }
     const uint8_t kind = medley::StreamKind(head);

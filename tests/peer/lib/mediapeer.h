@@ -12,6 +12,8 @@
 // from a receiver goes to the connection of the stream's sender; the server
 // sends one itself when a receiver starts a picture stream (whose first
 // picture is then a key frame) and when it dropped pictures of a stream.
+// Pictures may come in pieces ("PART"); they go out in pieces to receivers
+// whose "HELO" said they take them, whole to the others.
 //
 // Serves from its own thread; every method may be called from any thread.
 #pragma once
@@ -102,6 +104,7 @@ private:
         bool hello = false;
         FrameReader reader;
         medley::MediaSendQueue out;
+        medley::MediaPartJoiner joiner;
         uint64_t picturesSeen = 0;  // the queue's drops already counted
         uint64_t soundSeen = 0;
     };

@@ -17,7 +17,14 @@
 // channel and kind: the stream asked for) and "KEYR" (user and channel: the
 // picture stream whose sender should send a key frame soon) carry nothing.
 // kind tells a sound stream (1) from a picture stream (0); flags bit 0 marks
-// a picture that decodes on its own. sequence counts the messages of one
+// a picture that decodes on its own.
+//
+// On a stream connection a large picture may travel in pieces so that sound
+// can pass between them: "PART" carries the next bytes (1 to kMaxMediaPart)
+// of one whole picture message of (user, channel), kind 0, the picture's
+// sequence; flags bit 1 marks the last piece. The pieces of one picture come
+// in order with no other picture's between them. A connection takes pieces
+// only when its "HELO" had flags bit 0 set; every receiver takes them. sequence counts the messages of one
 // stream (user, channel, kind), +1 each, wrapping; it is 0 in control
 // messages. Header-only; any thread.
 #pragma once
@@ -47,12 +54,19 @@ constexpr uint32_t kFourCCOpus = FourCC('O', 'P', 'U', 'S');
 constexpr uint32_t kFourCCH264 = FourCC('H', '2', '6', '4');
 constexpr uint32_t kFourCCMP4V = FourCC('M', 'P', '4', 'V');
 constexpr uint32_t kFourCCKeyRequest = FourCC('K', 'E', 'Y', 'R');
+constexpr uint32_t kFourCCPart = FourCC('P', 'A', 'R', 'T');
 
 // The stream kinds.
 constexpr uint8_t kMediaKindVideo = 0;
 constexpr uint8_t kMediaKindAudio = 1;
 // flags: a picture that decodes without the ones before it.
 constexpr uint8_t kMediaFlagKeyFrame = 1;
+// flags of "PART": the last piece of its picture.
+constexpr uint8_t kMediaFlagLastPart = 2;
+// flags of "HELO": this connection takes pictures in pieces.
+constexpr uint8_t kMediaFlagTakesParts = 1;
+// The largest piece.
+constexpr uint32_t kMaxMediaPart = 64u << 10;
 // The largest Opus packet (RFC 6716, 3.4).
 constexpr uint32_t kMaxOpusPacket = 1275;
 // What one sound message holds: 20 ms of 16 kHz mono.
@@ -124,6 +138,13 @@ inline bool ExpectedLength(const MediaFrameHead& head, uint32_t* length) {
     if (head.fourcc == kFourCCRecv || head.fourcc == kFourCCStop) {
         if (head.kind != kMediaKindVideo && head.kind != kMediaKindAudio) return false;
         *length = 0;
+        return true;
+    }
+    if (head.fourcc == kFourCCPart) {
+        if (head.kind != kMediaKindVideo || head.width != 0 || head.height != 0 || head.length == 0 ||
+            head.length > kMaxMediaPart)
+            return false;
+        *length = head.length;
         return true;
     }
     if (head.fourcc == kFourCCKeyRequest) {

@@ -6,14 +6,18 @@
 // too until one that decodes on its own, for which the stream's sender is
 // asked (TakeKeyWanted). Sound is dropped only once it is stale with no
 // picture left to drop. A message partly written is always finished: the
-// byte stream stays whole.
+// byte stream stays whole. With pieces on (SetPieceBytes), a larger picture
+// goes out as "PART" messages, and control and sound pass between them.
+// MediaPartJoiner puts the pieces together again at the other end.
 //
 // Not thread-safe; the owner locks. Header-only.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -28,6 +32,9 @@ public:
     using StreamId = std::pair<uint32_t, uint8_t>;  // (user, channel) of a picture stream
 
     explicit MediaSendQueue(uint32_t maxAgeMs = 200) : m_maxAgeMs(maxAgeMs) {}
+
+    // Pictures larger than this go in pieces of this size (0: whole).
+    void SetPieceBytes(size_t bytes) { m_pieceBytes = bytes < kMaxMediaPart ? bytes : kMaxMediaPart; }
 
     // Queues one whole frame message (its head already valid).
     void Push(std::string message, uint32_t nowMs) {
@@ -64,15 +71,27 @@ public:
     bool Front(uint32_t nowMs, const char** data, size_t* size) {
         if (m_current.empty()) {
             DropStale(nowMs);
-            std::deque<Item>* from = !m_control.empty()    ? &m_control
-                                     : !m_sound.empty()    ? &m_sound
-                                     : !m_pictures.empty() ? &m_pictures
-                                                           : nullptr;
-            if (!from) return false;
-            m_current = std::move(from->front().bytes);
-            if (from == &m_sound) m_soundBytes -= m_current.size();
-            if (from == &m_pictures) m_pictureBytes -= m_current.size();
-            from->pop_front();
+            if (!m_control.empty() || !m_sound.empty()) {
+                std::deque<Item>& from = !m_control.empty() ? m_control : m_sound;
+                m_current = std::move(from.front().bytes);
+                if (&from == &m_sound) m_soundBytes -= m_current.size();
+                from.pop_front();
+            } else if (!m_piecing.empty()) {
+                m_current = NextPiece();
+            } else if (!m_pictures.empty()) {
+                std::string picture = std::move(m_pictures.front().bytes);
+                m_pictureBytes -= picture.size();
+                m_pictures.pop_front();
+                if (m_pieceBytes > 0 && picture.size() > m_pieceBytes) {
+                    m_piecing = std::move(picture);
+                    m_piecingAt = 0;
+                    m_current = NextPiece();
+                } else {
+                    m_current = std::move(picture);
+                }
+            } else {
+                return false;
+            }
             m_offset = 0;
         }
         *data = m_current.data() + m_offset;
@@ -89,7 +108,9 @@ public:
         }
     }
 
-    bool Empty() const { return m_current.empty() && m_control.empty() && m_sound.empty() && m_pictures.empty(); }
+    bool Empty() const {
+        return m_current.empty() && m_piecing.empty() && m_control.empty() && m_sound.empty() && m_pictures.empty();
+    }
 
     // Pictures of this stream wait for one that decodes on its own (a
     // receiver that starts mid-stream); the stream is also reported wanted.
@@ -130,6 +151,29 @@ private:
         StreamId stream;
         bool key = false;
     };
+
+    // The next "PART" of the picture under way.
+    std::string NextPiece() {
+        const MediaFrameHead picture = HeadOf(m_piecing);
+        MediaFrameHead part;
+        part.user = picture.user;
+        part.channel = picture.channel;
+        part.sequence = picture.sequence;
+        part.captureMs = picture.captureMs;
+        part.fourcc = kFourCCPart;
+        const size_t n = std::min(m_pieceBytes, m_piecing.size() - m_piecingAt);
+        if (m_piecingAt + n == m_piecing.size()) part.flags = kMediaFlagLastPart;
+        std::string out = EncodeMediaFrame(part, reinterpret_cast<const uint8_t*>(m_piecing.data()) + m_piecingAt, n);
+        m_piecingAt += n;
+        if (m_piecingAt == m_piecing.size()) m_piecing.clear();
+        return out;
+    }
+    static MediaFrameHead HeadOf(const std::string& message) {
+        MediaFrameHead head;
+        size_t used = 0;
+        ParseMediaFrame(reinterpret_cast<const uint8_t*>(message.data()), message.size(), &head, &used);
+        return head;
+    }
 
     bool Stale(const Item& item, uint32_t nowMs) const {
         return static_cast<uint32_t>(nowMs - item.bornMs) > m_maxAgeMs;
@@ -177,6 +221,9 @@ private:
     std::deque<Item> m_pictures;
     std::string m_current;  // the message under way
     size_t m_offset = 0;
+    size_t m_pieceBytes = 0;
+    std::string m_piecing;  // the picture going out in pieces
+    size_t m_piecingAt = 0;
     std::set<StreamId> m_waitKey;
     std::set<StreamId> m_keyWanted;
     uint64_t m_picturesDropped = 0;
@@ -184,6 +231,43 @@ private:
     uint64_t m_malformed = 0;
     size_t m_pictureBytes = 0;
     size_t m_soundBytes = 0;
+};
+
+// Puts pictures sent in pieces together again, per (user, channel).
+class MediaPartJoiner {
+public:
+    // Takes one valid "PART" message; true with the whole picture message in
+    // *whole once its last piece came and it is a valid picture of that
+    // stream. Anything else is dropped (and counted).
+    bool Take(const MediaFrameHead& part, const uint8_t* payload, std::string* whole) {
+        const std::pair<uint32_t, uint8_t> stream{part.user, part.channel};
+        std::string& open = m_open[stream];
+        if (open.size() + part.length > kMediaFrameHeadSize + kMaxMediaFrameLength) {
+            m_open.erase(stream);
+            ++m_dropped;
+            return false;
+        }
+        open.append(reinterpret_cast<const char*>(payload), part.length);
+        if ((part.flags & kMediaFlagLastPart) == 0) return false;
+        std::string done = std::move(open);
+        m_open.erase(stream);
+        MediaFrameHead head;
+        size_t used = 0;
+        if (ParseMediaFrame(reinterpret_cast<const uint8_t*>(done.data()), done.size(), &head, &used) !=
+                MediaFrameParse::Ok ||
+            used != done.size() || !IsPictureFourCC(head.fourcc) || head.user != part.user ||
+            head.channel != part.channel) {
+            ++m_dropped;
+            return false;
+        }
+        *whole = std::move(done);
+        return true;
+    }
+    uint64_t Dropped() const { return m_dropped; }
+
+private:
+    std::map<std::pair<uint32_t, uint8_t>, std::string> m_open;
+    uint64_t m_dropped = 0;
 };
 
 }  // namespace medley
