@@ -46,6 +46,10 @@ public:
         m_wires[0].shape = up;
         m_wires[1].shape = down;
         m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        // Accepted sockets take this small buffer: the link's queue is its
+        // router buffer, not the kernel's (which would let a sender put
+        // megabytes in flight where a real router drops).
+        if (m_listen >= 0) ::setsockopt(m_listen, SOL_SOCKET, SO_RCVBUF, &kSocketBuffer, sizeof kSocketBuffer);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -82,6 +86,7 @@ private:
     // A packet's size on the link; loss is drawn per packet.
     static constexpr size_t kPacket = 1448;
     static constexpr int kRetransmitMs = 200;
+    static constexpr int kSocketBuffer = 8 << 10;
 
     struct Wire {
         Direction shape;
@@ -135,6 +140,7 @@ private:
         const int client = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (client < 0) return;
         const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (server >= 0) ::setsockopt(server, SOL_SOCKET, SO_RCVBUF, &kSocketBuffer, sizeof kSocketBuffer);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_port = htons(m_target);
