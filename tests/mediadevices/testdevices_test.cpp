@@ -73,7 +73,9 @@ TEST_F(TestDevices, ListedOnlyWhenTheEnvironmentAsks) {
         EXPECT_EQ(cameras + c.tests, video->GetCaptureDevCount());
         char16_t name[AV_DEVICE_NAME_CHARS] = {};
         EXPECT_EQ(c.tests != 0, audio->GetCaptureDevName(0, name) != FALSE);
-        if (c.tests) EXPECT_EQ("Test Microphone 1", platform::Utf16ToUtf8Lossy(name));
+        if (c.tests) {
+            EXPECT_EQ("Test Microphone 1", platform::Utf16ToUtf8Lossy(name));
+        }
         // Nothing to open: no tone is made, nothing is sent.
         if (!c.tests) {
             EXPECT_TRUE(FAILED(audio->OpenCaptureDev(0)));

@@ -20,8 +20,7 @@ int64_t VoiceJitterBuffer::Unwrap(uint32_t value, int64_t last) const {
     return last + static_cast<int32_t>(value - static_cast<uint32_t>(last));
 }
 
-void VoiceJitterBuffer::Push(uint32_t sequence, uint32_t captureMs, const uint8_t* packet, size_t size,
-                             int64_t nowMs) {
+void VoiceJitterBuffer::Push(uint32_t sequence, uint32_t captureMs, const uint8_t* packet, size_t size, int64_t nowMs) {
     if (!packet || size == 0 || size > kMaxOpusPacket) return;
     std::lock_guard<std::mutex> lock(m_lock);
     int64_t seq = sequence;
@@ -107,7 +106,7 @@ VoiceJitterBuffer::Frame VoiceJitterBuffer::Pull(int64_t nowMs, int16_t* out) {
     if (it != m_packets.end()) {
         capture = it->second.capture;
         kind = m_decoder.Decode(it->second.data.data(), it->second.data.size(), &m_samples) ? Frame::Played
-                                                                                              : Frame::Concealed;
+                                                                                            : Frame::Concealed;
         if (kind == Frame::Concealed) m_decoder.Conceal(&m_samples);
         m_packets.erase(it);
         m_missingMs = 0;

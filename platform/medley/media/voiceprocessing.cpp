@@ -101,9 +101,8 @@ struct VoiceProcessing::Elements {
         // The delay between the speaker and the microphone is the sound
         // server's and the room's: found by the canceller, not told to it.
         g_object_set(dsp, "probe", probeName.c_str(), "echo-cancel", s.echoCancel ? TRUE : FALSE, "noise-suppression",
-                     s.noiseSuppression ? TRUE : FALSE, "gain-control", s.gainControl ? TRUE : FALSE,
-                     "voice-detection", FALSE, "delay-agnostic", TRUE, "extended-filter", TRUE, "high-pass-filter",
-                     TRUE, nullptr);
+                     s.noiseSuppression ? TRUE : FALSE, "gain-control", s.gainControl ? TRUE : FALSE, "voice-detection",
+                     FALSE, "delay-agnostic", TRUE, "extended-filter", TRUE, "high-pass-filter", TRUE, nullptr);
         gst_bin_add_many(GST_BIN(bin), probe, dsp, nullptr);
 
         farIn = OurPad("far-in", GST_PAD_SRC);
@@ -118,10 +117,9 @@ struct VoiceProcessing::Elements {
         GstPad* probeSrc = gst_element_get_static_pad(probe, "src");
         GstPad* dspSink = gst_element_get_static_pad(dsp, "sink");
         GstPad* dspSrc = gst_element_get_static_pad(dsp, "src");
-        const bool linked = gst_pad_link(farIn, probeSink) == GST_PAD_LINK_OK &&
-                            gst_pad_link(probeSrc, farOut) == GST_PAD_LINK_OK &&
-                            gst_pad_link(micIn, dspSink) == GST_PAD_LINK_OK &&
-                            gst_pad_link(dspSrc, micOut) == GST_PAD_LINK_OK;
+        const bool linked =
+            gst_pad_link(farIn, probeSink) == GST_PAD_LINK_OK && gst_pad_link(probeSrc, farOut) == GST_PAD_LINK_OK &&
+            gst_pad_link(micIn, dspSink) == GST_PAD_LINK_OK && gst_pad_link(dspSrc, micOut) == GST_PAD_LINK_OK;
         gst_object_unref(probeSink);
         gst_object_unref(probeSrc);
         gst_object_unref(dspSink);
