@@ -344,8 +344,9 @@ TEST_F(ContainerTest, TheChosenMicrophoneAndSpeakerAreReopenedByNameAfterTheSoun
     server.Stop();
     ASSERT_TRUE(waitLists([&](const auto& mics, const auto&) { return mics.empty(); }));
     m_container.OnDeviceChange(0, 0);
-    // Back with the devices in the other order.
-    ASSERT_TRUE(server.Start(folder, {sinks[1], sinks[0]}, {sources[1], sources[0]}));
+    // Back with the devices in the other order (a folder of its own: the
+    // old server's socket may linger).
+    ASSERT_TRUE(server.Start(folder + "-again", {sinks[1], sinks[0]}, {sources[1], sources[0]}));
     ASSERT_TRUE(waitLists([&](const auto& mics, const auto& speakers) {
         return mics.size() == 2 && named(speakers, "First Speakers") >= 0 && named(speakers, "Second Speakers") >= 0;
     }));

@@ -9,7 +9,7 @@
 // of medley/medleycontrol.h. Either goes through the voice processing the
 // properties AEC, ANS and AGC switch on (medley/voiceprocessing.h), against
 // what the speaker plays. The processed microphone goes to the capture taps
-// (the sender, capturetap.h); the data sinks get the device's blocks: the
+// (the sender, medley/capturetap.h); the data sinks get the device's blocks: the
 // processed microphone with what the speaker plays mixed in, the meeting's
 // sound. The capture level is the processed microphone's. A muted
 // microphone hands nothing on.
@@ -29,7 +29,7 @@
 #include <thread>
 #include <vector>
 
-#include "capturetap.h"
+#include "medley/capturetap.h"
 #include "medley/machinedevices.h"
 #include "medley/mediainterfaces.h"
 #include "medley/playstream.h"

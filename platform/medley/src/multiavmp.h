@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "capturetap.h"
+#include "medley/capturetap.h"
 #include "medley/mediainterfaces.h"
 #include "medley/opusvoice.h"
 #include "medley/playstream.h"
