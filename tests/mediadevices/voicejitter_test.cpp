@@ -252,4 +252,33 @@ TEST(VoiceJitterBuffer, NothingToPlayIsSilenceAndBadPacketsAreIgnored) {
     EXPECT_EQ(Frame::Concealed, buffer.Pull(1100, frame.data()));
 }
 
+TEST(VoiceEncoder, VoiceDetectionSendsNextToNothingWhileNobodySpeaks) {
+    // Bytes a second, after the first half second, of a quiet room's hum or
+    // of speech-like sound (tones that come and go over a louder noise).
+    auto bytes = [](bool dtx, bool speech) {
+        medley::VoiceEncoder encoder;
+        encoder.SetDtx(dtx);
+        std::vector<int16_t> frame(medley::kVoiceFrameSamples);
+        std::vector<uint8_t> packet;
+        uint32_t seed = 3;
+        size_t total = 0;
+        for (int i = 0; i < 75; ++i) {
+            for (size_t k = 0; k < frame.size(); ++k) {
+                seed = seed * 1664525u + 1013904223u;
+                const double noise = static_cast<double>(seed >> 8) / (1u << 24) - 0.5;
+                const double t = (i * frame.size() + k) / static_cast<double>(medley::kVoiceRate);
+                const double voice =
+                    (0.5 + 0.5 * std::sin(2 * M_PI * 3 * t)) *
+                    (4000 * std::sin(2 * M_PI * 220 * t) + 2000 * std::sin(2 * M_PI * 660 * t) + 3000 * noise);
+                frame[k] = static_cast<int16_t>(speech ? voice : 20 * noise);
+            }
+            EXPECT_TRUE(encoder.Encode(frame.data(), &packet));
+            if (i >= 25) total += packet.size();
+        }
+        return total;
+    };
+    EXPECT_LT(4 * bytes(true, false), bytes(false, false)) << "silence";
+    EXPECT_GT(bytes(true, true), 8 * bytes(false, true) / 10) << "speech";
+}
+
 }  // namespace
