@@ -54,7 +54,7 @@ test-asan: deps
 
 bench: build
 	@cmake --build $(BUILD) --target benchmarks -j $(JOBS)
-	@for b in $(BUILD)/bin/bench_*; do echo "== $$b"; "$$b" || exit 1; done
+	@for b in $(BUILD)/bin/bench_*; do echo "== $$b"; VELMORA_TEST_DEVICES=1 "$$b" || exit 1; done
 
 fuzz-build: deps
 	@CC=clang CXX=clang++ $(TIMED) fuzz-config -- cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -141,11 +141,13 @@ endfunction()
 
 # What every test's environment holds for the media layer: one GStreamer
 # plug-in registry for all tests (with a private HOME each process would scan
-# every plug-in again), and never the machine's own sound server (a test that
-# needs one starts its own and points PULSE_SERVER at it).
+# every plug-in again), never the machine's own sound server (a test that
+# needs one starts its own and points PULSE_SERVER at it), and the test
+# devices (the test-pattern camera, the test tone) asked for.
 set(VELMORA_MEDIA_TEST_ENV
   "GST_REGISTRY=${CMAKE_BINARY_DIR}/testenv/gst-registry.bin"
-  "PULSE_SERVER=unix:${CMAKE_BINARY_DIR}/testenv/no-sound-server")
+  "PULSE_SERVER=unix:${CMAKE_BINARY_DIR}/testenv/no-sound-server"
+  "VELMORA_TEST_DEVICES=1")
 
 # _velmora_test_env(<program> <out-var>)
 # Registers the fixture that empties the program's folder and returns in

@@ -23,10 +23,12 @@ build=$(cd "$bin/.." && pwd)
 . "$(dirname "$0")/client-checks.sh"
 client_checks "Run it under a virtual display: xvfb-run -a make run"
 
-# First, which of the machine's cameras, microphones and speakers the client
-# will list before its test devices.
+# The test-pattern camera and the test tone stand in where the machine has
+# no camera or microphone (VELMORA_TEST_DEVICES=0 leaves them out, as on a
+# user's machine). First, which devices the client will list.
+export VELMORA_TEST_DEVICES="${VELMORA_TEST_DEVICES:-1}"
 if [ -x "$bin/velmora-devices" ]; then
-  timeout 20 "$bin/velmora-devices" || echo "Velmora: the machine's devices could not be listed: test devices"
+  timeout 20 "$bin/velmora-devices" || echo "Velmora: the machine's devices could not be listed"
 fi
 
 # VELMORA_RUN_HOME moves the profile and the servers' files elsewhere (the

@@ -45,6 +45,8 @@ export XDG_DATA_HOME="$home/.local/share"
 export XDG_RUNTIME_DIR="$home/runtime"
 export VELMORA_DATA_FOLDER="$data_folder"
 export VELMORA_DATA_FILE_KEY="$data_file_key"
+# As the first client: test devices where the machine has none.
+export VELMORA_TEST_DEVICES="${VELMORA_TEST_DEVICES:-1}"
 
 "$bin/velmora-profile" "${profile_args[@]}"
 echo "Velmora: a second client against the servers of the running 'make run', profile in $home;" \

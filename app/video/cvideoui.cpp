@@ -2,12 +2,15 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QFontMetrics>
+#include <QHash>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QRegion>
 #include <QResizeEvent>
 #include <atomic>
@@ -16,6 +19,7 @@
 #include "conference/iconfdatacontainer.h"
 #include "conference/iusermanager.h"
 #include "medley/mediainterfaces.h"
+#include "medley/rendernotify.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/frameworkhostloader.h"
 #include "shell/skinimages.h"
@@ -32,7 +36,24 @@ CVideoUI::AudioStateProvider g_audioState;
 bool g_deviceMeeting = false;
 
 // The render's notifications carry the tile's number; nothing is kept.
-HRESULT renderNotify(const void*, DWORD, WPARAM, LPARAM, DWORD, DWORD) { return 1; }
+// The tiles by number, on the UI thread: a render's notify names its tile by
+// number, never by pointer, and may come after the tile is gone.
+QHash<DWORD, QPointer<CVideoUI>>& tilesByNumber() {
+    static QHash<DWORD, QPointer<CVideoUI>> tiles;
+    return tiles;
+}
+
+// Any thread: the camera of a local preview failed.
+HRESULT renderNotify(const void*, DWORD message, WPARAM wParam, LPARAM, DWORD, DWORD tile) {
+    if (message == kRenderNotifyMessage && wParam == VIDEO_RENDER_NOTIFY_CAPTURE_FAILED && qApp)
+        QMetaObject::invokeMethod(
+            qApp,
+            [tile] {
+                if (CVideoUI* t = tilesByNumber().value(tile)) t->showCameraFailure();
+            },
+            Qt::QueuedConnection);
+    return 1;
+}
 
 const char* kNameStyle =
     "font: 16px \"Arial\"; color:#00A0E9; background-color: transparent; border-style: solid;border-width: 0px 0px "
@@ -51,6 +72,7 @@ bool CVideoUI::deviceMeeting() { return g_deviceMeeting; }
 qint64 CVideoUI::nowMs() { return g_msClock ? g_msClock() : QDateTime::currentMSecsSinceEpoch(); }
 
 CVideoUI::CVideoUI(QWidget* parent) : IVideoUi(parent), m_tileId(g_nextTileId++) {
+    tilesByNumber().insert(m_tileId, this);
     initSkinImages();
     setStyleSheet("border-style: solid;border-width: 1px;border-color: black;background-color: black;");
     // paintEvent covers the whole tile, so the styled background (the same
@@ -64,6 +86,7 @@ CVideoUI::CVideoUI(QWidget* parent) : IVideoUi(parent), m_tileId(g_nextTileId++)
 }
 
 CVideoUI::~CVideoUI() {
+    tilesByNumber().remove(m_tileId);
     CVLLanguageManager::getInstance()->removeListener(this);
     // Still bound: the holder outlives the tile, which no longer shows frames.
     if (m_pImageData) m_pImageData->removeView(m_tileId);
@@ -154,7 +177,18 @@ QString CVideoUI::elideName(const QString& name) {
     return head + "...";
 }
 
+void CVideoUI::showCameraFailure() {
+    m_cameraFailed = true;
+    update();
+}
+
+QString CVideoUI::cameraFailureText() const {
+    if (!m_cameraFailed) return QString();
+    return QStringLiteral("The camera stopped working. Check that it is connected and that no other program uses it.");
+}
+
 bool CVideoUI::createRender(IVideoRenderManager* manager) {
+    m_cameraFailed = false;
     GRAIN_NOTIFY notify{};
     notify.kind = GRAIN_NOTIFY_CALLBACK;
     notify.proc = &renderNotify;
@@ -337,6 +371,7 @@ void CVideoUI::slotUpdateImage(QImage img) {
     }
     m_lastImage = img;
     m_frameSize = VideoImageData::frameSize(img);
+    m_cameraFailed = false;
     update();
 }
 
@@ -362,9 +397,18 @@ void CVideoUI::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     // The tile paints all of itself (opaque paint event): black, and the
     // frame over its part, which is filled only where the frame leaves it.
-    const bool drawsFrame = (m_renderHandle || m_onExtendedDisplay) && !m_lastImage.isNull();
+    const bool drawsFrame = (m_renderHandle || m_onExtendedDisplay) && !m_lastImage.isNull() && !m_cameraFailed;
     if (!drawsFrame) {
         painter.fillRect(rect(), Qt::black);
+        if (m_cameraFailed) {
+            // In place of the last, frozen picture.
+            painter.setPen(QColor("#EEEEEE"));
+            QFont font("Arial");
+            font.setPixelSize(14);
+            painter.setFont(font);
+            painter.drawText(rect().adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap,
+                             cameraFailureText());
+        }
         if (!m_renderHandle && !m_onExtendedDisplay) return;
     } else {
         QRect target;

@@ -69,6 +69,9 @@ public:
     // size of the frame it came from.
     const QImage& lastImage() const { return m_lastImage; }
     QSize frameSize() const { return m_frameSize; }
+    // What the tile says in place of a camera that failed; empty while it
+    // works.
+    QString cameraFailureText() const;
     QString name() const { return m_name; }
     // The name label, its text up to date (made now if not yet made).
     const QLabel* nameLabel() const;
@@ -104,6 +107,9 @@ signals:
 
 public slots:
     void slotUpdateImage(QImage img);
+    // The camera of this (local) tile failed: the tile says so instead of
+    // freezing on its last picture, until a picture comes again.
+    void showCameraFailure();
 
 protected:
     bool event(QEvent* event) override;
@@ -153,4 +159,5 @@ private:
     QAction* m_pVideoInfoAction = nullptr;
     QAction* m_pAudioInfoAction = nullptr;
     DWORD m_tileId;
+    bool m_cameraFailed = false;  // until the next frame or render
 };

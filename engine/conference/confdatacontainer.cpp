@@ -640,6 +640,15 @@ int CConfDataContainer::ApplyAudioParam(AudioParam& param) {
     return captureOn ? 1 : 0;
 }
 
+namespace {
+// The containers whose open sound devices stand in for chosen ones that were
+// away at the last device change (UI thread).
+std::set<const CConfDataContainer*>& AudioStandIns() {
+    static std::set<const CConfDataContainer*> containers;
+    return containers;
+}
+}  // namespace
+
 void CConfDataContainer::OnDeviceChange(unsigned int, long) {
     CTRACE("OnDeviceChange,Checking Audio Device...\n");
     if (!m_pAudioDevice) return;
@@ -655,15 +664,37 @@ void CConfDataContainer::OnDeviceChange(unsigned int, long) {
     if (m_pConfig) m_pConfig->WriteAVParam(av);
     AudioParam a;
     if (m_pConfig) m_pConfig->ReadAudioParam(a);
+    // The user's choice is the device's name, not its place in the list: a
+    // sound server that restarts lists its devices again, in any order, and
+    // in between none at all.
+    auto indexOf = [this](bool capture, const std::u16string& name, int count) {
+        for (int i = 0; !name.empty() && i < count; ++i)
+            if (DeviceName(capture, m_pAudioDevice, i) == name) return i;
+        return -1;
+    };
+    const int chosenCap = indexOf(true, a.LastCapDevName, capCount);
+    const int chosenPlay = indexOf(false, a.LastPlayDevName, playCount);
     bool changed = false;
-    if (static_cast<int>(a.AudioCapture) >= capCount) {
+    if (chosenCap >= 0) {
+        changed = static_cast<int>(a.AudioCapture) != chosenCap;
+        a.AudioCapture = static_cast<DWORD>(chosenCap);
+    } else if (static_cast<int>(a.AudioCapture) >= capCount) {
         a.AudioCapture = capCount > 0 ? static_cast<DWORD>(capCount - 1) : 0;
         changed = true;
     }
-    if (static_cast<int>(a.AudioPlayer) >= playCount) {
+    if (chosenPlay >= 0) {
+        changed = changed || static_cast<int>(a.AudioPlayer) != chosenPlay;
+        a.AudioPlayer = static_cast<DWORD>(chosenPlay);
+    } else if (static_cast<int>(a.AudioPlayer) >= playCount) {
         a.AudioPlayer = playCount > 0 ? static_cast<DWORD>(playCount - 1) : 0;
         changed = true;
     }
+    // Devices that could not be opened at the last change, or stand-ins for
+    // the chosen ones then away (the sound server restarting), are opened
+    // again now, whatever their places.
+    if (!changed)
+        changed = (capCount > 0 && m_pAudioDevice->GetCaptureStreamID() == 0) ||
+                  (AudioStandIns().count(this) && (chosenCap >= 0 || chosenPlay >= 0));
     if (!changed)
         changed = DeviceName(true, m_pAudioDevice, static_cast<int>(a.AudioCapture)) != a.LastCapDevName ||
                   DeviceName(false, m_pAudioDevice, static_cast<int>(a.AudioPlayer)) != a.LastPlayDevName;
@@ -671,8 +702,16 @@ void CConfDataContainer::OnDeviceChange(unsigned int, long) {
     CTRACE("Audio Device Changed.\n");
     m_pAudioDevice->CloseAllDevices();
     m_pAudioDevice->OpenDevices(static_cast<int>(a.AudioCapture), static_cast<int>(a.AudioPlayer));
-    a.LastCapDevName = DeviceName(true, m_pAudioDevice, static_cast<int>(a.AudioCapture));
-    a.LastPlayDevName = DeviceName(false, m_pAudioDevice, static_cast<int>(a.AudioPlayer));
+    // A stand-in opened while the chosen device is away does not replace the
+    // choice: when the device comes back, it is opened again.
+    if (chosenCap >= 0 || a.LastCapDevName.empty())
+        a.LastCapDevName = DeviceName(true, m_pAudioDevice, static_cast<int>(a.AudioCapture));
+    if (chosenPlay >= 0 || a.LastPlayDevName.empty())
+        a.LastPlayDevName = DeviceName(false, m_pAudioDevice, static_cast<int>(a.AudioPlayer));
+    if ((chosenCap < 0 && !a.LastCapDevName.empty()) || (chosenPlay < 0 && !a.LastPlayDevName.empty()))
+        AudioStandIns().insert(this);
+    else
+        AudioStandIns().erase(this);
     if (m_pConfig) m_pConfig->WriteAudioParam(a);
 }
 

@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -15,11 +17,13 @@
 #include "conference/confdatacontainer.h"
 #include "conference/confeventsink.h"
 #include "config/confconfig.h"
+#include "medley/machinedevices.h"
 #include "medley/medleycontrol.h"
 #include "nexel32/host.h"
 #include "platform/broadcast.h"
 #include "sessionpeer.h"
 #include "sketchpad/iwsketchpad.h"
+#include "soundserver.h"
 #include "uicallback.h"
 #include "velmora_test_paths.h"
 
@@ -278,6 +282,90 @@ TEST_F(ContainerTest, BroadcastDeviceChangesReachTheContainer) {
     // A window that is gone hears nothing more.
     m_sink.DestroyNotifyWnd();
     EXPECT_EQ(55u, countAfterBroadcast());
+}
+
+// The sound server killed and started again mid-call: in between it lists no
+// device (or only the stand-ins), then its devices again, in its own order.
+// The device the user chose is opened again by its name.
+TEST_F(ContainerTest, TheChosenMicrophoneAndSpeakerAreReopenedByNameAfterTheSoundServerRestarts) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    ASSERT_TRUE(runtime);
+    const std::string folder = std::string(runtime) + "/restarting-pulse";
+    const std::vector<testsound::Sink> sinks = {{"first_out", "First Speakers"}, {"second_out", "Second Speakers"}};
+    const std::vector<testsound::ToneSource> sources = {{"first_mic", "First Microphone", 500},
+                                                        {"second_mic", "Second Microphone", 700}};
+    testsound::PrivateSoundServer server;
+    if (!server.Start(folder, sinks, sources)) GTEST_SKIP() << "pulseaudio could not be started";
+    medley::MachineDevices lists;
+    // Waits until the sound server's lists say done.
+    const auto waitLists = [&](auto done) {
+        uint64_t seen = lists.SoundSources().generation;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done(lists.SoundSources().devices, lists.SoundSinks().devices)) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            seen = lists.WaitSoundChange(seen, 1000);
+        }
+        return true;
+    };
+    const auto named = [](const std::vector<medley::MachineDevice>& list, const std::string& name) {
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].name == name) return static_cast<int>(i);
+        return -1;
+    };
+    ASSERT_TRUE(waitLists([&](const auto& mics, const auto& speakers) {
+        return named(mics, "Second Microphone") >= 0 && named(speakers, "Second Speakers") >= 0;
+    }));
+    ASSERT_EQ(1, m_container.CreateAudioDeviceCom());
+    IAudioDevice* audio = m_container.GetAudioDevice();
+    ASSERT_TRUE(audio);
+    const auto indexOf = [&](bool capture, const std::u16string& name) {
+        const int count = capture ? audio->GetCaptureDevCount() : audio->GetPlayDevCount();
+        for (int i = 0; i < count; ++i) {
+            char16_t buffer[AV_DEVICE_NAME_CHARS] = {};
+            if ((capture ? audio->GetCaptureDevName(i, buffer) : audio->GetPlayDevName(i, buffer)) && buffer == name)
+                return i;
+        }
+        return -1;
+    };
+    // The user chose the second of each; the device counts are known.
+    AudioParam chosen;
+    m_config.ReadAudioParam(chosen);
+    chosen.AudioCapture = static_cast<uint32_t>(indexOf(true, u"Second Microphone"));
+    chosen.AudioPlayer = static_cast<uint32_t>(indexOf(false, u"Second Speakers"));
+    chosen.LastCapDevName = u"Second Microphone";
+    chosen.LastPlayDevName = u"Second Speakers";
+    m_config.WriteAudioParam(chosen);
+    AVParam av;
+    m_config.ReadAVParam(av);
+    av.LastAudioCapDevCount = static_cast<uint32_t>(audio->GetCaptureDevCount());
+    av.LastAudioPlayDevCount = static_cast<uint32_t>(audio->GetPlayDevCount());
+    m_config.WriteAVParam(av);
+
+    server.Stop();
+    ASSERT_TRUE(waitLists([&](const auto& mics, const auto&) { return mics.empty(); }));
+    m_container.OnDeviceChange(0, 0);
+    // Back with the devices in the other order (a folder of its own: the
+    // old server's socket may linger).
+    ASSERT_TRUE(server.Start(folder + "-again", {sinks[1], sinks[0]}, {sources[1], sources[0]}));
+    ASSERT_TRUE(waitLists([&](const auto& mics, const auto& speakers) {
+        return mics.size() == 2 && named(speakers, "First Speakers") >= 0 && named(speakers, "Second Speakers") >= 0;
+    }));
+    m_container.OnDeviceChange(0, 0);
+
+    AudioParam after;
+    m_config.ReadAudioParam(after);
+    EXPECT_EQ(u"Second Microphone", after.LastCapDevName);
+    EXPECT_EQ(u"Second Speakers", after.LastPlayDevName);
+    const int mic = indexOf(true, u"Second Microphone");
+    const int speaker = indexOf(false, u"Second Speakers");
+    EXPECT_EQ(mic, static_cast<int>(after.AudioCapture));
+    EXPECT_EQ(speaker, static_cast<int>(after.AudioPlayer));
+    const std::vector<std::string> log = CallLog(audio);
+    const auto last = std::find_if(log.rbegin(), log.rend(),
+                                   [](const std::string& line) { return line.rfind("OpenDevices(", 0) == 0; });
+    ASSERT_NE(log.rend(), last);
+    EXPECT_EQ("OpenDevices(" + std::to_string(mic) + "," + std::to_string(speaker) + ")", *last);
+    server.Stop();
 }
 
 TEST_F(ContainerTest, WithoutAudioAndVideoNoMediaComponentIsMade) {

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "medley/mediaframe.h"
@@ -127,6 +128,36 @@ TEST(VideoCapture, SourcesThatCannotStartSaySo) {
         EXPECT_FALSE(error.empty()) << source.factory;
         EXPECT_FALSE(capture.Running());
     }
+}
+
+TEST(VideoCapture, ASourceThatEndsAfterItStartedIsToldOnce) {
+    // A camera has no end: one that ends (unplugged) went away.
+    Frames frames;
+    VideoCapture capture;
+    std::mutex lock;
+    std::condition_variable told;
+    std::vector<std::string> reasons;
+    capture.SetErrorHandler([&](const std::string& why) {
+        std::lock_guard<std::mutex> guard(lock);
+        reasons.push_back(why);
+        told.notify_all();
+    });
+    std::string error;
+    ASSERT_TRUE(capture.Start({"videotestsrc", {{"is-live", "true"}, {"num-buffers", "3"}}}, 32, 32, 30,
+                              frames.Handler(), &error))
+        << error;
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        ASSERT_TRUE(told.wait_for(guard, std::chrono::seconds(10), [&] { return !reasons.empty(); }));
+        EXPECT_FALSE(reasons.front().empty());
+    }
+    // Started again, it is told again; once per start.
+    ASSERT_TRUE(capture.Start({"videotestsrc", {{"is-live", "true"}, {"num-buffers", "3"}}}, 32, 32, 30,
+                              frames.Handler(), &error))
+        << error;
+    std::unique_lock<std::mutex> guard(lock);
+    ASSERT_TRUE(told.wait_for(guard, std::chrono::seconds(10), [&] { return reasons.size() >= 2; }));
+    EXPECT_EQ(2u, reasons.size());
 }
 
 TEST(VideoCapture, NothingArrivesAfterStop) {

@@ -9,8 +9,10 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
+#include <thread>
 
 #include "medley/mediaframe.h"
+#include "medley/rendernotify.h"
 #include "medley/testpattern.h"
 #include "tilepattern.h"
 #include "video/cvideoui.h"
@@ -153,6 +155,54 @@ TEST_F(VideoTileTest, FramesArriveThroughTheHolderAndShowTheSendersPattern) {
     EXPECT_EQ(user, kRemote);
     EXPECT_EQ(frame, 9u);
     remote->BaseDestroy();
+}
+
+TEST_F(VideoTileTest, ACameraThatFailsSaysSoOnItsTileUntilPicturesComeAgain) {
+    auto local = tile(kTileLocal);
+    ASSERT_TRUE(local->BaseCreate(nullptr));
+    local->resize(320, 180);
+    const int handle = local->renderHandle();
+    const GRAIN_NOTIFY n = m_container.local.notifies.at(handle);
+    const auto& cb = m_container.local.callbacks.at(handle);
+    std::vector<BYTE> planes(medley::I420Size(64, 36), 200);
+    BITMAPINFOHEADER info{};
+    info.biWidth = 64;
+    info.biHeight = 36;
+    info.biCompression = FOURCC_I420;
+    cb.second(cb.first, &info, planes.data(), static_cast<DWORD>(planes.size()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !local->lastImage().isNull(); }, 5000));
+    const auto brightShare = [&] {
+        const QImage shown = local->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int bright = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) bright += qGray(shown.pixel(x, y)) > 100;
+        return static_cast<double>(bright) / (shown.width() * shown.height());
+    };
+    EXPECT_GT(brightShare(), 0.5);  // the picture
+    EXPECT_TRUE(local->cameraFailureText().isEmpty());
+
+    // The media thread tells of the failure; the tile shows words, not the
+    // frozen picture. Other notifications change nothing.
+    std::thread([n] { GrainNotify(n, 0, 0); }).join();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(local->cameraFailureText().isEmpty());
+    std::thread([n] { GrainNotify(n, VIDEO_RENDER_NOTIFY_CAPTURE_FAILED, 0); }).join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !local->cameraFailureText().isEmpty(); }, 5000));
+    EXPECT_TRUE(local->cameraFailureText().contains("camera"));
+    const double words = brightShare();
+    EXPECT_GT(words, 0.0);
+    EXPECT_LT(words, 0.2);
+
+    // Pictures again: the words go.
+    cb.second(cb.first, &info, planes.data(), static_cast<DWORD>(planes.size()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return local->cameraFailureText().isEmpty(); }, 5000));
+    EXPECT_GT(brightShare(), 0.5);
+
+    // A notice for a tile already gone reaches nobody.
+    local->BaseDestroy();
+    local.reset();
+    std::thread([n] { GrainNotify(n, VIDEO_RENDER_NOTIFY_CAPTURE_FAILED, 0); }).join();
+    QCoreApplication::processEvents();
 }
 
 TEST_F(VideoTileTest, FramesFollowTheTileSizeAndKeepTheFramesOwnSizeInTheOverlay) {

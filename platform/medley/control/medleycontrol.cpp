@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 
 namespace medley {
 namespace {
 
-std::atomic<int> g_cameras{1};
-std::atomic<int> g_microphones{1};
-std::atomic<int> g_speakers{1};
+// -1: as the environment asks.
+std::atomic<int> g_cameras{-1};
+std::atomic<int> g_microphones{-1};
+std::atomic<int> g_speakers{-1};
 std::atomic<bool> g_camerasAvailable{true};
 std::atomic<int> g_inputs[kMaxDevices];
 std::atomic<bool> g_inputsSet[kMaxDevices];
@@ -17,14 +20,24 @@ std::atomic<int> g_toneHz{static_cast<int>(kMicrophoneToneHz)};
 
 int Clamp(int count) { return std::max(0, std::min(count, kMaxDevices)); }
 
+int Count(const std::atomic<int>& set) {
+    const int count = set;
+    return count >= 0 ? count : TestDevicesAsked() ? 1 : 0;
+}
+
 }  // namespace
 
 void SetCameraCount(int count) { g_cameras = Clamp(count); }
 void SetMicrophoneCount(int count) { g_microphones = Clamp(count); }
 void SetSpeakerCount(int count) { g_speakers = Clamp(count); }
-int CameraCount() { return g_cameras; }
-int MicrophoneCount() { return g_microphones; }
-int SpeakerCount() { return g_speakers; }
+int CameraCount() { return Count(g_cameras); }
+int MicrophoneCount() { return Count(g_microphones); }
+int SpeakerCount() { return Count(g_speakers); }
+
+bool TestDevicesAsked() {
+    const char* asked = std::getenv(kTestDevicesVariable);
+    return asked && *asked && std::strcmp(asked, "0") != 0;
+}
 void SetCamerasAvailable(bool available) { g_camerasAvailable = available; }
 bool CamerasAvailable() { return g_camerasAvailable; }
 
@@ -48,9 +61,9 @@ void ResetDevices() {
     for (auto& set : g_inputsSet) set = false;
     g_amplitude = 8000;
     g_toneHz = static_cast<int>(kMicrophoneToneHz);
-    g_cameras = 1;
-    g_microphones = 1;
-    g_speakers = 1;
+    g_cameras = -1;
+    g_microphones = -1;
+    g_speakers = -1;
     g_camerasAvailable = true;
 }
 

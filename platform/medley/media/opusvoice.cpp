@@ -2,6 +2,8 @@
 
 #include <opus.h>
 
+#include <algorithm>
+
 namespace medley {
 
 namespace {
@@ -38,6 +40,17 @@ bool VoiceEncoder::Encode(const int16_t* samples, std::vector<uint8_t>* packet) 
     return true;
 }
 
+void VoiceEncoder::SetInbandFec(bool on, int expectedLossPercent) {
+    if (!m_state) return;
+    auto* encoder = static_cast<OpusEncoder*>(m_state);
+    opus_encoder_ctl(encoder, OPUS_SET_INBAND_FEC(on ? 1 : 0));
+    opus_encoder_ctl(encoder, OPUS_SET_PACKET_LOSS_PERC(on ? std::clamp(expectedLossPercent, 0, 100) : 0));
+}
+
+void VoiceEncoder::SetDtx(bool on) {
+    if (m_state) opus_encoder_ctl(static_cast<OpusEncoder*>(m_state), OPUS_SET_DTX(on ? 1 : 0));
+}
+
 VoiceDecoder::VoiceDecoder() {
     int error = OPUS_OK;
     OpusDecoder* decoder = opus_decoder_create(kVoiceRate, 1, &error);
@@ -56,6 +69,25 @@ bool VoiceDecoder::Decode(const uint8_t* packet, size_t size, std::vector<int16_
         samples->clear();
         return false;
     }
+    samples->resize(static_cast<size_t>(n));
+    return true;
+}
+
+bool VoiceDecoder::Conceal(std::vector<int16_t>* samples) {
+    samples->assign(kVoiceFrameSamples, 0);
+    if (!m_state) return false;
+    const int n = opus_decode(static_cast<OpusDecoder*>(m_state), nullptr, 0, samples->data(), kVoiceFrameSamples, 0);
+    if (n <= 0) return false;
+    samples->resize(static_cast<size_t>(n));
+    return true;
+}
+
+bool VoiceDecoder::Recover(const uint8_t* next, size_t size, std::vector<int16_t>* samples) {
+    if (!m_state || !next || size == 0 || size > kMaxOpusPacket) return Conceal(samples);
+    samples->assign(kVoiceFrameSamples, 0);
+    const int n = opus_decode(static_cast<OpusDecoder*>(m_state), next, static_cast<opus_int32>(size), samples->data(),
+                              kVoiceFrameSamples, 1);
+    if (n <= 0) return Conceal(samples);
     samples->resize(static_cast<size_t>(n));
     return true;
 }

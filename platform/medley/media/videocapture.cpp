@@ -4,6 +4,7 @@
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
+#include <atomic>
 #include <cstring>
 
 #include "medley/gstready.h"
@@ -29,6 +30,8 @@ CaptureSource ScreenSource(const std::string& display, int left, int top, int ri
 struct VideoCapture::Pipeline {
     GstElement* pipeline = nullptr;
     FrameHandler handler;
+    ErrorHandler onError;
+    std::atomic<bool> failed{false};
     std::vector<uint8_t> planes;  // the streaming thread's alone
 
     ~Pipeline() {
@@ -70,14 +73,22 @@ struct VideoCapture::Pipeline {
         handler(planes.data(), planes.size(), w, h);
     }
 
-    static GstBusSyncReply OnBus(GstBus*, GstMessage* message, gpointer) {
+    static GstBusSyncReply OnBus(GstBus*, GstMessage* message, gpointer data) {
+        auto* self = static_cast<Pipeline*>(data);
+        std::string reason;
         if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
             GError* error = nullptr;
             gst_message_parse_error(message, &error, nullptr);
-            const std::string line = std::string("Video capture stopped: ") + (error ? error->message : "no reason");
-            platform::OutputDebugString(line.c_str());
+            reason = error && error->message ? error->message : "no reason";
             g_clear_error(&error);
+        } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
+            // A camera has no end: one that ends went away.
+            reason = "the source ended";
+        } else {
+            return GST_BUS_DROP;
         }
+        platform::OutputDebugString(("Video capture stopped: " + reason).c_str());
+        if (self && !self->failed.exchange(true) && self->onError) self->onError(reason);
         return GST_BUS_DROP;
     }
 };
@@ -100,6 +111,7 @@ bool VideoCapture::Start(const CaptureSource& source, int width, int height, int
     if (!GstReady()) return fail("GStreamer is not available");
     auto pipe = std::make_unique<Pipeline>();
     pipe->handler = std::move(handler);
+    pipe->onError = m_onError;
     pipe->pipeline = gst_pipeline_new("capture");
     GstElement* src = gst_element_factory_make(source.factory.c_str(), "source");
     GstElement* convert = gst_element_factory_make("videoconvert", nullptr);
@@ -133,7 +145,7 @@ bool VideoCapture::Start(const CaptureSource& source, int width, int height, int
     if (!gst_element_link_many(src, convert, scale, rate, filter, sink, nullptr))
         return fail("cannot link " + source.factory + " to the converters");
     GstBus* bus = gst_element_get_bus(pipe->pipeline);
-    gst_bus_set_sync_handler(bus, &Pipeline::OnBus, nullptr, nullptr);
+    gst_bus_set_sync_handler(bus, &Pipeline::OnBus, pipe.get(), nullptr);
     gst_object_unref(bus);
     if (gst_element_set_state(pipe->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         return fail(source.factory + " did not start");

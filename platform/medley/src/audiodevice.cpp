@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "medley/mediaframe.h"
 #include "platform/utf16.h"
 #include "soundport/soundclock.h"
 
@@ -20,6 +21,9 @@ constexpr size_t kPlayQueueSamples = kMicrophoneRate / 2;
 // (a burst at a stream's start, or from the network) would be heard that
 // much later for as long as the stream lasts.
 constexpr size_t kPlayBacklogSamples = kMicrophoneRate / 25;
+// What the speaker played waits at most this long for the data sinks' next
+// block: the microphone's blocks come every 20 ms.
+constexpr size_t kHeardSamples = kMicrophoneRate / 5;
 
 std::u16string Numbered(const char16_t* base, int index) {
     std::u16string name(base);
@@ -29,7 +33,10 @@ std::u16string Numbered(const char16_t* base, int index) {
 }  // namespace
 
 CAudioDevice::CAudioDevice(IUnknown* outer, IUnknown* host)
-    : CMedleyComponent(u"AudioDevice", outer, host), m_captureCount(MicrophoneCount()), m_playCount(SpeakerCount()) {}
+    : CMedleyComponent(u"AudioDevice", outer, host),
+      m_captureCount(MicrophoneCount()),
+      m_playCount(SpeakerCount()),
+      m_processing(kMicrophoneBlockBytes / 2, [this](const int16_t* s, size_t n) { OnProcessed(s, n); }) {}
 
 CAudioDevice::~CAudioDevice() {
     StopCapture();
@@ -39,6 +46,7 @@ CAudioDevice::~CAudioDevice() {
 HRESULT CAudioDevice::NonDelegatingQueryInterface(REFIID iid, void** out) {
     if (out && iid == IID_IAudioDevice) return GetInterface(static_cast<IAudioDevice*>(this), out);
     if (out && iid == IID_IAudioPlayStreams) return GetInterface(static_cast<IAudioPlayStreams*>(this), out);
+    if (out && iid == IID_IMedleyCaptureTap) return GetInterface(static_cast<IMedleyCaptureTap*>(this), out);
     return QueryCommon(iid, out);
 }
 
@@ -113,7 +121,30 @@ HRESULT CAudioDevice::SetProperty(DWORD id, const void* value, DWORD length) {
     if (!value || length != 4) return E_INVALIDARG;
     DWORD v = 0;
     std::memcpy(&v, value, 4);
-    return LogOk("SetProperty(%u,%u)", id, v);
+    Log("SetProperty(%u,%u)", id, v);
+    bool processing = true;
+    switch (id) {
+        case AUDIO_PROP_AEC:
+            m_processingAsked.echoCancel = v != 0;
+            break;
+        case AUDIO_PROP_ANS:
+            m_processingAsked.noiseSuppression = v != 0;
+            break;
+        case AUDIO_PROP_AGC:
+            m_processingAsked.gainControl = v != 0;
+            break;
+        case AUDIO_PROP_VAD:
+            m_voiceDetection = v != 0;
+            processing = false;
+            break;
+        default:
+            processing = false;
+            break;
+    }
+    // Where the elements are missing the sound goes on unprocessed: the
+    // property is kept, the call is no failure of the device.
+    if (processing && !m_processing.Apply(m_processingAsked)) Log("voice processing unavailable");
+    return S_OK;
 }
 
 DWORD CAudioDevice::OpenPlayStream(DWORD flags, DWORD reserved) {
@@ -133,6 +164,7 @@ HRESULT CAudioDevice::ClosePlayStream(DWORD stream) {
     {
         std::lock_guard<std::mutex> lock(m_playLock);
         m_playQueues.erase(stream);
+        m_playSources.erase(stream);
     }
     return m_streams.erase(stream) ? S_OK : E_INVALIDARG;
 }
@@ -289,17 +321,54 @@ void CAudioDevice::Deliver(const uint8_t* data, size_t length) {
         m_level = 0;
         return;
     }
-    const size_t samples = length / 2;
+    std::vector<int16_t> samples(length / 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<int16_t>(static_cast<uint16_t>(data[2 * i] | (data[2 * i + 1] << 8)));
+    m_processing.Captured(samples.data(), samples.size());
+}
+
+void CAudioDevice::OnProcessed(const int16_t* samples, size_t count) {
     uint64_t sum = 0;
-    for (size_t i = 0; i < samples; ++i) {
-        const auto s = static_cast<int16_t>(static_cast<uint16_t>(data[2 * i] | (data[2 * i + 1] << 8)));
-        sum += static_cast<uint64_t>(std::abs(static_cast<int>(s)));
-    }
-    m_level = samples ? LevelOf(static_cast<double>(sum) / static_cast<double>(samples)) : 0;
+    for (size_t i = 0; i < count; ++i) sum += static_cast<uint64_t>(std::abs(static_cast<int>(samples[i])));
+    m_level = count ? LevelOf(static_cast<double>(sum) / static_cast<double>(count)) : 0;
     // Muted while this block was measured: the mute's 0 stands.
     if (m_micMute || m_sendMute) m_level = 0;
+    // The meeting's sound: the microphone and what the speaker played.
+    m_block.resize(count);
+    TakeHeard(m_block.data(), count);
+    for (size_t i = 0; i < count; ++i)
+        m_block[i] = static_cast<int16_t>(std::clamp<int32_t>(int32_t{m_block[i]} + samples[i], INT16_MIN, INT16_MAX));
     std::lock_guard<std::mutex> lock(m_sinkLock);
-    for (IAudioDataSink* sink : m_sinks) sink->OnAudioData(const_cast<BYTE*>(data), static_cast<DWORD>(length), 0);
+    auto* mic = reinterpret_cast<BYTE*>(const_cast<int16_t*>(samples));
+    for (IAudioDataSink* tap : m_taps) tap->OnAudioData(mic, static_cast<DWORD>(count * 2), 0);
+    auto* block = reinterpret_cast<BYTE*>(m_block.data());
+    for (IAudioDataSink* sink : m_sinks) sink->OnAudioData(block, static_cast<DWORD>(count * 2), 0);
+}
+
+void CAudioDevice::TakeHeard(int16_t* out, size_t count) {
+    // A test speaker takes the mix at the microphone's pace, as a device
+    // would, and plays it nowhere.
+    if (m_testSpeaker) {
+        Mix(out, count);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_playLock);
+    const size_t n = std::min(count, m_heard.size());
+    std::copy(m_heard.begin(), m_heard.begin() + static_cast<std::ptrdiff_t>(n), out);
+    std::fill(out + n, out + count, 0);
+    m_heard.erase(m_heard.begin(), m_heard.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+HRESULT CAudioDevice::AddCaptureSink(IAudioDataSink* sink) {
+    if (!sink) return E_POINTER;
+    std::lock_guard<std::mutex> lock(m_sinkLock);
+    m_taps.insert(sink);
+    return S_OK;
+}
+
+HRESULT CAudioDevice::RemoveCaptureSink(IAudioDataSink* sink) {
+    std::lock_guard<std::mutex> lock(m_sinkLock);
+    return m_taps.erase(sink) ? S_OK : S_FALSE;
 }
 
 void CAudioDevice::RunTone() {
@@ -327,17 +396,33 @@ void CAudioDevice::RunTone() {
 void CAudioDevice::StartPlay() {
     StopPlay();
     const std::vector<MachineDevice> own = m_machine.SoundSinks().devices;
-    if (m_play < 0 || m_play >= static_cast<int>(own.size())) return;
+    if (m_play < 0) return;
+    if (m_play >= static_cast<int>(own.size())) {
+        m_testSpeaker = true;
+        return;
+    }
     WAVEFORMATEX format{};
     GetWaveFormat(&format);
     m_speaker.Start(own[static_cast<size_t>(m_play)].id, format, [this](uint8_t* data, size_t length) {
         std::vector<int16_t> mix(length / 2);
         Mix(mix.data(), mix.size());
         std::memcpy(data, mix.data(), mix.size() * 2);
+        // The echo canceller's reference, and the data sinks' share.
+        m_processing.Played(mix.data(), mix.size());
+        std::lock_guard<std::mutex> lock(m_playLock);
+        m_heard.insert(m_heard.end(), mix.begin(), mix.end());
+        if (m_heard.size() > kHeardSamples)
+            m_heard.erase(m_heard.begin(),
+                          m_heard.begin() + static_cast<std::ptrdiff_t>(m_heard.size() - kHeardSamples));
     });
 }
 
-void CAudioDevice::StopPlay() { m_speaker.Stop(); }
+void CAudioDevice::StopPlay() {
+    m_testSpeaker = false;
+    m_speaker.Stop();
+    std::lock_guard<std::mutex> lock(m_playLock);
+    m_heard.clear();
+}
 
 HRESULT CAudioDevice::WritePlayStream(DWORD stream, const BYTE* data, DWORD length) {
     if (!data) return E_POINTER;
@@ -353,11 +438,32 @@ HRESULT CAudioDevice::WritePlayStream(DWORD stream, const BYTE* data, DWORD leng
     return S_OK;
 }
 
+HRESULT CAudioDevice::SetPlaySource(DWORD stream, PlaySource source) {
+    std::lock_guard<std::mutex> lock(m_playLock);
+    auto it = m_playQueues.find(stream);
+    if (it == m_playQueues.end()) return E_INVALIDARG;
+    if (source) {
+        m_playSources[stream] = std::move(source);
+    } else {
+        m_playSources.erase(stream);
+        it->second.clear();
+    }
+    return S_OK;
+}
+
 void CAudioDevice::Mix(int16_t* out, size_t samples) {
     std::vector<int32_t> sum(samples, 0);
     std::lock_guard<std::mutex> lock(m_playLock);
     for (auto& entry : m_playQueues) {
         std::deque<int16_t>& queue = entry.second;
+        auto source = m_playSources.find(entry.first);
+        if (source != m_playSources.end()) {
+            int16_t frame[kVoiceFrameSamples];
+            while (queue.size() < samples) {
+                source->second(frame);
+                queue.insert(queue.end(), frame, frame + kVoiceFrameSamples);
+            }
+        }
         const size_t n = std::min(samples, queue.size());
         for (size_t i = 0; i < n; ++i) sum[i] += queue[i];
         const size_t late = queue.size() - n > kPlayBacklogSamples ? queue.size() - n - kPlayBacklogSamples : 0;

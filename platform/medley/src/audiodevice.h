@@ -1,18 +1,24 @@
 // Audio device: lists the sound server's microphones and speakers (their own
 // names, medley/machinedevices.h); where the server has no microphone, or no
-// speaker, medley::MicrophoneCount() test microphones or
-// medley::SpeakerCount() test speakers ("Test Microphone 1", "Test Speaker
-// 1", ...) stand in. Records what it is asked to open and set.
+// speaker, and the test devices are asked for (medley/medleycontrol.h),
+// medley::MicrophoneCount() test microphones or medley::SpeakerCount() test
+// speakers ("Test Microphone 1", "Test Speaker 1", ...) stand in.
 //
 // An open microphone of the sound server is recorded at the component's
 // format; an open test microphone is a thread of its own that makes the tone
-// of medley/medleycontrol.h. Either feeds the data sinks and keeps the
-// capture level of the last block; a muted microphone hands them nothing.
+// of medley/medleycontrol.h. Either goes through the voice processing the
+// properties AEC, ANS and AGC switch on (medley/voiceprocessing.h), against
+// what the speaker plays. The processed microphone goes to the capture taps
+// (the sender, medley/capturetap.h); the data sinks get the device's blocks: the
+// processed microphone with what the speaker plays mixed in, the meeting's
+// sound. The capture level is the processed microphone's. A muted
+// microphone hands nothing on.
 //
 // The play streams (medley/playstream.h) are mixed and played on the open
 // speaker when it is a sink of the sound server, each keeping at most 40 ms
-// beyond what the speaker took; a test speaker plays nothing, and each stream
-// keeps only its last half second.
+// beyond what the speaker took; a test speaker takes the mix at the
+// microphone's pace and drops it, and each stream keeps only its last half
+// second.
 #pragma once
 
 #include <atomic>
@@ -23,18 +29,20 @@
 #include <thread>
 #include <vector>
 
+#include "medley/capturetap.h"
 #include "medley/machinedevices.h"
 #include "medley/mediainterfaces.h"
 #include "medley/playstream.h"
 #include "medley/soundcapture.h"
 #include "medley/soundplayback.h"
+#include "medley/voiceprocessing.h"
 #include "medleycomponent.h"
 
 class ISoundClock;
 
 namespace medley {
 
-class CAudioDevice : public IAudioDevice, public IAudioPlayStreams, public CMedleyComponent {
+class CAudioDevice : public IAudioDevice, public IAudioPlayStreams, public IMedleyCaptureTap, public CMedleyComponent {
 public:
     CAudioDevice(IUnknown* outer, IUnknown* host);
     ~CAudioDevice() override;
@@ -75,6 +83,11 @@ public:
     HRESULT StopDevices() override;
 
     HRESULT WritePlayStream(DWORD stream, const BYTE* data, DWORD length) override;
+    HRESULT SetPlaySource(DWORD stream, PlaySource source) override;
+
+    HRESULT AddCaptureSink(IAudioDataSink* sink) override;
+    HRESULT RemoveCaptureSink(IAudioDataSink* sink) override;
+    bool VoiceDetection() override { return m_voiceDetection; }
 
     // The level (0..100) of a mean sample magnitude, as the conference core's
     // energy filter reckons it.
@@ -91,8 +104,12 @@ private:
     // Opens the chosen microphone: a source of the sound server, or the tone.
     void StartCapture();
     void StopCapture();
-    // Level and data sinks of one captured block, on the capturing thread.
+    // One captured block, on the capturing thread: to the processing.
     void Deliver(const uint8_t* data, size_t length);
+    // One processed block: level, capture taps, data sinks.
+    void OnProcessed(const int16_t* samples, size_t count);
+    // What the speaker played of late, for the data sinks' blocks.
+    void TakeHeard(int16_t* out, size_t count);
     void RunTone();
     // Plays the mix on the chosen speaker.
     void StartPlay();
@@ -107,6 +124,8 @@ private:
     std::set<DWORD> m_streams;
     std::mutex m_sinkLock;  // m_sinks, between the owner and the capturing thread
     std::set<IAudioDataSink*> m_sinks;
+    std::set<IAudioDataSink*> m_taps;
+    std::vector<int16_t> m_block;  // the data sinks' block, on the capturing thread
     std::atomic<int> m_level{0};
     std::atomic<bool> m_micMute{false};
     std::atomic<bool> m_sendMute{false};
@@ -115,12 +134,18 @@ private:
     ISoundClock* m_toneClock = nullptr;
     std::thread m_tone;
     SoundCapture m_source;  // a sound server's source
+    VoiceProcessing::Settings m_processingAsked;
+    std::atomic<bool> m_voiceDetection{false};
+    VoiceProcessing m_processing;
 
     std::mutex m_playLock;                              // what follows, between callers, and the playing thread
     std::map<DWORD, std::deque<int16_t>> m_playQueues;  // per open play stream
+    std::map<DWORD, PlaySource> m_playSources;          // the streams that are pulled
     int m_playVolume = 50;
     bool m_playMute = false;
-    SoundPlayback m_speaker;  // a sound server's sink
+    std::deque<int16_t> m_heard;             // what the speaker took, not yet in a data sinks' block
+    std::atomic<bool> m_testSpeaker{false};  // the open speaker is a test speaker
+    SoundPlayback m_speaker;                 // a sound server's sink
 };
 
 }  // namespace medley

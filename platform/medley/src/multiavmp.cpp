@@ -33,6 +33,12 @@ constexpr int kConnectMs = 5000;
 // Larger pictures go in pieces of this size, so that sound passes between.
 constexpr size_t kPieceBytes = 4 << 10;
 
+// The clock of the receive buffers (arrival and playout).
+int64_t SteadyNowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 bool ParseMediaAddr(const char* addr, std::string* host, unsigned short* port) {
     if (!addr) return false;
     const std::string text(addr);
@@ -60,6 +66,10 @@ long CMultiAVMP::AudioSender::OnAudioData(BYTE* data, DWORD length, uintptr_t) {
     if (!data) return 0;
     for (DWORD i = 0; i + 1 < length; i += 2)
         pending.push_back(static_cast<int16_t>(static_cast<uint16_t>(data[i] | data[i + 1] << 8)));
+    // Voice detection on: while nobody speaks, Opus sends a tiny packet now
+    // and then instead of the room's hum.
+    const bool dtx = tap && tap->VoiceDetection();
+    if (dtx != discontinuous) encoder.SetDtx(discontinuous = dtx);
     size_t at = 0;
     for (; pending.size() - at >= static_cast<size_t>(kVoiceFrameSamples); at += kVoiceFrameSamples) {
         if (!encoder.Encode(pending.data() + at, &packet)) continue;
@@ -78,11 +88,16 @@ void CMultiAVMP::HandAudioSource(DWORD index, IUnknown* device, bool on) {
     if (!on) {
         auto it = m_audioSenders.find(index);
         if (it == m_audioSenders.end()) return;
-        IAudioDevice* audio = nullptr;
-        if (SUCCEEDED(device->QueryInterface(IID_IAudioDevice, reinterpret_cast<void**>(&audio))) && audio) {
-            // No call of the sender follows.
-            audio->RemoveDataSink(it->second.get());
-            audio->Release();
+        // No call of the sender follows.
+        if (it->second->tap) {
+            it->second->tap->RemoveCaptureSink(it->second.get());
+            it->second->tap->Release();
+        } else {
+            IAudioDevice* audio = nullptr;
+            if (SUCCEEDED(device->QueryInterface(IID_IAudioDevice, reinterpret_cast<void**>(&audio))) && audio) {
+                audio->RemoveDataSink(it->second.get());
+                audio->Release();
+            }
         }
         m_audioSenders.erase(it);
         return;
@@ -93,29 +108,49 @@ void CMultiAVMP::HandAudioSource(DWORD index, IUnknown* device, bool on) {
     auto sender = std::make_unique<AudioSender>();
     sender->owner = this;
     sender->channel = static_cast<BYTE>(index);
-    if (sender->encoder.ok() && SUCCEEDED(audio->AddDataSink(sender.get(), 0)))
+    // Loss on a real network is a few percent: each packet carries enough
+    // of the one before to stand in for it.
+    sender->encoder.SetInbandFec(true, 10);
+    // The microphone alone: the device's own blocks also hold what the
+    // speakers play.
+    IMedleyCaptureTap* tap = nullptr;
+    if (SUCCEEDED(audio->QueryInterface(IID_IMedleyCaptureTap, reinterpret_cast<void**>(&tap))) && tap)
+        sender->tap = tap;
+    const HRESULT added = !sender->encoder.ok() ? E_FAIL
+                          : tap                 ? tap->AddCaptureSink(sender.get())
+                                                : audio->AddDataSink(sender.get(), 0);
+    if (SUCCEEDED(added)) {
         m_audioSenders[index] = std::move(sender);
-    else
+    } else {
+        if (tap) tap->Release();
         Log("no sound encoder for audio source %u", index);
+    }
     audio->Release();
 }
 
 void CMultiAVMP::OnVoice(const MediaFrameHead& head, const uint8_t* packet) {
-    const DWORD userId = head.user;
-    const BYTE channel = head.channel;
     std::lock_guard<std::mutex> lock(m_audioLock);
-    auto it = m_audioRecv.find({userId, channel});
+    auto it = m_audioRecv.find({head.user, head.channel});
     if (it == m_audioRecv.end()) return;
     AudioReceiver& receiver = *it->second;
-    if (!receiver.decoder.Decode(packet, head.length, &receiver.samples)) return;
-    if (m_pPlay)
-        m_pPlay->WritePlayStream(receiver.stream, reinterpret_cast<const BYTE*>(receiver.samples.data()),
-                                 static_cast<DWORD>(receiver.samples.size() * sizeof(receiver.samples[0])));
-    auto sink = m_audioSinks.find({userId, channel});
-    if (sink != m_audioSinks.end())
-        sink->second.sink->OnMediaData(
-            static_cast<BYTE>(MEDIA_KIND_AUDIO), channel, reinterpret_cast<BYTE*>(receiver.samples.data()),
-            static_cast<DWORD>(receiver.samples.size() * sizeof(int16_t)), userId, sink->second.param);
+    receiver.jitter->Push(head.sequence, head.captureMs, packet, head.length, SteadyNowMs());
+    auto sink = m_audioSinks.find({head.user, head.channel});
+    if (sink == m_audioSinks.end() || !receiver.decoder.Decode(packet, head.length, &receiver.samples)) return;
+    sink->second.sink->OnMediaData(
+        static_cast<BYTE>(MEDIA_KIND_AUDIO), head.channel, reinterpret_cast<BYTE*>(receiver.samples.data()),
+        static_cast<DWORD>(receiver.samples.size() * sizeof(int16_t)), head.user, sink->second.param);
+}
+
+bool CMultiAVMP::SoundPlayingCaptureMs(DWORD userId, BYTE channel, uint32_t* captureMs) {
+    std::lock_guard<std::mutex> lock(m_audioLock);
+    auto it = m_audioRecv.find({userId, channel});
+    return it != m_audioRecv.end() && it->second->jitter->PlayingCaptureMs(captureMs);
+}
+
+int CMultiAVMP::SoundPlayoutDelayMs(DWORD userId, BYTE channel) {
+    std::lock_guard<std::mutex> lock(m_audioLock);
+    auto it = m_audioRecv.find({userId, channel});
+    return it != m_audioRecv.end() ? it->second->jitter->PlayoutDelayMs() : 0;
 }
 
 void CMultiAVMP::SendControl(uint32_t fourcc, DWORD userId, BYTE channel, uint8_t kind) {
@@ -529,6 +564,9 @@ HRESULT CMultiAVMP::StartRecv(DWORD userId, DWORD kind, DWORD index, DWORD strea
         auto receiver = std::make_unique<AudioReceiver>();
         receiver->stream = stream;
         if (!receiver->decoder.ok()) return E_OUTOFMEMORY;
+        auto jitter = std::make_shared<VoiceJitterBuffer>();
+        receiver->jitter = jitter;
+        if (m_pPlay) m_pPlay->SetPlaySource(stream, [jitter](int16_t* frame) { jitter->Pull(SteadyNowMs(), frame); });
         {
             // A second start for the user moves the sound to the new stream.
             std::lock_guard<std::mutex> lock(m_audioLock);
@@ -551,10 +589,17 @@ HRESULT CMultiAVMP::StopRecv(DWORD userId, DWORD kind, DWORD index) {
     }
     if (kind == MEDIA_KIND_AUDIO && index <= 255) {
         bool known = false;
+        DWORD stream = 0;
         {
             std::lock_guard<std::mutex> lock(m_audioLock);
-            known = m_audioRecv.erase({userId, static_cast<BYTE>(index)}) > 0;
+            auto it = m_audioRecv.find({userId, static_cast<BYTE>(index)});
+            if (it != m_audioRecv.end()) {
+                known = true;
+                stream = it->second->stream;
+                m_audioRecv.erase(it);
+            }
         }
+        if (known && m_pPlay) m_pPlay->SetPlaySource(stream, nullptr);
         if (known) SendControl(kFourCCStop, userId, static_cast<BYTE>(index), kMediaKindAudio);
     }
     return S_OK;

@@ -27,10 +27,12 @@
 #include <vector>
 
 #include "framesource.h"
+#include "medley/capturetap.h"
 #include "medley/mediainterfaces.h"
 #include "medley/mediaqueue.h"
 #include "medley/opusvoice.h"
 #include "medley/playstream.h"
+#include "medley/voicejitter.h"
 #include "medleycomponent.h"
 #include "nexel32/grainnotify.h"
 
@@ -59,20 +61,34 @@ public:
     HRESULT SetMediaDataSink(DWORD userId, DWORD param, BYTE mediaType, BYTE mediaId, IMediaDataSink* sink) override;
     HRESULT SetRecvParam(DWORD userId, DWORD kind, DWORD index, DWORD value) override;
 
+    // Lip sync: the sender's capture time (its clock, the one its pictures
+    // carry) of the sound of that user now played; false before any. A
+    // picture captured later than that waits; pictures keep within 80 ms of
+    // the sound when held to it.
+    bool SoundPlayingCaptureMs(DWORD userId, BYTE channel, uint32_t* captureMs);
+    // How long that user's sound waits in the receive buffer now, in ms (0
+    // when none is received).
+    int SoundPlayoutDelayMs(DWORD userId, BYTE channel);
+
 private:
     // Encodes one audio device's captured blocks (the device's thread).
     struct AudioSender : IAudioDataSink {
         CMultiAVMP* owner = nullptr;
         BYTE channel = 0;
         VoiceEncoder encoder;
+        IMedleyCaptureTap* tap = nullptr;  // held while attached; null: a plain data sink
+        bool discontinuous = false;
         std::vector<int16_t> pending;
         std::vector<uint8_t> packet;
+        uint32_t sequence = 0;
         long OnAudioData(BYTE* data, DWORD length, uintptr_t userData) override;
     };
     // One remote user's sound (the network thread, under m_audioLock).
     struct AudioReceiver {
         DWORD stream = 0;
-        VoiceDecoder decoder;
+        // Played from here at the speaker's pace.
+        std::shared_ptr<VoiceJitterBuffer> jitter;
+        VoiceDecoder decoder;  // for the data sink, as the packets come
         std::vector<int16_t> samples;
     };
     struct DataSink {

@@ -25,11 +25,38 @@ void CRenderSet::EnsureThread() {
 }
 
 int CRenderSet::Create(const GRAIN_NOTIFY* notify) {
-    std::lock_guard<std::mutex> lock(m_lock);
-    const int handle = m_next++;
-    Render& render = m_renders[handle];
-    if (notify) render.notify = *notify;
+    int handle = 0;
+    WPARAM failure = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        handle = m_next++;
+        Render& render = m_renders[handle];
+        if (notify) render.notify = *notify;
+        failure = m_failure;
+    }
+    // A preview opened on a camera that already failed says so at once.
+    if (failure && notify) {
+        std::lock_guard<std::mutex> calls(m_callLock);
+        GrainNotify(*notify, failure, 0);
+    }
     return handle;
+}
+
+void CRenderSet::FailAll(WPARAM wParam) {
+    std::lock_guard<std::mutex> calls(m_callLock);
+    std::vector<GRAIN_NOTIFY> targets;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_failure = wParam;
+        for (const auto& entry : m_renders) targets.push_back(entry.second.notify);
+    }
+    for (const GRAIN_NOTIFY& target : targets)
+        if (target.kind) GrainNotify(target, wParam, 0);
+}
+
+void CRenderSet::Unfail() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_failure = 0;
 }
 
 HRESULT CRenderSet::Destroy(int render) {

@@ -36,6 +36,10 @@ public:
     HRESULT Input(int render, const BYTE* data, DWORD length);
     // One frame for every render.
     void InputAll(const BYTE* data, DWORD length);
+    // Tells every render's notify target (GrainNotify), on the calling
+    // thread; and a render made later, at its creation, until Unfail.
+    void FailAll(WPARAM wParam);
+    void Unfail();
     DWORD Rendered() const { return m_rendered; }
     DWORD Dropped() const { return m_dropped; }
 
@@ -57,6 +61,7 @@ private:
     std::condition_variable m_wake;
     std::map<int, Render> m_renders;
     std::deque<std::pair<int, std::string>> m_queue;
+    WPARAM m_failure = 0;  // told to every render while set
     int m_next = 1;
     bool m_stop = false;
     std::thread m_thread;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "medley/mediaframe.h"
+#include "medley/rendernotify.h"
 #include "medley/testpattern.h"
 #include "platform/debugout.h"
 #include "platform/utf16.h"
@@ -46,6 +47,12 @@ HRESULT CVideoDevice::StartSource() {
     const int h = static_cast<int>(m_param.Height);
     if (w > kMaxFrameSide || h > kMaxFrameSide) return E_INVALIDARG;
     std::string error;
+    // A camera that fails says so on the previews; a new start clears it.
+    m_renders.Unfail();
+    m_capture.SetErrorHandler([this, name = cameras[index].name](const std::string& why) {
+        Log("camera %s stopped: %s", name.c_str(), why.c_str());
+        m_renders.FailAll(VIDEO_RENDER_NOTIFY_CAPTURE_FAILED);
+    });
     if (!m_capture.Start(
             CameraSource(cameras[index].id), w, h, CaptureRate(m_param.CaptureFrameRate),
             [this](const uint8_t* planes, size_t size, int fw, int fh) {
@@ -55,6 +62,7 @@ HRESULT CVideoDevice::StartSource() {
             &error)) {
         Log("camera %s did not open: %s", cameras[index].id.c_str(), error.c_str());
         platform::OutputDebugString(("Camera " + cameras[index].name + " did not open: " + error).c_str());
+        m_renders.FailAll(VIDEO_RENDER_NOTIFY_CAPTURE_FAILED);
         return E_FAIL;
     }
     return S_OK;
@@ -79,6 +87,7 @@ void CVideoDevice::EmitLocked(const uint8_t* planes, size_t size, int w, int h) 
 
 void CVideoDevice::StartPattern() {
     StopPattern();
+    m_renders.Unfail();
     std::lock_guard<std::mutex> lock(m_patternLock);
     m_patternStop = false;
     m_pattern = std::thread(&CVideoDevice::RunPattern, this, m_param);

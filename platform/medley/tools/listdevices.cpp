@@ -1,26 +1,28 @@
 // velmora-devices: prints the machine's cameras, microphones and speakers as
-// the client lists them before its test devices, one line per kind, for the
-// start of `make run`.
+// the client lists them, one line per kind, and what stands in for a kind
+// the machine lacks, for the start of `make run`.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "medley/machinedevices.h"
+#include "medley/medleycontrol.h"
 
 namespace {
 
-void Print(const char* kind, const std::vector<medley::MachineDevice>& devices) {
+void Print(const char* kind, const char* test, const std::vector<medley::MachineDevice>& devices) {
     std::string line;
     for (const medley::MachineDevice& d : devices) line += (line.empty() ? "" : ", ") + d.name;
-    std::printf("Velmora: %s: %s\n", kind, line.empty() ? "none: test devices" : line.c_str());
+    if (line.empty()) line = medley::TestDevicesAsked() ? std::string("none: ") + test + " stands in" : "none";
+    std::printf("Velmora: %s: %s\n", kind, line.c_str());
 }
 
 }  // namespace
 
 int main() {
     medley::MachineDevices lists;
-    Print("cameras", lists.Cameras().devices);
-    Print("microphones", lists.SoundSources().devices);
-    Print("speakers", lists.SoundSinks().devices);
+    Print("cameras", "the test-pattern camera", lists.Cameras().devices);
+    Print("microphones", "the test tone", lists.SoundSources().devices);
+    Print("speakers", "a test speaker", lists.SoundSinks().devices);
     return 0;
 }

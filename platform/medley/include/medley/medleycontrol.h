@@ -1,7 +1,11 @@
 // Settings of the media stand-ins for tests and for running the client
 // without real devices: how many test-pattern cameras, microphones and
-// speakers the device components list (one of each by default), and the call
-// log of the media components. Process-wide; any thread.
+// speakers the device components list, and the call log of the media
+// components. Process-wide; any thread.
+//
+// The test devices are listed only when asked for: by the counts below, or
+// by the environment (kTestDevicesVariable set and not "0": one of each).
+// A user's machine without a microphone lists none and sends nothing.
 #pragma once
 
 #include <string>
@@ -25,6 +29,10 @@ protected:
 namespace medley {
 
 constexpr int kMaxDevices = 16;
+constexpr const char* kTestDevicesVariable = "VELMORA_TEST_DEVICES";
+
+// Whether the environment asks for the test devices.
+bool TestDevicesAsked();
 
 // Counts are clamped to 0..kMaxDevices; they apply to components created later.
 void SetCameraCount(int count);
@@ -55,7 +63,8 @@ constexpr unsigned kMicrophoneToneHz = 400;
 // from another. Applies at once.
 void SetMicrophoneToneHz(int hz);
 int MicrophoneToneHz();
-// Back to one of each, one input per camera, the default tone, cameras
+// Back to the environment's counts (one of each when it asks for test
+// devices, else none), one input per camera, the default tone, cameras
 // available.
 void ResetDevices();
 

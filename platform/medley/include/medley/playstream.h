@@ -7,6 +7,9 @@
 // takes the mix and drops it, as a device would.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
 #include "platform/wintypes.h"
 
 // {6E1B2C47-93D5-4F0A-8B6E-2D7C1A9F3E58}
@@ -21,6 +24,13 @@ struct IAudioPlayStreams : public IUnknown {
     // late from then on. S_OK; E_INVALIDARG for a stream that
     // is not open or an odd length; E_POINTER for no data.
     virtual HRESULT WritePlayStream(DWORD stream, const BYTE* data, DWORD length) = 0;
+    // A play stream that takes its sound when the speaker wants it instead:
+    // source fills 20 ms (320 samples) each call. Called on the speaker's
+    // thread (for a test speaker, the microphone's), never after
+    // SetPlaySource(stream, nullptr) returns. S_OK; E_INVALIDARG for a
+    // stream that is not open.
+    using PlaySource = std::function<void(int16_t* frame)>;
+    virtual HRESULT SetPlaySource(DWORD stream, PlaySource source) = 0;
 
 protected:
     ~IAudioPlayStreams() = default;

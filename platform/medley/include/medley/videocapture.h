@@ -32,6 +32,10 @@ public:
     // Planes Y, U, V one after the other, chroma (w+1)/2 x (h+1)/2. Called on
     // GStreamer's streaming thread; never after Stop returns.
     using FrameHandler = std::function<void(const uint8_t* i420, size_t size, int width, int height)>;
+    // The source failed or ended after it started (a camera unplugged, or
+    // taken by another program): no picture follows until the next Start.
+    // Called once, on a GStreamer thread; it must not Stop the capture.
+    using ErrorHandler = std::function<void(const std::string& reason)>;
 
     VideoCapture();
     ~VideoCapture();
@@ -45,10 +49,13 @@ public:
     // handler's own.
     void Stop();
     bool Running() const;
+    // For the captures started from now on.
+    void SetErrorHandler(ErrorHandler handler) { m_onError = std::move(handler); }
 
 private:
     struct Pipeline;
     std::unique_ptr<Pipeline> m_pipeline;
+    ErrorHandler m_onError;
 };
 
 }  // namespace medley
