@@ -346,7 +346,7 @@ int ConnectMedia(unsigned port, uint32_t self) {
 // Asks the media server at `port` for `user`'s stream of `kind` and hands
 // each whole message to `take` until it says it has enough (true) or `ms`
 // have passed.
-void ReadStream(unsigned port, uint32_t self, uint32_t user, uint16_t kind, int ms,
+void ReadStream(unsigned port, uint32_t self, uint32_t user, uint8_t kind, int ms,
                 const std::function<bool(const medley::MediaFrameHead&, const uint8_t*)>& take) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};

@@ -75,12 +75,48 @@ bool ReadLuma(const uint8_t* y, int w, int h, uint32_t* user, uint32_t* counter)
 
 TEST(MediaFrame, HeadBytesAreExact) {
     const std::vector<uint8_t> planes(medley::I420Size(3, 3), 0x55);  // 9 + 4 + 4
-    const std::string m =
-        medley::EncodeMediaFrame(Head(0x01020304, 3, 3, 3, medley::kFourCCYV12), planes.data(), planes.size());
-    ASSERT_EQ(m.size(), 24u + 17u);
-    EXPECT_EQ(Hex(m, 24),
-              "564c4d4601030000040302010300030059563132"
-              "11000000");
+    const uint8_t access[] = {0, 0, 0, 1, 0x65};
+    MediaFrameHead picture = Head(0x01020304, 3, 3, 3, medley::kFourCCYV12);
+    picture.sequence = 0x0A0B0C0D;
+    picture.captureMs = 0xFFFFFFFE;
+    MediaFrameHead coded = Head(7, 1, 640, 480, medley::kFourCCH264);
+    coded.flags = medley::kMediaFlagKeyFrame;
+    coded.sequence = 1;
+    coded.captureMs = 1000;
+    MediaFrameHead sound = Head(9, 2, 0, 0, medley::kFourCCOpus);
+    sound.kind = medley::kMediaKindAudio;
+    sound.sequence = 0x100;
+    MediaFrameHead keyRequest = Head(0x20, 4, 0, 0, medley::kFourCCKeyRequest);
+    struct Case {
+        const char* what;
+        MediaFrameHead head;
+        const uint8_t* payload;
+        size_t size;
+        const char* hex;
+    };
+    const Case cases[] = {
+        {"raw picture", picture, planes.data(), planes.size(),
+         "564c4d4602030000040302010300030059563132110000000d0c0b0afeffffff"},
+        {"coded key picture", coded, access, sizeof access,
+         "564c4d4602010001070000008002e001483236340500000001000000e8030000"},
+        {"sound", sound, access, 3, "564c4d460202010009000000000000004f505553030000000001000000000000"},
+        {"key request", keyRequest, nullptr, 0, "564c4d460204000020000000000000004b455952000000000000000000000000"},
+    };
+    for (const Case& c : cases) {
+        const std::string m = medley::EncodeMediaFrame(c.head, c.payload, c.size);
+        ASSERT_EQ(m.size(), 32u + c.size) << c.what;
+        EXPECT_EQ(Hex(m, 32), c.hex) << c.what;
+        MediaFrameHead back;
+        size_t used = 0;
+        ASSERT_EQ(medley::ParseMediaFrame(reinterpret_cast<const uint8_t*>(m.data()), m.size(), &back, &used),
+                  MediaFrameParse::Ok)
+            << c.what;
+        EXPECT_EQ(used, m.size()) << c.what;
+        EXPECT_EQ(back.flags, c.head.flags) << c.what;
+        EXPECT_EQ(back.sequence, c.head.sequence) << c.what;
+        EXPECT_EQ(back.captureMs, c.head.captureMs) << c.what;
+        EXPECT_EQ(back.kind, c.head.kind) << c.what;
+    }
     EXPECT_EQ(medley::I420Size(640, 480), 460800u);
     EXPECT_EQ(medley::I420Size(5, 3), 15u + 2u * 3u * 2u);
 }
@@ -97,7 +133,9 @@ TEST(MediaFrame, ParseTable) {
     badMagic[0] = 'X';
     std::string badVersion = badMagic;
     badVersion[0] = 'V';
-    badVersion[4] = 2;
+    badVersion[4] = 1;  // the 24-byte head of old
+    std::string laterVersion = badVersion;
+    laterVersion[4] = 3;
     std::string huge = medley::EncodeMediaFrame(Head(1, 0, 4, 4, medley::kFourCCI420), nullptr, 0);
     huge[23] = '\x7f';
     const std::string ok = medley::EncodeMediaFrame(Head(1, 0, 4, 4, medley::kFourCCI420), four.data(), four.size());
@@ -108,33 +146,52 @@ TEST(MediaFrame, ParseTable) {
     };
     MediaFrameHead oddKind = Head(5, 1, 0, 0, medley::kFourCCRecv);
     oddKind.kind = 2;
+    const auto coded = [&](uint32_t fourcc, uint16_t w, uint16_t h, size_t n) {
+        MediaFrameHead head = Head(1, 0, w, h, fourcc);
+        head.flags = medley::kMediaFlagKeyFrame;
+        return medley::EncodeMediaFrame(head, reinterpret_cast<const uint8_t*>(sound.data()), n);
+    };
+    MediaFrameHead soundKeyRequest = Head(5, 1, 0, 0, medley::kFourCCKeyRequest);
+    soundKeyRequest.kind = medley::kMediaKindAudio;
     const Case cases[] = {
         {"whole frame", ok, MediaFrameParse::Ok, ok.size()},
         {"control", medley::EncodeMediaFrame(Head(5, 1, 0, 0, medley::kFourCCRecv), nullptr, 0), MediaFrameParse::Ok,
-         24},
-        {"head only", ok.substr(0, 24), MediaFrameParse::NeedMore, 0},
+         32},
+        {"head only", ok.substr(0, 32), MediaFrameParse::NeedMore, 0},
         {"short head", ok.substr(0, 10), MediaFrameParse::NeedMore, 0},
         {"length too short for 4x4", medley::EncodeMediaFrame(Head(1, 0, 4, 4, medley::kFourCCI420), four.data(), 23),
-         MediaFrameParse::Dropped, 47},
+         MediaFrameParse::Dropped, 55},
         {"control with payload", medley::EncodeMediaFrame(Head(1, 0, 0, 0, medley::kFourCCStop), four.data(), 2),
-         MediaFrameParse::Dropped, 26},
+         MediaFrameParse::Dropped, 34},
         {"unknown kind", medley::EncodeMediaFrame(Head(1, 0, 0, 0, medley::FourCC('A', 'B', 'C', 'D')), nullptr, 0),
-         MediaFrameParse::Dropped, 24},
+         MediaFrameParse::Dropped, 32},
         {"width 0", medley::EncodeMediaFrame(Head(1, 0, 0, 4, medley::kFourCCI420), nullptr, 0),
-         MediaFrameParse::Dropped, 24},
+         MediaFrameParse::Dropped, 32},
         {"too wide", medley::EncodeMediaFrame(Head(1, 0, 8193, 1, medley::kFourCCI420), nullptr, 0),
-         MediaFrameParse::Dropped, 24},
+         MediaFrameParse::Dropped, 32},
         {"bad magic", badMagic, MediaFrameParse::Broken, 0},
         {"bad magic early", badMagic.substr(0, 2), MediaFrameParse::Broken, 0},
-        {"bad version", badVersion, MediaFrameParse::Broken, 0},
+        {"old version", badVersion, MediaFrameParse::Broken, 0},
+        {"later version", laterVersion, MediaFrameParse::Broken, 0},
         {"length past the limit", huge, MediaFrameParse::Broken, 0},
-        {"sound packet", soundOf(3), MediaFrameParse::Ok, 27},
-        {"largest sound packet", soundOf(medley::kMaxOpusPacket), MediaFrameParse::Ok, 24 + medley::kMaxOpusPacket},
+        {"sound packet", soundOf(3), MediaFrameParse::Ok, 35},
+        {"largest sound packet", soundOf(medley::kMaxOpusPacket), MediaFrameParse::Ok, 32 + medley::kMaxOpusPacket},
         {"sound past the packet limit", soundOf(medley::kMaxOpusPacket + 1), MediaFrameParse::Dropped,
-         24 + medley::kMaxOpusPacket + 1},
-        {"empty sound", soundOf(0), MediaFrameParse::Dropped, 24},
-        {"sound with a width", soundOf(3, 4), MediaFrameParse::Dropped, 27},
-        {"request of an unknown kind", medley::EncodeMediaFrame(oddKind, nullptr, 0), MediaFrameParse::Dropped, 24},
+         32 + medley::kMaxOpusPacket + 1},
+        {"empty sound", soundOf(0), MediaFrameParse::Dropped, 32},
+        {"sound with a width", soundOf(3, 4), MediaFrameParse::Dropped, 35},
+        {"request of an unknown kind", medley::EncodeMediaFrame(oddKind, nullptr, 0), MediaFrameParse::Dropped, 32},
+        {"H.264 access unit", coded(medley::kFourCCH264, 640, 480, 700), MediaFrameParse::Ok, 732},
+        {"MPEG-4 frame", coded(medley::kFourCCMP4V, 352, 288, 1), MediaFrameParse::Ok, 33},
+        {"empty H.264", coded(medley::kFourCCH264, 640, 480, 0), MediaFrameParse::Dropped, 32},
+        {"H.264 without a size", coded(medley::kFourCCH264, 0, 480, 5), MediaFrameParse::Dropped, 37},
+        {"MPEG-4 too tall", coded(medley::kFourCCMP4V, 16, 8193, 5), MediaFrameParse::Dropped, 37},
+        {"key request", medley::EncodeMediaFrame(Head(5, 1, 0, 0, medley::kFourCCKeyRequest), nullptr, 0),
+         MediaFrameParse::Ok, 32},
+        {"key request with payload",
+         medley::EncodeMediaFrame(Head(5, 1, 0, 0, medley::kFourCCKeyRequest), four.data(), 1),
+         MediaFrameParse::Dropped, 33},
+        {"key request for sound", medley::EncodeMediaFrame(soundKeyRequest, nullptr, 0), MediaFrameParse::Dropped, 32},
     };
     for (const Case& c : cases) {
         MediaFrameHead head;
@@ -151,7 +208,7 @@ TEST(MediaFrame, ReaderTakesMessagesAcrossAnySplitAndCountsDrops) {
     const std::string stream = Pattern(7, 1, 16, 8) +
                                medley::EncodeMediaFrame(Head(7, 0, 16, 8, medley::kFourCCI420), nullptr, 5) +
                                Pattern(7, 2, 16, 8);
-    for (size_t chunk : {size_t(1), size_t(7), size_t(24), stream.size()}) {
+    for (size_t chunk : {size_t(1), size_t(7), size_t(32), stream.size()}) {
         mediapeer::FrameReader reader;
         std::vector<uint32_t> counters;
         for (size_t at = 0; at < stream.size(); at += chunk) {
@@ -190,7 +247,7 @@ public:
     void send(const std::string& bytes) {
         ASSERT_EQ(::send(m_fd, bytes.data(), bytes.size(), 0), ssize_t(bytes.size()));
     }
-    void control(uint32_t fourcc, uint32_t user, uint8_t channel = 0, uint16_t kind = medley::kMediaKindVideo) {
+    void control(uint32_t fourcc, uint32_t user, uint8_t channel = 0, uint8_t kind = medley::kMediaKindVideo) {
         MediaFrameHead head = Head(user, channel, 0, 0, fourcc);
         head.kind = kind;
         send(medley::EncodeMediaFrame(head, nullptr, 0));

@@ -103,7 +103,7 @@ void CMultiAVMP::OnVoice(DWORD userId, BYTE channel, const uint8_t* packet, size
             static_cast<DWORD>(receiver.samples.size() * sizeof(int16_t)), userId, sink->second.param);
 }
 
-void CMultiAVMP::SendControl(uint32_t fourcc, DWORD userId, BYTE channel, uint16_t kind) {
+void CMultiAVMP::SendControl(uint32_t fourcc, DWORD userId, BYTE channel, uint8_t kind) {
     MediaFrameHead head;
     head.user = userId;
     head.channel = channel;

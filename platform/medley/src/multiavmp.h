@@ -72,7 +72,7 @@ private:
     };
     void HandAudioSource(DWORD index, IUnknown* device, bool on);
     void OnVoice(DWORD userId, BYTE channel, const uint8_t* packet, size_t size);
-    void SendControl(uint32_t fourcc, DWORD userId, BYTE channel, uint16_t kind);
+    void SendControl(uint32_t fourcc, DWORD userId, BYTE channel, uint8_t kind);
     void DropSources();
     void HandVideoSource(DWORD index, IUnknown* device, bool on);
     void Send(const std::string& message);

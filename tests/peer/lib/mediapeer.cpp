@@ -94,7 +94,7 @@ std::vector<std::string> MediaPeer::Requests() {
 
 namespace {
 std::set<std::tuple<uint32_t, uint32_t, uint8_t>> SubscriptionsOf(
-    const std::set<std::tuple<int, uint32_t, uint8_t, uint16_t>>& subs, std::map<int, uint32_t>& users, uint16_t kind) {
+    const std::set<std::tuple<int, uint32_t, uint8_t, uint8_t>>& subs, std::map<int, uint32_t>& users, uint8_t kind) {
     std::set<std::tuple<uint32_t, uint32_t, uint8_t>> out;
     for (const auto& s : subs)
         if (std::get<3>(s) == kind) out.emplace(users[std::get<0>(s)], std::get<1>(s), std::get<2>(s));
@@ -157,7 +157,7 @@ void MediaPeer::OnMessage(Client& from, const medley::MediaFrameHead& head, cons
     }
     if (head.fourcc == medley::kFourCCRecv || head.fourcc == medley::kFourCCStop) {
         const bool start = head.fourcc == medley::kFourCCRecv;
-        const uint16_t kind = medley::StreamKind(head);
+        const uint8_t kind = medley::StreamKind(head);
         std::lock_guard<std::mutex> lock(m_lock);
         const auto key = std::make_tuple(from.fd, head.user, head.channel, kind);
         if (start)
@@ -176,7 +176,7 @@ void MediaPeer::OnMessage(Client& from, const medley::MediaFrameHead& head, cons
         ++m_dropped;
         return;
     }
-    const uint16_t kind = medley::StreamKind(head);
+    const uint8_t kind = medley::StreamKind(head);
     ++m_framesIn;
     std::vector<int> receivers;
     {

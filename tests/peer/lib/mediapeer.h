@@ -98,10 +98,10 @@ private:
     std::condition_variable m_changed;
     std::vector<std::string> m_requests;
     std::function<void(const std::string&)> m_log;
-    std::set<std::tuple<int, uint32_t, uint8_t, uint16_t>> m_subs;  // (receiver fd, user, channel, kind)
-    std::map<int, uint32_t> m_users;                                // fd -> user
-    std::map<uint32_t, uint64_t> m_framesFrom;                      // sender -> frames taken
-    std::map<uint32_t, uint64_t> m_voiceFrom;                       // sender -> sound packets taken
+    std::set<std::tuple<int, uint32_t, uint8_t, uint8_t>> m_subs;  // (receiver fd, user, channel, kind)
+    std::map<int, uint32_t> m_users;                               // fd -> user
+    std::map<uint32_t, uint64_t> m_framesFrom;                     // sender -> frames taken
+    std::map<uint32_t, uint64_t> m_voiceFrom;                      // sender -> sound packets taken
     std::atomic<uint64_t> m_framesIn{0};
     std::atomic<uint64_t> m_framesOut{0};
     std::atomic<uint64_t> m_dropped{0};

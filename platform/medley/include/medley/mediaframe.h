@@ -1,18 +1,25 @@
-// The media stand-ins' frame message, between the stand-in streaming
-// component and the local media server: a 24-byte little-endian head, then
-// the planes. A test-only format of our own; no outside peer speaks it.
+// The media frame message, between the streaming component and the media
+// server: a 32-byte little-endian head, then the payload. A format of our
+// own; no outside peer speaks it.
 //
-//   0  "VLMF"        4  version u8 (1)   5  channel u8     6  kind u16
-//   8  user u32     12  width u16       14  height u16    16  FourCC u32
-//  20  length u32   24  payload (length bytes)
+//   0  "VLMF"        4  version u8 (2)   5  channel u8     6  kind u8
+//   7  flags u8      8  user u32        12  width u16     14  height u16
+//  16  FourCC u32   20  length u32      24  sequence u32
+//  28  capture time u32 (ms of the sender's monotonic clock, wrapping)
+//  32  payload (length bytes)
 //
-// Pictures carry FourCC "I420" or "YV12" and exactly the planes of their
-// size. Sound carries FourCC "OPUS": one Opus packet of 20 ms of 16 kHz mono
-// (1 to kMaxOpusPacket bytes; width and height 0). The control messages
-// "HELO" (user: the sender), "RECV" and "STOP" (user, channel and kind: the
-// stream asked for) carry nothing. kind tells a sound stream (1) from a
-// picture stream (0) in "RECV" and "STOP"; it is 0 in every other message.
-// Header-only; any thread.
+// Raw pictures carry FourCC "I420" or "YV12" and exactly the planes of their
+// size. Coded pictures carry "H264" (one H.264 access unit, Annex B) or
+// "MP4V" (one MPEG-4 Part 2 frame): width and height the coded size, 1 to
+// kMaxMediaFrameLength bytes. Sound carries FourCC "OPUS": one Opus packet of
+// 20 ms of 16 kHz mono (1 to kMaxOpusPacket bytes; width and height 0). The
+// control messages "HELO" (user: the sender), "RECV" and "STOP" (user,
+// channel and kind: the stream asked for) and "KEYR" (user and channel: the
+// picture stream whose sender should send a key frame soon) carry nothing.
+// kind tells a sound stream (1) from a picture stream (0); flags bit 0 marks
+// a picture that decodes on its own. sequence counts the messages of one
+// stream (user, channel, kind), +1 each, wrapping; it is 0 in control
+// messages. Header-only; any thread.
 #pragma once
 
 #include <cstddef>
@@ -21,8 +28,8 @@
 
 namespace medley {
 
-constexpr size_t kMediaFrameHeadSize = 24;
-constexpr uint8_t kMediaFrameVersion = 1;
+constexpr size_t kMediaFrameHeadSize = 32;
+constexpr uint8_t kMediaFrameVersion = 2;
 constexpr int kMaxFrameSide = 8192;
 // Nothing larger crosses the relay (a 4096 x 4096 frame fits).
 constexpr uint32_t kMaxMediaFrameLength = 32u << 20;
@@ -37,10 +44,15 @@ constexpr uint32_t kFourCCHello = FourCC('H', 'E', 'L', 'O');
 constexpr uint32_t kFourCCRecv = FourCC('R', 'E', 'C', 'V');
 constexpr uint32_t kFourCCStop = FourCC('S', 'T', 'O', 'P');
 constexpr uint32_t kFourCCOpus = FourCC('O', 'P', 'U', 'S');
+constexpr uint32_t kFourCCH264 = FourCC('H', '2', '6', '4');
+constexpr uint32_t kFourCCMP4V = FourCC('M', 'P', '4', 'V');
+constexpr uint32_t kFourCCKeyRequest = FourCC('K', 'E', 'Y', 'R');
 
-// The stream kinds of "RECV" and "STOP".
-constexpr uint16_t kMediaKindVideo = 0;
-constexpr uint16_t kMediaKindAudio = 1;
+// The stream kinds.
+constexpr uint8_t kMediaKindVideo = 0;
+constexpr uint8_t kMediaKindAudio = 1;
+// flags: a picture that decodes without the ones before it.
+constexpr uint8_t kMediaFlagKeyFrame = 1;
 // The largest Opus packet (RFC 6716, 3.4).
 constexpr uint32_t kMaxOpusPacket = 1275;
 // What one sound message holds: 20 ms of 16 kHz mono.
@@ -50,12 +62,15 @@ constexpr int kVoiceFrameSamples = kVoiceRate / 50;
 struct MediaFrameHead {
     uint8_t version = kMediaFrameVersion;
     uint8_t channel = 0;
-    uint16_t kind = kMediaKindVideo;
+    uint8_t kind = kMediaKindVideo;
+    uint8_t flags = 0;
     uint32_t user = 0;
     uint16_t width = 0;
     uint16_t height = 0;
     uint32_t fourcc = 0;
     uint32_t length = 0;
+    uint32_t sequence = 0;
+    uint32_t captureMs = 0;
 };
 
 // Bytes of a planar 4:2:0 picture; odd sizes round the chroma planes up.
@@ -67,10 +82,16 @@ constexpr size_t I420Size(int width, int height) {
 }
 
 inline bool IsFrameFourCC(uint32_t fourcc) { return fourcc == kFourCCI420 || fourcc == kFourCCYV12; }
+inline bool IsCodedFourCC(uint32_t fourcc) { return fourcc == kFourCCH264 || fourcc == kFourCCMP4V; }
+// A picture message, raw or coded.
+inline bool IsPictureFourCC(uint32_t fourcc) { return IsFrameFourCC(fourcc) || IsCodedFourCC(fourcc); }
+inline bool IsKeyFrame(const MediaFrameHead& head) {
+    return IsFrameFourCC(head.fourcc) || (IsCodedFourCC(head.fourcc) && (head.flags & kMediaFlagKeyFrame) != 0);
+}
 
 // The stream a message belongs to: sound for "OPUS", and for "RECV" and
 // "STOP" that say so; pictures otherwise.
-inline uint16_t StreamKind(const MediaFrameHead& head) {
+inline uint8_t StreamKind(const MediaFrameHead& head) {
     if (head.fourcc == kFourCCOpus) return kMediaKindAudio;
     if ((head.fourcc == kFourCCRecv || head.fourcc == kFourCCStop) && head.kind == kMediaKindAudio)
         return kMediaKindAudio;
@@ -88,6 +109,13 @@ inline bool ExpectedLength(const MediaFrameHead& head, uint32_t* length) {
         *length = static_cast<uint32_t>(n);
         return true;
     }
+    if (IsCodedFourCC(head.fourcc)) {
+        if (head.width == 0 || head.height == 0 || head.width > kMaxFrameSide || head.height > kMaxFrameSide ||
+            head.length == 0 || head.length > kMaxMediaFrameLength)
+            return false;
+        *length = head.length;
+        return true;
+    }
     if (head.fourcc == kFourCCOpus) {
         if (head.width != 0 || head.height != 0 || head.length == 0 || head.length > kMaxOpusPacket) return false;
         *length = head.length;
@@ -95,6 +123,11 @@ inline bool ExpectedLength(const MediaFrameHead& head, uint32_t* length) {
     }
     if (head.fourcc == kFourCCRecv || head.fourcc == kFourCCStop) {
         if (head.kind != kMediaKindVideo && head.kind != kMediaKindAudio) return false;
+        *length = 0;
+        return true;
+    }
+    if (head.fourcc == kFourCCKeyRequest) {
+        if (head.kind != kMediaKindVideo) return false;
         *length = 0;
         return true;
     }
@@ -128,12 +161,15 @@ inline std::string EncodeMediaFrame(MediaFrameHead head, const uint8_t* payload,
     out += "VLMF";
     out += static_cast<char>(head.version);
     out += static_cast<char>(head.channel);
-    detail::Put16(out, head.kind);
+    out += static_cast<char>(head.kind);
+    out += static_cast<char>(head.flags);
     detail::Put32(out, head.user);
     detail::Put16(out, head.width);
     detail::Put16(out, head.height);
     detail::Put32(out, head.fourcc);
     detail::Put32(out, static_cast<uint32_t>(payloadSize));
+    detail::Put32(out, head.sequence);
+    detail::Put32(out, head.captureMs);
     if (payload)
         out.append(reinterpret_cast<const char*>(payload), payloadSize);
     else
@@ -163,12 +199,15 @@ inline MediaFrameParse ParseMediaFrame(const uint8_t* data, size_t size, MediaFr
     MediaFrameHead h;
     h.version = data[4];
     h.channel = data[5];
-    h.kind = detail::Get16(data + 6);
+    h.kind = data[6];
+    h.flags = data[7];
     h.user = detail::Get32(data + 8);
     h.width = detail::Get16(data + 12);
     h.height = detail::Get16(data + 14);
     h.fourcc = detail::Get32(data + 16);
     h.length = detail::Get32(data + 20);
+    h.sequence = detail::Get32(data + 24);
+    h.captureMs = detail::Get32(data + 28);
     if (h.version != kMediaFrameVersion || h.length > kMaxMediaFrameLength) return MediaFrameParse::Broken;
     if (size - kMediaFrameHeadSize < h.length) return MediaFrameParse::NeedMore;
     *head = h;
