@@ -34,7 +34,7 @@ struct Result {
 Result Run(Source source, const medley::VideoEncodeSettings& settings, int w, int h, int seconds) {
     medley::VideoSendPath path;
     path.Configure(settings);
-    path.SetSkipUnchanged(source != Source::Camera);
+    path.SetUnchangedEvery(source != Source::Camera ? 3 : 0);
     std::string error;
     std::unique_ptr<medley::VideoDecoder> decoder;
     Result r;
@@ -47,8 +47,8 @@ Result Run(Source source, const medley::VideoEncodeSettings& settings, int w, in
         const auto picture = source == Source::Camera ? videotest::MovingScene(w, h, n)
                                                       : videotest::Desktop(w, h, n, source == Source::MovingWindow);
         const double start = CpuSeconds();
-        const bool sent = path.Take(picture.data(), picture.size(), w, h,
-                                    static_cast<uint32_t>(n * 1000 / settings.frameRate), &out);
+        const bool sent =
+            path.Take(picture.data(), picture.size(), w, h, static_cast<uint32_t>(n * 1000 / settings.frameRate), &out);
         bool decoded = false;
         if (sent) {
             if (!decoder) decoder = medley::CreateVideoDecoder(out.fourcc, &error);
@@ -107,7 +107,8 @@ BENCHMARK(BM_Camera640x480)
     ->Unit(benchmark::kMillisecond);
 
 // A shared screen as the screen host sends it: 10 frames/s under 1 Mbit/s,
-// a quality that varies under the cap, unchanged pictures left out.
+// a quality that varies under the cap, two in three unchanged pictures
+// left out.
 void BM_Screen1920x1080(benchmark::State& state) {
     const bool moving = state.range(0) != 0;
     Result r;
@@ -119,11 +120,6 @@ void BM_Screen1920x1080(benchmark::State& state) {
     else
         Report(state, r, "goal < 100 kbit/s", r.kbps < 100);
 }
-BENCHMARK(BM_Screen1920x1080)
-    ->ArgNames({"moving"})
-    ->Arg(0)
-    ->Arg(1)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Screen1920x1080)->ArgNames({"moving"})->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

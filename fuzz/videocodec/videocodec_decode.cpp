@@ -12,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;
-    const uint32_t fourcc = data[0] % 2 ? medley::kCodecFourCCMP4V : medley::kCodecFourCCH264;
+    const uint32_t fourcc = data[0] % 2 ? medley::kFourCCMP4V : medley::kFourCCH264;
     const int w = 2 + 2 * (data[1] % 176);
     const int h = 2 + 2 * (data[2] % 144);
     std::string error;

@@ -2,12 +2,13 @@
 // and a decoder close to what was sent, at the asked rate, with key frames
 // when asked and at the interval; broken input does no harm; the limits,
 // auto-adjust and the leaving out of unchanged pictures act.
+#include "medley/videocodec.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "medley/videocodec.h"
 #include "medley/videosendpath.h"
 #include "videocodec/movingpicture.h"
 
@@ -24,9 +25,9 @@ struct CodecCase {
 };
 
 const CodecCase kCodecs[] = {
-    {"H.264 locked rate", medley::kVideoEncoderH264, 1, medley::kCodecFourCCH264},
-    {"H.264 variable under the rate", medley::kVideoEncoderH264, 2, medley::kCodecFourCCH264},
-    {"MPEG-4 locked rate", medley::kVideoEncoderMpeg4, 1, medley::kCodecFourCCMP4V},
+    {"H.264 locked rate", medley::kVideoEncoderH264, 1, medley::kFourCCH264},
+    {"H.264 variable under the rate", medley::kVideoEncoderH264, 2, medley::kFourCCH264},
+    {"MPEG-4 locked rate", medley::kVideoEncoderMpeg4, 1, medley::kFourCCMP4V},
 };
 
 VideoEncodeSettings Camera(const CodecCase& c, int bitrate = 360000) {
@@ -281,19 +282,23 @@ TEST(VideoSendPath, LimitsBoundSizeAndFrameRate) {
     EXPECT_EQ(100000, path.TargetBitrate()) << "a rate limit below the setting wins";
 }
 
-TEST(VideoSendPath, StillScreenSendsNothingUntilAKeyFrameIsAsked) {
+TEST(VideoSendPath, StillScreenSendsOneInNAndAKeyFrameWhenAsked) {
     medley::VideoSendPath path;
     path.Configure(PathSettings(10));
-    path.SetSkipUnchanged(true);
-    Sent sent = Feed(path, 640, 360, 0, 20, 10, true);
-    EXPECT_EQ(1, sent.pictures) << "the first picture only";
+    path.SetUnchangedEvery(4);
+    Sent sent = Feed(path, 640, 360, 0, 21, 10, true);
+    EXPECT_EQ(6, sent.pictures) << "the first, then one in four of the twenty unchanged";
+    EXPECT_LT(sent.bytes, 20000u) << "unchanged pictures cost next to nothing";
     path.RequestKeyFrame();
-    sent = Feed(path, 640, 360, 20, 5, 10, true);
+    sent = Feed(path, 640, 360, 21, 1, 10, true);
     EXPECT_EQ(1, sent.pictures);
     EXPECT_EQ(1, sent.keys);
-    // A moving screen goes out again.
+    // A moving screen goes out whole.
     sent = Feed(path, 640, 360, 25, 5, 10, false);
     EXPECT_EQ(5, sent.pictures);
+    path.SetUnchangedEvery(0);
+    sent = Feed(path, 640, 360, 30, 5, 10, true);
+    EXPECT_EQ(5, sent.pictures) << "0 sends every picture";
 }
 
 TEST(VideoSendPath, AutoAdjustLowersOnCongestionAndRecovers) {
@@ -325,7 +330,7 @@ TEST(VideoSendPath, KeyFrameOnRequestAndMpeg4Chosen) {
     const auto picture = videotest::MovingScene(320, 240, 10);
     ASSERT_TRUE(path.Take(picture.data(), picture.size(), 320, 240, 10 * 1000 / 15, &out));
     EXPECT_TRUE(out.key);
-    EXPECT_EQ(medley::kCodecFourCCMP4V, out.fourcc);
+    EXPECT_EQ(medley::kFourCCMP4V, out.fourcc);
 }
 
 }  // namespace

@@ -18,12 +18,16 @@
 
 namespace medley {
 
+int KeyFrameIntervalOf(const VideoEncodeSettings& s) {
+    return s.keyFrameInterval > 0 ? s.keyFrameInterval : 2 * (s.frameRate > 0 ? s.frameRate : 15);
+}
+
 bool VideoEncoder::Encode(const uint8_t* i420, size_t size, std::vector<uint8_t>* out, bool* key) {
     out->clear();
     *key = false;
     const VideoEncodeSettings& s = m_settings;
     if (!i420 || size < I420Size(s.width, s.height)) return false;
-    const int interval = s.keyFrameInterval > 0 ? s.keyFrameInterval : 10 * (s.frameRate > 0 ? s.frameRate : 15);
+    const int interval = KeyFrameIntervalOf(s);
     const bool force = !m_started || m_keyWanted.exchange(false) || m_sinceKey + 1 >= interval;
     if (!EncodeOne(i420, size, force, m_bitrate, out, key)) return false;
     m_started = true;
@@ -126,18 +130,19 @@ GstClockTime FrameTime(uint64_t n, int fps) {
 // sliced threads, so each picture gives its access unit at once.
 class GstH264Encoder : public VideoEncoder {
 public:
-    explicit GstH264Encoder(const VideoEncodeSettings& s) : VideoEncoder(s, kCodecFourCCH264, "x264enc") {}
+    explicit GstH264Encoder(const VideoEncodeSettings& s) : VideoEncoder(s, kFourCCH264, "x264enc") {}
 
     bool Open(std::string* error) {
         const VideoEncodeSettings& s = settings();
         const int fps = s.frameRate > 0 ? s.frameRate : 15;
-        const int interval = s.keyFrameInterval > 0 ? s.keyFrameInterval : 10 * fps;
+        const int interval = KeyFrameIntervalOf(s);
         m_kbps = KiloBits(bitrate());
         // Mode 1 keeps the rate (x264's "cbr": average rate under a VBV cap);
         // mode 2 lets the quality hold and caps the rate ("qual": constant
         // rate factor under the same cap), so a still picture costs nothing.
-        std::string d = "x264enc name=codec tune=zerolatency speed-preset=superfast bframes=0 rc-lookahead=0 "
-                        "sync-lookahead=0 sliced-threads=true vbv-buf-capacity=500";
+        std::string d =
+            "x264enc name=codec tune=zerolatency speed-preset=superfast bframes=0 rc-lookahead=0 "
+            "sync-lookahead=0 sliced-threads=true vbv-buf-capacity=500";
         d += " threads=" + std::to_string(s.width * s.height > 1000000 ? 4 : 2);
         d += " key-int-max=" + std::to_string(interval);
         d += " bitrate=" + std::to_string(m_kbps);
@@ -161,9 +166,9 @@ protected:
             m_kbps = kbps;
         }
         if (forceKey)
-            gst_pad_push_event(m_chain.src, gst_video_event_new_downstream_force_key_unit(
-                                                GST_CLOCK_TIME_NONE, GST_CLOCK_TIME_NONE, GST_CLOCK_TIME_NONE, TRUE,
-                                                m_keyCount++));
+            gst_pad_push_event(m_chain.src,
+                               gst_video_event_new_downstream_force_key_unit(GST_CLOCK_TIME_NONE, GST_CLOCK_TIME_NONE,
+                                                                             GST_CLOCK_TIME_NONE, TRUE, m_keyCount++));
         const GstClockTime pts = FrameTime(m_frames, s.frameRate);
         const GstClockTime next = FrameTime(++m_frames, s.frameRate);
         if (!m_chain.Push(i420, I420Size(s.width, s.height), pts, next - pts)) return false;
@@ -199,8 +204,8 @@ public:
         // One thread: frame threads hold pictures back.
         std::string d = "avdec_h264 name=codec max-threads=1 output-corrupt=false max-errors=-1 ! ";
         d += kAppSink;
-        GstCaps* caps = gst_caps_new_simple("video/x-h264", "stream-format", G_TYPE_STRING, "byte-stream",
-                                            "alignment", G_TYPE_STRING, "au", nullptr);
+        GstCaps* caps = gst_caps_new_simple("video/x-h264", "stream-format", G_TYPE_STRING, "byte-stream", "alignment",
+                                            G_TYPE_STRING, "au", nullptr);
         return m_chain->Build(d, caps, error);
     }
 
@@ -307,8 +312,7 @@ public:
         m_params.frameRate = s.frameRate > 0 ? s.frameRate : 15;
         m_params.quality = 80;
         m_params.bitrate = bitrate();
-        m_params.keyFrameInterval =
-            s.keyFrameInterval > 0 ? s.keyFrameInterval : 10 * (s.frameRate > 0 ? s.frameRate : 15);
+        m_params.keyFrameInterval = KeyFrameIntervalOf(s);
         m_handle = m_table._DllEncOpen(&m_params, &m_format);
         if (!m_handle) {
             *error = name() + " did not open";
@@ -444,7 +448,7 @@ std::unique_ptr<VideoEncoder> CreateVideoEncoder(const VideoEncodeSettings& sett
             *error = "the MPEG-4 codec plug-in is missing";
             return nullptr;
         }
-        auto encoder = std::make_unique<PluginEncoder>(settings, kCodecFourCCMP4V, module, index);
+        auto encoder = std::make_unique<PluginEncoder>(settings, kFourCCMP4V, module, index);
         if (!encoder->Open(error)) return nullptr;
         return encoder;
     }
@@ -453,7 +457,7 @@ std::unique_ptr<VideoEncoder> CreateVideoEncoder(const VideoEncodeSettings& sett
     if (auto module = Plugin("Kvhwpress.so")) {
         const int index = PluginCodec(*module, kVCodecIdH264, true);
         if (index >= 0) {
-            auto encoder = std::make_unique<PluginEncoder>(settings, kCodecFourCCH264, module, index);
+            auto encoder = std::make_unique<PluginEncoder>(settings, kFourCCH264, module, index);
             std::string ignored;
             if (encoder->Open(&ignored)) return encoder;
         }
@@ -462,7 +466,7 @@ std::unique_ptr<VideoEncoder> CreateVideoEncoder(const VideoEncodeSettings& sett
 }
 
 std::unique_ptr<VideoDecoder> CreateVideoDecoder(uint32_t fourcc, std::string* error) {
-    if (fourcc == kCodecFourCCMP4V) {
+    if (fourcc == kFourCCMP4V) {
         auto module = Plugin("Kvpixpipe.so");
         const int index = module ? PluginCodec(*module, kVCodecIdMpeg4, false) : -1;
         if (index < 0) {
@@ -471,7 +475,7 @@ std::unique_ptr<VideoDecoder> CreateVideoDecoder(uint32_t fourcc, std::string* e
         }
         return std::make_unique<PluginDecoder>(module, index);
     }
-    if (fourcc == kCodecFourCCH264) {
+    if (fourcc == kFourCCH264) {
         // Kvhwunpack presents pictures in a window of its own; the tiles
         // draw through their callbacks, so H.264 decodes here.
         auto decoder = std::make_unique<GstH264Decoder>();

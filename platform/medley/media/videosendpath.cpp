@@ -38,9 +38,9 @@ void VideoSendPath::SetAutoAdjust(bool on) {
     if (!on) m_rateShare = 1.0;
 }
 
-void VideoSendPath::SetSkipUnchanged(bool on) {
+void VideoSendPath::SetUnchangedEvery(int n) {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_skipUnchanged = on;
+    m_unchangedEvery = n > 0 ? n : 0;
 }
 
 void VideoSendPath::RequestKeyFrame() {
@@ -81,15 +81,14 @@ std::string VideoSendPath::error() const {
     return m_error;
 }
 
-bool VideoSendPath::Take(const uint8_t* i420, size_t size, int width, int height, uint32_t ms,
-                         EncodedPicture* out) {
+bool VideoSendPath::Take(const uint8_t* i420, size_t size, int width, int height, uint32_t ms, EncodedPicture* out) {
     if (!i420 || width <= 0 || height <= 0 || width > kMaxFrameSide || height > kMaxFrameSide ||
         size < I420Size(width, height))
         return false;
     VideoEncodeSettings settings;
     VideoLimits limits;
     bool keyWanted = false;
-    bool skipUnchanged = false;
+    int unchangedEvery = 0;
     int bitrate = 0;
     uint64_t generation = 0;
     {
@@ -98,7 +97,7 @@ bool VideoSendPath::Take(const uint8_t* i420, size_t size, int width, int height
         limits = m_limits;
         settings.frameRate = TargetFrameRateLocked();
         bitrate = TargetBitrateLocked();
-        skipUnchanged = m_skipUnchanged;
+        unchangedEvery = m_unchangedEvery;
         keyWanted = m_keyWanted;
         generation = m_generation;
     }
@@ -107,8 +106,8 @@ bool VideoSendPath::Take(const uint8_t* i420, size_t size, int width, int height
     // early at most (capture clocks jitter).
     const uint32_t period = 1000u / static_cast<uint32_t>(settings.frameRate);
     if (m_haveDue && static_cast<int32_t>(ms + period / 4 - m_dueMs) < 0) return false;
-    m_dueMs = m_haveDue && static_cast<int32_t>(ms - m_dueMs) < static_cast<int32_t>(period) ? m_dueMs + period
-                                                                                            : ms + period;
+    m_dueMs =
+        m_haveDue && static_cast<int32_t>(ms - m_dueMs) < static_cast<int32_t>(period) ? m_dueMs + period : ms + period;
     m_haveDue = true;
 
     // The size: within the limits, the aspect kept, sides even.
@@ -140,9 +139,10 @@ bool VideoSendPath::Take(const uint8_t* i420, size_t size, int width, int height
     }
     const size_t pictureSize = I420Size(w, h);
 
-    if (skipUnchanged && !keyWanted && m_encoder && m_last.size() == pictureSize &&
-        std::memcmp(m_last.data(), picture, pictureSize) == 0)
-        return false;
+    const bool unchanged = unchangedEvery > 0 && m_encoder && m_last.size() == pictureSize &&
+                           std::memcmp(m_last.data(), picture, pictureSize) == 0;
+    if (unchanged && !keyWanted && ++m_unchangedRun % unchangedEvery != 0) return false;
+    if (!unchanged) m_unchangedRun = 0;
 
     settings.width = w;
     settings.height = h;
@@ -158,6 +158,8 @@ bool VideoSendPath::Take(const uint8_t* i420, size_t size, int width, int height
             m_error = error;
             return false;
         }
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_error.clear();
     }
     if (keyWanted) {
         m_encoder->RequestKeyFrame();
@@ -169,7 +171,7 @@ bool VideoSendPath::Take(const uint8_t* i420, size_t size, int width, int height
         m_encoder.reset();  // opened again with the next picture
         return false;
     }
-    if (skipUnchanged) m_last.assign(picture, picture + pictureSize);
+    if (unchangedEvery > 0 && !unchanged) m_last.assign(picture, picture + pictureSize);
     {
         std::lock_guard<std::mutex> lock(m_lock);
         if (m_autoAdjust && m_rateShare < 1.0 && ++m_calmPictures >= kCalmSeconds * settings.frameRate) {

@@ -18,6 +18,8 @@ struct IMedleyFrameSource : public IUnknown {
     // user: the id the pattern carries; channel: the head's channel. A null
     // sink stops the hand-over; when the call returns the old one no longer runs.
     virtual void SetFrameSink(DWORD user, BYTE channel, Sink sink) = 0;
+    // The next picture sent should decode on its own. Only sets a flag.
+    virtual void RequestKeyFrame() {}
 
 protected:
     ~IMedleyFrameSource() = default;

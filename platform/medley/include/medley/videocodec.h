@@ -17,15 +17,17 @@
 #include <string>
 #include <vector>
 
+#include "medley/mediaframe.h"
+
 namespace medley {
 
 // The settings' `VideoEncoder` words.
 constexpr int kVideoEncoderMpeg4 = 2;
 constexpr int kVideoEncoderH264 = 3;
 
-// What an encoder makes, by the head's FourCC values.
-constexpr uint32_t kCodecFourCCH264 = 0x34363248u;  // "H264"
-constexpr uint32_t kCodecFourCCMP4V = 0x5634504Du;  // "MP4V"
+struct VideoEncodeSettings;
+// Frames from one key frame to the next.
+int KeyFrameIntervalOf(const VideoEncodeSettings& settings);
 
 struct VideoEncodeSettings {
     int encoder = kVideoEncoderH264;  // the settings' word; anything but 2 is H.264
@@ -33,7 +35,7 @@ struct VideoEncodeSettings {
     int height = 0;
     int frameRate = 15;
     int bitrate = 360000;      // bit/s
-    int keyFrameInterval = 0;  // frames; 0: every ten seconds
+    int keyFrameInterval = 0;  // frames; 0: every two seconds
     int mode = 2;              // 1 a locked rate, 2 a quality that varies under the rate
 };
 
@@ -95,7 +97,7 @@ std::string CodecPluginDir();
 std::unique_ptr<VideoEncoder> CreateVideoEncoder(const VideoEncodeSettings& settings, std::string* error);
 // The host's own H.264 encoder (GStreamer), whatever the plug-ins offer.
 std::unique_ptr<VideoEncoder> CreateSoftwareH264Encoder(const VideoEncodeSettings& settings, std::string* error);
-// A decoder for fourcc (kCodecFourCCH264 or kCodecFourCCMP4V), or null.
+// A decoder for fourcc (kFourCCH264 or kFourCCMP4V), or null.
 std::unique_ptr<VideoDecoder> CreateVideoDecoder(uint32_t fourcc, std::string* error);
 
 // Peak signal-to-noise ratio of two I420 pictures of one size, in dB (99

@@ -44,8 +44,10 @@ public:
     void Configure(const VideoEncodeSettings& settings);
     void SetLimits(const VideoLimits& limits);
     void SetAutoAdjust(bool on);
-    // Pictures equal to the last one sent are left out (a still screen).
-    void SetSkipUnchanged(bool on);
+    // Pictures equal to the last one sent are left out (a still screen) but
+    // for every n-th of them, which keeps the stream alive for a few bytes;
+    // 0 sends every picture.
+    void SetUnchangedEvery(int n);
     // The next picture sent is a key frame (a receiver joined or lost one).
     void RequestKeyFrame();
     // The link dropped or held back pictures of this stream: with
@@ -60,7 +62,7 @@ public:
     // The rate the encoder aims at now (bit/s), and the frame rate.
     int TargetBitrate() const;
     int TargetFrameRate() const;
-    // What last failed, for the log ("" when nothing did).
+    // Why the encoder did not open, while it does not ("" when it does).
     std::string error() const;
 
 private:
@@ -71,11 +73,11 @@ private:
     VideoEncodeSettings m_settings;
     VideoLimits m_limits;
     bool m_autoAdjust = false;
-    bool m_skipUnchanged = false;
+    int m_unchangedEvery = 0;
     bool m_keyWanted = false;
-    double m_rateShare = 1.0;     // of the target, after the link's news
-    int m_calmPictures = 0;       // sent since the last congestion
-    uint64_t m_generation = 1;    // bumped by Configure
+    double m_rateShare = 1.0;   // of the target, after the link's news
+    int m_calmPictures = 0;     // sent since the last congestion
+    uint64_t m_generation = 1;  // bumped by Configure
     std::string m_error;
 
     // The capture thread's alone.
@@ -84,6 +86,7 @@ private:
     bool m_haveDue = false;
     uint32_t m_dueMs = 0;
     std::vector<uint8_t> m_last;    // the last picture sent, for unchanged ones
+    int m_unchangedRun = 0;         // unchanged pictures since the last sent
     std::vector<uint8_t> m_scaled;  // a picture made smaller for the limits
 };
 
