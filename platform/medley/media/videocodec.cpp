@@ -133,6 +133,10 @@ public:
     explicit GstH264Encoder(const VideoEncodeSettings& s) : VideoEncoder(s, kFourCCH264, "x264enc") {}
 
     bool Open(std::string* error) {
+        if (!GstReady()) {
+            *error = "GStreamer did not start";
+            return false;
+        }
         const VideoEncodeSettings& s = settings();
         const int fps = s.frameRate > 0 ? s.frameRate : 15;
         const int interval = KeyFrameIntervalOf(s);
@@ -200,6 +204,10 @@ public:
     GstH264Decoder() : VideoDecoder("avdec_h264") {}
 
     bool Open(std::string* error) {
+        if (!GstReady()) {
+            *error = "GStreamer did not start";
+            return false;
+        }
         m_chain = std::make_unique<GstChain>();
         // One thread: frame threads hold pictures back.
         std::string d = "avdec_h264 name=codec max-threads=1 output-corrupt=false max-errors=-1 ! ";
