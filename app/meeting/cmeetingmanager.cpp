@@ -1373,6 +1373,18 @@ void CMeetingManager::OnLiveUser(DWORD srcUserId, DWORD liveUserId, const char* 
     emit liveUser(srcUserId, liveUserId, liveUserName ? QString::fromUtf8(liveUserName) : QString());
 }
 
+void CMeetingManager::OnMediaConnection(int result) {
+    VL_ASSERT_UI_THREAD();
+    if (!m_pMeetingUi) return;
+    if (result == 0)
+        VLToast::getInstance()->enqueueToast(m_pMeetingUi, text("VL90006", QStringLiteral("音视频已恢复。")),
+                                             QStringLiteral("VL90006"), kOverMaxVideoToastMs);
+    else
+        VLToast::getInstance()->enqueueToast(m_pMeetingUi,
+                                             text("VL90005", QStringLiteral("音视频已中断：正在重新连接媒体服务器…")),
+                                             QStringLiteral("VL90005"), kOverMaxVideoToastMs);
+}
+
 void CMeetingManager::OnMeetingVoting(DWORD voteId, DWORD userId) {
     VL_ASSERT_UI_THREAD();
     IUserManager* users = userManager();

@@ -275,6 +275,7 @@ public:
     void OnModifyMeetingDesc(const char* description) override;
     void OnLiveUser(DWORD srcUserId, DWORD liveUserId, const char* liveUserName) override;
     void OnMeetingVoting(DWORD voteId, DWORD userId) override;
+    void OnMediaConnection(int result) override;
 
     // ---- IReconnectNotify ----
     void OnReconnect() override;

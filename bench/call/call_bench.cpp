@@ -17,6 +17,11 @@
 // where B's decodes it and on B's sink's monitor (what B's speaker plays).
 // A's own mute lifted (SetMicMute) is timed to B's speaker as well.
 //
+// Last, calls over shaped links (shapedcall.h): per stream the rate on the
+// wire, sound's capture-to-arrival delay and share arrived, and the far
+// end's frames a second and their age, with no shaping, 2 Mbit/s up and
+// 10 down with 40 ms each way, 1 Mbit/s up, and 3 % loss with 20 ms jitter.
+//
 // Goals: under 25% of one core per client, under 150 ms mouth to ear, no
 // growth over ten minutes (bench_call 600).
 //
@@ -43,6 +48,7 @@
 #include <thread>
 #include <vector>
 
+#include "call/shapedcall.h"
 #include "mediapeer.h"
 #include "medley/mediaframe.h"
 #include "medley/mediainterfaces.h"
@@ -569,5 +575,16 @@ int main(int argc, char** argv) {
     const bool ear = RunMouthToEar();
     if (!ear) std::printf("mouth to ear could not be measured\n");
     const bool devices = RunDevicesMouthToEar();
-    return call && ear && devices ? 0 : 1;
+    // The test devices stand in for both clients' microphones and cameras.
+    const char* machineServer = std::getenv("PULSE_SERVER");
+    const std::string saved = machineServer ? machineServer : "";
+    QTemporaryDir nowhere;
+    setenv("PULSE_SERVER", ("unix:" + nowhere.path().toStdString() + "/no-sound-server").c_str(), 1);
+    const bool shaped = bench::RunShapedCalls(std::min(seconds, 10));
+    if (!shaped) std::printf("a call over a shaped link could not be set up\n");
+    if (machineServer)
+        setenv("PULSE_SERVER", saved.c_str(), 1);
+    else
+        unsetenv("PULSE_SERVER");
+    return call && ear && devices && shaped ? 0 : 1;
 }

@@ -629,6 +629,11 @@ void CConfMainAction::OnSilentNotify() {
     if (m_pNotify) m_pNotify->OnSilentNotify();
 }
 
+void CConfMainAction::OnAVMPLoginResult(int result) {
+    CTRACE("<CConfMainAction::OnAVMPLoginResult> result=%d\r\n", result);
+    if (m_pNotify) m_pNotify->OnMediaConnection(result);
+}
+
 void CConfMainAction::OnMeetingCharNotify(std::u16string content, int rollTime, DWORD fontColor) {
     if (m_pNotify) m_pNotify->OnMeetingCharNotify(std::move(content), rollTime, fontColor);
 }

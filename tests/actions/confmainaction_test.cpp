@@ -626,6 +626,15 @@ TEST_F(MainActionTest, AudioParamRequestIsAnsweredWithDeviceNamesAndSwappedUsers
               m_notify.Named("OnAudioParamRep"));
 }
 
+TEST_F(MainActionTest, MediaConnectionLostAndMadeAgainReachTheMainProgram) {
+    Start();
+    m_notify.Clear();
+    // The media component's notify record: first parameter 0 lost, 1 made.
+    m_sink.OnMessage(WM_CONF_AVMP, 0, 0);
+    m_sink.OnMessage(WM_CONF_AVMP, 1, 0);
+    EXPECT_EQ((Timeline{"OnMediaConnection 4097", "OnMediaConnection 0"}), m_notify.calls);
+}
+
 TEST_F(MainActionTest, TimerGoesToTheContainer) {
     Start();
     m_action.OnTimer(33);

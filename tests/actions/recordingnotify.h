@@ -265,6 +265,7 @@ public:
     void OnMeetingVoting(DWORD voteId, DWORD userId) override {
         Record(std::string("OnMeetingVoting") + " " + Fmt(voteId) + " " + Fmt(userId));
     }
+    void OnMediaConnection(int result) override { Record(std::string("OnMediaConnection") + " " + Fmt(result)); }
 
 private:
     void Record(const std::string& line) { calls.push_back(line); }

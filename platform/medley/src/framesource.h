@@ -18,7 +18,9 @@ struct IMedleyFrameSource : public IUnknown {
     // user: the id the pattern carries; channel: the head's channel. A null
     // sink stops the hand-over; when the call returns the old one no longer runs.
     virtual void SetFrameSink(DWORD user, BYTE channel, Sink sink) = 0;
-    // The next picture sent should decode on its own. Only sets a flag.
+    // A receiver needs a picture that decodes on its own: the next one sent
+    // should be. Called on the streaming component's network thread, outside
+    // its locks, at any time; returns at once. Raw pictures are whole already.
     virtual void RequestKeyFrame() {}
 
 protected:

@@ -8,7 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 
 #include "framesource.h"
@@ -19,9 +21,17 @@
 namespace medley {
 
 namespace {
-// Frames waiting to be sent beyond this are dropped: a slow link loses
-// pictures, not memory.
-constexpr size_t kMaxOutBacklog = 8u << 20;
+// What may wait to be sent, from capture: sound older than this is no use
+// to a listener, and pictures give way first.
+constexpr uint32_t kMaxSendAgeMs = 200;
+// Bytes the kernel holds unsent before it asks for more, and the most handed
+// to it at once: sound queued behind them waits at most that long.
+constexpr int kKernelUnsent = 8 << 10;
+// Pauses between connection attempts: from the first to the longest.
+constexpr int kFirstRetryMs = 500;
+constexpr int kLongestRetryMs = 8000;
+// How long one connection attempt may take.
+constexpr int kConnectMs = 5000;
 
 bool ParseMediaAddr(const char* addr, std::string* host, unsigned short* port) {
     if (!addr) return false;
@@ -58,6 +68,7 @@ long CMultiAVMP::AudioSender::OnAudioData(BYTE* data, DWORD length, uintptr_t) {
         head.user = owner->m_userId;
         head.channel = channel;
         head.fourcc = kFourCCOpus;
+        head.kind = kMediaKindAudio;
         owner->Send(EncodeMediaFrame(head, packet.data(), packet.size()));
     }
     pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(at));
@@ -90,12 +101,14 @@ void CMultiAVMP::HandAudioSource(DWORD index, IUnknown* device, bool on) {
     audio->Release();
 }
 
-void CMultiAVMP::OnVoice(DWORD userId, BYTE channel, const uint8_t* packet, size_t size) {
+void CMultiAVMP::OnVoice(const MediaFrameHead& head, const uint8_t* packet) {
+    const DWORD userId = head.user;
+    const BYTE channel = head.channel;
     std::lock_guard<std::mutex> lock(m_audioLock);
     auto it = m_audioRecv.find({userId, channel});
     if (it == m_audioRecv.end()) return;
     AudioReceiver& receiver = *it->second;
-    if (!receiver.decoder.Decode(packet, size, &receiver.samples)) return;
+    if (!receiver.decoder.Decode(packet, head.length, &receiver.samples)) return;
     if (m_pPlay)
         m_pPlay->WritePlayStream(receiver.stream, reinterpret_cast<const BYTE*>(receiver.samples.data()),
                                  static_cast<DWORD>(receiver.samples.size() * sizeof(receiver.samples[0])));
@@ -119,19 +132,101 @@ void CMultiAVMP::HandVideoSource(DWORD index, IUnknown* device, bool on) {
     IMedleyFrameSource* source = nullptr;
     if (!device || FAILED(device->QueryInterface(IID_IMedleyFrameSource, reinterpret_cast<void**>(&source))) || !source)
         return;
-    if (on)
+    if (on) {
         source->SetFrameSink(m_userId, static_cast<BYTE>(index), [this](const std::string& m) { Send(m); });
-    else
+        std::lock_guard<std::mutex> lock(m_netLock);
+        m_keySources[static_cast<BYTE>(index)] = source;  // the device reference keeps it
+    } else {
+        {
+            std::lock_guard<std::mutex> lock(m_netLock);
+            m_keySources.erase(static_cast<BYTE>(index));
+        }
         source->SetFrameSink(m_userId, static_cast<BYTE>(index), nullptr);
+    }
     source->Release();
 }
 
-void CMultiAVMP::Send(const std::string& message) {
+uint32_t CMultiAVMP::NowMs() const {
+    return static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
+void CMultiAVMP::Send(std::string message) {
+    MediaFrameHead head;
+    size_t used = 0;
+    if (ParseMediaFrame(reinterpret_cast<const uint8_t*>(message.data()), message.size(), &head, &used) !=
+        MediaFrameParse::Ok)
+        return;
+    const bool media = head.fourcc == kFourCCOpus || IsPictureFourCC(head.fourcc);
+    const uint32_t now = NowMs();
     std::lock_guard<std::mutex> lock(m_netLock);
-    if (!m_netRunning || m_out.size() > kMaxOutBacklog) return;
-    m_out += message;
+    if (!m_netRunning) return;
+    if (media) {
+        // Stamped here, on one clock for sound and pictures: the receiver
+        // lines them up by it.
+        head.kind = StreamKind(head);
+        head.sequence = m_sequence[{head.channel, head.kind}]++;
+        head.captureMs = now;
+        message =
+            EncodeMediaFrame(head, reinterpret_cast<const uint8_t*>(message.data()) + kMediaFrameHeadSize, head.length);
+    }
+    m_queue.Push(std::move(message), now);
+    AskKeyFramesLocked();
     const char c = 1;
     (void)!::write(m_wakeFd[1], &c, 1);
+}
+
+void CMultiAVMP::AskKeyFramesLocked() {
+    for (const auto& stream : m_queue.TakeKeyWanted())
+        if (stream.first == m_userId) m_ownKeyWanted.insert(stream.second);
+}
+
+void CMultiAVMP::CallKeySources() {
+    // Outside every lock: a source may take its own while it answers, and
+    // hands its frames to Send under that lock.
+    std::vector<IMedleyFrameSource*> sources;
+    {
+        std::lock_guard<std::mutex> lock(m_netLock);
+        for (BYTE channel : m_ownKeyWanted) {
+            auto it = m_keySources.find(channel);
+            if (it == m_keySources.end()) continue;
+            it->second->AddRef();
+            sources.push_back(it->second);
+        }
+        m_ownKeyWanted.clear();
+    }
+    for (IMedleyFrameSource* source : sources) {
+        source->RequestKeyFrame();
+        source->Release();
+    }
+}
+
+// Holds m_audioLock and m_netLock (in that order).
+void CMultiAVMP::StartQueueLocked() {
+    // A new connection starts clean: who this is, then every stream asked for.
+    m_queue = MediaSendQueue(kMaxSendAgeMs);
+    const uint32_t now = NowMs();
+    MediaFrameHead hello;
+    hello.user = m_userId;
+    hello.fourcc = kFourCCHello;
+    m_queue.Push(EncodeMediaFrame(hello, nullptr, 0), now);
+    for (const auto& entry : m_recv) {
+        MediaFrameHead recv;
+        recv.user = entry.first.first;
+        recv.channel = entry.first.second;
+        recv.fourcc = kFourCCRecv;
+        m_queue.Push(EncodeMediaFrame(recv, nullptr, 0), now);
+    }
+    for (const auto& entry : m_audioRecv) {
+        MediaFrameHead recv;
+        recv.user = entry.first.first;
+        recv.channel = entry.first.second;
+        recv.kind = kMediaKindAudio;
+        recv.fourcc = kFourCCRecv;
+        m_queue.Push(EncodeMediaFrame(recv, nullptr, 0), now);
+    }
+    m_lastSeen.clear();
 }
 
 void CMultiAVMP::StopNetwork() {
@@ -148,57 +243,127 @@ void CMultiAVMP::StopNetwork() {
     ::close(m_wakeFd[0]);
     ::close(m_wakeFd[1]);
     m_wakeFd[0] = m_wakeFd[1] = -1;
-    m_out.clear();
+    m_queue = MediaSendQueue(kMaxSendAgeMs);
     m_netStop = false;
+    m_haveNotify = false;
 }
 
-void CMultiAVMP::OnReceived(const std::string& message, DWORD userId, BYTE channel) {
+void CMultiAVMP::OnReceived(const std::string& message, const MediaFrameHead& head) {
     int render = 0;
+    bool askKey = false;
     {
         std::lock_guard<std::mutex> lock(m_netLock);
-        auto it = m_recv.find({userId, channel});
+        auto it = m_recv.find({head.user, head.channel});
         if (it == m_recv.end()) return;
         render = it->second;
+        // A gap before a picture that needs the ones before it: the sender
+        // is asked for one that decodes on its own.
+        auto last = m_lastSeen.find({head.user, head.channel});
+        if (last != m_lastSeen.end() && head.sequence != last->second + 1 && !IsKeyFrame(head)) askKey = true;
+        m_lastSeen[{head.user, head.channel}] = head.sequence;
     }
+    if (askKey) SendControl(kFourCCKeyRequest, head.user, head.channel, kMediaKindVideo);
     if (m_pRemoteRender)
         m_pRemoteRender->InputFrame(render, reinterpret_cast<const BYTE*>(message.data()),
                                     static_cast<DWORD>(message.size()));
 }
 
-void CMultiAVMP::RunNetwork(std::string host, unsigned short port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    if (fd < 0 || ::inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1 ||
-        ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
-        Log("media server %s:%u unreachable", host.c_str(), port);
-        if (fd >= 0) ::close(fd);
-        return;
+void CMultiAVMP::Report(bool connected) {
+    GRAIN_NOTIFY notify{};
+    {
+        std::lock_guard<std::mutex> lock(m_netLock);
+        if (m_reported == (connected ? 1 : 0)) return;
+        m_reported = connected ? 1 : 0;
+        if (!m_haveNotify) return;
+        notify = m_notify;
     }
+    GrainNotify(notify, connected ? 1 : 0, 0);
+}
+
+bool CMultiAVMP::Pause(int ms) {
+    pollfd wake = {m_wakeFd[0], POLLIN, 0};
+    if (::poll(&wake, 1, ms) > 0) {
+        char buffer[64];
+        (void)!::read(m_wakeFd[0], buffer, sizeof buffer);
+    }
+    std::lock_guard<std::mutex> lock(m_netLock);
+    return !m_netStop;
+}
+
+void CMultiAVMP::RunNetwork(std::string host, unsigned short port) {
+    int retryMs = kFirstRetryMs;
+    for (;;) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(port);
+        bool connected = false;
+        if (fd >= 0 && ::inet_pton(AF_INET, host.c_str(), &addr.sin_addr) == 1) {
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0) {
+                connected = true;
+            } else if (errno == EINPROGRESS) {
+                pollfd fds[2] = {{m_wakeFd[0], POLLIN, 0}, {fd, POLLOUT, 0}};
+                if (::poll(fds, 2, kConnectMs) > 0 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
+                    int error = 0;
+                    socklen_t len = sizeof error;
+                    connected = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
+                }
+            }
+        }
+        if (connected) {
+            retryMs = kFirstRetryMs;
+            {
+                std::lock_guard<std::mutex> audioLock(m_audioLock);
+                std::lock_guard<std::mutex> lock(m_netLock);
+                StartQueueLocked();
+            }
+            Report(true);
+            const bool goOn = Serve(fd);
+            ::close(fd);
+            if (!goOn) return;
+            Log("media server %s:%u dropped the connection", host.c_str(), port);
+        } else {
+            if (fd >= 0) ::close(fd);
+            Log("media server %s:%u unreachable; trying again in %d ms", host.c_str(), port, retryMs);
+        }
+        Report(false);
+        if (!Pause(retryMs)) return;
+        retryMs = std::min(retryMs * 2, kLongestRetryMs);
+    }
+}
+
+bool CMultiAVMP::Serve(int fd) {
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    const int unsent = kKernelUnsent;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NOTSENT_LOWAT, &unsent, sizeof(unsent));
     std::string in;
     std::vector<char> buffer(1 << 16);
     for (;;) {
         bool wantWrite = false;
         {
             std::lock_guard<std::mutex> lock(m_netLock);
-            if (m_netStop) break;
-            wantWrite = !m_out.empty();
+            if (m_netStop) return false;
+            wantWrite = !m_queue.Empty();
         }
         pollfd fds[2] = {{m_wakeFd[0], POLLIN, 0}, {fd, static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0}};
-        if (::poll(fds, 2, -1) < 0 && errno != EINTR) break;
+        if (::poll(fds, 2, wantWrite ? static_cast<int>(kMaxSendAgeMs) : -1) < 0 && errno != EINTR) return true;
         if (fds[0].revents & POLLIN) (void)!::read(m_wakeFd[0], buffer.data(), buffer.size());
         if (fds[1].revents & POLLOUT) {
             std::lock_guard<std::mutex> lock(m_netLock);
-            const ssize_t n = ::send(fd, m_out.data(), m_out.size(), MSG_NOSIGNAL);
-            if (n > 0) m_out.erase(0, static_cast<size_t>(n));
+            const char* data = nullptr;
+            size_t size = 0;
+            if (m_queue.Front(NowMs(), &data, &size)) {
+                const ssize_t n =
+                    ::send(fd, data, std::min(size, static_cast<size_t>(kKernelUnsent)), MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (n > 0) m_queue.Consumed(static_cast<size_t>(n));
+                if (n < 0 && errno != EAGAIN && errno != EINTR) return true;
+            }
+            AskKeyFramesLocked();
         }
         if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
-            const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
-            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) break;
+            const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return true;
             if (n > 0) in.append(buffer.data(), static_cast<size_t>(n));
             size_t at = 0;
             for (;;) {
@@ -207,22 +372,21 @@ void CMultiAVMP::RunNetwork(std::string host, unsigned short port) {
                 const MediaFrameParse r =
                     ParseMediaFrame(reinterpret_cast<const uint8_t*>(in.data()) + at, in.size() - at, &head, &used);
                 if (r == MediaFrameParse::NeedMore) break;
-                if (r == MediaFrameParse::Broken) {
-                    in.clear();
-                    at = 0;
-                    break;
+                if (r == MediaFrameParse::Broken) return true;  // no way to find the next message: connect again
+                if (r == MediaFrameParse::Ok && IsPictureFourCC(head.fourcc)) {
+                    OnReceived(in.substr(at, used), head);
+                } else if (r == MediaFrameParse::Ok && head.fourcc == kFourCCOpus) {
+                    OnVoice(head, reinterpret_cast<const uint8_t*>(in.data()) + at + kMediaFrameHeadSize);
+                } else if (r == MediaFrameParse::Ok && head.fourcc == kFourCCKeyRequest && head.user == m_userId) {
+                    std::lock_guard<std::mutex> lock(m_netLock);
+                    m_ownKeyWanted.insert(head.channel);
                 }
-                if (r == MediaFrameParse::Ok && IsPictureFourCC(head.fourcc))
-                    OnReceived(in.substr(at, used), head.user, head.channel);
-                else if (r == MediaFrameParse::Ok && head.fourcc == kFourCCOpus)
-                    OnVoice(head.user, head.channel,
-                            reinterpret_cast<const uint8_t*>(in.data()) + at + kMediaFrameHeadSize, head.length);
                 at += used;
             }
             in.erase(0, at);
         }
+        CallKeySources();
     }
-    ::close(fd);
 }
 
 HRESULT CMultiAVMP::NonDelegatingQueryInterface(REFIID iid, void** out) {
@@ -270,49 +434,28 @@ HRESULT CMultiAVMP::SetMediaServer(const GUID& server, DWORD userId, DWORD check
                                    const GRAIN_NOTIFY* notify) {
     Log("SetMediaServer(%08X,%u,%u,%u,'%s')", server.Data1, userId, checkCode, appId, addr ? addr : "");
     if (!m_init) return E_UNEXPECTED;
-    // Logged in when there is a server to go to.
-    const bool loggedIn = addr && *addr;
     m_userId = userId;
     std::string host;
     unsigned short port = 0;
     StopNetwork();
-    if (ParseMediaAddr(addr, &host, &port)) {
-        if (::pipe2(m_wakeFd, O_CLOEXEC) == 0) {
-            {
-                std::lock_guard<std::mutex> lock(m_netLock);
-                MediaFrameHead hello;
-                hello.user = userId;
-                hello.fourcc = kFourCCHello;
-                m_out = EncodeMediaFrame(hello, nullptr, 0);
-                for (const auto& entry : m_recv) {
-                    MediaFrameHead recv;
-                    recv.user = entry.first.first;
-                    recv.channel = entry.first.second;
-                    recv.fourcc = kFourCCRecv;
-                    m_out += EncodeMediaFrame(recv, nullptr, 0);
-                }
-            }
-            std::lock_guard<std::mutex> audioLock(m_audioLock);
-            for (const auto& entry : m_audioRecv) {
-                MediaFrameHead recv;
-                recv.user = entry.first.first;
-                recv.channel = entry.first.second;
-                recv.kind = kMediaKindAudio;
-                recv.fourcc = kFourCCRecv;
-                std::lock_guard<std::mutex> lock(m_netLock);
-                m_out += EncodeMediaFrame(recv, nullptr, 0);
-            }
-            {
-                std::lock_guard<std::mutex> lock(m_netLock);
-                m_netRunning = true;
-            }
-            m_net = std::thread(&CMultiAVMP::RunNetwork, this, host, port);
+    const bool known = ParseMediaAddr(addr, &host, &port);
+    if (known && ::pipe2(m_wakeFd, O_CLOEXEC) == 0) {
+        {
+            std::lock_guard<std::mutex> lock(m_netLock);
+            m_haveNotify = notify != nullptr;
+            if (notify) m_notify = *notify;
+            m_reported = -1;
+            m_netRunning = true;
         }
+        // The network thread tells the notify record once it knows.
+        m_net = std::thread(&CMultiAVMP::RunNetwork, this, host, port);
+    } else if (notify) {
+        Log("no media server to go to");
+        GrainNotify(*notify, 0, 0);
     }
     for (DWORD i = 0; i < 256; ++i)
         if (m_devices[MEDIA_KIND_VIDEO][i]) HandVideoSource(i, m_devices[MEDIA_KIND_VIDEO][i], true);
-    if (notify) GrainNotify(*notify, loggedIn ? 1 : 0, 0);
-    return loggedIn ? S_OK : E_INVALIDARG;
+    return known ? S_OK : E_INVALIDARG;
 }
 
 HRESULT CMultiAVMP::Stop() { return LogOk("Stop()"); }

@@ -1,12 +1,18 @@
-// Stand-in streaming component: records every stream it is asked to send
-// (sources) and to receive, and answers the media server log-in through its
-// notify record. When the server address is a stand-in media server's
+// Streaming component: records every stream it is asked to send (sources)
+// and to receive. When the server address is a media server's
 // ("MEDIA:host:port"), a thread of its own connects to it, sends the frames
 // of each video source, the microphone's sound of each audio device source
 // (Opus, one packet per 20 ms) and the receive requests, hands the frames
 // received to the remote render manager's renders, and decodes the sound
 // received into the audio device's playback stream that StartRecv names
 // (and to a data sink set for that stream).
+//
+// The notify record hears 1 when the connection is made and 0 when it cannot
+// be made or drops; the thread tries again with growing pauses, and after
+// each new connection asks again for every stream it was asked to receive.
+// Outgoing sound goes before pictures, and nothing waits longer than
+// kMaxSendAgeMs (MediaSendQueue); each sound and picture message is stamped
+// with its stream's sequence number and the capture time on this clock.
 #pragma once
 
 #include <atomic>
@@ -20,10 +26,13 @@
 #include <utility>
 #include <vector>
 
+#include "framesource.h"
 #include "medley/mediainterfaces.h"
+#include "medley/mediaqueue.h"
 #include "medley/opusvoice.h"
 #include "medley/playstream.h"
 #include "medleycomponent.h"
+#include "nexel32/grainnotify.h"
 
 namespace medley {
 
@@ -73,7 +82,7 @@ private:
         DWORD param = 0;
     };
     void HandAudioSource(DWORD index, IUnknown* device, bool on);
-    void OnVoice(DWORD userId, BYTE channel, const uint8_t* packet, size_t size);
+    void OnVoice(const MediaFrameHead& head, const uint8_t* packet);
     void SendControl(uint32_t fourcc, DWORD userId, BYTE channel, uint8_t kind);
     void DropSources();
     void HandVideoSource(DWORD index, IUnknown* device, bool on);
@@ -81,10 +90,19 @@ private:
     void HookKeyRequests(IVideoRenderManager* render, bool on);
     // The video source of index as its control, with a reference; or null.
     IMedleyVideoControl* VideoControl(DWORD index);
-    void Send(const std::string& message);
+    void Send(std::string message);
     void StopNetwork();
     void RunNetwork(std::string host, unsigned short port);
-    void OnReceived(const std::string& message, DWORD userId, BYTE channel);
+    // One connection's life; false when asked to stop.
+    bool Serve(int fd);
+    // Waits ms or until asked to stop; false when asked to stop.
+    bool Pause(int ms);
+    void Report(bool connected);
+    void StartQueueLocked();
+    void AskKeyFramesLocked();
+    void CallKeySources();
+    void OnReceived(const std::string& message, const MediaFrameHead& head);
+    uint32_t NowMs() const;
 
     IVideoRenderManager* m_pRemoteRender = nullptr;  // one reference
     IAudioDevice* m_pAudio = nullptr;                // one reference
@@ -92,8 +110,14 @@ private:
     std::atomic<DWORD> m_userId{0};
     std::map<DWORD, std::unique_ptr<AudioSender>> m_audioSenders;  // index -> sender
     std::mutex m_netLock;                                          // what follows
-    std::condition_variable m_netWake;
-    std::string m_out;
+    MediaSendQueue m_queue;
+    std::map<std::pair<BYTE, uint8_t>, uint32_t> m_sequence;  // (channel, kind) -> next number
+    std::map<std::pair<DWORD, BYTE>, uint32_t> m_lastSeen;    // (user, channel) -> last picture number
+    std::map<BYTE, IMedleyFrameSource*> m_keySources;         // channel -> source that makes key frames
+    std::set<BYTE> m_ownKeyWanted;                            // channels whose next picture should be a key one
+    GRAIN_NOTIFY m_notify{};
+    bool m_haveNotify = false;
+    int m_reported = -1;  // what the notify record heard last
     bool m_netStop = false;
     bool m_netRunning = false;
     int m_wakeFd[2] = {-1, -1};

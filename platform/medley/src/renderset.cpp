@@ -9,8 +9,12 @@ namespace medley {
 namespace {
 // Frames waiting for the media thread; older ones are dropped beyond this.
 constexpr size_t kMaxQueued = 8;
-// A stream waiting for a key frame asks again after this many pictures.
-constexpr int kAskAgainAfter = 15;
+// Coded pictures are small, and one dropped breaks its stream until the next
+// key frame: they wait longer (the first decoder of a process starts slowly).
+constexpr size_t kMaxQueuedCoded = 90;
+// A stream waiting for a key frame asks after this many pictures (the
+// server asks for a new receiver at once; this is for when that is lost).
+constexpr int kAskAgainAfter = 45;
 }  // namespace
 
 CRenderSet::~CRenderSet() {
@@ -118,7 +122,7 @@ HRESULT CRenderSet::Input(int render, const BYTE* data, DWORD length) {
     }
     std::lock_guard<std::mutex> lock(m_lock);
     if (!m_renders.count(render)) return E_INVALIDARG;
-    if (m_queue.size() >= kMaxQueued) {
+    if (m_queue.size() >= (IsCodedFourCC(head.fourcc) ? kMaxQueuedCoded : kMaxQueued)) {
         // A coded picture dropped here breaks its stream until a key frame.
         MediaFrameHead lost;
         size_t n = 0;

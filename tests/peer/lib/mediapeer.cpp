@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -15,8 +16,11 @@
 namespace mediapeer {
 
 namespace {
-// A receiver that cannot keep up loses frames beyond this much backlog.
-constexpr size_t kMaxBacklog = 8u << 20;
+// What may wait for a receiver before pictures, then sound, give way.
+constexpr uint32_t kMaxAgeMs = 200;
+// Bytes the kernel holds unsent per receiver, and the most handed to it at
+// once: sound waits behind at most that much.
+constexpr int kKernelUnsent = 8 << 10;
 }  // namespace
 
 bool FrameReader::Feed(const uint8_t* data, size_t size,
@@ -126,6 +130,12 @@ uint64_t MediaPeer::VoiceFrom(uint32_t user) {
     return CountOf(m_voiceFrom, user);
 }
 
+uint64_t MediaPeer::BytesFrom(uint32_t user, uint8_t kind) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto it = m_bytesFrom.find({user, kind});
+    return it == m_bytesFrom.end() ? 0 : it->second;
+}
+
 bool MediaPeer::WaitFor(const std::function<bool()>& pred, int ms) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     std::unique_lock<std::mutex> lock(m_lock);
@@ -141,6 +151,38 @@ bool MediaPeer::WaitFor(const std::function<bool()>& pred, int ms) {
 }
 
 void MediaPeer::Changed() { m_changed.notify_all(); }
+
+uint32_t MediaPeer::Now() const {
+    if (m_clock) return m_clock();
+    return static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
+void MediaPeer::AskKeyFrame(uint32_t user, uint8_t channel) {
+    medley::MediaFrameHead ask;
+    ask.user = user;
+    ask.channel = channel;
+    ask.fourcc = medley::kFourCCKeyRequest;
+    const std::string message = medley::EncodeMediaFrame(ask, nullptr, 0);
+    for (auto& entry : m_clients)
+        if (entry.second.hello && entry.second.user == user) {
+            entry.second.out.Push(message, Now());
+            ++m_keyRequestsOut;
+        }
+}
+
+void MediaPeer::Settle(Client& client) {
+    for (const auto& stream : client.out.TakeKeyWanted()) AskKeyFrame(stream.first, stream.second);
+    const uint64_t pictures = client.out.PicturesDropped(), sound = client.out.SoundDropped();
+    if (pictures != client.picturesSeen || sound != client.soundSeen) {
+        m_stalePictures += pictures - client.picturesSeen;
+        m_staleSound += sound - client.soundSeen;
+        client.picturesSeen = pictures;
+        client.soundSeen = sound;
+        Changed();
+    }
+}
 
 void MediaPeer::OnMessage(Client& from, const medley::MediaFrameHead& head, const uint8_t* payload) {
     if (head.fourcc == medley::kFourCCHello) {
@@ -158,16 +200,37 @@ void MediaPeer::OnMessage(Client& from, const medley::MediaFrameHead& head, cons
     if (head.fourcc == medley::kFourCCRecv || head.fourcc == medley::kFourCCStop) {
         const bool start = head.fourcc == medley::kFourCCRecv;
         const uint8_t kind = medley::StreamKind(head);
-        std::lock_guard<std::mutex> lock(m_lock);
-        const auto key = std::make_tuple(from.fd, head.user, head.channel, kind);
-        if (start)
-            m_subs.insert(key);
-        else
-            m_subs.erase(key);
-        m_requests.push_back(std::string(start ? "RECV " : "STOP ") + std::to_string(from.user) + ":" +
-                             std::to_string(head.user) + "/" + std::to_string(head.channel) +
-                             (kind == medley::kMediaKindAudio ? " audio" : ""));
-        if (m_log) m_log(m_requests.back());
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            const auto key = std::make_tuple(from.fd, head.user, head.channel, kind);
+            if (start)
+                m_subs.insert(key);
+            else
+                m_subs.erase(key);
+            m_requests.push_back(std::string(start ? "RECV " : "STOP ") + std::to_string(from.user) + ":" +
+                                 std::to_string(head.user) + "/" + std::to_string(head.channel) +
+                                 (kind == medley::kMediaKindAudio ? " audio" : ""));
+            if (m_log) m_log(m_requests.back());
+            Changed();
+        }
+        if (kind == medley::kMediaKindVideo) {
+            // A picture stream joined mid-way starts at a key frame.
+            if (start)
+                from.out.WaitForKey({head.user, head.channel});
+            else
+                from.out.Forget({head.user, head.channel});
+            Settle(from);
+        }
+        return;
+    }
+    if (head.fourcc == medley::kFourCCKeyRequest) {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_requests.push_back("KEYR " + std::to_string(from.user) + ":" + std::to_string(head.user) + "/" +
+                                 std::to_string(head.channel));
+            if (m_log) m_log(m_requests.back());
+        }
+        AskKeyFrame(head.user, head.channel);
         Changed();
         return;
     }
@@ -182,21 +245,20 @@ void MediaPeer::OnMessage(Client& from, const medley::MediaFrameHead& head, cons
     {
         std::lock_guard<std::mutex> lock(m_lock);
         ++(kind == medley::kMediaKindAudio ? m_voiceFrom : m_framesFrom)[head.user];
+        m_bytesFrom[{head.user, kind}] += medley::kMediaFrameHeadSize + head.length;
         for (const auto& s : m_subs)
             if (std::get<1>(s) == head.user && std::get<2>(s) == head.channel && std::get<3>(s) == kind)
                 receivers.push_back(std::get<0>(s));
     }
     if (receivers.empty()) return;
     const std::string message = medley::EncodeMediaFrame(head, payload, head.length);
+    const uint32_t now = Now();
     for (int fd : receivers) {
         auto it = m_clients.find(fd);
         if (it == m_clients.end()) continue;
-        if (it->second.out.size() > kMaxBacklog) {
-            ++m_dropped;
-            continue;
-        }
-        it->second.out += message;
+        it->second.out.Push(message, now);
         ++m_framesOut;
+        Settle(it->second);
     }
     Changed();
 }
@@ -208,7 +270,7 @@ void MediaPeer::Run() {
         fds.push_back({m_wake[0], POLLIN, 0});
         fds.push_back({m_listen, POLLIN, 0});
         for (const auto& entry : m_clients)
-            fds.push_back({entry.first, static_cast<short>(POLLIN | (entry.second.out.empty() ? 0 : POLLOUT)), 0});
+            fds.push_back({entry.first, static_cast<short>(POLLIN | (entry.second.out.Empty() ? 0 : POLLOUT)), 0});
         if (::poll(fds.data(), fds.size(), -1) < 0) {
             if (errno == EINTR) continue;
             break;
@@ -219,7 +281,11 @@ void MediaPeer::Run() {
             if (fd >= 0) {
                 const int one = 1;
                 ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-                m_clients[fd].fd = fd;
+                const int unsent = kKernelUnsent;
+                ::setsockopt(fd, IPPROTO_TCP, TCP_NOTSENT_LOWAT, &unsent, sizeof(unsent));
+                Client& client = m_clients[fd];
+                client.fd = fd;
+                client.out = medley::MediaSendQueue(kMaxAgeMs);
             }
         }
         std::vector<int> closed;
@@ -240,12 +306,15 @@ void MediaPeer::Run() {
                     m_dropped += client.reader.Dropped() - before;
                 }
             }
-            if (alive && (fds[i].revents & POLLOUT) && !client.out.empty()) {
-                const ssize_t n = ::send(fd, client.out.data(), client.out.size(), MSG_NOSIGNAL);
+            const char* data = nullptr;
+            size_t size = 0;
+            if (alive && (fds[i].revents & POLLOUT) && client.out.Front(Now(), &data, &size)) {
+                const ssize_t n = ::send(fd, data, std::min(size, static_cast<size_t>(kKernelUnsent)), MSG_NOSIGNAL);
                 if (n > 0)
-                    client.out.erase(0, static_cast<size_t>(n));
+                    client.out.Consumed(static_cast<size_t>(n));
                 else if (n < 0 && errno != EAGAIN && errno != EINTR)
                     alive = false;
+                Settle(client);
             }
             if (!alive) closed.push_back(fd);
         }

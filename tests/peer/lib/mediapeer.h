@@ -6,6 +6,13 @@
 // said it is; anything else, and any message whose length disagrees with its
 // head, is dropped and counted.
 //
+// Each receiver has a send queue of its own (medley/mediaqueue.h): sound
+// before pictures, nothing older than 200 ms on the server's clock, stale
+// pictures dropped up to the next key frame. A key-frame request ("KEYR")
+// from a receiver goes to the connection of the stream's sender; the server
+// sends one itself when a receiver starts a picture stream (whose first
+// picture is then a key frame) and when it dropped pictures of a stream.
+//
 // Serves from its own thread; every method may be called from any thread.
 #pragma once
 
@@ -22,6 +29,7 @@
 #include <vector>
 
 #include "medley/mediaframe.h"
+#include "medley/mediaqueue.h"
 
 namespace mediapeer {
 
@@ -48,6 +56,9 @@ public:
     MediaPeer(const MediaPeer&) = delete;
     MediaPeer& operator=(const MediaPeer&) = delete;
 
+    // The clock the send queues age by (milliseconds, wrapping); set before
+    // Start. Steady time unless a test sets its own.
+    void SetClock(std::function<uint32_t()> clock) { m_clock = std::move(clock); }
     // Listens on 127.0.0.1:port (0: any free port); false when it cannot.
     bool Start(unsigned short port = 0);
     void Stop();
@@ -57,7 +68,8 @@ public:
 
     // Observations for tests.
     // "RECV <receiver>:<user>/<channel>" and "STOP ..." in arrival order;
-    // " audio" follows a request for sound.
+    // " audio" follows a request for sound; "KEYR <receiver>:<user>/<channel>"
+    // for a key-frame request.
     std::vector<std::string> Requests();
     // Each request line as it arrives, on the server's thread; set before
     // Start.
@@ -70,8 +82,16 @@ public:
     // Pictures and sound packets taken from one sender.
     uint64_t FramesFrom(uint32_t user);
     uint64_t VoiceFrom(uint32_t user);
+    // Bytes of whole messages (heads included) taken from one sender's
+    // streams of a kind.
+    uint64_t BytesFrom(uint32_t user, uint8_t kind);
     uint64_t FramesOut() const { return m_framesOut; }
     uint64_t Dropped() const { return m_dropped; }
+    // Pictures and sound dropped from receivers' queues as stale.
+    uint64_t StalePictures() const { return m_stalePictures; }
+    uint64_t StaleSound() const { return m_staleSound; }
+    // Key-frame requests sent to senders, from receivers or the server.
+    uint64_t KeyRequestsOut() const { return m_keyRequestsOut; }
     // Waits (at most ms of real time) until pred holds.
     bool WaitFor(const std::function<bool()>& pred, int ms);
 
@@ -81,10 +101,17 @@ private:
         uint32_t user = 0;
         bool hello = false;
         FrameReader reader;
-        std::string out;
+        medley::MediaSendQueue out;
+        uint64_t picturesSeen = 0;  // the queue's drops already counted
+        uint64_t soundSeen = 0;
     };
     void Run();
     void OnMessage(Client& from, const medley::MediaFrameHead& head, const uint8_t* payload);
+    // Sends a key-frame request for (user, channel) to that sender.
+    void AskKeyFrame(uint32_t user, uint8_t channel);
+    // Passes on the key frames a receiver's queue wants and counts its drops.
+    void Settle(Client& client);
+    uint32_t Now() const;
     void Changed();
 
     int m_listen = -1;
@@ -98,13 +125,18 @@ private:
     std::condition_variable m_changed;
     std::vector<std::string> m_requests;
     std::function<void(const std::string&)> m_log;
+    std::function<uint32_t()> m_clock;
     std::set<std::tuple<int, uint32_t, uint8_t, uint8_t>> m_subs;  // (receiver fd, user, channel, kind)
     std::map<int, uint32_t> m_users;                               // fd -> user
     std::map<uint32_t, uint64_t> m_framesFrom;                     // sender -> frames taken
     std::map<uint32_t, uint64_t> m_voiceFrom;                      // sender -> sound packets taken
+    std::map<std::pair<uint32_t, uint8_t>, uint64_t> m_bytesFrom;  // (sender, kind) -> bytes taken
     std::atomic<uint64_t> m_framesIn{0};
     std::atomic<uint64_t> m_framesOut{0};
     std::atomic<uint64_t> m_dropped{0};
+    std::atomic<uint64_t> m_stalePictures{0};
+    std::atomic<uint64_t> m_staleSound{0};
+    std::atomic<uint64_t> m_keyRequestsOut{0};
 };
 
 }  // namespace mediapeer

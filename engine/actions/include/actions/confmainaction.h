@@ -47,6 +47,8 @@ public:
 
     // Room messages.
     void OnSilentNotify() override;
+    // The media component's connection, lost or made again.
+    void OnAVMPLoginResult(int result) override;
     void OnMeetingCharNotify(std::u16string content, int rollTime, DWORD fontColor) override;
     void OnUserEnter(std::vector<RoomUserInfo>& users) override;
     void OnUserLeave(DWORD userId) override;

@@ -147,6 +147,11 @@ public:
     virtual void OnLiveUser(DWORD srcUserId, DWORD liveUserId, const char* liveUserName) = 0;
     virtual void OnMeetingVoting(DWORD voteId, DWORD userId) = 0;
 
+    // The media server connection after the entry: 0 made again, otherwise
+    // lost (no sound or pictures until it is made again; the media component
+    // keeps trying).
+    virtual void OnMediaConnection(int result) { (void)result; }
+
 protected:
     IConfMainNotify() = default;
     IConfMainNotify(const IConfMainNotify&) = default;

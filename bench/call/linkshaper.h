@@ -1,0 +1,237 @@
+// A network link between clients and a TCP server on loopback, for the
+// benchmark: connections made to Port() go on to the target port, each
+// direction through one shared wire of its own with a rate, an added delay,
+// jitter, a router buffer (past it the sender is held back, as TCP's flow
+// control would), and random loss. Over TCP a lost packet is sent again: the
+// link models it as the packet and all behind it arriving a retransmission
+// time later. Order is kept (TCP); jitter only ever adds delay.
+#pragma once
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace bench {
+
+class LinkShaper {
+public:
+    struct Direction {
+        double bitsPerSecond = 0;  // 0: as fast as loopback
+        int delayMs = 0;
+        int jitterMs = 0;
+        double loss = 0;  // share of packets lost
+    };
+
+    ~LinkShaper() { Stop(); }
+
+    // Listens on 127.0.0.1 (any free port) for a link to targetPort; `up` is
+    // client to server, `down` server to client.
+    bool Start(unsigned short targetPort, Direction up, Direction down) {
+        m_target = targetPort;
+        m_wires[0].shape = up;
+        m_wires[1].shape = down;
+        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (m_listen < 0 || ::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            ::listen(m_listen, 8) != 0 || ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len) != 0 ||
+            ::pipe2(m_wake, O_CLOEXEC) != 0)
+            return false;
+        m_port = ntohs(addr.sin_port);
+        m_thread = std::thread(&LinkShaper::Run, this);
+        return true;
+    }
+    unsigned short Port() const { return m_port; }
+    void Stop() {
+        if (m_thread.joinable()) {
+            m_stop = true;
+            (void)!::write(m_wake[1], "x", 1);
+            m_thread.join();
+        }
+        for (auto& pair : m_pairs) {
+            ::close(pair->fd[0]);
+            ::close(pair->fd[1]);
+        }
+        m_pairs.clear();
+        for (int* fd : {&m_listen, &m_wake[0], &m_wake[1]})
+            if (*fd >= 0) {
+                ::close(*fd);
+                *fd = -1;
+            }
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    // A packet's size on the link; loss is drawn per packet.
+    static constexpr size_t kPacket = 1448;
+    static constexpr int kRetransmitMs = 200;
+
+    struct Wire {
+        Direction shape;
+        Clock::time_point free{};  // when the wire has sent what it holds
+    };
+    struct Packet {
+        Clock::time_point release;
+        std::string bytes;
+    };
+    struct Pipe {
+        std::deque<Packet> packets;
+        size_t bytes = 0;
+        size_t written = 0;  // of the front packet
+        Clock::time_point last{};
+    };
+    struct Pair {
+        int fd[2] = {-1, -1};  // client, server
+        Pipe pipe[2];          // 0: client to server, 1: server to client
+    };
+
+    size_t BufferLimit(const Wire& wire) const {
+        if (wire.shape.bitsPerSecond <= 0) return 4u << 20;
+        // What the wire carries in its delay, plus 100 ms of queue.
+        const double seconds = (wire.shape.delayMs + wire.shape.jitterMs + 100) / 1000.0;
+        return static_cast<size_t>(wire.shape.bitsPerSecond / 8 * seconds) + 4 * kPacket;
+    }
+
+    void Take(Wire& wire, Pipe& pipe, const char* data, size_t n) {
+        const Clock::time_point now = Clock::now();
+        for (size_t at = 0; at < n; at += kPacket) {
+            const size_t size = std::min(kPacket, n - at);
+            Clock::time_point sent = now;
+            if (wire.shape.bitsPerSecond > 0) {
+                wire.free = std::max(wire.free, now) +
+                            std::chrono::microseconds(static_cast<int64_t>(size * 8 * 1e6 / wire.shape.bitsPerSecond));
+                sent = wire.free;
+            }
+            int extraMs = wire.shape.delayMs;
+            if (wire.shape.jitterMs > 0)
+                extraMs += std::uniform_int_distribution<int>(0, wire.shape.jitterMs)(m_random);
+            if (wire.shape.loss > 0 && std::uniform_real_distribution<double>(0, 1)(m_random) < wire.shape.loss)
+                extraMs += kRetransmitMs;
+            const Clock::time_point release = std::max(sent + std::chrono::milliseconds(extraMs), pipe.last);
+            pipe.last = release;
+            pipe.packets.push_back({release, std::string(data + at, size)});
+            pipe.bytes += size;
+        }
+    }
+
+    void Accept() {
+        const int client = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (client < 0) return;
+        const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(m_target);
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (server < 0 || ::connect(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            ::close(client);
+            if (server >= 0) ::close(server);
+            return;
+        }
+        ::fcntl(server, F_SETFL, ::fcntl(server, F_GETFL) | O_NONBLOCK);
+        const int one = 1;
+        for (int fd : {client, server}) ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        auto pair = std::make_unique<Pair>();
+        pair->fd[0] = client;
+        pair->fd[1] = server;
+        m_pairs.push_back(std::move(pair));
+    }
+
+    void Run() {
+        std::vector<char> buffer(64 << 10);
+        while (!m_stop) {
+            const Clock::time_point now = Clock::now();
+            std::vector<pollfd> fds{{m_wake[0], POLLIN, 0}, {m_listen, POLLIN, 0}};
+            int timeoutMs = -1;
+            for (auto& pair : m_pairs)
+                for (int side = 0; side < 2; ++side) {
+                    short events = 0;
+                    Pipe& in = pair->pipe[side];  // what this side sends
+                    if (in.bytes < BufferLimit(m_wires[side])) events |= POLLIN;
+                    fds.push_back({pair->fd[side], events, 0});
+                    Pipe& out = pair->pipe[1 - side];  // what this side receives
+                    if (!out.packets.empty()) {
+                        if (out.packets.front().release <= now) {
+                            fds.back().events |= POLLOUT;
+                        } else {
+                            const auto wait =
+                                std::chrono::duration_cast<std::chrono::milliseconds>(out.packets.front().release - now)
+                                    .count() +
+                                1;
+                            timeoutMs =
+                                timeoutMs < 0 ? static_cast<int>(wait) : std::min(timeoutMs, static_cast<int>(wait));
+                        }
+                    }
+                }
+            if (::poll(fds.data(), fds.size(), timeoutMs) < 0) continue;
+            if (fds[0].revents) break;
+            if (fds[1].revents & POLLIN) Accept();
+            std::vector<size_t> closed;
+            size_t at = 2;
+            for (size_t p = 0; p < m_pairs.size() && at < fds.size(); ++p) {
+                Pair& pair = *m_pairs[p];
+                bool alive = true;
+                for (int side = 0; side < 2; ++side, ++at) {
+                    const short got = fds[at].revents;
+                    if (got & (POLLIN | POLLHUP | POLLERR)) {
+                        const ssize_t n = ::recv(pair.fd[side], buffer.data(), buffer.size(), 0);
+                        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
+                            alive = false;
+                        else if (n > 0)
+                            Take(m_wires[side], pair.pipe[side], buffer.data(), static_cast<size_t>(n));
+                    }
+                    Pipe& out = pair.pipe[1 - side];
+                    const Clock::time_point t = Clock::now();
+                    while ((got & POLLOUT) && !out.packets.empty() && out.packets.front().release <= t) {
+                        Packet& front = out.packets.front();
+                        const ssize_t n = ::send(pair.fd[side], front.bytes.data() + out.written,
+                                                 front.bytes.size() - out.written, MSG_NOSIGNAL | MSG_DONTWAIT);
+                        if (n <= 0) {
+                            if (n < 0 && errno != EAGAIN && errno != EINTR) alive = false;
+                            break;
+                        }
+                        out.written += static_cast<size_t>(n);
+                        if (out.written < front.bytes.size()) break;
+                        out.bytes -= front.bytes.size();
+                        out.written = 0;
+                        out.packets.pop_front();
+                    }
+                }
+                if (!alive) closed.push_back(p);
+            }
+            for (auto it = closed.rbegin(); it != closed.rend(); ++it) {
+                ::close(m_pairs[*it]->fd[0]);
+                ::close(m_pairs[*it]->fd[1]);
+                m_pairs.erase(m_pairs.begin() + static_cast<std::ptrdiff_t>(*it));
+            }
+        }
+    }
+
+    unsigned short m_target = 0;
+    unsigned short m_port = 0;
+    int m_listen = -1;
+    int m_wake[2] = {-1, -1};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+    Wire m_wires[2];
+    std::vector<std::unique_ptr<Pair>> m_pairs;
+    std::mt19937 m_random{84};
+};
+
+}  // namespace bench

@@ -1,0 +1,499 @@
+// How media travels: the send queue's ranks and its dropping of stale
+// pictures up to a key frame; the media server keeping a receiver's sound
+// ahead of a picture backlog, passing key-frame requests to the sender and
+// starting a late joiner at a key frame; and the streaming component
+// stamping its messages, telling its notify record when the server can be
+// reached and when not, and asking again for its streams after the server
+// comes back.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "../support/eventwait.h"
+#include "mediapeer.h"
+#include "medley/mediaframe.h"
+#include "medley/mediainterfaces.h"
+#include "medley/mediaqueue.h"
+#include "medley/medleycontrol.h"
+#include "nexel32/grainnotify.h"
+#include "nexel32/host.h"
+#include "velmora_test_paths.h"
+
+namespace {
+
+using medley::MediaFrameHead;
+using medley::MediaSendQueue;
+
+// A picture of stream (user, channel): coded, key or not, with `tag` as its
+// sequence so the drained order can be read back.
+std::string Picture(uint32_t user, uint8_t channel, bool key, uint32_t tag, size_t bytes = 40) {
+    MediaFrameHead head;
+    head.user = user;
+    head.channel = channel;
+    head.width = 64;
+    head.height = 48;
+    head.fourcc = medley::kFourCCH264;
+    head.flags = key ? medley::kMediaFlagKeyFrame : 0;
+    head.sequence = tag;
+    const std::string payload(bytes, '\x11');
+    return medley::EncodeMediaFrame(head, reinterpret_cast<const uint8_t*>(payload.data()), payload.size());
+}
+
+std::string Sound(uint32_t user, uint32_t tag) {
+    MediaFrameHead head;
+    head.user = user;
+    head.kind = medley::kMediaKindAudio;
+    head.fourcc = medley::kFourCCOpus;
+    head.sequence = tag;
+    const uint8_t packet[] = {0xF8, 0xFF, 0xFE};
+    return medley::EncodeMediaFrame(head, packet, sizeof packet);
+}
+
+std::string Control(uint32_t fourcc, uint32_t user, uint8_t channel = 0, uint8_t kind = medley::kMediaKindVideo) {
+    MediaFrameHead head;
+    head.user = user;
+    head.channel = channel;
+    head.kind = kind;
+    head.fourcc = fourcc;
+    return medley::EncodeMediaFrame(head, nullptr, 0);
+}
+
+MediaFrameHead HeadOf(const std::string& message) {
+    MediaFrameHead head;
+    size_t used = 0;
+    medley::ParseMediaFrame(reinterpret_cast<const uint8_t*>(message.data()), message.size(), &head, &used);
+    return head;
+}
+
+// "P<tag>" for a picture, "S<tag>" for sound, the FourCC for control.
+std::string Name(const MediaFrameHead& head) {
+    if (medley::IsPictureFourCC(head.fourcc)) return "P" + std::to_string(head.sequence);
+    if (head.fourcc == medley::kFourCCOpus) return "S" + std::to_string(head.sequence);
+    return std::string(reinterpret_cast<const char*>(&head.fourcc), 4);
+}
+
+// Everything the queue gives at `now`, message by message.
+std::vector<std::string> Drain(MediaSendQueue& queue, uint32_t now) {
+    std::vector<std::string> out;
+    const char* data = nullptr;
+    size_t size = 0;
+    while (queue.Front(now, &data, &size)) {
+        out.push_back(Name(HeadOf(std::string(data, size))));
+        queue.Consumed(size);
+    }
+    return out;
+}
+
+TEST(MediaSendQueue, ControlThenSoundThenPicturesAndAMessageUnderWayIsFinished) {
+    MediaSendQueue queue;
+    queue.Push(Picture(7, 0, true, 1, 5000), 0);
+    queue.Push(Sound(7, 1), 0);
+    queue.Push(Picture(7, 0, false, 2), 0);
+    queue.Push(Control(medley::kFourCCKeyRequest, 9), 0);
+    queue.Push(Sound(7, 2), 0);
+    EXPECT_EQ(Drain(queue, 10), (std::vector<std::string>{"KEYR", "S1", "S2", "P1", "P2"}));
+
+    // Sound that comes while a picture is half written waits for its end,
+    // then goes before the next picture.
+    queue.Push(Picture(7, 0, true, 3, 5000), 20);
+    queue.Push(Picture(7, 0, false, 4), 20);
+    const char* data = nullptr;
+    size_t size = 0;
+    ASSERT_TRUE(queue.Front(20, &data, &size));
+    const std::string first(data, 100);
+    queue.Consumed(100);
+    queue.Push(Sound(7, 3), 21);
+    ASSERT_TRUE(queue.Front(21, &data, &size));
+    const std::string picture = first + std::string(data, size);
+    EXPECT_EQ(picture, Picture(7, 0, true, 3, 5000));
+    queue.Consumed(size);
+    EXPECT_EQ(Drain(queue, 22), (std::vector<std::string>{"S3", "P4"}));
+    EXPECT_TRUE(queue.Empty());
+}
+
+TEST(MediaSendQueue, StalePicturesGoUpToTheNextKeyFrameBeforeAnySound) {
+    struct Push {
+        std::string message;
+        uint32_t at;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Push> pushes;
+        uint32_t now;
+        std::vector<std::string> sent;
+        std::vector<MediaSendQueue::StreamId> keyWanted;
+        uint64_t soundDropped;
+    };
+    const Case cases[] = {
+        {"fresh pictures stay", {{Picture(1, 0, true, 1), 0}, {Picture(1, 0, false, 2), 10}}, 200, {"P1", "P2"}, {}, 0},
+        {"a stale picture takes its stream's followers until a key one",
+         {{Picture(1, 0, true, 1), 0},
+          {Picture(1, 0, false, 2), 10},
+          {Picture(1, 0, false, 3), 20},
+          {Picture(1, 0, false, 4), 150},
+          {Picture(1, 0, true, 5), 160},
+          {Picture(1, 0, false, 6), 170}},
+         230,
+         {"P5", "P6"},
+         {},
+         0},
+        {"without a key one queued the sender is asked, and later pictures wait for it",
+         {{Picture(1, 0, true, 1), 0},
+          {Picture(1, 0, false, 2), 100},
+          {Picture(1, 0, false, 3), 202},  // the push that finds picture 1 stale
+          {Picture(1, 0, false, 4), 203},
+          {Picture(1, 0, true, 5), 204},
+          {Picture(1, 0, false, 6), 205}},
+         206,
+         {"P5", "P6"},
+         {{1, 0}},
+         0},
+        {"another stream keeps its pictures",
+         {{Picture(1, 0, true, 1), 0}, {Picture(2, 3, false, 2), 100}, {Picture(1, 1, false, 3), 100}},
+         250,
+         {"P2", "P3"},
+         {{1, 0}},
+         0},
+        {"stale sound stays while pictures are queued (they give way first)",
+         {{Sound(1, 1), 0}, {Picture(1, 0, true, 2), 150}},
+         300,
+         {"S1", "P2"},
+         {},
+         0},
+        {"stale sound goes once no picture is left",
+         {{Sound(1, 1), 0}, {Sound(1, 2), 10}, {Picture(1, 0, true, 3), 20}, {Sound(1, 3), 250}},
+         260,
+         {"S3"},
+         {{1, 0}},
+         2},
+        {"the clock may wrap",
+         {{Picture(1, 0, true, 1), 0xFFFFFFC0u}, {Picture(1, 0, false, 2), 0xFFFFFFF0u}},
+         50,
+         {"P1", "P2"},
+         {},
+         0},
+    };
+    for (const Case& c : cases) {
+        MediaSendQueue queue(200);
+        for (const Push& p : c.pushes) queue.Push(p.message, p.at);
+        EXPECT_EQ(Drain(queue, c.now), c.sent) << c.what;
+        EXPECT_EQ(queue.TakeKeyWanted(), c.keyWanted) << c.what;
+        EXPECT_EQ(queue.SoundDropped(), c.soundDropped) << c.what;
+        EXPECT_TRUE(queue.TakeKeyWanted().empty()) << c.what;
+    }
+}
+
+TEST(MediaSendQueue, AJoinerWaitsForAKeyFrameAndAStoppedStreamIsForgotten) {
+    MediaSendQueue queue;
+    queue.WaitForKey({4, 0});
+    EXPECT_EQ(queue.TakeKeyWanted(), (std::vector<MediaSendQueue::StreamId>{{4, 0}}));
+    queue.Push(Picture(4, 0, false, 1), 0);
+    queue.Push(Picture(4, 0, true, 2), 1);
+    queue.Push(Picture(4, 0, false, 3), 2);
+    queue.Push(Picture(5, 0, false, 4), 3);
+    queue.Forget({5, 0});
+    EXPECT_EQ(Drain(queue, 4), (std::vector<std::string>{"P2", "P3"}));
+    // Raw pictures decode on their own.
+    queue.WaitForKey({4, 0});
+    MediaFrameHead raw;
+    raw.user = 4;
+    raw.width = 2;
+    raw.height = 2;
+    raw.fourcc = medley::kFourCCI420;
+    raw.sequence = 9;
+    queue.Push(medley::EncodeMediaFrame(raw, nullptr, medley::I420Size(2, 2)), 5);
+    EXPECT_EQ(Drain(queue, 5), (std::vector<std::string>{"P9"}));
+}
+
+// ---- the media server ----
+
+// A raw connection to the media server; reads without blocking past `ms`.
+class Peer {
+public:
+    Peer(unsigned short port, uint32_t user, int receiveBuffer = 0) {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (receiveBuffer > 0) ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(port);
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_ok = ::connect(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        if (m_ok) Send(Control(medley::kFourCCHello, user));
+    }
+    ~Peer() { ::close(m_fd); }
+    bool ok() const { return m_ok; }
+    void Send(const std::string& bytes) {
+        ASSERT_EQ(::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+    }
+    // Reads until `enough` holds for the messages so far or nothing comes
+    // for `ms`.
+    bool ReadUntil(const std::function<bool(const std::vector<MediaFrameHead>&)>& enough, int ms = 10000) {
+        char buffer[1 << 16];
+        while (!enough(m_heads)) {
+            pollfd p = {m_fd, POLLIN, 0};
+            if (::poll(&p, 1, ms) <= 0) return false;
+            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+            if (n <= 0) return false;
+            if (!m_reader.Feed(reinterpret_cast<const uint8_t*>(buffer), static_cast<size_t>(n),
+                               [&](const MediaFrameHead& head, const uint8_t*) { m_heads.push_back(head); }))
+                return false;
+        }
+        return true;
+    }
+    const std::vector<MediaFrameHead>& heads() const { return m_heads; }
+
+private:
+    int m_fd = -1;
+    bool m_ok = false;
+    mediapeer::FrameReader m_reader;
+    std::vector<MediaFrameHead> m_heads;
+};
+
+size_t CountOf(const std::vector<MediaFrameHead>& heads, uint32_t fourcc) {
+    size_t n = 0;
+    for (const auto& h : heads) n += h.fourcc == fourcc;
+    return n;
+}
+
+TEST(MediaPeerQueues, APictureBacklogNeverHoldsBackSound) {
+    std::atomic<uint32_t> clock{1000};
+    mediapeer::MediaPeer server;
+    server.SetClock([&] { return clock.load(); });
+    ASSERT_TRUE(server.Start(0));
+    Peer sender(server.Port(), 20);
+    Peer slow(server.Port(), 30, 4096);  // reads nothing until the end
+    ASSERT_TRUE(sender.ok() && slow.ok());
+    slow.Send(Control(medley::kFourCCRecv, 20));
+    slow.Send(Control(medley::kFourCCRecv, 20, 0, medley::kMediaKindAudio));
+    ASSERT_TRUE(
+        server.WaitFor([&] { return server.Subscriptions().size() == 1 && server.AudioSubscriptions().size() == 1; },
+                       testsupport::kRoadWaitMs));
+
+    // Far more pictures than the link holds: the receiver's queue backs up.
+    constexpr uint32_t kPictures = 300;
+    for (uint32_t i = 0; i < kPictures; ++i) sender.Send(Picture(20, 0, i % 50 == 0, i, 4000));
+    ASSERT_TRUE(server.WaitFor([&] { return server.FramesFrom(20) == kPictures; }, testsupport::kRoadWaitMs));
+    // A quarter of a second later sound comes: the pictures are stale now.
+    clock += 250;
+    for (uint32_t i = 0; i < 5; ++i) sender.Send(Sound(20, i));
+    ASSERT_TRUE(server.WaitFor([&] { return server.VoiceFrom(20) == 5; }, testsupport::kRoadWaitMs));
+
+    ASSERT_TRUE(
+        slow.ReadUntil([](const std::vector<MediaFrameHead>& h) { return CountOf(h, medley::kFourCCOpus) == 5; }));
+    // Before the sound only what the kernel's buffers already held (a few
+    // dozen kilobytes, not the 1.2 MB sent).
+    size_t picturesBefore = 0;
+    std::vector<uint32_t> sound;
+    for (const auto& h : slow.heads()) {
+        if (h.fourcc == medley::kFourCCOpus) sound.push_back(h.sequence);
+        if (medley::IsPictureFourCC(h.fourcc) && sound.empty()) ++picturesBefore;
+    }
+    EXPECT_EQ(sound, (std::vector<uint32_t>{0, 1, 2, 3, 4}));
+    EXPECT_LT(picturesBefore * 4000, 200u << 10) << picturesBefore;
+    EXPECT_GT(server.StalePictures(), kPictures / 2);
+    EXPECT_EQ(server.StaleSound(), 0u);
+    server.Stop();
+}
+
+TEST(MediaPeerQueues, KeyRequestsReachTheSenderAndALateJoinerStartsAtAKeyFrame) {
+    mediapeer::MediaPeer server;
+    ASSERT_TRUE(server.Start(0));
+    Peer sender(server.Port(), 20), early(server.Port(), 30);
+    ASSERT_TRUE(sender.ok() && early.ok());
+    early.Send(Control(medley::kFourCCRecv, 20, 2));
+    // The server asks on the new receiver's behalf.
+    ASSERT_TRUE(sender.ReadUntil([](const std::vector<MediaFrameHead>& h) { return !h.empty(); }));
+    EXPECT_EQ(sender.heads()[0].fourcc, medley::kFourCCKeyRequest);
+    EXPECT_EQ(sender.heads()[0].user, 20u);
+    EXPECT_EQ(sender.heads()[0].channel, 2);
+    sender.Send(Picture(20, 2, true, 1));
+    sender.Send(Picture(20, 2, false, 2));
+    sender.Send(Picture(20, 2, false, 3));
+    ASSERT_TRUE(early.ReadUntil([](const std::vector<MediaFrameHead>& h) { return h.size() == 3; }));
+
+    // A joiner mid-stream gets nothing until the key frame it asked for.
+    Peer late(server.Port(), 40);
+    ASSERT_TRUE(late.ok());
+    late.Send(Control(medley::kFourCCRecv, 20, 2));
+    ASSERT_TRUE(sender.ReadUntil([](const std::vector<MediaFrameHead>& h) { return h.size() == 2; }));
+    EXPECT_EQ(sender.heads()[1].fourcc, medley::kFourCCKeyRequest);
+    sender.Send(Picture(20, 2, false, 4));
+    sender.Send(Picture(20, 2, true, 5));
+    sender.Send(Picture(20, 2, false, 6));
+    ASSERT_TRUE(late.ReadUntil([](const std::vector<MediaFrameHead>& h) { return h.size() == 2; }));
+    EXPECT_EQ(late.heads()[0].sequence, 5u);
+    EXPECT_TRUE(medley::IsKeyFrame(late.heads()[0]));
+    EXPECT_EQ(late.heads()[1].sequence, 6u);
+    ASSERT_TRUE(early.ReadUntil([](const std::vector<MediaFrameHead>& h) { return h.size() == 6; }));
+
+    // A receiver's own request reaches the sender (and only the sender).
+    early.Send(Control(medley::kFourCCKeyRequest, 20, 2));
+    ASSERT_TRUE(sender.ReadUntil([](const std::vector<MediaFrameHead>& h) { return h.size() == 3; }));
+    EXPECT_EQ(sender.heads()[2].fourcc, medley::kFourCCKeyRequest);
+    EXPECT_EQ(sender.heads()[2].channel, 2);
+    EXPECT_EQ(server.Requests().back(), "KEYR 30:20/2");
+    EXPECT_EQ(CountOf(late.heads(), medley::kFourCCKeyRequest), 0u);
+    server.Stop();
+}
+
+// ---- the streaming component ----
+
+class StreamingComponent : public ::testing::Test {
+protected:
+    void SetUp() override {
+        nexel32::HostOptions options;
+        options.pluginFolders = {testpaths::BinDir()};
+        ASSERT_TRUE(SUCCEEDED(nexel32::CreateComponentFactory(options, &m_host)));
+    }
+    void TearDown() override {
+        for (IUnknown* c : m_made) c->Release();
+        if (m_host) m_host->Release();
+    }
+    template <class T>
+    T* make(REFCLSID clsid, REFIID iid) {
+        T* out = nullptr;
+        if (FAILED(m_host->CreateComponent(clsid, iid, nullptr, reinterpret_cast<void**>(&out))) || !out)
+            return nullptr;
+        m_made.push_back(out);
+        return out;
+    }
+    IComponentFactory* m_host = nullptr;
+    std::vector<IUnknown*> m_made;
+    int m_sessionsDummy = 0;
+};
+
+// What a notify record heard, in order.
+struct Heard {
+    static std::mutex lock;
+    static std::vector<WPARAM> said;
+    static HRESULT Proc(const void*, DWORD, WPARAM wParam, LPARAM, DWORD, DWORD) {
+        std::lock_guard<std::mutex> hold(lock);
+        said.push_back(wParam);
+        return S_OK;
+    }
+    static std::vector<WPARAM> Said() {
+        std::lock_guard<std::mutex> hold(lock);
+        return said;
+    }
+};
+std::mutex Heard::lock;
+std::vector<WPARAM> Heard::said;
+
+TEST_F(StreamingComponent, TellsWhenTheServerIsReachedOrLostAndAsksAgainAfterItComesBack) {
+    // A port with nobody on it yet.
+    mediapeer::MediaPeer server;
+    ASSERT_TRUE(server.Start(0));
+    const unsigned short port = server.Port();
+    server.Stop();
+
+    auto* media = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
+    ASSERT_NE(media, nullptr);
+    ASSERT_EQ(media->Init(nullptr, nullptr, reinterpret_cast<ISessionManager2*>(&m_sessionsDummy)), S_OK);
+    Heard::said.clear();
+    const GRAIN_NOTIFY notify = MakeCallbackNotify(&Heard::Proc, 1127, 0);
+    const std::string addr = "MEDIA:127.0.0.1:" + std::to_string(port);
+    ASSERT_EQ(media->SetMediaServer(GUID_NULL, 30, 0, 0, addr.c_str(), &notify), S_OK);
+    ASSERT_TRUE(testsupport::WaitUntil([] { return !Heard::Said().empty(); }));
+    EXPECT_EQ(Heard::Said(), std::vector<WPARAM>{0});  // not "logged in" before there is a connection
+    ASSERT_EQ(media->StartRecv(20, MEDIA_KIND_VIDEO, 1, 7), S_OK);
+    ASSERT_EQ(media->StartRecv(20, MEDIA_KIND_AUDIO, 0, 8), S_OK);
+
+    // The server comes: the component connects on its own and asks for both.
+    ASSERT_TRUE(server.Start(port));
+    ASSERT_TRUE(
+        server.WaitFor([&] { return server.Subscriptions().size() == 1 && server.AudioSubscriptions().size() == 1; },
+                       testsupport::kRoadWaitMs));
+    ASSERT_TRUE(testsupport::WaitUntil([] { return Heard::Said().size() == 2; }));
+    EXPECT_EQ(Heard::Said(), (std::vector<WPARAM>{0, 1}));
+
+    // It goes and comes back: told both times, and the streams asked again.
+    server.Stop();
+    ASSERT_TRUE(testsupport::WaitUntil([] { return Heard::Said().size() == 3; }));
+    ASSERT_TRUE(server.Start(port));
+    ASSERT_TRUE(server.WaitFor(
+        [&] {
+            return server.Subscriptions().count({30u, 20u, uint8_t(1)}) == 1 &&
+                   server.AudioSubscriptions().count({30u, 20u, uint8_t(0)}) == 1;
+        },
+        testsupport::kRoadWaitMs));
+    ASSERT_TRUE(testsupport::WaitUntil([] { return Heard::Said().size() == 4; }));
+    EXPECT_EQ(Heard::Said(), (std::vector<WPARAM>{0, 1, 0, 1}));
+    media->Shutdown();
+    server.Stop();
+}
+
+TEST_F(StreamingComponent, WithoutAnAddressItSaysSoAtOnce) {
+    auto* media = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
+    ASSERT_NE(media, nullptr);
+    ASSERT_EQ(media->Init(nullptr, nullptr, reinterpret_cast<ISessionManager2*>(&m_sessionsDummy)), S_OK);
+    Heard::said.clear();
+    const GRAIN_NOTIFY notify = MakeCallbackNotify(&Heard::Proc, 1127, 0);
+    for (const char* addr : {"", "TCP:127.0.0.1:1", "MEDIA:127.0.0.1:0"})
+        EXPECT_EQ(media->SetMediaServer(GUID_NULL, 30, 0, 0, addr, &notify), E_INVALIDARG) << addr;
+    EXPECT_EQ(Heard::Said(), (std::vector<WPARAM>{0, 0, 0}));
+    media->Shutdown();
+}
+
+TEST_F(StreamingComponent, StampsEachStreamsSoundAndPicturesInOrderOnOneClock) {
+    medley::SetMicrophoneToneHz(1000);
+    mediapeer::MediaPeer server;
+    ASSERT_TRUE(server.Start(0));
+    auto* mic = make<IAudioDevice>(CLSID_AudioDevice, IID_IAudioDevice);
+    auto* camera = make<IVideoDevice>(CLSID_VideoDevice, IID_IVideoDevice);
+    auto* media = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
+    ASSERT_TRUE(mic && camera && media);
+    ASSERT_EQ(media->Init(mic, nullptr, reinterpret_cast<ISessionManager2*>(&m_sessionsDummy)), S_OK);
+    const std::string addr = "MEDIA:127.0.0.1:" + std::to_string(server.Port());
+    ASSERT_EQ(media->SetMediaServer(GUID_NULL, 20, 0, 0, addr.c_str(), nullptr), S_OK);
+    ASSERT_EQ(mic->OpenCaptureDev(0), S_OK);
+    ASSERT_EQ(media->AddStreamSource(MEDIA_KIND_AUDIO, 0, mic), S_OK);
+    Video_CapEnc_Param param{};
+    param.Width = 32;
+    param.Height = 32;
+    param.CaptureFrameRate = 30;
+    ASSERT_EQ(camera->StartCapture(&param), S_OK);
+    ASSERT_EQ(media->AddStreamSource(MEDIA_KIND_VIDEO, 0, camera), S_OK);
+
+    Peer listener(server.Port(), 30);
+    ASSERT_TRUE(listener.ok());
+    listener.Send(Control(medley::kFourCCRecv, 20));
+    listener.Send(Control(medley::kFourCCRecv, 20, 0, medley::kMediaKindAudio));
+    ASSERT_TRUE(listener.ReadUntil([](const std::vector<MediaFrameHead>& h) {
+        return CountOf(h, medley::kFourCCOpus) >= 20 && CountOf(h, medley::kFourCCI420) >= 5;
+    }));
+    std::map<uint8_t, std::vector<MediaFrameHead>> byKind;
+    for (const auto& h : listener.heads()) byKind[h.kind].push_back(h);
+    for (const auto& entry : byKind) {
+        const auto& heads = entry.second;
+        for (size_t i = 1; i < heads.size(); ++i) {
+            // The listener joined mid-way: numbers run on from there.
+            EXPECT_GT(heads[i].sequence, heads[i - 1].sequence) << int(entry.first) << " at " << i;
+            EXPECT_GE(static_cast<int32_t>(heads[i].captureMs - heads[i - 1].captureMs), 0);
+        }
+        for (const auto& h : heads)
+            EXPECT_EQ(h.kind, h.fourcc == medley::kFourCCOpus ? medley::kMediaKindAudio : medley::kMediaKindVideo);
+    }
+    // Sound and pictures share the clock: their times lie close together.
+    const int32_t apart = static_cast<int32_t>(byKind[medley::kMediaKindAudio].back().captureMs -
+                                               byKind[medley::kMediaKindVideo].back().captureMs);
+    EXPECT_LT(std::abs(apart), 5000);
+
+    media->Shutdown();
+    camera->StopCapture();
+    mic->CloseCaptureDev();
+    server.Stop();
+    medley::ResetDevices();
+}
+
+}  // namespace
