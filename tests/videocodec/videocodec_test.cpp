@@ -335,3 +335,31 @@ TEST(VideoSendPath, KeyFrameOnRequestAndMpeg4Chosen) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sizes that are not whole macroblocks (a shared rectangle of any size) and
+// pictures of one flat colour cross both codecs and come back that size.
+TEST(VideoCodec, OddSizesAndFlatPicturesComeBackWhole) {
+    const std::pair<int, int> sizes[] = {{100, 60}, {60, 40}, {34, 18}, {1366, 768}};
+    for (const CodecCase& c : {kCodecs[1], kCodecs[2]}) {
+        for (const auto& size : sizes) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(size.first) + "x" + std::to_string(size.second));
+            VideoEncodeSettings s = Camera(c);
+            s.width = size.first;
+            s.height = size.second;
+            auto enc = Encoder(s);
+            auto dec = Decoder(c.fourcc);
+            ASSERT_TRUE(enc && dec);
+            std::vector<uint8_t> flat(videotest::I420Bytes(s.width, s.height), 41);
+            std::vector<uint8_t> out, shown;
+            bool key = false;
+            ASSERT_TRUE(enc->Encode(flat.data(), flat.size(), &out, &key));
+            ASSERT_TRUE(dec->Decode(out.data(), out.size(), s.width, s.height, &shown));
+            ASSERT_EQ(flat.size(), shown.size());
+            EXPECT_NEAR(41, shown[static_cast<size_t>(s.width) * (s.height / 2) + s.width / 2], 2);
+        }
+    }
+}
+
+}  // namespace

@@ -117,6 +117,34 @@ struct GstChain {
         return r == GST_FLOW_OK;
     }
 
+    // A packed I420 picture in GStreamer's layout, whose rows of chroma are
+    // padded to four bytes.
+    bool PushI420(const uint8_t* i420, int w, int h, GstClockTime pts, GstClockTime duration) {
+        GstVideoInfo info;
+        if (!gst_video_info_set_format(&info, GST_VIDEO_FORMAT_I420, static_cast<guint>(w), static_cast<guint>(h)))
+            return false;
+        GstBuffer* buffer = gst_buffer_new_allocate(nullptr, GST_VIDEO_INFO_SIZE(&info), nullptr);
+        GstVideoFrame frame;
+        if (!buffer || !gst_video_frame_map(&frame, &info, buffer, GST_MAP_WRITE)) {
+            if (buffer) gst_buffer_unref(buffer);
+            return false;
+        }
+        const uint8_t* in = i420;
+        for (guint p = 0; p < 3; ++p) {
+            const int pw = p == 0 ? w : (w + 1) / 2;
+            const int ph = p == 0 ? h : (h + 1) / 2;
+            auto* out = static_cast<uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, p));
+            const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, p);
+            for (int r = 0; r < ph; ++r, in += pw) std::memcpy(out + static_cast<size_t>(r) * stride, in, pw);
+        }
+        gst_video_frame_unmap(&frame);
+        GST_BUFFER_PTS(buffer) = pts;
+        GST_BUFFER_DURATION(buffer) = duration;
+        const GstFlowReturn r = gst_pad_push(src, buffer);
+        if (r != GST_FLOW_OK) broken = true;
+        return r == GST_FLOW_OK;
+    }
+
     GstSample* Pull() { return gst_app_sink_try_pull_sample(sink, 0); }
 };
 
@@ -175,7 +203,7 @@ protected:
                                                                              GST_CLOCK_TIME_NONE, TRUE, m_keyCount++));
         const GstClockTime pts = FrameTime(m_frames, s.frameRate);
         const GstClockTime next = FrameTime(++m_frames, s.frameRate);
-        if (!m_chain.Push(i420, I420Size(s.width, s.height), pts, next - pts)) return false;
+        if (!m_chain.PushI420(i420, s.width, s.height, pts, next - pts)) return false;
         while (GstSample* sample = m_chain.Pull()) {
             GstBuffer* buffer = gst_sample_get_buffer(sample);
             GstMapInfo map;
