@@ -178,7 +178,9 @@ public:
         d += " threads=" + std::to_string(s.width * s.height > 1000000 ? 4 : 2);
         d += " key-int-max=" + std::to_string(interval);
         d += " bitrate=" + std::to_string(m_kbps);
-        d += s.mode == 1 ? " pass=cbr" : " pass=qual quantizer=23";
+        // Quality 80 gives x264's usual rate factor 23; 100 gives 16.
+        const int quality = s.quality < 0 ? 0 : s.quality > 100 ? 100 : s.quality;
+        d += s.mode == 1 ? " pass=cbr" : " pass=qual quantizer=" + std::to_string(51 - quality * 35 / 100);
         d += " ! video/x-h264,stream-format=byte-stream,alignment=au ! ";
         d += kAppSink;
         GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "I420", "width", G_TYPE_INT,
@@ -346,7 +348,7 @@ public:
         m_params = VEncParams{};
         m_params.rateControl = s.mode == 1 ? kRateControlBitrate : kRateControlAdaptive;
         m_params.frameRate = s.frameRate > 0 ? s.frameRate : 15;
-        m_params.quality = 80;
+        m_params.quality = s.quality < 0 ? 0 : s.quality > 100 ? 100 : s.quality;
         m_params.bitrate = bitrate();
         m_params.keyFrameInterval = KeyFrameIntervalOf(s);
         m_handle = m_table._DllEncOpen(&m_params, &m_format);

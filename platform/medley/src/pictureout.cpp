@@ -11,6 +11,7 @@ VideoEncodeSettings EncodeSettingsOf(const Video_CapEnc_Param& param) {
     const DWORD fps = param.EncodeFrameRate ? param.EncodeFrameRate : param.CaptureFrameRate;
     s.frameRate = fps == 0 ? 15 : fps > 60 ? 60 : static_cast<int>(fps);
     s.bitrate = param.Bitrate == 0 ? 360000 : param.Bitrate > 20000000 ? 20000000 : static_cast<int>(param.Bitrate);
+    if (param.Quality > 0) s.quality = param.Quality > 100 ? 100 : static_cast<int>(param.Quality);
     s.keyFrameInterval = param.KeyFrameInterval > 100000 ? 100000 : static_cast<int>(param.KeyFrameInterval);
     return s;
 }

@@ -13,7 +13,7 @@
 namespace medley {
 
 // Encoder word (2 MPEG-4, else H.264), mode, frame rate (the encoding rate,
-// else the capture rate), bit rate and key-frame interval.
+// else the capture rate), quality, bit rate and key-frame interval.
 VideoEncodeSettings EncodeSettingsOf(const Video_CapEnc_Param& param);
 
 // Encodes the picture (I420, w x h) and hands the message of head to sink

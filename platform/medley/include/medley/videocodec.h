@@ -37,6 +37,7 @@ struct VideoEncodeSettings {
     int bitrate = 360000;      // bit/s
     int keyFrameInterval = 0;  // frames; 0: every two seconds
     int mode = 2;              // 1 a locked rate, 2 a quality that varies under the rate
+    int quality = 80;          // 0 to 100: what mode 2 aims at under the rate
 };
 
 class VideoEncoder {
