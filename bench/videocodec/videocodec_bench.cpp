@@ -98,7 +98,7 @@ void BM_Camera640x480(benchmark::State& state) {
     const bool met = r.kbps <= 396 && r.psnr >= 32;
     std::string goal = "goal <= 396 kbit/s at PSNR >= 32 dB";
     if (!met && encoder == medley::kVideoEncoderMpeg4)
-        goal += " (MPEG-4 Part 2 needs about twice H.264's rate for this picture)";
+        goal += " (the MPEG-4 library's single-pass rate control settles above the target at first)";
     Report(state, r, goal, met);
 }
 BENCHMARK(BM_Camera640x480)
