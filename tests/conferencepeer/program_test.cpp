@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -28,6 +29,7 @@
 #include "medley/mediaframe.h"
 #include "medley/opusvoice.h"
 #include "medley/testpattern.h"
+#include "medley/videocodec.h"
 #include "participant.h"
 #include "soundserver.h"
 #include "support/scratchpath.h"
@@ -388,12 +390,25 @@ void ReadStream(unsigned port, uint32_t self, uint32_t user, uint8_t kind, int m
     close(fd);
 }
 
-// The sender read from the first whole frame of `user`'s camera; 0 when none
-// comes within `ms`.
+// The sender read from the first whole frame of `user`'s camera (decoded
+// when it comes coded); 0 when none comes within `ms`.
 uint32_t FirstFrameSender(unsigned port, uint32_t self, uint32_t user, int ms) {
     uint32_t sender = 0;
+    std::unique_ptr<medley::VideoDecoder> decoder;
+    std::vector<uint8_t> picture;
     ReadStream(port, self, user, medley::kMediaKindVideo, ms,
-               [&](const medley::MediaFrameHead& head, const uint8_t* luma) {
+               [&](const medley::MediaFrameHead& head, const uint8_t* payload) {
+                   const uint8_t* luma = payload;
+                   if (medley::IsCodedFourCC(head.fourcc)) {
+                       std::string error;
+                       if (!decoder) decoder = medley::CreateVideoDecoder(head.fourcc, &error);
+                       if (!decoder || !decoder->Decode(payload, head.length, head.width, head.height, &picture) ||
+                           picture.size() < medley::I420Size(head.width, head.height))
+                           return false;
+                       luma = picture.data();
+                   } else if (!medley::IsFrameFourCC(head.fourcc)) {
+                       return false;
+                   }
                    std::vector<uint32_t> pixels(static_cast<size_t>(head.width) * head.height);
                    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000u | (uint32_t(luma[i]) << 8);
                    uint32_t counter = 0;

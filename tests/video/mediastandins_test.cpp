@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -720,6 +721,61 @@ TEST_F(MedleyHost, SharedScreenShowsInAViewersWindow) {
 
     ASSERT_EQ(host->Stop(), S_OK);
     mediaA->Shutdown();
+    server.Stop();
+}
+
+// A receiver that joins a running camera stream whose key frames are far
+// apart gets one soon (the server asks the sender for it) and shows the
+// picture sent: within 30 dB of the test pattern whose counter it carries.
+TEST_F(MedleyHost, LateJoinerGetsAKeyFrameAndShowsThePictureSent) {
+    mediapeer::MediaPeer& server = m_server;
+    auto* camera = make<IVideoDevice>(CLSID_VideoDevice, IID_IVideoDevice);
+    ASSERT_NE(camera, nullptr);
+    IMultiAVMP *mediaA = nullptr, *mediaB = nullptr;
+    IVideoRenderManager* renderB = nullptr;
+    ASSERT_NO_FATAL_FAILURE(JoinTwo(&mediaA, &mediaB, &renderB));
+
+    Video_CapEnc_Param param{};
+    param.Width = 160;
+    param.Height = 120;
+    param.CaptureFrameRate = 15;
+    param.Encoder = 3;
+    param.EncoderMode = 1;
+    param.Bitrate = 360000;
+    param.KeyFrameInterval = 100000;
+    ASSERT_EQ(camera->StartCapture(&param), S_OK);
+    ASSERT_EQ(mediaA->AddStreamSource(MEDIA_KIND_VIDEO, 0, camera), S_OK);
+    // The stream runs a while before anybody receives it.
+    ASSERT_TRUE(WaitUntil([&] { return server.FramesFrom(20) >= 10; }, testsupport::kRoadWaitMs));
+
+    const int handle = renderB->CreateRender(0, nullptr);
+    LastFrame got;
+    renderB->SetFrameCallback(handle, &got, &LastFrame::callback);
+    ASSERT_EQ(mediaB->StartRecv(20, MEDIA_KIND_VIDEO, 0, static_cast<DWORD>(handle)), S_OK);
+    ASSERT_TRUE(WaitUntil([&] { return got.count >= 3; }, testsupport::kRoadWaitMs));
+    std::vector<uint8_t> shown;
+    {
+        std::lock_guard<std::mutex> guard(got.lock);
+        ASSERT_EQ(got.width, 160);
+        ASSERT_EQ(got.height, 120);
+        shown = got.planes;
+    }
+    ASSERT_EQ(shown.size(), medley::I420Size(160, 120));
+    uint32_t user = 0, counter = 0;
+    ASSERT_TRUE(ReadLuma(shown.data(), 160, 120, &user, &counter));
+    EXPECT_EQ(user, 20u);
+    std::vector<uint8_t> sent(shown.size());
+    medley::DrawTestPattern(sent.data(), sent.data() + 160 * 120, sent.data() + 160 * 120 + 80 * 60, 160, 120, 20,
+                            counter);
+    double squares = 0;
+    for (size_t i = 0; i < sent.size(); ++i) squares += (double(sent[i]) - shown[i]) * (double(sent[i]) - shown[i]);
+    const double psnr = squares == 0 ? 99 : 10 * std::log10(255.0 * 255.0 * double(sent.size()) / squares);
+    EXPECT_GE(psnr, 30.0);
+
+    renderB->SetFrameCallback(handle, nullptr, nullptr);
+    mediaA->Shutdown();
+    mediaB->Shutdown();
+    camera->StopCapture();
     server.Stop();
 }
 

@@ -559,7 +559,8 @@ TEST_F(StreamingComponent, StampsEachStreamsSoundAndPicturesInOrderOnOneClock) {
     listener.Send(Control(medley::kFourCCRecv, 20));
     listener.Send(Control(medley::kFourCCRecv, 20, 0, medley::kMediaKindAudio));
     ASSERT_TRUE(listener.ReadUntil([](const std::vector<MediaFrameHead>& h) {
-        return CountOf(h, medley::kFourCCOpus) >= 20 && CountOf(h, medley::kFourCCI420) >= 5;
+        return CountOf(h, medley::kFourCCOpus) >= 20 &&
+               CountOf(h, medley::kFourCCI420) + CountOf(h, medley::kFourCCH264) >= 5;
     }));
     std::map<uint8_t, std::vector<MediaFrameHead>> byKind;
     for (const auto& h : listener.heads()) byKind[h.kind].push_back(h);

@@ -15,6 +15,8 @@
 
 #include "framesource.h"
 #include "medley/mediaframe.h"
+#include "picturefeedback.h"
+#include "videocontrol.h"
 
 namespace medley {
 
@@ -57,6 +59,7 @@ bool ParseMediaAddr(const char* addr, std::string* host, unsigned short* port) {
 CMultiAVMP::~CMultiAVMP() {
     DropSources();
     StopNetwork();
+    HookKeyRequests(m_pRemoteRender, false);
     if (m_pRemoteRender) m_pRemoteRender->Release();
     if (m_pPlay) m_pPlay->Release();
     if (m_pAudio) m_pAudio->Release();
@@ -454,8 +457,10 @@ HRESULT CMultiAVMP::Init(IAudioDevice* audio, IVideoRenderManager* remoteRender,
     Log("Init(%s,%s,%s)", audio ? "audio" : "null", remoteRender ? "render" : "null", sessions ? "sessions" : "null");
     if (!sessions) return E_POINTER;
     if (remoteRender) remoteRender->AddRef();
+    HookKeyRequests(m_pRemoteRender, false);
     if (m_pRemoteRender) m_pRemoteRender->Release();
     m_pRemoteRender = remoteRender;
+    HookKeyRequests(m_pRemoteRender, true);
     IAudioPlayStreams* play = nullptr;
     if (audio) {
         audio->AddRef();
@@ -541,13 +546,46 @@ HRESULT CMultiAVMP::Shutdown() {
     return S_OK;
 }
 
+void CMultiAVMP::HookKeyRequests(IVideoRenderManager* render, bool on) {
+    IMedleyPictureFeedback* feedback = nullptr;
+    if (!render || FAILED(render->QueryInterface(IID_IMedleyPictureFeedback, reinterpret_cast<void**>(&feedback))) ||
+        !feedback)
+        return;
+    if (on)
+        feedback->SetKeyRequest(
+            [this](DWORD user, BYTE channel) { SendControl(kFourCCKeyRequest, user, channel, kMediaKindVideo); });
+    else
+        feedback->SetKeyRequest(nullptr);
+    feedback->Release();
+}
+
+IMedleyVideoControl* CMultiAVMP::VideoControl(DWORD index) {
+    IUnknown* device = index <= 255 ? m_devices[MEDIA_KIND_VIDEO][index] : nullptr;
+    IMedleyVideoControl* control = nullptr;
+    if (!device || FAILED(device->QueryInterface(IID_IMedleyVideoControl, reinterpret_cast<void**>(&control))))
+        return nullptr;
+    return control;
+}
+
 HRESULT CMultiAVMP::SetAutoAdjust(DWORD kind, DWORD index, DWORD value) {
-    return LogOk("SetAutoAdjust(%u,%u,%u)", kind, index, value);
+    Log("SetAutoAdjust(%u,%u,%u)", kind, index, value);
+    if (kind != MEDIA_KIND_VIDEO) return S_OK;  // sound keeps its one rate
+    if (IMedleyVideoControl* control = VideoControl(index)) {
+        control->SetAutoAdjust(value != 0);
+        control->Release();
+    }
+    return S_OK;
 }
 
 HRESULT CMultiAVMP::SetVideoLimits(DWORD index, const DWORD* limits) {
     if (!limits) return E_POINTER;
-    return LogOk("SetVideoLimits(%u,%u,%u,%u,%u)", index, limits[0], limits[1], limits[2], limits[3]);
+    Log("SetVideoLimits(%u,%u,%u,%u,%u)", index, limits[0], limits[1], limits[2], limits[3]);
+    if (IMedleyVideoControl* control = VideoControl(index)) {
+        auto word = [](DWORD v) { return v > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(v); };
+        control->SetVideoLimits(VideoLimits{word(limits[0]), word(limits[1]), word(limits[2]), word(limits[3])});
+        control->Release();
+    }
+    return S_OK;
 }
 
 HRESULT CMultiAVMP::StartRecv(DWORD userId, DWORD kind, DWORD index, DWORD stream) {

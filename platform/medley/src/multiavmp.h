@@ -38,6 +38,8 @@
 
 namespace medley {
 
+struct IMedleyVideoControl;
+
 class CMultiAVMP : public IMultiAVMP, public CMedleyComponent {
 public:
     CMultiAVMP(IUnknown* outer, IUnknown* host) : CMedleyComponent(u"MultiAVMP", outer, host) {}
@@ -100,6 +102,10 @@ private:
     void SendControl(uint32_t fourcc, DWORD userId, BYTE channel, uint8_t kind);
     void DropSources();
     void HandVideoSource(DWORD index, IUnknown* device, bool on);
+    // Lets the remote render's streams ask their senders for key frames.
+    void HookKeyRequests(IVideoRenderManager* render, bool on);
+    // The video source of index as its control, with a reference; or null.
+    IMedleyVideoControl* VideoControl(DWORD index);
     void Send(std::string message);
     void StopNetwork();
     void RunNetwork(std::string host, unsigned short port);

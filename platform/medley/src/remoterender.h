@@ -1,20 +1,24 @@
 // Stand-in renderer of the remote participants' video: its renders take
-// media frame messages and hand the frames to their callbacks on a media
-// thread.
+// media frame messages, decode coded pictures and hand the frames to their
+// callbacks on a media thread; it tells the streaming component which
+// stream needs a key frame.
 #pragma once
 
 #include "medley/mediainterfaces.h"
 #include "medleycomponent.h"
+#include "picturefeedback.h"
 #include "renderset.h"
 
 namespace medley {
 
-class CRemoteRender : public IVideoRenderManager, public CMedleyComponent {
+class CRemoteRender : public IVideoRenderManager, public IMedleyPictureFeedback, public CMedleyComponent {
 public:
     CRemoteRender(IUnknown* outer, IUnknown* host) : CMedleyComponent(u"RemoteRender", outer, host) {}
     MEDLEY_DECLARE_IUNKNOWN
     HRESULT NonDelegatingQueryInterface(REFIID iid, void** out) override {
         if (out && iid == IID_IVideoRenderManager) return GetInterface(static_cast<IVideoRenderManager*>(this), out);
+        if (out && iid == IID_IMedleyPictureFeedback)
+            return GetInterface(static_cast<IMedleyPictureFeedback*>(this), out);
         return QueryCommon(iid, out);
     }
     DWORD GetRenderedCount() override { return m_renders.Rendered(); }
@@ -32,6 +36,7 @@ public:
     HRESULT InputFrame(int render, const BYTE* data, DWORD length) override {
         return m_renders.Input(render, data, length);
     }
+    void SetKeyRequest(KeyRequest request) override { m_renders.SetKeyRequest(std::move(request)); }
 
 private:
     CRenderSet m_renders;

@@ -9,6 +9,12 @@ namespace medley {
 namespace {
 // Frames waiting for the media thread; older ones are dropped beyond this.
 constexpr size_t kMaxQueued = 8;
+// Coded pictures are small, and one dropped breaks its stream until the next
+// key frame: they wait longer (the first decoder of a process starts slowly).
+constexpr size_t kMaxQueuedCoded = 90;
+// A stream waiting for a key frame asks after this many pictures (the
+// server asks for a new receiver at once; this is for when that is lost).
+constexpr int kAskAgainAfter = 45;
 }  // namespace
 
 CRenderSet::~CRenderSet() {
@@ -62,7 +68,14 @@ void CRenderSet::Unfail() {
 HRESULT CRenderSet::Destroy(int render) {
     std::lock_guard<std::mutex> calls(m_callLock);
     std::lock_guard<std::mutex> lock(m_lock);
+    m_lostInQueue.erase(render);
+    m_decoding.erase(render);  // the media thread decodes under m_callLock
     return m_renders.erase(render) ? S_OK : E_INVALIDARG;
+}
+
+void CRenderSet::SetKeyRequest(KeyRequest request) {
+    std::lock_guard<std::mutex> calls(m_callLock);
+    m_keyRequest = std::move(request);
 }
 
 HRESULT CRenderSet::SetRect(int render, int x, int y, int w, int h) {
@@ -129,14 +142,22 @@ HRESULT CRenderSet::Input(int render, const BYTE* data, DWORD length) {
     MediaFrameHead head;
     size_t used = 0;
     if (ParseMediaFrame(data, length, &head, &used) != MediaFrameParse::Ok || used != length ||
-        !IsFrameFourCC(head.fourcc)) {
+        !IsPictureFourCC(head.fourcc)) {
         std::lock_guard<std::mutex> lock(m_lock);
         ++m_dropped;
         return E_INVALIDARG;
     }
     std::lock_guard<std::mutex> lock(m_lock);
     if (!m_renders.count(render)) return E_INVALIDARG;
-    if (m_queue.size() >= kMaxQueued) {
+    if (m_queue.size() >= (IsCodedFourCC(head.fourcc) ? kMaxQueuedCoded : kMaxQueued)) {
+        // A coded picture dropped here breaks its stream until a key frame.
+        MediaFrameHead lost;
+        size_t n = 0;
+        const auto& front = m_queue.front().second;
+        if (ParseMediaFrame(reinterpret_cast<const uint8_t*>(front.data()), front.size(), &lost, &n) ==
+                MediaFrameParse::Ok &&
+            IsCodedFourCC(lost.fourcc))
+            m_lostInQueue.insert(m_queue.front().first);
         m_queue.pop_front();
         ++m_dropped;
     }
@@ -153,6 +174,55 @@ void CRenderSet::InputAll(const BYTE* data, DWORD length) {
         for (const auto& entry : m_renders) renders.push_back(entry.first);
     }
     for (int render : renders) Input(render, data, length);
+}
+
+bool CRenderSet::DecodeLocked(int render, const MediaFrameHead& head, const uint8_t* payload, bool* askKey) {
+    bool lostInQueue = false;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (!m_renders.count(render)) {
+            m_decoding.erase(render);
+            return false;
+        }
+        lostInQueue = m_lostInQueue.erase(render) > 0;
+    }
+    Decoding& d = m_decoding[render];
+    if (!d.decoder || d.fourcc != head.fourcc || d.user != head.user || d.channel != head.channel) {
+        std::string error;
+        d = Decoding();
+        d.decoder = CreateVideoDecoder(head.fourcc, &error);
+        d.fourcc = head.fourcc;
+        d.user = head.user;
+        d.channel = head.channel;
+    }
+    // A gap in the stream's numbering: a picture was lost on the way (the
+    // streaming component asks for a key frame then).
+    if (d.haveSequence && head.sequence != d.sequence + 1 && head.sequence != 0) d.needKey = true;
+    d.haveSequence = true;
+    d.sequence = head.sequence;
+    bool urgent = lostInQueue && !d.needKey;
+    if (lostInQueue) d.needKey = true;
+    const bool key = IsKeyFrame(head);
+    bool shown = false;
+    if (d.decoder && (key || !d.needKey)) {
+        shown = d.decoder->Decode(payload, head.length, head.width, head.height, &d.picture) &&
+                d.picture.size() == I420Size(head.width, head.height);
+        if (key && shown) d.needKey = false;
+        if (!shown) {
+            urgent = urgent || !d.needKey;
+            d.needKey = true;
+        }
+    }
+    if (shown) {
+        d.waiting = 0;
+        return true;
+    }
+    // A stream joined mid-way gets its key frame through the server; it
+    // asks itself only when that does not come, and at once after a
+    // picture it could not show.
+    ++d.waiting;
+    *askKey = urgent || d.waiting % kAskAgainAfter == 0;
+    return false;
 }
 
 void CRenderSet::Run() {
@@ -177,7 +247,20 @@ void CRenderSet::Run() {
         info.biBitCount = 12;
         info.biCompression = head.fourcc;
         info.biSizeImage = head.length;
+        const uint8_t* picture = bytes + kMediaFrameHeadSize;
         std::lock_guard<std::mutex> calls(m_callLock);
+        if (IsCodedFourCC(head.fourcc)) {
+            bool askKey = false;
+            const bool shown = DecodeLocked(item.first, head, picture, &askKey);
+            if (askKey && m_keyRequest) m_keyRequest(head.user, head.channel);
+            if (!shown) continue;
+            const Decoding& d = m_decoding[item.first];
+            info.biCompression = kFourCCI420;
+            info.biSizeImage = static_cast<DWORD>(d.picture.size());
+            info.biWidth = head.width;
+            info.biHeight = head.height;
+            picture = d.picture.data();
+        }
         VIDEO_FRAME_CALLBACK callback = nullptr;
         void* userData = nullptr;
         {
@@ -190,7 +273,7 @@ void CRenderSet::Run() {
             while (it->second.window.size() > 1000) it->second.window.pop_front();
             ++m_rendered;
         }
-        if (callback) callback(userData, &info, bytes + kMediaFrameHeadSize, head.length);
+        if (callback) callback(userData, &info, picture, info.biSizeImage);
     }
 }
 

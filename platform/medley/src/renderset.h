@@ -1,20 +1,28 @@
 // The renders of one render manager: each has a notify record, a rectangle,
 // a mode and a frame callback. Frames given to InputFrame (media frame
 // messages) are queued and handed to the callbacks on the set's own media
-// thread; each render measures its frame rate and bit rate over the last
-// second. Every method may be called from any thread.
+// thread; coded pictures (H.264, MPEG-4) are decoded there first, and a
+// stream that cannot be shown (no key frame yet, a broken picture, a lost
+// message) asks for a key frame through the key request. Each render
+// measures its frame rate and bit rate over the last second. Every method
+// may be called from any thread.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "medley/mediainterfaces.h"
+#include "medley/videocodec.h"
 
 namespace medley {
 
@@ -42,6 +50,11 @@ public:
     void Unfail();
     DWORD Rendered() const { return m_rendered; }
     DWORD Dropped() const { return m_dropped; }
+    // Called on the media thread with the user and channel of a picture
+    // stream that needs a key frame; a null one stops the calls, and when
+    // this returns the old one no longer runs.
+    using KeyRequest = std::function<void(DWORD user, BYTE channel)>;
+    void SetKeyRequest(KeyRequest request);
 
 private:
     struct Render {
@@ -53,6 +66,21 @@ private:
         DWORD stream = 0;
         std::deque<std::pair<std::chrono::steady_clock::time_point, size_t>> window;
     };
+    // One render's coded stream; the media thread's alone.
+    struct Decoding {
+        uint32_t fourcc = 0;
+        DWORD user = 0;
+        BYTE channel = 0;
+        std::unique_ptr<VideoDecoder> decoder;
+        bool needKey = true;
+        bool haveSequence = false;
+        uint32_t sequence = 0;
+        int waiting = 0;  // pictures left out since the last key request
+        std::vector<uint8_t> picture;
+    };
+    // Decodes a coded picture of render; true with decoding.picture filled
+    // when there is something to show.
+    bool DecodeLocked(int render, const MediaFrameHead& head, const uint8_t* payload, bool* askKey);
     void Run();
     void EnsureThread();
 
@@ -67,6 +95,9 @@ private:
     std::thread m_thread;
     DWORD m_rendered = 0;
     DWORD m_dropped = 0;
+    std::map<int, Decoding> m_decoding;  // the media thread's alone
+    std::set<int> m_lostInQueue;         // renders whose coded picture the queue dropped (m_lock)
+    KeyRequest m_keyRequest;             // under m_callLock
 };
 
 }  // namespace medley

@@ -7,6 +7,7 @@
 #include "medley/mediaframe.h"
 #include "medley/rendernotify.h"
 #include "medley/testpattern.h"
+#include "pictureout.h"
 #include "platform/debugout.h"
 #include "platform/utf16.h"
 
@@ -19,6 +20,7 @@ HRESULT CVideoDevice::NonDelegatingQueryInterface(REFIID iid, void** out) {
     if (out && iid == IID_IVideoDevice) return GetInterface(static_cast<IVideoDevice*>(this), out);
     if (out && iid == IID_IVideoRenderManager) return GetInterface(static_cast<IVideoRenderManager*>(this), out);
     if (out && iid == IID_IMedleyFrameSource) return GetInterface(static_cast<IMedleyFrameSource*>(this), out);
+    if (out && iid == IID_IMedleyVideoControl) return GetInterface(static_cast<IMedleyVideoControl*>(this), out);
     return QueryCommon(iid, out);
 }
 
@@ -29,6 +31,7 @@ void CVideoDevice::SetFrameSink(DWORD user, BYTE channel, Sink sink) {
     m_user = user;
     m_channel = channel;
     m_sink = std::move(sink);
+    if (m_sink) m_send.RequestKeyFrame();  // the stream starts with one
 }
 
 // Frames per second the capture runs at: the asked rate, at most 60, and 15
@@ -80,9 +83,16 @@ void CVideoDevice::EmitLocked(const uint8_t* planes, size_t size, int w, int h) 
     head.width = static_cast<uint16_t>(w);
     head.height = static_cast<uint16_t>(h);
     head.fourcc = kFourCCI420;
+    // The local preview shows the picture as taken.
     const std::string message = EncodeMediaFrame(head, planes, size);
     m_renders.InputAll(reinterpret_cast<const BYTE*>(message.data()), static_cast<DWORD>(message.size()));
-    if (m_sink) m_sink(message);
+    if (m_viewed) SendPicture(m_send, m_sink, head, planes, size, w, h);
+}
+
+void CVideoDevice::SetViewed(bool viewed) {
+    // A new viewer needs a picture that decodes on its own.
+    if (viewed && !m_viewed) m_send.RequestKeyFrame();
+    m_viewed = viewed;
 }
 
 void CVideoDevice::StartPattern() {
@@ -137,11 +147,13 @@ bool CVideoDevice::ValidParam(const Video_CapEnc_Param* param) {
 
 HRESULT CVideoDevice::StartCapture(const Video_CapEnc_Param* param) {
     if (!param) return E_POINTER;
-    Log("StartCapture(%u,%ux%u,%u fps,%u bit/s)", param->CaptureIndex, param->Width, param->Height,
-        param->CaptureFrameRate, param->Bitrate);
+    Log("StartCapture(%u,%ux%u,%u fps,%u bit/s,encoder %u mode %u key %u)", param->CaptureIndex, param->Width,
+        param->Height, param->CaptureFrameRate, param->Bitrate, param->Encoder, param->EncoderMode,
+        param->KeyFrameInterval);
     if (!ValidParam(param)) return E_INVALIDARG;
     if (!CamerasAvailable()) return E_FAIL;
     m_param = *param;
+    m_send.Configure(EncodeSettingsOf(m_param));
     const HRESULT hr = StartSource();
     m_running = SUCCEEDED(hr);
     return hr;
@@ -166,6 +178,7 @@ HRESULT CVideoDevice::ChangeCaptureParam(const Video_CapEnc_Param* param) {
                              param->Height == m_param.Height && param->CaptureFrameRate == m_param.CaptureFrameRate &&
                              param->VideoInput == m_param.VideoInput;
     m_param = *param;
+    m_send.Configure(EncodeSettingsOf(m_param));
     if (sameCapture && m_capture.Running()) return S_OK;
     const HRESULT hr = StartSource();
     m_running = SUCCEEDED(hr);

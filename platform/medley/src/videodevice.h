@@ -4,9 +4,12 @@
 // machine camera's pictures come through GStreamer (v4l2src) and a test
 // camera's from a thread of its own (the sender's user id and a frame counter
 // in block code), both as I420 frames at the capture size and rate for the
-// preview and the streaming component.
+// preview; the streaming component gets them encoded with the codec, rate,
+// frame rate and key-frame interval of the capture parameters (on the
+// capture thread), within the stream's limits.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <string>
 #include <thread>
@@ -16,14 +19,17 @@
 #include "medley/machinedevices.h"
 #include "medley/mediainterfaces.h"
 #include "medley/videocapture.h"
+#include "medley/videosendpath.h"
 #include "medleycomponent.h"
 #include "renderset.h"
+#include "videocontrol.h"
 
 namespace medley {
 
 class CVideoDevice : public IVideoDevice,
                      public IVideoRenderManager,
                      public IMedleyFrameSource,
+                     public IMedleyVideoControl,
                      public CMedleyComponent {
 public:
     CVideoDevice(IUnknown* outer, IUnknown* host);
@@ -54,6 +60,11 @@ public:
     HRESULT GetRenderStat(int render, VIDEO_RENDER_STAT* stat) override;
     HRESULT InputFrame(int render, const BYTE* data, DWORD length) override;
     void SetFrameSink(DWORD user, BYTE channel, Sink sink) override;
+    void RequestKeyFrame() override { m_send.RequestKeyFrame(); }
+    void SetVideoLimits(const VideoLimits& limits) override { m_send.SetLimits(limits); }
+    void SetAutoAdjust(bool on) override { m_send.SetAutoAdjust(on); }
+    void OnLinkCongested() override { m_send.OnLinkCongested(); }
+    void SetViewed(bool viewed) override;
 
 private:
     bool ValidParam(const Video_CapEnc_Param* param);
@@ -83,6 +94,8 @@ private:
     bool m_patternStop = false;
     std::thread m_pattern;
     VideoCapture m_capture;
+    VideoSendPath m_send;
+    std::atomic<bool> m_viewed{true};
 };
 
 }  // namespace medley

@@ -4,9 +4,26 @@
 #include <string>
 
 #include "medley/mediaframe.h"
+#include "pictureout.h"
 #include "platform/debugout.h"
 
 namespace medley {
+
+CVncHost::CVncHost(IUnknown* outer, IUnknown* host) : CMedleyComponent(u"VncHostMP", outer, host) {
+    VideoEncodeSettings s;
+    s.encoder = kVideoEncoderH264;
+    s.mode = 2;
+    s.frameRate = kScreenFrameRate;
+    s.bitrate = kScreenBitrate;
+    s.keyFrameInterval = kScreenKeyFrameInterval;
+    m_send.Configure(s);
+    m_send.SetUnchangedEvery(kScreenUnchangedEvery);
+}
+
+void CVncHost::SetViewed(bool viewed) {
+    if (viewed && !m_viewed) m_send.RequestKeyFrame();
+    m_viewed = viewed;
+}
 
 CVncHost::~CVncHost() {
     m_capture.Stop();
@@ -16,6 +33,7 @@ CVncHost::~CVncHost() {
 HRESULT CVncHost::NonDelegatingQueryInterface(REFIID iid, void** out) {
     if (out && iid == IID_IVncHostMP) return GetInterface(static_cast<IVncHostMP*>(this), out);
     if (out && iid == IID_IMedleyFrameSource) return GetInterface(static_cast<IMedleyFrameSource*>(this), out);
+    if (out && iid == IID_IMedleyVideoControl) return GetInterface(static_cast<IMedleyVideoControl*>(this), out);
     return QueryCommon(iid, out);
 }
 
@@ -73,6 +91,7 @@ void CVncHost::SetFrameSink(DWORD user, BYTE channel, Sink sink) {
     m_sinkUser = user;
     m_channel = channel;
     m_sink = std::move(sink);
+    if (m_sink) m_send.RequestKeyFrame();  // the stream starts with one
 }
 
 HRESULT CVncHost::StartScreen() {
@@ -108,14 +127,11 @@ HRESULT CVncHost::StartScreen() {
             source, w, h, kScreenFrameRate,
             [this](const uint8_t* planes, size_t size, int fw, int fh) {
                 std::lock_guard<std::mutex> lock(m_sinkLock);
-                if (!m_sink || fw > kMaxFrameSide || fh > kMaxFrameSide) return;
+                if (!m_sink || !m_viewed || fw > kMaxFrameSide || fh > kMaxFrameSide) return;
                 MediaFrameHead head;
                 head.channel = m_channel;
                 head.user = m_sinkUser ? m_sinkUser : m_userId;
-                head.width = static_cast<uint16_t>(fw);
-                head.height = static_cast<uint16_t>(fh);
-                head.fourcc = kFourCCI420;
-                m_sink(EncodeMediaFrame(head, planes, size));
+                SendPicture(m_send, m_sink, head, planes, size, fw, fh);
             },
             &error)) {
         Log("screen capture did not start: %s", error.c_str());

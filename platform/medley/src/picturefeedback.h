@@ -1,0 +1,27 @@
+// Between the stand-ins only: a render manager that decodes received
+// pictures tells the streaming component which picture stream needs a key
+// frame (no key frame seen yet, a picture that did not decode, a message
+// lost in between), so that it can ask the sender for one.
+#pragma once
+
+#include <functional>
+
+#include "platform/wintypes.h"
+
+namespace medley {
+
+// {5F2A7C1E-8D3B-4A69-B0C4-1E2D3F4A5B6C}
+constexpr IID IID_IMedleyPictureFeedback = {
+    0x5F2A7C1E, 0x8D3B, 0x4A69, {0xB0, 0xC4, 0x1E, 0x2D, 0x3F, 0x4A, 0x5B, 0x6C}};
+
+struct IMedleyPictureFeedback : public IUnknown {
+    using KeyRequest = std::function<void(DWORD user, BYTE channel)>;
+    // Called on the render manager's media thread; a null request stops the
+    // calls, and when this returns the old one no longer runs.
+    virtual void SetKeyRequest(KeyRequest request) = 0;
+
+protected:
+    ~IMedleyPictureFeedback() = default;
+};
+
+}  // namespace medley
