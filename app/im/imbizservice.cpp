@@ -1,7 +1,6 @@
 #include "im/imbizservice.h"
 
 #include <QDebug>
-#include <QNetworkInterface>
 #include <QTcpSocket>
 
 #include "base/md5digest.h"
@@ -19,21 +18,15 @@ bool readLoginParam(LoginParam* param) {
     return config != nullptr && config->ReadLoginParam(*param) >= 0;
 }
 
-QString macAddress() {
-    for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
-        if (!i.flags().testFlag(QNetworkInterface::IsLoopBack) && !i.hardwareAddress().isEmpty()) {
-            return i.hardwareAddress();
-        }
-    }
-    return QString();
-}
-
 ImServiceContext makeContext() {
     ImServiceContext ctx;
     ctx.trace = [](const QByteArray& record) { ShellServices::trace("%s", record.constData()); };
     ctx.isLogin = [] { return ImShellHooks::instance().isLogin && ImShellHooks::instance().isLogin(); };
     ctx.userId = []() -> quint64 { return ImShellHooks::instance().userId ? ImShellHooks::instance().userId() : 0; };
-    ctx.macAddress = macAddress();
+    ctx.macAddress = [] {
+        const ImShellHooks& h = ImShellHooks::instance();
+        return h.macAddress ? h.macAddress() : QString();
+    };
     return ctx;
 }
 

@@ -60,12 +60,17 @@ ReusedChatMessage& reusedChatMessage() {
 }  // namespace
 
 ImMicroservice::ImMicroservice(ImServiceContext context, QObject* parent) : NetworkService(std::move(context), parent) {
+    connect(this, &NetworkService::sig_loseHeartbeatTimeout, this, &ImMicroservice::slt_loseHeartbeat);
+    connect(this, &NetworkService::sig_requestTimeout, this, &ImMicroservice::slt_requestTimeout);
+    connect(this, &NetworkService::sig_hostDisconnected, this, &ImMicroservice::slt_hostDisconnected);
+    connect(this, &NetworkService::sig_socketError, this, &ImMicroservice::slt_socketError);
+    connect(this, &NetworkService::sig_hostConnected, this, &ImMicroservice::onHostConnected);
+    initReconnectTimer();
+}
+
+void ImMicroservice::initReconnectTimer() {
     m_reconnectTimer.setSingleShot(true);
     connect(&m_reconnectTimer, &QTimer::timeout, this, &ImMicroservice::reconnectTick);
-    connect(this, &NetworkService::sig_loseHeartbeatTimeout, this, &ImMicroservice::slt_loseHeartbeat);
-    connect(this, &NetworkService::sig_requestTimeout, this, &ImMicroservice::sgl_requestTimeout);
-    connect(this, &NetworkService::sig_connectionLost, this, &ImMicroservice::onConnectionLost);
-    connect(this, &NetworkService::sig_hostConnected, this, &ImMicroservice::onHostConnected);
 }
 
 ImMicroservice::~ImMicroservice() = default;
@@ -211,21 +216,33 @@ void ImMicroservice::onChatPush(bool success, std::string_view body, Im::User::I
 void ImMicroservice::slt_loseHeartbeat() {
     if (m_heartbeatId != 0 && isPending(m_heartbeatId)) return;  // one in flight
     m_heartbeatId = sendStatus(ImCommand::Heartbeat, nullptr, 0,
-                               [this](Im::ImResponseStatus status, const Im::ImResponsePkgHeader&) {
-                                   m_heartbeatId = 0;
-                                   if (status != Im::ImResponseTimeout) return;
-                                   if (!context().isLogin || !context().isLogin()) return;
-                                   trace("Im lost heart beat ...\r\n");
-                                   // The link is half-open: drop it and reconnect.
-                                   abortConnection(true);
+                               [this](Im::ImResponseStatus status, const Im::ImResponsePkgHeader& header) {
+                                   onHeartbeatReply(status, header);
                                });
+}
+
+void ImMicroservice::onHeartbeatReply(Im::ImResponseStatus status, const Im::ImResponsePkgHeader&) {
+    m_heartbeatId = 0;
+    if (status != Im::ImResponseTimeout) return;
+    if (!context().isLogin || !context().isLogin()) return;
+    trace("Im lost heart beat ...\r\n");
+    // The link is half-open: drop it and reconnect.
+    abortConnection(true);
+}
+
+void ImMicroservice::slt_requestTimeout(quint32 packageId, quint16 commandId) {
+    emit sgl_requestTimeout(packageId, commandId);
+}
+
+void ImMicroservice::slt_socketError(QAbstractSocket::SocketError sockError) {
+    trace("ImMicroservice::slt_socketError error = %d.\r\n", static_cast<int>(sockError));
 }
 
 bool ImMicroservice::shouldReconnect() const {
     return !m_credential.isEmpty() && !m_host.isEmpty() && m_port > 0 && context().isLogin && context().isLogin();
 }
 
-void ImMicroservice::onConnectionLost() {
+void ImMicroservice::slt_hostDisconnected() {
     m_reconnectLoginId = 0;
     m_heartbeatId = 0;
     if (shouldReconnect()) scheduleReconnect();
@@ -261,18 +278,22 @@ void ImMicroservice::sendReconnectLogin() {
     *id = userLogin(m_credential, m_deviceType, false,
                     [this, id](Im::ImResponseStatus status, const Im::User::UserLoginRsp& rsp) {
                         if (*id != m_reconnectLoginId) return;  // from a dropped connection
-                        m_reconnectLoginId = 0;
-                        if (status == Im::ImResponseSuccess || status == Im::ImResponseFailed) {
-                            m_reconnecting = false;
-                            m_reconnectTimer.stop();
-                            m_nextReconnectMs = m_firstReconnectMs;
-                        } else if (shouldReconnect()) {
-                            scheduleReconnect();
-                        }
-                        emit sgl_userLogin(status == Im::ImResponseSuccess, rsp, true);
+                        onReconnectLogin(status, rsp);
                     });
     m_reconnectLoginId = *id;
     if (*id == 0) scheduleReconnect();
+}
+
+void ImMicroservice::onReconnectLogin(Im::ImResponseStatus status, const Im::User::UserLoginRsp& rsp) {
+    m_reconnectLoginId = 0;
+    if (status == Im::ImResponseSuccess || status == Im::ImResponseFailed) {
+        m_reconnecting = false;
+        m_reconnectTimer.stop();
+        m_nextReconnectMs = m_firstReconnectMs;
+    } else if (shouldReconnect()) {
+        scheduleReconnect();
+    }
+    emit sgl_userLogin(status == Im::ImResponseSuccess, rsp, true);
 }
 
 // ---- request operations ----------------------------------------------------
@@ -310,7 +331,7 @@ quint32 ImMicroservice::userLogin(const QString& credential, int deviceType, boo
     req.set_credential(utf8(credential));
     req.set_device_type(deviceType);
     req.set_force_login(forceLogin);
-    req.set_mac_address(utf8(context().macAddress));
+    req.set_mac_address(utf8(context().macAddress ? context().macAddress() : QString()));
     return send<Im::User::UserLoginRsp>(ImCommand::Login, &req, 0, withoutId(std::move(callback)));
 }
 

@@ -110,6 +110,17 @@ signals:
 protected:
     void call(const Im::ImPkgHeader& header, std::string_view body) override;
 
+private slots:
+    // Sends the heartbeat after the receive watchdog found a long silence.
+    void slt_loseHeartbeat();
+    // Passes a request's time-out on as the facade's sgl_requestTimeout.
+    void slt_requestTimeout(quint32 packageId, quint16 commandId);
+    // The connection or the attempt ended: reconnect while a user is signed in.
+    void slt_hostDisconnected();
+    // Traced only: an error that ends the connection also ends in
+    // sig_hostDisconnected, and one that does not needs no reconnect.
+    void slt_socketError(QAbstractSocket::SocketError sockError);
+
 private:
     static Im::ImResponseStatus statusOutOfRange();
     template <class T>
@@ -119,12 +130,13 @@ private:
     void onServerPush(const Im::ImPkgHeader& header, std::string_view body);
     // Parses a 0x402 body into `msg` and emits the signal its type calls for.
     void onChatPush(bool success, std::string_view body, Im::User::IMMsgData* msg);
-    void slt_loseHeartbeat();
-    void onConnectionLost();
+    void initReconnectTimer();
     void onHostConnected();
     void scheduleReconnect();
     void reconnectTick();
     void sendReconnectLogin();
+    void onHeartbeatReply(Im::ImResponseStatus status, const Im::ImResponsePkgHeader& header);
+    void onReconnectLogin(Im::ImResponseStatus status, const Im::User::UserLoginRsp& rsp);
     bool shouldReconnect() const;
 
     QString m_credential;

@@ -14,6 +14,6 @@ struct ImServiceContext {
     std::function<bool()> isLogin;
     // The signed-in user's 64-bit id, read anew for every request.
     std::function<quint64()> userId;
-    // Text of the local network interface's MAC address, sent with the login.
-    QString macAddress;
+    // Text of the program's local MAC address, sent with every login.
+    std::function<QString()> macAddress;
 };

@@ -3,6 +3,7 @@
 #include "conference/iconfdatacontainer.h"
 #include "shell/appservices.h"
 #include "shell/loginusermgr.h"
+#include "shell/vlpublicfunc.h"
 #include "shell/vlsignaler.h"
 #include "widgets/messageboxmanage.h"
 
@@ -16,6 +17,7 @@ ImShellHooks programHooks() {
         if (!mgr || !mgr->loginUser()) return 0;
         return mgr->loginUser()->userId();
     };
+    h.macAddress = [] { return VLPublicFunc::getInstance()->localMacAddress(); };
     h.inMeeting = [] {
         IConfDataContainer* c = AppServices::dataContainer();
         return c != nullptr && c->IsInMeeting();

@@ -12,7 +12,8 @@
 
 struct ImShellHooks {
     std::function<bool()> isLogin;
-    std::function<quint64()> userId;  // the signed-in user's id, 0 when none
+    std::function<quint64()> userId;      // the signed-in user's id, 0 when none
+    std::function<QString()> macAddress;  // the program's one MAC address, sent with the IM login
     std::function<bool()> inMeeting;
     std::function<bool()> creatingMeetingUi;
     std::function<void()> requestMeetingClose;  // close without the leave prompt

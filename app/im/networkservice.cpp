@@ -20,7 +20,7 @@ NetworkService::NetworkService(ImServiceContext context, QObject* parent)
     m_heartbeatWatchdog.setSingleShot(false);
     connect(m_socket, &QTcpSocket::connected, this, [this] {
         // Over TLS the watchdog also bounds a handshake that never ends.
-        m_heartbeatWatchdog.start(m_heartbeatTimeoutMs);
+        restartHeartbeatWatchdog();
         if (!m_tlsAttempt) emit sig_hostConnected();
     });
     connect(m_socket, &QSslSocket::encrypted, this, &NetworkService::onEncrypted);
@@ -79,7 +79,7 @@ void NetworkService::onEncrypted() {
     if (!held.isEmpty() && m_socket->write(held) == -1) {
         trace("NetworkService::request held requests could not be written.\r\n");
     }
-    m_heartbeatWatchdog.start(m_heartbeatTimeoutMs);
+    restartHeartbeatWatchdog();
     emit sig_hostConnected();
 }
 
@@ -99,7 +99,7 @@ void NetworkService::abortConnection(bool reportLoss) {
     m_held.clear();
     m_heartbeatWatchdog.stop();
     m_socket->abort();
-    if (reportLoss && wasActive) emit sig_connectionLost();
+    if (reportLoss && wasActive) emit sig_hostDisconnected();
 }
 
 bool NetworkService::isConnected() const {
@@ -113,7 +113,7 @@ void NetworkService::onSocketGone() {
     m_reader.reset();
     m_held.clear();
     m_heartbeatWatchdog.stop();
-    emit sig_connectionLost();
+    emit sig_hostDisconnected();
 }
 
 quint32 NetworkService::request(quint16 commandId, const google::protobuf::MessageLite* message, quint64 destUserId,
@@ -203,7 +203,7 @@ void NetworkService::timerEvent(QTimerEvent* event) {
 }
 
 void NetworkService::slt_readRead() {
-    m_heartbeatWatchdog.start(m_heartbeatTimeoutMs);
+    restartHeartbeatWatchdog();
     readAvailable();
 }
 

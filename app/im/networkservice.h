@@ -66,7 +66,7 @@ public:
     // handshake has checked the server).
     void connectToHost(const QString& host, quint16 port);
     // Drops the connection; `reportLoss` tells whether listeners of
-    // connectionLost hear of it.
+    // sig_hostDisconnected hear of it.
     void abortConnection(bool reportLoss);
     bool isConnected() const;
 
@@ -86,7 +86,7 @@ public:
 signals:
     void sig_hostConnected();
     // The connection, or the attempt to make one, ended; once per attempt.
-    void sig_connectionLost();
+    void sig_hostDisconnected();
     void sig_socketError(QAbstractSocket::SocketError sockError);
     void sig_loseHeartbeatTimeout();
     void sig_requestTimeout(quint32 packageId, quint16 commandId);
@@ -110,6 +110,7 @@ private:
     };
 
     void slt_readRead();
+    void restartHeartbeatWatchdog() { m_heartbeatWatchdog.start(m_heartbeatTimeoutMs); }
     void onSocketGone();
     void onEncrypted();
     void readAvailable();

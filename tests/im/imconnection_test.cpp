@@ -211,7 +211,7 @@ TEST(ImConnection, HeartbeatLossAbortsAndReconnects) {
     f.client.service->setHeartbeatTimeout(100);
     f.client.service->setRequestTimeout(100);
     ASSERT_EQ(f.login(credentialOf("alice-demo")), 0);
-    QSignalSpy lost(f.client.service.get(), &NetworkService::sig_connectionLost);
+    QSignalSpy lost(f.client.service.get(), &NetworkService::sig_hostDisconnected);
     QSignalSpy relogin(f.client.service.get(), &ImMicroservice::sgl_userLogin);
     f.peer.shaping().silent = true;
     ASSERT_TRUE(lost.wait(3000));
@@ -231,7 +231,7 @@ TEST(ImConnection, HeartbeatLossAbortsAndReconnects) {
 TEST(ImConnection, ReconnectOnlyWhileSignedInAndStopEndsIt) {
     Fixture f;
     ASSERT_EQ(f.login(credentialOf("alice-demo")), 0);
-    QSignalSpy lost(f.client.service.get(), &NetworkService::sig_connectionLost);
+    QSignalSpy lost(f.client.service.get(), &NetworkService::sig_hostDisconnected);
     f.client.signedIn = false;
     f.peer.cutAll();
     ASSERT_TRUE(lost.wait(3000));
@@ -259,7 +259,7 @@ TEST(ImConnection, BackOffDoublesToTheLimit) {
     bool in = false;
     client.service->userLogin(credentialOf("alice-demo"), 3, false, [&](auto s, const auto&) { in = s == 0; });
     ASSERT_TRUE(waitFor([&] { return in; }));
-    QSignalSpy lost(client.service.get(), &NetworkService::sig_connectionLost);
+    QSignalSpy lost(client.service.get(), &NetworkService::sig_hostDisconnected);
     peer.reset();  // the server goes away: every attempt fails
     QElapsedTimer clock;
     clock.start();

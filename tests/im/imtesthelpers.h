@@ -43,7 +43,7 @@ struct Client {
         ctx.trace = [this](const QByteArray& r) { traces.append(r); };
         ctx.isLogin = [this] { return signedIn; };
         ctx.userId = [this] { return userId; };
-        ctx.macAddress = mac;
+        ctx.macAddress = [mac] { return mac; };
         service = std::make_unique<ImMicroservice>(ctx);
     }
     bool traced(const char* part) const {

@@ -261,6 +261,17 @@ TEST_F(FacadeTest, LogoutSendsTheLogoutAndLeavesNoSessionForTheNextUser) {
     EXPECT_FALSE(m_peer->isSignedIn(kAlice));
 }
 
+// The login names the machine by the program's one MAC address, the one the
+// other services send too, not by an interface of the IM client's own choice.
+TEST_F(FacadeTest, LoginCarriesTheProgramsMacAddress) {
+    ImShellHooks::instance().macAddress = [] { return QStringLiteral("02:00:5E:10:00:01"); };
+    startPeer();
+    signIn(kAlice, "alice-demo");
+    Im::User::UserLoginReq sent;
+    ASSERT_TRUE(sent.ParseFromString(m_peer->lastRequestBody(0x100).toStdString()));
+    EXPECT_EQ(sent.mac_address(), "02:00:5E:10:00:01");
+}
+
 TEST_F(FacadeTest, InitForAnotherAccountReconnects) {
     startPeer();
     signIn(kAlice, "alice-demo");
