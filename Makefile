@@ -11,8 +11,12 @@ FUZZ_SEED    ?= 1
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
 # The fuzz build needs line numbers in its reports, not full debug info, and
-# runs a few thousand inputs per target: the cheapest build that does that.
-FUZZ_OPT ?= -O1 -gline-tables-only -DNDEBUG
+# `make test` runs a few thousand inputs per target: the cheapest build that
+# does that is unoptimised (clang compiles the libraries in about a third
+# less time than at -O1; the inputs run slower, which a few thousand can
+# afford). For long runs of `make fuzz`, FUZZ_OPT="-O1 -gline-tables-only
+# -DNDEBUG" runs more inputs a second.
+FUZZ_OPT ?= -O0 -gline-tables-only -DNDEBUG
 
 # ccache shares objects between clones of this tree in other folders (CI builds
 # a fresh clone right after a session): paths under the source root are hashed

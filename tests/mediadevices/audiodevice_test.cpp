@@ -182,11 +182,9 @@ TEST_F(AudioDeviceTest, DevicesPluggedInAndOutReachTheListsAndTheWindows) {
 
 TEST_F(AudioDeviceTest, WithoutASoundServerTheTestDevicesStandIn) {
     WithoutServer([&](IAudioDevice* audio) {
-        const auto start = std::chrono::steady_clock::now();
+        // How soon they answer is bench_mediadevices' to measure.
         EXPECT_EQ((std::vector<std::string>{"Test Microphone 1"}), Microphones(audio));
         EXPECT_EQ((std::vector<std::string>{"Test Speaker 1"}), Speakers(audio));
-        // Answered at once, not after the wait for a server.
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
         // The test microphone plays its tone.
         SinkRecorder sink;
         ASSERT_EQ(S_OK, audio->AddDataSink(&sink, 0));
@@ -229,12 +227,18 @@ TEST_F(AudioDeviceTest, TheMicrophonesSoundReachesTheDataSinksAtTheComponentsFor
 
     // Muted: the level falls to 0 at once (the server's sine source
     // delivers two seconds apart), and nothing reaches the sinks (nothing is
-    // sent). Nothing happening has no event: ten blocks' time passes.
+    // sent) while a second stream of the same microphone hears ten blocks.
     m_audio->SetMicMute(1);
     ASSERT_EQ(S_OK, m_audio->GetCaptureLevel(&level, &max, &min));
     EXPECT_EQ(0, level);
     const size_t from = sink.Size() + 1;  // a block may be under way
-    std::this_thread::sleep_for(std::chrono::milliseconds(10 * 20));
+    {
+        Recorder alongside;
+        medley::SoundCapture capture;
+        ASSERT_TRUE(capture.Start("velmora_mic", kBlockSamples * 2,
+                                  [&](const uint8_t* data, size_t length) { alongside.Add(data, length); }));
+        ASSERT_TRUE(alongside.WaitFor(0, [](const Recorder::Blocks& blocks, size_t) { return blocks.size() >= 10; }));
+    }
     EXPECT_LE(sink.Size(), from);
     ASSERT_EQ(S_OK, m_audio->GetCaptureLevel(&level, &max, &min));
     EXPECT_EQ(0, level);

@@ -85,6 +85,15 @@ struct Container : MeetingContainer {
 
 QPoint centreOf(const QWidget* w) { return w->mapToGlobal(w->rect().center()); }
 
+// Notes the first mouse release any object of the program receives.
+struct ReleaseSeen : QObject {
+    bool seen = false;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonRelease) seen = true;
+        return false;
+    }
+};
+
 class OverlayStackTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -143,6 +152,22 @@ protected:
         }
     }
 
+    // A real stroke, then the window asks for the focus (as the components
+    // do on a tool change). The request goes out once the stroke's last event
+    // arrived here: one stamped before the stroke is refused by a window
+    // manager that guards focus.
+    static void strokeThenActivate(QWidget* window, const QPoint& from, const QPoint& to) {
+        ReleaseSeen release;
+        qApp->installEventFilter(&release);
+        const bool dragged = xstack::drag(from, to);
+        const bool arrived = dragged && testsupport::WaitUntil([&] { return release.seen; });
+        qApp->removeEventFilter(&release);
+        ASSERT_TRUE(dragged);
+        ASSERT_TRUE(arrived) << "the stroke's release did not arrive";
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window, testsupport::kRoadWaitMs));
+    }
+
     // A real click on the pen button reaches the annotation toolbar.
     void expectPenClickReachesTheToolbar() {
         QSignalSpy chosen(&marks, &MarkToolBar::on_markTool_clicked);
@@ -168,22 +193,11 @@ TEST_F(OverlayStackTest, ToolbarsStayAboveTheWhiteboardAfterAStroke) {
     expectToolbarsOnTop("shown", board);
 
     const QRect area = board->geometry();
-    ASSERT_TRUE(xstack::drag(area.center(), area.center() + QPoint(120, 40)));
-    board->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(board, testsupport::kRoadWaitMs));
+    ASSERT_NO_FATAL_FAILURE(strokeThenActivate(board, area.center(), area.center() + QPoint(120, 40)));
     expectToolbarsOnTop("after a stroke", board);
     expectPenClickReachesTheToolbar();
     expectToolbarsOnTop("after a click on the toolbar", board);
 }
-
-// Notes the first mouse release any object of the program receives.
-struct ReleaseSeen : QObject {
-    bool seen = false;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::MouseButtonRelease) seen = true;
-        return false;
-    }
-};
 
 // Annotating a shared screen: the full-screen window shows the screen as it
 // was (not black), the toolbars stay above it, also after a stroke, and a
@@ -204,16 +218,7 @@ TEST_F(OverlayStackTest, ToolbarsStayAboveTheScreenAnnotation) {
         << "the screen shows " << seen(middle).name().toStdString();
     expectToolbarsOnTop("shown", overlay);
 
-    // A stroke; the component activates its window on a tool choice. Its
-    // request goes out once the stroke's last event arrived here: one stamped
-    // before the stroke is refused by a window manager that guards focus.
-    ReleaseSeen release;
-    qApp->installEventFilter(&release);
-    ASSERT_TRUE(xstack::drag(middle, middle + QPoint(150, 60)));
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return release.seen; }));
-    qApp->removeEventFilter(&release);
-    overlay->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(overlay, testsupport::kRoadWaitMs));
+    ASSERT_NO_FATAL_FAILURE(strokeThenActivate(overlay, middle, middle + QPoint(150, 60)));
     expectToolbarsOnTop("after a stroke", overlay);
     expectPenClickReachesTheToolbar();
     expectToolbarsOnTop("after a click on the toolbar", overlay);

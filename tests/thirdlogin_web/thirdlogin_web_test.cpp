@@ -10,13 +10,14 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <QUrlQuery>
 #include <cstdlib>
+#include <memory>
+#include <utility>
 
+#include "eventwait.h"
 #include "login/vlthirdloginwidget.h"
 #include "oauthpeer.h"
 #include "privateenv.h"
@@ -37,19 +38,17 @@ public slots:
 using thirdlogintest::LogCapture;
 using thirdlogintest::ProviderConfig;
 
-// Runs a script in the page and waits (bounded) for its value.
+// Runs a script in the page and waits (bounded) for its value. The answer
+// may come after the wait gave up: it lands in state the call shares, not in
+// this frame.
 QVariant RunJs(IVLWebView* view, const QString& script, int timeoutMs = 10000) {
-    QEventLoop loop;
-    QVariant result;
-    bool done = false;
-    view->runJavaScript(script, [&](const QVariant& v) {
-        result = v;
-        done = true;
-        loop.quit();
+    auto state = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
+    view->runJavaScript(script, [state](const QVariant& v) {
+        state->second = v;
+        state->first = true;
     });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    if (!done) loop.exec();
-    return result;
+    testsupport::WaitUntil([state] { return state->first; }, timeoutMs * testsupport::kWaitScale);
+    return state->second;
 }
 
 // Waits (bounded) until the script is true in the page.

@@ -257,7 +257,9 @@ class MakeRunRoad : public ::testing::Test {
 protected:
     void SetUp() override {
 #ifdef VELMORA_MAKERUN_SHOTS
-        g_shots = QStringLiteral(VELMORA_MAKERUN_SHOTS);
+        // A folder per road: the roads may run side by side.
+        g_shots = QStringLiteral(VELMORA_MAKERUN_SHOTS "/") +
+                  QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
         QDir(g_shots).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(g_shots));
 #endif

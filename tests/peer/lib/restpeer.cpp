@@ -126,8 +126,8 @@ bool WritePem(X509* cert, const std::string& path) {
 }
 
 std::string MakeTempDir() {
-    std::string pattern = "/tmp/velmora-restpeer-XXXXXX";
-    if (const char* tmp = std::getenv("TMPDIR")) pattern = std::string(tmp) + "/velmora-restpeer-XXXXXX";
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/velmora-restpeer-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     return mkdtemp(buffer.data()) != nullptr ? std::string(buffer.data()) : std::string();
