@@ -215,26 +215,39 @@ void CMultiAVMP::Send(std::string message) {
 }
 
 void CMultiAVMP::AskKeyFramesLocked() {
+    // Pictures the queue dropped as stale: the link is slower than the
+    // stream, so besides a key frame the source may lower its rate.
     for (const auto& stream : m_queue.TakeKeyWanted())
-        if (stream.first == m_userId) m_ownKeyWanted.insert(stream.second);
+        if (stream.first == m_userId) {
+            m_ownKeyWanted.insert(stream.second);
+            m_ownCongested.insert(stream.second);
+        }
 }
 
 void CMultiAVMP::CallKeySources() {
     // Outside every lock: a source may take its own while it answers, and
     // hands its frames to Send under that lock.
-    std::vector<IMedleyFrameSource*> sources;
+    std::vector<std::pair<IMedleyFrameSource*, bool>> sources;  // source, congested
     {
         std::lock_guard<std::mutex> lock(m_netLock);
         for (BYTE channel : m_ownKeyWanted) {
             auto it = m_keySources.find(channel);
             if (it == m_keySources.end()) continue;
             it->second->AddRef();
-            sources.push_back(it->second);
+            sources.emplace_back(it->second, m_ownCongested.count(channel) != 0);
         }
         m_ownKeyWanted.clear();
+        m_ownCongested.clear();
     }
-    for (IMedleyFrameSource* source : sources) {
+    for (const auto& entry : sources) {
+        IMedleyFrameSource* source = entry.first;
         source->RequestKeyFrame();
+        IMedleyVideoControl* control = nullptr;
+        if (entry.second &&
+            SUCCEEDED(source->QueryInterface(IID_IMedleyVideoControl, reinterpret_cast<void**>(&control)))) {
+            control->OnLinkCongested();
+            control->Release();
+        }
         source->Release();
     }
 }

@@ -131,6 +131,7 @@ private:
     std::map<std::pair<DWORD, BYTE>, uint32_t> m_lastSeen;    // (user, channel) -> last picture number
     std::map<BYTE, IMedleyFrameSource*> m_keySources;         // channel -> source that makes key frames
     std::set<BYTE> m_ownKeyWanted;                            // channels whose next picture should be a key one
+    std::set<BYTE> m_ownCongested;  // of those, channels whose pictures the send queue dropped
     GRAIN_NOTIFY m_notify{};
     bool m_haveNotify = false;
     int m_reported = -1;  // what the notify record heard last
