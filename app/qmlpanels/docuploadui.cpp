@@ -71,6 +71,10 @@ DocUploadUI::DocUploadUI(QWidget* parent) : QDialog(parent), d(std::make_unique<
     d->titleBar->clearHandlers();
     d->titleBar->setVisibleItems(VlTitleBar::Logo | VlTitleBar::Title | VlTitleBar::Exit);
     d->titleBar->setExitHandler([this] { return close(); });
+    if (QLayout* bar = d->titleBar->layout()) {
+        bar->setObjectName(QStringLiteral("horizontalLayout"));
+        bar->setContentsMargins(10, 0, 10, 0);
+    }
 
     auto* body = new QWidget(this);
     body->setObjectName(QStringLiteral("verticalLayoutWidget"));
