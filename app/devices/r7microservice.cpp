@@ -1,6 +1,7 @@
 #include "devices/r7microservice.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QTcpSocket>
 
 #include "entry/meetingstator.h"
@@ -12,47 +13,108 @@
 
 namespace R7 {
 
-R7MicroService::R7MicroService() {
-    m_socket = new QTcpSocket(this);
-    m_heartbeat = new VLDelayTimer(this);
-    m_reconnect = new VLDelayTimer(this);
-    m_lostNotice = new VLDelayTimer(this);
-    m_lostNotice->setSingleShot(true);
-    connect(m_socket, &QTcpSocket::connected, this, &R7MicroService::slot_connected);
-    connect(m_socket, &QTcpSocket::disconnected, this, &R7MicroService::slot_disConnected);
-    connect(m_heartbeat, &VLDelayTimer::timeout, this, &R7MicroService::slot_heartBeat);
-    connect(m_socket, &QTcpSocket::readyRead, this, &R7MicroService::slot_readyRead);
-    connect(m_socket, &QAbstractSocket::errorOccurred, this, &R7MicroService::slot_error);
-    connect(m_socket, &QAbstractSocket::stateChanged, this,
+// The object's state. The socket and the timers are children of the owner;
+// the pending requests' timers belong to their entries.
+struct R7MicroServicePrivate {
+    struct Pending {
+        quint16 replyCommand = 0;
+        std::unique_ptr<VLDelayTimer> timer;
+    };
+
+    explicit R7MicroServicePrivate(R7MicroService* o) : owner(o) {}
+
+    R7MicroService* owner;
+    // All bits set: no device.
+    quint64 r7id = 0;
+    quint32 serverId = 0;
+    quint32 sessionId = 0;
+    QString checkCode;
+    quint64 userId = 0;
+    int clientType = 3;
+    int requestTimeout = 30000;
+    // By packet id; each entry's timer reports the time-out.
+    QHash<quint32, std::shared_ptr<Pending>> pending;
+    int heartbeatInterval = 150000;
+    int reconnectInterval = 3000;
+    int port = -1;
+    QString host;
+    bool closing = false;
+    QTcpSocket* socket = nullptr;
+    VLDelayTimer* heartbeat = nullptr;
+    VLDelayTimer* reconnect = nullptr;
+    VLDelayTimer* lostNotice = nullptr;
+    R7MicroService::ServerCallHandler serverCall;
+    std::function<void(bool)> connectedState;
+    std::function<void(quint64)> restoreControl;
+    R7CallbackContainer dispatch;
+    R7FrameReader reader{R7PkgHeaderCodec::kMaxBodyLength};
+};
+
+R7MicroService::R7MicroService() : d(std::make_unique<R7MicroServicePrivate>(this)) {
+    d->socket = new QTcpSocket(this);
+    d->heartbeat = new VLDelayTimer(this);
+    d->reconnect = new VLDelayTimer(this);
+    d->lostNotice = new VLDelayTimer(this);
+    d->lostNotice->setSingleShot(true);
+    connect(d->socket, &QTcpSocket::connected, this, &R7MicroService::slot_connected);
+    connect(d->socket, &QTcpSocket::disconnected, this, &R7MicroService::slot_disConnected);
+    connect(d->heartbeat, &VLDelayTimer::timeout, this, &R7MicroService::slot_heartBeat);
+    connect(d->socket, &QTcpSocket::readyRead, this, &R7MicroService::slot_readyRead);
+    connect(d->socket, &QAbstractSocket::errorOccurred, this, &R7MicroService::slot_error);
+    connect(d->socket, &QAbstractSocket::stateChanged, this,
             [](QAbstractSocket::SocketState s) { qCDebug(velmoraTrace) << "R7 serve state change: " << s; });
-    connect(m_reconnect, &VLDelayTimer::timeout, this, &R7MicroService::reconnectStep);
+    connect(d->reconnect, &VLDelayTimer::timeout, this, &R7MicroService::reconnectStep);
     // Announced only while the line is still down when the delay ends.
-    connect(m_lostNotice, &VLDelayTimer::timeout, this, [this] {
-        if (m_socket->state() != QAbstractSocket::ConnectedState) emit VLSignaler::getInstance()->sig_r7lostConnect();
+    connect(d->lostNotice, &VLDelayTimer::timeout, this, [this] {
+        if (d->socket->state() != QAbstractSocket::ConnectedState) emit VLSignaler::getInstance()->sig_r7lostConnect();
     });
 }
 
 R7MicroService::~R7MicroService() {
-    m_closing = true;
-    m_pending.clear();
-    m_socket->disconnect(this);
-    m_socket->abort();
+    d->closing = true;
+    d->pending.clear();
+    d->socket->disconnect(this);
+    d->socket->abort();
 }
 
-QAbstractSocket::SocketState R7MicroService::socketState() const { return m_socket->state(); }
+void R7MicroService::setR7Id(quint64 id) { d->r7id = id; }
+quint64 R7MicroService::r7Id() const { return d->r7id; }
+void R7MicroService::setServerId(quint32 id) { d->serverId = id; }
+quint32 R7MicroService::serverId() const { return d->serverId; }
+void R7MicroService::setSessionId(quint32 id) { d->sessionId = id; }
+quint32 R7MicroService::sessionId() const { return d->sessionId; }
+void R7MicroService::setCheckCode(const QString& code) { d->checkCode = code; }
+QString R7MicroService::checkCode() const { return d->checkCode; }
+void R7MicroService::setUserId(quint64 id) { d->userId = id; }
+quint64 R7MicroService::userId() const { return d->userId; }
+void R7MicroService::setServerCallHandler(ServerCallHandler handler) { d->serverCall = std::move(handler); }
+void R7MicroService::setConnectedStateHandler(std::function<void(bool)> handler) {
+    d->connectedState = std::move(handler);
+}
+void R7MicroService::setRestoreControlHandler(std::function<void(quint64)> handler) {
+    d->restoreControl = std::move(handler);
+}
+void R7MicroService::setRequestTimeout(int ms) { d->requestTimeout = ms; }
+void R7MicroService::setHeartbeatInterval(int ms) { d->heartbeatInterval = ms; }
+void R7MicroService::setReconnectInterval(int ms) { d->reconnectInterval = ms; }
+qint64 R7MicroService::bufferedBytes() const { return d->reader.buffered(); }
+int R7MicroService::pendingRequests() const { return d->pending.size(); }
+R7CallbackContainer& R7MicroService::dispatch() { return d->dispatch; }
+
+QAbstractSocket::SocketState R7MicroService::socketState() const { return d->socket->state(); }
 
 void R7MicroService::setServiceAddress(const QString& host, int port) {
-    m_host = host;
-    m_port = port;
+    d->host = host;
+    d->port = port;
 }
 
 void R7MicroService::connectService(int clientType) {
-    m_clientType = clientType;
-    if (m_socket->state() == QAbstractSocket::ConnectedState) return;
+    d->clientType = clientType;
+    if (d->socket->state() == QAbstractSocket::ConnectedState) return;
     qCDebug(velmoraTrace) << "r7 connecting...";
-    m_socket->abort();
-    m_reader.reset();
-    m_socket->connectToHost(m_host, static_cast<quint16>(m_port));
+    d->socket->abort();
+    d->reader.reset();
+    d->socket->connectToHost(d->host, static_cast<quint16>(d->port));
 }
 
 // ---- writing ---------------------------------------------------------------
@@ -61,38 +123,38 @@ bool R7MicroService::write(quint16 command, quint32 packetid, const QByteArray& 
     R7PkgHeader h;
     h.command = command;
     h.packetid = packetid;
-    h.r7id = m_r7id;
+    h.r7id = d->r7id;
     const QByteArray packet = R7PkgHeaderCodec::packet(h, body);
     // Before the connection attempt opens the socket, a write would warn.
-    const qint64 written = m_socket->isOpen() ? m_socket->write(packet) : -1;
+    const qint64 written = d->socket->isOpen() ? d->socket->write(packet) : -1;
     qCDebug(velmoraTrace) << "request data length ==" << written;
     if (written == -1) {
         qDebug(" ----ERROR: --- request data length == -1");
         return false;
     }
-    auto pending = std::make_shared<Pending>();
+    auto pending = std::make_shared<R7MicroServicePrivate::Pending>();
     pending->replyCommand = static_cast<quint16>(command + 1);
     pending->timer = std::make_unique<VLDelayTimer>();
     pending->timer->setSingleShot(true);
     pending->timer->setTimerType(Qt::CoarseTimer);
     connect(pending->timer.get(), &VLDelayTimer::timeout, this, [this, packetid] { onRequestTimeout(packetid); });
-    pending->timer->start(m_requestTimeout);
-    m_pending.insert(packetid, pending);
+    pending->timer->start(d->requestTimeout);
+    d->pending.insert(packetid, pending);
     return true;
 }
 
 template <class Cb, class Add>
 bool R7MicroService::send(quint16 command, Cb cb, Add add, const google::protobuf::MessageLite* msg, bool deviceTest) {
-    if (deviceTest && m_r7id == kNoDevice) return false;
+    if (deviceTest && d->r7id == kNoDevice) return false;
     QByteArray body;
     if (msg) {
         body.resize(static_cast<int>(msg->ByteSizeLong()));
         msg->SerializeWithCachedSizesToArray(reinterpret_cast<uint8_t*>(body.data()));
     }
-    const quint32 packetid = (m_dispatch.*add)(std::move(cb));
+    const quint32 packetid = (d->dispatch.*add)(std::move(cb));
     if (!write(command, packetid, body)) {
         // Nothing will answer it: the registration goes at once.
-        m_dispatch.remove(packetid);
+        d->dispatch.remove(packetid);
         return false;
     }
     return true;
@@ -100,19 +162,19 @@ bool R7MicroService::send(quint16 command, Cb cb, Add add, const google::protobu
 
 bool R7MicroService::userLogin(StatusCallback cb) {
     User::UserLoginReq req;
-    req.set_client_type(static_cast<Base::R7ClientType>(m_clientType));
+    req.set_client_type(static_cast<Base::R7ClientType>(d->clientType));
     return send(256, std::move(cb), &R7CallbackContainer::addStatusCallback, &req, false);
 }
 
 bool R7MicroService::getR7Control(R7CallbackContainer::ControlCallback cb) {
-    if (m_r7id == kNoDevice) return false;
+    if (d->r7id == kNoDevice) return false;
     User::GetR7ControlReq req;
-    req.set_r7id(m_r7id);
-    req.set_pre_session(m_sessionId);
-    req.set_pre_server(m_serverId);
-    req.set_check_code(m_checkCode.toStdString());
+    req.set_r7id(d->r7id);
+    req.set_pre_session(d->sessionId);
+    req.set_pre_server(d->serverId);
+    req.set_check_code(d->checkCode.toStdString());
     req.set_mac(VLPublicFunc::getInstance()->localMacAddress().toStdString());
-    req.set_userid(m_userId);
+    req.set_userid(d->userId);
     // The check code and the MAC address are never logged.
     qCDebug(velmoraTrace) << "GetR7ControlReq pre_server:" << req.pre_server();
     qCDebug(velmoraTrace) << "GetR7ControlReq pre_session:" << req.pre_session();
@@ -121,13 +183,13 @@ bool R7MicroService::getR7Control(R7CallbackContainer::ControlCallback cb) {
 
 bool R7MicroService::dropR7Control(StatusCallback cb) {
     User::DropR7ControlReq req;
-    req.set_r7id(m_r7id);
+    req.set_r7id(d->r7id);
     return send(274, std::move(cb), &R7CallbackContainer::addStatusCallback, &req);
 }
 
 bool R7MicroService::inviteR7Control(StatusCallback cb) {
     User::InviteR7ControlReq req;
-    req.set_r7id(m_r7id);
+    req.set_r7id(d->r7id);
     req.set_sessionid(0);
     req.set_serverid(0);
     return send(276, std::move(cb), &R7CallbackContainer::addStatusCallback, &req);
@@ -292,39 +354,39 @@ bool R7MicroService::request304(StatusCallback cb) {
 // ---- time-outs and reading -------------------------------------------------
 
 void R7MicroService::onRequestTimeout(quint32 packetid) {
-    const auto it = m_pending.find(packetid);
-    if (it == m_pending.end()) return;
+    const auto it = d->pending.find(packetid);
+    if (it == d->pending.end()) return;
     const quint16 command = it.value()->replyCommand;
     // The timer is deleted later: this runs inside its timeout signal.
     it.value()->timer.release()->deleteLater();
-    m_pending.erase(it);
+    d->pending.erase(it);
     R7PkgHeader h;
     h.status = 1;
     h.packetid = packetid;
     h.command = command;
     qCDebug(velmoraTrace) << "R7 request timeout,pkgHeader.packetid=" << packetid << " pkgHeader.command=" << command
                           << " pkgHeader.status=" << h.status;
-    m_dispatch.call(h, std::string_view());
+    d->dispatch.call(h, std::string_view());
     // Requests whose replies are never routed (320, 322) leave no entry.
-    m_dispatch.remove(packetid);
+    d->dispatch.remove(packetid);
 }
 
 void R7MicroService::forget(quint32 packetid) {
     // The answered request's timer stops with it.
-    m_pending.remove(packetid);
+    d->pending.remove(packetid);
 }
 
 void R7MicroService::setConnected(bool up) {
-    if (m_connectedState) m_connectedState(up);
+    if (d->connectedState) d->connectedState(up);
 }
 
 void R7MicroService::slot_readyRead() {
     qCDebug(velmoraTrace) << "r7 reading...";
-    m_heartbeat->start(m_heartbeatInterval);
+    d->heartbeat->start(d->heartbeatInterval);
     setConnected(true);
     char chunk[16 * 1024];
-    while (m_socket->bytesAvailable() > 0) {
-        const qint64 n = m_socket->read(chunk, sizeof chunk);
+    while (d->socket->bytesAvailable() > 0) {
+        const qint64 n = d->socket->read(chunk, sizeof chunk);
         if (n <= 0) break;
         receiveBytes(chunk, n);
     }
@@ -334,12 +396,12 @@ void R7MicroService::receiveBytes(const char* data, qint64 size) {
     qint64 at = 0;
     while (at < size) {
         R7FrameReader::FrameView frame;
-        at += m_reader.next(data + at, size - at, &frame);
-        if (m_reader.failed()) {
-            qDebug() << "R7 packet announces" << m_reader.rejectedLength() << "body bytes, over the limit; line reset";
-            m_reader.reset();
+        at += d->reader.next(data + at, size - at, &frame);
+        if (d->reader.failed()) {
+            qDebug() << "R7 packet announces" << d->reader.rejectedLength() << "body bytes, over the limit; line reset";
+            d->reader.reset();
             // The stream cannot be followed past a broken header: start over.
-            if (m_socket->state() != QAbstractSocket::UnconnectedState) m_socket->abort();
+            if (d->socket->state() != QAbstractSocket::UnconnectedState) d->socket->abort();
             return;
         }
         if (frame.complete) dispatchPacket(frame.header, frame.body);
@@ -349,14 +411,14 @@ void R7MicroService::receiveBytes(const char* data, qint64 size) {
 bool R7MicroService::filterIfServerCall(const R7PkgHeader& h, std::string_view body) {
     if (h.packetid != 0 || (h.command != 273 && h.command != 276)) return false;
     qCDebug(velmoraTrace) << "filterIfServerCall " << h.packetid << h.command;
-    if (m_serverCall) m_serverCall(h, QByteArray(body.data(), static_cast<int>(body.size())));
+    if (d->serverCall) d->serverCall(h, QByteArray(body.data(), static_cast<int>(body.size())));
     return true;
 }
 
 void R7MicroService::dispatchPacket(const R7PkgHeader& h, std::string_view body) {
     forget(h.packetid);
     if (filterIfServerCall(h, body)) return;
-    if (!m_dispatch.call(h, body)) {
+    if (!d->dispatch.call(h, body)) {
         qCDebug(velmoraTrace).noquote() << "call response callback fail, header is " << R7PkgHeaderCodec::dump(h);
     }
 }
@@ -369,10 +431,10 @@ void R7MicroService::slot_heartBeat() {
              // No answer on a socket that looks connected: it is half-open.
              // Start over; the reconnection logs in again.
              qDebug("R7 heartbeat failed; reconnecting");
-             m_socket->abort();
-             m_reader.reset();
+             d->socket->abort();
+             d->reader.reset();
              startReconnect();
-             m_socket->connectToHost(m_host, static_cast<quint16>(m_port));
+             d->socket->connectToHost(d->host, static_cast<quint16>(d->port));
          }),
          &R7CallbackContainer::addStatusCallback, nullptr, false);
 }
@@ -380,10 +442,10 @@ void R7MicroService::slot_heartBeat() {
 void R7MicroService::relogin() {
     userLogin([this](R7ResponeStatus status) {
         if (status == R7_RESPONSE_SUCCESS) {
-            m_reconnect->stop();
+            d->reconnect->stop();
             if (MeetingStator::getInstance()->isR7Meeting()) {
                 qCDebug(velmoraTrace) << "start get R7 control";
-                if (m_restoreControl) m_restoreControl(m_r7id);
+                if (d->restoreControl) d->restoreControl(d->r7id);
             }
         } else if (status == R7_RESPONSE_KICKED) {
             emit error(CVLLanguageManager::getInstance()->text("VL10026", QStringLiteral("Bramble用户被踢")));
@@ -394,17 +456,17 @@ void R7MicroService::relogin() {
 }
 
 void R7MicroService::startReconnect() {
-    if (!m_reconnect->isActive()) m_reconnect->start(m_reconnectInterval);
+    if (!d->reconnect->isActive()) d->reconnect->start(d->reconnectInterval);
 }
 
 void R7MicroService::reconnectStep() {
     qCDebug(velmoraTrace) << "reconnect r7 server";
-    if (m_socket->state() == QAbstractSocket::UnconnectedState) {
-        m_reader.reset();
-        m_socket->connectToHost(m_host, static_cast<quint16>(m_port));
+    if (d->socket->state() == QAbstractSocket::UnconnectedState) {
+        d->reader.reset();
+        d->socket->connectToHost(d->host, static_cast<quint16>(d->port));
     }
-    if (m_socket->state() == QAbstractSocket::ConnectedState) {
-        m_reconnect->stop();
+    if (d->socket->state() == QAbstractSocket::ConnectedState) {
+        d->reconnect->stop();
         relogin();
     }
 }
@@ -412,23 +474,23 @@ void R7MicroService::reconnectStep() {
 void R7MicroService::slot_connected() {
     qCDebug(velmoraTrace) << "r7 connected...";
     setConnected(true);
-    m_heartbeat->start(m_heartbeatInterval);
+    d->heartbeat->start(d->heartbeatInterval);
 }
 
 void R7MicroService::slot_disConnected() {
     qCDebug(velmoraTrace) << "r7 disconnected...";
-    if (m_closing) {
-        m_socket->close();
+    if (d->closing) {
+        d->socket->close();
         return;
     }
-    if (!m_lostNotice->isActive()) m_lostNotice->start(m_reconnectInterval);
+    if (!d->lostNotice->isActive()) d->lostNotice->start(d->reconnectInterval);
     setConnected(false);
     startReconnect();
 }
 
 void R7MicroService::slot_error(QAbstractSocket::SocketError e) {
-    qDebug() << "R7 serve error: " << e << "," << m_socket->errorString();
-    emit error(m_socket->errorString());
+    qDebug() << "R7 serve error: " << e << "," << d->socket->errorString();
+    emit error(d->socket->errorString());
     startReconnect();
 }
 

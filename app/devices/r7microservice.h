@@ -24,6 +24,8 @@ class VLDelayTimer;
 
 namespace R7 {
 
+struct R7MicroServicePrivate;
+
 class R7MicroService : public QObject {
     Q_OBJECT
 public:
@@ -37,28 +39,28 @@ public:
     // Settings.
     void setServiceAddress(const QString& host, int port);
     void connectService(int clientType);
-    void setR7Id(quint64 id) { m_r7id = id; }
-    quint64 r7Id() const { return m_r7id; }
-    void setServerId(quint32 id) { m_serverId = id; }
-    quint32 serverId() const { return m_serverId; }
-    void setSessionId(quint32 id) { m_sessionId = id; }
-    quint32 sessionId() const { return m_sessionId; }
-    void setCheckCode(const QString& code) { m_checkCode = code; }
-    QString checkCode() const { return m_checkCode; }
-    void setUserId(quint64 id) { m_userId = id; }
-    quint64 userId() const { return m_userId; }
-    void setServerCallHandler(ServerCallHandler handler) { m_serverCall = std::move(handler); }
+    void setR7Id(quint64 id);
+    quint64 r7Id() const;
+    void setServerId(quint32 id);
+    quint32 serverId() const;
+    void setSessionId(quint32 id);
+    quint32 sessionId() const;
+    void setCheckCode(const QString& code);
+    QString checkCode() const;
+    void setUserId(quint64 id);
+    quint64 userId() const;
+    void setServerCallHandler(ServerCallHandler handler);
     // Told true when the socket connects and whenever data arrives, false when
     // it disconnects (the business service's connected flag).
-    void setConnectedStateHandler(std::function<void(bool)> handler) { m_connectedState = std::move(handler); }
+    void setConnectedStateHandler(std::function<void(bool)> handler);
     // Called after a successful re-login while a meeting runs on a device,
     // with the stored device id: the business service takes control again.
-    void setRestoreControlHandler(std::function<void(quint64)> handler) { m_restoreControl = std::move(handler); }
+    void setRestoreControlHandler(std::function<void(quint64)> handler);
 
     // Time-outs (ms); the defaults are the service's.
-    void setRequestTimeout(int ms) { m_requestTimeout = ms; }
-    void setHeartbeatInterval(int ms) { m_heartbeatInterval = ms; }
-    void setReconnectInterval(int ms) { m_reconnectInterval = ms; }
+    void setRequestTimeout(int ms);
+    void setHeartbeatInterval(int ms);
+    void setReconnectInterval(int ms);
 
     // Send operations: true when the request was written (its callback then
     // runs exactly once), false when not (the callback never runs).
@@ -96,9 +98,9 @@ public:
     // Feeds received bytes through reassembly and dispatch (the read step;
     // also the fuzz targets' entry).
     void receiveBytes(const char* data, qint64 size);
-    qint64 bufferedBytes() const { return m_reader.buffered(); }
-    int pendingRequests() const { return m_pending.size(); }
-    R7CallbackContainer& dispatch() { return m_dispatch; }
+    qint64 bufferedBytes() const;
+    int pendingRequests() const;
+    R7CallbackContainer& dispatch();
     QAbstractSocket::SocketState socketState() const;
 
 signals:
@@ -126,33 +128,8 @@ private:
     void startReconnect();
     void setConnected(bool up);
 
-    struct Pending {
-        quint16 replyCommand = 0;
-        std::unique_ptr<VLDelayTimer> timer;
-    };
-
-    quint64 m_r7id = 0;
-    quint32 m_serverId = 0;
-    quint32 m_sessionId = 0;
-    QString m_checkCode;
-    quint64 m_userId = 0;
-    int m_clientType = 3;
-    int m_requestTimeout = 30000;
-    QHash<quint32, std::shared_ptr<Pending>> m_pending;
-    int m_heartbeatInterval = 150000;
-    int m_reconnectInterval = 3000;
-    int m_port = -1;
-    QString m_host;
-    bool m_closing = false;
-    QTcpSocket* m_socket = nullptr;
-    VLDelayTimer* m_heartbeat = nullptr;
-    VLDelayTimer* m_reconnect = nullptr;
-    VLDelayTimer* m_lostNotice = nullptr;
-    ServerCallHandler m_serverCall;
-    std::function<void(bool)> m_connectedState;
-    std::function<void(quint64)> m_restoreControl;
-    R7CallbackContainer m_dispatch;
-    R7FrameReader m_reader{R7PkgHeaderCodec::kMaxBodyLength};
+    // All state; see r7microservice.cpp.
+    std::unique_ptr<R7MicroServicePrivate> d;
 };
 
 }  // namespace R7

@@ -71,6 +71,13 @@ DocUploadUI::DocUploadUI(QWidget* parent) : QDialog(parent), d(std::make_unique<
     d->titleBar->clearHandlers();
     d->titleBar->setVisibleItems(VlTitleBar::Logo | VlTitleBar::Title | VlTitleBar::Exit);
     d->titleBar->setExitHandler([this] { return close(); });
+    // The bar's items sit 10 pixels in from both ends; the painted bar itself
+    // keeps the full width.
+    auto* barRow = d->titleBar->findChild<QWidget*>(QStringLiteral("container"), Qt::FindDirectChildrenOnly);
+    if (QLayout* bar = barRow ? barRow->layout() : nullptr) {
+        bar->setObjectName(QStringLiteral("horizontalLayout"));
+        bar->setContentsMargins(10, 0, 10, 0);
+    }
 
     auto* body = new QWidget(this);
     body->setObjectName(QStringLiteral("verticalLayoutWidget"));

@@ -40,7 +40,7 @@ bool GetClientVersionService::requestClientVersion(int clientType, const QString
                                      static_cast<uint64_t>(static_cast<int64_t>(buildNum)));
 }
 
-void GetClientVersionService::OnGetClientVersion(int word, CCMDBase* cmd) {
+void GetClientVersionService::OnClientVersion(int result, CCMDBase* cmd) {
     UpgradeData data;
     if (cmd != nullptr && cmd->m_nCmdType == WS_CMD_GETCLIENTVERSION) {
         const auto* version = static_cast<CCMDGetClientVersion*>(cmd);
@@ -52,5 +52,5 @@ void GetClientVersionService::OnGetClientVersion(int word, CCMDBase* cmd) {
             data.explains = field(out->explains);
         }
     }
-    emit sgl_getClientVersionResult(word, data, m_tag.load());
+    emit sgl_getClientVersionResult(result, data, m_tag.load());
 }

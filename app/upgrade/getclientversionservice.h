@@ -27,7 +27,10 @@ public:
 
     // True when the request was queued.
     bool requestClientVersion(int clientType, const QString& language, int buildNum, quint64 tag);
-    void OnGetClientVersion(int word, CCMDBase* cmd) override;
+    // The answer: the record read from the command's reply, emitted with the
+    // result value. Runs on the web service's worker.
+    void OnClientVersion(int result, CCMDBase* cmd);
+    void OnGetClientVersion(int word, CCMDBase* cmd) override { OnClientVersion(word, cmd); }
     // Forgets a pending request, so that no answer comes; call before the
     // web service it went to is destroyed.
     void withdraw();

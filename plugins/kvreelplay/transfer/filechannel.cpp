@@ -139,20 +139,20 @@ void CFileRecvChannel::OnConnected(uint16_t session) {
     }
     m_done = static_cast<uint32_t>(have);
     m_state = CHANNEL_RECV_BIND;
-    Step();
+    StepReceive();
     if (m_state == CHANNEL_RECEIVING && BytesDone() == m_size) {
         m_state = CHANNEL_SEND_ACK;
-        Step();
+        StepReceive();
     }
 }
 
-void CFileRecvChannel::Step() {
+void CFileRecvChannel::StepReceive() {
     switch (m_state) {
         case CHANNEL_RECV_BIND:
             if (m_writer->WriteDataRecvBind(m_session, m_fileId, static_cast<uint8_t>(m_reuse), m_token) != S_OK)
                 return;
             m_state = CHANNEL_SEEK;
-            Step();
+            StepReceive();
             return;
         case CHANNEL_SEEK:
             if (m_writer->WriteDataSeek(m_session, m_fileId, BytesDone()) == S_OK) m_state = CHANNEL_RECEIVING;
@@ -173,7 +173,7 @@ int CFileRecvChannel::OnDataBlock(uint32_t offset, const uint8_t* data, uint32_t
     if (length > kMaxBlockBytes || static_cast<uint64_t>(offset) + length > m_size) return 0;
     if (offset != BytesDone()) {
         m_state = CHANNEL_SEEK;
-        Step();
+        StepReceive();
         return 0;
     }
     size_t written = 0;
@@ -189,7 +189,7 @@ int CFileRecvChannel::OnDataBlock(uint32_t offset, const uint8_t* data, uint32_t
     m_done = BytesDone() + length;
     if (BytesDone() == m_size) {
         m_state = CHANNEL_SEND_ACK;
-        Step();
+        StepReceive();
     }
     return 1;
 }
@@ -199,7 +199,7 @@ int CFileRecvChannel::OnEndOfData(uint16_t session) {
     if (m_state == CHANNEL_DONE || m_state == CHANNEL_FAILED) return 0;
     if (BytesDone() < m_size) {
         m_state = CHANNEL_SEEK;
-        Step();
+        StepReceive();
     }
     return 1;
 }
@@ -239,17 +239,17 @@ void CFileSendChannel::OnConnected(uint16_t session) {
     }
     m_paused = 0;
     m_state = CHANNEL_SEND_BIND;
-    Step();
+    StepSend();
 }
 
-void CFileSendChannel::Step() {
+void CFileSendChannel::StepSend() {
     switch (m_state) {
         case CHANNEL_SEND_BIND:
             if (m_writer->WriteDataSendBind(m_session, m_fileId, static_cast<uint8_t>(m_reuse), m_token) == S_OK)
                 m_state = CHANNEL_SEEK;
             return;
         case CHANNEL_SENDING:
-            Pump();
+            PumpData();
             return;
         case CHANNEL_SEND_END:
             if (m_writer->WriteDataEnd(m_session, m_fileId) == S_OK) m_state = CHANNEL_DONE;
@@ -269,11 +269,11 @@ int CFileSendChannel::OnSeek(uint32_t offset, uint16_t session) {
     m_done = offset;
     if (m_pending) m_pending->SetDataLength(0);
     m_state = CHANNEL_SENDING;
-    Step();
+    StepSend();
     return 1;
 }
 
-void CFileSendChannel::Pump() {
+void CFileSendChannel::PumpData() {
     if (m_paused || m_state != CHANNEL_SENDING) return;
     if (!m_pending) {
         // Room for the message head before the block: the file is read into
@@ -321,7 +321,7 @@ void CFileSendChannel::Pump() {
         m_pending->SetDataLength(0);
         if (BytesDone() == m_size) {
             m_state = CHANNEL_SEND_END;
-            Step();
+            StepSend();
             return;
         }
         if (length < kMaxBlockBytes) {
@@ -346,7 +346,7 @@ int CFileSendChannel::OnReceivedAll(uint16_t session) {
 
 void CFileSendChannel::OnWritable(uint16_t session) {
     if (session != m_session) return;
-    Step();
+    StepSend();
 }
 
 void CFileSendChannel::OnDisconnected(uint16_t session) {
@@ -357,7 +357,7 @@ void CFileSendChannel::OnDisconnected(uint16_t session) {
 void CFileSendChannel::OnReconnected(uint16_t session) {
     if (session != m_session) return;
     m_paused = 0;
-    Step();
+    StepSend();
 }
 
 }  // namespace kvreelplay

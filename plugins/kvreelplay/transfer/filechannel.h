@@ -125,7 +125,8 @@ public:
     void OnReconnected(uint16_t) override {}
 
 private:
-    void Step();
+    // Sends what the state calls for; a refused send leaves the state.
+    void StepReceive();
 };
 
 class CFileSendChannel : public CFileChannel {
@@ -149,8 +150,8 @@ public:
     bool Paused() const { return m_paused != 0; }
 
 private:
-    void Step();
-    void Pump();
+    void StepSend();
+    void PumpData();
     void ReleaseBuffer();
 
     IWMsgBuffer* m_pending = nullptr;
