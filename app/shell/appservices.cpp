@@ -68,6 +68,7 @@ void AppServices::showSettingsPage(const QString& page, const QString& audioPage
     call(&AppServiceTable::showSettingsPage, page, audioPage);
 }
 void AppServices::signOut(bool keepAutoLogin) { call(&AppServiceTable::signOut, keepAutoLogin); }
+void AppServices::syncDeviceList() { call(&AppServiceTable::syncDeviceList); }
 
 bool AppServices::isLogin() {
     LoginUserMgr* mgr = LoginUserMgr::getInstance();

@@ -64,6 +64,8 @@ struct AppServiceTable {
     void (*showSettingsPage)(const QString& page, const QString& audioPage);
     // Home side asks sign-in:
     void (*signOut)(bool keepAutoLogin);
+    // Upgrade asks the meeting side:
+    void (*syncDeviceList)();
 };
 
 class AppServices {
@@ -138,6 +140,10 @@ public:
     // nothing is done):
     // Signs the user out, keeping automatic sign-in on next start or not.
     static void signOut(bool keepAutoLogin);
+    // Upgrade asks the meeting side (the UI thread; nothing without an
+    // application object):
+    // Merges the account's room-device list with the local one.
+    static void syncDeviceList();
 
     // Whether a user is signed in (the signed-in account's record).
     static bool isLogin();

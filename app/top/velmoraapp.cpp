@@ -324,6 +324,10 @@ const AppServiceTable kServices = {
     [](bool keepAutoLogin) {
         if (LoginImpl* login = VelmoraApp::loginImpl()) login->logout(keepAutoLogin);
     },
+    // Upgrade asks the meeting side:
+    [] {
+        if (BrambleDeviceMgr* devices = BrambleDeviceMgr::getInstance()) devices->syncDeviceList();
+    },
 };
 
 }  // namespace
