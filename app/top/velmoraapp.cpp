@@ -245,11 +245,7 @@ const AppServiceTable kServices = {
     [] { return VelmoraApp::webService(); },
     [] { return VelmoraApp::threadPool(); },
     [] { return VelmoraApp::webUrlMeet(); },
-    [] { return VelmoraApp::welcomeContainer(); },
-    [] { return VelmoraApp::joinMeetingDialog(); },
     [] { return VelmoraApp::meetingManager(); },
-    [] { return VelmoraApp::meetingImpl(); },
-    [] { return VelmoraApp::meetingProcess(); },
     []() -> QQmlEngine* { return VelmoraApp::qmlEngine(); },
     [](VelmoraGcData* data) {
         VelmoraApp* app = VelmoraApp::instance();
