@@ -3,7 +3,7 @@
 #include "contacts/contactsoauthsignin.h"
 #include "contacts/importcontactsimpl.h"
 #include "contacts/vlgooglecontactshttp.h"
-#include "home/homerestenv.h"
+#include "im/homerestenv.h"
 #include "shell/configmgr.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/loginuser.h"

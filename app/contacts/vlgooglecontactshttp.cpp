@@ -1,7 +1,7 @@
 #include "contacts/vlgooglecontactshttp.h"
 
 #include "contacts/addressbookreader.h"
-#include "home/homerestenv.h"
+#include "im/homerestenv.h"
 #include "rest/rawhttpapiaction.h"
 #include "shell/configmgr.h"
 #include "shell/loginuser.h"

@@ -4,7 +4,7 @@
 #include <QSettings>
 
 #include "contacts/addressbookreader.h"
-#include "home/homerestenv.h"
+#include "im/homerestenv.h"
 #include "rest/rawhttpapiaction.h"
 #include "shell/configmgr.h"
 #include "shell/loginuser.h"

@@ -6,7 +6,7 @@
 #include "database/hardwaredb.h"
 #include "devices/bramblemodel.h"
 #include "devices/r7bizservice.h"
-#include "home/homerestenv.h"
+#include "im/homerestenv.h"
 #include "rest/hardwarehttpapiactions.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/loginuser.h"

@@ -7,7 +7,7 @@
 #include "config/iconfconfig.h"
 #include "database/hardwaredb.h"
 #include "entry/meetingstator.h"
-#include "home/vlmeetingstatus.h"
+#include "im/vlmeetingstatus.h"
 #include "shell/configmgr.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"

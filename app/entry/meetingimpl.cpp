@@ -9,7 +9,7 @@
 #include "config/iconfconfig.h"
 #include "database/timezonetables.h"
 #include "entry/meetingrequesttimer.h"
-#include "home/vlmeetingstatus.h"
+#include "im/vlmeetingstatus.h"
 #include "rest/addmeetinglocalhttpapiaction.h"
 #include "rest/meetingstatehttpapiactions.h"
 #include "shell/configmgr.h"

@@ -13,7 +13,7 @@
 #include "entry/entrymessagebox.h"
 #include "entry/meetingstator.h"
 #include "entry/roompassworddialog.h"
-#include "home/vlmeetingstatus.h"
+#include "im/vlmeetingstatus.h"
 #include "meeting/cmeetingmanager.h"
 #include "meeting/meetingui.h"
 #include "shell/appservices.h"

@@ -4,7 +4,7 @@
 #include <QWidget>
 
 #include "entry/r7appcontext.h"
-#include "home/vlmeetingstatus.h"
+#include "im/vlmeetingstatus.h"
 #include "meeting/cmeetingmanager.h"
 #include "meeting/meetingui.h"
 #include "shell/velmoratrace.h"

@@ -18,7 +18,7 @@
 #include "entry/r7checkui.h"
 #include "entry/r7startmeetingcell.h"
 #include "entry/r7windowflags.h"
-#include "home/vlmeetingstatus.h"
+#include "im/vlmeetingstatus.h"
 #include "meeting/cmeetingmanager.h"
 #include "meeting/meetingui.h"
 #include "shell/cvllanguagemanager.h"

@@ -2,8 +2,8 @@
 
 #include "home/attendeeslistmodel.h"
 #include "home/inviterlistmodel.h"
-#include "home/meetinginfo.h"
 #include "home/msglistmodel.h"
+#include "im/meetinginfo.h"
 
 HistoricalMeetingContent::HistoricalMeetingContent(QObject* parent)
     : QObject(parent),

@@ -1,10 +1,10 @@
 #include "home/historicalmeetinghttp.h"
 
 #include "home/attendeeslistmodel.h"
-#include "home/homerestenv.h"
 #include "home/inviterlistmodel.h"
 #include "home/meetinghttptypes.h"
 #include "home/msglistmodel.h"
+#include "im/homerestenv.h"
 #include "rest/httpapiaction.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"

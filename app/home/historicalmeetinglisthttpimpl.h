@@ -16,7 +16,7 @@
 #include <mutex>
 
 #include "home/historicalmeetinghttp.h"
-#include "home/meetinginfo.h"
+#include "im/meetinginfo.h"
 
 class HistoricalMeetingListHttpImpl : public HistoricalMeetingHttp {
     Q_OBJECT

@@ -1,9 +1,9 @@
 #include "home/meetingdetailimpl.h"
 
-#include "home/homerestenv.h"
 #include "home/meetinghttptypes.h"
-#include "home/meetinginfo.h"
 #include "home/vlmeetingdetailhttp.h"
+#include "im/homerestenv.h"
+#include "im/meetinginfo.h"
 #include "shell/vlerrormessage.h"
 
 class MeetingDetailImplPrivate {

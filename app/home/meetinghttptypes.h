@@ -4,7 +4,7 @@
 
 #include <QMetaType>
 
-#include "home/meetinginfo.h"
+#include "im/meetinginfo.h"
 #include "rest/meetingdetailhttpapiaction.h"
 #include "rest/meetinglisthttpapiaction.h"
 #include "rest/meetingstatehttpapiactions.h"

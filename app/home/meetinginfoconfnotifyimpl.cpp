@@ -2,7 +2,7 @@
 
 #include <QMetaObject>
 
-#include "home/homerestenv.h"
+#include "im/homerestenv.h"
 #include "rest/meetingaddhttpapiaction.h"
 
 namespace {

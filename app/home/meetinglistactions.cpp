@@ -2,7 +2,7 @@
 
 #include "home/vlmeetinglistmgr.h"
 #include "home/vlmeetinglistsearchimpl.h"
-#include "home/vlmeetingstatus.h"
+#include "im/vlmeetingstatus.h"
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/vlerrormessage.h"

@@ -3,8 +3,8 @@
 #include <QDebug>
 #include <utility>
 
-#include "home/meetinginfo.h"
-#include "home/meetingrepeatinfo.h"
+#include "im/meetinginfo.h"
+#include "im/meetingrepeatinfo.h"
 
 MeetingListModel::MeetingListModel(QObject* parent) : QAbstractListModel(parent) {}
 

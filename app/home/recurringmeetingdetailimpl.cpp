@@ -1,8 +1,8 @@
 #include "home/recurringmeetingdetailimpl.h"
 
 #include "home/historicalmeetinginfoimpl.h"
-#include "home/meetinginfo.h"
-#include "home/vlmeetingstatus.h"
+#include "im/meetinginfo.h"
+#include "im/vlmeetingstatus.h"
 #include "invite/vlgooglecalendarwinmgr.h"
 #include "invite/vllocalcalendarwinmgr.h"
 #include "invite/vloutlookcalendarwinmgr.h"

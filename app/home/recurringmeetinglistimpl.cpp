@@ -3,16 +3,16 @@
 #include <QDateTime>
 #include <QDebug>
 
-#include "home/homerestenv.h"
 #include "home/meetinghttptypes.h"
-#include "home/meetinginfo.h"
 #include "home/meetinglistmodel.h"
 #include "home/recurringmeetingdetailwinmgr.h"
 #include "home/vlmeetinginfomgr.h"
 #include "home/vlmeetinglisthttp.h"
-#include "home/vlmeetingstatus.h"
 #include "home/vlmeetingupdatehttp.h"
 #include "home/vlschedulemeetingwinmgr.h"
+#include "im/homerestenv.h"
+#include "im/meetinginfo.h"
+#include "im/vlmeetingstatus.h"
 #include "shell/vlerrormessage.h"
 
 namespace {

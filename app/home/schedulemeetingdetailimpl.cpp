@@ -4,14 +4,14 @@
 #include <memory>
 
 #include "conference/iconfdatacontainer.h"
-#include "home/homerestenv.h"
 #include "home/inviterlistmodel.h"
 #include "home/meetinghttptypes.h"
-#include "home/meetinginfo.h"
 #include "home/vlmeetingdetailhttp.h"
 #include "home/vlmeetinginfomgr.h"
 #include "home/vlmeetinginviterhttp.h"
 #include "home/vlschedulemeetingwinmgr.h"
+#include "im/homerestenv.h"
+#include "im/meetinginfo.h"
 #include "invite/vlgooglecalendarwinmgr.h"
 #include "invite/vlinvitationmgr.h"
 #include "invite/vllocalcalendarwinmgr.h"

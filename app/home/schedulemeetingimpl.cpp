@@ -5,14 +5,14 @@
 #include <QVector>
 
 #include "database/timezonetables.h"
-#include "home/homerestenv.h"
-#include "home/meetinginfo.h"
 #include "home/schedulemeetingnotificationmodel.h"
 #include "home/schedulemeetingtimemodel.h"
 #include "home/vlmeetingaddhttp.h"
 #include "home/vlmeetingupdatehttp.h"
 #include "home/vlschedulemeetingdetailmgr.h"
 #include "home/vlschedulemeetingwinmgr.h"
+#include "im/homerestenv.h"
+#include "im/meetinginfo.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/vlerrormessage.h"
 #include "shell/vlsignaler.h"

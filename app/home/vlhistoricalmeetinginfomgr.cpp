@@ -2,10 +2,10 @@
 
 #include <QDebug>
 
-#include "home/meetinginfo.h"
 #include "home/vlmeetinglisthistoricalimpl.h"
 #include "home/vlmeetinglistmgr.h"
 #include "im/imbizservice.h"
+#include "im/meetinginfo.h"
 
 namespace {
 VlHistoricalMeetingInfoMgr* g_instance = nullptr;

@@ -1,7 +1,7 @@
 #include "home/vlhomehttp.h"
 
-#include "home/homerestenv.h"
 #include "home/meetinghttptypes.h"
+#include "im/homerestenv.h"
 #include "rest/httpapiaction.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"

@@ -1,7 +1,7 @@
 #include "home/vlmeetingaddhttp.h"
 
-#include "home/meetinginfo.h"
-#include "home/meetingrepeatinfo.h"
+#include "im/meetinginfo.h"
+#include "im/meetingrepeatinfo.h"
 
 VlMeetingAddHttp::VlMeetingAddHttp(QObject* parent)
     : VlHomeHttp(parent), m_action(std::make_unique<CMeetingAddHttpApiAction>()) {

@@ -11,8 +11,8 @@
 #include <QList>
 #include <memory>
 
-#include "home/meetinginfo.h"
 #include "home/vlmeetinglistgroup.h"
+#include "im/meetinginfo.h"
 
 class VlMeetingListGroupModel : public QAbstractListModel {
     Q_OBJECT

@@ -3,14 +3,14 @@
 #include <QDebug>
 #include <QPointer>
 
-#include "home/homerestenv.h"
 #include "home/meetinghttptypes.h"
-#include "home/meetinginfo.h"
 #include "home/meetinglistactions.h"
 #include "home/vlhistoricalmeetinginfomgr.h"
 #include "home/vlmeetinglistgroupmodel.h"
 #include "home/vlmeetinglisthttp.h"
 #include "home/vlremovemeetinghttp.h"
+#include "im/homerestenv.h"
+#include "im/meetinginfo.h"
 #include "shell/appservices.h"
 
 class VlMeetingListHistoricalImplPrivate {

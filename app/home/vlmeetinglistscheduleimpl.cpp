@@ -3,9 +3,7 @@
 #include <QDebug>
 #include <QPointer>
 
-#include "home/homerestenv.h"
 #include "home/meetinghttptypes.h"
-#include "home/meetinginfo.h"
 #include "home/meetinglistactions.h"
 #include "home/vlcancelmeetinghttp.h"
 #include "home/vlmeetinginfomgr.h"
@@ -14,6 +12,8 @@
 #include "home/vlrefusemeetinghttp.h"
 #include "home/vlschedulemeetingdetailmgr.h"
 #include "home/vlschedulemeetingwinmgr.h"
+#include "im/homerestenv.h"
+#include "im/meetinginfo.h"
 #include "invite/vlinvitationmgr.h"
 #include "shell/appservices.h"
 #include "shell/loginuser.h"

@@ -4,12 +4,12 @@
 #include <QDebug>
 #include <QList>
 
-#include "home/meetinginfo.h"
 #include "home/meetinglistmodel.h"
 #include "home/vlmeetinglistgroupmodel.h"
 #include "home/vlmeetinglisthistoricalimpl.h"
 #include "home/vlmeetinglistmgr.h"
 #include "home/vlmeetinglistscheduleimpl.h"
+#include "im/meetinginfo.h"
 
 class VlMeetingListSearchImplPrivate {
 public:

@@ -1,7 +1,7 @@
 #include "home/vlmeetingupdatehttp.h"
 
-#include "home/meetinginfo.h"
-#include "home/meetingrepeatinfo.h"
+#include "im/meetinginfo.h"
+#include "im/meetingrepeatinfo.h"
 
 VlMeetingUpdateHttp::VlMeetingUpdateHttp(QObject* parent)
     : VlHomeHttp(parent), m_action(std::make_unique<CMeetingUpdateHttpApiAction>()) {

@@ -5,7 +5,7 @@
 #include <QUrlQuery>
 #include <cstdio>
 
-#include "invite/mailaddress.h"
+#include "im/mailaddress.h"
 #include "shell/configmgr.h"
 #include "webservice/mailaction.h"
 

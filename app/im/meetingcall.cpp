@@ -6,12 +6,12 @@
 #include <QScreen>
 
 #include "config/iconfconfig.h"
-#include "home/vlmeetingstatus.h"
 #include "im/imbizservice.h"
 #include "im/imsenddata.h"
 #include "im/imshellhooks.h"
 #include "im/imtbldevice.h"
 #include "im/meetingcalldialog.h"
+#include "im/vlmeetingstatus.h"
 #include "shell/configmgr.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"

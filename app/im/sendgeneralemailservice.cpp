@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include "im/mailaddress.h"
 #include "im/pendingwebrequests.h"
-#include "invite/mailaddress.h"
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/loginusermgr.h"

@@ -38,7 +38,7 @@ public:
 
     void OnSendGeneralEmail(uint32_t taskId, int word, const char* recipient) override;
 
-    // One address, by the invitation windows' check (invite/mailaddress.h).
+    // One address, by the invitation windows' check (im/mailaddress.h).
     static bool isMailAddress(const QString& address);
 
 signals:

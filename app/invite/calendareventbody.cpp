@@ -5,8 +5,8 @@
 #include <QTimeZone>
 
 #include "database/timezonetables.h"
-#include "home/meetinginfo.h"
-#include "home/meetingrepeatinfo.h"
+#include "im/meetinginfo.h"
+#include "im/meetingrepeatinfo.h"
 #include "invite/icswriter.h"
 
 namespace {

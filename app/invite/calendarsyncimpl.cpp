@@ -3,8 +3,8 @@
 #include <QDebug>
 
 #include "contacts/contactsoauthsignin.h"
-#include "home/homerestenv.h"
-#include "home/meetinginfo.h"
+#include "im/homerestenv.h"
+#include "im/meetinginfo.h"
 #include "invite/calendareventbody.h"
 #include "invite/dynamictemplatecontentimpl.h"
 #include "invite/vlcalendareventhttp.h"

@@ -9,7 +9,7 @@
 #include "conference/iconfdatacontainer.h"
 #include "config/iconfconfig.h"
 #include "database/timezonetables.h"
-#include "home/meetinginfo.h"
+#include "im/meetinginfo.h"
 #include "im/pendingwebrequests.h"
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"

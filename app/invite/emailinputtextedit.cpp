@@ -9,7 +9,7 @@
 #include <QTextCursor>
 #include <QtDebug>
 
-#include "invite/mailaddress.h"
+#include "im/mailaddress.h"
 #include "shell/cvllanguagemanager.h"
 #include "widgets/vltoast.h"
 

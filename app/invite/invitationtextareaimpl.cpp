@@ -1,6 +1,6 @@
 #include "invite/invitationtextareaimpl.h"
 
-#include "invite/mailaddress.h"
+#include "im/mailaddress.h"
 
 InvitationTextAreaImpl::InvitationTextAreaImpl(QObject* parent) : QObject(parent) {}
 

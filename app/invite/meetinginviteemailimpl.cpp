@@ -3,7 +3,7 @@
 #include <QTimeZone>
 
 #include "database/timezonetables.h"
-#include "home/homerestenv.h"
+#include "im/homerestenv.h"
 #include "invite/vlmeetinginviteemailhttp.h"
 #include "shell/guicommon.h"
 #include "shell/loginusermgr.h"

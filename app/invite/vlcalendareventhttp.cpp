@@ -1,7 +1,7 @@
 #include "invite/vlcalendareventhttp.h"
 
-#include "home/homerestenv.h"
-#include "home/meetinginfo.h"
+#include "im/homerestenv.h"
+#include "im/meetinginfo.h"
 #include "invite/calendareventbody.h"
 #include "rest/rawhttpapiaction.h"
 #include "shell/configmgr.h"

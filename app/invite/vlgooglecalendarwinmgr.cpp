@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "home/meetinginfo.h"
+#include "im/meetinginfo.h"
 #include "shell/webenginesandbox.h"
 
 namespace {

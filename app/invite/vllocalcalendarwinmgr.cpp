@@ -1,6 +1,6 @@
 #include "invite/vllocalcalendarwinmgr.h"
 
-#include "home/meetinginfo.h"
+#include "im/meetinginfo.h"
 
 namespace {
 VlLocalCalendarWinMgr* g_instance = nullptr;

@@ -27,7 +27,7 @@
 #include "devices/screens/extrascreensettingdialog.h"
 #include "entry/meetingstator.h"
 #include "entry/weburlmeet.h"
-#include "home/vlmeetingstatus.h"
+#include "im/vlmeetingstatus.h"
 #include "invite/meetinginviteuserimpl.h"
 #include "medley/mediainterfaces.h"
 #include "meeting/camerachooseui.h"

@@ -7,7 +7,7 @@
 #include "conference/confmsgwriter.h"
 #include "conference/iconfdatacontainer.h"
 #include "conference/iusermanager.h"
-#include "home/vlmeetingstatus.h"
+#include "im/vlmeetingstatus.h"
 #include "qmlpanels/pollslaunchmodel.h"
 #include "qmlpanels/pollslistitemmodeldata.h"
 #include "qmlpanels/pollslistmodel.h"

@@ -2,8 +2,8 @@
 
 #include <QDebug>
 
-#include "home/vlmeetingstatus.h"
 #include "im/imbizservice.h"
+#include "im/vlmeetingstatus.h"
 #include "shell/vlsignaler.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QRandomGenerator>
 #include <utility>
 
-#include "home/homerestenv.h"
+#include "im/homerestenv.h"
 #include "shell/appservices.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "conference/confmsgwriter.h"
 #include "conference/confrecords.h"
 #include "conference/iconfdatacontainer.h"
-#include "home/vlmeetingstatus.h"
+#include "im/vlmeetingstatus.h"
 #include "settings/settingsenv.h"
 #include "shell/configmgr.h"
 #include "shell/meetingsetting.h"

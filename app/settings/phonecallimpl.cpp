@@ -2,7 +2,7 @@
 
 #include <QMap>
 
-#include "home/homerestenv.h"
+#include "im/homerestenv.h"
 #include "settings/phonecallcountrymodel.h"
 #include "settings/phonecallphonenummodel.h"
 #include "settings/vlsettingphonelisthttp.h"

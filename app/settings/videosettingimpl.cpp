@@ -11,7 +11,7 @@
 #include "config/videocaptureparam.h"
 #include "devices/r7bizservice.h"
 #include "entry/meetingstator.h"
-#include "home/vlmeetingstatus.h"
+#include "im/vlmeetingstatus.h"
 #include "medley/mediainterfaces.h"
 #include "meeting/cmeetingmanager.h"
 #include "meeting/meetingui.h"

@@ -1,7 +1,7 @@
 #include "settings/vlsettingphonelisthttp.h"
 
-#include "home/homerestenv.h"
-#include "home/vlmeetingstatus.h"
+#include "im/homerestenv.h"
+#include "im/vlmeetingstatus.h"
 
 VlSettingPhoneListHttp::VlSettingPhoneListHttp(QObject* parent) : QObject(parent) {
     static const int registered = qRegisterMetaType<SettingPhoneListHttpApiResponse>("SettingPhoneListHttpApiResponse");

@@ -36,11 +36,7 @@ CConfEventSink* AppServices::confEventSink() { return lookup(&AppServiceTable::c
 CWebService* AppServices::webService() { return lookup(&AppServiceTable::webService); }
 CThreadPool* AppServices::threadPool() { return lookup(&AppServiceTable::threadPool); }
 WebUrlMeet* AppServices::webUrlMeet() { return lookup(&AppServiceTable::webUrlMeet); }
-WelcomeContainer* AppServices::welcomeContainer() { return lookup(&AppServiceTable::welcomeContainer); }
-JoinMeetingDialog* AppServices::joinMeetingDialog() { return lookup(&AppServiceTable::joinMeetingDialog); }
 CMeetingManager* AppServices::meetingManager() { return lookup(&AppServiceTable::meetingManager); }
-MeetingImpl* AppServices::meetingImpl() { return lookup(&AppServiceTable::meetingImpl); }
-MeetingProcess* AppServices::meetingProcess() { return lookup(&AppServiceTable::meetingProcess); }
 QQmlEngine* AppServices::qmlEngine() { return lookup(&AppServiceTable::qmlEngine); }
 
 bool AppServices::addGcData(VelmoraGcData* data) { return call(&AppServiceTable::addGcData, data); }
@@ -71,6 +67,7 @@ void AppServices::signOut(bool keepAutoLogin) { call(&AppServiceTable::signOut, 
 void AppServices::execMessageBox(const QString& title, const QString& text, const QString& buttonText) {
     call(&AppServiceTable::execMessageBox, title, text, buttonText);
 }
+void AppServices::syncDeviceList() { call(&AppServiceTable::syncDeviceList); }
 
 bool AppServices::isLogin() {
     LoginUserMgr* mgr = LoginUserMgr::getInstance();

@@ -1,5 +1,5 @@
 // AppServices: how a subsystem reaches the application's long-lived services
-// (the core's container and event sink, the web service, the meeting process
+// (the core's container and event sink, the web service, the meeting controller
 // and the windows the application object owns) and the few actions the home
 // side asks of sign-in, the meeting side and the top, without including the
 // application object or those sides. The top installs one table of lookups;
@@ -18,14 +18,10 @@ class CMeetingManager;
 class CThreadPool;
 class CWebService;
 class IConfDataContainer;
-class JoinMeetingDialog;
-class MeetingImpl;
-class MeetingProcess;
 class QQmlEngine;
 class QWidget;
 class VelmoraGcData;
 class WebUrlMeet;
-class WelcomeContainer;
 
 struct AppServiceTable {
     IConfDataContainer* (*dataContainer)();
@@ -33,11 +29,7 @@ struct AppServiceTable {
     CWebService* (*webService)();
     CThreadPool* (*threadPool)();
     WebUrlMeet* (*webUrlMeet)();
-    WelcomeContainer* (*welcomeContainer)();
-    JoinMeetingDialog* (*joinMeetingDialog)();
     CMeetingManager* (*meetingManager)();
-    MeetingImpl* (*meetingImpl)();
-    MeetingProcess* (*meetingProcess)();
     QQmlEngine* (*qmlEngine)();
     bool (*addGcData)(VelmoraGcData* data);
     bool (*checkUpgrade)();
@@ -66,6 +58,8 @@ struct AppServiceTable {
     void (*signOut)(bool keepAutoLogin);
     // Home side asks the meeting side for the program's blocking box:
     void (*execMessageBox)(const QString& title, const QString& text, const QString& buttonText);
+    // Upgrade asks the meeting side:
+    void (*syncDeviceList)();
 };
 
 class AppServices {
@@ -78,11 +72,7 @@ public:
     static CWebService* webService();
     static CThreadPool* threadPool();
     static WebUrlMeet* webUrlMeet();
-    static WelcomeContainer* welcomeContainer();
-    static JoinMeetingDialog* joinMeetingDialog();
     static CMeetingManager* meetingManager();
-    static MeetingImpl* meetingImpl();
-    static MeetingProcess* meetingProcess();
     // The application's QML engine (the one its windows and image providers
     // live in).
     static QQmlEngine* qmlEngine();
@@ -144,6 +134,10 @@ public:
     // blocking one-button notice and returns once it is answered; nothing
     // without an application object.
     static void execMessageBox(const QString& title, const QString& text, const QString& buttonText);
+    // Upgrade asks the meeting side (the UI thread; nothing without an
+    // application object):
+    // Merges the account's room-device list with the local one.
+    static void syncDeviceList();
 
     // Whether a user is signed in (the signed-in account's record).
     static bool isLogin();

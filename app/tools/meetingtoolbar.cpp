@@ -14,7 +14,7 @@
 #include "devices/r7bizservice.h"
 #include "devices/screens/extrascreensettingdialog.h"
 #include "entry/meetingstator.h"
-#include "home/vlmeetingstatus.h"
+#include "im/vlmeetingstatus.h"
 #include "invite/vlinvitationmgr.h"
 #include "invite/vlnologininvitationmgr.h"
 #include "meeting/cmeetingmanager.h"

@@ -246,11 +246,7 @@ const AppServiceTable kServices = {
     [] { return VelmoraApp::webService(); },
     [] { return VelmoraApp::threadPool(); },
     [] { return VelmoraApp::webUrlMeet(); },
-    [] { return VelmoraApp::welcomeContainer(); },
-    [] { return VelmoraApp::joinMeetingDialog(); },
     [] { return VelmoraApp::meetingManager(); },
-    [] { return VelmoraApp::meetingImpl(); },
-    [] { return VelmoraApp::meetingProcess(); },
     []() -> QQmlEngine* { return VelmoraApp::qmlEngine(); },
     [](VelmoraGcData* data) {
         VelmoraApp* app = VelmoraApp::instance();
@@ -328,6 +324,10 @@ const AppServiceTable kServices = {
     // Home side asks the meeting side:
     [](const QString& title, const QString& text, const QString& buttonText) {
         VLMessageBox::exec(title, text, 0, nullptr, VLMessageBox::INFOMATIO, buttonText);
+    },
+    // Upgrade asks the meeting side:
+    [] {
+        if (BrambleDeviceMgr* devices = BrambleDeviceMgr::getInstance()) devices->syncDeviceList();
     },
 };
 

@@ -16,12 +16,16 @@
 #include "shell/appservices.h"
 #include "shell/statuschange.h"
 
+class JoinMeetingDialog;
 class LoginImpl;
+class MeetingImpl;
+class MeetingProcess;
 class SystemImpl;
 class VLSystemTray;
 class VelmoraAppPrivate;
 class VelmoraGcData;
 class VlQmlEngine;
+class WelcomeContainer;
 
 class VelmoraApp : public QApplication {
     Q_OBJECT

@@ -10,11 +10,11 @@
 #include "base/md5digest.h"
 #include "config/configrecords.h"
 #include "config/iconfconfig.h"
-#include "devices/brambledevicemgr.h"
 #include "rest/ihttpapiactionnotify.h"
 #include "rest/settinghttpapiactions.h"
 #include "rest/uchttpapikeymgr.h"
 #include "rest/useraccounthttpapiactions.h"
+#include "shell/appservices.h"
 #include "shell/guicommon.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
@@ -40,8 +40,8 @@ void startDeviceListSync() {
     }
     if (sync) {
         sync();
-    } else if (BrambleDeviceMgr* devices = BrambleDeviceMgr::getInstance()) {
-        devices->syncDeviceList();
+    } else {
+        AppServices::syncDeviceList();
     }
 }
 

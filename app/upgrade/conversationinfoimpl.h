@@ -57,8 +57,8 @@ public:
     // Marks the object for the collector (or deletes it) and forgets it.
     static void destroyInstance();
     // What starts the Bramble device-list sync once the user-centre key code
-    // is known: the device manager's syncDeviceList unless set (null puts the
-    // manager back).
+    // is known: the meeting side's, asked through the base kit, unless set
+    // (null puts that back).
     static void setDeviceListSync(std::function<void()> sync);
 
     explicit ConversationInfoImpl(CThreadPool* pool, QObject* parent = nullptr);

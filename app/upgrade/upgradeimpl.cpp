@@ -12,8 +12,6 @@
 #include "conference/iconfdatacontainer.h"
 #include "database/cvelmoradb.h"
 #include "database/upgradetable.h"
-#include "meeting/cmeetingmanager.h"
-#include "meeting/meetingui.h"
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
@@ -122,9 +120,8 @@ void UpgradeImpl::showPrompt() {
 
 bool UpgradeImpl::meetingWindowVisible() const {
     if (m_hooks.meetingWindowVisible) return m_hooks.meetingWindowVisible();
-    CMeetingManager* manager = AppServices::meetingManager();
-    MeetingUI* ui = manager != nullptr ? manager->getMeetingUi() : nullptr;
-    return ui != nullptr && ui->isVisible();
+    const QWidget* window = AppServices::meetingWindow();
+    return window != nullptr && window->isVisible();
 }
 
 bool UpgradeImpl::inMeeting() const {

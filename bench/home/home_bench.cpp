@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "home/meetinginfo.h"
 #include "home/meetinglistmodel.h"
 #include "home/vlmeetinglistgroupmodel.h"
 #include "home/vlmeetinglisthistoricalimpl.h"
 #include "home/vlmeetinglistmgr.h"
 #include "home/vlmeetinglistscheduleimpl.h"
 #include "home/vlmeetinglistsearchimpl.h"
+#include "im/meetinginfo.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include <mutex>
 
 #include "home/historicalmeetinglisthttpimpl.h"
-#include "home/homerestenv.h"
 #include "home/meetinghttptypes.h"
+#include "im/homerestenv.h"
 #include "rest/basehttprequest.h"
 #include "rest/threadpool.h"
 #include "rest/uchttpapikeymgr.h"

@@ -22,7 +22,7 @@
 #include "conference/fakesessionmanager.h"
 #include "conference/usermanager.h"
 #include "config/confconfig.h"
-#include "home/vlmeetingstatus.h"
+#include "im/vlmeetingstatus.h"
 #include "meeting/cmeetingmanager.h"
 #include "shell/guicommon.h"
 #include "video/videofakes.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "home/meetingrepeatinfo.h"
+#include "im/meetingrepeatinfo.h"
 
 namespace {
 

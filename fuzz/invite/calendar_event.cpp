@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "home/meetingrepeatinfo.h"
+#include "im/meetingrepeatinfo.h"
 #include "invite/calendareventbody.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <cstdlib>
 
 #include "database/timezonetables.h"
-#include "home/meetingrepeatinfo.h"
+#include "im/meetingrepeatinfo.h"
 #include "invite/icswriter.h"
 #include "support/icsreader.h"
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "im/emailservice.h"
-#include "invite/mailaddress.h"
+#include "im/mailaddress.h"
 
 namespace {
 

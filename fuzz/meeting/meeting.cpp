@@ -19,7 +19,7 @@
 #include "conference/fakesessionmanager.h"
 #include "conference/usermanager.h"
 #include "config/confconfig.h"
-#include "home/vlmeetingstatus.h"
+#include "im/vlmeetingstatus.h"
 #include "meeting/cmeetingmanager.h"
 #include "meeting/meetingui.h"
 #include "video/videofakes.h"

@@ -12,7 +12,7 @@
 #include "../support/restpeerharness.h"
 #include "../support/restsignin.h"
 #include "devices/bramblemodel.h"
-#include "home/homerestenv.h"
+#include "im/homerestenv.h"
 #include "r7testsupport.h"
 #include "rest/hardwarehttpapiactions.h"
 #include "shell/loginusermgr.h"

@@ -4,7 +4,7 @@
 
 #include <QSignalSpy>
 
-#include "home/vlmeetingstatus.h"
+#include "im/vlmeetingstatus.h"
 #include "r7testsupport.h"
 #include "video/cvideoui.h"
 

@@ -13,7 +13,7 @@
 #include "../support/eventwait.h"
 #include "entry/r7checkui.h"
 #include "entry/r7startmeetingcell.h"
-#include "home/vlmeetingstatus.h"
+#include "im/vlmeetingstatus.h"
 #include "meeting/meetingui.h"
 #include "r7testsupport.h"
 #include "shell/guicommon.h"

@@ -20,7 +20,7 @@
 #include "entry/iinformationbox.h"
 #include "entry/meetingstator.h"
 #include "entry/r7appcontext.h"
-#include "home/vlmeetingstatus.h"
+#include "im/vlmeetingstatus.h"
 #include "meeting/cmeetingmanager.h"
 #include "shell/cvllanguagemanager.h"
 #include "top/velmoraappprivate.h"

@@ -13,7 +13,7 @@
 #include "devices/r7bizservice.h"
 #include "entry/meetingstator.h"
 #include "entry/r7appcontext.h"
-#include "home/vlmeetingstatus.h"
+#include "im/vlmeetingstatus.h"
 #include "meeting/cmeetingmanager.h"
 #include "meeting/meetingui.h"
 #include "meetingui/meetinguitestenv.h"

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "home/meetinginfo.h"
+#include "im/meetinginfo.h"
 
 namespace hometest {
 

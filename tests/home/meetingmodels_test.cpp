@@ -7,11 +7,11 @@
 #include <QMetaProperty>
 #include <QSignalSpy>
 
-#include "home/meetinginfo.h"
 #include "home/meetinglistmodel.h"
-#include "home/meetingrepeatinfo.h"
 #include "home/vlmeetinglistgroupmodel.h"
 #include "homefixtures.h"
+#include "im/meetinginfo.h"
+#include "im/meetingrepeatinfo.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
 

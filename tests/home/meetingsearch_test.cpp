@@ -3,7 +3,6 @@
 // a search runs again.
 #include <gtest/gtest.h>
 
-#include "home/meetinginfo.h"
 #include "home/meetinglistmodel.h"
 #include "home/vlmeetinglistgroupmodel.h"
 #include "home/vlmeetinglisthistoricalimpl.h"
@@ -11,6 +10,7 @@
 #include "home/vlmeetinglistscheduleimpl.h"
 #include "home/vlmeetinglistsearchimpl.h"
 #include "homefixtures.h"
+#include "im/meetinginfo.h"
 
 namespace {
 

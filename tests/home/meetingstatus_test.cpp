@@ -5,7 +5,7 @@
 #include <QSignalSpy>
 #include <functional>
 
-#include "home/vlmeetingstatus.h"
+#include "im/vlmeetingstatus.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <ctime>
 
 #include "home/inviterlistmodel.h"
-#include "home/meetinginfo.h"
 #include "home/meetinglistmodel.h"
-#include "home/meetingrepeatinfo.h"
 #include "home/schedulemeetingdetailimpl.h"
 #include "homedetailqmlfakes.h"
+#include "im/meetinginfo.h"
+#include "im/meetingrepeatinfo.h"
 #include "qml/qmlresources.h"
 #include "support/privateenv.h"
 #include "support/qmltestshell.h"

@@ -6,9 +6,9 @@
 #include <QObject>
 #include <QStringList>
 
-#include "home/meetinginfo.h"
 #include "home/meetinglistmodel.h"
-#include "home/meetingrepeatinfo.h"
+#include "im/meetinginfo.h"
+#include "im/meetingrepeatinfo.h"
 
 class TestRecurringImpl : public QObject {
     Q_OBJECT

@@ -15,7 +15,7 @@
 #include "../support/eventwait.h"
 #include "../support/restpeerharness.h"
 #include "../support/restsignin.h"
-#include "home/homerestenv.h"
+#include "im/homerestenv.h"
 #include "rest/gcdisposal.h"
 #include "rest/userloginbosshttpapiaction.h"
 #include "restpeer.h"

@@ -13,8 +13,8 @@
 #include "home/historicalmeetinginviterhttpimpl.h"
 #include "home/historicalmeetingmsghttpimpl.h"
 #include "home/inviterlistmodel.h"
-#include "home/meetinginfo.h"
 #include "home/msglistmodel.h"
+#include "im/meetinginfo.h"
 
 namespace {
 

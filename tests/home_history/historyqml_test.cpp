@@ -12,11 +12,11 @@
 
 #include "historyfixture.h"
 #include "home/historicalmeetinginfoimpl.h"
-#include "home/meetinginfo.h"
 #include "home/meetinglistmodel.h"
 #include "home/vlhistoricalmeetinginfomgr.h"
 #include "home/vlmeetinglisthistoricalimpl.h"
 #include "home/vlmeetinglistmgr.h"
+#include "im/meetinginfo.h"
 #include "qml/qmlresources.h"
 #include "rest/uchttpapikeymgr.h"
 #include "shell/loginusermgr.h"

@@ -15,10 +15,10 @@
 #include "home/historicalmeetinglisthttpimpl.h"
 #include "home/inviterlistmodel.h"
 #include "home/meetinghttptypes.h"
-#include "home/meetinginfo.h"
 #include "home/meetinglistmodel.h"
 #include "home/msglistmodel.h"
 #include "home/vlhistoricalmeetinginfomgr.h"
+#include "im/meetinginfo.h"
 
 namespace historytest {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "home/meetingrepeatinfo.h"
 #include "homeqmlfakes.h"
+#include "im/meetingrepeatinfo.h"
 #include "qml/qmlresources.h"
 #include "support/privateenv.h"
 #include "support/qmltestshell.h"

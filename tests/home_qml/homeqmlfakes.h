@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include "home/meetingrepeatinfo.h"
+#include "im/meetingrepeatinfo.h"
 
 // Roles 257 to 273, named as the real meeting list model names them.
 class TestMeetingModel : public QStandardItemModel {

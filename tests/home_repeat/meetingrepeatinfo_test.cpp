@@ -1,6 +1,6 @@
 // The recurrence rule: RRULE lines of the calendar exports, the server's rule
 // text through the REST record, change signals, and out-of-range server values.
-#include "home/meetingrepeatinfo.h"
+#include "im/meetingrepeatinfo.h"
 
 #include <gtest/gtest.h>
 

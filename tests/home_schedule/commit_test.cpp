@@ -7,13 +7,13 @@
 #include <QTcpSocket>
 
 #include "home/inviterlistmodel.h"
-#include "home/meetinginfo.h"
-#include "home/meetingrepeatinfo.h"
 #include "home/schedulemeetingdetailimpl.h"
 #include "home/schedulemeetingimpl.h"
 #include "home/vlmeetingaddhttp.h"
 #include "home/vlmeetingupdatehttp.h"
 #include "im/imbizservice.h"
+#include "im/meetinginfo.h"
+#include "im/meetingrepeatinfo.h"
 #include "schedulefixture.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/vlerrormessage.h"

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "../home/homefixtures.h"
-#include "home/meetinginfo.h"
 #include "home/meetinglistmodel.h"
 #include "home/vlmeetinglistgroupmodel.h"
 #include "home/vlmeetinglisthistoricalimpl.h"
@@ -16,6 +15,7 @@
 #include "home/vlmeetinglistscheduleimpl.h"
 #include "home/vlmeetinglistsearchimpl.h"
 #include "home/vlsearchmgr.h"
+#include "im/meetinginfo.h"
 #include "searchfixture.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "contacts/imcontactsmgr.h"
 #include "contacts/imcontactsmodel.h"
 #include "contacts/vlcontactsdetailwinmgr.h"
-#include "home/vlmeetingstatus.h"
+#include "im/vlmeetingstatus.h"
 #include "imfacadefixture.h"
 #include "invite/meetinginviteuserimpl.h"
 #include "shell/loginusermgr.h"

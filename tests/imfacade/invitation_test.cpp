@@ -7,9 +7,9 @@
 #include <QScreen>
 #include <QSignalSpy>
 
-#include "home/vlmeetingstatus.h"
 #include "im/meetingcall.h"
 #include "im/meetingcalldialog.h"
+#include "im/vlmeetingstatus.h"
 #include "imfacadefixture.h"
 #include "shell/appservices.h"
 #include "shell/meetingrecords.h"

@@ -6,7 +6,7 @@
 #include "conference/confdatacontainer.h"
 #include "conference/confrecords.h"
 #include "config/confconfig.h"
-#include "home/vlmeetingstatus.h"
+#include "im/vlmeetingstatus.h"
 #include "imfacadefixture.h"
 #include "invite/meetinginviteuserimpl.h"
 #include "shell/loginusermgr.h"

@@ -9,8 +9,8 @@
 
 #include "database/cvelmoradb.h"
 #include "database/timezonetables.h"
-#include "home/meetinginfo.h"
-#include "home/meetingrepeatinfo.h"
+#include "im/meetinginfo.h"
+#include "im/meetingrepeatinfo.h"
 #include "invite/calendareventbody.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "home/vlmeetingstatus.h"
+#include "im/vlmeetingstatus.h"
 #include "meetingservers.h"
 #include "qmlpanels/pollsimpl.h"
 #include "qmlpanels/pollslistmodel.h"

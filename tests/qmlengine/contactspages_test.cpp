@@ -20,7 +20,7 @@
 #include "contacts/imcontactsmodel.h"
 #include "contacts/imcontactsmodeldata.h"
 #include "contacts/vlcontactsdetailwinmgr.h"
-#include "home/vlmeetingstatus.h"
+#include "im/vlmeetingstatus.h"
 #include "qmlfixture.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"

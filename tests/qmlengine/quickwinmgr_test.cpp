@@ -10,7 +10,7 @@
 
 #include "../support/eventwait.h"
 #include "home/vlaudiotestmgr.h"
-#include "home/vlmeetingstatus.h"
+#include "im/vlmeetingstatus.h"
 #include "qmlfixture.h"
 #include "settings/vlsystemsettingmgr.h"
 #include "shell/cvllanguagemanager.h"

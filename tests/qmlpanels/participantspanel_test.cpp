@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "eventwait.h"
-#include "home/vlmeetingstatus.h"
+#include "im/vlmeetingstatus.h"
 #include "qml/qmlresources.h"
 #include "qmlpanels/participantsmgr.h"
 #include "qmlpanels/participantsmodel.h"

@@ -14,8 +14,8 @@
 
 #include "collectedwrappers.h"
 #include "eventwait.h"
-#include "home/homerestenv.h"
-#include "home/vlmeetingstatus.h"
+#include "im/homerestenv.h"
+#include "im/vlmeetingstatus.h"
 #include "panelsroom.h"
 #include "qmlpanels/pollslaunchmodel.h"
 #include "qmlpanels/pollslistitemmodeldata.h"

@@ -5,8 +5,8 @@
 
 #include <QSignalSpy>
 
-#include "home/vlmeetingstatus.h"
 #include "im/imbizservice.h"
+#include "im/vlmeetingstatus.h"
 #include "qmlpanels/pollsimpl.h"
 #include "qmlpanels/pollslistmodel.h"
 #include "qmlpanels/pollstipsimpl.h"

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <memory>
 
-#include "home/vlmeetingstatus.h"
+#include "im/vlmeetingstatus.h"
 #include "qml/qmlresources.h"
 #include "qmlpanels/pollsimpl.h"
 #include "qmlpanels/pollslaunchmodel.h"

@@ -12,8 +12,8 @@
 
 #include "../support/collectedwrappers.h"
 #include "../support/restsignin.h"
-#include "home/homerestenv.h"
-#include "home/vlmeetingstatus.h"
+#include "im/homerestenv.h"
+#include "im/vlmeetingstatus.h"
 #include "pollsqmlenv.h"
 #include "qml/qmlresources.h"
 #include "qmlpanels/panelsroom.h"

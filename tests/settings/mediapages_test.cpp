@@ -23,7 +23,7 @@
 #include "config/confconfig.h"
 #include "devices/r7bizservice.h"
 #include "entry/meetingstator.h"
-#include "home/vlmeetingstatus.h"
+#include "im/vlmeetingstatus.h"
 #include "medley/mediainterfaces.h"
 #include "medley/medleycontrol.h"
 #include "medley/testpattern.h"

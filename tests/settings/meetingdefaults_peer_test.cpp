@@ -13,7 +13,7 @@
 
 #include "actions_join/meetingperson.h"
 #include "conferencepeer.h"
-#include "home/vlmeetingstatus.h"
+#include "im/vlmeetingstatus.h"
 #include "settings/meetingsettingimpl.h"
 #include "settings/settingsenv.h"
 #include "shell/configmgr.h"

@@ -23,7 +23,7 @@
 
 #include "config/velmoragcdata.h"
 #include "eventwait.h"
-#include "home/homerestenv.h"
+#include "im/homerestenv.h"
 #include "oauthpeer.h"
 #include "privateenv.h"
 #include "qmltestshell.h"

@@ -173,11 +173,7 @@ TEST(Startup, BaseKitLookupsGiveTheApplicationsOwnObjects) {
         {"webService", {AppServices::webService(), VelmoraApp::webService()}},
         {"threadPool", {AppServices::threadPool(), VelmoraApp::threadPool()}},
         {"webUrlMeet", {AppServices::webUrlMeet(), VelmoraApp::webUrlMeet()}},
-        {"welcomeContainer", {AppServices::welcomeContainer(), VelmoraApp::welcomeContainer()}},
-        {"joinMeetingDialog", {AppServices::joinMeetingDialog(), VelmoraApp::joinMeetingDialog()}},
         {"meetingManager", {AppServices::meetingManager(), VelmoraApp::meetingManager()}},
-        {"meetingImpl", {AppServices::meetingImpl(), VelmoraApp::meetingImpl()}},
-        {"meetingProcess", {AppServices::meetingProcess(), VelmoraApp::meetingProcess()}},
         {"qmlEngine", {AppServices::qmlEngine(), VelmoraApp::qmlEngine()}},
     };
     for (const auto& [name, objects] : cases) {

@@ -1,6 +1,6 @@
-#include "home/meetinginfo.h"
+#include "im/meetinginfo.h"
 
-#include "home/meetingrepeatinfo.h"
+#include "im/meetingrepeatinfo.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
 

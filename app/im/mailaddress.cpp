@@ -1,4 +1,4 @@
-#include "invite/mailaddress.h"
+#include "im/mailaddress.h"
 
 #include <QRegularExpression>
 

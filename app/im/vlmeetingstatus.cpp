@@ -1,4 +1,4 @@
-#include "home/vlmeetingstatus.h"
+#include "im/vlmeetingstatus.h"
 
 namespace {
 VlMeetingStatus* g_instance = nullptr;

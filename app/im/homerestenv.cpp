@@ -1,4 +1,4 @@
-#include "home/homerestenv.h"
+#include "im/homerestenv.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,4 +1,4 @@
-#include "home/meetingrepeatinfo.h"
+#include "im/meetingrepeatinfo.h"
 
 #include <QDebug>
 #include <QStringList>
