@@ -8,7 +8,9 @@
 // QtCore. Targets whose only use of Qt is that parser ignore QtCore's own
 // leaks; a leak made by our code has our frames above Qt's and still shows.
 #ifdef VELMORA_FUZZ_QTCORE_LEAKS_ARE_QTS
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libglib-2.0.so\nleak:libQt5Core.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libglib-2.0.so\nleak:libQt5Core.so\n";
+}
 #else
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libglib-2.0.so\n"; }
 #endif
