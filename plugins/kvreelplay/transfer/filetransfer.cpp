@@ -165,12 +165,18 @@ unsigned CFileTransfer::ThreadProcEx() {
         const uint32_t wait = retryAt != 0 ? 20 : 1000;
         CMsgMpNode* node = m_queue.Pop(wait);
         if (node) {
-            if (m_marshal && !StopRequested()) {
+            bool handOut = m_marshal && !StopRequested();
+            if (handOut) {
+                // A retired transfer may already have let its handler go
+                // (the owner released it while this thread still ran): only
+                // a live one hands out nodes, and a node handed out keeps
+                // the handler until it has run.
+                std::lock_guard<std::mutex> lk(Transfers().mu);
+                handOut = Transfers().live.count(m_key) != 0;
+                if (handOut) ++Transfers().pending[m_key];
+            }
+            if (handOut) {
                 m_lastActivity = static_cast<int64_t>(std::time(nullptr));
-                {
-                    std::lock_guard<std::mutex> lk(Transfers().mu);
-                    ++Transfers().pending[m_key];
-                }
                 ++m_outstanding;
                 m_marshal(m_handler, node);
             } else {
