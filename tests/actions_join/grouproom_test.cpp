@@ -160,7 +160,9 @@ TEST_F(GroupRoomTest, HostOpensARoomSendsBobInCallsHimBackAndClosesIt) {
         SendBobTo(team);
         alice.heard.calls.clear();
         ASSERT_TRUE(bob.EnterGroup(team)) << bob.switching.Ending();
-        EXPECT_EQ((std::vector<std::string>{"State 9", "Result 0 4"}), bob.switching.calls);
+        // The group room's media address speaks no media here (see the
+        // start-up test): its login fails and says so.
+        EXPECT_EQ((std::vector<std::string>{"State 9", "MediaUnavailable 4097", "Result 0 4"}), bob.switching.calls);
         EXPECT_EQ(std::vector<DWORD>{bob.id}, m_peer->RoomMembers(team));
         EXPECT_EQ(2u, m_peer->RoomMembers(kMainRoom).size());  // his main-room session stays
         EXPECT_EQ(1, bob.engine.container.IsGroupRoomMode());

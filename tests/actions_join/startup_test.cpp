@@ -60,11 +60,14 @@ TEST_F(StartupTest, JoinByNumberReportsSuccessAtTheEntryAndAgainAfterTheMediaLog
     ASSERT_TRUE(m_engine->Join(88000001));
     // Success at the room entry, without waiting for the media server, and
     // once more when its login answered; nothing more once every reply
-    // before a later request was handled.
+    // before a later request was handled. The room's media address is the
+    // conference server's own port, which speaks no media: that login fails
+    // and says so.
     ASSERT_TRUE(WaitUntil([&] { return m_engine->notify.Count("Result 0 4") == 2; }));
     ASSERT_TRUE(m_engine->Barrier());
     const std::vector<std::string> expected = {"State 257", "State 3", "State 5",    "State 6",
-                                               "State 7",   "State 8", "Result 0 4", "Result 0 4"};
+                                               "State 7",   "State 8", "Result 0 4", "MediaUnavailable 4097",
+                                               "Result 0 4"};
     EXPECT_EQ(expected, m_engine->notify.calls);
 
     CConfDataContainer& c = m_engine->container;

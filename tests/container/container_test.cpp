@@ -185,8 +185,9 @@ TEST_P(ContainerDevices, InitRoomCreatesTheComponentsForTheCameras) {
     EXPECT_FALSE(Contains(log, "AddStreamSource(2," + std::to_string(c.expectedCount) + ")"));
     EXPECT_TRUE(Contains(log, "AddStreamSource(1,0)"));
 
-    // The media component logged in and said so through the sink, on the UI thread.
-    ASSERT_TRUE(WaitUntil([&] { return m_callback.Has("AVMPLogin 0"); }));
+    // The media component tried its server (nothing listens at that address)
+    // and said how it went through the sink, on the UI thread.
+    ASSERT_TRUE(WaitUntil([&] { return m_callback.Has("AVMPLogin 4097"); }));
     // The whiteboard comes from Sketchpad in the program's folder, the file
     // manager (made first, the whiteboard takes it) from Kvdocstore; a room
     // without a file server gives no file-server login.
