@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "../support/eventwait.h"
+#include "componenthost.h"
 #include "heardsound.h"
 #include "mediapeer.h"
 #include "medley/mediaframe.h"
@@ -342,25 +343,8 @@ TEST(MediaPeer, SoundAndPicturesOfOneChannelGoOnlyToThoseAskingForThatKind) {
 
 // ---- the stand-in components through the real host ----
 
-class MedleyHost : public ::testing::Test {
+class MedleyHost : public ComponentHostTest {
 protected:
-    void SetUp() override {
-        nexel32::HostOptions options;
-        options.pluginFolders = {testpaths::BinDir()};
-        ASSERT_TRUE(SUCCEEDED(nexel32::CreateComponentFactory(options, &m_host)));
-    }
-    void TearDown() override {
-        for (IUnknown* c : m_made) c->Release();
-        if (m_host) m_host->Release();
-    }
-    template <class T>
-    T* make(REFCLSID clsid, REFIID iid) {
-        T* out = nullptr;
-        if (FAILED(m_host->CreateComponent(clsid, iid, nullptr, reinterpret_cast<void**>(&out))) || !out)
-            return nullptr;
-        m_made.push_back(out);
-        return out;
-    }
     // Starts a streaming component on this test's media server as `user`.
     void Join(IMultiAVMP* media, IAudioDevice* audio, IVideoRenderManager* render, DWORD user) {
         if (m_server.Port() == 0) {
@@ -382,8 +366,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Join(*mediaA, nullptr, renderA, 20));
         ASSERT_NO_FATAL_FAILURE(Join(*mediaB, nullptr, *renderB, 30));
     }
-    IComponentFactory* m_host = nullptr;
-    std::vector<IUnknown*> m_made;
     mediapeer::MediaPeer m_server;
     int m_sessionsDummy = 0;
 };

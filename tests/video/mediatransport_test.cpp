@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "../support/eventwait.h"
+#include "componenthost.h"
 #include "mediapeer.h"
 #include "medley/mediaframe.h"
 #include "medley/mediainterfaces.h"
@@ -438,27 +439,8 @@ TEST(MediaPeerQueues, KeyRequestsReachTheSenderAndALateJoinerStartsAtAKeyFrame) 
 
 // ---- the streaming component ----
 
-class StreamingComponent : public ::testing::Test {
+class StreamingComponent : public ComponentHostTest {
 protected:
-    void SetUp() override {
-        nexel32::HostOptions options;
-        options.pluginFolders = {testpaths::BinDir()};
-        ASSERT_TRUE(SUCCEEDED(nexel32::CreateComponentFactory(options, &m_host)));
-    }
-    void TearDown() override {
-        for (IUnknown* c : m_made) c->Release();
-        if (m_host) m_host->Release();
-    }
-    template <class T>
-    T* make(REFCLSID clsid, REFIID iid) {
-        T* out = nullptr;
-        if (FAILED(m_host->CreateComponent(clsid, iid, nullptr, reinterpret_cast<void**>(&out))) || !out)
-            return nullptr;
-        m_made.push_back(out);
-        return out;
-    }
-    IComponentFactory* m_host = nullptr;
-    std::vector<IUnknown*> m_made;
     int m_sessionsDummy = 0;
 };
 
