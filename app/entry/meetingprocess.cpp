@@ -40,6 +40,8 @@ MeetingProcess::MeetingProcess(QObject* parent)
     : QObject(parent), m_pMeetingManager(new CMeetingManager), m_pGuard(new VLSignalerGuard) {
     VLSignaler* hub = VLSignaler::getInstance();
     VLSignalerGuard& g = *m_pGuard;
+    g.connect(R7::R7BizService::getInstance(), SIGNAL(signal_r7exitMeeting(bool)), this,
+              SLOT(slot_r7exitMeeting(bool)));
     g.connect(hub, SIGNAL(sig_meeting_end()), this, SLOT(slot_meetingEnd()));
     g.connect(hub, SIGNAL(sig_meeting_joinRequest(MeetingRequest)), this,
               SLOT(slot_meetingJoinRequest(MeetingRequest)));

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "../support/eventwait.h"
+#include "../support/qtmessagecapture.h"
 #include "bramblepeer.h"
 #include "devices/r7bizservice.h"
 #include "entry/entrymessagebox.h"
@@ -183,6 +184,18 @@ TEST(ProcessTest, DeviceServiceDownSkipsTheChoiceAndNestedEntriesAreRefused) {
     VLManualClock clock;
     peer.reset();
     EXPECT_TRUE(testsupport::WaitUntil([service] { return !service->isConnected(); }, 10000));
+}
+
+// The device service's answer to leaving a meeting reaches the process,
+// which notes a device that failed to leave.
+TEST(ProcessTest, TheDevicesExitAnswerReachesTheProcess) {
+    MeetingProcess process;
+    testsupport::QtMessageCapture messages;
+    emit R7::R7BizService::getInstance()->signal_r7exitMeeting(true);
+    EXPECT_EQ(1, messages.lines(QStringLiteral("slot_r7exitMeeting")).size());
+    EXPECT_TRUE(messages.lines(QStringLiteral("faild to exit")).isEmpty());
+    emit R7::R7BizService::getInstance()->signal_r7exitMeeting(false);
+    EXPECT_EQ(1, messages.lines(QStringLiteral("r7 faild to exit meeting")).size());
 }
 
 TEST(ProcessTest, FailedScheduleShowsBoxFourAndEmptyFailureShowsNone) {
