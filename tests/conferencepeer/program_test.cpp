@@ -467,7 +467,12 @@ TEST(PeerParticipantProgram, JoinsTheDemoMeetingWithItsCameraOpenAndComesBackAft
         const size_t at = present.find("{uid=");
         EXPECT_NE(std::string::npos, at) << present;
         if (at == std::string::npos) return 0;
-        if (endTheMeeting) alice.Writer().WriteCloseRoom(0, "Host close the room");
+        if (endTheMeeting) {
+            alice.Writer().WriteCloseRoom(0, "Host close the room");
+            // Alice stays until the participant is back: leaving at once can
+            // close her session before the close was sent.
+            EXPECT_EQ("JOINED 88000001", participant.LineWithin(60000));
+        }
         return static_cast<DWORD>(std::strtoul(present.c_str() + at + 5, nullptr, 10));
     };
     const DWORD cameraUser = aliceFindsTheCamera(false);
@@ -509,7 +514,6 @@ TEST(PeerParticipantProgram, JoinsTheDemoMeetingWithItsCameraOpenAndComesBackAft
     // The host ends the meeting: the participant leaves with everyone and
     // comes back, so the next user entering the meeting finds it there.
     ASSERT_NE(0u, aliceFindsTheCamera(true));
-    ASSERT_EQ("JOINED 88000001", participant.Line());
     EXPECT_NE(0u, aliceFindsTheCamera(false));
     host->Release();
 
