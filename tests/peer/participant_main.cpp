@@ -222,7 +222,8 @@ public:
 };
 
 // The test microphone (the stand-in's tone), chosen over any real one so that
-// what the others hear is known.
+// what the others hear is known: sent as it is, without the voice processing
+// (noise suppression learns a steady tone as noise and takes it out).
 void ChooseTestMicrophone(CConfDataContainer& container, CConfConfig& config) {
     IAudioDevice* audio = container.GetAudioDevice();
     if (!audio) return;
@@ -233,6 +234,7 @@ void ChooseTestMicrophone(CConfDataContainer& container, CConfConfig& config) {
         config.ReadAudioParam(param);
         param.AudioCapture = static_cast<uint32_t>(i);
         param.LastCapDevName = name;
+        param.AEC = param.ANS = param.AGC = param.VAD = 0;
         config.WriteAudioParam(param);
         return;
     }
