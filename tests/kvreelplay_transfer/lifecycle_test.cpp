@@ -130,26 +130,42 @@ TEST(TransferClock, ProgressOncePerSecond) {
     EXPECT_EQ(done, 0u);
 }
 
-// A destroyed transfer stays while a node it handed to the owner's thread
-// waits there, and is freed once that node has run.
-TEST(TransferReaper, FreesADestroyedTransferAfterItsLastQueuedNode) {
-    Road road(Marshal::QtLoop);
-    ASSERT_TRUE(road.Ready());
-    HRESULT hr = E_FAIL;
-    auto* object = CKvreelplay::Create(nullptr, road.factory, &hr);
-    ASSERT_EQ(hr, S_OK);
-    object->NonDelegatingAddRef();
-    auto* component = static_cast<CKvreelplay*>(object);
-    ASSERT_EQ(component->Init(road.sessions, &Gate::Marshal), S_OK);
+// A component of its own (its messages held at the gate) with one receiver
+// started, whose first message waits at the gate.
+class GatedTransfer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(road.Ready());
+        HRESULT hr = E_FAIL;
+        object = CKvreelplay::Create(nullptr, road.factory, &hr);
+        ASSERT_EQ(hr, S_OK);
+        object->NonDelegatingAddRef();
+        component = static_cast<CKvreelplay*>(object);
+        ASSERT_EQ(component->Init(road.sessions, &Gate::Marshal), S_OK);
+        ASSERT_TRUE(road.peer->AddSet(guid, Road::kCheck, "S", {{"f.bin", "x"}}));
+        id = StartReceiver();
+        ASSERT_EQ(id, 1);
+        ASSERT_TRUE(testsupport::WaitUntil([] { return Gate::Count() > 0; }));
+    }
+
+    int StartReceiver() {
+        return component->CreateReceiver(&guid, 1, Road::kCheck, 31, road.address.c_str(), folder.c_str(), nullptr, 0,
+                                         &record, nullptr);
+    }
+
+    Road road{Marshal::QtLoop};
     TempDir work;
     const GUID guid = MakeGuid(0xC00);
-    ASSERT_TRUE(road.peer->AddSet(guid, Road::kCheck, "S", {{"f.bin", "x"}}));
     const GRAIN_NOTIFY record = road.owner.Record();
     const std::u16string folder = Road::U16(work / "dst");
-    const int id = component->CreateReceiver(&guid, 1, Road::kCheck, 31, road.address.c_str(), folder.c_str(), nullptr,
-                                             0, &record, nullptr);
-    ASSERT_EQ(id, 1);
-    ASSERT_TRUE(testsupport::WaitUntil([] { return Gate::Count() > 0; }));
+    FRAMEWORKSDK::INonDelegatingUnknown* object = nullptr;
+    CKvreelplay* component = nullptr;
+    int id = 0;
+};
+
+// A destroyed transfer stays while a node it handed to the owner's thread
+// waits there, and is freed once that node has run.
+TEST_F(GatedTransfer, FreesADestroyedTransferAfterItsLastQueuedNode) {
     EXPECT_EQ(component->Destroy(id), 0);
     EXPECT_EQ(component->DeadCount(), 1u);
     const uint32_t passes = component->ReaperPasses();
@@ -160,9 +176,7 @@ TEST(TransferReaper, FreesADestroyedTransferAfterItsLastQueuedNode) {
     // Queries on it give the neutral answers; its number is not given again.
     EXPECT_EQ(component->GetStatus(id), 0u);
     EXPECT_EQ(component->GetFileCount(id), 0);
-    const int next = component->CreateReceiver(&guid, 1, Road::kCheck, 31, road.address.c_str(), folder.c_str(),
-                                               nullptr, 0, &record, nullptr);
-    EXPECT_EQ(next, 2);
+    EXPECT_EQ(StartReceiver(), 2);
     // Released with a transfer running and its nodes still held: a node run
     // after the component is gone finds nothing.
     object->NonDelegatingRelease();
@@ -172,24 +186,7 @@ TEST(TransferReaper, FreesADestroyedTransferAfterItsLastQueuedNode) {
 // The owner's thread gets each node with the transfer's own handler: the
 // node itself carries nothing of the transfer in its third parameter, and
 // the handler refuses no node but a null one.
-TEST(TransferReaper, NodesReachTheOwnerWithTheTransfersHandler) {
-    Road road(Marshal::QtLoop);
-    ASSERT_TRUE(road.Ready());
-    HRESULT hr = E_FAIL;
-    auto* object = CKvreelplay::Create(nullptr, road.factory, &hr);
-    ASSERT_EQ(hr, S_OK);
-    object->NonDelegatingAddRef();
-    auto* component = static_cast<CKvreelplay*>(object);
-    ASSERT_EQ(component->Init(road.sessions, &Gate::Marshal), S_OK);
-    TempDir work;
-    const GUID guid = MakeGuid(0xC01);
-    ASSERT_TRUE(road.peer->AddSet(guid, Road::kCheck, "S", {{"f.bin", "x"}}));
-    const GRAIN_NOTIFY record = road.owner.Record();
-    const std::u16string folder = Road::U16(work / "dst");
-    const int id = component->CreateReceiver(&guid, 1, Road::kCheck, 31, road.address.c_str(), folder.c_str(), nullptr,
-                                             0, &record, nullptr);
-    ASSERT_EQ(id, 1);
-    ASSERT_TRUE(testsupport::WaitUntil([] { return Gate::Count() > 0; }));
+TEST_F(GatedTransfer, NodesReachTheOwnerWithTheTransfersHandler) {
     const auto held = Gate::Copy();
     for (const auto& [handler, message] : held) {
         ASSERT_NE(handler, nullptr);
