@@ -45,15 +45,8 @@ using testsound::IndexOf;
 using testsound::Microphones;
 using testsound::MonitorRecorder;
 using testsound::Recorder;
+using testsound::SinkRecorder;
 using testsound::Speakers;
-
-class SinkRecorder : public IAudioDataSink, public Recorder {
-public:
-    long OnAudioData(BYTE* data, DWORD length, uintptr_t) override {
-        Add(data, length);
-        return 0;
-    }
-};
 
 class AudioDeviceTest : public ::testing::Test {
 protected:

@@ -21,14 +21,7 @@
 namespace {
 
 using testsound::Recorder;
-
-class BlockSink : public IAudioDataSink, public Recorder {
-public:
-    long OnAudioData(BYTE* data, DWORD length, uintptr_t) override {
-        Add(data, length);
-        return 0;
-    }
-};
+using testsound::SinkRecorder;
 
 class MeetingSound : public ::testing::Test {
 protected:
@@ -60,7 +53,7 @@ protected:
 };
 
 TEST_F(MeetingSound, DataSinksGetTheSpeakersSoundWithTheMicrophoneAndTheSenderTheMicrophoneAlone) {
-    BlockSink recorder, sender;
+    SinkRecorder recorder, sender;
     ASSERT_EQ(S_OK, m_audio->AddDataSink(&recorder, 0));
     ASSERT_EQ(S_OK, m_tap->AddCaptureSink(&sender));
     ASSERT_EQ(S_OK, m_audio->OpenDevices(0, 0));

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "medley/mediainterfaces.h"
 #include "medley/soundcapture.h"
 #include "soundserver.h"
 
@@ -74,6 +75,15 @@ private:
     std::mutex m_lock;
     std::condition_variable m_arrived;
     Blocks m_blocks;
+};
+
+// Records what an audio device hands its data sinks.
+class SinkRecorder : public IAudioDataSink, public Recorder {
+public:
+    long OnAudioData(BYTE* data, DWORD length, uintptr_t) override {
+        Add(data, length);
+        return 0;
+    }
 };
 
 class MonitorRecorder : public Recorder {
