@@ -372,7 +372,7 @@ void MeetingToolbar::onUserDataState(DWORD dwStateUserID, BYTE bDataState) {
 void MeetingToolbar::onExtraScreenCountChange(int count) {
     d->extraScreenBtn->hide();
     if (d->mode != kModeShare && count > 1) d->extraScreenBtn->show();
-    if (d->extraScreenDlg && d->extraScreenDlg->isVisible() && count <= 1) d->extraScreenDlg->close();
+    if (d->extraScreenDlg && d->extraScreenDlg->isVisible() && count <= 1) d->extraScreenDlg->closeWithChooser();
 }
 
 void MeetingToolbar::slotInvitationClose() { setLook(d->inviteBtn, 0); }
@@ -474,7 +474,8 @@ void MeetingToolbar::hideExtraScreenBtn() {
     IConfDataContainer* c = container();
     if (!c || !c->IsInMeeting()) return;
     d->extraScreenBtn->hide();
-    if (d->extraScreenDlg) d->extraScreenDlg->close();
+    // The dialog's participant chooser is a window of its own: it goes too.
+    if (d->extraScreenDlg) d->extraScreenDlg->closeWithChooser();
 }
 
 void MeetingToolbar::showExtraScreenBtn() {

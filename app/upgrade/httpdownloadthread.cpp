@@ -82,11 +82,10 @@ void httpDownloadThread::run() {
         m_context = &context;
         m_reply = reply;
     }
-    connect(reply, &QNetworkReply::readyRead, &context, [this, reply] { onReadyRead(reply); });
-    connect(reply, &QNetworkReply::downloadProgress, &context, [](qint64 received, qint64 total) {
-        emit singletonReciver::getInstance()->sgl_downloadProgress(received, total);
-    });
-    connect(reply, &QNetworkReply::finished, &context, [this, reply] { onFinished(reply); });
+    connect(reply, &QNetworkReply::readyRead, &context, [this, reply] { OnDownloadReadyRead(reply); });
+    connect(reply, &QNetworkReply::downloadProgress, &context,
+            [this](qint64 received, qint64 total) { OnDownloadProgress(received, total); });
+    connect(reply, &QNetworkReply::finished, &context, [this, reply] { OnDownloadFinished(reply); });
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished()) loop.exec();
     {
@@ -136,7 +135,7 @@ void httpDownloadThread::decide(QNetworkReply* reply) {
     m_body = Body::Writing;
 }
 
-void httpDownloadThread::onReadyRead(QNetworkReply* reply) {
+void httpDownloadThread::OnDownloadReadyRead(QNetworkReply* reply) {
     if (m_body == Body::Undecided) decide(reply);
     if (m_body != Body::Writing) {
         reply->readAll();
@@ -179,7 +178,11 @@ bool httpDownloadThread::checksumMatches() {
     return digest.compare(m_checksum.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
-void httpDownloadThread::onFinished(QNetworkReply* reply) {
+void httpDownloadThread::OnDownloadProgress(qlonglong received, qlonglong total) {
+    emit singletonReciver::getInstance()->sgl_downloadProgress(received, total);
+}
+
+void httpDownloadThread::OnDownloadFinished(QNetworkReply* reply) {
     qDebug() << "httpDownloadThread::OnDownloadFinished";
     if (m_body == Body::Undecided && reply->error() == QNetworkReply::NoError) decide(reply);
     if (m_body != Body::Writing || reply->error() != QNetworkReply::NoError) return;

@@ -53,9 +53,12 @@ protected:
 private:
     enum class Body { Undecided, Writing, Rejected, Failed };
 
-    void onReadyRead(QNetworkReply* reply);
+    // The reply's handlers, run on this thread (direct to the reply's
+    // signals through a context object that lives here).
+    void OnDownloadReadyRead(QNetworkReply* reply);
+    void OnDownloadProgress(qlonglong received, qlonglong total);
+    void OnDownloadFinished(QNetworkReply* reply);
     void decide(QNetworkReply* reply);
-    void onFinished(QNetworkReply* reply);
     bool checksumMatches();
 
     QString m_filePath;

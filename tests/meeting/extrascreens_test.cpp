@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 
 #include "devices/screens/extrascreensettingdialog.h"
+#include "devices/screens/r7screensetting.h"
+#include "devices/screens/r7sscreenselect.h"
 #include "entry/meetingstator.h"
 #include "meeting/meetingui.h"
 #include "meetingfixture.h"
@@ -207,11 +209,14 @@ TEST_F(ExtraScreensTest, TheSplitScreenButtonFollowsTheDisplays) {
     ExtraScreenSettingDialog* dialog = manager.getExtraScreenDialog();
     ASSERT_FALSE(button->isHidden());
     dialog->show();
+    QWidget* chooser = dialog->page()->chooser();
+    chooser->show();
 
     MeetingScreens::setScreensOverride(QVector<QRect>(kScreens, kScreens + 1), 0);
     manager.onScreenCountChanged(1);
     EXPECT_TRUE(button->isHidden());
     EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(chooser->isVisible()) << "the participant chooser stayed open without its dialog";
 
     MeetingScreens::setScreensOverride(QVector<QRect>(kScreens, kScreens + 2), 0);
     manager.onScreenCountChanged(2);
