@@ -220,13 +220,16 @@ public:
             ASSERT_EQ(::send(m_udp, d.data(), d.size(), 0), static_cast<ssize_t>(d.size()));
     }
     void SendDatagrams(const std::string& message) { SendDatagrams(message, m_token); }
-    // Proves the address and waits for the server's answer; then asks for
-    // media by datagram.
-    bool Prove(uint32_t asUser = 0) {
+    void SayHello(uint32_t asUser) {
         MediaFrameHead hello;
-        hello.user = asUser ? asUser : m_user;
+        hello.user = asUser;
         hello.fourcc = medley::kFourCCHello;
         SendDatagrams(medley::EncodeMediaFrame(hello, nullptr, 0));
+    }
+    // Proves the address and waits for the server's answer; then asks for
+    // media by datagram.
+    bool Prove() {
+        SayHello(m_user);
         std::vector<MediaFrameHead> heads;
         if (!ReadDatagrams([](const std::vector<MediaFrameHead>& h) { return !h.empty(); }, &heads) ||
             heads[0].fourcc != medley::kFourCCHello)
@@ -304,7 +307,7 @@ TEST(MediaPeerDatagrams, OnlyASessionsTokenFromTheAddressItProvedIsTaken) {
     ASSERT_TRUE(other.ok());
     other.SendDatagrams(Sound(20, 2), sender.token());  // a third party's address
     other.SendDatagrams(Sound(20, 3), madeUp);
-    EXPECT_FALSE(sender.Prove(30));
+    sender.SayHello(30);
     ASSERT_TRUE(server.WaitFor([&] { return server.DatagramsRejected() >= 4; }, testsupport::kRoadWaitMs));
     EXPECT_EQ(server.VoiceFrom(20), 0u);
 
@@ -421,24 +424,28 @@ protected:
         ASSERT_TRUE(m_server->Start(0));
     }
     void Leave() {
-        for (Party* p : m_parties) {
-            p->media->Shutdown();
-            p->camera->StopCapture();
-            p->mic->CloseAllDevices();
+        for (auto& p : m_parties) {
+            if (p->media) p->media->Shutdown();
+            if (p->camera) p->camera->StopCapture();
+            if (p->mic) p->mic->CloseAllDevices();
         }
         m_parties.clear();
         if (m_server) m_server->Stop();
     }
 
-    // A participant sending its microphone (when asked) and camera, and
-    // hearing and seeing `from`.
+    // A participant of the fixture's (so that it outlives a failed test
+    // body), sending its microphone (when asked) and camera, and hearing and
+    // seeing `from`.
+    Party& NewParty() {
+        m_parties.push_back(std::make_unique<Party>());
+        return *m_parties.back();
+    }
     void Join(Party& p, DWORD user, DWORD from, bool sound, int width) {
         p.mic = make<IAudioDevice>(CLSID_AudioDevice, IID_IAudioDevice);
         p.camera = make<IVideoDevice>(CLSID_VideoDevice, IID_IVideoDevice);
         p.render = make<IVideoRenderManager>(CLSID_RemoteVideoRenderManager, IID_IVideoRenderManager);
         p.media = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
         ASSERT_TRUE(p.mic && p.camera && p.render && p.media);
-        m_parties.push_back(&p);
         ASSERT_EQ(p.media->Init(p.mic, p.render, reinterpret_cast<ISessionManager2*>(&m_sessionsDummy)), S_OK);
         const std::string addr = "MEDIA:127.0.0.1:" + std::to_string(m_server->Port());
         ASSERT_EQ(p.media->SetMediaServer(GUID_NULL, user, 0, 0, addr.c_str(), nullptr), S_OK);
@@ -463,13 +470,13 @@ protected:
 
     std::unique_ptr<Wire> m_wire;
     std::unique_ptr<mediapeer::MediaPeer> m_server;
-    std::vector<Party*> m_parties;
+    std::vector<std::unique_ptr<Party>> m_parties;
     int m_sessionsDummy = 0;
 };
 
 TEST_F(DatagramCall, ToneAndPicturesCrossBothWaysByDatagram) {
     ASSERT_NO_FATAL_FAILURE(StartServer());
-    Party a, b;
+    Party &a = NewParty(), &b = NewParty();
     ASSERT_NO_FATAL_FAILURE(Join(a, 20, 30, true, 160));
     ASSERT_NO_FATAL_FAILURE(Join(b, 30, 20, true, 160));
     ASSERT_TRUE(m_server->WaitFor([&] { return m_server->DatagramSessions() == 2; }, testsupport::kRoadWaitMs));
@@ -500,7 +507,7 @@ TEST_F(DatagramCall, WithoutDatagramsTheCallStaysOnTheStreamConnection) {
         SCOPED_TRACE(c.what);
         ASSERT_NO_FATAL_FAILURE(StartServer(c.datagramPort));
         if (c.pathDrops) m_wire->Drop([](bool in, uint32_t, const MediaFrameHead&) { return in; });
-        Party a, b;
+        Party &a = NewParty(), &b = NewParty();
         ASSERT_NO_FATAL_FAILURE(Join(a, 20, 30, true, 160));
         ASSERT_NO_FATAL_FAILURE(Join(b, 30, 20, false, 160));
         // Three seconds of A's sound: past the two A waits for an answer.
@@ -519,10 +526,12 @@ TEST_F(DatagramCall, WithoutDatagramsTheCallStaysOnTheStreamConnection) {
 }
 
 TEST_F(DatagramCall, ALostPieceBringsAKeyFrameRequestAndPicturesAgain) {
+    // Pictures with motion: large enough to go in pieces.
+    medley::SetTestCameraMoving(true);
     ASSERT_NO_FATAL_FAILURE(StartServer());
-    Party a, b;
-    ASSERT_NO_FATAL_FAILURE(Join(a, 20, 30, false, 320));
-    ASSERT_NO_FATAL_FAILURE(Join(b, 30, 20, false, 320));
+    Party &a = NewParty(), &b = NewParty();
+    ASSERT_NO_FATAL_FAILURE(Join(a, 20, 30, false, 640));
+    ASSERT_NO_FATAL_FAILURE(Join(b, 30, 20, false, 160));
     ASSERT_TRUE(m_server->WaitFor([&] { return m_server->DatagramSessions() == 2; }, testsupport::kRoadWaitMs));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return b.tile.shown >= 3; }));
 

@@ -76,8 +76,10 @@ bool MediaPeer::Start(unsigned short port) {
     }
     m_port = ntohs(addr.sin_port);
     if (m_datagramPortWanted >= 0 && !OpenDatagrams()) {
-        ::close(m_listen);
-        m_listen = -1;
+        for (int* fd : {&m_listen, &m_wake[0], &m_wake[1]}) {
+            ::close(*fd);
+            *fd = -1;
+        }
         return false;
     }
     m_stop = false;
