@@ -450,6 +450,7 @@ void MediaPeer::OnDatagram(const sockaddr_in& from, const uint8_t* data, size_t 
     if (head.fourcc == medley::kFourCCHello) {
         if (head.user != client->user) {
             ++m_datagramsRejected;
+            Changed();
             return;
         }
         // The token proves the session: its media go where this came from
