@@ -215,6 +215,16 @@ private:
             m_decoder = medley::CreateVideoDecoder(medley::kFourCCH264, &error);
             if (!m_decoder) return -1;
         }
+        // As the receiving client does: after a picture lost, nothing until
+        // a key frame.
+        if (m_havePicture && head.sequence != m_lastPicture + 1) m_needKey = true;
+        m_havePicture = true;
+        m_lastPicture = head.sequence;
+        if (m_needKey && !medley::IsKeyFrame(head)) {
+            AskKeyFrame(head);
+            return -1;
+        }
+        m_needKey = false;
         if (!m_decoder->Decode(payload, head.length, head.width, head.height, &m_picture) ||
             m_picture.size() != medley::I420Size(head.width, head.height))
             return -1;
@@ -228,7 +238,25 @@ private:
         medley::DrawMovingTestPattern(m_drawn.data(), m_drawn.data() + y, m_drawn.data() + y + c, w, h, user, frame);
         return medley::I420Psnr(m_picture.data(), m_drawn.data(), m_drawn.size());
     }
+    // As often as the client asks.
+    void AskKeyFrame(const medley::MediaFrameHead& picture) {
+        const uint32_t now = SteadyMs();
+        if (m_askedKey && now - m_keyAskedMs < 300) return;
+        m_askedKey = true;
+        m_keyAskedMs = now;
+        medley::MediaFrameHead ask;
+        ask.user = picture.user;
+        ask.channel = picture.channel;
+        ask.fourcc = medley::kFourCCKeyRequest;
+        const std::string message = medley::EncodeMediaFrame(ask, nullptr, 0);
+        (void)!::send(m_fd, message.data(), message.size(), MSG_NOSIGNAL);
+    }
+    bool m_askedKey = false;
+    uint32_t m_keyAskedMs = 0;
     std::unique_ptr<medley::VideoDecoder> m_decoder;
+    bool m_havePicture = false;
+    bool m_needKey = false;
+    uint32_t m_lastPicture = 0;
     std::vector<uint8_t> m_picture, m_drawn;
     int m_fd = -1;
     int m_udp = -1;
@@ -323,7 +351,7 @@ inline void PrintStreams(const char* who, Listener& far, mediapeer::MediaPeer& s
         span > 0 ? 100.0 * played / span : 0.0, span > 0 ? 100.0 * (played + concealed) / span : 0.0, gaps);
     std::printf(
         "  %s pictures: %8.1f kbit/s sent, %8.1f arrived; %.1f frames/s at the far end, age median %d ms, "
-        "95%% %d ms; PSNR %.1f dB over %d decoded\n",
+        "95%% %d ms; PSNR %.1f dB over %d shown\n",
         who, picturesKbit, pictures.bytes * 8 / seconds / 1000, pictures.messages / seconds,
         Percentile(pictures.ages, 0.5), Percentile(pictures.ages, 0.95),
         pictures.psnrCount ? pictures.psnrSum / pictures.psnrCount : 0.0, pictures.psnrCount);
