@@ -62,6 +62,14 @@ if [ -z "$port" ]; then
   echo "The local conference server did not start; see $log"
   exit 1
 fi
+# What a media server needs open: its TCP port, and its UDP port for sound
+# and pictures (without it they stay on the TCP connection).
+media_tcp=""; media_udp=""
+while read -r -t 5 word value <&"${SERVER[0]}"; do
+  if [ "$word" = "MEDIAPORT" ]; then media_tcp=$value; fi
+  if [ "$word" = "MEDIAUDPPORT" ]; then media_udp=$value; break; fi
+done
+[ -n "$media_tcp" ] && echo "Velmora: media server on TCP port $media_tcp, UDP port ${media_udp:-none}"
 
 # The local OAuth provider for the demo Google and Facebook sign-in; it ends
 # when its input pipe closes.

@@ -17,10 +17,12 @@
 // where B's decodes it and on B's sink's monitor (what B's speaker plays).
 // A's own mute lifted (SetMicMute) is timed to B's speaker as well.
 //
-// Last, calls over shaped links (shapedcall.h): per stream the rate on the
-// wire, sound's capture-to-arrival delay and share arrived, and the far
-// end's frames a second and their age, with no shaping, 2 Mbit/s up and
-// 10 down with 40 ms each way, 1 Mbit/s up, and 3 % loss with 20 ms jitter.
+// Last, calls over shaped links (shapedcall.h), each by UDP and on TCP
+// alone, with a moving test camera: per stream the rate on the wire,
+// sound's capture-to-arrival delay, the share played or concealed and the
+// gaps over 60 ms, and the far end's frames a second, their age and PSNR,
+// with no shaping, 2 Mbit/s up and 10 down with 40 ms each way, 1 Mbit/s
+// up, and 3 % loss with 20 ms jitter.
 //
 // Goals: under 25% of one core per client, under 150 ms mouth to ear, no
 // growth over ten minutes (bench_call 600).

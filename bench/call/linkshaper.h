@@ -5,6 +5,11 @@
 // control would), and random loss. Over TCP a lost packet is sent again: the
 // link models it as the packet and all behind it arriving a retransmission
 // time later. Order is kept (TCP); jitter only ever adds delay.
+//
+// Datagrams sent to DatagramPort() go on to the datagram target through the
+// same two wires (each client address a flow of its own, as a NAT keeps
+// them): jitter may reorder them, a lost one is gone, and one that finds the
+// router buffer full is dropped.
 #pragma once
 
 #include <arpa/inet.h>
@@ -20,6 +25,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -38,6 +44,10 @@ public:
     };
 
     ~LinkShaper() { Stop(); }
+
+    // Datagrams too, to this port; set before Start.
+    void SetDatagramTarget(unsigned short port) { m_udpTarget = port; }
+    unsigned short DatagramPort() const { return m_udpPort; }
 
     // Listens on 127.0.0.1 (any free port) for a link to targetPort; `up` is
     // client to server, `down` server to client.
@@ -59,6 +69,7 @@ public:
             ::pipe2(m_wake, O_CLOEXEC) != 0)
             return false;
         m_port = ntohs(addr.sin_port);
+        if (m_udpTarget && !OpenDatagrams()) return false;
         m_thread = std::thread(&LinkShaper::Run, this);
         return true;
     }
@@ -74,7 +85,10 @@ public:
             ::close(pair->fd[1]);
         }
         m_pairs.clear();
-        for (int* fd : {&m_listen, &m_wake[0], &m_wake[1]})
+        for (auto& flow : m_flows) ::close(flow.upstream);
+        m_flows.clear();
+        m_inFlight.clear();
+        for (int* fd : {&m_listen, &m_udp, &m_wake[0], &m_wake[1]})
             if (*fd >= 0) {
                 ::close(*fd);
                 *fd = -1;
@@ -136,6 +150,99 @@ private:
         }
     }
 
+    struct Flow {
+        sockaddr_in client{};
+        int upstream = -1;
+    };
+    struct Datagram {
+        int direction = 0;
+        size_t flow = 0;
+        std::string bytes;
+    };
+
+    bool OpenDatagrams() {
+        m_udp = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (m_udp < 0 || ::bind(m_udp, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            ::getsockname(m_udp, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+            return false;
+        m_udpPort = ntohs(addr.sin_port);
+        return true;
+    }
+
+    // A datagram onto a wire: it waits its turn at the wire's rate, then its
+    // delay and jitter; lost, or dropped at a full router buffer.
+    void TakeDatagram(int direction, size_t flow, const char* data, size_t size) {
+        Wire& wire = m_wires[direction];
+        if (m_udpBytes[direction] + size > BufferLimit(wire)) return;
+        const Clock::time_point now = Clock::now();
+        Clock::time_point sent = now;
+        if (wire.shape.bitsPerSecond > 0) {
+            wire.free = std::max(wire.free, now) +
+                        std::chrono::microseconds(static_cast<int64_t>(size * 8 * 1e6 / wire.shape.bitsPerSecond));
+            sent = wire.free;
+        }
+        if (wire.shape.loss > 0 && std::uniform_real_distribution<double>(0, 1)(m_random) < wire.shape.loss) return;
+        int extraMs = wire.shape.delayMs;
+        if (wire.shape.jitterMs > 0) extraMs += std::uniform_int_distribution<int>(0, wire.shape.jitterMs)(m_random);
+        m_inFlight.emplace(sent + std::chrono::milliseconds(extraMs),
+                           Datagram{direction, flow, std::string(data, size)});
+        m_udpBytes[direction] += size;
+    }
+
+    size_t FlowOf(const sockaddr_in& client) {
+        for (size_t i = 0; i < m_flows.size(); ++i)
+            if (m_flows[i].client.sin_port == client.sin_port &&
+                m_flows[i].client.sin_addr.s_addr == client.sin_addr.s_addr)
+                return i;
+        Flow flow;
+        flow.client = client;
+        flow.upstream = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in target{};
+        target.sin_family = AF_INET;
+        target.sin_port = htons(m_udpTarget);
+        target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (flow.upstream >= 0) ::connect(flow.upstream, reinterpret_cast<sockaddr*>(&target), sizeof target);
+        m_flows.push_back(flow);
+        return m_flows.size() - 1;
+    }
+
+    void ServeDatagrams(const pollfd* fds) {
+        char buffer[2048];
+        const size_t known = m_flows.size();  // the flows fds holds
+        if (fds[0].revents & POLLIN)
+            for (;;) {
+                sockaddr_in from{};
+                socklen_t len = sizeof from;
+                const ssize_t n =
+                    ::recvfrom(m_udp, buffer, sizeof buffer, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &len);
+                if (n < 0) break;
+                TakeDatagram(0, FlowOf(from), buffer, static_cast<size_t>(n));
+            }
+        for (size_t i = 0; i < known; ++i)
+            if (fds[1 + i].revents & POLLIN)
+                for (;;) {
+                    const ssize_t n = ::recv(m_flows[i].upstream, buffer, sizeof buffer, MSG_DONTWAIT);
+                    if (n < 0) break;
+                    TakeDatagram(1, i, buffer, static_cast<size_t>(n));
+                }
+        const Clock::time_point now = Clock::now();
+        while (!m_inFlight.empty() && m_inFlight.begin()->first <= now) {
+            const Datagram& d = m_inFlight.begin()->second;
+            const Flow& flow = m_flows[d.flow];
+            if (d.direction == 0)
+                (void)!::send(flow.upstream, d.bytes.data(), d.bytes.size(), MSG_DONTWAIT);
+            else
+                (void)!::sendto(m_udp, d.bytes.data(), d.bytes.size(), MSG_DONTWAIT,
+                                reinterpret_cast<const sockaddr*>(&flow.client), sizeof flow.client);
+            m_udpBytes[d.direction] -= d.bytes.size();
+            m_inFlight.erase(m_inFlight.begin());
+        }
+    }
+
     void Accept() {
         const int client = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (client < 0) return;
@@ -185,12 +292,27 @@ private:
                         }
                     }
                 }
+            const size_t pairsEnd = fds.size();
+            if (m_udp >= 0) {
+                fds.push_back({m_udp, POLLIN, 0});
+                for (const Flow& flow : m_flows) fds.push_back({flow.upstream, POLLIN, 0});
+                if (!m_inFlight.empty()) {
+                    const auto wait = std::max<int64_t>(
+                        0,
+                        std::chrono::duration_cast<std::chrono::milliseconds>(m_inFlight.begin()->first - now).count() +
+                            1);
+                    timeoutMs = timeoutMs < 0 ? static_cast<int>(wait) : std::min(timeoutMs, static_cast<int>(wait));
+                }
+            }
             if (::poll(fds.data(), fds.size(), timeoutMs) < 0) continue;
             if (fds[0].revents) break;
+            if (m_udp >= 0) {
+                ServeDatagrams(fds.data() + pairsEnd);
+            }
             if (fds[1].revents & POLLIN) Accept();
             std::vector<size_t> closed;
             size_t at = 2;
-            for (size_t p = 0; p < m_pairs.size() && at < fds.size(); ++p) {
+            for (size_t p = 0; p < m_pairs.size() && at < pairsEnd; ++p) {
                 Pair& pair = *m_pairs[p];
                 bool alive = true;
                 for (int side = 0; side < 2; ++side, ++at) {
@@ -237,6 +359,12 @@ private:
     std::thread m_thread;
     Wire m_wires[2];
     std::vector<std::unique_ptr<Pair>> m_pairs;
+    unsigned short m_udpTarget = 0;
+    unsigned short m_udpPort = 0;
+    int m_udp = -1;
+    std::vector<Flow> m_flows;
+    std::multimap<Clock::time_point, Datagram> m_inFlight;  // by release
+    size_t m_udpBytes[2] = {0, 0};
     std::mt19937 m_random{84};
 };
 

@@ -7,9 +7,14 @@
 // clock, so the listener reads each one's age on arrival.
 //
 // Printed per stream: kbit/s on the wire, for sound the capture-to-arrival
-// delay (median and 95th percentile) and the share of sound that arrived
-// and the share that arrived within 300 ms, for pictures the frames a second
-// and their age at the far end.
+// delay (median and 95th percentile, and the median of the run's first and
+// last thirds: a delay that grows), the share of sound that arrived, the
+// share played (arrived within 300 ms) or concealed (a run of at most three
+// packets missing: Opus's in-band FEC and concealment stand in for 60 ms),
+// the gaps over 60 ms, and for pictures the frames a second and their age
+// at the far end, with the decoded pictures' PSNR against what the moving
+// test camera drew. Each call runs with sound and pictures by datagram, and
+// again on the stream connection alone (the server offering no datagrams).
 #pragma once
 
 #include <poll.h>
@@ -19,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -26,10 +32,13 @@
 
 #include "call/linkshaper.h"
 #include "mediapeer.h"
+#include "medley/mediadatagram.h"
 #include "medley/mediaframe.h"
 #include "medley/mediainterfaces.h"
 #include "medley/mediaqueue.h"
 #include "medley/medleycontrol.h"
+#include "medley/testpattern.h"
+#include "medley/videocodec.h"
 #include "nexel32/host.h"
 #include "velmora_test_paths.h"
 
@@ -49,6 +58,9 @@ public:
         std::vector<int> ages;
         uint32_t firstSeq = 0, lastSeq = 0;
         bool any = false;
+        std::map<uint32_t, int> ageOf;  // sequence -> age on arrival
+        double psnrSum = 0;
+        int psnrCount = 0;
     };
 
     bool Start(unsigned short port, uint32_t self, uint32_t sender) {
@@ -65,10 +77,12 @@ public:
             head.user = fourcc == medley::kFourCCHello ? self : sender;
             head.kind =
                 ask.size() == 2 * medley::kMediaFrameHeadSize ? medley::kMediaKindAudio : medley::kMediaKindVideo;
-            if (fourcc == medley::kFourCCHello) head.flags = medley::kMediaFlagTakesParts;
+            if (fourcc == medley::kFourCCHello)
+                head.flags = medley::kMediaFlagTakesParts | medley::kMediaFlagTakesDatagrams;
             ask += medley::EncodeMediaFrame(head, nullptr, 0);
         }
         if (::send(m_fd, ask.data(), ask.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(ask.size())) return false;
+        m_self = self;
         m_thread = std::thread(&Listener::Run, this);
         return true;
     }
@@ -77,6 +91,8 @@ public:
         if (m_thread.joinable()) m_thread.join();
         if (m_fd >= 0) ::close(m_fd);
         m_fd = -1;
+        if (m_udp >= 0) ::close(m_udp);
+        m_udp = -1;
     }
     ~Listener() { Stop(); }
     // Forgets what came so far (the call's start).
@@ -93,34 +109,161 @@ private:
     void Run() {
         std::vector<uint8_t> buffer(1 << 16);
         while (!m_stop) {
-            pollfd p = {m_fd, POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0) continue;
+            pollfd p[2] = {{m_fd, POLLIN, 0}, {m_udp, POLLIN, 0}};
+            if (::poll(p, 2, 100) <= 0) {
+                if (m_udp >= 0 && !m_udpAnswered) SayHello();
+                continue;
+            }
+            if (p[1].revents & POLLIN) ReadDatagrams();
+            if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             const ssize_t n = ::recv(m_fd, buffer.data(), buffer.size(), 0);
             if (n <= 0) break;
             m_reader.Feed(buffer.data(), static_cast<size_t>(n),
                           [&](const medley::MediaFrameHead& message, const uint8_t* payload) {
                               medley::MediaFrameHead head = message;
                               std::string whole;
+                              if (message.fourcc == medley::kFourCCDatagramOffer) {
+                                  OpenDatagrams(payload);
+                                  return;
+                              }
                               if (message.fourcc == medley::kFourCCPart) {
                                   if (!m_joiner.Take(message, payload, &whole)) return;
                                   size_t used = 0;
                                   medley::ParseMediaFrame(reinterpret_cast<const uint8_t*>(whole.data()), whole.size(),
                                                           &head, &used);
                               }
-                              if (head.fourcc != medley::kFourCCOpus && !medley::IsPictureFourCC(head.fourcc)) return;
-                              const uint32_t now = SteadyMs();
-                              std::lock_guard<std::mutex> lock(m_lock);
-                              Stream& s = m_streams[head.kind];
-                              ++s.messages;
-                              s.bytes += medley::kMediaFrameHeadSize + head.length;
-                              s.ages.push_back(static_cast<int>(now - head.captureMs));
-                              if (!s.any) s.firstSeq = head.sequence;
-                              s.lastSeq = head.sequence;
-                              s.any = true;
+                              Record(head, whole.empty() ? payload
+                                                         : reinterpret_cast<const uint8_t*>(whole.data()) +
+                                                               medley::kMediaFrameHeadSize);
                           });
         }
     }
+    void Record(const medley::MediaFrameHead& head, const uint8_t* payload) {
+        if (head.fourcc != medley::kFourCCOpus && !medley::IsPictureFourCC(head.fourcc)) return;
+        const uint32_t now = SteadyMs();
+        const double psnr = head.fourcc == medley::kFourCCH264 ? Psnr(head, payload) : -1;
+        std::lock_guard<std::mutex> lock(m_lock);
+        Stream& s = m_streams[head.kind];
+        if (psnr >= 0) {
+            s.psnrSum += psnr;
+            ++s.psnrCount;
+        }
+        ++s.messages;
+        s.bytes += medley::kMediaFrameHeadSize + head.length;
+        s.ages.push_back(static_cast<int>(now - head.captureMs));
+        if (head.kind == medley::kMediaKindAudio) s.ageOf.emplace(head.sequence, s.ages.back());
+        if (!s.any || static_cast<int32_t>(head.sequence - s.firstSeq) < 0) s.firstSeq = head.sequence;
+        if (!s.any || static_cast<int32_t>(head.sequence - s.lastSeq) > 0) s.lastSeq = head.sequence;
+        s.any = true;
+    }
+    // As the streaming component does: hello by datagram to the port
+    // offered, and once answered, media by datagram.
+    void OpenDatagrams(const uint8_t* offer) {
+        std::copy(offer, offer + medley::kDatagramTokenSize, m_token.begin());
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(offer[8] | offer[9] << 8));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_udp = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        const int big = 1 << 20;
+        ::setsockopt(m_udp, SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
+        ::connect(m_udp, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        SayHello();
+    }
+    void SayHello() {
+        medley::MediaFrameHead hello;
+        hello.user = m_self;
+        hello.fourcc = medley::kFourCCHello;
+        for (const auto& d : medley::EncodeDatagrams(m_token, medley::EncodeMediaFrame(hello, nullptr, 0)))
+            (void)!::send(m_udp, d.data(), d.size(), MSG_DONTWAIT);
+    }
+    void ReadDatagrams() {
+        uint8_t buffer[2048];
+        for (;;) {
+            const ssize_t n = ::recv(m_udp, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n < 0) return;
+            medley::DatagramToken token;
+            medley::MediaFrameHead head;
+            const uint8_t* payload = nullptr;
+            if (!medley::ParseDatagram(buffer, static_cast<size_t>(n), &token, &head, &payload) ||
+                !medley::SameToken(token, m_token))
+                continue;
+            if (head.fourcc == medley::kFourCCHello && !m_udpAnswered) {
+                m_udpAnswered = true;
+                medley::MediaFrameHead ready;
+                ready.user = m_self;
+                ready.fourcc = medley::kFourCCDatagramReady;
+                const std::string message = medley::EncodeMediaFrame(ready, nullptr, 0);
+                (void)!::send(m_fd, message.data(), message.size(), MSG_NOSIGNAL);
+            } else if (head.fourcc == medley::kFourCCFragment) {
+                std::string whole;
+                if (!m_pieces.Take(head, payload, &whole)) continue;
+                medley::MediaFrameHead picture;
+                size_t used = 0;
+                medley::ParseMediaFrame(reinterpret_cast<const uint8_t*>(whole.data()), whole.size(), &picture, &used);
+                Record(picture, reinterpret_cast<const uint8_t*>(whole.data()) + medley::kMediaFrameHeadSize);
+            } else {
+                Record(head, payload);
+            }
+        }
+    }
+    // The decoded picture against the one the moving camera drew for the
+    // frame number it shows; -1 when not decoded or not readable.
+    double Psnr(const medley::MediaFrameHead& head, const uint8_t* payload) {
+        if (!m_decoder) {
+            std::string error;
+            m_decoder = medley::CreateVideoDecoder(medley::kFourCCH264, &error);
+            if (!m_decoder) return -1;
+        }
+        // As the receiving client does: after a picture lost, nothing until
+        // a key frame.
+        if (m_havePicture && head.sequence != m_lastPicture + 1) m_needKey = true;
+        m_havePicture = true;
+        m_lastPicture = head.sequence;
+        if (m_needKey && !medley::IsKeyFrame(head)) {
+            AskKeyFrame(head);
+            return -1;
+        }
+        m_needKey = false;
+        if (!m_decoder->Decode(payload, head.length, head.width, head.height, &m_picture) ||
+            m_picture.size() != medley::I420Size(head.width, head.height))
+            return -1;
+        const int w = head.width, h = head.height;
+        std::vector<uint32_t> luma(static_cast<size_t>(w) * h);
+        for (size_t i = 0; i < luma.size(); ++i) luma[i] = static_cast<uint32_t>(m_picture[i]) << 8;
+        uint32_t user = 0, frame = 0;
+        if (!medley::ReadTestPattern(luma.data(), w, h, static_cast<size_t>(w), &user, &frame)) return -1;
+        m_drawn.resize(m_picture.size());
+        const size_t y = static_cast<size_t>(w) * h, c = (m_drawn.size() - y) / 2;
+        medley::DrawMovingTestPattern(m_drawn.data(), m_drawn.data() + y, m_drawn.data() + y + c, w, h, user, frame);
+        return medley::I420Psnr(m_picture.data(), m_drawn.data(), m_drawn.size());
+    }
+    // As often as the client asks.
+    void AskKeyFrame(const medley::MediaFrameHead& picture) {
+        const uint32_t now = SteadyMs();
+        if (m_askedKey && now - m_keyAskedMs < 300) return;
+        m_askedKey = true;
+        m_keyAskedMs = now;
+        medley::MediaFrameHead ask;
+        ask.user = picture.user;
+        ask.channel = picture.channel;
+        ask.fourcc = medley::kFourCCKeyRequest;
+        const std::string message = medley::EncodeMediaFrame(ask, nullptr, 0);
+        (void)!::send(m_fd, message.data(), message.size(), MSG_NOSIGNAL);
+    }
+    bool m_askedKey = false;
+    uint32_t m_keyAskedMs = 0;
+    std::unique_ptr<medley::VideoDecoder> m_decoder;
+    bool m_havePicture = false;
+    bool m_needKey = false;
+    uint32_t m_lastPicture = 0;
+    std::vector<uint8_t> m_picture, m_drawn;
     int m_fd = -1;
+    int m_udp = -1;
+    uint32_t m_self = 0;
+    bool m_udpAnswered = false;
+    medley::DatagramToken m_token{};
+    medley::DatagramJoiner m_pieces;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
     mediapeer::FrameReader m_reader;
@@ -179,32 +322,60 @@ inline void PrintStreams(const char* who, Listener& far, mediapeer::MediaPeer& s
     const double soundKbit = (server.BytesFrom(user, medley::kMediaKindAudio) - soundBefore) * 8 / seconds / 1000;
     const double picturesKbit = (server.BytesFrom(user, medley::kMediaKindVideo) - picturesBefore) * 8 / seconds / 1000;
     const double span = sound.any ? static_cast<double>(sound.lastSeq - sound.firstSeq + 1) : 0;
-    size_t inTime = 0;
-    for (int age : sound.ages) inTime += age <= 300;
+    // Per packet of the run: played (came within 300 ms), else concealed
+    // when its run of missing ones is at most three long, else in a gap.
+    size_t played = 0, concealed = 0, gaps = 0, missing = 0;
+    const auto endRun = [&] {
+        if (missing > 0 && missing <= 3) concealed += missing;
+        if (missing > 3) ++gaps;
+        missing = 0;
+    };
+    std::vector<int> firstThird, lastThird;
+    for (uint32_t i = 0; sound.any && i <= sound.lastSeq - sound.firstSeq; ++i) {
+        auto it = sound.ageOf.find(sound.firstSeq + i);
+        if (it != sound.ageOf.end() && it->second <= 300) {
+            endRun();
+            ++played;
+        } else {
+            ++missing;
+        }
+        if (it != sound.ageOf.end() && i < span / 3) firstThird.push_back(it->second);
+        if (it != sound.ageOf.end() && i >= 2 * span / 3) lastThird.push_back(it->second);
+    }
+    endRun();
     std::printf(
-        "  %s sound:    %8.1f kbit/s sent, %8.1f arrived; capture to arrival median %d ms, 95%% %d ms; "
-        "arrived %.1f %%, within 300 ms %.1f %%\n",
+        "  %s sound:    %8.1f kbit/s sent, %8.1f arrived; capture to arrival median %d ms, 95%% %d ms (first third "
+        "%d, last third %d); arrived %.1f %%, played %.1f %%, played or concealed %.1f %%, gaps over 60 ms %zu\n",
         who, soundKbit, sound.bytes * 8 / seconds / 1000, Percentile(sound.ages, 0.5), Percentile(sound.ages, 0.95),
-        span > 0 ? 100.0 * sound.messages / span : 0.0, span > 0 ? 100.0 * inTime / span : 0.0);
+        Percentile(firstThird, 0.5), Percentile(lastThird, 0.5), span > 0 ? 100.0 * sound.messages / span : 0.0,
+        span > 0 ? 100.0 * played / span : 0.0, span > 0 ? 100.0 * (played + concealed) / span : 0.0, gaps);
     std::printf(
         "  %s pictures: %8.1f kbit/s sent, %8.1f arrived; %.1f frames/s at the far end, age median %d ms, "
-        "95%% %d ms\n",
+        "95%% %d ms; PSNR %.1f dB over %d shown\n",
         who, picturesKbit, pictures.bytes * 8 / seconds / 1000, pictures.messages / seconds,
-        Percentile(pictures.ages, 0.5), Percentile(pictures.ages, 0.95));
+        Percentile(pictures.ages, 0.5), Percentile(pictures.ages, 0.95),
+        pictures.psnrCount ? pictures.psnrSum / pictures.psnrCount : 0.0, pictures.psnrCount);
 }
 
 // One call over a link of these shapes; false when it could not be set up.
-inline bool RunShapedCall(const char* name, LinkShaper::Direction up, LinkShaper::Direction down, int seconds) {
+inline bool RunShapedCall(const char* name, LinkShaper::Direction up, LinkShaper::Direction down, int seconds,
+                          bool datagrams) {
     medley::SetMicrophoneToneHz(1000);
     medley::SetMicrophoneAmplitude(8000);
+    // A camera with motion in front of it, so the encoder works for real.
+    medley::SetTestCameraMoving(true);
     mediapeer::MediaPeer server;
     LinkShaper link;
+    server.SetDatagramPort(datagrams ? 0 : -1);
+    // A and its listener reach the server's datagram port through the link.
+    server.SetOfferedDatagramPort(
+        [&link](uint32_t user) -> unsigned short { return user == 20 || user == 21 ? link.DatagramPort() : 0; });
     IComponentFactory* host = nullptr;
     nexel32::HostOptions options;
     options.pluginFolders = {testpaths::BinDir()};
-    if (!server.Start(0) || !link.Start(server.Port(), up, down) ||
-        FAILED(nexel32::CreateComponentFactory(options, &host)))
-        return false;
+    if (!server.Start(0)) return false;
+    link.SetDatagramTarget(server.DatagramPort());
+    if (!link.Start(server.Port(), up, down) || FAILED(nexel32::CreateComponentFactory(options, &host))) return false;
     int sessionsDummy = 0;
     bool ok = false;
     {
@@ -223,13 +394,16 @@ inline bool RunShapedCall(const char* name, LinkShaper::Direction up, LinkShaper
             const uint64_t bSound = server.BytesFrom(30, medley::kMediaKindAudio);
             const uint64_t bPictures = server.BytesFrom(30, medley::kMediaKindVideo);
             std::this_thread::sleep_for(std::chrono::seconds(seconds));
-            std::printf("%s (%d s):\n", name, seconds);
+            std::printf("%s, %s (%d s):\n", name,
+                        datagrams ? "sound and pictures by UDP" : "everything on the TCP connection", seconds);
             PrintStreams("A->B", nearB, server, 20, aSound, aPictures, seconds);
             PrintStreams("B->A", nearA, server, 30, bSound, bPictures, seconds);
-            std::printf("  server: %llu stale pictures and %llu stale sound packets dropped, %llu key requests\n",
-                        static_cast<unsigned long long>(server.StalePictures()),
-                        static_cast<unsigned long long>(server.StaleSound()),
-                        static_cast<unsigned long long>(server.KeyRequestsOut()));
+            std::printf(
+                "  server: %llu stale pictures and %llu stale sound packets dropped, %llu key requests; %zu sessions "
+                "by datagram\n",
+                static_cast<unsigned long long>(server.StalePictures()),
+                static_cast<unsigned long long>(server.StaleSound()),
+                static_cast<unsigned long long>(server.KeyRequestsOut()), server.DatagramSessions());
         }
         nearA.Stop();
         nearB.Stop();
@@ -255,7 +429,8 @@ inline bool RunShapedCalls(int seconds) {
         {"3 % loss and 20 ms jitter each way (TCP: a loss costs a resend)", D{0, 0, 20, 0.03}, D{0, 0, 20, 0.03}},
     };
     bool ok = true;
-    for (const Case& c : cases) ok = RunShapedCall(c.name, c.up, c.down, seconds) && ok;
+    for (const Case& c : cases)
+        for (bool datagrams : {true, false}) ok = RunShapedCall(c.name, c.up, c.down, seconds, datagrams) && ok;
     return ok;
 }
 

@@ -8,6 +8,7 @@
 // beside it and is named in the room log-in replies ("MEDIAPORT n"); so does
 // the whiteboard server ("WBPORT n"), with each user's check code, and the
 // file-list server ("FILEPORT n") with its transfer server ("TRANSFERPORT n").
+// The media server's datagram port follows last ("MEDIAUDPPORT n").
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -82,6 +83,8 @@ int main(int argc, char** argv) {
             if (whiteboard.Port()) std::printf("WBPORT %u\n", static_cast<unsigned>(whiteboard.Port()));
             if (files.Port()) std::printf("FILEPORT %u\n", static_cast<unsigned>(files.Port()));
             if (transfer.Port()) std::printf("TRANSFERPORT %u\n", static_cast<unsigned>(transfer.Port()));
+            // Last, so that readers of the lines above keep their order.
+            if (media.DatagramPort()) std::printf("MEDIAUDPPORT %u\n", static_cast<unsigned>(media.DatagramPort()));
             std::fflush(stdout);
             peermain::WaitForEndOfInput(seconds);
         } else {

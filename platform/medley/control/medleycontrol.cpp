@@ -17,6 +17,7 @@ std::atomic<int> g_inputs[kMaxDevices];
 std::atomic<bool> g_inputsSet[kMaxDevices];
 std::atomic<int> g_amplitude{8000};
 std::atomic<int> g_toneHz{static_cast<int>(kMicrophoneToneHz)};
+std::atomic<bool> g_cameraMoving{false};
 
 int Clamp(int count) { return std::max(0, std::min(count, kMaxDevices)); }
 
@@ -56,11 +57,14 @@ void SetMicrophoneAmplitude(int peak) { g_amplitude = std::max(0, std::min(peak,
 int MicrophoneAmplitude() { return g_amplitude; }
 void SetMicrophoneToneHz(int hz) { g_toneHz = std::max(20, std::min(hz, static_cast<int>(kMicrophoneRate / 2) - 100)); }
 int MicrophoneToneHz() { return g_toneHz; }
+void SetTestCameraMoving(bool moving) { g_cameraMoving = moving; }
+bool TestCameraMoving() { return g_cameraMoving; }
 
 void ResetDevices() {
     for (auto& set : g_inputsSet) set = false;
     g_amplitude = 8000;
     g_toneHz = static_cast<int>(kMicrophoneToneHz);
+    g_cameraMoving = false;
     g_cameras = -1;
     g_microphones = -1;
     g_speakers = -1;

@@ -34,6 +34,16 @@ constexpr int kLongestRetryMs = 8000;
 constexpr int kConnectMs = 5000;
 // Larger pictures go in pieces of this size, so that sound passes between.
 constexpr size_t kPieceBytes = 4 << 10;
+// A datagram hello unanswered this long: the path drops datagrams.
+constexpr uint32_t kDatagramAnswerMs = 2000;
+// Hellos while waiting for the answer (one may be lost), and afterwards
+// to keep a NAT's mapping open.
+constexpr uint32_t kDatagramHelloMs = 250;
+constexpr uint32_t kDatagramKeepMs = 10000;
+// Key-frame requests of one stream at most this often.
+constexpr uint32_t kKeyAskGapMs = 300;
+// A picture this far behind the last one is from a sender that started again.
+constexpr int32_t kRestartWindow = 1000;
 
 // The clock of the receive buffers (arrival and playout).
 int64_t SteadyNowMs() {
@@ -207,6 +217,10 @@ void CMultiAVMP::Send(std::string message) {
         head.captureMs = now;
         message =
             EncodeMediaFrame(head, reinterpret_cast<const uint8_t*>(message.data()) + kMediaFrameHeadSize, head.length);
+        if (m_udpState == DatagramState::On) {
+            SendDatagramsLocked(message);
+            return;
+        }
     }
     m_queue.Push(std::move(message), now);
     AskKeyFramesLocked();
@@ -261,7 +275,7 @@ void CMultiAVMP::StartQueueLocked() {
     MediaFrameHead hello;
     hello.user = m_userId;
     hello.fourcc = kFourCCHello;
-    hello.flags = kMediaFlagTakesParts;
+    hello.flags = kMediaFlagTakesParts | kMediaFlagTakesDatagrams;
     m_queue.Push(EncodeMediaFrame(hello, nullptr, 0), now);
     for (const auto& entry : m_recv) {
         MediaFrameHead recv;
@@ -311,10 +325,15 @@ void CMultiAVMP::OnReceived(const std::string& message, const MediaFrameHead& he
         // A gap before a picture that needs the ones before it: the sender
         // is asked for one that decodes on its own.
         auto last = m_lastSeen.find({head.user, head.channel});
-        if (last != m_lastSeen.end() && head.sequence != last->second + 1 && !IsKeyFrame(head)) askKey = true;
+        if (last != m_lastSeen.end()) {
+            // Overtaken by a later one (datagrams): it is of no use now.
+            const int32_t ahead = static_cast<int32_t>(head.sequence - last->second);
+            if (ahead <= 0 && ahead > -kRestartWindow) return;
+            if (ahead != 1 && !IsKeyFrame(head)) askKey = true;
+        }
         m_lastSeen[{head.user, head.channel}] = head.sequence;
     }
-    if (askKey) SendControl(kFourCCKeyRequest, head.user, head.channel, kMediaKindVideo);
+    if (askKey) AskKeyFrame(head.user, head.channel);
     if (m_pRemoteRender)
         m_pRemoteRender->InputFrame(render, reinterpret_cast<const BYTE*>(message.data()),
                                     static_cast<DWORD>(message.size()));
@@ -343,6 +362,7 @@ bool CMultiAVMP::Pause(int ms) {
 }
 
 void CMultiAVMP::RunNetwork(std::string host, unsigned short port) {
+    m_serverHost = host;
     int retryMs = kFirstRetryMs;
     for (;;) {
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -371,6 +391,7 @@ void CMultiAVMP::RunNetwork(std::string host, unsigned short port) {
             }
             Report(true);
             const bool goOn = Serve(fd);
+            CloseDatagrams();
             ::close(fd);
             if (!goOn) return;
             Log("media server %s:%u dropped the connection", host.c_str(), port);
@@ -399,9 +420,15 @@ bool CMultiAVMP::Serve(int fd) {
             if (m_netStop) return false;
             wantWrite = !m_queue.Empty();
         }
-        pollfd fds[2] = {{m_wakeFd[0], POLLIN, 0}, {fd, static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0}};
-        if (::poll(fds, 2, wantWrite ? static_cast<int>(kMaxSendAgeMs) : -1) < 0 && errno != EINTR) return true;
+        const int datagramDue = DatagramTick();
+        int waitMs = wantWrite ? static_cast<int>(kMaxSendAgeMs) : -1;
+        if (datagramDue >= 0 && (waitMs < 0 || datagramDue < waitMs)) waitMs = datagramDue;
+        pollfd fds[3] = {{m_wakeFd[0], POLLIN, 0},
+                         {fd, static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0},
+                         {m_udp, POLLIN, 0}};  // a negative fd is skipped
+        if (::poll(fds, 3, waitMs) < 0 && errno != EINTR) return true;
         if (fds[0].revents & POLLIN) (void)!::read(m_wakeFd[0], buffer.data(), buffer.size());
+        if (fds[2].revents & POLLIN) ReadDatagrams();
         if (fds[1].revents & POLLOUT) {
             std::lock_guard<std::mutex> lock(m_netLock);
             const char* data = nullptr;
@@ -438,6 +465,8 @@ bool CMultiAVMP::Serve(int fd) {
                     OnReceived(whole, picture);
                 } else if (r == MediaFrameParse::Ok && head.fourcc == kFourCCOpus) {
                     OnVoice(head, reinterpret_cast<const uint8_t*>(in.data()) + at + kMediaFrameHeadSize);
+                } else if (r == MediaFrameParse::Ok && head.fourcc == kFourCCDatagramOffer) {
+                    OnDatagramOffer(reinterpret_cast<const uint8_t*>(in.data()) + at + kMediaFrameHeadSize);
                 } else if (r == MediaFrameParse::Ok && head.fourcc == kFourCCKeyRequest && head.user == m_userId) {
                     std::lock_guard<std::mutex> lock(m_netLock);
                     m_ownKeyWanted.insert(head.channel);
@@ -565,8 +594,7 @@ void CMultiAVMP::HookKeyRequests(IVideoRenderManager* render, bool on) {
         !feedback)
         return;
     if (on)
-        feedback->SetKeyRequest(
-            [this](DWORD user, BYTE channel) { SendControl(kFourCCKeyRequest, user, channel, kMediaKindVideo); });
+        feedback->SetKeyRequest([this](DWORD user, BYTE channel) { AskKeyFrame(user, channel); });
     else
         feedback->SetKeyRequest(nullptr);
     feedback->Release();
@@ -682,6 +710,132 @@ HRESULT CMultiAVMP::SetMediaDataSink(DWORD userId, DWORD param, BYTE mediaType, 
             m_audioSinks.erase({userId, mediaId});
     }
     return S_OK;
+}
+
+void CMultiAVMP::AskKeyFrame(DWORD userId, BYTE channel) {
+    {
+        std::lock_guard<std::mutex> lock(m_netLock);
+        const uint32_t now = NowMs();
+        auto it = m_keyAskedMs.find({userId, channel});
+        if (it != m_keyAskedMs.end() && now - it->second < kKeyAskGapMs) return;
+        m_keyAskedMs[{userId, channel}] = now;
+    }
+    SendControl(kFourCCKeyRequest, userId, channel, kMediaKindVideo);
+}
+
+void CMultiAVMP::OnDatagramOffer(const uint8_t* payload) {
+    DatagramToken token;
+    std::copy(payload, payload + kDatagramTokenSize, token.begin());
+    const unsigned short port =
+        static_cast<unsigned short>(payload[kDatagramTokenSize] | payload[kDatagramTokenSize + 1] << 8);
+    std::lock_guard<std::mutex> lock(m_netLock);
+    if (m_udpState != DatagramState::Off || port == 0) return;
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    // Connected: the kernel takes datagrams from the server's address only.
+    if (fd < 0 || ::inet_pton(AF_INET, m_serverHost.c_str(), &addr.sin_addr) != 1 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        if (fd >= 0) ::close(fd);
+        Log("no datagram socket to the media server (%d); sound and pictures stay on the TCP connection", errno);
+        return;
+    }
+    // A key frame goes out as a burst of pieces.
+    const int buffer = 1 << 20;
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+    m_udp = fd;
+    m_udpToken = token;
+    m_udpPort = port;
+    m_udpState = DatagramState::Probing;
+    m_udpStartMs = NowMs();
+    m_udpPieces = DatagramJoiner();
+    SayDatagramHelloLocked(m_udpStartMs);
+}
+
+void CMultiAVMP::SayDatagramHelloLocked(uint32_t now) {
+    MediaFrameHead hello;
+    hello.user = m_userId;
+    hello.fourcc = kFourCCHello;
+    m_udpHelloMs = now;
+    SendDatagramsLocked(EncodeMediaFrame(hello, nullptr, 0));
+}
+
+int CMultiAVMP::DatagramTick() {
+    std::lock_guard<std::mutex> lock(m_netLock);
+    if (m_udpState == DatagramState::Off) return -1;
+    const uint32_t now = NowMs();
+    if (m_udpState == DatagramState::Probing && now - m_udpStartMs >= kDatagramAnswerMs) {
+        Log("no answer by datagram from the media server %s:%u in %u ms (UDP blocked or dropped on the way); sound "
+            "and pictures stay on the TCP connection",
+            m_serverHost.c_str(), m_udpPort, kDatagramAnswerMs);
+        ::close(m_udp);
+        m_udp = -1;
+        m_udpState = DatagramState::Off;
+        return -1;
+    }
+    const uint32_t every = m_udpState == DatagramState::Probing ? kDatagramHelloMs : kDatagramKeepMs;
+    if (now - m_udpHelloMs >= every) SayDatagramHelloLocked(now);
+    return static_cast<int>(every - (now - m_udpHelloMs));
+}
+
+void CMultiAVMP::SendDatagramsLocked(const std::string& message) {
+    // A full socket buffer loses it, as the network would: the receiver
+    // conceals the sound and asks for a key frame.
+    for (const auto& datagram : EncodeDatagrams(m_udpToken, message))
+        (void)!::send(m_udp, datagram.data(), datagram.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+}
+
+void CMultiAVMP::ReadDatagrams() {
+    uint8_t buffer[2048];
+    // Bounded, so that the stream connection is served between bursts.
+    for (int i = 0; i < 256; ++i) {
+        const ssize_t n = ::recv(m_udp, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        if (n < 0) continue;  // an error the network reported for an earlier datagram
+        DatagramToken token;
+        MediaFrameHead head;
+        const uint8_t* payload = nullptr;
+        if (!ParseDatagram(buffer, static_cast<size_t>(n), &token, &head, &payload) || !SameToken(token, m_udpToken))
+            continue;
+        if (head.fourcc == kFourCCHello) {
+            if (head.user != m_userId) continue;
+            bool confirmed = false;
+            {
+                std::lock_guard<std::mutex> lock(m_netLock);
+                confirmed = m_udpState == DatagramState::Probing;
+                if (confirmed) m_udpState = DatagramState::On;
+            }
+            if (confirmed) {
+                Log("sound and pictures go by datagram to %s:%u", m_serverHost.c_str(), m_udpPort);
+                MediaFrameHead ready;
+                ready.user = m_userId;
+                ready.fourcc = kFourCCDatagramReady;
+                Send(EncodeMediaFrame(ready, nullptr, 0));
+            }
+        } else if (head.fourcc == kFourCCOpus) {
+            OnVoice(head, payload);
+        } else if (IsPictureFourCC(head.fourcc)) {
+            OnReceived(std::string(reinterpret_cast<const char*>(buffer) + kDatagramTokenSize,
+                                   static_cast<size_t>(n) - kDatagramTokenSize),
+                       head);
+        } else if (head.fourcc == kFourCCFragment) {
+            std::string whole;
+            if (!m_udpPieces.Take(head, payload, &whole)) continue;
+            MediaFrameHead picture;
+            size_t used = 0;
+            ParseMediaFrame(reinterpret_cast<const uint8_t*>(whole.data()), whole.size(), &picture, &used);
+            OnReceived(whole, picture);
+        }
+    }
+}
+
+void CMultiAVMP::CloseDatagrams() {
+    std::lock_guard<std::mutex> lock(m_netLock);
+    if (m_udp >= 0) ::close(m_udp);
+    m_udp = -1;
+    m_udpState = DatagramState::Off;
 }
 
 }  // namespace medley

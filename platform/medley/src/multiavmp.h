@@ -13,6 +13,11 @@
 // Outgoing sound goes before pictures, and nothing waits longer than
 // kMaxSendAgeMs (MediaSendQueue); each sound and picture message is stamped
 // with its stream's sequence number and the capture time on this clock.
+//
+// When the server offers datagrams ("UDPO"), the thread says hello by
+// datagram and, once answered, sends sound and pictures by datagram; with no
+// answer within kDatagramAnswerMs (a blocked port, a NAT that drops them) it
+// stays on the stream connection and logs why. Control stays on the stream.
 #pragma once
 
 #include <atomic>
@@ -28,6 +33,7 @@
 
 #include "framesource.h"
 #include "medley/capturetap.h"
+#include "medley/mediadatagram.h"
 #include "medley/mediainterfaces.h"
 #include "medley/mediaqueue.h"
 #include "medley/opusvoice.h"
@@ -119,6 +125,20 @@ private:
     void CallKeySources();
     void OnReceived(const std::string& message, const MediaFrameHead& head);
     uint32_t NowMs() const;
+    // Asks the sender of (user, channel) for a key frame, at most once in
+    // kKeyAskGapMs: one loss is often seen by several pictures.
+    void AskKeyFrame(DWORD userId, BYTE channel);
+
+    // Media by datagram (the network thread; m_udpState and m_udp also read
+    // by Send under m_netLock).
+    enum class DatagramState { Off, Probing, On };
+    void OnDatagramOffer(const uint8_t* payload);
+    void SayDatagramHelloLocked(uint32_t now);
+    // Says hello again or gives up; how long until it is due next (-1: never).
+    int DatagramTick();
+    void ReadDatagrams();
+    void CloseDatagrams();
+    void SendDatagramsLocked(const std::string& message);
 
     IVideoRenderManager* m_pRemoteRender = nullptr;  // one reference
     IAudioDevice* m_pAudio = nullptr;                // one reference
@@ -146,6 +166,16 @@ private:
 
     bool m_init = false;
     IUnknown* m_devices[3][256] = {};
+
+    std::string m_serverHost;  // the network thread's
+    int m_udp = -1;
+    DatagramState m_udpState = DatagramState::Off;
+    DatagramToken m_udpToken{};
+    unsigned short m_udpPort = 0;
+    uint32_t m_udpStartMs = 0;
+    uint32_t m_udpHelloMs = 0;
+    DatagramJoiner m_udpPieces;                               // the network thread's
+    std::map<std::pair<DWORD, BYTE>, uint32_t> m_keyAskedMs;  // (user, channel) -> when; under m_netLock
 };
 
 }  // namespace medley

@@ -129,7 +129,12 @@ void CVideoDevice::RunPattern(Video_CapEnc_Param param) {
         }
         next += period;
         std::lock_guard<std::mutex> lock(m_sinkLock);
-        DrawTestPattern(planes.data(), planes.data() + ySize, planes.data() + ySize + cSize, w, h, m_user, counter++);
+        if (TestCameraMoving())
+            DrawMovingTestPattern(planes.data(), planes.data() + ySize, planes.data() + ySize + cSize, w, h, m_user,
+                                  counter++);
+        else
+            DrawTestPattern(planes.data(), planes.data() + ySize, planes.data() + ySize + cSize, w, h, m_user,
+                            counter++);
         EmitLocked(planes.data(), planes.size(), w, h);
     }
 }

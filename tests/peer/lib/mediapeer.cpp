@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -74,6 +75,13 @@ bool MediaPeer::Start(unsigned short port) {
         return false;
     }
     m_port = ntohs(addr.sin_port);
+    if (m_datagramPortWanted >= 0 && !OpenDatagrams()) {
+        for (int* fd : {&m_listen, &m_wake[0], &m_wake[1]}) {
+            ::close(*fd);
+            *fd = -1;
+        }
+        return false;
+    }
     m_stop = false;
     m_thread = std::thread(&MediaPeer::Run, this);
     return true;
@@ -88,9 +96,12 @@ void MediaPeer::Stop() {
     for (auto& entry : m_clients) ::close(entry.first);
     m_clients.clear();
     ::close(m_listen);
+    if (m_udp >= 0) ::close(m_udp);
     ::close(m_wake[0]);
     ::close(m_wake[1]);
-    m_listen = m_wake[0] = m_wake[1] = -1;
+    m_listen = m_udp = m_wake[0] = m_wake[1] = -1;
+    m_datagramPort = 0;
+    m_datagramSessions = 0;
 }
 
 std::vector<std::string> MediaPeer::Requests() {
@@ -191,6 +202,7 @@ void MediaPeer::OnMessage(Client& from, const medley::MediaFrameHead& head, cons
         from.user = head.user;
         from.hello = true;
         from.out.SetPieceBytes((head.flags & medley::kMediaFlagTakesParts) ? kPieceBytes : 0);
+        if (head.flags & medley::kMediaFlagTakesDatagrams) OfferDatagrams(from);
         std::lock_guard<std::mutex> lock(m_lock);
         m_users[from.fd] = head.user;
         Changed();
@@ -237,6 +249,15 @@ void MediaPeer::OnMessage(Client& from, const medley::MediaFrameHead& head, cons
         Changed();
         return;
     }
+    if (head.fourcc == medley::kFourCCDatagramReady) {
+        // Only an address the session proved gets its media.
+        if (from.proven && !from.datagrams) {
+            from.datagrams = true;
+            ++m_datagramSessions;
+            Changed();
+        }
+        return;
+    }
     // A frame or sound: only of the sender's own stream.
     if (head.user != from.user) {
         ++m_dropped;
@@ -271,6 +292,11 @@ void MediaPeer::OnMessage(Client& from, const medley::MediaFrameHead& head, cons
     for (int fd : receivers) {
         auto it = m_clients.find(fd);
         if (it == m_clients.end()) continue;
+        if (it->second.datagrams) {
+            SendDatagrams(it->second, message);
+            ++m_framesOut;
+            continue;
+        }
         it->second.out.Push(message, now);
         ++m_framesOut;
         Settle(it->second);
@@ -284,6 +310,7 @@ void MediaPeer::Run() {
         std::vector<pollfd> fds;
         fds.push_back({m_wake[0], POLLIN, 0});
         fds.push_back({m_listen, POLLIN, 0});
+        fds.push_back({m_udp, POLLIN, 0});  // a negative fd is skipped
         for (const auto& entry : m_clients)
             fds.push_back({entry.first, static_cast<short>(POLLIN | (entry.second.out.Empty() ? 0 : POLLOUT)), 0});
         if (::poll(fds.data(), fds.size(), -1) < 0) {
@@ -303,8 +330,9 @@ void MediaPeer::Run() {
                 client.out = medley::MediaSendQueue(kMaxAgeMs);
             }
         }
+        if (fds[2].revents & POLLIN) ReadDatagrams();
         std::vector<int> closed;
-        for (size_t i = 2; i < fds.size(); ++i) {
+        for (size_t i = 3; i < fds.size(); ++i) {
             const int fd = fds[i].fd;
             Client& client = m_clients[fd];
             bool alive = true;
@@ -335,6 +363,7 @@ void MediaPeer::Run() {
         }
         for (int fd : closed) {
             ::close(fd);
+            if (m_clients[fd].datagrams) --m_datagramSessions;
             m_clients.erase(fd);
             std::lock_guard<std::mutex> lock(m_lock);
             for (auto it = m_subs.begin(); it != m_subs.end();)
@@ -342,6 +371,140 @@ void MediaPeer::Run() {
             m_users.erase(fd);
             Changed();
         }
+    }
+}
+
+size_t MediaPeer::DatagramSessions() { return m_datagramSessions; }
+
+bool MediaPeer::OpenDatagrams() {
+    m_udp = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (m_udp < 0) return false;
+    // Bursts of picture pieces to several receivers at once.
+    const int buffer = 1 << 20;
+    ::setsockopt(m_udp, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
+    ::setsockopt(m_udp, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(m_datagramPortWanted > 0 ? static_cast<unsigned short>(m_datagramPortWanted) : m_port);
+    bool bound = ::bind(m_udp, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    if (!bound && m_datagramPortWanted == 0) {
+        // The stream port's number is taken for datagrams: any other.
+        addr.sin_port = 0;
+        bound = ::bind(m_udp, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    }
+    socklen_t len = sizeof addr;
+    if (!bound || ::getsockname(m_udp, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        ::close(m_udp);
+        m_udp = -1;
+        return false;
+    }
+    m_datagramPort = ntohs(addr.sin_port);
+    return true;
+}
+
+void MediaPeer::OfferDatagrams(Client& client) {
+    if (m_udp < 0 || client.offered) return;
+    if (::getrandom(client.token.data(), client.token.size(), 0) != static_cast<ssize_t>(client.token.size())) return;
+    client.offered = true;
+    uint8_t payload[medley::kDatagramOfferLength];
+    std::copy(client.token.begin(), client.token.end(), payload);
+    const unsigned short offered = m_offeredPort ? m_offeredPort(client.user) : 0;
+    const unsigned short port = offered ? offered : m_datagramPort;
+    payload[medley::kDatagramTokenSize] = static_cast<uint8_t>(port & 0xFF);
+    payload[medley::kDatagramTokenSize + 1] = static_cast<uint8_t>(port >> 8);
+    medley::MediaFrameHead offer;
+    offer.user = client.user;
+    offer.fourcc = medley::kFourCCDatagramOffer;
+    client.out.Push(medley::EncodeMediaFrame(offer, payload, sizeof payload), Now());
+}
+
+void MediaPeer::ReadDatagrams() {
+    uint8_t buffer[2048];
+    for (;;) {
+        sockaddr_in from{};
+        socklen_t len = sizeof from;
+        const ssize_t n =
+            ::recvfrom(m_udp, buffer, sizeof buffer, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &len);
+        if (n < 0) return;
+        OnDatagram(from, buffer, static_cast<size_t>(n));
+    }
+}
+
+void MediaPeer::OnDatagram(const sockaddr_in& from, const uint8_t* data, size_t size) {
+    medley::DatagramToken token;
+    medley::MediaFrameHead head;
+    const uint8_t* payload = nullptr;
+    Client* client = nullptr;
+    if (medley::ParseDatagram(data, size, &token, &head, &payload))
+        for (auto& entry : m_clients)
+            if (entry.second.offered && medley::SameToken(entry.second.token, token)) client = &entry.second;
+    if (!client) {
+        ++m_datagramsRejected;
+        Changed();
+        return;
+    }
+    if (m_filter && !m_filter(true, client->user, head)) return;
+    const bool sameAddress = client->proven && client->address.sin_addr.s_addr == from.sin_addr.s_addr &&
+                             client->address.sin_port == from.sin_port;
+    if (head.fourcc == medley::kFourCCHello) {
+        if (head.user != client->user) {
+            ++m_datagramsRejected;
+            Changed();
+            return;
+        }
+        // The token proves the session: its media go where this came from
+        // (a NAT may have moved it).
+        client->address = from;
+        client->proven = true;
+        ++m_datagramsIn;
+        medley::MediaFrameHead answer;
+        answer.user = client->user;
+        answer.fourcc = medley::kFourCCHello;
+        const std::string message = medley::EncodeMediaFrame(answer, nullptr, 0);
+        for (const auto& datagram : medley::EncodeDatagrams(client->token, message))
+            ::sendto(m_udp, datagram.data(), datagram.size(), MSG_DONTWAIT,
+                     reinterpret_cast<const sockaddr*>(&client->address), sizeof client->address);
+        Changed();
+        return;
+    }
+    if (!sameAddress) {
+        ++m_datagramsRejected;
+        Changed();
+        return;
+    }
+    ++m_datagramsIn;
+    // Only media come by datagram; control stays on the stream.
+    if (head.fourcc == medley::kFourCCFragment) {
+        if (head.user != client->user) {
+            ++m_dropped;
+            return;
+        }
+        std::string whole;
+        if (client->pieces.Take(head, payload, &whole)) {
+            medley::MediaFrameHead picture;
+            size_t used = 0;
+            medley::ParseMediaFrame(reinterpret_cast<const uint8_t*>(whole.data()), whole.size(), &picture, &used);
+            OnMessage(*client, picture, reinterpret_cast<const uint8_t*>(whole.data()) + medley::kMediaFrameHeadSize);
+        }
+    } else if (head.fourcc == medley::kFourCCOpus || medley::IsPictureFourCC(head.fourcc)) {
+        OnMessage(*client, head, payload);
+    }
+}
+
+void MediaPeer::SendDatagrams(Client& to, const std::string& message) {
+    for (const auto& datagram : medley::EncodeDatagrams(to.token, message)) {
+        if (m_filter) {
+            medley::MediaFrameHead head;
+            size_t used = 0;
+            medley::ParseMediaFrame(reinterpret_cast<const uint8_t*>(datagram.data()) + medley::kDatagramTokenSize,
+                                    datagram.size() - medley::kDatagramTokenSize, &head, &used);
+            if (!m_filter(false, to.user, head)) continue;
+        }
+        // A full socket buffer loses it, as the network would.
+        if (::sendto(m_udp, datagram.data(), datagram.size(), MSG_DONTWAIT,
+                     reinterpret_cast<const sockaddr*>(&to.address), sizeof to.address) > 0)
+            ++m_datagramsOut;
     }
 }
 

@@ -15,8 +15,17 @@
 // Pictures may come in pieces ("PART"); they go out in pieces to receivers
 // whose "HELO" said they take them, whole to the others.
 //
+// Sound and pictures may also go by datagram: to a component whose "HELO"
+// says it speaks them, the server hands a random session token ("UDPO");
+// datagrams carrying a token it did not hand out are dropped unseen. A
+// datagram "HELO" with the token proves the session's address (the server
+// answers it there), and after the component's "UDPR" its sound and
+// pictures go to that address by datagram. Control stays on the stream.
+//
 // Serves from its own thread; every method may be called from any thread.
 #pragma once
+
+#include <netinet/in.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -30,6 +39,7 @@
 #include <tuple>
 #include <vector>
 
+#include "medley/mediadatagram.h"
 #include "medley/mediaframe.h"
 #include "medley/mediaqueue.h"
 
@@ -61,6 +71,18 @@ public:
     // The clock the send queues age by (milliseconds, wrapping); set before
     // Start. Steady time unless a test sets its own.
     void SetClock(std::function<uint32_t()> clock) { m_clock = std::move(clock); }
+    // The datagram port, set before Start: 0 (the default) the stream
+    // port's number (or any free one when that is taken), -1 none: no
+    // datagrams are offered.
+    void SetDatagramPort(int port) { m_datagramPortWanted = port; }
+    unsigned short DatagramPort() const { return m_datagramPort; }
+    // The datagram port told to a user, where not the server's own (0): a
+    // relay's in between, as a port forwarded to this one; set before Start.
+    void SetOfferedDatagramPort(std::function<unsigned short(uint32_t user)> port) { m_offeredPort = std::move(port); }
+    // Passes or stops each datagram (in: from, else to, `user`); for tests
+    // of loss and of blocked paths; set before Start.
+    using DatagramFilter = std::function<bool(bool in, uint32_t user, const medley::MediaFrameHead&)>;
+    void SetDatagramFilter(DatagramFilter filter) { m_filter = std::move(filter); }
     // Listens on 127.0.0.1:port (0: any free port); false when it cannot.
     bool Start(unsigned short port = 0);
     void Stop();
@@ -94,6 +116,12 @@ public:
     uint64_t StaleSound() const { return m_staleSound; }
     // Key-frame requests sent to senders, from receivers or the server.
     uint64_t KeyRequestsOut() const { return m_keyRequestsOut; }
+    // Datagrams taken from sessions and sent to them; datagrams dropped for
+    // a wrong token or address; sessions whose media go by datagram now.
+    uint64_t DatagramsIn() const { return m_datagramsIn; }
+    uint64_t DatagramsOut() const { return m_datagramsOut; }
+    uint64_t DatagramsRejected() const { return m_datagramsRejected; }
+    size_t DatagramSessions();
     // Waits (at most ms of real time) until pred holds.
     bool WaitFor(const std::function<bool()>& pred, int ms);
 
@@ -107,6 +135,13 @@ private:
         medley::MediaPartJoiner joiner;
         uint64_t picturesSeen = 0;  // the queue's drops already counted
         uint64_t soundSeen = 0;
+        // Datagrams: offered (token set), address proven, media sent by them.
+        bool offered = false;
+        bool proven = false;
+        bool datagrams = false;
+        medley::DatagramToken token{};
+        sockaddr_in address{};
+        medley::DatagramJoiner pieces;
     };
     void Run();
     void OnMessage(Client& from, const medley::MediaFrameHead& head, const uint8_t* payload);
@@ -116,8 +151,23 @@ private:
     void Settle(Client& client);
     uint32_t Now() const;
     void Changed();
+    bool OpenDatagrams();
+    void OfferDatagrams(Client& client);
+    void ReadDatagrams();
+    void OnDatagram(const sockaddr_in& from, const uint8_t* data, size_t size);
+    // Sends one whole message to a receiver whose media go by datagram.
+    void SendDatagrams(Client& to, const std::string& message);
 
     int m_listen = -1;
+    int m_udp = -1;
+    int m_datagramPortWanted = 0;
+    unsigned short m_datagramPort = 0;
+    DatagramFilter m_filter;
+    std::function<unsigned short(uint32_t)> m_offeredPort;
+    std::atomic<uint64_t> m_datagramsIn{0};
+    std::atomic<uint64_t> m_datagramsOut{0};
+    std::atomic<uint64_t> m_datagramsRejected{0};
+    std::atomic<size_t> m_datagramSessions{0};
     int m_wake[2] = {-1, -1};
     unsigned short m_port = 0;
     std::atomic<bool> m_stop{false};

@@ -112,6 +112,43 @@ inline uint8_t StreamKind(const MediaFrameHead& head) {
     return kMediaKindVideo;
 }
 
+// Media by datagram (medley/mediadatagram.h). Over the stream connection:
+// "UDPO" from the server offers datagrams (payload: an 8-byte session token
+// and the server's datagram port, u16); "UDPR" from the component says its
+// datagrams are answered, so the server sends it sound and pictures by
+// datagram from then on. In datagrams only: "FRAG" carries piece width
+// (index) of height (count, 2 or more) of one whole picture message of
+// (user, channel), kind 0, the picture's sequence and capture time.
+constexpr uint32_t kFourCCDatagramOffer = FourCC('U', 'D', 'P', 'O');
+constexpr uint32_t kFourCCDatagramReady = FourCC('U', 'D', 'P', 'R');
+constexpr uint32_t kFourCCFragment = FourCC('F', 'R', 'A', 'G');
+// flags of "HELO" on the stream connection: this component speaks datagrams.
+constexpr uint8_t kMediaFlagTakesDatagrams = 2;
+constexpr size_t kDatagramTokenSize = 8;
+constexpr uint32_t kDatagramOfferLength = kDatagramTokenSize + 2;
+// The most picture bytes in one datagram: with the heads it stays under any
+// path's MTU.
+constexpr uint32_t kMaxDatagramPiece = 1200;
+
+inline bool DatagramExpectedLength(const MediaFrameHead& head, uint32_t* length) {
+    if (head.fourcc == kFourCCDatagramOffer) {
+        *length = kDatagramOfferLength;
+        return true;
+    }
+    if (head.fourcc == kFourCCDatagramReady) {
+        *length = 0;
+        return true;
+    }
+    if (head.fourcc == kFourCCFragment) {
+        if (head.kind != kMediaKindVideo || head.height < 2 || head.width >= head.height || head.length == 0 ||
+            head.length > kMaxDatagramPiece)
+            return false;
+        *length = head.length;
+        return true;
+    }
+    return false;
+}
+
 // The length a well-formed message of this head carries; false for a kind
 // or size that no message may have.
 inline bool ExpectedLength(const MediaFrameHead& head, uint32_t* length) {
@@ -156,7 +193,7 @@ inline bool ExpectedLength(const MediaFrameHead& head, uint32_t* length) {
         *length = 0;
         return true;
     }
-    return false;
+    return DatagramExpectedLength(head, length);
 }
 
 namespace detail {

@@ -63,9 +63,14 @@ constexpr unsigned kMicrophoneToneHz = 400;
 // from another. Applies at once.
 void SetMicrophoneToneHz(int hz);
 int MicrophoneToneHz();
+// The test-pattern camera's picture moves (DrawMovingTestPattern), so that
+// an encoder has real work, as with a person in front of a camera; still
+// unless set.
+void SetTestCameraMoving(bool moving);
+bool TestCameraMoving();
 // Back to the environment's counts (one of each when it asks for test
 // devices, else none), one input per camera, the default tone, cameras
-// available.
+// available, a still test picture.
 void ResetDevices();
 
 }  // namespace medley

@@ -5,6 +5,7 @@
 // pixels. Header-only; any thread.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -29,6 +30,40 @@ inline void DrawTestPattern(uint8_t* y, uint8_t* u, uint8_t* v, int width, int h
     for (size_t i = 0; i < chroma; ++i) {
         u[i] = 128;
         v[i] = 128;
+    }
+}
+
+// The pattern with motion over it: a texture scrolling both ways and a
+// coloured ball going round. Neither moves a pixel across the middle grey,
+// so the code reads back as from the still pattern.
+inline void DrawMovingTestPattern(uint8_t* y, uint8_t* u, uint8_t* v, int width, int height, uint32_t user,
+                                  uint32_t frame) {
+    DrawTestPattern(y, u, v, width, height, user, frame);
+    if (width <= 0 || height <= 0) return;
+    // One period of a triangle wave, -16 to 16.
+    const auto wave = [](int at) {
+        const int t = at & 63;
+        return (t < 32 ? t : 64 - t) - 16;
+    };
+    const double turn = static_cast<double>(frame);
+    const int cx = width / 2 + static_cast<int>(width / 3 * std::sin(turn * 0.07));
+    const int cy = height / 2 + static_cast<int>(height / 3 * std::cos(turn * 0.05));
+    const int radius = height / 8 > 2 ? height / 8 : 2;
+    const int cw = (width + 1) / 2;
+    for (int r = 0; r < height; ++r) {
+        uint8_t* line = y + static_cast<size_t>(r) * width;
+        const int across = wave(r + 2 * static_cast<int>(frame));
+        for (int c = 0; c < width; ++c) {
+            int value = line[c] + across + wave(c * 3 / 2 + 3 * static_cast<int>(frame));
+            const bool inBall = (c - cx) * (c - cx) + (r - cy) * (r - cy) <= radius * radius;
+            if (inBall) value += line[c] > 128 ? -50 : 50;
+            line[c] = static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
+            if (inBall && r % 2 == 0 && c % 2 == 0) {
+                const size_t at = static_cast<size_t>(r / 2) * cw + static_cast<size_t>(c / 2);
+                u[at] = 90;
+                v[at] = 200;
+            }
+        }
     }
 }
 
