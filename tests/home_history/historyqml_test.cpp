@@ -8,11 +8,13 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <functional>
 #include <memory>
 
 #include "historyfixture.h"
 #include "home/historicalmeetinginfoimpl.h"
 #include "home/meetinglistmodel.h"
+#include "home/recurringmeetingdetailwinmgr.h"
 #include "home/vlhistoricalmeetinginfomgr.h"
 #include "home/vlmeetinglisthistoricalimpl.h"
 #include "home/vlmeetinglistmgr.h"
@@ -47,10 +49,9 @@ protected:
         HistoryTest::TearDown();
     }
 
-    QQuickWindow* window() const {
+    QQuickWindow* window(const char* name = "HistoricalMeetingInfoWin") const {
         for (QObject* root : m_engine->rootObjects())
-            if (root->objectName() == QLatin1String("HistoricalMeetingInfoWin"))
-                return qobject_cast<QQuickWindow*>(root);
+            if (root->objectName() == QLatin1String(name)) return qobject_cast<QQuickWindow*>(root);
         return nullptr;
     }
     static QObject* find(QObject* root, const QString& name) {
@@ -171,6 +172,62 @@ TEST_F(HistoryQmlTest, ThePastTabListsPastMeetingsByDayOrOffersToStart) {
         })) << list->property("count").toInt();
         peer()->ClearRequests();
     }
+}
+
+// The recurring meeting's window lists its occurrences with their state and
+// shows the chosen one with its details and the attendee, invitee and chat
+// tabs, as the past-meeting window does.
+TEST_F(HistoryQmlTest, TheRecurringWindowShowsTheOccurrencesAndTheChosenOne) {
+    restpeer::SeedMeeting recurring;
+    recurring.listType = 3;
+    recurring.roomId = 8200;
+    recurring.number = kRoomNo;
+    recurring.name = "Weekly";
+    recurring.ownerId = 1001;
+    recurring.ownerName = "Alice Demo";
+    recurring.hopeStartMs = 1700000000000LL;
+    recurring.hopeEndMs = recurring.hopeStartMs + 3600000;
+    recurring.repeatRule = "FREQ=WEEKLY";
+    peer()->SetSeededMeetings({recurring});
+    RecurringMeetingDetailWinMgr* mgr = RecurringMeetingDetailWinMgr::getInstance();
+    ASSERT_NE(mgr, nullptr);
+    mgr->setMeeting(QString::fromLatin1(kRoomNo), recurring.roomId, QStringLiteral("Alice Demo"));
+    mgr->show();
+    QQuickWindow* win = window("RecurringMeetingDetailWin");
+    ASSERT_NE(win, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return mgr->showState(); }));
+    HistoricalMeetingInfoImpl* occurrences = nullptr;
+    QObject* list = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        occurrences = findType<HistoricalMeetingInfoImpl>(win);
+        list = find(win, "occurrenceList");
+        return occurrences != nullptr && list != nullptr && !occurrences->loading() &&
+               list->property("count").toInt() > 0;
+    }));
+    EXPECT_EQ(list->property("count").toInt(), occurrences->meetingListModel()->rowCount());
+    EXPECT_EQ(list->property("currentIndex").toInt(), occurrences->curIndex());
+    // The meeting itself, not yet begun, heads its past occurrences.
+    QStringList states;
+    std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+        if (item->objectName() == QLatin1String("occurrenceStatus")) states << item->property("text").toString();
+        for (QQuickItem* child : item->childItems()) collect(child);
+    };
+    collect(qobject_cast<QQuickItem*>(list));
+    EXPECT_TRUE(states.contains(QString::fromUtf8("即将开始"))) << states.join(",").toStdString();
+    EXPECT_TRUE(states.contains(QString::fromUtf8("历史会议"))) << states.join(",").toStdString();
+    // Choosing a past occurrence shows its content.
+    mgr->setRoomId(kFirstRoomId + 3);
+    ASSERT_TRUE(waitUntil([&] {
+        QObject* tab = find(win, "occurrenceTab0");
+        return tab != nullptr && tab->property("text").toString() == QString::fromUtf8("参会人(45)");
+    }));
+    EXPECT_EQ(find(win, "occurrenceTab1")->property("text").toString(), QString::fromUtf8("邀请人(3)"));
+    EXPECT_EQ(find(win, "occurrenceTab2")->property("text").toString(), QString::fromUtf8("聊天记录"));
+    const QString topic = find(win, "occurrenceRow0")->property("text").toString();
+    EXPECT_TRUE(topic.startsWith(QString::fromUtf8("会议主题:"))) << topic.toStdString();
+    EXPECT_GT(topic.size(), QString::fromUtf8("会议主题:").size()) << "the chosen occurrence's title";
+    mgr->immediateClose();
+    ASSERT_TRUE(waitUntil([&] { return !mgr->showState(); }));
 }
 
 }  // namespace

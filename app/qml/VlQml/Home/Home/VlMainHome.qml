@@ -27,8 +27,9 @@ Item {
             delegate: Button {
                 id: action
                 objectName: "home_" + modelData.name
+                // The 88 x 88 picture is the button; its caption sits below.
                 width: 110
-                height: 96
+                height: 88 + 6 + 18
                 text: page.lan(modelData.key, modelData.text)
                 enabled: !modelData.needsStatus || O_vlMeetingStatus.meetingUIStatus
                 onClicked: homeImpl[modelData.name]()
@@ -39,8 +40,8 @@ Item {
                     Image {
                         objectName: "actionIcon"
                         anchors.horizontalCenter: parent.horizontalCenter
-                        width: 64
-                        height: 64
+                        width: 88
+                        height: 88
                         source: "qrc:/new/prefix1/image/skin/" + modelData.icon + ".png"
                     }
                     Text {

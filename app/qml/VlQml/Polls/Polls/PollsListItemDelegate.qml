@@ -89,6 +89,13 @@ Item {
             }
         }
     }
-    Component { id: normalStyle; Styles.VlNormalButtonStyle {} }
+    // A poll already answered offers its results in grey, beside the blue vote buttons.
+    Component {
+        id: normalStyle
+        Styles.VlNormalButtonStyle {
+            textColor: "#666666"
+            bkBorderColor: "#bbbbbb"
+        }
+    }
     Component { id: confirmStyle; Styles.VlConfirmButtonStyle {} }
 }

@@ -8,6 +8,7 @@ import Globle 1.0
 
 VlWindow {
     id: win
+    objectName: "RecurringMeetingDetailWin"
 
     width: 600 + GlobalStyle.gDropShadowSize * 2
     height: 500 + GlobalStyle.gDropShadowSize * 2
