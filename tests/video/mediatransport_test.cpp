@@ -476,6 +476,10 @@ TEST(MediaPeerViewers, ASenderHearsOfItsStreamsFirstReceiverAndOfItsLastGoing) {
     // without a stop was the last.
     second->Send(Control(medley::kFourCCRecv, 20, 2));
     second->Send(Control(medley::kFourCCRecv, 20, 2, medley::kMediaKindAudio));
+    // (The two connections' messages come in no set order.)
+    ASSERT_TRUE(
+        server.WaitFor([&] { return server.Subscriptions().size() == 2 && server.AudioSubscriptions().size() == 1; },
+                       testsupport::kRoadWaitMs));
     first->Send(Control(medley::kFourCCStop, 20, 2));
     ASSERT_TRUE(server.WaitFor(
         [&] {
