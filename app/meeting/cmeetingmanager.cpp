@@ -66,6 +66,8 @@
 namespace {
 constexpr int kToastMs = 1500;
 constexpr int kOverMaxVideoToastMs = 5000;
+// Until the media connection is back (or the meeting window goes).
+constexpr int kMediaLostToastMs = 24 * 60 * 60 * 1000;
 constexpr int kTerminalBound = 8;  // a terminal bound to another participant
 constexpr BYTE kRightHost = 3;
 // After a meeting ends: its windows' deferred deletions have run by then.
@@ -1397,13 +1399,17 @@ void CMeetingManager::OnLiveUser(DWORD srcUserId, DWORD liveUserId, const char* 
 void CMeetingManager::OnMediaConnection(int result) {
     VL_ASSERT_UI_THREAD();
     if (!m_pMeetingUi) return;
+    // One key for both notices: "back" replaces "interrupted" at once, and
+    // "interrupted" stays while there is no media (a frozen picture alone
+    // says nothing).
+    const QString key = QStringLiteral("media-connection");
     if (result == 0)
-        VLToast::getInstance()->enqueueToast(m_pMeetingUi, text("VL90006", QStringLiteral("音视频已恢复。")),
-                                             QStringLiteral("VL90006"), kOverMaxVideoToastMs);
+        VLToast::getInstance()->enqueueToast(m_pMeetingUi, text("VL90006", QStringLiteral("音视频已恢复。")), key,
+                                             kOverMaxVideoToastMs);
     else
         VLToast::getInstance()->enqueueToast(m_pMeetingUi,
                                              text("VL90005", QStringLiteral("音视频已中断：正在重新连接媒体服务器…")),
-                                             QStringLiteral("VL90005"), kOverMaxVideoToastMs);
+                                             key, kMediaLostToastMs);
 }
 
 void CMeetingManager::OnMeetingVoting(DWORD voteId, DWORD userId) {

@@ -96,10 +96,7 @@ void BM_Camera640x480(benchmark::State& state) {
     Result r;
     for (auto _ : state) r = Run(Source::Camera, Settings(encoder, mode, 15, 360000, 30), 640, 480, 10);
     const bool met = r.kbps <= 396 && r.psnr >= 32;
-    std::string goal = "goal <= 396 kbit/s at PSNR >= 32 dB";
-    if (!met && encoder == medley::kVideoEncoderMpeg4)
-        goal += " (the MPEG-4 library's single-pass rate control settles above the target at first)";
-    Report(state, r, goal, met);
+    Report(state, r, "goal <= 396 kbit/s at PSNR >= 32 dB", met);
 }
 BENCHMARK(BM_Camera640x480)
     ->ArgNames({"codec", "mode"})

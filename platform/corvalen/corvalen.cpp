@@ -99,6 +99,14 @@ VCodecHandle WINAPI EncOpen(VEncParams* params, BITMAPINFOHEADER* format) {
         if (params->bitrate <= 0) return nullptr;
         enc->single.version = XVID_VERSION;
         enc->single.bitrate = params->bitrate;
+        // xvidcore's defaults (react over 16, average over 100 frames, a
+        // buffer of 100) pay each key frame back over several seconds: with
+        // a key frame every two seconds the stream ran 10 % (at 360 kbit/s)
+        // to 40 % (at 200 kbit/s) above its rate. Paying back within half a
+        // second keeps it within a few percent.
+        enc->single.reaction_delay_factor = 4;
+        enc->single.averaging_period = std::max(1, fps / 2);
+        enc->single.buffer = std::max(1, fps / 2);
         enc->plugin.func = xvid_plugin_single;
         enc->plugin.param = &enc->single;
         create.plugins = &enc->plugin;

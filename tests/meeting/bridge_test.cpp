@@ -4,6 +4,7 @@
 // participant that leaves before its entry is finished).
 #include <QColor>
 #include <QFont>
+#include <QLabel>
 #include <functional>
 
 #include "meetingfixture.h"
@@ -498,6 +499,27 @@ TEST_F(BridgeTest, AskToSpeakReachesTheHost) {
     manager.OnUserAudioState(7, 0, 1);
     EXPECT_EQ(before + 1, VLToast::getInstance()->visibleCount(ui) + VLToast::getInstance()->waitingCount(ui));
     EXPECT_EQ(Log({"userAudioState 7 1"}), log);
+    manager.releaseMeetingUi();
+}
+
+// The media connection drops: the notice stays until it is back, and the
+// notice that it is back replaces it at once rather than waiting behind it.
+TEST_F(BridgeTest, MediaNoticeStaysUntilTheConnectionIsBack) {
+    manager.createMeetingUi();
+    MeetingUI* ui = manager.getMeetingUi();
+    ASSERT_NE(nullptr, ui);
+    VLToast* toasts = VLToast::getInstance();
+    const auto shown = [&] {
+        const QList<QLabel*> labels = toasts->visibleLabels(ui);
+        return labels.size() == 1 && toasts->waitingCount(ui) == 0 ? labels.front()->text() : QString();
+    };
+    manager.OnMediaConnection(4097);
+    const QString interrupted = shown();
+    EXPECT_FALSE(interrupted.isEmpty());
+    manager.OnMediaConnection(0);
+    const QString back = shown();
+    EXPECT_FALSE(back.isEmpty());
+    EXPECT_NE(interrupted, back);
     manager.releaseMeetingUi();
 }
 

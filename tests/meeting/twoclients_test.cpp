@@ -182,7 +182,10 @@ TEST_F(TwoClientsTest, EachSeesTheOthersCameraUntilItCloses) {
         return guestUsers->GetUser(hostId, host) && host.VideoChannels.GetChannelState(0) == 0;
     }));
     const uint64_t hostFrames = m_media.FramesFrom(hostId);
-    ASSERT_EQ(1, guest.engine.container.StartVideoDevices(0));  // a clock for the server's side
+    // A clock for the server's side: the guest's camera, which the guest's
+    // own media component receives (pictures nobody receives are not sent).
+    ASSERT_EQ(1, guest.engine.container.StartVideoDevices(0));
+    ASSERT_EQ(S_OK, guest.engine.container.GetMultiAVMP()->StartRecv(guestId, MEDIA_KIND_VIDEO, 0, 0));
     ASSERT_TRUE(FramesPass(guestId, 10));
     const uint64_t hostSettled = m_media.FramesFrom(hostId);
     ASSERT_TRUE(FramesPass(guestId, 10));

@@ -9,11 +9,18 @@
 // the whiteboard server ("WBPORT n"), with each user's check code, and the
 // file-list server ("FILEPORT n") with its transfer server ("TRANSFERPORT n").
 // The media server's datagram port follows last ("MEDIAUDPPORT n").
+// SIGUSR1 stops the media server, and the next one starts it again on its
+// port: a way to try how clients live through losing their media.
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "conferencepeer.h"
 #include "filepeer.h"
@@ -27,7 +34,35 @@
 #define CONFERENCEPEER_DEMO_CONFIG ""
 #endif
 
+namespace {
+// Stops and starts the media server on each SIGUSR1 until `done`; blocked
+// in every other thread, so that only this one takes it.
+void ToggleMediaOnSignal(mediapeer::MediaPeer* media, const std::atomic<bool>* done) {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGUSR1);
+    const unsigned short port = media->Port();
+    for (;;) {
+        int signal = 0;
+        if (sigwait(&set, &signal) != 0 || *done) return;
+        if (media->Running()) {
+            media->Stop();
+            std::fprintf(stderr, "peer_media: stopped (SIGUSR1 starts it again)\n");
+        } else if (media->Start(port)) {
+            std::fprintf(stderr, "peer_media: listening again on %u\n", static_cast<unsigned>(port));
+        } else {
+            std::fprintf(stderr, "peer_media: cannot listen on %u again\n", static_cast<unsigned>(port));
+        }
+    }
+}
+}  // namespace
+
 int main(int argc, char** argv) {
+    // Before any thread starts: the toggling thread alone takes SIGUSR1.
+    sigset_t usr1;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &usr1, nullptr);
     conferencepeer::Options options;
     peermain::ConfigArgs args;
     args.config = CONFERENCEPEER_DEMO_CONFIG;
@@ -52,6 +87,8 @@ int main(int argc, char** argv) {
     // Which participant asked for whose picture, for tests that read the log.
     media.SetRequestLog([](const std::string& line) { std::fprintf(stderr, "peer_media: %s\n", line.c_str()); });
     if (media.Start(0)) options.mediaAddr = "MEDIA:127.0.0.1:" + std::to_string(media.Port());
+    std::atomic<bool> toggleDone{false};
+    std::thread toggle(ToggleMediaOnSignal, &media, &toggleDone);
     whiteboardpeer::WhiteboardPeer whiteboard(host, config);
     whiteboardpeer::Options wbOptions;
     wbOptions.log = [](const std::string& line) { std::fprintf(stderr, "peer_whiteboard: %s\n", line.c_str()); };
@@ -96,6 +133,9 @@ int main(int argc, char** argv) {
     files.Stop();
     transfer.Stop();
     whiteboard.Stop();
+    toggleDone = true;
+    pthread_kill(toggle.native_handle(), SIGUSR1);
+    toggle.join();
     media.Stop();
     host->Release();
     // The uploads lived only as long as this server.

@@ -27,7 +27,9 @@
 #include "medley/mediaframe.h"
 #include "medley/mediainterfaces.h"
 #include "medley/medleycontrol.h"
+#include "medley/rendernotify.h"
 #include "medley/testpattern.h"
+#include "nexel32/grainnotify.h"
 #include "nexel32/host.h"
 #include "support/xscreen.h"
 #include "velmora_test_paths.h"
@@ -119,6 +121,10 @@ TEST(MediaFrame, HeadBytesAreExact) {
         EXPECT_EQ(back.captureMs, c.head.captureMs) << c.what;
         EXPECT_EQ(back.kind, c.head.kind) << c.what;
     }
+    // The viewers notice: the count is its 4-byte payload.
+    const std::string viewers = medley::EncodeViewers(0x14, 241, 3);
+    EXPECT_EQ(Hex(viewers, 36), "564c4d4602f1000014000000000000005649455704000000000000000000000003000000");
+    EXPECT_EQ(medley::ViewersCount(reinterpret_cast<const uint8_t*>(viewers.data()) + 32), 3u);
     EXPECT_EQ(medley::I420Size(640, 480), 460800u);
     EXPECT_EQ(medley::I420Size(5, 3), 15u + 2u * 3u * 2u);
 }
@@ -158,6 +164,8 @@ TEST(MediaFrame, ParseTable) {
         head.kind = kind;
         return medley::EncodeMediaFrame(head, reinterpret_cast<const uint8_t*>(sound.data()), n);
     };
+    std::string viewersOfSound = medley::EncodeViewers(5, 0, 1);
+    viewersOfSound[6] = static_cast<char>(medley::kMediaKindAudio);
     MediaFrameHead soundKeyRequest = Head(5, 1, 0, 0, medley::kFourCCKeyRequest);
     soundKeyRequest.kind = medley::kMediaKindAudio;
     const Case cases[] = {
@@ -202,6 +210,10 @@ TEST(MediaFrame, ParseTable) {
         {"piece of a picture", part(1000), MediaFrameParse::Ok, 1032},
         {"empty piece", part(0), MediaFrameParse::Dropped, 32},
         {"piece of sound", part(10, medley::kMediaKindAudio), MediaFrameParse::Dropped, 42},
+        {"viewers", medley::EncodeViewers(5, 241, 2), MediaFrameParse::Ok, 36},
+        {"viewers without a count", medley::EncodeMediaFrame(Head(5, 1, 0, 0, medley::kFourCCViewers), nullptr, 0),
+         MediaFrameParse::Dropped, 32},
+        {"viewers of sound", viewersOfSound, MediaFrameParse::Dropped, 36},
     };
     for (const Case& c : cases) {
         MediaFrameHead head;
@@ -691,9 +703,12 @@ TEST_F(MedleyHost, SharedScreenShowsInAViewersWindow) {
     expectAll("zoomed", {{50, 75, kGreen}, {27, 62, kBlue}, {10, 75, kBlack}, {50, 50, kBlack}});
 
     // Stopped, the viewer asks for no more pictures and draws none while
-    // the host sends ten more.
+    // the host sends ten more (to the sharer's own component, which keeps
+    // receiving the share so that the host goes on sending).
+    ASSERT_EQ(mediaA->StartRecv(20, MEDIA_KIND_VIDEO, 241, 0), S_OK);
+    ASSERT_TRUE(server.WaitFor([&] { return server.Subscriptions().count({20u, 20u, uint8_t(241)}) == 1; }, 5000));
     ASSERT_EQ(viewer->Stop(), S_OK);
-    ASSERT_TRUE(server.WaitFor([&] { return server.Subscriptions().empty(); }, 5000));
+    ASSERT_TRUE(server.WaitFor([&] { return server.Subscriptions().size() == 1; }, 5000));
     window.Clear();
     const uint64_t sent = server.FramesFrom(20);
     ASSERT_TRUE(WaitUntil([&] { return server.FramesFrom(20) >= sent + 10; }));
@@ -702,6 +717,42 @@ TEST_F(MedleyHost, SharedScreenShowsInAViewersWindow) {
     ASSERT_EQ(host->Stop(), S_OK);
     mediaA->Shutdown();
     server.Stop();
+}
+
+// The test camera asked to fail (as an unplugged one would) tells each of
+// its previews, so that a running client can be seen saying so.
+struct CameraFailures {
+    static HRESULT Proc(const void*, DWORD, WPARAM wParam, LPARAM, DWORD, DWORD) {
+        if (wParam == VIDEO_RENDER_NOTIFY_CAPTURE_FAILED) ++count;
+        return S_OK;
+    }
+    static std::atomic<int> count;
+};
+std::atomic<int> CameraFailures::count{0};
+
+TEST_F(MedleyHost, TestCameraAskedToFailTellsItsPreviews) {
+    CameraFailures::count = 0;
+    ASSERT_EQ(setenv(medley::kTestCameraFailsVariable, "1", 1), 0);
+    const bool testDevices = medley::TestDevicesAsked();
+    ASSERT_EQ(setenv(medley::kTestDevicesVariable, "1", 1), 0);
+    auto* camera = make<IVideoDevice>(CLSID_VideoDevice, IID_IVideoDevice);
+    IVideoRenderManager* previews = nullptr;
+    ASSERT_TRUE(camera &&
+                SUCCEEDED(camera->QueryInterface(IID_IVideoRenderManager, reinterpret_cast<void**>(&previews))));
+    const GRAIN_NOTIFY notify = MakeCallbackNotify(&CameraFailures::Proc, 1140, 0);
+    const int handle = previews->CreateRender(0, &notify);
+    Video_CapEnc_Param param{};
+    param.Width = 64;
+    param.Height = 48;
+    param.CaptureFrameRate = 15;
+    ASSERT_EQ(camera->StartCapture(&param), S_OK);
+    // The camera's thread reads the variable as it starts.
+    EXPECT_TRUE(WaitUntil([&] { return CameraFailures::count.load() > 0; }, testsupport::kRoadWaitMs));
+    unsetenv(medley::kTestCameraFailsVariable);
+    if (!testDevices) unsetenv(medley::kTestDevicesVariable);
+    camera->StopCapture();
+    previews->DestroyRender(handle);
+    previews->Release();
 }
 
 // A receiver that joins a running camera stream whose key frames are far
@@ -725,7 +776,9 @@ TEST_F(MedleyHost, LateJoinerGetsAKeyFrameAndShowsThePictureSent) {
     param.KeyFrameInterval = 100000;
     ASSERT_EQ(camera->StartCapture(&param), S_OK);
     ASSERT_EQ(mediaA->AddStreamSource(MEDIA_KIND_VIDEO, 0, camera), S_OK);
-    // The stream runs a while before anybody receives it.
+    // The stream runs a while before B receives it (A receives its own, so
+    // that it is sent at all).
+    ASSERT_EQ(mediaA->StartRecv(20, MEDIA_KIND_VIDEO, 0, 0), S_OK);
     ASSERT_TRUE(WaitUntil([&] { return server.FramesFrom(20) >= 10; }, testsupport::kRoadWaitMs));
 
     const int handle = renderB->CreateRender(0, nullptr);

@@ -1,10 +1,11 @@
 // How media travels: the send queue's ranks and its dropping of stale
 // pictures up to a key frame; the media server keeping a receiver's sound
 // ahead of a picture backlog, passing key-frame requests to the sender and
-// starting a late joiner at a key frame; and the streaming component
-// stamping its messages, telling its notify record when the server can be
-// reached and when not, and asking again for its streams after the server
-// comes back.
+// starting a late joiner at a key frame, telling a sender whether anybody
+// receives its pictures; and the streaming component sending pictures only
+// while somebody does, stamping its messages, telling its notify record
+// when the server can be reached and when not, and asking again for its
+// streams after the server comes back.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -17,8 +18,11 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../support/eventwait.h"
@@ -30,6 +34,7 @@
 #include "medley/medleycontrol.h"
 #include "nexel32/grainnotify.h"
 #include "nexel32/host.h"
+#include "support/xscreen.h"
 #include "velmora_test_paths.h"
 
 namespace {
@@ -311,6 +316,8 @@ public:
             if (!m_reader.Feed(reinterpret_cast<const uint8_t*>(buffer), static_cast<size_t>(n),
                                [&](const MediaFrameHead& head, const uint8_t* payload) {
                                    std::string whole;
+                                   if (head.fourcc == medley::kFourCCViewers)
+                                       m_viewers.emplace_back(head.channel, medley::ViewersCount(payload));
                                    if (head.fourcc != medley::kFourCCPart)
                                        m_heads.push_back(head);
                                    else if (m_joiner.Take(head, payload, &whole))
@@ -324,6 +331,8 @@ public:
     const std::vector<MediaFrameHead>& heads() const { return m_heads; }
     // The FourCC and size of each message read, pieces apart.
     const std::vector<std::pair<uint32_t, size_t>>& sizes() const { return m_bytes; }
+    // (channel, count) of each "VIEW" read.
+    const std::vector<std::pair<uint8_t, uint32_t>>& viewers() const { return m_viewers; }
 
 private:
     int m_fd = -1;
@@ -332,6 +341,7 @@ private:
     medley::MediaPartJoiner m_joiner;
     std::vector<MediaFrameHead> m_heads;
     std::vector<std::pair<uint32_t, size_t>> m_bytes;
+    std::vector<std::pair<uint8_t, uint32_t>> m_viewers;
 };
 
 size_t CountOf(const std::vector<MediaFrameHead>& heads, uint32_t fourcc) {
@@ -402,11 +412,21 @@ TEST(MediaPeerQueues, KeyRequestsReachTheSenderAndALateJoinerStartsAtAKeyFrame) 
     Peer sender(server.Port(), 20), early(server.Port(), 30);
     ASSERT_TRUE(sender.ok() && early.ok());
     early.Send(Control(medley::kFourCCRecv, 20, 2));
-    // The server asks on the new receiver's behalf.
-    ASSERT_TRUE(sender.ReadUntil([](const std::vector<MediaFrameHead>& h) { return !h.empty(); }));
-    EXPECT_EQ(sender.heads()[0].fourcc, medley::kFourCCKeyRequest);
-    EXPECT_EQ(sender.heads()[0].user, 20u);
-    EXPECT_EQ(sender.heads()[0].channel, 2);
+    // The server asks on the new receiver's behalf (after telling the
+    // sender that somebody watches).
+    const auto keyRequests = [&](size_t n) {
+        return sender.ReadUntil(
+            [n](const std::vector<MediaFrameHead>& h) { return CountOf(h, medley::kFourCCKeyRequest) == n; });
+    };
+    const auto lastKeyRequest = [&] {
+        MediaFrameHead last;
+        for (const auto& h : sender.heads())
+            if (h.fourcc == medley::kFourCCKeyRequest) last = h;
+        return last;
+    };
+    ASSERT_TRUE(keyRequests(1));
+    EXPECT_EQ(lastKeyRequest().user, 20u);
+    EXPECT_EQ(lastKeyRequest().channel, 2);
     sender.Send(Picture(20, 2, true, 1));
     sender.Send(Picture(20, 2, false, 2));
     sender.Send(Picture(20, 2, false, 3));
@@ -416,8 +436,7 @@ TEST(MediaPeerQueues, KeyRequestsReachTheSenderAndALateJoinerStartsAtAKeyFrame) 
     Peer late(server.Port(), 40);
     ASSERT_TRUE(late.ok());
     late.Send(Control(medley::kFourCCRecv, 20, 2));
-    ASSERT_TRUE(sender.ReadUntil([](const std::vector<MediaFrameHead>& h) { return h.size() == 2; }));
-    EXPECT_EQ(sender.heads()[1].fourcc, medley::kFourCCKeyRequest);
+    ASSERT_TRUE(keyRequests(2));
     sender.Send(Picture(20, 2, false, 4));
     sender.Send(Picture(20, 2, true, 5));
     sender.Send(Picture(20, 2, false, 6));
@@ -429,11 +448,64 @@ TEST(MediaPeerQueues, KeyRequestsReachTheSenderAndALateJoinerStartsAtAKeyFrame) 
 
     // A receiver's own request reaches the sender (and only the sender).
     early.Send(Control(medley::kFourCCKeyRequest, 20, 2));
-    ASSERT_TRUE(sender.ReadUntil([](const std::vector<MediaFrameHead>& h) { return h.size() == 3; }));
-    EXPECT_EQ(sender.heads()[2].fourcc, medley::kFourCCKeyRequest);
-    EXPECT_EQ(sender.heads()[2].channel, 2);
+    ASSERT_TRUE(keyRequests(3));
+    EXPECT_EQ(lastKeyRequest().channel, 2);
     EXPECT_EQ(server.Requests().back(), "KEYR 30:20/2");
     EXPECT_EQ(CountOf(late.heads(), medley::kFourCCKeyRequest), 0u);
+    server.Stop();
+}
+
+TEST(MediaPeerViewers, ASenderHearsOfItsStreamsFirstReceiverAndOfItsLastGoing) {
+    mediapeer::MediaPeer server;
+    ASSERT_TRUE(server.Start(0));
+    Peer sender(server.Port(), 20);
+    auto first = std::make_unique<Peer>(server.Port(), 30);
+    auto second = std::make_unique<Peer>(server.Port(), 40);
+    ASSERT_TRUE(sender.ok() && first->ok() && second->ok());
+    using Told = std::vector<std::pair<uint8_t, uint32_t>>;
+    const auto toldCount = [&](size_t n) {
+        return sender.ReadUntil(
+            [n](const std::vector<MediaFrameHead>& h) { return CountOf(h, medley::kFourCCViewers) == n; });
+    };
+
+    first->Send(Control(medley::kFourCCRecv, 20, 2));
+    ASSERT_TRUE(toldCount(1));
+    EXPECT_EQ(sender.viewers(), (Told{{2, 1}}));
+    // A second receiver, a stop of the first, and sound of the same channel
+    // change nothing the sender needs to know; a receiver that drops away
+    // without a stop was the last.
+    second->Send(Control(medley::kFourCCRecv, 20, 2));
+    second->Send(Control(medley::kFourCCRecv, 20, 2, medley::kMediaKindAudio));
+    // (The two connections' messages come in no set order.)
+    ASSERT_TRUE(
+        server.WaitFor([&] { return server.Subscriptions().size() == 2 && server.AudioSubscriptions().size() == 1; },
+                       testsupport::kRoadWaitMs));
+    first->Send(Control(medley::kFourCCStop, 20, 2));
+    ASSERT_TRUE(server.WaitFor(
+        [&] {
+            return server.Subscriptions() == std::set<std::tuple<uint32_t, uint32_t, uint8_t>>{{40, 20, 2}};
+        },
+        testsupport::kRoadWaitMs));
+    second.reset();
+    ASSERT_TRUE(toldCount(2));
+    EXPECT_EQ(sender.viewers(), (Told{{2, 1}, {2, 0}}));
+
+    // A sender that comes after its receivers hears at once how many each
+    // of its streams has; only its own.
+    first->Send(Control(medley::kFourCCRecv, 50, 1));
+    first->Send(Control(medley::kFourCCRecv, 50, 241));
+    first->Send(Control(medley::kFourCCRecv, 60, 0));
+    second = std::make_unique<Peer>(server.Port(), 40);
+    second->Send(Control(medley::kFourCCRecv, 50, 1));
+    ASSERT_TRUE(server.WaitFor([&] { return server.Subscriptions().size() == 4; }, testsupport::kRoadWaitMs));
+    Peer late(server.Port(), 50);
+    ASSERT_TRUE(
+        late.ReadUntil([](const std::vector<MediaFrameHead>& h) { return CountOf(h, medley::kFourCCViewers) == 2; }));
+    EXPECT_EQ(late.viewers(), (Told{{1, 2}, {241, 1}}));
+    EXPECT_TRUE(std::all_of(late.heads().begin(), late.heads().end(), [](const MediaFrameHead& h) {
+        return h.fourcc != medley::kFourCCViewers || h.user == 50u;
+    }));
+    EXPECT_EQ(server.Dropped(), 0u);
     server.Stop();
 }
 
@@ -566,6 +638,104 @@ TEST_F(StreamingComponent, StampsEachStreamsSoundAndPicturesInOrderOnOneClock) {
     mic->CloseCaptureDev();
     server.Stop();
     medley::ResetDevices();
+}
+
+// A sender whose microphone runs (sound is never held back) and whose
+// picture source is the camera or a screen share; the server's count of
+// the sound it took is the clock.
+class UnviewedPictures : public StreamingComponent {
+protected:
+    void SetUp() override {
+        StreamingComponent::SetUp();
+        medley::SetMicrophoneToneHz(1000);
+        ASSERT_TRUE(m_server.Start(0));
+        m_mic = make<IAudioDevice>(CLSID_AudioDevice, IID_IAudioDevice);
+        m_media = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
+        ASSERT_TRUE(m_mic && m_media);
+        ASSERT_EQ(m_media->Init(m_mic, nullptr, reinterpret_cast<ISessionManager2*>(&m_sessionsDummy)), S_OK);
+        const std::string addr = "MEDIA:127.0.0.1:" + std::to_string(m_server.Port());
+        ASSERT_EQ(m_media->SetMediaServer(GUID_NULL, 20, 0, 0, addr.c_str(), nullptr), S_OK);
+        ASSERT_EQ(m_mic->OpenCaptureDev(0), S_OK);
+        ASSERT_EQ(m_media->AddStreamSource(MEDIA_KIND_AUDIO, 0, m_mic), S_OK);
+    }
+    void TearDown() override {
+        if (m_media) m_media->Shutdown();
+        if (m_mic) m_mic->CloseCaptureDev();
+        m_server.Stop();
+        medley::ResetDevices();
+        StreamingComponent::TearDown();
+    }
+    // Waits until the server has taken `packets` more of the sender's sound.
+    bool SoundPasses(uint64_t packets) {
+        const uint64_t until = m_server.VoiceFrom(20) + packets;
+        return m_server.WaitFor([&] { return m_server.VoiceFrom(20) >= until; }, testsupport::kRoadWaitMs);
+    }
+    uint64_t PictureBytes() { return m_server.BytesFrom(20, medley::kMediaKindVideo); }
+    // Nothing while nobody views; the first viewer's first picture is the
+    // stream's first and decodes on its own; nothing again once it goes.
+    void ExpectPicturesOnlyWhileViewed(uint8_t channel) {
+        ASSERT_TRUE(SoundPasses(25));  // half a second
+        EXPECT_EQ(PictureBytes(), 0u);
+        {
+            Peer viewer(m_server.Port(), 30);
+            ASSERT_TRUE(viewer.ok());
+            viewer.Send(Control(medley::kFourCCRecv, 20, channel));
+            ASSERT_TRUE(viewer.ReadUntil([](const std::vector<MediaFrameHead>& h) {
+                return std::any_of(h.begin(), h.end(),
+                                   [](const MediaFrameHead& m) { return medley::IsPictureFourCC(m.fourcc); });
+            }));
+            const auto first = std::find_if(viewer.heads().begin(), viewer.heads().end(),
+                                            [](const MediaFrameHead& m) { return medley::IsPictureFourCC(m.fourcc); });
+            EXPECT_TRUE(medley::IsCodedFourCC(first->fourcc));
+            EXPECT_TRUE(medley::IsKeyFrame(*first));
+            EXPECT_EQ(first->sequence, 0u);
+            EXPECT_GT(PictureBytes(), 0u);
+        }
+        // The viewer gone, what was on its way arrives, then nothing.
+        ASSERT_TRUE(SoundPasses(25));
+        const uint64_t settled = PictureBytes();
+        ASSERT_TRUE(SoundPasses(25));
+        EXPECT_EQ(PictureBytes(), settled);
+    }
+    mediapeer::MediaPeer m_server;
+    IAudioDevice* m_mic = nullptr;
+    IMultiAVMP* m_media = nullptr;
+};
+
+TEST_F(UnviewedPictures, ACameraNobodyReceivesSendsNothing) {
+    auto* camera = make<IVideoDevice>(CLSID_VideoDevice, IID_IVideoDevice);
+    ASSERT_NE(camera, nullptr);
+    Video_CapEnc_Param param{};
+    param.Width = 160;
+    param.Height = 120;
+    param.CaptureFrameRate = 15;
+    param.Encoder = 3;
+    param.EncoderMode = 1;
+    param.Bitrate = 360000;
+    param.KeyFrameInterval = 100000;  // a key frame only when asked
+    ASSERT_EQ(camera->StartCapture(&param), S_OK);
+    ASSERT_EQ(m_media->AddStreamSource(MEDIA_KIND_VIDEO, 0, camera), S_OK);
+    ExpectPicturesOnlyWhileViewed(0);
+    m_media->RemoveStreamSource(MEDIA_KIND_VIDEO, 0);
+    camera->StopCapture();
+}
+
+// Needs an X display (run under xvfb-run).
+TEST_F(UnviewedPictures, SharedScreenNobodyViewsSendsNothing) {
+    const testsupport::PaintedScreen screen(0x0000FF, 0x00FF00, 200, 100, 60, 40);
+    if (!screen.Painted()) GTEST_SKIP() << "no true-colour X display";
+    auto* host = make<IVncHostMP>(CLSID_VncHostMP, IID_IVncHostMP);
+    ASSERT_NE(host, nullptr);
+    VNCHostConfig config;
+    config.Word[0] = VNCHostConfig::kCaptureRect;
+    config.Word[1] = 180;
+    config.Word[2] = 90;
+    config.Word[3] = 280;
+    config.Word[4] = 150;
+    ASSERT_EQ(host->Init(reinterpret_cast<ISessionManager2*>(&m_sessionsDummy), nullptr, m_media, nullptr), S_OK);
+    ASSERT_EQ(host->Start(GUID_NULL, 20, 0, 0, "VNC:127.0.0.1:1", &config), S_OK);
+    ExpectPicturesOnlyWhileViewed(241);
+    host->Stop();
 }
 
 }  // namespace

@@ -83,8 +83,8 @@ TEST(VideoCodec, MovingCameraCrossesCloseToWhatWasSent) {
     }
 }
 
-// Bytes over five seconds of the moving camera: H.264 within 15 % above the
-// rate (MPEG-4 within half), and a locked H.264 rate uses most of it.
+// Bytes over five seconds of the moving camera (key frames every two
+// seconds): within 15 % above the rate, and a locked rate uses most of it.
 TEST(VideoCodec, EncoderKeepsToTheRate) {
     for (const CodecCase& c : kCodecs) {
         for (int rate : {200000, 500000}) {
@@ -100,9 +100,8 @@ TEST(VideoCodec, EncoderKeepsToTheRate) {
                 bytes += out.size();
             }
             const double bitsPerSecond = bytes * 8.0 / 5.0;
-            // xvid's single-pass control settles more slowly at low rates.
-            EXPECT_LE(bitsPerSecond, rate * (c.encoder == medley::kVideoEncoderMpeg4 ? 1.5 : 1.15));
-            if (c.mode == 1 && c.encoder == medley::kVideoEncoderH264) {
+            EXPECT_LE(bitsPerSecond, rate * 1.15);
+            if (c.mode == 1) {
                 EXPECT_GE(bitsPerSecond, rate * 0.6);
             }
         }

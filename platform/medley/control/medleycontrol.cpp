@@ -39,6 +39,14 @@ bool TestDevicesAsked() {
     const char* asked = std::getenv(kTestDevicesVariable);
     return asked && *asked && std::strcmp(asked, "0") != 0;
 }
+int TestCameraFailsAfterSeconds() {
+    const char* asked = std::getenv(kTestCameraFailsVariable);
+    if (!TestDevicesAsked() || !asked || !*asked) return 0;
+    char* end = nullptr;
+    const long seconds = std::strtol(asked, &end, 10);
+    return end && !*end && seconds >= 1 && seconds <= 3600 ? static_cast<int>(seconds) : 0;
+}
+
 void SetCamerasAvailable(bool available) { g_camerasAvailable = available; }
 bool CamerasAvailable() { return g_camerasAvailable; }
 

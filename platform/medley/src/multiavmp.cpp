@@ -180,9 +180,13 @@ void CMultiAVMP::HandVideoSource(DWORD index, IUnknown* device, bool on) {
     if (!device || FAILED(device->QueryInterface(IID_IMedleyFrameSource, reinterpret_cast<void**>(&source))) || !source)
         return;
     if (on) {
+        {
+            std::lock_guard<std::mutex> lock(m_netLock);
+            m_keySources[static_cast<BYTE>(index)] = source;  // the device reference keeps it
+        }
+        // Idle until somebody watches: no first picture goes out unseen.
+        ApplyViewed(static_cast<BYTE>(index));
         source->SetFrameSink(m_userId, static_cast<BYTE>(index), [this](const std::string& m) { Send(m); });
-        std::lock_guard<std::mutex> lock(m_netLock);
-        m_keySources[static_cast<BYTE>(index)] = source;  // the device reference keeps it
     } else {
         {
             std::lock_guard<std::mutex> lock(m_netLock);
@@ -393,6 +397,7 @@ void CMultiAVMP::RunNetwork(std::string host, unsigned short port) {
             const bool goOn = Serve(fd);
             CloseDatagrams();
             ::close(fd);
+            ForgetViewers();
             if (!goOn) return;
             Log("media server %s:%u dropped the connection", host.c_str(), port);
         } else {
@@ -470,13 +475,66 @@ bool CMultiAVMP::Serve(int fd) {
                 } else if (r == MediaFrameParse::Ok && head.fourcc == kFourCCKeyRequest && head.user == m_userId) {
                     std::lock_guard<std::mutex> lock(m_netLock);
                     m_ownKeyWanted.insert(head.channel);
+                } else if (r == MediaFrameParse::Ok && head.fourcc == kFourCCViewers && head.user == m_userId) {
+                    OnViewers(head.channel,
+                              ViewersCount(reinterpret_cast<const uint8_t*>(in.data()) + at + kMediaFrameHeadSize));
                 }
                 at += used;
             }
             in.erase(0, at);
         }
         CallKeySources();
+        CallViewedSources();
     }
+}
+
+void CMultiAVMP::OnViewers(BYTE channel, uint32_t count) {
+    std::lock_guard<std::mutex> lock(m_netLock);
+    if (count)
+        m_viewers[channel] = count;
+    else
+        m_viewers.erase(channel);
+    m_viewedChanged.insert(channel);
+}
+
+void CMultiAVMP::ForgetViewers() {
+    {
+        std::lock_guard<std::mutex> lock(m_netLock);
+        m_viewers.clear();
+        for (const auto& entry : m_keySources) m_viewedChanged.insert(entry.first);
+    }
+    CallViewedSources();
+}
+
+void CMultiAVMP::CallViewedSources() {
+    std::set<BYTE> changed;
+    {
+        std::lock_guard<std::mutex> lock(m_netLock);
+        changed.swap(m_viewedChanged);
+    }
+    for (BYTE channel : changed) ApplyViewed(channel);
+}
+
+void CMultiAVMP::ApplyViewed(BYTE channel) {
+    // Outside m_netLock: a source hands its pictures to Send under locks of
+    // its own.
+    std::lock_guard<std::mutex> order(m_viewedLock);
+    IMedleyFrameSource* source = nullptr;
+    bool viewed = false;
+    {
+        std::lock_guard<std::mutex> lock(m_netLock);
+        auto it = m_keySources.find(channel);
+        if (it == m_keySources.end()) return;
+        source = it->second;
+        source->AddRef();
+        viewed = m_viewers.count(channel) != 0;
+    }
+    IMedleyVideoControl* control = nullptr;
+    if (SUCCEEDED(source->QueryInterface(IID_IMedleyVideoControl, reinterpret_cast<void**>(&control))) && control) {
+        control->SetViewed(viewed);
+        control->Release();
+    }
+    source->Release();
 }
 
 HRESULT CMultiAVMP::NonDelegatingQueryInterface(REFIID iid, void** out) {

@@ -18,6 +18,9 @@
 // datagram and, once answered, sends sound and pictures by datagram; with no
 // answer within kDatagramAnswerMs (a blocked port, a NAT that drops them) it
 // stays on the stream connection and logs why. Control stays on the stream.
+//
+// A picture source sends only while the server says somebody receives its
+// stream ("VIEW"); on a new connection, and while there is none, it is idle.
 #pragma once
 
 #include <atomic>
@@ -124,6 +127,14 @@ private:
     void AskKeyFramesLocked();
     void CallKeySources();
     void OnReceived(const std::string& message, const MediaFrameHead& head);
+    // The server's word on how many receive our picture stream of channel.
+    void OnViewers(BYTE channel, uint32_t count);
+    // Nobody known to receive anything: a new or lost connection.
+    void ForgetViewers();
+    // Tells each source whose viewers changed whether it is watched.
+    void CallViewedSources();
+    // Tells the source of channel, if any, what is known now.
+    void ApplyViewed(BYTE channel);
     uint32_t NowMs() const;
     // Asks the sender of (user, channel) for a key frame, at most once in
     // kKeyAskGapMs: one loss is often seen by several pictures.
@@ -151,7 +162,9 @@ private:
     std::map<std::pair<DWORD, BYTE>, uint32_t> m_lastSeen;    // (user, channel) -> last picture number
     std::map<BYTE, IMedleyFrameSource*> m_keySources;         // channel -> source that makes key frames
     std::set<BYTE> m_ownKeyWanted;                            // channels whose next picture should be a key one
-    std::set<BYTE> m_ownCongested;  // of those, channels whose pictures the send queue dropped
+    std::set<BYTE> m_ownCongested;       // of those, channels whose pictures the send queue dropped
+    std::map<BYTE, uint32_t> m_viewers;  // channel -> receivers of our pictures, as last told
+    std::set<BYTE> m_viewedChanged;      // channels whose sources have not heard that yet
     GRAIN_NOTIFY m_notify{};
     bool m_haveNotify = false;
     int m_reported = -1;  // what the notify record heard last
@@ -163,6 +176,7 @@ private:
     std::map<std::pair<DWORD, BYTE>, std::unique_ptr<AudioReceiver>> m_audioRecv;  // (user, channel)
     std::map<std::pair<DWORD, BYTE>, DataSink> m_audioSinks;                       // (user, channel)
     std::thread m_net;
+    std::mutex m_viewedLock;  // held while a source is told; the last word told is the newest
 
     bool m_init = false;
     IUnknown* m_devices[3][256] = {};

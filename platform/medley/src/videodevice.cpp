@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "medley/mediaframe.h"
+#include "medley/medleycontrol.h"
 #include "medley/rendernotify.h"
 #include "medley/testpattern.h"
 #include "pictureout.h"
@@ -122,10 +123,17 @@ void CVideoDevice::RunPattern(Video_CapEnc_Param param) {
     const size_t cSize = (planes.size() - ySize) / 2;
     uint32_t counter = 0;
     auto next = std::chrono::steady_clock::now();
+    const int failAfter = TestCameraFailsAfterSeconds();
+    const auto failAt = next + std::chrono::seconds(failAfter);
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(m_patternLock);
             if (m_patternWake.wait_until(lock, next, [this] { return m_patternStop; })) return;
+        }
+        if (failAfter > 0 && next >= failAt) {
+            Log("test camera stopped as asked (%s)", kTestCameraFailsVariable);
+            m_renders.FailAll(VIDEO_RENDER_NOTIFY_CAPTURE_FAILED);
+            return;
         }
         next += period;
         std::lock_guard<std::mutex> lock(m_sinkLock);

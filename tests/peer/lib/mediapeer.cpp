@@ -95,6 +95,12 @@ void MediaPeer::Stop() {
     m_thread.join();
     for (auto& entry : m_clients) ::close(entry.first);
     m_clients.clear();
+    {
+        // The connections' numbers may come again for others.
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_subs.clear();
+        m_users.clear();
+    }
     ::close(m_listen);
     if (m_udp >= 0) ::close(m_udp);
     ::close(m_wake[0]);
@@ -203,9 +209,12 @@ void MediaPeer::OnMessage(Client& from, const medley::MediaFrameHead& head, cons
         from.hello = true;
         from.out.SetPieceBytes((head.flags & medley::kMediaFlagTakesParts) ? kPieceBytes : 0);
         if (head.flags & medley::kMediaFlagTakesDatagrams) OfferDatagrams(from);
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_users[from.fd] = head.user;
-        Changed();
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_users[from.fd] = head.user;
+            Changed();
+        }
+        TellViewersOnHello(from);
         return;
     }
     if (!from.hello) {
@@ -215,19 +224,24 @@ void MediaPeer::OnMessage(Client& from, const medley::MediaFrameHead& head, cons
     if (head.fourcc == medley::kFourCCRecv || head.fourcc == medley::kFourCCStop) {
         const bool start = head.fourcc == medley::kFourCCRecv;
         const uint8_t kind = medley::StreamKind(head);
+        uint32_t viewersBefore = 0, viewersAfter = 0;
         {
             std::lock_guard<std::mutex> lock(m_lock);
             const auto key = std::make_tuple(from.fd, head.user, head.channel, kind);
+            viewersBefore = ViewersLocked(head.user, head.channel);
             if (start)
                 m_subs.insert(key);
             else
                 m_subs.erase(key);
+            viewersAfter = ViewersLocked(head.user, head.channel);
             m_requests.push_back(std::string(start ? "RECV " : "STOP ") + std::to_string(from.user) + ":" +
                                  std::to_string(head.user) + "/" + std::to_string(head.channel) +
                                  (kind == medley::kMediaKindAudio ? " audio" : ""));
             if (m_log) m_log(m_requests.back());
             Changed();
         }
+        // The sender hears of its first receiver and of the last one going.
+        if ((viewersAfter == 0) != (viewersBefore == 0)) TellViewers(head.user, head.channel, viewersAfter);
         if (kind == medley::kMediaKindVideo) {
             // A picture stream joined mid-way starts at a key frame.
             if (start)
@@ -286,7 +300,10 @@ void MediaPeer::OnMessage(Client& from, const medley::MediaFrameHead& head, cons
             if (std::get<1>(s) == head.user && std::get<2>(s) == head.channel && std::get<3>(s) == kind)
                 receivers.push_back(std::get<0>(s));
     }
-    if (receivers.empty()) return;
+    if (receivers.empty()) {
+        Changed();  // the counts moved: a test may wait on them
+        return;
+    }
     const std::string message = medley::EncodeMediaFrame(head, payload, head.length);
     const uint32_t now = Now();
     for (int fd : receivers) {
@@ -302,6 +319,42 @@ void MediaPeer::OnMessage(Client& from, const medley::MediaFrameHead& head, cons
         Settle(it->second);
     }
     Changed();
+}
+
+uint32_t MediaPeer::ViewersLocked(uint32_t user, uint8_t channel) const {
+    uint32_t n = 0;
+    for (const auto& s : m_subs)
+        if (std::get<1>(s) == user && std::get<2>(s) == channel && std::get<3>(s) == medley::kMediaKindVideo) ++n;
+    return n;
+}
+
+void MediaPeer::TellViewers(uint32_t user, uint8_t channel, uint32_t count) {
+    const std::string message = medley::EncodeViewers(user, channel, count);
+    for (auto& entry : m_clients)
+        if (entry.second.hello && entry.second.user == user) entry.second.out.Push(message, Now());
+}
+
+void MediaPeer::TellViewersOnHello(Client& sender) {
+    // A sender that comes (back) sends nothing until told who watches.
+    std::map<uint8_t, uint32_t> watched;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        for (const auto& s : m_subs)
+            if (std::get<1>(s) == sender.user && std::get<3>(s) == medley::kMediaKindVideo) ++watched[std::get<2>(s)];
+    }
+    for (const auto& stream : watched)
+        sender.out.Push(medley::EncodeViewers(sender.user, stream.first, stream.second), Now());
+}
+
+void MediaPeer::TellViewersAfterClose(const std::set<std::pair<uint32_t, uint8_t>>& streams) {
+    for (const auto& stream : streams) {
+        uint32_t count = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            count = ViewersLocked(stream.first, stream.second);
+        }
+        if (count == 0) TellViewers(stream.first, stream.second, 0);
+    }
 }
 
 void MediaPeer::Run() {
@@ -365,11 +418,22 @@ void MediaPeer::Run() {
             ::close(fd);
             if (m_clients[fd].datagrams) --m_datagramSessions;
             m_clients.erase(fd);
-            std::lock_guard<std::mutex> lock(m_lock);
-            for (auto it = m_subs.begin(); it != m_subs.end();)
-                it = std::get<0>(*it) == fd ? m_subs.erase(it) : std::next(it);
-            m_users.erase(fd);
-            Changed();
+            std::set<std::pair<uint32_t, uint8_t>> unsubscribed;  // picture streams it received
+            {
+                std::lock_guard<std::mutex> lock(m_lock);
+                for (auto it = m_subs.begin(); it != m_subs.end();) {
+                    if (std::get<0>(*it) != fd) {
+                        ++it;
+                        continue;
+                    }
+                    if (std::get<3>(*it) == medley::kMediaKindVideo)
+                        unsubscribed.emplace(std::get<1>(*it), std::get<2>(*it));
+                    it = m_subs.erase(it);
+                }
+                m_users.erase(fd);
+                Changed();
+            }
+            TellViewersAfterClose(unsubscribed);
         }
     }
 }

@@ -13,7 +13,10 @@
 // sends one itself when a receiver starts a picture stream (whose first
 // picture is then a key frame) and when it dropped pictures of a stream.
 // Pictures may come in pieces ("PART"); they go out in pieces to receivers
-// whose "HELO" said they take them, whole to the others.
+// whose "HELO" said they take them, whole to the others. A sender hears
+// ("VIEW") when one of its picture streams gets its first receiver and
+// when it loses its last, and the count of every stream with receivers when
+// its "HELO" comes.
 //
 // Sound and pictures may also go by datagram: to a component whose "HELO"
 // says it speaks them, the server hands a random session token ("UDPO");
@@ -85,7 +88,10 @@ public:
     void SetDatagramFilter(DatagramFilter filter) { m_filter = std::move(filter); }
     // Listens on 127.0.0.1:port (0: any free port); false when it cannot.
     bool Start(unsigned short port = 0);
+    // Ends every connection and forgets who asked for what; Start may
+    // follow again.
     void Stop();
+    bool Running() const { return m_thread.joinable(); }
     unsigned short Port() const { return m_port; }
     // "TCP:127.0.0.1:<port>"
     std::string AddrLink() const;
@@ -157,6 +163,13 @@ private:
     void OnDatagram(const sockaddr_in& from, const uint8_t* data, size_t size);
     // Sends one whole message to a receiver whose media go by datagram.
     void SendDatagrams(Client& to, const std::string& message);
+    // Receivers of the picture stream (user, channel); holds m_lock.
+    uint32_t ViewersLocked(uint32_t user, uint8_t channel) const;
+    // "VIEW" to the sender's connections; the server thread, m_lock free.
+    void TellViewers(uint32_t user, uint8_t channel, uint32_t count);
+    void TellViewersOnHello(Client& sender);
+    // The streams a closed connection received that nobody receives now.
+    void TellViewersAfterClose(const std::set<std::pair<uint32_t, uint8_t>>& streams);
 
     int m_listen = -1;
     int m_udp = -1;

@@ -26,7 +26,9 @@
 // in order with no other picture's between them. A connection takes pieces
 // only when its "HELO" had flags bit 0 set; every receiver takes them. sequence counts the messages of one
 // stream (user, channel, kind), +1 each, wrapping; it is 0 in control
-// messages. Header-only; any thread.
+// messages. "VIEW" (kind 0, user and channel: one of the connection's own
+// picture streams) carries a u32 count: how many receivers that stream has
+// now. Header-only; any thread.
 #pragma once
 
 #include <cstddef>
@@ -55,6 +57,14 @@ constexpr uint32_t kFourCCH264 = FourCC('H', '2', '6', '4');
 constexpr uint32_t kFourCCMP4V = FourCC('M', 'P', '4', 'V');
 constexpr uint32_t kFourCCKeyRequest = FourCC('K', 'E', 'Y', 'R');
 constexpr uint32_t kFourCCPart = FourCC('P', 'A', 'R', 'T');
+
+// Whether anybody receives a picture stream. The server tells the sender's
+// connections when a stream gets its first receiver and when it loses its
+// last (and, on "HELO", the count of each of its streams that has any). A sender sends no pictures of
+// a stream with no receivers, and none on a new connection until told:
+// pictures nobody sees only cost the uplink. Sound is sent regardless.
+constexpr uint32_t kFourCCViewers = FourCC('V', 'I', 'E', 'W');
+constexpr uint32_t kViewersPayload = 4;
 
 // The stream kinds.
 constexpr uint8_t kMediaKindVideo = 0;
@@ -189,6 +199,11 @@ inline bool ExpectedLength(const MediaFrameHead& head, uint32_t* length) {
         *length = 0;
         return true;
     }
+    if (head.fourcc == kFourCCViewers) {
+        if (head.kind != kMediaKindVideo || head.width != 0 || head.height != 0) return false;
+        *length = kViewersPayload;
+        return true;
+    }
     if (head.fourcc == kFourCCHello) {
         *length = 0;
         return true;
@@ -234,6 +249,19 @@ inline std::string EncodeMediaFrame(MediaFrameHead head, const uint8_t* payload,
         out.append(payloadSize, '\0');
     return out;
 }
+
+// The "VIEW" message for the picture stream (user, channel) with count
+// receivers, and the count a well-formed one carries.
+inline std::string EncodeViewers(uint32_t user, uint8_t channel, uint32_t count) {
+    MediaFrameHead head;
+    head.user = user;
+    head.channel = channel;
+    head.fourcc = kFourCCViewers;
+    std::string payload;
+    detail::Put32(payload, count);
+    return EncodeMediaFrame(head, reinterpret_cast<const uint8_t*>(payload.data()), payload.size());
+}
+inline uint32_t ViewersCount(const uint8_t* payload) { return detail::Get32(payload); }
 
 enum class MediaFrameParse {
     NeedMore,  // not a whole message yet

@@ -34,6 +34,12 @@ constexpr const char* kTestDevicesVariable = "VELMORA_TEST_DEVICES";
 // Whether the environment asks for the test devices.
 bool TestDevicesAsked();
 
+// With the test devices, kTestCameraFailsVariable set to N (1..3600) makes
+// each test camera stop N seconds after it starts, as an unplugged one
+// would, so that a running client shows what a user sees then. 0: never.
+constexpr const char* kTestCameraFailsVariable = "VELMORA_TEST_CAMERA_FAILS";
+int TestCameraFailsAfterSeconds();
+
 // Counts are clamped to 0..kMaxDevices; they apply to components created later.
 void SetCameraCount(int count);
 void SetMicrophoneCount(int count);
