@@ -2,20 +2,20 @@
 
 #include "im/mailaddress.h"
 
-InvitationTextAreaImpl::InvitationTextAreaImpl(QObject* parent) : QObject(parent) {}
+invitationTextAreaImpl::invitationTextAreaImpl(QObject* parent) : QObject(parent) {}
 
-InvitationTextAreaImpl::~InvitationTextAreaImpl() = default;
+invitationTextAreaImpl::~invitationTextAreaImpl() = default;
 
-void InvitationTextAreaImpl::setFormatedText(const QString& text) {
+void invitationTextAreaImpl::setFormatedText(const QString& text) {
     m_formatedText = text;
     emit formatedTextChanged(m_formatedText);
 }
 
-bool InvitationTextAreaImpl::isValidEmail(const QString& emailAddr) const {
+bool invitationTextAreaImpl::isValidEmail(const QString& emailAddr) const {
     return invitemail::isMailAddress(emailAddr);
 }
 
-bool InvitationTextAreaImpl::insertInviInfo(const QString& strNewInfo) {
+bool invitationTextAreaImpl::insertInviInfo(const QString& strNewInfo) {
     if (!isValidEmail(strNewInfo)) return false;
     const QString name = strNewInfo.left(strNewInfo.indexOf(QLatin1Char('@')));
     m_entries.append({name + QLatin1Char('<') + strNewInfo + QStringLiteral(">;"), strNewInfo});
@@ -23,7 +23,7 @@ bool InvitationTextAreaImpl::insertInviInfo(const QString& strNewInfo) {
     return true;
 }
 
-bool InvitationTextAreaImpl::deleteInviInfo(const QString& strDelInfo) {
+bool invitationTextAreaImpl::deleteInviInfo(const QString& strDelInfo) {
     for (int i = 0; i < m_entries.size(); ++i) {
         if (m_entries[i].displayText == strDelInfo) {
             m_entries.removeAt(i);
@@ -34,20 +34,20 @@ bool InvitationTextAreaImpl::deleteInviInfo(const QString& strDelInfo) {
     return false;
 }
 
-bool InvitationTextAreaImpl::removeLastDisplayText() {
+bool invitationTextAreaImpl::removeLastDisplayText() {
     if (m_entries.isEmpty()) return false;
     m_entries.removeLast();
     rebuild();
     return true;
 }
 
-QStringList InvitationTextAreaImpl::emailList() const {
+QStringList invitationTextAreaImpl::emailList() const {
     QStringList list;
     for (const InviInfo& entry : m_entries) list << entry.email;
     return list;
 }
 
-void InvitationTextAreaImpl::rebuild() {
+void invitationTextAreaImpl::rebuild() {
     QString text;
     for (const InviInfo& entry : m_entries) text += entry.displayText;
     setFormatedText(text);

@@ -1,4 +1,4 @@
-// InvitationTextAreaImpl: the typed list of invitee addresses behind the QML
+// invitationTextAreaImpl: the typed list of invitee addresses behind the QML
 // type InvitationTextAreaImpl: entries of a display text ("ann<ann@x.org>;")
 // and an address, in the order typed; duplicates are kept.
 //
@@ -10,7 +10,7 @@
 #include <QString>
 #include <QStringList>
 
-class InvitationTextAreaImpl : public QObject {
+class invitationTextAreaImpl : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString formatedText READ formatedText WRITE setFormatedText NOTIFY formatedTextChanged)
 public:
@@ -19,8 +19,8 @@ public:
         QString email;
     };
 
-    explicit InvitationTextAreaImpl(QObject* parent = nullptr);
-    ~InvitationTextAreaImpl() override;
+    explicit invitationTextAreaImpl(QObject* parent = nullptr);
+    ~invitationTextAreaImpl() override;
 
     QString formatedText() const { return m_formatedText; }
     // Announces every call.

@@ -18,7 +18,7 @@
 #include "shell/qmlregistry.h"
 
 void registerInviteQml(QmlRegistry& registry) {
-    registry.type<InvitationTextAreaImpl>("InvitationTextAreaImpl");
+    registry.type<invitationTextAreaImpl>("InvitationTextAreaImpl");
     registry.type<InviteByContactsImpl>("InviteByContactsImpl");
     registry.type<InviteByEmailImpl>("InviteByEmailImpl");
     registry.type<VlNoLoginInvitationImpl>("VlNoLoginInvitationImpl");

@@ -1099,7 +1099,7 @@ void MeetingUI::OnUserVNCState(DWORD dwStateUserID, BYTE bVNCState) {
     if (bVNCState == 2 && dwStateUserID != local.UserID) {
         d->m_vncUserId = dwStateUserID;
         startVncView();
-        d->m_shareControlBar->setViewingText(text("VL10322", "正在查看%1的桌面").arg(elidedUserName(dwStateUserID)));
+        d->m_shareControlBar->setShareTitle(text("VL10322", "正在查看%1的桌面").arg(elidedUserName(dwStateUserID)));
         return;
     }
     if (bVNCState != 0) return;

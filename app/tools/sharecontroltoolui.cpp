@@ -77,7 +77,7 @@ ShareControlToolUi::ShareControlToolUi(QWidget* parent) : QWidget(parent) {
     connect(m_controlBtn, &QPushButton::clicked, this, &ShareControlToolUi::onReleaseCtrlBtnClicked);
     m_controlBtn->setQssState(0);
     m_controlBtn->setToolTip(text("VL10445", "请求控制"));
-    m_requestPending = false;
+    m_controlRequested = false;
     connect(VLSignaler::getInstance(), &VLSignaler::sig_shareContrl_state_change, this,
             &ShareControlToolUi::onShareControlStateChange);
     onLanguageChanged();
@@ -147,13 +147,13 @@ void ShareControlToolUi::onShareControlStateChange(DWORD dwSrcUserID, BYTE bStat
     showFace(bState != 0);
 }
 
-void ShareControlToolUi::setViewingText(const QString& viewing) {
+void ShareControlToolUi::setShareTitle(const QString& viewing) {
     m_viewingText = viewing;
     m_title->setText(viewing);
 }
 
 void ShareControlToolUi::onReleaseCtrlBtnClicked() {
-    qDebug() << "ShareControlToolUi::onReleaseCtrlBtnClicked" << m_releaseFace << m_requestPending;
+    qDebug() << "ShareControlToolUi::onReleaseCtrlBtnClicked" << m_releaseFace << m_controlRequested;
     if (!m_shareUi) return;
     IConfDataContainer* c = container();
     IUserManager* users = c ? c->GetUserManager() : nullptr;
@@ -164,7 +164,7 @@ void ShareControlToolUi::onReleaseCtrlBtnClicked() {
         // The window ends control when the room's answer comes back.
         emit VNCControlState(0, 0, 0);
         if (viewing) writer->WriteVNCControlState(users->GetLocalUserID(), m_shareUi->vncUserId(), 0);
-    } else if (m_requestPending) {
+    } else if (m_controlRequested) {
         MessageBoxInfo info;
         info.id = 5;
         info.title = text("VL10522", "Velmora");
@@ -173,7 +173,7 @@ void ShareControlToolUi::onReleaseCtrlBtnClicked() {
         MessageboxManage::getInstance()->showInformation(std::move(info));
     } else {
         if (viewing) writer->WriteVNCControlState(users->GetLocalUserID(), m_shareUi->vncUserId(), 1);
-        m_requestPending = true;
+        m_controlRequested = true;
     }
     refreshControlBtn();
 }

@@ -42,9 +42,9 @@ public:
     int controlBtnState() const { return m_releaseFace ? 2 : 0; }
     // The face of the window's own state (nothing without an IShareUI).
     void refreshControlBtn();
-    void clearControlRequest() { m_requestPending = false; }
-    bool requestPending() const { return m_requestPending; }
-    void setViewingText(const QString& text);
+    void clearControlRequest() { m_controlRequested = false; }
+    bool controlRequested() const { return m_controlRequested; }
+    void setShareTitle(const QString& text);
     QString viewingText() const { return m_viewingText; }
     VLPushButton* controlBtn() const { return m_controlBtn; }
     QPushButton* percentBtn() const { return m_percentBtn; }
@@ -74,7 +74,7 @@ private:
     IShareUI* m_shareUi = nullptr;
     IConfDataContainer* m_container = nullptr;
     bool m_releaseFace = false;
-    bool m_requestPending = false;
+    bool m_controlRequested = false;
     QString m_viewingText;
     QLabel* m_title = nullptr;
     VLPushButton* m_controlBtn = nullptr;

@@ -13,7 +13,6 @@
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/singletonreciver.h"
-#include "widgets/messageboxmanage.h"
 #include "widgets/vllabel.h"
 #include "widgets/vltitlebar.h"
 
@@ -126,14 +125,11 @@ void updateWdt::onUpgrade() {
     connect(singletonReciver::getInstance(), &singletonReciver::sgl_checkUpgradeFinish, this,
             [&loop, &finished](bool noNeedUpdate) {
                 finished = true;
+                // The program's blocking box: the menu's check ends when the
+                // user has read the answer.
                 if (noNeedUpdate) {
-                    MessageBoxInfo info;
-                    info.id = 4;
-                    info.title = vlText("VL10522", "Velmora");
-                    info.text = vlText("VL10222", "当前已是最新版本！");
-                    info.focusButton = 0;
-                    info.iconType = 1;
-                    MessageboxManage::getInstance()->showInformation(info);
+                    AppServices::execMessageBox(vlText("VL10522", "Velmora"), vlText("VL10222", "当前已是最新版本！"),
+                                                vlText("VL10372", "确定"));
                 }
                 AppServices::setTrayIconShown(true);
                 loop.quit();

@@ -66,14 +66,14 @@ TEST(MailAddressTest, OneCheckForEveryInvitationWindow) {
         SCOPED_TRACE(c.address.toStdString());
         EXPECT_EQ(invitemail::isMailAddress(c.address), c.valid);
         EXPECT_EQ(SendGeneralEmailService::isMailAddress(c.address), c.valid);
-        InvitationTextAreaImpl area;
+        invitationTextAreaImpl area;
         EXPECT_EQ(area.isValidEmail(c.address), c.valid);
     }
 }
 
 TEST(InvitationTextAreaTest, EntriesKeepDuplicatesAndDeleteTheFirstMatch) {
-    InvitationTextAreaImpl area;
-    QSignalSpy changed(&area, &InvitationTextAreaImpl::formatedTextChanged);
+    invitationTextAreaImpl area;
+    QSignalSpy changed(&area, &invitationTextAreaImpl::formatedTextChanged);
     EXPECT_FALSE(area.removeLastDisplayText());
     EXPECT_FALSE(area.insertInviInfo(QStringLiteral("ann@localhost")));
     EXPECT_EQ(changed.count(), 0);

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
+#include <QToolTip>
 
 #include "config/confconfig.h"
 #include "im/imtbldevice.h"
@@ -117,6 +118,36 @@ TEST_F(WelcomeTest, JoinPageRefusesKeysAndEnablesJoinOnlyForValidInput) {
     name->clear();
     EXPECT_FALSE(join->isEnabled());
     EXPECT_FALSE(join->toolTip().isEmpty());
+}
+
+// A refused key says why under its field, except a ninth digit after eight.
+// The cases run in this order because a shown tip takes a while to hide.
+TEST_F(WelcomeTest, RefusedKeysShowTheFieldsTip) {
+    JoinMeetingWidget page;
+    page.show();
+    auto* number = page.findChild<QLineEdit*>(QStringLiteral("roomId"));
+    auto* name = page.findChild<QLineEdit*>(QStringLiteral("username"));
+    ASSERT_TRUE(number && name);
+    CVLLanguageManager* lang = CVLLanguageManager::getInstance();
+
+    struct TipCase {
+        QLineEdit* field;
+        const char* typed;
+        QString tip;  // empty: no tip shows
+    };
+    const TipCase cases[] = {
+        {number, "123456789", QString()},
+        {number, "12a", lang->text(QStringLiteral("VL10173"), QStringLiteral("只能包含数字"))},
+        {name, "a-b", lang->text(QStringLiteral("VL10542"), QStringLiteral("只能包含数字，字符和下划线"))},
+    };
+    for (const TipCase& c : cases) {
+        c.field->clear();
+        Type(c.field, QString::fromUtf8(c.typed));
+        EXPECT_EQ(!c.tip.isEmpty(), QToolTip::isVisible()) << c.typed;
+        if (!c.tip.isEmpty()) {
+            EXPECT_EQ(c.tip, QToolTip::text()) << c.typed;
+        }
+    }
 }
 
 // The tip follows the language: English and Chinese from the shipped tables.

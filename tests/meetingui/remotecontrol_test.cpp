@@ -138,7 +138,7 @@ TEST_F(RemoteControlTest, ViewerRequestsTakesAndReleases) {
     size_t mark = container.sentTexts().size();
     bar->onReleaseCtrlBtnClicked();
     EXPECT_TRUE(sentWith(mark, {"6700", "SrcUserID val=\"7\"", "DstUserID val=\"3\"", "6701", "val=\"1\""}));
-    EXPECT_TRUE(bar->requestPending());
+    EXPECT_TRUE(bar->controlRequested());
     mark = container.sentTexts().size();
     bar->onReleaseCtrlBtnClicked();
     EXPECT_TRUE(sentSince(mark).empty());
@@ -155,7 +155,7 @@ TEST_F(RemoteControlTest, ViewerRequestsTakesAndReleases) {
     EXPECT_EQ(container.vncView.config.Field[6], 1);
     EXPECT_EQ(container.vncView.config.Field[7], 0);
     EXPECT_EQ(bar->controlBtnState(), 2);
-    EXPECT_FALSE(bar->requestPending());
+    EXPECT_FALSE(bar->controlRequested());
     EXPECT_EQ(informationTexts().back(), text("VL10106", "你已获得远程控制权!"));
 
     mark = container.sentTexts().size();

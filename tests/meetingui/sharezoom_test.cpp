@@ -153,7 +153,7 @@ TEST(ShareControlBar, RequestsReleasesAndFaces) {
             sent.push_back(t.substr(at + 11, 1));
         }
         EXPECT_EQ(sent, c.sent);
-        EXPECT_EQ(bar.requestPending(), c.pending);
+        EXPECT_EQ(bar.controlRequested(), c.pending);
         const QStringList reminder{QStringLiteral("你已申请,请等待主席同意！")};
         EXPECT_EQ(shownBoxTexts(), c.reminded ? reminder : QStringList());
         EXPECT_EQ(releases, std::vector<int>(size_t(c.releases), 0));
@@ -228,7 +228,7 @@ TEST(ShareControlBar, TheStyleSheetDrawsTheBar) {
     {
         ShareControlToolUi bar;
         bar.resize(400, 40);
-        bar.setViewingText(QStringLiteral("Viewing User 3's desktop"));
+        bar.setShareTitle(QStringLiteral("Viewing User 3's desktop"));
         const QImage shot = bar.grab().toImage();
         // Right of the label's text, inside the 98 pixel right margin.
         EXPECT_EQ(QColor(shot.pixel(bar.width() - 20, bar.height() / 2)), QColor(0x58, 0x5c, 0x66));

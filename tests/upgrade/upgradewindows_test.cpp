@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStringList>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -19,6 +20,8 @@
 
 #include "database/cvelmoradb.h"
 #include "database/upgradetable.h"
+#include "shell/appservices.h"
+#include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
 #include "shell/singletonreciver.h"
 #include "support/eventwait.h"
@@ -191,6 +194,35 @@ TEST(UpdateDialog, UpgradeWaitsForTheEndOfTheCheck) {
     dialog.upgradeButton()->click();
     EXPECT_EQ(3, checks);
     updateWdt::setCheckStarter({});
+}
+
+QStringList g_blockingBox;
+
+// The menu's check answers "up to date" in the program's blocking box, with
+// its button text; a check that found an update, or failed, says nothing.
+TEST(UpdateDialog, UpToDateAnswerUsesTheBlockingBox) {
+    AppServiceTable services{};
+    services.execMessageBox = [](const QString& title, const QString& text, const QString& button) {
+        g_blockingBox = QStringList{title, text, button};
+    };
+    AppServices::install(&services);
+    CVLLanguageManager* lang = CVLLanguageManager::getInstance();
+    for (bool noNeed : {true, false}) {
+        g_blockingBox.clear();
+        updateWdt::setCheckStarter([noNeed] { emit singletonReciver::getInstance()->sgl_checkUpgradeFinish(noNeed); });
+        updateWdt dialog;
+        dialog.upgradeButton()->click();
+        if (noNeed) {
+            EXPECT_EQ(g_blockingBox,
+                      (QStringList{lang->text(QStringLiteral("VL10522"), QStringLiteral("Velmora")),
+                                   lang->text(QStringLiteral("VL10222"), QStringLiteral("当前已是最新版本！")),
+                                   lang->text(QStringLiteral("VL10372"), QStringLiteral("确定"))}));
+        } else {
+            EXPECT_TRUE(g_blockingBox.isEmpty());
+        }
+    }
+    updateWdt::setCheckStarter({});
+    AppServices::install(nullptr);
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ bool ClientSocket::OpenSession(uint16_t appId, const std::string& address) {
     if (!m_sessions || !m_allocator) return false;
     // A session opened before (a second Connect) is closed, not left open.
     CloseOwnSession();
-    const GRAIN_NOTIFY notify = MakeCallbackNotify(&ClientSocket::SessionNotifyCallback, kNotifyMessage, m_registryId);
+    const GRAIN_NOTIFY notify = MakeCallbackNotify(&ClientSocket::sessionNotifyCallback, kNotifyMessage, m_registryId);
     const WORD id = m_sessions->CreateSession(address.c_str(), 0, appId, &notify);
     if (id == 0) return false;
     m_sessionId = id;
@@ -131,7 +131,7 @@ bool ClientSocket::OpenSession(uint16_t appId, const std::string& address) {
     return true;
 }
 
-HRESULT ClientSocket::SessionNotifyCallback(const void*, DWORD message, WPARAM wParam, LPARAM lParam, DWORD,
+HRESULT ClientSocket::sessionNotifyCallback(const void*, DWORD message, WPARAM wParam, LPARAM lParam, DWORD,
                                             DWORD userData) {
     if (message == kNotifyMessage) {
         std::lock_guard<std::mutex> lk(g_registryMu);

@@ -94,7 +94,7 @@ public:
     // The handler the worker gives the marshal callback.
     static void HandleMessage(void* message);
     // The notify callback given to the session component.
-    static HRESULT SessionNotifyCallback(const void* sender, DWORD message, WPARAM wParam, LPARAM lParam,
+    static HRESULT sessionNotifyCallback(const void* sender, DWORD message, WPARAM wParam, LPARAM lParam,
                                          DWORD reserved, DWORD userData);
 
     // IXMLDocMsgReaderCallback
