@@ -15,7 +15,11 @@
 // sinks, chosen by name from the audio devices' lists; the source is
 // unmuted at the server and the tone timed where A's component gets it,
 // where B's decodes it and on B's sink's monitor (what B's speaker plays).
-// A's own mute lifted (SetMicMute) is timed to B's speaker as well.
+// A's own mute lifted (SetMicMute) is timed to B's speaker as well. A's test
+// camera runs beside it: each picture is timed at A's preview and where B's
+// render hands it on (by the frame counter the pattern carries), and that
+// delay less the sound's, from A's component to B's speaker, is how far B's
+// pictures trail or lead the voice (goal within 80 ms either way).
 //
 // Last, calls over shaped links (shapedcall.h): per stream the rate on the
 // wire, sound's capture-to-arrival delay and share arrived, and the far
@@ -42,6 +46,7 @@
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -54,6 +59,7 @@
 #include "medley/mediainterfaces.h"
 #include "medley/medleycontrol.h"
 #include "medley/soundcapture.h"
+#include "medley/testpattern.h"
 #include "nexel32/host.h"
 #include "platform/utf16.h"
 #include "soundserver.h"
@@ -64,6 +70,7 @@ namespace {
 
 constexpr double kCpuGoalPercent = 25.0;
 constexpr double kMouthToEarGoalMs = 150.0;
+constexpr double kLipSyncGoalMs = 80.0;
 constexpr int kToneHz = 1000;
 constexpr int kTrials = 20;
 constexpr int kSettledTrials = 5;
@@ -280,6 +287,42 @@ struct CapturedMouth : IAudioDataSink {
     }
 };
 
+// When each picture of the test camera, by its frame counter, first came to
+// a render's callback.
+struct PictureTimes {
+    std::mutex lock;
+    std::map<uint32_t, Clock::time_point> at;
+    static int Callback(void* self, const BITMAPINFOHEADER* info, const BYTE* data, DWORD size) {
+        const auto now = Clock::now();
+        const int w = info->biWidth;
+        const int h = info->biHeight;
+        if (info->biCompression != medley::kFourCCI420 || w < medley::kPatternGrid || h < medley::kPatternGrid ||
+            size < static_cast<DWORD>(w) * static_cast<DWORD>(h))
+            return 0;
+        std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint32_t>(data[i]) << 8;
+        uint32_t user = 0, frame = 0;
+        if (!medley::ReadTestPattern(pixels.data(), w, h, static_cast<size_t>(w), &user, &frame)) return 0;
+        auto* times = static_cast<PictureTimes*>(self);
+        std::lock_guard<std::mutex> guard(times->lock);
+        times->at.emplace(frame, now);
+        return 0;
+    }
+    // Milliseconds from `from`'s time of each picture to this one's, for the
+    // pictures both saw.
+    std::vector<double> Since(PictureTimes& from) {
+        std::lock_guard<std::mutex> a(lock);
+        std::lock_guard<std::mutex> b(from.lock);
+        std::vector<double> out;
+        for (const auto& entry : at) {
+            auto it = from.at.find(entry.first);
+            if (it != from.at.end())
+                out.push_back(std::chrono::duration<double, std::milli>(entry.second - it->second).count());
+        }
+        return out;
+    }
+};
+
 template <class T>
 T* Make(IComponentFactory* host, REFCLSID clsid, REFIID iid) {
     T* out = nullptr;
@@ -308,33 +351,44 @@ public:
         if (FAILED(nexel32::CreateComponentFactory(options, &m_host))) m_host = nullptr;
     }
     ~Call() {
+        if (renderB && renderHandle) renderB->SetFrameCallback(renderHandle, nullptr, nullptr);
+        if (camera && previewHandle) preview()->SetFrameCallback(previewHandle, nullptr, nullptr);
         if (mediaB) mediaB->SetMediaDataSink(0, 0, 0, 0, nullptr);
         if (mediaA) mediaA->Shutdown();
         if (mediaB) mediaB->Shutdown();
         if (mic) mic->CloseAllDevices();
         if (speaker) speaker->CloseAllDevices();
-        for (IUnknown* c : std::initializer_list<IUnknown*>{mediaA, mediaB, mic, speaker})
+        if (camera) camera->StopCapture();
+        if (previewRender) previewRender->Release();
+        for (IUnknown* c : std::initializer_list<IUnknown*>{mediaA, mediaB, mic, speaker, camera, renderB})
             if (c) c->Release();
         m_server.Stop();
         if (m_host) m_host->Release();
         medley::ResetDevices();
     }
     // Opens A's microphone and B's speaker of those names and starts the
-    // sound's road; false when any step fails.
-    bool Start(const char* microphone, const char* speakerName, IMediaDataSink* decoded) {
+    // sound's road; with pictures, also A's test camera at 640 x 480 and 15
+    // frames a second to a render of B, both timed. False when any step fails.
+    bool Start(const char* microphone, const char* speakerName, IMediaDataSink* decoded, PictureTimes* sent = nullptr,
+               PictureTimes* drawn = nullptr) {
         if (!m_host || !m_server.Start(0)) return false;
         mic = Make<IAudioDevice>(m_host, CLSID_AudioDevice, IID_IAudioDevice);
         speaker = Make<IAudioDevice>(m_host, CLSID_AudioDevice, IID_IAudioDevice);
         mediaA = Make<IMultiAVMP>(m_host, CLSID_MultiAVMP, IID_IMultiAVMP);
         mediaB = Make<IMultiAVMP>(m_host, CLSID_MultiAVMP, IID_IMultiAVMP);
         if (!mic || !speaker || !mediaA || !mediaB) return false;
+        if (sent && drawn) {
+            camera = Make<IVideoDevice>(m_host, CLSID_VideoDevice, IID_IVideoDevice);
+            renderB = Make<IVideoRenderManager>(m_host, CLSID_RemoteVideoRenderManager, IID_IVideoRenderManager);
+            if (!camera || !renderB || !preview()) return false;
+        }
         const int in = IndexByName(mic, true, microphone);
         const int out = IndexByName(speaker, false, speakerName);
         if (in < 0 || out < 0) return false;
         const std::string addr = "MEDIA:127.0.0.1:" + std::to_string(m_server.Port());
         auto* sessions = reinterpret_cast<ISessionManager2*>(&m_sessionsDummy);  // not used by the stand-in
         mediaA->Init(mic, nullptr, sessions);
-        mediaB->Init(speaker, nullptr, sessions);
+        mediaB->Init(speaker, renderB, sessions);
         mediaA->SetMediaServer(GUID_NULL, 20, 0, 0, addr.c_str(), nullptr);
         mediaB->SetMediaServer(GUID_NULL, 30, 0, 0, addr.c_str(), nullptr);
         if (FAILED(mic->OpenCaptureDev(in)) || FAILED(mediaA->AddStreamSource(MEDIA_KIND_AUDIO, 0, mic))) return false;
@@ -343,6 +397,25 @@ public:
         const DWORD stream = speaker->OpenPlayStream(1, 0);
         mediaB->SetMediaDataSink(20, 0, MEDIA_KIND_AUDIO, 0, decoded);
         mediaB->StartRecv(20, MEDIA_KIND_AUDIO, 0, stream);
+        if (camera) {
+            Video_CapEnc_Param param{};
+            param.Width = 640;
+            param.Height = 480;
+            param.CaptureFrameRate = 15;
+            param.EncodeFrameRate = 15;
+            param.Bitrate = 359700;
+            param.KeyFrameInterval = 30;
+            param.Encoder = 3;  // H.264
+            param.Word80 = 80;
+            previewHandle = preview()->CreateRender(0, nullptr);
+            renderHandle = renderB->CreateRender(0, nullptr);
+            if (previewHandle == 0 || renderHandle == 0) return false;
+            preview()->SetFrameCallback(previewHandle, sent, &PictureTimes::Callback);
+            renderB->SetFrameCallback(renderHandle, drawn, &PictureTimes::Callback);
+            if (FAILED(camera->StartCapture(&param)) || FAILED(mediaA->AddStreamSource(MEDIA_KIND_VIDEO, 0, camera)) ||
+                FAILED(mediaB->StartRecv(20, MEDIA_KIND_VIDEO, 0, static_cast<DWORD>(renderHandle))))
+                return false;
+        }
         return m_server.WaitFor([&] { return m_server.AudioSubscriptions().size() == 1; }, 5000);
     }
 
@@ -350,8 +423,20 @@ public:
     IAudioDevice* speaker = nullptr;
     IMultiAVMP* mediaA = nullptr;
     IMultiAVMP* mediaB = nullptr;
+    IVideoDevice* camera = nullptr;
+    IVideoRenderManager* renderB = nullptr;
 
 private:
+    // The camera's local preview.
+    IVideoRenderManager* preview() {
+        if (!previewRender && camera &&
+            FAILED(camera->QueryInterface(IID_IVideoRenderManager, reinterpret_cast<void**>(&previewRender))))
+            previewRender = nullptr;
+        return previewRender;
+    }
+    IVideoRenderManager* previewRender = nullptr;
+    int previewHandle = 0;
+    int renderHandle = 0;
     IComponentFactory* m_host = nullptr;
     mediapeer::MediaPeer m_server;
     int m_sessionsDummy = 0;
@@ -492,10 +577,11 @@ bool RunDevicesMouthToEar() {
     monitor.Start(std::string(sink) + ".monitor", medley::kVoiceRate / 50 * 2,
                   [&](const uint8_t* data, size_t length) { heard.Add(data, length); });
     Spread ear, toA, acrossAB, toSpeaker, unmuted, settled;
+    PictureTimes sentPictures, drawnPictures;
     bool ok = mouth.Ready() && mouth.Set(source, true);
     {
         Call call;
-        ok = ok && call.Start("Bench Microphone", "Bench Speakers", &decoded) &&
+        ok = ok && call.Start("Bench Microphone", "Bench Speakers", &decoded, &sentPictures, &drawnPictures) &&
              SUCCEEDED(call.mic->AddDataSink(&captured, 0));
         // Quiet everywhere: what came before the mute has played out.
         const auto allQuiet = [&] {
@@ -556,6 +642,22 @@ bool RunDevicesMouthToEar() {
         toA.Median(), acrossAB.Median(), toSpeaker.Median());
     PrintGoal("A's mute lifted (SetMicMute) to B's sink's monitor", unmuted);
     PrintGoal("A's mute (SetMicMute) after a second of sound to silence on B's sink's monitor", settled, "mutes");
+    Spread pictures;
+    pictures.ms = drawnPictures.Since(sentPictures);
+    std::sort(pictures.ms.begin(), pictures.ms.end());
+    Spread voice;
+    for (size_t i = 0; i < ear.ms.size(); ++i) voice.ms.push_back(acrossAB.ms[i] + toSpeaker.ms[i]);
+    if (pictures.ms.empty()) {
+        std::printf("pictures beside the sound: none of A's pictures reached B's render\n");
+        return false;
+    }
+    const double offset = pictures.Median() - voice.Median();
+    std::printf(
+        "pictures beside the sound at B, %zu pictures: A's camera to B's render median %.1f ms (5%% %.1f, 95%% %.1f), "
+        "A's component to B's sink %.1f ms; pictures %s the voice by %.1f ms (goal within %.0f ms) %s\n",
+        pictures.ms.size(), pictures.Median(), pictures.ms[pictures.ms.size() / 20],
+        pictures.ms[pictures.ms.size() * 19 / 20], voice.Median(), offset >= 0 ? "trail" : "lead", std::fabs(offset),
+        kLipSyncGoalMs, std::fabs(offset) <= kLipSyncGoalMs ? "ok" : "OVER");
     return true;
 }
 }  // namespace

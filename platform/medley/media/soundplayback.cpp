@@ -47,6 +47,7 @@ struct SoundPlayback::State {
     pa_sample_spec spec{};
     FillHandler handler;
     std::atomic<bool> stopped{false};  // no more calls of the handler
+    std::atomic<int> latencyMs{0};
 
     static void OnContext(pa_context* context, void* self) {
         auto* s = static_cast<State*>(self);
@@ -64,7 +65,13 @@ struct SoundPlayback::State {
         attr.prebuf = static_cast<uint32_t>(-1);
         attr.minreq = ms20;
         attr.fragsize = static_cast<uint32_t>(-1);
-        pa_stream_connect_playback(stream, s->sink.c_str(), &attr, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr);
+        // Timing kept up to date by the server, so that the latency is known
+        // without asking on every write.
+        pa_stream_connect_playback(
+            stream, s->sink.c_str(), &attr,
+            static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
+                                           PA_STREAM_AUTO_TIMING_UPDATE),
+            nullptr, nullptr);
     }
 
     static void OnWrite(pa_stream* stream, size_t wanted, void* self) {
@@ -88,6 +95,10 @@ struct SoundPlayback::State {
             pa_stream_write(stream, buffer, length, nullptr, 0, PA_SEEK_RELATIVE);
             wanted -= length;
         }
+        pa_usec_t latency = 0;
+        int negative = 0;
+        if (pa_stream_get_latency(stream, &latency, &negative) == 0)
+            s->latencyMs = negative ? 0 : static_cast<int>(latency / PA_USEC_PER_MSEC);
     }
 };
 
@@ -111,6 +122,8 @@ bool SoundPlayback::Start(const std::string& sink, const WAVEFORMATEX& format, F
     m_state = std::move(state);
     return true;
 }
+
+int SoundPlayback::LatencyMs() const { return m_state ? m_state->latencyMs.load() : 0; }
 
 void SoundPlayback::Stop() {
     if (!m_state) return;
