@@ -58,6 +58,7 @@
 #include "medley/mediaframe.h"
 #include "medley/mediainterfaces.h"
 #include "medley/medleycontrol.h"
+#include "medley/playstream.h"
 #include "medley/soundcapture.h"
 #include "medley/testpattern.h"
 #include "nexel32/host.h"
@@ -214,6 +215,7 @@ public:
         }
         {
             std::lock_guard<std::mutex> guard(m_lock);
+            if (m_counting) CountGaps(s, n);
             ++m_blocks;
             m_quietBlocks = peak < kQuiet ? m_quietBlocks + 1 : 0;
             if (!m_silent && peak < kQuiet && now > m_since) {
@@ -253,9 +255,39 @@ public:
         });
     }
 
+    // Gaps in a steady tone: from Count(true) to Count(false), runs of
+    // quiet of kGapSamples or more, and the milliseconds listened.
+    void Count(bool on) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_counting = on;
+        m_quietRun = 0;
+    }
+    int Gaps() {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_gaps;
+    }
+    double CountedMs() {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return static_cast<double>(m_counted) * 1000.0 / medley::kVoiceRate;
+    }
+
 private:
     static constexpr int kLoud = 1000;
     static constexpr int kQuiet = 200;
+    // 2 ms: a 1 kHz tone is never that long near zero.
+    static constexpr int kGapSamples = medley::kVoiceRate / 500;
+    void CountGaps(const int16_t* s, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            const bool quiet = std::abs(static_cast<int>(s[i])) < kQuiet;
+            m_quietRun = quiet ? m_quietRun + 1 : 0;
+            if (m_quietRun == kGapSamples) ++m_gaps;
+        }
+        m_counted += n;
+    }
+    bool m_counting = false;
+    int m_quietRun = 0;
+    int m_gaps = 0;
+    uint64_t m_counted = 0;
     const bool m_steady;
     std::mutex m_lock;
     std::condition_variable m_changed;
@@ -426,6 +458,17 @@ public:
     IVideoDevice* camera = nullptr;
     IVideoRenderManager* renderB = nullptr;
 
+    // What B's speaker says its sink adds to what B's component hands it.
+    int PlayLatencyMs() {
+        IAudioPlayStreams* play = nullptr;
+        if (!speaker || FAILED(speaker->QueryInterface(IID_IAudioPlayStreams, reinterpret_cast<void**>(&play))) ||
+            !play)
+            return -1;
+        const int ms = play->PlayLatencyMs();
+        play->Release();
+        return ms;
+    }
+
 private:
     // The camera's local preview.
     IVideoRenderManager* preview() {
@@ -576,7 +619,7 @@ bool RunDevicesMouthToEar() {
     medley::SoundCapture monitor;
     monitor.Start(std::string(sink) + ".monitor", medley::kVoiceRate / 50 * 2,
                   [&](const uint8_t* data, size_t length) { heard.Add(data, length); });
-    Spread ear, toA, acrossAB, toSpeaker, unmuted, settled;
+    Spread ear, toA, acrossAB, toSpeaker, unmuted, settled, sinkLatency;
     PictureTimes sentPictures, drawnPictures;
     bool ok = mouth.Ready() && mouth.Set(source, true);
     {
@@ -621,7 +664,12 @@ bool RunDevicesMouthToEar() {
         for (int i = 0; ok && i < kSettledTrials; ++i) {
             heard.Arm(Clock::now());
             ok = SUCCEEDED(call.mic->SetMicMute(0)) && heard.WaitLoud(5000) >= 0;
-            std::this_thread::sleep_for(std::chrono::seconds(1));
+            // The first 200 ms may still hold the onset's edge.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            heard.Count(true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            heard.Count(false);
+            sinkLatency.ms.push_back(call.PlayLatencyMs());
             heard.Arm(Clock::now());
             ok = ok && SUCCEEDED(call.mic->SetMicMute(1));
             const double silent = heard.WaitSilent(5000);
@@ -642,6 +690,10 @@ bool RunDevicesMouthToEar() {
         toA.Median(), acrossAB.Median(), toSpeaker.Median());
     PrintGoal("A's mute lifted (SetMicMute) to B's sink's monitor", unmuted);
     PrintGoal("A's mute (SetMicMute) after a second of sound to silence on B's sink's monitor", settled, "mutes");
+    std::printf("  B's playback stream to its sink, as the sound server reports it: median %.0f ms\n",
+                sinkLatency.Median());
+    std::printf("  gaps in the steady tone on B's sink's monitor (2 ms or more of quiet): %d in %.1f s\n", heard.Gaps(),
+                heard.CountedMs() / 1000.0);
     Spread pictures;
     pictures.ms = drawnPictures.Since(sentPictures);
     std::sort(pictures.ms.begin(), pictures.ms.end());
