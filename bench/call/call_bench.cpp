@@ -342,15 +342,21 @@ struct PictureTimes {
     }
     // Milliseconds from `from`'s time of each picture to this one's, for the
     // pictures both saw.
-    std::vector<double> Since(PictureTimes& from) {
+    // pictures both saw; with windows, only those `from` saw within one.
+    using Window = std::pair<Clock::time_point, Clock::time_point>;
+    std::vector<double> Since(PictureTimes& from, const std::vector<Window>& windows = {}) {
         std::lock_guard<std::mutex> a(lock);
         std::lock_guard<std::mutex> b(from.lock);
         std::vector<double> out;
         for (const auto& entry : at) {
             auto it = from.at.find(entry.first);
-            if (it != from.at.end())
-                out.push_back(std::chrono::duration<double, std::milli>(entry.second - it->second).count());
+            if (it == from.at.end()) continue;
+            const bool inside = windows.empty() || std::any_of(windows.begin(), windows.end(), [&](const Window& w) {
+                                    return it->second >= w.first && it->second < w.second;
+                                });
+            if (inside) out.push_back(std::chrono::duration<double, std::milli>(entry.second - it->second).count());
         }
+        std::sort(out.begin(), out.end());
         return out;
     }
 };
@@ -621,6 +627,7 @@ bool RunDevicesMouthToEar() {
                   [&](const uint8_t* data, size_t length) { heard.Add(data, length); });
     Spread ear, toA, acrossAB, toSpeaker, unmuted, settled, sinkLatency;
     PictureTimes sentPictures, drawnPictures;
+    std::vector<PictureTimes::Window> steadySound;  // when A's voice played on, by A's clock
     bool ok = mouth.Ready() && mouth.Set(source, true);
     {
         Call call;
@@ -667,8 +674,10 @@ bool RunDevicesMouthToEar() {
             // The first 200 ms may still hold the onset's edge.
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             heard.Count(true);
+            const auto steadyFrom = Clock::now();
             std::this_thread::sleep_for(std::chrono::milliseconds(800));
             heard.Count(false);
+            steadySound.emplace_back(steadyFrom, Clock::now());
             sinkLatency.ms.push_back(call.PlayLatencyMs());
             heard.Arm(Clock::now());
             ok = ok && SUCCEEDED(call.mic->SetMicMute(1));
@@ -694,22 +703,25 @@ bool RunDevicesMouthToEar() {
                 sinkLatency.Median());
     std::printf("  gaps in the steady tone on B's sink's monitor (2 ms or more of quiet): %d in %.1f s\n", heard.Gaps(),
                 heard.CountedMs() / 1000.0);
-    Spread pictures;
+    // Lips against the voice while A speaks on: a picture taken then, from
+    // A's camera to B's render, against A's sound from A's component to B's
+    // speaker (how long B still hears A after A's mute).
+    Spread pictures, speaking;
     pictures.ms = drawnPictures.Since(sentPictures);
-    std::sort(pictures.ms.begin(), pictures.ms.end());
-    Spread voice;
-    for (size_t i = 0; i < ear.ms.size(); ++i) voice.ms.push_back(acrossAB.ms[i] + toSpeaker.ms[i]);
-    if (pictures.ms.empty()) {
-        std::printf("pictures beside the sound: none of A's pictures reached B's render\n");
+    speaking.ms = drawnPictures.Since(sentPictures, steadySound);
+    if (speaking.ms.empty()) {
+        std::printf("pictures beside the sound: none of A's pictures reached B's render while A spoke\n");
         return false;
     }
-    const double offset = pictures.Median() - voice.Median();
+    const double offset = speaking.Median() - settled.Median();
     std::printf(
-        "pictures beside the sound at B, %zu pictures: A's camera to B's render median %.1f ms (5%% %.1f, 95%% %.1f), "
-        "A's component to B's sink %.1f ms; pictures %s the voice by %.1f ms (goal within %.0f ms) %s\n",
+        "pictures beside the sound at B: A's camera to B's render, all %zu pictures median %.1f ms (5%% %.1f, 95%% "
+        "%.1f); the %zu taken while A spoke on median %.1f ms, A's sound then %.1f ms: pictures %s the voice by %.1f "
+        "ms (goal within %.0f ms) %s\n",
         pictures.ms.size(), pictures.Median(), pictures.ms[pictures.ms.size() / 20],
-        pictures.ms[pictures.ms.size() * 19 / 20], voice.Median(), offset >= 0 ? "trail" : "lead", std::fabs(offset),
-        kLipSyncGoalMs, std::fabs(offset) <= kLipSyncGoalMs ? "ok" : "OVER");
+        pictures.ms[pictures.ms.size() * 19 / 20], speaking.ms.size(), speaking.Median(), settled.Median(),
+        offset >= 0 ? "trail" : "lead", std::fabs(offset), kLipSyncGoalMs,
+        std::fabs(offset) <= kLipSyncGoalMs ? "ok" : "OVER");
     return true;
 }
 }  // namespace
