@@ -19,7 +19,9 @@
 // camera runs beside it: each picture is timed at A's preview and where B's
 // render hands it on (by the frame counter the pattern carries), and that
 // delay less the sound's, from A's component to B's speaker, is how far B's
-// pictures trail or lead the voice (goal within 80 ms either way).
+// pictures trail or lead the voice (goal within 80 ms either way). Last,
+// ten seconds of A's voice on: the gaps (2 ms or more of quiet) in the tone
+// on B's sink's monitor, and the latency B's playback stream reports.
 //
 // Last, calls over shaped links (shapedcall.h): per stream the rate on the
 // wire, sound's capture-to-arrival delay and share arrived, and the far
@@ -72,6 +74,7 @@ namespace {
 constexpr double kCpuGoalPercent = 25.0;
 constexpr double kMouthToEarGoalMs = 150.0;
 constexpr double kLipSyncGoalMs = 80.0;
+constexpr int kGapSeconds = 10;
 constexpr int kToneHz = 1000;
 constexpr int kTrials = 20;
 constexpr int kSettledTrials = 5;
@@ -684,6 +687,15 @@ bool RunDevicesMouthToEar() {
             const double silent = heard.WaitSilent(5000);
             ok = ok && silent >= 0;
             if (ok) settled.ms.push_back(silent);
+        }
+        // Ten seconds of A's voice on, for the gaps B's speaker lets through.
+        if (ok) {
+            heard.Arm(Clock::now());
+            ok = SUCCEEDED(call.mic->SetMicMute(0)) && heard.WaitLoud(5000) >= 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            heard.Count(true);
+            std::this_thread::sleep_for(std::chrono::seconds(kGapSeconds));
+            heard.Count(false);
         }
         if (call.mic) call.mic->RemoveDataSink(&captured);
     }

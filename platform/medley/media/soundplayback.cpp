@@ -56,13 +56,14 @@ struct SoundPlayback::State {
         stream = pa_stream_new(context, "Playback", &s->spec, nullptr);
         if (!stream) return;
         pa_stream_set_write_callback(stream, &State::OnWrite, s);
-        // At most 40 ms queued at the server, topped up each 10 ms: the
-        // sink keeps (40 - 2 x 10) / 2 = 10 ms of its own, as it did with 60
-        // in 20 ms steps, while the sound waits 20 ms less in between.
+        // At most 50 ms queued at the server, topped up each 10 ms: the
+        // sink keeps (50 - 2 x 10) / 2 = 15 ms of its own, 5 more than with
+        // 60 in 20 ms steps, while the sound waits 10 ms less in between
+        // (40 ms let more gaps through on a loaded machine).
         const uint32_t ms10 = static_cast<uint32_t>(pa_usec_to_bytes(10 * PA_USEC_PER_MSEC, &s->spec));
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<uint32_t>(-1);
-        attr.tlength = 4 * ms10;
+        attr.tlength = 5 * ms10;
         attr.prebuf = static_cast<uint32_t>(-1);
         attr.minreq = ms10;
         attr.fragsize = static_cast<uint32_t>(-1);
