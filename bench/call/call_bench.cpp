@@ -15,7 +15,13 @@
 // sinks, chosen by name from the audio devices' lists; the source is
 // unmuted at the server and the tone timed where A's component gets it,
 // where B's decodes it and on B's sink's monitor (what B's speaker plays).
-// A's own mute lifted (SetMicMute) is timed to B's speaker as well.
+// A's own mute lifted (SetMicMute) is timed to B's speaker as well. A's test
+// camera runs beside it: each picture is timed at A's preview and where B's
+// render hands it on (by the frame counter the pattern carries), and that
+// delay less the sound's, from A's component to B's speaker, is how far B's
+// pictures trail or lead the voice (goal within 80 ms either way). Last,
+// ten seconds of A's voice on: the gaps (2 ms or more of quiet) in the tone
+// on B's sink's monitor, and the latency B's playback stream reports.
 //
 // Last, calls over shaped links (shapedcall.h), each by UDP and on TCP
 // alone, with a moving test camera: per stream the rate on the wire,
@@ -44,6 +50,7 @@
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -55,7 +62,9 @@
 #include "medley/mediaframe.h"
 #include "medley/mediainterfaces.h"
 #include "medley/medleycontrol.h"
+#include "medley/playstream.h"
 #include "medley/soundcapture.h"
+#include "medley/testpattern.h"
 #include "nexel32/host.h"
 #include "platform/utf16.h"
 #include "soundserver.h"
@@ -66,6 +75,8 @@ namespace {
 
 constexpr double kCpuGoalPercent = 25.0;
 constexpr double kMouthToEarGoalMs = 150.0;
+constexpr double kLipSyncGoalMs = 80.0;
+constexpr int kGapSeconds = 10;
 constexpr int kToneHz = 1000;
 constexpr int kTrials = 20;
 constexpr int kSettledTrials = 5;
@@ -209,6 +220,7 @@ public:
         }
         {
             std::lock_guard<std::mutex> guard(m_lock);
+            if (m_counting) CountGaps(s, n);
             ++m_blocks;
             m_quietBlocks = peak < kQuiet ? m_quietBlocks + 1 : 0;
             if (!m_silent && peak < kQuiet && now > m_since) {
@@ -248,9 +260,39 @@ public:
         });
     }
 
+    // Gaps in a steady tone: from Count(true) to Count(false), runs of
+    // quiet of kGapSamples or more, and the milliseconds listened.
+    void Count(bool on) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_counting = on;
+        m_quietRun = 0;
+    }
+    int Gaps() {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_gaps;
+    }
+    double CountedMs() {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return static_cast<double>(m_counted) * 1000.0 / medley::kVoiceRate;
+    }
+
 private:
     static constexpr int kLoud = 1000;
     static constexpr int kQuiet = 200;
+    // 2 ms: a 1 kHz tone is never that long near zero.
+    static constexpr int kGapSamples = medley::kVoiceRate / 500;
+    void CountGaps(const int16_t* s, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            const bool quiet = std::abs(static_cast<int>(s[i])) < kQuiet;
+            m_quietRun = quiet ? m_quietRun + 1 : 0;
+            if (m_quietRun == kGapSamples) ++m_gaps;
+        }
+        m_counted += n;
+    }
+    bool m_counting = false;
+    int m_quietRun = 0;
+    int m_gaps = 0;
+    uint64_t m_counted = 0;
     const bool m_steady;
     std::mutex m_lock;
     std::condition_variable m_changed;
@@ -282,6 +324,48 @@ struct CapturedMouth : IAudioDataSink {
     }
 };
 
+// When each picture of the test camera, by its frame counter, first came to
+// a render's callback.
+struct PictureTimes {
+    std::mutex lock;
+    std::map<uint32_t, Clock::time_point> at;
+    static int Callback(void* self, const BITMAPINFOHEADER* info, const BYTE* data, DWORD size) {
+        const auto now = Clock::now();
+        const int w = info->biWidth;
+        const int h = info->biHeight;
+        if (info->biCompression != medley::kFourCCI420 || w < medley::kPatternGrid || h < medley::kPatternGrid ||
+            size < static_cast<DWORD>(w) * static_cast<DWORD>(h))
+            return 0;
+        std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint32_t>(data[i]) << 8;
+        uint32_t user = 0, frame = 0;
+        if (!medley::ReadTestPattern(pixels.data(), w, h, static_cast<size_t>(w), &user, &frame)) return 0;
+        auto* times = static_cast<PictureTimes*>(self);
+        std::lock_guard<std::mutex> guard(times->lock);
+        times->at.emplace(frame, now);
+        return 0;
+    }
+    // Milliseconds from `from`'s time of each picture to this one's, for the
+    // pictures both saw.
+    // pictures both saw; with windows, only those `from` saw within one.
+    using Window = std::pair<Clock::time_point, Clock::time_point>;
+    std::vector<double> Since(PictureTimes& from, const std::vector<Window>& windows = {}) {
+        std::lock_guard<std::mutex> a(lock);
+        std::lock_guard<std::mutex> b(from.lock);
+        std::vector<double> out;
+        for (const auto& entry : at) {
+            auto it = from.at.find(entry.first);
+            if (it == from.at.end()) continue;
+            const bool inside = windows.empty() || std::any_of(windows.begin(), windows.end(), [&](const Window& w) {
+                                    return it->second >= w.first && it->second < w.second;
+                                });
+            if (inside) out.push_back(std::chrono::duration<double, std::milli>(entry.second - it->second).count());
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
 template <class T>
 T* Make(IComponentFactory* host, REFCLSID clsid, REFIID iid) {
     T* out = nullptr;
@@ -310,33 +394,44 @@ public:
         if (FAILED(nexel32::CreateComponentFactory(options, &m_host))) m_host = nullptr;
     }
     ~Call() {
+        if (renderB && renderHandle) renderB->SetFrameCallback(renderHandle, nullptr, nullptr);
+        if (camera && previewHandle) preview()->SetFrameCallback(previewHandle, nullptr, nullptr);
         if (mediaB) mediaB->SetMediaDataSink(0, 0, 0, 0, nullptr);
         if (mediaA) mediaA->Shutdown();
         if (mediaB) mediaB->Shutdown();
         if (mic) mic->CloseAllDevices();
         if (speaker) speaker->CloseAllDevices();
-        for (IUnknown* c : std::initializer_list<IUnknown*>{mediaA, mediaB, mic, speaker})
+        if (camera) camera->StopCapture();
+        if (previewRender) previewRender->Release();
+        for (IUnknown* c : std::initializer_list<IUnknown*>{mediaA, mediaB, mic, speaker, camera, renderB})
             if (c) c->Release();
         m_server.Stop();
         if (m_host) m_host->Release();
         medley::ResetDevices();
     }
     // Opens A's microphone and B's speaker of those names and starts the
-    // sound's road; false when any step fails.
-    bool Start(const char* microphone, const char* speakerName, IMediaDataSink* decoded) {
+    // sound's road; with pictures, also A's test camera at 640 x 480 and 15
+    // frames a second to a render of B, both timed. False when any step fails.
+    bool Start(const char* microphone, const char* speakerName, IMediaDataSink* decoded, PictureTimes* sent = nullptr,
+               PictureTimes* drawn = nullptr) {
         if (!m_host || !m_server.Start(0)) return false;
         mic = Make<IAudioDevice>(m_host, CLSID_AudioDevice, IID_IAudioDevice);
         speaker = Make<IAudioDevice>(m_host, CLSID_AudioDevice, IID_IAudioDevice);
         mediaA = Make<IMultiAVMP>(m_host, CLSID_MultiAVMP, IID_IMultiAVMP);
         mediaB = Make<IMultiAVMP>(m_host, CLSID_MultiAVMP, IID_IMultiAVMP);
         if (!mic || !speaker || !mediaA || !mediaB) return false;
+        if (sent && drawn) {
+            camera = Make<IVideoDevice>(m_host, CLSID_VideoDevice, IID_IVideoDevice);
+            renderB = Make<IVideoRenderManager>(m_host, CLSID_RemoteVideoRenderManager, IID_IVideoRenderManager);
+            if (!camera || !renderB || !preview()) return false;
+        }
         const int in = IndexByName(mic, true, microphone);
         const int out = IndexByName(speaker, false, speakerName);
         if (in < 0 || out < 0) return false;
         const std::string addr = "MEDIA:127.0.0.1:" + std::to_string(m_server.Port());
         auto* sessions = reinterpret_cast<ISessionManager2*>(&m_sessionsDummy);  // not used by the stand-in
         mediaA->Init(mic, nullptr, sessions);
-        mediaB->Init(speaker, nullptr, sessions);
+        mediaB->Init(speaker, renderB, sessions);
         mediaA->SetMediaServer(GUID_NULL, 20, 0, 0, addr.c_str(), nullptr);
         mediaB->SetMediaServer(GUID_NULL, 30, 0, 0, addr.c_str(), nullptr);
         if (FAILED(mic->OpenCaptureDev(in)) || FAILED(mediaA->AddStreamSource(MEDIA_KIND_AUDIO, 0, mic))) return false;
@@ -345,6 +440,25 @@ public:
         const DWORD stream = speaker->OpenPlayStream(1, 0);
         mediaB->SetMediaDataSink(20, 0, MEDIA_KIND_AUDIO, 0, decoded);
         mediaB->StartRecv(20, MEDIA_KIND_AUDIO, 0, stream);
+        if (camera) {
+            Video_CapEnc_Param param{};
+            param.Width = 640;
+            param.Height = 480;
+            param.CaptureFrameRate = 15;
+            param.EncodeFrameRate = 15;
+            param.Bitrate = 359700;
+            param.KeyFrameInterval = 30;
+            param.Encoder = 3;  // H.264
+            param.Word80 = 80;
+            previewHandle = preview()->CreateRender(0, nullptr);
+            renderHandle = renderB->CreateRender(0, nullptr);
+            if (previewHandle == 0 || renderHandle == 0) return false;
+            preview()->SetFrameCallback(previewHandle, sent, &PictureTimes::Callback);
+            renderB->SetFrameCallback(renderHandle, drawn, &PictureTimes::Callback);
+            if (FAILED(camera->StartCapture(&param)) || FAILED(mediaA->AddStreamSource(MEDIA_KIND_VIDEO, 0, camera)) ||
+                FAILED(mediaB->StartRecv(20, MEDIA_KIND_VIDEO, 0, static_cast<DWORD>(renderHandle))))
+                return false;
+        }
         return m_server.WaitFor([&] { return m_server.AudioSubscriptions().size() == 1; }, 5000);
     }
 
@@ -352,8 +466,31 @@ public:
     IAudioDevice* speaker = nullptr;
     IMultiAVMP* mediaA = nullptr;
     IMultiAVMP* mediaB = nullptr;
+    IVideoDevice* camera = nullptr;
+    IVideoRenderManager* renderB = nullptr;
+
+    // What B's speaker says its sink adds to what B's component hands it.
+    int PlayLatencyMs() {
+        IAudioPlayStreams* play = nullptr;
+        if (!speaker || FAILED(speaker->QueryInterface(IID_IAudioPlayStreams, reinterpret_cast<void**>(&play))) ||
+            !play)
+            return -1;
+        const int ms = play->PlayLatencyMs();
+        play->Release();
+        return ms;
+    }
 
 private:
+    // The camera's local preview.
+    IVideoRenderManager* preview() {
+        if (!previewRender && camera &&
+            FAILED(camera->QueryInterface(IID_IVideoRenderManager, reinterpret_cast<void**>(&previewRender))))
+            previewRender = nullptr;
+        return previewRender;
+    }
+    IVideoRenderManager* previewRender = nullptr;
+    int previewHandle = 0;
+    int renderHandle = 0;
     IComponentFactory* m_host = nullptr;
     mediapeer::MediaPeer m_server;
     int m_sessionsDummy = 0;
@@ -493,11 +630,13 @@ bool RunDevicesMouthToEar() {
     medley::SoundCapture monitor;
     monitor.Start(std::string(sink) + ".monitor", medley::kVoiceRate / 50 * 2,
                   [&](const uint8_t* data, size_t length) { heard.Add(data, length); });
-    Spread ear, toA, acrossAB, toSpeaker, unmuted, settled;
+    Spread ear, toA, acrossAB, toSpeaker, unmuted, settled, sinkLatency;
+    PictureTimes sentPictures, drawnPictures;
+    std::vector<PictureTimes::Window> steadySound;  // when A's voice played on, by A's clock
     bool ok = mouth.Ready() && mouth.Set(source, true);
     {
         Call call;
-        ok = ok && call.Start("Bench Microphone", "Bench Speakers", &decoded) &&
+        ok = ok && call.Start("Bench Microphone", "Bench Speakers", &decoded, &sentPictures, &drawnPictures) &&
              SUCCEEDED(call.mic->AddDataSink(&captured, 0));
         // Quiet everywhere: what came before the mute has played out.
         const auto allQuiet = [&] {
@@ -537,12 +676,28 @@ bool RunDevicesMouthToEar() {
         for (int i = 0; ok && i < kSettledTrials; ++i) {
             heard.Arm(Clock::now());
             ok = SUCCEEDED(call.mic->SetMicMute(0)) && heard.WaitLoud(5000) >= 0;
-            std::this_thread::sleep_for(std::chrono::seconds(1));
+            // The first 200 ms may still hold the onset's edge.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            heard.Count(true);
+            const auto steadyFrom = Clock::now();
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            heard.Count(false);
+            steadySound.emplace_back(steadyFrom, Clock::now());
+            sinkLatency.ms.push_back(call.PlayLatencyMs());
             heard.Arm(Clock::now());
             ok = ok && SUCCEEDED(call.mic->SetMicMute(1));
             const double silent = heard.WaitSilent(5000);
             ok = ok && silent >= 0;
             if (ok) settled.ms.push_back(silent);
+        }
+        // Ten seconds of A's voice on, for the gaps B's speaker lets through.
+        if (ok) {
+            heard.Arm(Clock::now());
+            ok = SUCCEEDED(call.mic->SetMicMute(0)) && heard.WaitLoud(5000) >= 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            heard.Count(true);
+            std::this_thread::sleep_for(std::chrono::seconds(kGapSeconds));
+            heard.Count(false);
         }
         if (call.mic) call.mic->RemoveDataSink(&captured);
     }
@@ -558,6 +713,29 @@ bool RunDevicesMouthToEar() {
         toA.Median(), acrossAB.Median(), toSpeaker.Median());
     PrintGoal("A's mute lifted (SetMicMute) to B's sink's monitor", unmuted);
     PrintGoal("A's mute (SetMicMute) after a second of sound to silence on B's sink's monitor", settled, "mutes");
+    std::printf("  B's playback stream to its sink, as the sound server reports it: median %.0f ms\n",
+                sinkLatency.Median());
+    std::printf("  gaps in the steady tone on B's sink's monitor (2 ms or more of quiet): %d in %.1f s\n", heard.Gaps(),
+                heard.CountedMs() / 1000.0);
+    // Lips against the voice while A speaks on: a picture taken then, from
+    // A's camera to B's render, against A's sound from A's component to B's
+    // speaker (how long B still hears A after A's mute).
+    Spread pictures, speaking;
+    pictures.ms = drawnPictures.Since(sentPictures);
+    speaking.ms = drawnPictures.Since(sentPictures, steadySound);
+    if (speaking.ms.empty()) {
+        std::printf("pictures beside the sound: none of A's pictures reached B's render while A spoke\n");
+        return false;
+    }
+    const double offset = speaking.Median() - settled.Median();
+    std::printf(
+        "pictures beside the sound at B: A's camera to B's render, all %zu pictures median %.1f ms (5%% %.1f, 95%% "
+        "%.1f); the %zu taken while A spoke on median %.1f ms, A's sound then %.1f ms: pictures %s the voice by %.1f "
+        "ms (goal within %.0f ms) %s\n",
+        pictures.ms.size(), pictures.Median(), pictures.ms[pictures.ms.size() / 20],
+        pictures.ms[pictures.ms.size() * 19 / 20], speaking.ms.size(), speaking.Median(), settled.Median(),
+        offset >= 0 ? "trail" : "lead", std::fabs(offset), kLipSyncGoalMs,
+        std::fabs(offset) <= kLipSyncGoalMs ? "ok" : "OVER");
     return true;
 }
 }  // namespace

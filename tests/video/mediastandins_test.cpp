@@ -13,9 +13,11 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -810,6 +812,113 @@ TEST_F(MedleyHost, LateJoinerGetsAKeyFrameAndShowsThePictureSent) {
     mediaB->Shutdown();
     camera->StopCapture();
     server.Stop();
+}
+
+// When each test-pattern picture, by its counter, came to a render's callback.
+struct PictureTimes {
+    std::mutex lock;
+    std::map<uint32_t, std::chrono::steady_clock::time_point> at;
+    std::atomic<int> count{0};
+    static int callback(void* self, const BITMAPINFOHEADER* info, const BYTE* data, DWORD size) {
+        const auto now = std::chrono::steady_clock::now();
+        auto* times = static_cast<PictureTimes*>(self);
+        uint32_t user = 0, counter = 0;
+        if (size < medley::I420Size(info->biWidth, info->biHeight) ||
+            !ReadLuma(data, info->biWidth, info->biHeight, &user, &counter))
+            return 0;
+        std::lock_guard<std::mutex> guard(times->lock);
+        times->at.emplace(counter, now);
+        ++times->count;
+        return 0;
+    }
+    // Milliseconds from the camera's preview to here of the pictures drawn
+    // from the counter `from` on.
+    std::vector<double> Since(PictureTimes& preview, uint32_t from) {
+        std::lock_guard<std::mutex> a(lock);
+        std::lock_guard<std::mutex> b(preview.lock);
+        std::vector<double> out;
+        for (auto it = at.lower_bound(from); it != at.end(); ++it) {
+            auto taken = preview.at.find(it->first);
+            if (taken != preview.at.end())
+                out.push_back(std::chrono::duration<double, std::milli>(it->second - taken->second).count());
+        }
+        return out;
+    }
+    uint32_t Last() {
+        std::lock_guard<std::mutex> guard(lock);
+        return at.empty() ? 0 : at.rbegin()->first;
+    }
+};
+
+// Lips with the voice: while A's sound plays at B, B draws A's pictures no
+// sooner than the sound of the same moment, which waits in B's receive
+// buffer (at least its 40 ms hold); once A is muted they are drawn as they
+// come rather than waiting for a sound that does not come.
+TEST_F(MedleyHost, PicturesWaitForTheSoundOfTheSameMomentWhileItPlays) {
+    medley::SetMicrophoneToneHz(1000);
+    mediapeer::MediaPeer& server = m_server;
+    auto* micA = make<IAudioDevice>(CLSID_AudioDevice, IID_IAudioDevice);
+    auto* deviceB = make<IAudioDevice>(CLSID_AudioDevice, IID_IAudioDevice);
+    auto* camera = make<IVideoDevice>(CLSID_VideoDevice, IID_IVideoDevice);
+    auto* renderB = make<IVideoRenderManager>(CLSID_RemoteVideoRenderManager, IID_IVideoRenderManager);
+    auto* mediaA = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
+    auto* mediaB = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
+    ASSERT_TRUE(micA && deviceB && camera && renderB && mediaA && mediaB);
+    IVideoRenderManager* preview = nullptr;
+    ASSERT_EQ(camera->QueryInterface(IID_IVideoRenderManager, reinterpret_cast<void**>(&preview)), S_OK);
+    ASSERT_NO_FATAL_FAILURE(Join(mediaA, micA, nullptr, 20));
+    ASSERT_NO_FATAL_FAILURE(Join(mediaB, deviceB, renderB, 30));
+    ASSERT_EQ(micA->OpenCaptureDev(0), S_OK);
+    ASSERT_EQ(mediaA->AddStreamSource(MEDIA_KIND_AUDIO, 0, micA), S_OK);
+    Video_CapEnc_Param param{};
+    param.Width = 160;
+    param.Height = 120;
+    param.CaptureFrameRate = 15;
+    param.Encoder = 3;
+    param.Bitrate = 360000;
+    param.KeyFrameInterval = 15;
+    PictureTimes taken, drawn;
+    const int previewHandle = preview->CreateRender(0, nullptr);
+    preview->SetFrameCallback(previewHandle, &taken, &PictureTimes::callback);
+    ASSERT_EQ(camera->StartCapture(&param), S_OK);
+    ASSERT_EQ(mediaA->AddStreamSource(MEDIA_KIND_VIDEO, 0, camera), S_OK);
+
+    // B plays A's sound on its test speaker, which takes the mix at the pace
+    // of B's test microphone.
+    ASSERT_EQ(deviceB->OpenPlayDev(0), S_OK);
+    ASSERT_EQ(deviceB->OpenCaptureDev(0), S_OK);
+    const DWORD stream = deviceB->OpenPlayStream(1, 0);
+    ASSERT_NE(stream, 0u);
+    ASSERT_EQ(mediaB->StartRecv(20, MEDIA_KIND_AUDIO, 0, stream), S_OK);
+    const int handle = renderB->CreateRender(0, nullptr);
+    renderB->SetFrameCallback(handle, &drawn, &PictureTimes::callback);
+    ASSERT_EQ(mediaB->StartRecv(20, MEDIA_KIND_VIDEO, 0, static_cast<DWORD>(handle)), S_OK);
+    ASSERT_TRUE(server.WaitFor([&] { return server.AudioSubscriptions().size() == 1; }, 5000));
+
+    // A second for the sound to play, then fifteen pictures measured.
+    ASSERT_TRUE(WaitUntil([&] { return drawn.count >= 15; }, testsupport::kRoadWaitMs));
+    const uint32_t from = drawn.Last() + 1;
+    ASSERT_TRUE(WaitUntil([&] { return drawn.Last() >= from + 15; }, testsupport::kRoadWaitMs));
+    std::vector<double> waited = drawn.Since(taken, from);
+    ASSERT_GE(waited.size(), 10u);
+    std::sort(waited.begin(), waited.end());
+    EXPECT_GE(waited[waited.size() / 2], 30.0) << "pictures drawn before the sound of their moment";
+
+    // Muted, A sends no sound: B's pictures keep coming.
+    ASSERT_EQ(micA->SetMicMute(1), S_OK);
+    const uint32_t muted = drawn.Last();
+    ASSERT_TRUE(WaitUntil([&] { return drawn.Last() >= muted + 15; }, testsupport::kRoadWaitMs));
+
+    renderB->SetFrameCallback(handle, nullptr, nullptr);
+    preview->SetFrameCallback(previewHandle, nullptr, nullptr);
+    preview->Release();
+    mediaA->Shutdown();
+    mediaB->Shutdown();
+    camera->StopCapture();
+    micA->CloseCaptureDev();
+    deviceB->CloseAllDevices();
+    server.Stop();
+    medley::ResetDevices();
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ struct SoundPlayback::State {
     pa_sample_spec spec{};
     FillHandler handler;
     std::atomic<bool> stopped{false};  // no more calls of the handler
+    std::atomic<int> latencyMs{0};
 
     static void OnContext(pa_context* context, void* self) {
         auto* s = static_cast<State*>(self);
@@ -55,16 +56,24 @@ struct SoundPlayback::State {
         stream = pa_stream_new(context, "Playback", &s->spec, nullptr);
         if (!stream) return;
         pa_stream_set_write_callback(stream, &State::OnWrite, s);
-        // About 60 ms queued at the server, asked for in 20 ms steps: short
-        // enough for a conversation, long enough for a loaded machine.
-        const uint32_t ms20 = static_cast<uint32_t>(pa_usec_to_bytes(20 * PA_USEC_PER_MSEC, &s->spec));
+        // At most 50 ms queued at the server, topped up each 10 ms: the
+        // sink keeps (50 - 2 x 10) / 2 = 15 ms of its own, 5 more than with
+        // 60 in 20 ms steps, while the sound waits 10 ms less in between
+        // (40 ms let more gaps through on a loaded machine).
+        const uint32_t ms10 = static_cast<uint32_t>(pa_usec_to_bytes(10 * PA_USEC_PER_MSEC, &s->spec));
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<uint32_t>(-1);
-        attr.tlength = 3 * ms20;
+        attr.tlength = 5 * ms10;
         attr.prebuf = static_cast<uint32_t>(-1);
-        attr.minreq = ms20;
+        attr.minreq = ms10;
         attr.fragsize = static_cast<uint32_t>(-1);
-        pa_stream_connect_playback(stream, s->sink.c_str(), &attr, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr);
+        // Timing kept up to date by the server, so that the latency is known
+        // without asking on every write.
+        pa_stream_connect_playback(
+            stream, s->sink.c_str(), &attr,
+            static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
+                                           PA_STREAM_AUTO_TIMING_UPDATE),
+            nullptr, nullptr);
     }
 
     static void OnWrite(pa_stream* stream, size_t wanted, void* self) {
@@ -88,6 +97,10 @@ struct SoundPlayback::State {
             pa_stream_write(stream, buffer, length, nullptr, 0, PA_SEEK_RELATIVE);
             wanted -= length;
         }
+        pa_usec_t latency = 0;
+        int negative = 0;
+        if (pa_stream_get_latency(stream, &latency, &negative) == 0)
+            s->latencyMs = negative ? 0 : static_cast<int>(latency / PA_USEC_PER_MSEC);
     }
 };
 
@@ -111,6 +124,8 @@ bool SoundPlayback::Start(const std::string& sink, const WAVEFORMATEX& format, F
     m_state = std::move(state);
     return true;
 }
+
+int SoundPlayback::LatencyMs() const { return m_state ? m_state->latencyMs.load() : 0; }
 
 void SoundPlayback::Stop() {
     if (!m_state) return;

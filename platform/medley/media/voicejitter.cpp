@@ -160,7 +160,9 @@ int VoiceJitterBuffer::PlayoutDelayMs() const {
 
 bool VoiceJitterBuffer::PlayingCaptureMs(uint32_t* captureMs) const {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (!m_played || !captureMs) return false;
+    // Filling again (the sender went quiet, or the network stalled): no
+    // sound plays that pictures could wait for.
+    if (!m_played || !m_playing || !captureMs) return false;
     *captureMs = static_cast<uint32_t>(m_lastCapture);
     return true;
 }

@@ -407,6 +407,7 @@ void CAudioDevice::StartPlay() {
         std::vector<int16_t> mix(length / 2);
         Mix(mix.data(), mix.size());
         std::memcpy(data, mix.data(), mix.size() * 2);
+        m_playLatencyMs = m_speaker.LatencyMs();
         // The echo canceller's reference, and the data sinks' share.
         m_processing.Played(mix.data(), mix.size());
         std::lock_guard<std::mutex> lock(m_playLock);
@@ -420,6 +421,7 @@ void CAudioDevice::StartPlay() {
 void CAudioDevice::StopPlay() {
     m_testSpeaker = false;
     m_speaker.Stop();
+    m_playLatencyMs = 0;
     std::lock_guard<std::mutex> lock(m_playLock);
     m_heard.clear();
 }

@@ -84,6 +84,7 @@ public:
 
     HRESULT WritePlayStream(DWORD stream, const BYTE* data, DWORD length) override;
     HRESULT SetPlaySource(DWORD stream, PlaySource source) override;
+    int PlayLatencyMs() override { return m_playLatencyMs; }
 
     HRESULT AddCaptureSink(IAudioDataSink* sink) override;
     HRESULT RemoveCaptureSink(IAudioDataSink* sink) override;
@@ -146,6 +147,7 @@ private:
     std::deque<int16_t> m_heard;             // what the speaker took, not yet in a data sinks' block
     std::atomic<bool> m_testSpeaker{false};  // the open speaker is a test speaker
     SoundPlayback m_speaker;                 // a sound server's sink
+    std::atomic<int> m_playLatencyMs{0};     // the sink's, as its thread last saw it
 };
 
 }  // namespace medley

@@ -160,6 +160,19 @@ bool CMultiAVMP::SoundPlayingCaptureMs(DWORD userId, BYTE channel, uint32_t* cap
     return it != m_audioRecv.end() && it->second->jitter->PlayingCaptureMs(captureMs);
 }
 
+bool CMultiAVMP::SoundPlayingOf(DWORD userId, uint32_t* captureMs) {
+    // A user's pictures go with whichever of the user's sound streams plays,
+    // as the speaker plays it: what the receive buffer gave last is heard
+    // once the sink's own buffer has played out.
+    std::lock_guard<std::mutex> lock(m_audioLock);
+    for (auto it = m_audioRecv.lower_bound({userId, 0}); it != m_audioRecv.end() && it->first.first == userId; ++it)
+        if (it->second->jitter->PlayingCaptureMs(captureMs)) {
+            if (m_pPlay) *captureMs -= static_cast<uint32_t>(std::max(0, m_pPlay->PlayLatencyMs()));
+            return true;
+        }
+    return false;
+}
+
 int CMultiAVMP::SoundPlayoutDelayMs(DWORD userId, BYTE channel) {
     std::lock_guard<std::mutex> lock(m_audioLock);
     auto it = m_audioRecv.find({userId, channel});
@@ -651,10 +664,13 @@ void CMultiAVMP::HookKeyRequests(IVideoRenderManager* render, bool on) {
     if (!render || FAILED(render->QueryInterface(IID_IMedleyPictureFeedback, reinterpret_cast<void**>(&feedback))) ||
         !feedback)
         return;
-    if (on)
+    if (on) {
         feedback->SetKeyRequest([this](DWORD user, BYTE channel) { AskKeyFrame(user, channel); });
-    else
+        feedback->SetSoundClock([this](DWORD user, uint32_t* captureMs) { return SoundPlayingOf(user, captureMs); });
+    } else {
         feedback->SetKeyRequest(nullptr);
+        feedback->SetSoundClock(nullptr);
+    }
     feedback->Release();
 }
 

@@ -77,6 +77,9 @@ public:
     // picture captured later than that waits; pictures keep within 80 ms of
     // the sound when held to it.
     bool SoundPlayingCaptureMs(DWORD userId, BYTE channel, uint32_t* captureMs);
+    // The same for any sound stream of the user: what the user's pictures
+    // are held to.
+    bool SoundPlayingOf(DWORD userId, uint32_t* captureMs);
     // How long that user's sound waits in the receive buffer now, in ms (0
     // when none is received).
     int SoundPlayoutDelayMs(DWORD userId, BYTE channel);

@@ -1,9 +1,12 @@
 // Between the stand-ins only: a render manager that decodes received
 // pictures tells the streaming component which picture stream needs a key
 // frame (no key frame seen yet, a picture that did not decode, a message
-// lost in between), so that it can ask the sender for one.
+// lost in between), so that it can ask the sender for one; and the
+// streaming component tells it which sound of a sender now plays, so that
+// pictures wait for their sound.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "platform/wintypes.h"
@@ -19,6 +22,11 @@ struct IMedleyPictureFeedback : public IUnknown {
     // Called on the render manager's media thread; a null request stops the
     // calls, and when this returns the old one no longer runs.
     virtual void SetKeyRequest(KeyRequest request) = 0;
+    // The sender's capture time of that user's sound now playing, false when
+    // none plays; called on the media thread. Null: pictures show at once.
+    // When this returns the old one no longer runs.
+    using SoundClock = std::function<bool(DWORD user, uint32_t* captureMs)>;
+    virtual void SetSoundClock(SoundClock clock) = 0;
 
 protected:
     ~IMedleyPictureFeedback() = default;

@@ -37,6 +37,7 @@ public:
         return m_renders.Input(render, data, length);
     }
     void SetKeyRequest(KeyRequest request) override { m_renders.SetKeyRequest(std::move(request)); }
+    void SetSoundClock(SoundClock clock) override { m_renders.SetSoundClock(std::move(clock)); }
 
 private:
     CRenderSet m_renders;

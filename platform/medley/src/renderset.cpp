@@ -1,5 +1,6 @@
 #include "renderset.h"
 
+#include <utility>
 #include <vector>
 
 #include "medley/mediaframe.h"
@@ -15,6 +16,11 @@ constexpr size_t kMaxQueuedCoded = 90;
 // A stream waiting for a key frame asks after this many pictures (the
 // server asks for a new receiver at once; this is for when that is lost).
 constexpr int kAskAgainAfter = 45;
+
+int64_t SteadyNowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 }  // namespace
 
 CRenderSet::~CRenderSet() {
@@ -70,12 +76,23 @@ HRESULT CRenderSet::Destroy(int render) {
     std::lock_guard<std::mutex> lock(m_lock);
     m_lostInQueue.erase(render);
     m_decoding.erase(render);  // the media thread decodes under m_callLock
+    m_hold.Forget(render);
     return m_renders.erase(render) ? S_OK : E_INVALIDARG;
 }
 
 void CRenderSet::SetKeyRequest(KeyRequest request) {
     std::lock_guard<std::mutex> calls(m_callLock);
     m_keyRequest = std::move(request);
+}
+
+void CRenderSet::SetSoundClock(PictureHold::SoundClock clock) {
+    std::lock_guard<std::mutex> calls(m_callLock);
+    m_soundClock = std::move(clock);
+}
+
+uint64_t CRenderSet::Overtaken() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_overtaken;
 }
 
 HRESULT CRenderSet::SetRect(int render, int x, int y, int w, int h) {
@@ -226,55 +243,93 @@ bool CRenderSet::DecodeLocked(int render, const MediaFrameHead& head, const uint
 }
 
 void CRenderSet::Run() {
+    std::unique_lock<std::mutex> lock(m_lock);
     for (;;) {
+        const auto ready = [this] { return m_stop || !m_queue.empty(); };
+        if (m_holdDueMs < 0)
+            m_wake.wait(lock, ready);
+        else
+            m_wake.wait_until(lock,
+                              std::chrono::steady_clock::time_point(std::chrono::milliseconds(m_holdDueMs)) +
+                                  std::chrono::microseconds(500),
+                              ready);
+        if (m_stop) return;
+        bool have = false;
         std::pair<int, std::string> item;
-        {
-            std::unique_lock<std::mutex> lock(m_lock);
-            m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
-            if (m_stop) return;
+        if (!m_queue.empty()) {
             item = std::move(m_queue.front());
             m_queue.pop_front();
+            have = true;
         }
-        const auto* bytes = reinterpret_cast<const uint8_t*>(item.second.data());
-        MediaFrameHead head;
-        size_t used = 0;
-        if (ParseMediaFrame(bytes, item.second.size(), &head, &used) != MediaFrameParse::Ok) continue;
-        BITMAPINFOHEADER info{};
-        info.biSize = sizeof(info);
-        info.biWidth = head.width;
-        info.biHeight = head.height;
-        info.biPlanes = 1;
-        info.biBitCount = 12;
-        info.biCompression = head.fourcc;
-        info.biSizeImage = head.length;
-        const uint8_t* picture = bytes + kMediaFrameHeadSize;
-        std::lock_guard<std::mutex> calls(m_callLock);
-        if (IsCodedFourCC(head.fourcc)) {
-            bool askKey = false;
-            const bool shown = DecodeLocked(item.first, head, picture, &askKey);
-            if (askKey && m_keyRequest) m_keyRequest(head.user, head.channel);
-            if (!shown) continue;
-            const Decoding& d = m_decoding[item.first];
-            info.biCompression = kFourCCI420;
-            info.biSizeImage = static_cast<DWORD>(d.picture.size());
-            info.biWidth = head.width;
-            info.biHeight = head.height;
-            picture = d.picture.data();
-        }
-        VIDEO_FRAME_CALLBACK callback = nullptr;
-        void* userData = nullptr;
+        lock.unlock();
         {
-            std::lock_guard<std::mutex> lock(m_lock);
-            auto it = m_renders.find(item.first);
-            if (it == m_renders.end()) continue;
-            callback = it->second.callback;
-            userData = it->second.userData;
-            it->second.window.emplace_back(std::chrono::steady_clock::now(), head.length);
-            while (it->second.window.size() > 1000) it->second.window.pop_front();
-            ++m_rendered;
+            std::lock_guard<std::mutex> calls(m_callLock);
+            if (have) TakeLocked(item.first, item.second);
+            ShowDueLocked();
         }
-        if (callback) callback(userData, &info, picture, info.biSizeImage);
+        lock.lock();
     }
+}
+
+void CRenderSet::TakeLocked(int render, const std::string& message) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(message.data());
+    MediaFrameHead head;
+    size_t used = 0;
+    if (ParseMediaFrame(bytes, message.size(), &head, &used) != MediaFrameParse::Ok) return;
+    PictureHold::Picture picture;
+    picture.render = render;
+    picture.user = head.user;
+    picture.captureMs = head.captureMs;
+    picture.width = static_cast<int>(head.width);
+    picture.height = static_cast<int>(head.height);
+    picture.fourcc = head.fourcc;
+    picture.codedBytes = head.length;
+    if (IsCodedFourCC(head.fourcc)) {
+        bool askKey = false;
+        const bool shown = DecodeLocked(render, head, bytes + kMediaFrameHeadSize, &askKey);
+        if (askKey && m_keyRequest) m_keyRequest(head.user, head.channel);
+        if (!shown) return;
+        picture.fourcc = kFourCCI420;
+        picture.data = m_decoding[render].picture;
+    } else {
+        picture.data.assign(bytes + kMediaFrameHeadSize, bytes + kMediaFrameHeadSize + head.length);
+    }
+    m_hold.Offer(std::move(picture));
+}
+
+void CRenderSet::ShowDueLocked() {
+    const std::vector<PictureHold::Picture> due = m_hold.TakeDue(SteadyNowMs(), m_soundClock);
+    m_holdDueMs = m_hold.NextDueMs();
+    const uint64_t overtaken = m_hold.Dropped();
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_overtaken = overtaken;
+    }
+    for (const PictureHold::Picture& picture : due) Show(picture);
+}
+
+void CRenderSet::Show(const PictureHold::Picture& picture) {
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof(info);
+    info.biWidth = picture.width;
+    info.biHeight = picture.height;
+    info.biPlanes = 1;
+    info.biBitCount = 12;
+    info.biCompression = picture.fourcc;
+    info.biSizeImage = static_cast<DWORD>(picture.data.size());
+    VIDEO_FRAME_CALLBACK callback = nullptr;
+    void* userData = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        auto it = m_renders.find(picture.render);
+        if (it == m_renders.end()) return;
+        callback = it->second.callback;
+        userData = it->second.userData;
+        it->second.window.emplace_back(std::chrono::steady_clock::now(), picture.codedBytes);
+        while (it->second.window.size() > 1000) it->second.window.pop_front();
+        ++m_rendered;
+    }
+    if (callback) callback(userData, &info, picture.data.data(), info.biSizeImage);
 }
 
 }  // namespace medley

@@ -4,8 +4,10 @@
 // thread; coded pictures (H.264, MPEG-4) are decoded there first, and a
 // stream that cannot be shown (no key frame yet, a broken picture, a lost
 // message) asks for a key frame through the key request. Each render
-// measures its frame rate and bit rate over the last second. Every method
-// may be called from any thread.
+// measures its frame rate and bit rate over the last second. With a sound
+// clock set, a decoded picture waits until its sender's sound of the same
+// capture time plays (medley/picturehold.h), on the media thread's own
+// schedule. Every method may be called from any thread.
 #pragma once
 
 #include <chrono>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "medley/mediainterfaces.h"
+#include "medley/picturehold.h"
 #include "medley/videocodec.h"
 
 namespace medley {
@@ -55,6 +58,12 @@ public:
     // this returns the old one no longer runs.
     using KeyRequest = std::function<void(DWORD user, BYTE channel)>;
     void SetKeyRequest(KeyRequest request);
+    // Called on the media thread with a picture's sender: the capture time of
+    // that sender's sound now playing. A null one shows every picture at
+    // once; when this returns the old one no longer runs.
+    void SetSoundClock(PictureHold::SoundClock clock);
+    // Pictures dropped because a newer one of their render was due first.
+    uint64_t Overtaken();
 
 private:
     struct Render {
@@ -82,6 +91,11 @@ private:
     // when there is something to show.
     bool DecodeLocked(int render, const MediaFrameHead& head, const uint8_t* payload, bool* askKey);
     void Run();
+    // Decodes one queued message into the hold (under m_callLock).
+    void TakeLocked(int render, const std::string& message);
+    // Shows what the hold has due (under m_callLock).
+    void ShowDueLocked();
+    void Show(const PictureHold::Picture& picture);
     void EnsureThread();
 
     std::mutex m_lock;      // the renders and the queue
@@ -95,9 +109,13 @@ private:
     std::thread m_thread;
     DWORD m_rendered = 0;
     DWORD m_dropped = 0;
-    std::map<int, Decoding> m_decoding;  // the media thread's alone
-    std::set<int> m_lostInQueue;         // renders whose coded picture the queue dropped (m_lock)
-    KeyRequest m_keyRequest;             // under m_callLock
+    std::map<int, Decoding> m_decoding;    // the media thread's alone
+    std::set<int> m_lostInQueue;           // renders whose coded picture the queue dropped (m_lock)
+    KeyRequest m_keyRequest;               // under m_callLock
+    PictureHold::SoundClock m_soundClock;  // under m_callLock
+    PictureHold m_hold;                    // under m_callLock
+    int64_t m_holdDueMs = -1;              // the media thread's alone
+    uint64_t m_overtaken = 0;              // m_lock
 };
 
 }  // namespace medley

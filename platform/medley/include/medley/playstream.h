@@ -31,6 +31,9 @@ struct IAudioPlayStreams : public IUnknown {
     // stream that is not open.
     using PlaySource = std::function<void(int16_t* frame)>;
     virtual HRESULT SetPlaySource(DWORD stream, PlaySource source) = 0;
+    // How long sound a play source gives now takes until the speaker plays
+    // it, in ms (0 for a test speaker or none). Any thread.
+    virtual int PlayLatencyMs() = 0;
 
 protected:
     ~IAudioPlayStreams() = default;

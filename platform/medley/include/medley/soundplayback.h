@@ -35,6 +35,9 @@ public:
     // closed by the next Start, Stop from another thread, or the destructor.
     void Stop();
     bool Running() const { return m_state != nullptr; }
+    // How long a sample handed to the fill handler now takes until the sink
+    // plays it, in ms, as the server last reported; 0 before it did.
+    int LatencyMs() const;
 
     struct State;
 

@@ -62,7 +62,7 @@ public:
     // the same sender are held back by to stay with the sound.
     int PlayoutDelayMs() const;
     // The sender's capture time of the sound Pull gave last; false before
-    // anything played.
+    // anything played and while filling again.
     bool PlayingCaptureMs(uint32_t* captureMs) const;
     Stats stats() const;
 
