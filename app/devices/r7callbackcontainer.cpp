@@ -14,50 +14,77 @@ bool parseBody(Msg* msg, std::string_view body) {
 
 }  // namespace
 
+// The tables of the callbacks waiting for a reply, one per reply kind, and
+// the packet-id counter they share.
+class R7CallbackContainerPrivate {
+public:
+    quint32 counter = 1;
+    QHash<quint32, R7CallbackContainer::StatusCallback> StatusCallbacks;
+    QHash<quint32, R7CallbackContainer::ControlCallback> GetR7ControlCallbacks;
+    QHash<quint32, R7CallbackContainer::StateCallback> GetR7StateCallbacks;
+    QHash<quint32, R7CallbackContainer::InfoCallback> GetR7InfoCallbacks;
+    QHash<quint32, R7CallbackContainer::NameCallback> GetR7NameCallbacks;
+    QHash<quint32, R7CallbackContainer::ResolutionCallback> SetR7ResolutionCallbacks;
+    QHash<quint32, R7CallbackContainer::DeviceListCallback> SetR7DeviceInfoListCallbacks;
+    QHash<quint32, R7CallbackContainer::DeviceListCallback> GetR7DeviceInfoListCallbacks;
+};
+
+R7CallbackContainer::R7CallbackContainer() : d(std::make_unique<R7CallbackContainerPrivate>()) {}
+
+R7CallbackContainer::~R7CallbackContainer() = default;
+
+quint32 R7CallbackContainer::nextPacketId() const { return d->counter; }
+
+void R7CallbackContainer::setNextPacketId(quint32 id) { d->counter = id == 0 ? 1 : id; }
+
 quint32 R7CallbackContainer::take() {
-    const quint32 id = m_counter++;
+    const quint32 id = d->counter++;
     // The counter wraps past 0: 0 marks the packets the device sends itself.
-    if (m_counter == 0) m_counter = 1;
+    if (d->counter == 0) d->counter = 1;
     return id;
 }
 
-#define R7_ADD(fn, table, text)                                        \
-    quint32 R7CallbackContainer::fn(decltype(table)::mapped_type cb) { \
-        const quint32 id = take();                                     \
-        table.insert(id, std::move(cb));                               \
-        qCDebug(velmoraTrace) << text << id;                           \
-        return id;                                                     \
+#define R7_ADD(fn, type, table, text)          \
+    quint32 R7CallbackContainer::fn(type cb) { \
+        const quint32 id = take();             \
+        table.insert(id, std::move(cb));       \
+        qCDebug(velmoraTrace) << text << id;   \
+        return id;                             \
     }
-R7_ADD(addStatusCallback, m_status, "r7 add status callback")
-R7_ADD(addGetR7ControlCallback, m_control, "r7 add get r7 control callback")
-R7_ADD(addGetR7StateCallback, m_state, "r7 add get r7 state callback")
-R7_ADD(addGetR7InfoCallback, m_info, "r7 add get r7 info callback")
-R7_ADD(addGetR7NameCallback, m_name, "r7 add get r7 name callback")
-R7_ADD(addSetR7ResolutionCallback, m_resolution, "r7 add set r7 resolution callback")
-R7_ADD(addSetR7DeviceInfoListCallback, m_setList, "addSetR7DeviceInfoListCallback")
-R7_ADD(addGetR7deviceInfoListCallback, m_getList, "addGetR7deviceInfoListCallback")
+R7_ADD(addStatusCallback, StatusCallback, d->StatusCallbacks, "r7 add status callback")
+R7_ADD(addGetR7ControlCallback, ControlCallback, d->GetR7ControlCallbacks, "r7 add get r7 control callback")
+R7_ADD(addGetR7StateCallback, StateCallback, d->GetR7StateCallbacks, "r7 add get r7 state callback")
+R7_ADD(addGetR7InfoCallback, InfoCallback, d->GetR7InfoCallbacks, "r7 add get r7 info callback")
+R7_ADD(addGetR7NameCallback, NameCallback, d->GetR7NameCallbacks, "r7 add get r7 name callback")
+R7_ADD(addSetR7ResolutionCallback, ResolutionCallback, d->SetR7ResolutionCallbacks, "r7 add set r7 resolution callback")
+R7_ADD(addSetR7DeviceInfoListCallback, DeviceListCallback, d->SetR7DeviceInfoListCallbacks,
+       "addSetR7DeviceInfoListCallback")
+R7_ADD(addGetR7deviceInfoListCallback, DeviceListCallback, d->GetR7DeviceInfoListCallbacks,
+       "addGetR7deviceInfoListCallback")
 #undef R7_ADD
 
 void R7CallbackContainer::remove(quint32 packetid) {
-    m_status.remove(packetid);
-    m_control.remove(packetid);
-    m_state.remove(packetid);
-    m_info.remove(packetid);
-    m_name.remove(packetid);
-    m_resolution.remove(packetid);
-    m_setList.remove(packetid);
-    m_getList.remove(packetid);
+    d->StatusCallbacks.remove(packetid);
+    d->GetR7ControlCallbacks.remove(packetid);
+    d->GetR7StateCallbacks.remove(packetid);
+    d->GetR7InfoCallbacks.remove(packetid);
+    d->GetR7NameCallbacks.remove(packetid);
+    d->SetR7ResolutionCallbacks.remove(packetid);
+    d->SetR7DeviceInfoListCallbacks.remove(packetid);
+    d->GetR7DeviceInfoListCallbacks.remove(packetid);
 }
 
 bool R7CallbackContainer::contains(quint32 packetid) const {
-    return m_status.contains(packetid) || m_control.contains(packetid) || m_state.contains(packetid) ||
-           m_info.contains(packetid) || m_name.contains(packetid) || m_resolution.contains(packetid) ||
-           m_setList.contains(packetid) || m_getList.contains(packetid);
+    return d->StatusCallbacks.contains(packetid) || d->GetR7ControlCallbacks.contains(packetid) ||
+           d->GetR7StateCallbacks.contains(packetid) || d->GetR7InfoCallbacks.contains(packetid) ||
+           d->GetR7NameCallbacks.contains(packetid) || d->SetR7ResolutionCallbacks.contains(packetid) ||
+           d->SetR7DeviceInfoListCallbacks.contains(packetid) || d->GetR7DeviceInfoListCallbacks.contains(packetid);
 }
 
 int R7CallbackContainer::size() const {
-    return m_status.size() + m_control.size() + m_state.size() + m_info.size() + m_name.size() + m_resolution.size() +
-           m_setList.size() + m_getList.size();
+    return d->StatusCallbacks.size() + d->GetR7ControlCallbacks.size() + d->GetR7StateCallbacks.size() +
+           d->GetR7InfoCallbacks.size() + d->GetR7NameCallbacks.size() + d->SetR7ResolutionCallbacks.size() +
+           d->SetR7DeviceInfoListCallbacks.size() + d->GetR7DeviceInfoListCallbacks.size();
 }
 
 R7::R7ResponeStatus R7CallbackContainer::statusOf(qint16 received) {
@@ -65,15 +92,15 @@ R7::R7ResponeStatus R7CallbackContainer::statusOf(qint16 received) {
 }
 
 bool R7CallbackContainer::callStatusCallback(quint32 packetid, R7::R7ResponeStatus status) {
-    auto it = m_status.find(packetid);
-    if (it == m_status.end()) {
+    auto it = d->StatusCallbacks.find(packetid);
+    if (it == d->StatusCallbacks.end()) {
         qCDebug(velmoraTrace) << "R7CallbackContainerPrivate::callStatusCallback r7 could not find status callback by "
                                  "packetId:"
                               << packetid;
         return false;
     }
     const StatusCallback cb = std::move(it.value());
-    m_status.erase(it);
+    d->StatusCallbacks.erase(it);
     cb(status);
     return true;
 }
@@ -130,21 +157,24 @@ bool R7CallbackContainer::call(const R7::R7PkgHeader& h, std::string_view body) 
         case 349:
             return callStatusCallback(h.packetid, status);
         case 273:
-            return callTyped<R7::User::GetR7ControlRsp>(m_control, "get r7 control", h.packetid, status, body,
-                                                        static_cast<unsigned int>(h.sessionid),
+            return callTyped<R7::User::GetR7ControlRsp>(d->GetR7ControlCallbacks, "get r7 control", h.packetid, status,
+                                                        body, static_cast<unsigned int>(h.sessionid),
                                                         static_cast<unsigned int>(h.serverid));
         case 319:
-            return callTyped<R7::User::GetR7InfoRsp>(m_info, "get r7 info", h.packetid, status, body);
+            return callTyped<R7::User::GetR7InfoRsp>(d->GetR7InfoCallbacks, "get r7 info", h.packetid, status, body);
         case 327:
-            return callTyped<R7::User::GetR7StateRsp>(m_state, "get r7 state", h.packetid, status, body);
+            return callTyped<R7::User::GetR7StateRsp>(d->GetR7StateCallbacks, "get r7 state", h.packetid, status, body);
         case 331:
-            return callTyped<R7::User::GetR7NameRsp>(m_name, "get r7 name", h.packetid, status, body);
+            return callTyped<R7::User::GetR7NameRsp>(d->GetR7NameCallbacks, "get r7 name", h.packetid, status, body);
         case 333:
-            return callTyped<R7::User::SetR7ResolutionRsp>(m_resolution, "get r7 resolution", h.packetid, status, body);
+            return callTyped<R7::User::SetR7ResolutionRsp>(d->SetR7ResolutionCallbacks, "get r7 resolution", h.packetid,
+                                                           status, body);
         case 341:
-            return callTyped<R7::User::R7DeviceInfoList>(m_setList, "SetR7DeviceInfoList", h.packetid, status, body);
+            return callTyped<R7::User::R7DeviceInfoList>(d->SetR7DeviceInfoListCallbacks, "SetR7DeviceInfoList",
+                                                         h.packetid, status, body);
         case 343:
-            return callTyped<R7::User::R7DeviceInfoList>(m_getList, "GetR7DeviceInfoList", h.packetid, status, body);
+            return callTyped<R7::User::R7DeviceInfoList>(d->GetR7DeviceInfoListCallbacks, "GetR7DeviceInfoList",
+                                                         h.packetid, status, body);
         case 320: {
             R7::User::SyncR7StateReq push;
             if (!parseBody(&push, body)) {

@@ -11,11 +11,14 @@
 #include <QByteArray>
 #include <QHash>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include "R7.User.pb.h"
 #include "devices/r7pkgheader.h"
 #include "devices/r7records.h"
+
+class R7CallbackContainerPrivate;
 
 class R7CallbackContainer {
 public:
@@ -27,6 +30,12 @@ public:
     using NameCallback = std::function<void(R7::R7ResponeStatus, R7::User::GetR7NameRsp)>;
     using ResolutionCallback = std::function<void(R7::R7ResponeStatus, R7::User::SetR7ResolutionRsp)>;
     using DeviceListCallback = std::function<void(R7::R7ResponeStatus, R7::User::R7DeviceInfoList)>;
+
+    R7CallbackContainer();
+    // Drops every registered callback without calling it.
+    ~R7CallbackContainer();
+    R7CallbackContainer(const R7CallbackContainer&) = delete;
+    R7CallbackContainer& operator=(const R7CallbackContainer&) = delete;
 
     quint32 addStatusCallback(StatusCallback cb);
     quint32 addGetR7ControlCallback(ControlCallback cb);
@@ -47,8 +56,8 @@ public:
     bool contains(quint32 packetid) const;
     int size() const;
     // The next packet id to hand out (tests).
-    quint32 nextPacketId() const { return m_counter; }
-    void setNextPacketId(quint32 id) { m_counter = id == 0 ? 1 : id; }
+    quint32 nextPacketId() const;
+    void setNextPacketId(quint32 id);
 
     // A received status as callbacks see it: below 3 unchanged, else 1.
     static R7::R7ResponeStatus statusOf(qint16 received);
@@ -60,13 +69,5 @@ private:
     bool callTyped(Table& table, const char* name, quint32 packetid, R7::R7ResponeStatus status, std::string_view body,
                    Extra... extra);
 
-    quint32 m_counter = 1;
-    QHash<quint32, StatusCallback> m_status;
-    QHash<quint32, ControlCallback> m_control;
-    QHash<quint32, StateCallback> m_state;
-    QHash<quint32, InfoCallback> m_info;
-    QHash<quint32, NameCallback> m_name;
-    QHash<quint32, ResolutionCallback> m_resolution;
-    QHash<quint32, DeviceListCallback> m_setList;
-    QHash<quint32, DeviceListCallback> m_getList;
+    std::unique_ptr<R7CallbackContainerPrivate> d;
 };

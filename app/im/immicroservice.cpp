@@ -97,18 +97,13 @@ void ImMicroservice::stop() {
     m_reconnecting = false;
     m_reconnectLoginId = 0;
     m_heartbeatId = 0;
-    m_nextReconnectMs = m_firstReconnectMs;
     m_credential.clear();
     m_host.clear();
     m_port = -1;
     abortConnection(false);
 }
 
-void ImMicroservice::setReconnectIntervals(int firstMs, int maxMs) {
-    m_firstReconnectMs = qMax(1, firstMs);
-    m_maxReconnectMs = qMax(m_firstReconnectMs, maxMs);
-    m_nextReconnectMs = m_firstReconnectMs;
-}
+void ImMicroservice::setReconnectInterval(int ms) { m_reconnectIntervalMs = qMax(1, ms); }
 
 void ImMicroservice::registerMetaTypes() {
     qRegisterMetaType<Im::ImResponsePkgHeader>("ImResponsePkgHeader");
@@ -251,8 +246,7 @@ void ImMicroservice::slt_hostDisconnected() {
 void ImMicroservice::scheduleReconnect() {
     m_reconnecting = true;
     if (m_reconnectTimer.isActive()) return;
-    m_reconnectTimer.start(m_nextReconnectMs);
-    m_nextReconnectMs = qMin(m_nextReconnectMs * 2, m_maxReconnectMs);
+    m_reconnectTimer.start(m_reconnectIntervalMs);
 }
 
 void ImMicroservice::reconnectTick() {
@@ -289,7 +283,6 @@ void ImMicroservice::onReconnectLogin(Im::ImResponseStatus status, const Im::Use
     if (status == Im::ImResponseSuccess || status == Im::ImResponseFailed) {
         m_reconnecting = false;
         m_reconnectTimer.stop();
-        m_nextReconnectMs = m_firstReconnectMs;
     } else if (shouldReconnect()) {
         scheduleReconnect();
     }

@@ -1,7 +1,7 @@
 // The IM protocol engine: connects to the IM service, signs in, dispatches
 // every reply to the callback of the request with its packageId, turns the
 // server's pushes into signals, sends a heartbeat after a long silence and,
-// while a user is signed in, reconnects with back-off and signs in again.
+// while a user is signed in, reconnects every few seconds and signs in again.
 // Lives on the UI thread; callbacks and signals run there, synchronously.
 #pragma once
 
@@ -27,7 +27,6 @@ public:
     using IdCallback = std::function<void(quint32 packageId, Im::ImResponseStatus, const T&)>;
 
     static constexpr int kDefaultReconnectIntervalMs = 3000;
-    static constexpr int kMaxReconnectIntervalMs = 60000;
     static constexpr int kDefaultDeviceType = 3;
 
     explicit ImMicroservice(ImServiceContext context, QObject* parent = nullptr);
@@ -42,7 +41,11 @@ public:
     bool isReconnecting() const { return m_reconnecting; }
     const QString& host() const { return m_host; }
     int port() const { return m_port; }
-    void setReconnectIntervals(int firstMs, int maxMs);
+    // The same wait before every attempt: the server may be back any moment.
+    void setReconnectInterval(int ms);
+    int reconnectInterval() const { return m_reconnectIntervalMs; }
+    // The wait the pending attempt was scheduled with; 0 when none is pending.
+    int scheduledReconnectMs() const { return m_reconnectTimer.isActive() ? m_reconnectTimer.interval() : 0; }
 
     // Registers the types this class's signals carry, for queued connections.
     static void registerMetaTypes();
@@ -145,9 +148,7 @@ private:
     int m_deviceType = kDefaultDeviceType;
     bool m_stopImport = false;
     QTimer m_reconnectTimer;
-    int m_firstReconnectMs = kDefaultReconnectIntervalMs;
-    int m_maxReconnectMs = kMaxReconnectIntervalMs;
-    int m_nextReconnectMs = kDefaultReconnectIntervalMs;
+    int m_reconnectIntervalMs = kDefaultReconnectIntervalMs;
     bool m_reconnecting = false;
     quint32 m_reconnectLoginId = 0;
     quint32 m_heartbeatId = 0;

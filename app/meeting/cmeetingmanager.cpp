@@ -27,6 +27,9 @@
 #include "devices/screens/extrascreensettingdialog.h"
 #include "entry/meetingstator.h"
 #include "entry/weburlmeet.h"
+#include "home/meetinginfoimpl.h"
+#include "home/vlmeetinginfomgr.h"
+#include "home/vlschedulemeetingdetailmgr.h"
 #include "im/vlmeetingstatus.h"
 #include "invite/meetinginviteuserimpl.h"
 #include "medley/mediainterfaces.h"
@@ -158,6 +161,7 @@ void CMeetingManager::initMeeting() {
     // The main video area follows the participants' data and video states.
     m_pMainVideoUi = new CMultiVideoUI;
     m_pMainVideoUi->SetContainer(m_pContainer);
+    m_pMainVideoUi->initView();
     connect(this, &CMeetingManager::userDataState, m_pMainVideoUi, &CMultiVideoUI::OnUserDataState);
     connect(this, &CMeetingManager::userVideoState, m_pMainVideoUi, &CMultiVideoUI::OnUserVideoState);
 
@@ -687,6 +691,7 @@ void CMeetingManager::hideExtraScreens() {
 CMultiVideoUI* CMeetingManager::createExtraScreenArea() {
     auto* area = new CMultiVideoUI;
     area->SetContainer(m_pContainer);
+    area->initView();
     area->setExtraScreen(true);
     area->createTiledButton();
     area->setWindowFlags(MeetingWindowFlags::detachedPage());
@@ -959,6 +964,10 @@ void CMeetingManager::refreshLocalAudioButton() {
     m_pMeetingUi->setAudioBtnState(m_pMeetingUi->localAudioBtnState());
 }
 
+uint64_t CMeetingManager::meetingDevice() const {
+    return MeetingStator::getInstance()->isR7Meeting() ? m_r7DeviceId : 0;
+}
+
 void CMeetingManager::OnUserEnter(const RoomUserInfo& info) {
     VL_ASSERT_UI_THREAD();
     IUserManager* users = userManager();
@@ -984,6 +993,18 @@ void CMeetingManager::OnUserEnter(const RoomUserInfo& info) {
                 if (!audio->isEnabled()) audio->setEnabled(true);
             }
             if (QPushButton* arrow = m_pMeetingUi->getAudioArrowBtn()) arrow->hide();
+        }
+        // The telephone speaks for the user now: the floating toolbar too,
+        // and a device the meeting runs on goes quiet.
+        if (m_pFloatingWindow) {
+            if (VLPushButton* audio = m_pFloatingWindow->getAudioBtn()) {
+                if (!audio->isEnabled()) audio->setEnabled(true);
+            }
+            if (QPushButton* arrow = m_pFloatingWindow->getAudioMoreBtn()) arrow->hide();
+        }
+        if (const uint64_t device = meetingDevice()) {
+            R7::R7BizService::getInstance()->setVolumn(device, 0);
+            R7::R7BizService::getInstance()->openR7Microphone(device, false);
         }
     }
     if (!info.Offline) {
@@ -1059,15 +1080,28 @@ void CMeetingManager::OnUserLeave(const RoomUserInfo& info) {
         info.UserID != local.UserID) {
         if (VlMeetingStatus* status = VlMeetingStatus::getInstance())
             status->setIsBindTerminal(local.BindTerminal != 0);
-        if (m_pMeetingUi) {
-            refreshLocalAudioButton();
+        refreshLocalAudioButton();
+        const bool bound = local.BindTerminal != 0;
+        QPushButton* arrows[] = {m_pMeetingUi ? m_pMeetingUi->getAudioArrowBtn() : nullptr,
+                                 m_pFloatingWindow ? m_pFloatingWindow->getAudioMoreBtn() : nullptr};
+        if (const uint64_t device = meetingDevice()) {
+            const R7::R7DeviceInfoList lists = MeetingStator::getInstance()->r7DeviceInfoList();
+            const bool choice = lists.mics.size() > 1 || lists.speakers.size() > 1;
+            for (QPushButton* arrow : arrows)
+                if (arrow) arrow->setVisible(choice);
+            R7::R7BizService* service = R7::R7BizService::getInstance();
+            service->setVolumn(device, bound ? 0 : MeetingStator::getInstance()->currentR7DeviceInfo().volume);
+            if (local.Audio.State == 2 && !bound) service->openR7Microphone(device, true);
+        } else {
             IAudioDevice* audio = m_pContainer ? m_pContainer->GetAudioDevice() : nullptr;
-            const int captures = audio ? audio->GetCaptureDevCount() : 0;
-            const int players = audio ? audio->GetPlayDevCount() : 0;
-            if (VLPushButton* button = m_pMeetingUi->getAudioBtn()) {
-                if (captures <= 0 && button->isEnabled()) button->setEnabled(false);
-            }
-            if (QPushButton* arrow = m_pMeetingUi->getAudioArrowBtn()) arrow->setVisible(captures > 0 || players > 0);
+            const int captures = audio ? audio->GetCaptureDeviceCount() : 0;
+            const int players = audio ? audio->GetPlayDeviceCount() : 0;
+            VLPushButton* buttons[] = {m_pMeetingUi ? m_pMeetingUi->getAudioBtn() : nullptr,
+                                       m_pFloatingWindow ? m_pFloatingWindow->getAudioBtn() : nullptr};
+            for (VLPushButton* button : buttons)
+                if (button && captures <= 0 && button->isEnabled()) button->setEnabled(false);
+            for (QPushButton* arrow : arrows)
+                if (arrow) arrow->setVisible(captures > 0 || players > 0);
         }
     }
     for (auto it = m_addedVideo.begin(); it != m_addedVideo.end();) {
@@ -1076,8 +1110,12 @@ void CMeetingManager::OnUserLeave(const RoomUserInfo& info) {
         else
             ++it;
     }
+    for (CMultiVideoUI* area : m_vecExtraVideo) area->OnUserLeave(info.UserID);
     RoomUserInfo copy = info;
     emit userLeave(copy);
+    // The core has forgotten the participant already; its tiles go now, not
+    // at whatever lays the area out next.
+    if (m_pMainVideoUi) m_pMainVideoUi->removeUserVideos(info.UserID);
     if (m_pMeetingUi) {
         m_pMeetingUi->placeShareView();
         m_pMeetingUi->placeWhiteboardPage();
@@ -1110,6 +1148,12 @@ void CMeetingManager::OnUserAudioState(DWORD userId, BYTE, BYTE state) {
     VL_ASSERT_UI_THREAD();
     IUserManager* users = userManager();
     if (!users) return;
+    const uint64_t device = meetingDevice();
+    if (device != 0 && isLocalUser(userId)) {
+        RoomUserInfo local;
+        users->GetLocalUser(local);
+        R7::R7BizService::getInstance()->openR7Microphone(device, state == 2 && local.BindTerminal == 0);
+    }
     if (!isLocalUser(userId) && state == 1 && m_pMeetingUi) {
         RoomUserInfo info;
         VlMeetingStatus* status = VlMeetingStatus::getInstance();
@@ -1136,9 +1180,15 @@ void CMeetingManager::OnUserDataState(DWORD userId, BYTE state) {
     emit userDataState(userId, state);
     emit hostNotifySignal(userId);
     if (state == 2 && isLocal) {
-        RoomWndState layout;
+        RoomWndState layout = m_pFloatingWindow ? m_pFloatingWindow->wndState() : RoomWndState();
         VideoItemPosList none;
         emit wndState(layout, none, 1);
+        // A new presenter's screens show video again, not someone else's share.
+        for (CMultiVideoUI* area : m_vecExtraVideo) {
+            if (area->displayMode() != 2) continue;
+            area->setDisplayMode(0);
+            area->relayout();
+        }
         if (m_pMeetingUi) {
             m_pMeetingUi->setPreferredShareScreen(kNoScreen);
             if (m_pMeetingUi->shareScreenIndex() != kNoScreen) m_pMeetingUi->setShareScreenIndex(kNoScreen);
@@ -1377,17 +1427,28 @@ void CMeetingManager::OnMainRoomSysMsg(int, const char16_t*) {}
 
 void CMeetingManager::OnModifyMeetingName(const char* name) {
     VL_ASSERT_UI_THREAD();
-    if (!name || !m_pContainer || !m_pContainer->IsInMeeting() || !m_pMeetingUi) return;
+    const RoomInfo* room = m_pContainer ? m_pContainer->GetCurrentRoomInfo() : nullptr;
+    if (!name || !room || !m_pContainer->IsInMeeting() || !m_pMeetingUi) return;
     QString title = QString::fromUtf8(name);
     title.remove(QLatin1Char('\\'));
     m_pMeetingUi->setMeetingTitle(title);
     m_pMeetingUi->update();
+    // The information window and the schedule details show the new name too.
+    if (VlMeetingInfoMgr* info = VlMeetingInfoMgr::getInstance())
+        if (MeetingInfoImpl* impl = info->getImpl()) impl->setTitle(QString::fromUtf8(name));
+    if (VlScheduleMeetingDetailMgr* details = VlScheduleMeetingDetailMgr::getInstance())
+        details->refreshIfShowing(static_cast<uint>(room->RoomID));
     emit VLSignaler::getInstance()->sig_meeting_listRefreshRequest();
 }
 
 void CMeetingManager::OnModifyMeetingDesc(const char* description) {
     VL_ASSERT_UI_THREAD();
-    if (!description || !m_pContainer || !m_pContainer->IsInMeeting() || !m_pMeetingUi) return;
+    const RoomInfo* room = m_pContainer ? m_pContainer->GetCurrentRoomInfo() : nullptr;
+    if (!description || !room || !m_pContainer->IsInMeeting() || !m_pMeetingUi) return;
+    if (VlMeetingInfoMgr* info = VlMeetingInfoMgr::getInstance())
+        if (MeetingInfoImpl* impl = info->getImpl()) impl->setDesc(QString::fromUtf8(description));
+    if (VlScheduleMeetingDetailMgr* details = VlScheduleMeetingDetailMgr::getInstance())
+        details->refreshIfShowing(static_cast<uint>(room->RoomID));
     emit VLSignaler::getInstance()->sig_meeting_listRefreshRequest();
 }
 

@@ -341,6 +341,8 @@ private:
     // The meeting window's audio button takes the local user's state (the
     // audio state, plus 3 while a telephone is bound to it).
     void refreshLocalAudioButton();
+    // The Bramble device the meeting runs on; 0 in a meeting on this PC.
+    uint64_t meetingDevice() const;
     void reparentPanels();
     // A hidden extra-screen area following the participants' states.
     CMultiVideoUI* createExtraScreenArea();

@@ -555,8 +555,8 @@ void MeetingUI::initLocalDevice() {
     ui->cameraBtn->setEnabled(cameraOk);
     ui->audioBtn->setQssState(localAudioBtnState(), true);
     IAudioDevice* audio = c ? c->GetAudioDevice() : nullptr;
-    const int mics = audio ? audio->GetCaptureDevCount() : 0;
-    const int speakers = audio ? audio->GetPlayDevCount() : 0;
+    const int mics = audio ? audio->GetCaptureDeviceCount() : 0;
+    const int speakers = audio ? audio->GetPlayDeviceCount() : 0;
     ui->audioBtn->setEnabled(mics > 0);
     ui->cameraArrowBtn->setVisible(true);
     RoomUserInfo local;
@@ -570,8 +570,8 @@ void MeetingUI::refreshDevicesAfterShare() {
     const bool haveLocal = localUser(local);
     const bool bound = haveLocal && local.BindTerminal != 0;
     IAudioDevice* audio = c ? c->GetAudioDevice() : nullptr;
-    const int mics = audio ? audio->GetCaptureDevCount() : 0;
-    const int speakers = audio ? audio->GetPlayDevCount() : 0;
+    const int mics = audio ? audio->GetCaptureDeviceCount() : 0;
+    const int speakers = audio ? audio->GetPlayDeviceCount() : 0;
     if (MeetingStator::getInstance()->hasR7Control()) {
         ui->cameraBtn->setEnabled(true);
         ui->cameraArrowBtn->setVisible(true);

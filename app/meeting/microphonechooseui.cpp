@@ -212,19 +212,19 @@ void MicrophoneChooseUI::showPopup() {
     AudioParam param;
     if (IConfConfig* config = c->GetConfig()) config->ReadAudioParam(param);
 
-    const int mics = std::min(audio->GetCaptureDevCount(), kRows);
+    const int mics = std::min(audio->GetCaptureDeviceCount(), kRows);
     for (int i = 0; i < mics; ++i) {
-        const QString name = deviceName([audio, i](char16_t* buffer) { audio->GetCaptureDevName(i, buffer); });
+        const QString name = deviceName([audio, i](char16_t* buffer) { audio->GetCaptureDeviceName(i, buffer); });
         if (i == 0) m_firstMicName = name;
         showRow(m_form->mics[static_cast<size_t>(i)], name);
     }
     checkRow(m_form->mics,
              param.AudioCapture < static_cast<uint32_t>(mics) ? static_cast<int>(param.AudioCapture) : -1);
 
-    const int speakers = std::min(audio->GetPlayDevCount(), kRows);
+    const int speakers = std::min(audio->GetPlayDeviceCount(), kRows);
     m_form->groupBox_speaker->setVisible(speakers >= 1);
     for (int i = 0; i < speakers; ++i) {
-        const QString name = deviceName([audio, i](char16_t* buffer) { audio->GetPlayDevName(i, buffer); });
+        const QString name = deviceName([audio, i](char16_t* buffer) { audio->GetPlayDeviceName(i, buffer); });
         if (i == 0) m_firstSpeakerName = name;
         showRow(m_form->speakers[static_cast<size_t>(i)], name);
     }

@@ -585,7 +585,7 @@ void FloatingWindowPrivate::applyDeviceButtons() {
     OldClientConfig client;
     if (IConfConfig* config = c->GetConfig()) config->ReadClientConfig(client);
     IAudioDevice* audio = c->GetAudioDevice();
-    const int devices = audio ? audio->GetCaptureDevCount() : 0;
+    const int devices = audio ? audio->GetCaptureDeviceCount() : 0;
     const bool audioUsable = client.EnableAudio && devices > 0;
     const bool videoUsable = client.EnableVideo && c->GetVideoDevCount() > 0;
     if (!videoUsable) cameraBtn->setEnabled(false);

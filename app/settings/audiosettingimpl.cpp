@@ -260,17 +260,17 @@ void AudioSettingImplPrivate::initDevices() {
         if (name.lastIndexOf(QLatin1Char('(')) > name.lastIndexOf(QLatin1Char(')'))) name += QLatin1Char(')');
         return name;
     };
-    const int n = dev->GetCaptureDevCount();
+    const int n = dev->GetCaptureDeviceCount();
     if (n > 0) qDebug() << "have audio device " << n;
     for (int i = 0; i < n; ++i) {
         std::fill(std::begin(buffer), std::end(buffer), 0);
-        dev->GetCaptureDevName(i, buffer);
+        dev->GetCaptureDeviceName(i, buffer);
         q->m_micModel->append({nameOf(), -1});
     }
-    const int m = dev->GetPlayDevCount();
+    const int m = dev->GetPlayDeviceCount();
     for (int i = 0; i < m; ++i) {
         std::fill(std::begin(buffer), std::end(buffer), 0);
-        dev->GetPlayDevName(i, buffer);
+        dev->GetPlayDeviceName(i, buffer);
         q->m_speakerModel->append({nameOf(), -1});
     }
 }
@@ -512,14 +512,14 @@ AudioSettingImpl::AudioSettingImpl(QObject* parent)
                                 &AudioSettingImpl::slotPlayerDoneNotify);
     m_ownConnections << connect(this, &AudioSettingImpl::sigAudioDataSink, this, &AudioSettingImpl::slotAudioDataSink);
     HomeRestEnv::addGcData(d);
-    if (IAudioDevice* dev = audioDevice()) dev->AddDataSink(d, 0);
+    if (IAudioDevice* dev = audioDevice()) dev->AddAudioDataSink(d, 0);
 }
 
 AudioSettingImpl::~AudioSettingImpl() {
     for (const auto& c : m_ownConnections) disconnect(c);
     for (const auto& c : m_connections) disconnect(c);
     if (IAudioDevice* dev = audioDevice()) {
-        dev->RemoveDataSink(d);
+        dev->RemoveAudioDataSink(d);
         if (!inMeeting()) dev->StopDevices();
     }
     // The output's thread calls into this object: it stops before the object goes.

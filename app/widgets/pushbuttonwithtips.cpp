@@ -17,12 +17,15 @@ public:
 
 PushButtonWithTipsPrivate::PushButtonWithTipsPrivate(PushButtonWithTips* owner) : owner(owner) {
     button = new VLPushButton(owner);
-    button->move(0, 0);
+    button->setGeometry(0, 0, buttonSize, buttonSize);
     tipLabel = new VLLabel(owner);
     tipLabel->setAlignment(Qt::AlignCenter);
-    const QRect b = button->geometry();
-    tipLabel->move(b.x() + b.width() / 2 + 5, b.y() - 5);
     owner->setFixedSize(tipSize / 2 + buttonSize, buttonSize);
+    // Placed from the button's own size, not a fresh widget's 100 x 30, and kept
+    // inside the widget: anything outside its 49 x 40 is clipped away.
+    const QRect b = button->geometry();
+    const int x = b.x() + b.width() / 2 + 5;
+    tipLabel->setGeometry(x, qMax(0, b.y() - 5), owner->width() - x, tipSize);
     owner->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

@@ -4,14 +4,9 @@
 #include <QPainter>
 #include <QStyleOption>
 
-#include "widgets/vlshaderdelegate.h"
+#include "widgets/shaderdelegate.h"
 
-namespace {
-constexpr int kFrameWidth = 8;
-}
-
-TitleBar::TitleBar(QWidget* parent) : QWidget(parent), m_overlay(new VlShaderDelegate(nullptr)) {
-    m_overlay->setPen(QPen(QColor(Qt::black), kFrameWidth));
+TitleBar::TitleBar(QWidget* parent) : QWidget(parent), m_overlay(new ShaderDelegate(nullptr)) {
     m_overlay->hide();
     setAttribute(Qt::WA_AlwaysShowToolTips);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);

@@ -375,10 +375,10 @@ T* Make(IComponentFactory* host, REFCLSID clsid, REFIID iid) {
 
 // A device's place in a list of the audio device by its name; -1 when absent.
 int IndexByName(IAudioDevice* audio, bool microphones, const char* wanted) {
-    const int count = microphones ? audio->GetCaptureDevCount() : audio->GetPlayDevCount();
+    const int count = microphones ? audio->GetCaptureDeviceCount() : audio->GetPlayDeviceCount();
     for (int i = 0; i < count; ++i) {
         char16_t name[AV_DEVICE_NAME_CHARS] = {};
-        const BOOL got = microphones ? audio->GetCaptureDevName(i, name) : audio->GetPlayDevName(i, name);
+        const BOOL got = microphones ? audio->GetCaptureDeviceName(i, name) : audio->GetPlayDeviceName(i, name);
         if (got && platform::Utf16ToUtf8Lossy(name) == wanted) return i;
     }
     return -1;
@@ -637,7 +637,7 @@ bool RunDevicesMouthToEar() {
     {
         Call call;
         ok = ok && call.Start("Bench Microphone", "Bench Speakers", &decoded, &sentPictures, &drawnPictures) &&
-             SUCCEEDED(call.mic->AddDataSink(&captured, 0));
+             SUCCEEDED(call.mic->AddAudioDataSink(&captured, 0));
         // Quiet everywhere: what came before the mute has played out.
         const auto allQuiet = [&] {
             return heard.WaitQuiet(10, 5000) && captured.onset.WaitQuiet(2, 5000) && decoded.onset.WaitQuiet(2, 5000);
@@ -699,7 +699,7 @@ bool RunDevicesMouthToEar() {
             std::this_thread::sleep_for(std::chrono::seconds(kGapSeconds));
             heard.Count(false);
         }
-        if (call.mic) call.mic->RemoveDataSink(&captured);
+        if (call.mic) call.mic->RemoveAudioDataSink(&captured);
     }
     monitor.Stop();
     if (!ok) {

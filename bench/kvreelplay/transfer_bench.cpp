@@ -578,7 +578,7 @@ void BM_CompressVersusGzwrite(benchmark::State& state) {
     std::vector<double> job, bare;
     for (auto _ : state) {
         const Clock::time_point a = Clock::now();
-        const uint32_t size = kvreelplay::CompressFile(env.source.c_str(), out.c_str(), 1, nullptr);
+        const uint32_t size = kvreelplay::compressFile(env.source.c_str(), out.c_str(), 1, nullptr);
         const Clock::time_point b = Clock::now();
         gzFile gz = gzopen(out.c_str(), "wb1");
         const int fd = ::open(env.source.c_str(), O_RDONLY);

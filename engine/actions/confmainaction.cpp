@@ -802,13 +802,13 @@ void CConfMainAction::OnAudioParamReq(DWORD src, DWORD dst) {
     RemoteAudioParam param;
     if (IConfConfig* config = m_pContainer->GetConfig()) config->ReadAudioParam(param);
     char16_t name[AV_DEVICE_NAME_CHARS + 1] = {};
-    for (int i = 0, n = audio->GetCaptureDevCount(); i < n; ++i) {
+    for (int i = 0, n = audio->GetCaptureDeviceCount(); i < n; ++i) {
         std::fill(std::begin(name), std::end(name), u'\0');
-        if (audio->GetCaptureDevName(i, name)) param.CapDevice.push_back(DeviceName(name));
+        if (audio->GetCaptureDeviceName(i, name)) param.CapDevice.push_back(DeviceName(name));
     }
-    for (int i = 0, n = audio->GetPlayDevCount(); i < n; ++i) {
+    for (int i = 0, n = audio->GetPlayDeviceCount(); i < n; ++i) {
         std::fill(std::begin(name), std::end(name), u'\0');
-        if (audio->GetPlayDevName(i, name)) param.PlayDevice.push_back(DeviceName(name));
+        if (audio->GetPlayDeviceName(i, name)) param.PlayDevice.push_back(DeviceName(name));
     }
     writer->WriteAudioParamRep(dst, src, param);
 }

@@ -208,7 +208,7 @@ int CStandardConfRecorder::StartRecord() {
         for (const MEDIASTREAM& s : m_pStreamMgr->GetMediaStreamList())
             if (s.bMediaType == 1 && s.dwUserID == local) AddMixerInput(s.bMediaID);
         m_pStreamMgr->UnLock();
-        if (SUCCEEDED(device->AddDataSink(this, reinterpret_cast<uintptr_t>(this)))) {
+        if (SUCCEEDED(device->AddAudioDataSink(this, reinterpret_cast<uintptr_t>(this)))) {
             m_pAudioDevice = device;
             m_pAudioDevice->AddRef();
         }
@@ -221,7 +221,7 @@ void CStandardConfRecorder::StopRecord() {
     if (!m_pContainer) return;
     m_checkTimer.stop();
     if (m_pAudioDevice) {
-        m_pAudioDevice->RemoveDataSink(this);
+        m_pAudioDevice->RemoveAudioDataSink(this);
         ReleaseComponent(m_pAudioDevice);
     }
     ReleaseComponent(m_pAudioGroup);

@@ -31,7 +31,7 @@ bool SameNameNoCase(const std::u16string& a, const std::u16string& b) {
 
 std::u16string DeviceName(bool capture, IAudioDevice* audio, int index) {
     char16_t buffer[AV_DEVICE_NAME_CHARS] = {};
-    const BOOL known = capture ? audio->GetCaptureDevName(index, buffer) : audio->GetPlayDevName(index, buffer);
+    const BOOL known = capture ? audio->GetCaptureDeviceName(index, buffer) : audio->GetPlayDeviceName(index, buffer);
     if (!known) return std::u16string();
     buffer[AV_DEVICE_NAME_CHARS - 1] = 0;
     return buffer;
@@ -515,7 +515,7 @@ void CConfDataContainer::EnableVideoDevices(int enable) {
 
 void CConfDataContainer::AdjustAudioParam(AudioParam& param) {
     if (!m_pAudioDevice) return;
-    const int playCount = m_pAudioDevice->GetPlayDevCount();
+    const int playCount = m_pAudioDevice->GetPlayDeviceCount();
     if (static_cast<int>(param.AudioPlayer) >= playCount) param.AudioPlayer = 0;
     if (playCount > 1 && !param.LastPlayDevName.empty() &&
         !SameNameNoCase(param.LastPlayDevName, DeviceName(false, m_pAudioDevice, param.AudioPlayer))) {
@@ -527,7 +527,7 @@ void CConfDataContainer::AdjustAudioParam(AudioParam& param) {
     }
     if (playCount > 0) param.LastPlayDevName = DeviceName(false, m_pAudioDevice, param.AudioPlayer);
 
-    const int capCount = m_pAudioDevice->GetCaptureDevCount();
+    const int capCount = m_pAudioDevice->GetCaptureDeviceCount();
     if (static_cast<int>(param.AudioCapture) >= capCount) param.AudioCapture = 0;
     if (capCount > 1) {
         if (param.LastCapDevName.empty()) {
@@ -553,8 +553,8 @@ int CConfDataContainer::StartAudioDevices() {
     if (m_pConfig) m_pConfig->ReadAudioParam(a);
     m_pAudioDevice->SetAudioEngine(a.AudioEngine);
     AdjustAudioParam(a);
-    const int capCount = m_pAudioDevice->GetCaptureDevCount();
-    const int playCount = m_pAudioDevice->GetPlayDevCount();
+    const int capCount = m_pAudioDevice->GetCaptureDeviceCount();
+    const int playCount = m_pAudioDevice->GetPlayDeviceCount();
     HRESULT opened = E_FAIL;
     if (capCount > 0 || playCount > 0) {
         m_pAudioDevice->CloseAllDevices();
@@ -652,8 +652,8 @@ std::set<const CConfDataContainer*>& AudioStandIns() {
 void CConfDataContainer::OnDeviceChange(unsigned int, long) {
     CTRACE("OnDeviceChange,Checking Audio Device...\n");
     if (!m_pAudioDevice) return;
-    const int capCount = m_pAudioDevice->GetCaptureDevCount();
-    const int playCount = m_pAudioDevice->GetPlayDevCount();
+    const int capCount = m_pAudioDevice->GetCaptureDeviceCount();
+    const int playCount = m_pAudioDevice->GetPlayDeviceCount();
     AVParam av;
     if (m_pConfig) m_pConfig->ReadAVParam(av);
     if (static_cast<int>(av.LastAudioCapDevCount) == capCount &&

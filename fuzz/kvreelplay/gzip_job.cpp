@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!f) __builtin_trap();
     if (size && std::fwrite(data, 1, size, f) != size) __builtin_trap();
     std::fclose(f);
-    const uint32_t written = kvreelplay::DecompressFile(in.c_str(), out.c_str(), 1, nullptr, kCap);
+    const uint32_t written = kvreelplay::decompressFile(in.c_str(), out.c_str(), 1, nullptr, kCap);
     if (written > kCap) __builtin_trap();
     if (written != 0) {
         struct stat st;

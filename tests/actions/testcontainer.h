@@ -25,10 +25,10 @@ public:
     ULONG Release() override { return 1; }
     DWORD GetCaptureStreamID() override { return 1; }
     DWORD GetPlayStreamID(DWORD s) override { return s; }
-    int GetCaptureDevCount() override { return 2; }
-    BOOL GetCaptureDevName(int i, char16_t* name) override { return Name(u"Mic ", i, 2, name); }
-    int GetPlayDevCount() override { return 1; }
-    BOOL GetPlayDevName(int i, char16_t* name) override { return Name(u"Speaker ", i, 1, name); }
+    int GetCaptureDeviceCount() override { return 2; }
+    BOOL GetCaptureDeviceName(int i, char16_t* name) override { return Name(u"Mic ", i, 2, name); }
+    int GetPlayDeviceCount() override { return 1; }
+    BOOL GetPlayDeviceName(int i, char16_t* name) override { return Name(u"Speaker ", i, 1, name); }
     HRESULT OpenCaptureDev(int) override { return S_OK; }
     HRESULT CloseCaptureDev() override { return Log("audio.CloseCaptureDev"); }
     HRESULT OpenPlayDev(int) override { return S_OK; }
@@ -48,8 +48,8 @@ public:
     HRESULT SetPlayMute(DWORD m) override { return Log("audio.SetPlayMute " + std::to_string(m)); }
     HRESULT SetSendMute(DWORD m) override { return Log("audio.SetSendMute " + std::to_string(m)); }
     HRESULT GetWaveFormat(WAVEFORMATEX*) override { return E_NOTIMPL; }
-    HRESULT AddDataSink(IAudioDataSink*, uintptr_t) override { return S_OK; }
-    HRESULT RemoveDataSink(IAudioDataSink*) override { return S_OK; }
+    HRESULT AddAudioDataSink(IAudioDataSink*, uintptr_t) override { return S_OK; }
+    HRESULT RemoveAudioDataSink(IAudioDataSink*) override { return S_OK; }
 
 private:
     HRESULT Log(const std::string& line) {

@@ -258,14 +258,14 @@ TEST_F(StandardRecorderTest, StreamListAndSinkRegistration) {
     m_front.StopRecord();
     EXPECT_EQ("SetMediaDataSink(0,0,0,0,null)", CallLog(m_container.media).back());
     EXPECT_EQ(1u, m_front.ReceivedStreams().size());  // the list is kept
-    EXPECT_TRUE(Contains(CallLog(m_container.audio), "RemoveDataSink()"));
+    EXPECT_TRUE(Contains(CallLog(m_container.audio), "RemoveAudioDataSink()"));
 }
 
 TEST_F(StandardRecorderTest, OnlyTheLocalUsersAudioIsMixedIn) {
     m_front.OnRecvMedia(kLocalUser, 1, 0, 1, 0);
     m_front.OnRecvMedia(9, 1, 0, 1, 0);
     ASSERT_EQ(1, m_front.StartRecord());
-    EXPECT_TRUE(Contains(CallLog(m_container.audio), "AddDataSink()"));
+    EXPECT_TRUE(Contains(CallLog(m_container.audio), "AddAudioDataSink()"));
 
     std::vector<BYTE> own = Pcm({50, -50});
     std::vector<BYTE> remote = Pcm({1000, 1000});
@@ -398,7 +398,7 @@ TEST_F(StandardRecorderTest, ASplitLeavesTwoPlayableFiles) {
 // give a file of two seconds.
 TEST_F(StandardRecorderTest, APauseIsLeftOutOfTheFile) {
     CountingSink heard;
-    ASSERT_EQ(S_OK, m_container.audio->AddDataSink(&heard, 0));
+    ASSERT_EQ(S_OK, m_container.audio->AddAudioDataSink(&heard, 0));
     ASSERT_EQ(S_OK, m_container.audio->OpenCaptureDev(0));
     ASSERT_EQ(1, m_front.StartRecord());
     const std::u16string path = m_front.GetRecordFilePath();
@@ -411,7 +411,7 @@ TEST_F(StandardRecorderTest, APauseIsLeftOutOfTheFile) {
     ASSERT_TRUE(WaitUntil([&] { return m_front.GetRecordSeconds() >= 2; }, kCloseWaitMs));
     m_front.StopRecord();
     m_container.audio->CloseCaptureDev();
-    m_container.audio->RemoveDataSink(&heard);
+    m_container.audio->RemoveAudioDataSink(&heard);
     ASSERT_TRUE(medley::WaitRecordingsClosed(kCloseWaitMs));
     ExpectPlayable(path, 2, 2000);
 }

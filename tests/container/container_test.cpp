@@ -320,10 +320,11 @@ TEST_F(ContainerTest, TheChosenMicrophoneAndSpeakerAreReopenedByNameAfterTheSoun
     IAudioDevice* audio = m_container.GetAudioDevice();
     ASSERT_TRUE(audio);
     const auto indexOf = [&](bool capture, const std::u16string& name) {
-        const int count = capture ? audio->GetCaptureDevCount() : audio->GetPlayDevCount();
+        const int count = capture ? audio->GetCaptureDeviceCount() : audio->GetPlayDeviceCount();
         for (int i = 0; i < count; ++i) {
             char16_t buffer[AV_DEVICE_NAME_CHARS] = {};
-            if ((capture ? audio->GetCaptureDevName(i, buffer) : audio->GetPlayDevName(i, buffer)) && buffer == name)
+            if ((capture ? audio->GetCaptureDeviceName(i, buffer) : audio->GetPlayDeviceName(i, buffer)) &&
+                buffer == name)
                 return i;
         }
         return -1;
@@ -338,8 +339,8 @@ TEST_F(ContainerTest, TheChosenMicrophoneAndSpeakerAreReopenedByNameAfterTheSoun
     m_config.WriteAudioParam(chosen);
     AVParam av;
     m_config.ReadAVParam(av);
-    av.LastAudioCapDevCount = static_cast<uint32_t>(audio->GetCaptureDevCount());
-    av.LastAudioPlayDevCount = static_cast<uint32_t>(audio->GetPlayDevCount());
+    av.LastAudioCapDevCount = static_cast<uint32_t>(audio->GetCaptureDeviceCount());
+    av.LastAudioPlayDevCount = static_cast<uint32_t>(audio->GetPlayDeviceCount());
     m_config.WriteAVParam(av);
 
     server.Stop();

@@ -1,8 +1,7 @@
 // The connection against the local IM server: sign-in, routing by packageId,
-// time-outs, pushes, heartbeat, reconnect with back-off and the stop.
+// time-outs, pushes, heartbeat, reconnect and the stop.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include "im/imcommand.h"
@@ -19,7 +18,7 @@ struct Fixture {
     explicit Fixture(ImPeerConfig config = demoConfig(), quint64 user = 1001) : peer(std::move(config)), client(user) {
         EXPECT_TRUE(peer.start(0));
         client.service->setServerInfo(credentialOf("alice-demo"), "127.0.0.1", peer.port());
-        client.service->setReconnectIntervals(20, 80);
+        client.service->setReconnectInterval(20);
     }
     int login(const QString& credential, bool force = false) {
         client.service->connectToServer(3);
@@ -249,31 +248,26 @@ TEST(ImConnection, ReconnectOnlyWhileSignedInAndStopEndsIt) {
     EXPECT_EQ(f.peer.requestCount(0x100), logins);
 }
 
-TEST(ImConnection, BackOffDoublesToTheLimit) {
+TEST(ImConnection, ReconnectWaitStaysTheSame) {
     auto peer = std::make_unique<ImPeer>(demoConfig());
     ASSERT_TRUE(peer->start(0));
     Client client(1001);
+    EXPECT_EQ(client.service->reconnectInterval(), 3000);
     client.service->setServerInfo(credentialOf("alice-demo"), "127.0.0.1", peer->port());
-    client.service->setReconnectIntervals(20, 80);
+    client.service->setReconnectInterval(100);
     client.service->connectToServer(3);
     bool in = false;
     client.service->userLogin(credentialOf("alice-demo"), 3, false, [&](auto s, const auto&) { in = s == 0; });
     ASSERT_TRUE(waitFor([&] { return in; }));
     QSignalSpy lost(client.service.get(), &NetworkService::sig_hostDisconnected);
     peer.reset();  // the server goes away: every attempt fails
-    QElapsedTimer clock;
-    clock.start();
-    std::vector<qint64> at;
-    while (at.size() < 5 && clock.elapsed() < 5000) {
-        if (lost.wait(2000)) at.push_back(clock.elapsed());
+    // Each failed attempt schedules the next one after the same wait, never a longer one.
+    std::vector<int> waits;
+    for (int i = 0; i < 4 && lost.wait(5000); ++i) {
+        waits.push_back(client.service->scheduledReconnectMs());
         lost.clear();
     }
-    ASSERT_EQ(at.size(), 5u);
-    // Intervals 20, 40, 80, 80 ms (plus the refused connect): never shorter, never growing past the limit.
-    EXPECT_GE(at[2] - at[1], 35);
-    EXPECT_GE(at[3] - at[2], 70);
-    EXPECT_GE(at[4] - at[3], 70);
-    EXPECT_LT(at[4] - at[3], 1000);
+    EXPECT_EQ(waits, std::vector<int>(4, 100));
     EXPECT_TRUE(client.service->isReconnecting());
 }
 

@@ -25,7 +25,7 @@ struct TlsFixture {
         EXPECT_TRUE(peer.startTls(0, keyFile, &error)) << error.toStdString();
         client.service->setServerInfo(credentialOf("alice-demo"), "127.0.0.1", peer.tlsPort());
         client.service->setTls({true, caFile});
-        client.service->setReconnectIntervals(20, 80);
+        client.service->setReconnectInterval(20);
         client.service->setRequestTimeout(2000);
     }
     // Connects and writes the login at once, before the handshake is done.

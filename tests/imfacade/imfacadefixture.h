@@ -87,7 +87,7 @@ protected:
         table->setRetryBaseMs(1);
         ImMicroservice* c = ImBizService::getInstance()->connection();
         c->setRequestTimeout(5000);
-        c->setReconnectIntervals(10, 40);
+        c->setReconnectInterval(10);
         clearDatabases();
     }
 

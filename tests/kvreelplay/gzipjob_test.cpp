@@ -58,14 +58,14 @@ TEST_F(GzipJob, FilesRoundTripAcrossBlockEdges) {
     for (size_t size : sizes) {
         const std::string data = Random(size, static_cast<unsigned>(size));
         Write(Path("src"), data);
-        const uint32_t packed = CompressFile(Path("src").c_str(), Path("src.gz").c_str(), 1, nullptr);
+        const uint32_t packed = compressFile(Path("src").c_str(), Path("src.gz").c_str(), 1, nullptr);
         ASSERT_NE(packed, 0u) << size;
         const std::string gz = Read(Path("src.gz"));
         EXPECT_EQ(packed, gz.size()) << size;
         ASSERT_GE(gz.size(), 2u);
         EXPECT_EQ(static_cast<uint8_t>(gz[0]), 0x1F);
         EXPECT_EQ(static_cast<uint8_t>(gz[1]), 0x8B);
-        EXPECT_EQ(DecompressFile(Path("src.gz").c_str(), Path("out").c_str(), 1, nullptr), size) << size;
+        EXPECT_EQ(decompressFile(Path("src.gz").c_str(), Path("out").c_str(), 1, nullptr), size) << size;
         EXPECT_EQ(Read(Path("out")), data) << size;
     }
 }
@@ -73,27 +73,27 @@ TEST_F(GzipJob, FilesRoundTripAcrossBlockEdges) {
 TEST_F(GzipJob, ModesAndMissingArguments) {
     Write(Path("src"), "twelve bytes");
     std::atomic<uint32_t> clear{0};
-    EXPECT_EQ(CompressFile(Path("src").c_str(), Path("copy").c_str(), 0, &clear), 12u);
+    EXPECT_EQ(compressFile(Path("src").c_str(), Path("copy").c_str(), 0, &clear), 12u);
     EXPECT_EQ(Read(Path("copy")), "twelve bytes");
-    EXPECT_EQ(DecompressFile(Path("src").c_str(), Path("copy2").c_str(), 0, &clear), 12u);
+    EXPECT_EQ(decompressFile(Path("src").c_str(), Path("copy2").c_str(), 0, &clear), 12u);
     EXPECT_EQ(Read(Path("copy2")), "twelve bytes");
-    EXPECT_EQ(CompressFile(Path("src").c_str(), Path("x").c_str(), 2, nullptr), 0u);
-    EXPECT_EQ(DecompressFile(Path("src").c_str(), Path("x").c_str(), 2, nullptr), 0u);
-    EXPECT_EQ(CompressFile(nullptr, Path("x").c_str(), 1, nullptr), 0u);
-    EXPECT_EQ(DecompressFile(Path("src").c_str(), nullptr, 1, nullptr), 0u);
+    EXPECT_EQ(compressFile(Path("src").c_str(), Path("x").c_str(), 2, nullptr), 0u);
+    EXPECT_EQ(decompressFile(Path("src").c_str(), Path("x").c_str(), 2, nullptr), 0u);
+    EXPECT_EQ(compressFile(nullptr, Path("x").c_str(), 1, nullptr), 0u);
+    EXPECT_EQ(decompressFile(Path("src").c_str(), nullptr, 1, nullptr), 0u);
 }
 
 TEST_F(GzipJob, FailuresAreNeverReportedAsSuccess) {
     const std::string data = Random(100000, 7);
     Write(Path("src"), data);
-    ASSERT_NE(CompressFile(Path("src").c_str(), Path("src.gz").c_str(), 1, nullptr), 0u);
+    ASSERT_NE(compressFile(Path("src").c_str(), Path("src.gz").c_str(), 1, nullptr), 0u);
     const std::string gz = Read(Path("src.gz"));
     Write(Path("cut.gz"), gz.substr(0, gz.size() / 2));
     std::string badCheck = gz;
     badCheck[gz.size() - 8] ^= 0x55;  // the trailer's CRC
     Write(Path("badcheck.gz"), badCheck);
     Write(Path("empty"), "");
-    ASSERT_NE(CompressFile(Path("empty").c_str(), Path("empty.gz").c_str(), 1, nullptr), 0u);
+    ASSERT_NE(compressFile(Path("empty").c_str(), Path("empty.gz").c_str(), 1, nullptr), 0u);
     ASSERT_EQ(::mkdir(Path("folder").c_str(), 0700), 0);
     std::atomic<uint32_t> stop{1};
 
@@ -102,31 +102,31 @@ TEST_F(GzipJob, FailuresAreNeverReportedAsSuccess) {
         uint32_t result;
     } cases[] = {
         // A source that cannot be read through: nothing short travels.
-        {"compress a folder", CompressFile(Path("folder").c_str(), Path("f.gz").c_str(), 1, nullptr)},
-        {"compress a missing file", CompressFile(Path("none").c_str(), Path("n.gz").c_str(), 1, nullptr)},
-        {"copy a folder", CompressFile(Path("folder").c_str(), Path("f2").c_str(), 0, nullptr)},
-        {"compress into a missing folder", CompressFile(Path("src").c_str(), Path("none/x.gz").c_str(), 1, nullptr)},
-        {"compress stopped", CompressFile(Path("src").c_str(), Path("s.gz").c_str(), 1, &stop)},
-        {"decompress a cut stream", DecompressFile(Path("cut.gz").c_str(), Path("o1").c_str(), 1, nullptr)},
+        {"compress a folder", compressFile(Path("folder").c_str(), Path("f.gz").c_str(), 1, nullptr)},
+        {"compress a missing file", compressFile(Path("none").c_str(), Path("n.gz").c_str(), 1, nullptr)},
+        {"copy a folder", compressFile(Path("folder").c_str(), Path("f2").c_str(), 0, nullptr)},
+        {"compress into a missing folder", compressFile(Path("src").c_str(), Path("none/x.gz").c_str(), 1, nullptr)},
+        {"compress stopped", compressFile(Path("src").c_str(), Path("s.gz").c_str(), 1, &stop)},
+        {"decompress a cut stream", decompressFile(Path("cut.gz").c_str(), Path("o1").c_str(), 1, nullptr)},
         {"decompress a stream with a bad check",
-         DecompressFile(Path("badcheck.gz").c_str(), Path("o8").c_str(), 1, nullptr)},
-        {"decompress to nothing", DecompressFile(Path("empty.gz").c_str(), Path("o2").c_str(), 1, nullptr)},
-        {"decompress past the cap", DecompressFile(Path("src.gz").c_str(), Path("o3").c_str(), 1, nullptr, 99999)},
-        {"decompress stopped", DecompressFile(Path("src.gz").c_str(), Path("o4").c_str(), 1, &stop)},
-        {"decompress a missing file", DecompressFile(Path("none").c_str(), Path("o5").c_str(), 1, nullptr)},
+         decompressFile(Path("badcheck.gz").c_str(), Path("o8").c_str(), 1, nullptr)},
+        {"decompress to nothing", decompressFile(Path("empty.gz").c_str(), Path("o2").c_str(), 1, nullptr)},
+        {"decompress past the cap", decompressFile(Path("src.gz").c_str(), Path("o3").c_str(), 1, nullptr, 99999)},
+        {"decompress stopped", decompressFile(Path("src.gz").c_str(), Path("o4").c_str(), 1, &stop)},
+        {"decompress a missing file", decompressFile(Path("none").c_str(), Path("o5").c_str(), 1, nullptr)},
         {"decompress into a missing folder",
-         DecompressFile(Path("src.gz").c_str(), Path("none/o6").c_str(), 1, nullptr)},
+         decompressFile(Path("src.gz").c_str(), Path("none/o6").c_str(), 1, nullptr)},
     };
     for (const auto& c : cases) EXPECT_EQ(c.result, 0u) << c.name;
     // Exactly at the cap is fine.
-    EXPECT_EQ(DecompressFile(Path("src.gz").c_str(), Path("o7").c_str(), 1, nullptr, 100000), 100000u);
+    EXPECT_EQ(decompressFile(Path("src.gz").c_str(), Path("o7").c_str(), 1, nullptr, 100000), 100000u);
 }
 
 TEST_F(GzipJob, AFullDiskFailsTheJob) {
     if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
     Write(Path("src"), Random(5000, 3));
-    ASSERT_NE(CompressFile(Path("src").c_str(), Path("src.gz").c_str(), 1, nullptr), 0u);
-    EXPECT_EQ(DecompressFile(Path("src.gz").c_str(), "/dev/full", 1, nullptr), 0u);
-    EXPECT_EQ(CompressFile(Path("src").c_str(), "/dev/full", 1, nullptr), 0u);
-    EXPECT_EQ(CompressFile(Path("src").c_str(), "/dev/full", 0, nullptr), 0u);
+    ASSERT_NE(compressFile(Path("src").c_str(), Path("src.gz").c_str(), 1, nullptr), 0u);
+    EXPECT_EQ(decompressFile(Path("src.gz").c_str(), "/dev/full", 1, nullptr), 0u);
+    EXPECT_EQ(compressFile(Path("src").c_str(), "/dev/full", 1, nullptr), 0u);
+    EXPECT_EQ(compressFile(Path("src").c_str(), "/dev/full", 0, nullptr), 0u);
 }

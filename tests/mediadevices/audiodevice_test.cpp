@@ -159,7 +159,7 @@ TEST_F(AudioDeviceTest, DevicesPluggedInAndOutReachTheListsAndTheWindows) {
         return changes;
     };
     medley::MachineDevices lists;
-    ASSERT_EQ(2, m_audio->GetPlayDevCount());
+    ASSERT_EQ(2, m_audio->GetPlayDeviceCount());
     const std::string module = s_server->Pactl(
         {"load-module", "module-null-sink", "sink_name=plugged", "sink_properties=device.description=Plugged-In"});
     ASSERT_FALSE(module.empty());
@@ -169,7 +169,7 @@ TEST_F(AudioDeviceTest, DevicesPluggedInAndOutReachTheListsAndTheWindows) {
     s_server->Pactl({"unload-module", module.substr(0, module.find('\n'))});
     EXPECT_TRUE(WaitFor(lists, [&] { return IndexOf(Speakers(m_audio), "Plugged-In") < 0; }));
     EXPECT_GT(changesAbove(afterPlug), afterPlug);
-    EXPECT_EQ(2, m_audio->GetPlayDevCount());
+    EXPECT_EQ(2, m_audio->GetPlayDeviceCount());
     platform::RemoveBroadcastReceiver(receiver);
 }
 
@@ -180,11 +180,11 @@ TEST_F(AudioDeviceTest, WithoutASoundServerTheTestDevicesStandIn) {
         EXPECT_EQ((std::vector<std::string>{"Test Speaker 1"}), Speakers(audio));
         // The test microphone plays its tone.
         SinkRecorder sink;
-        ASSERT_EQ(S_OK, audio->AddDataSink(&sink, 0));
+        ASSERT_EQ(S_OK, audio->AddAudioDataSink(&sink, 0));
         ASSERT_EQ(S_OK, audio->OpenCaptureDev(0));
         EXPECT_TRUE(sink.WaitTone(static_cast<int>(medley::kMicrophoneToneHz)));
         audio->CloseAllDevices();
-        audio->RemoveDataSink(&sink);
+        audio->RemoveAudioDataSink(&sink);
     });
 }
 
@@ -195,7 +195,7 @@ TEST_F(AudioDeviceTest, NothingRunsUntilAListIsAskedForAndReleaseStopsIt) {
     IAudioDevice* audio = MakeAudioDevice();
     ASSERT_TRUE(audio);
     EXPECT_EQ(before, ThreadCount());
-    EXPECT_EQ(2, audio->GetPlayDevCount());
+    EXPECT_EQ(2, audio->GetPlayDeviceCount());
     EXPECT_GT(ThreadCount(), before);
     audio->Release();
     EXPECT_EQ(before, ThreadCount());
@@ -209,7 +209,7 @@ TEST_F(AudioDeviceTest, TheMicrophonesSoundReachesTheDataSinksAtTheComponentsFor
     EXPECT_EQ(16, format.wBitsPerSample);
 
     SinkRecorder sink;
-    ASSERT_EQ(S_OK, m_audio->AddDataSink(&sink, 0));
+    ASSERT_EQ(S_OK, m_audio->AddAudioDataSink(&sink, 0));
     ASSERT_EQ(0, IndexOf(Microphones(m_audio), "Velmora Test Microphone"));
     ASSERT_EQ(S_OK, m_audio->OpenCaptureDev(0));
     EXPECT_TRUE(sink.WaitTone(1000));
@@ -239,7 +239,7 @@ TEST_F(AudioDeviceTest, TheMicrophonesSoundReachesTheDataSinksAtTheComponentsFor
     EXPECT_TRUE(sink.WaitTone(1000, sink.Size()));
 
     ASSERT_EQ(S_OK, m_audio->CloseCaptureDev());
-    EXPECT_EQ(S_OK, m_audio->RemoveDataSink(&sink));
+    EXPECT_EQ(S_OK, m_audio->RemoveAudioDataSink(&sink));
 }
 
 TEST_F(AudioDeviceTest, ThePlayStreamsArePlayedOnTheChosenSpeakerAndPlayMuteSilencesThem) {

@@ -28,10 +28,10 @@ inline std::vector<std::string> Names(IAudioDevice* device, int count, NameGette
 }
 
 inline std::vector<std::string> Microphones(IAudioDevice* d) {
-    return Names(d, d->GetCaptureDevCount(), &IAudioDevice::GetCaptureDevName);
+    return Names(d, d->GetCaptureDeviceCount(), &IAudioDevice::GetCaptureDeviceName);
 }
 inline std::vector<std::string> Speakers(IAudioDevice* d) {
-    return Names(d, d->GetPlayDevCount(), &IAudioDevice::GetPlayDevName);
+    return Names(d, d->GetPlayDeviceCount(), &IAudioDevice::GetPlayDeviceName);
 }
 
 // -1 when the list lacks it.

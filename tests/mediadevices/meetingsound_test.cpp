@@ -54,7 +54,7 @@ protected:
 
 TEST_F(MeetingSound, DataSinksGetTheSpeakersSoundWithTheMicrophoneAndTheSenderTheMicrophoneAlone) {
     SinkRecorder recorder, sender;
-    ASSERT_EQ(S_OK, m_audio->AddDataSink(&recorder, 0));
+    ASSERT_EQ(S_OK, m_audio->AddAudioDataSink(&recorder, 0));
     ASSERT_EQ(S_OK, m_tap->AddCaptureSink(&sender));
     ASSERT_EQ(S_OK, m_audio->OpenDevices(0, 0));
     const DWORD far = m_audio->OpenPlayStream(1, 0);
@@ -92,7 +92,7 @@ TEST_F(MeetingSound, DataSinksGetTheSpeakersSoundWithTheMicrophoneAndTheSenderTh
     EXPECT_GT(Recorder::Share(quiet[0], medley::kMicrophoneToneHz), 0.9);
 
     EXPECT_EQ(S_OK, m_tap->RemoveCaptureSink(&sender));
-    EXPECT_EQ(S_OK, m_audio->RemoveDataSink(&recorder));
+    EXPECT_EQ(S_OK, m_audio->RemoveAudioDataSink(&recorder));
     EXPECT_EQ(S_OK, m_audio->ClosePlayStream(far));
     EXPECT_EQ(S_OK, m_audio->CloseAllDevices());
 }

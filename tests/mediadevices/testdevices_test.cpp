@@ -68,11 +68,11 @@ TEST_F(TestDevices, ListedOnlyWhenTheEnvironmentAsks) {
         IAudioDevice* audio = Make<IAudioDevice>(CLSID_AudioDevice, IID_IAudioDevice);
         IVideoDevice* video = Make<IVideoDevice>(CLSID_VideoDevice, IID_IVideoDevice);
         ASSERT_TRUE(audio && video);
-        EXPECT_EQ(c.tests, audio->GetCaptureDevCount());
-        EXPECT_EQ(c.tests, audio->GetPlayDevCount());
+        EXPECT_EQ(c.tests, audio->GetCaptureDeviceCount());
+        EXPECT_EQ(c.tests, audio->GetPlayDeviceCount());
         EXPECT_EQ(cameras + c.tests, video->GetCaptureDevCount());
         char16_t name[AV_DEVICE_NAME_CHARS] = {};
-        EXPECT_EQ(c.tests != 0, audio->GetCaptureDevName(0, name) != FALSE);
+        EXPECT_EQ(c.tests != 0, audio->GetCaptureDeviceName(0, name) != FALSE);
         if (c.tests) {
             EXPECT_EQ("Test Microphone 1", platform::Utf16ToUtf8Lossy(name));
         }
@@ -92,8 +92,8 @@ TEST_F(TestDevices, ACountSetByATestHoldsWhateverTheEnvironmentSays) {
     medley::SetMicrophoneCount(2);
     IAudioDevice* audio = Make<IAudioDevice>(CLSID_AudioDevice, IID_IAudioDevice);
     ASSERT_TRUE(audio);
-    EXPECT_EQ(2, audio->GetCaptureDevCount());
-    EXPECT_EQ(0, audio->GetPlayDevCount());
+    EXPECT_EQ(2, audio->GetCaptureDeviceCount());
+    EXPECT_EQ(0, audio->GetPlayDeviceCount());
     audio->Release();
 }
 

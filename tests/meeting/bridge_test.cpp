@@ -5,9 +5,14 @@
 #include <QColor>
 #include <QFont>
 #include <QLabel>
+#include <QPushButton>
 #include <functional>
 
+#include "home/meetinginfoimpl.h"
+#include "home/vlmeetinginfomgr.h"
 #include "meetingfixture.h"
+#include "panels/floatingwindow.h"
+#include "widgets/vlpushbutton.h"
 #include "widgets/vltoast.h"
 
 using namespace meetingtest;
@@ -375,6 +380,58 @@ TEST_F(BridgeTest, BoundTelephoneMarksTheLocalUser) {
     other.BindAccessID = 4242;
     manager.OnUserEnter(other);
     EXPECT_FALSE(status->isBindTerminal());
+}
+
+// A telephone bound to the local user takes over the audio buttons of both
+// toolbars; once it hangs up, with no microphone or speaker on this PC, both
+// buttons are off and neither offers a device list.
+TEST_F(BridgeTest, BoundTelephoneDrivesBothToolbarsAudioButtons) {
+    manager.initMeeting();
+    FloatingWindow* floating = manager.getFloatingWindow();
+    ASSERT_NE(nullptr, floating);
+    VLPushButton* buttons[] = {manager.getMeetingUi()->getAudioBtn(), floating->getAudioBtn()};
+    QPushButton* arrows[] = {manager.getMeetingUi()->getAudioArrowBtn(), floating->getAudioMoreBtn()};
+    for (VLPushButton* b : buttons) b->setEnabled(false);
+    for (QPushButton* a : arrows) a->setVisible(true);
+    SetLocal([](RoomUserInfo& l) { l.BindTerminal = 1; });
+    RoomUserInfo phone = User(9);
+    phone.TerminalType = 8;
+    phone.BindAccessID = 1000 + kLocal;
+    Add(phone);
+    manager.OnUserEnter(phone);
+    Drain();
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(buttons[i]->isEnabled());
+        EXPECT_TRUE(arrows[i]->isHidden());
+    }
+    for (QPushButton* a : arrows) a->setVisible(true);
+    SetLocal([](RoomUserInfo& l) { l.BindTerminal = 0; });
+    container.users.RemoveUser(9);
+    manager.OnUserLeave(phone);
+    EXPECT_FALSE(status->isBindTerminal());
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(buttons[i]->isEnabled());
+        EXPECT_TRUE(arrows[i]->isHidden());
+    }
+    manager.releaseMeeting();
+}
+
+// A new name or description from the server reaches the meeting window's
+// title (without backslashes) and the meeting information as received.
+TEST_F(BridgeTest, RenamedMeetingReachesTheInformationWindow) {
+    VlMeetingInfoMgr::createInstance();
+    MeetingInfoImpl* info = VlMeetingInfoMgr::getInstance()->getImpl();
+    ASSERT_NE(nullptr, info);
+    manager.initMeeting();
+    manager.OnModifyMeetingName("Q\\3 review");
+    manager.OnModifyMeetingDesc("Budget, then hiring");
+    EXPECT_EQ(QStringLiteral("Q3 review"), manager.getMeetingUi()->meetingTitle());
+    EXPECT_EQ(QStringLiteral("Q\\3 review"), info->title());
+    EXPECT_EQ(QStringLiteral("Budget, then hiring"), info->desc());
+    manager.releaseMeeting();
+    VlMeetingInfoMgr::destroyInstance();
 }
 
 TEST_F(BridgeTest, HostWithAllowAllMarkingLetsEveryNewcomerMark) {

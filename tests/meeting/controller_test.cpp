@@ -368,6 +368,21 @@ TEST_F(EntryLayoutTest, BurstOfCamerasIsLaidOutOnceTheLoopTurns) {
     ExpectAllPlaced(area, 4);
 }
 
+// A participant who leaves takes his tiles along at once; the others stay.
+TEST_F(EntryLayoutTest, LeavingTakesTheParticipantsTilesAlong) {
+    manager.initMeeting();
+    CMultiVideoUI* area = manager.getMainVideoUi();
+    for (DWORD id : {7, 8}) Enter(id);
+    Drain();
+    ASSERT_EQ(2u, area->tiles().size());
+    RoomUserInfo gone;
+    ASSERT_TRUE(container.users.GetUser(7, gone));
+    container.users.RemoveUser(7);  // the core forgets the record first
+    manager.OnUserLeave(gone);
+    ExpectAllPlaced(area, 1);
+    EXPECT_EQ(8u, area->tiles().front()->GetUserID());
+}
+
 // Entries still waiting when a meeting ends count for nothing in the next
 // one: its own burst is held and laid out once.
 TEST_F(EntryLayoutTest, MeetingEndedDuringABurstLeavesTheNextAreaItsOwn) {

@@ -168,6 +168,21 @@ TEST_F(ExtraScreensTest, DisplayChangeByType) {
     EXPECT_EQ(manager.getUserByScreenID(1), users);
 }
 
+// The local user becoming presenter takes the share off every extended
+// display: those screens show video again, and the share goes back into the
+// meeting window.
+TEST_F(ExtraScreensTest, BecomingPresenterTakesTheShareOffTheScreens) {
+    start(3);
+    ASSERT_TRUE(manager.onExtraScreenDisplayChange(2, true, EXTRAL_SCREEN_DISPLAY_SHARE, {}));
+    ASSERT_TRUE(manager.onExtraScreenDisplayChange(1, true, EXTRAL_SCREEN_DISPLAY_VIDEO, {1}));
+    ASSERT_EQ(manager.getExtraScreenVideoUis()[2]->displayMode(), 2);
+    manager.OnUserDataState(1, 2);
+    EXPECT_EQ(manager.getExtraScreenVideoUis()[2]->displayMode(), 0);
+    EXPECT_EQ(manager.getExtraScreenVideoUis()[1]->displayMode(), 1);
+    EXPECT_EQ(ui->shareScreenIndex(), 0xFFFF);
+    EXPECT_EQ(ui->preferredShareScreen(), 0xFFFF);
+}
+
 // A screen added during the meeting gets an area with the main area's
 // tiles; one removed hides the areas past the count; a device meeting
 // keeps every area hidden.

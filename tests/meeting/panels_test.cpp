@@ -166,6 +166,9 @@ TEST_F(PanelsTest, TheAttendeeButtonCountsTheAttendees) {
     container.users.RemoveUser(7);
     manager.OnUserLeave(guest);
     EXPECT_EQ(QStringLiteral("1"), button->tipsLabel()->text());
+    // Seen on the toolbar: inside the button's own widget, not clipped off beside it.
+    EXPECT_TRUE(button->rect().contains(button->tipsLabel()->geometry()));
+    EXPECT_FALSE(button->tipsLabel()->isHidden());
 }
 
 struct KnockCase {

@@ -79,10 +79,10 @@ public:
     ULONG Release() override { return 1; }
     DWORD GetCaptureStreamID() override { return 1; }
     DWORD GetPlayStreamID(DWORD s) override { return s; }
-    int GetCaptureDevCount() override { return mics; }
-    BOOL GetCaptureDevName(int i, char16_t* name) override { return writeName(u"Mic ", i, name); }
-    int GetPlayDevCount() override { return speakers; }
-    BOOL GetPlayDevName(int i, char16_t* name) override { return writeName(u"Speaker ", i, name); }
+    int GetCaptureDeviceCount() override { return mics; }
+    BOOL GetCaptureDeviceName(int i, char16_t* name) override { return writeName(u"Mic ", i, name); }
+    int GetPlayDeviceCount() override { return speakers; }
+    BOOL GetPlayDeviceName(int i, char16_t* name) override { return writeName(u"Speaker ", i, name); }
     HRESULT OpenCaptureDev(int) override { return S_OK; }
     HRESULT CloseCaptureDev() override { return S_OK; }
     HRESULT OpenPlayDev(int) override { return S_OK; }
@@ -108,8 +108,8 @@ public:
     }
     HRESULT SetSendMute(DWORD) override { return S_OK; }
     HRESULT GetWaveFormat(WAVEFORMATEX*) override { return E_NOTIMPL; }
-    HRESULT AddDataSink(IAudioDataSink*, uintptr_t) override { return S_OK; }
-    HRESULT RemoveDataSink(IAudioDataSink*) override { return S_OK; }
+    HRESULT AddAudioDataSink(IAudioDataSink*, uintptr_t) override { return S_OK; }
+    HRESULT RemoveAudioDataSink(IAudioDataSink*) override { return S_OK; }
 
     int mics = 1;
     int speakers = 1;

@@ -228,8 +228,8 @@ void ChooseTestMicrophone(CConfDataContainer& container, CConfConfig& config) {
     IAudioDevice* audio = container.GetAudioDevice();
     if (!audio) return;
     char16_t name[AV_DEVICE_NAME_CHARS] = {};
-    for (int i = 0; i < audio->GetCaptureDevCount(); ++i) {
-        if (!audio->GetCaptureDevName(i, name) || std::u16string(name).rfind(u"Test Microphone", 0) != 0) continue;
+    for (int i = 0; i < audio->GetCaptureDeviceCount(); ++i) {
+        if (!audio->GetCaptureDeviceName(i, name) || std::u16string(name).rfind(u"Test Microphone", 0) != 0) continue;
         AudioParam param;
         config.ReadAudioParam(param);
         param.AudioCapture = static_cast<uint32_t>(i);

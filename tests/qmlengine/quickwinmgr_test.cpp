@@ -146,8 +146,10 @@ TEST_F(QuickWindowTest, TheAudioTestWindowOpensCentredUnderItsTitle) {
     EXPECT_EQ(win->size(), QSize(491 + 2 * shadow, 512 + 2 * shadow));
     const QRect primary(screen->priX(), screen->priY(), screen->priW(), screen->priH());
     EXPECT_EQ(win->geometry().center(), primary.center()) << "at " << win->x() << "," << win->y();
-    for (Qt::WindowType flag : {Qt::FramelessWindowHint, Qt::WindowStaysOnTopHint, Qt::X11BypassWindowManagerHint})
+    for (Qt::WindowType flag : {Qt::FramelessWindowHint, Qt::WindowStaysOnTopHint})
         EXPECT_TRUE(win->flags().testFlag(flag)) << flag;
+    // Left to the window manager, which makes it active so that keys reach it.
+    EXPECT_FALSE(win->flags().testFlag(Qt::X11BypassWindowManagerHint));
     const auto shown = [&](const char* name) {
         auto* item = qobject_cast<QQuickItem*>(find(win, QString::fromLatin1(name)));
         return item != nullptr && item->isVisible();

@@ -619,7 +619,7 @@ TEST_F(MediaPagesTest, MicrophoneBarFollowsTheToneAsTheEnergyFilterReckonsIt) {
     ASSERT_TRUE(audio.load());  // starts the devices outside a meeting
     BlockSink sink;
     IAudioDevice* dev = container.GetAudioDevice();
-    dev->AddDataSink(&sink, 0);
+    dev->AddAudioDataSink(&sink, 0);
     for (int peak : {8000, 500, 30000}) {
         medley::SetMicrophoneAmplitude(peak);
         const int seen = [&] {
@@ -644,7 +644,7 @@ TEST_F(MediaPagesTest, MicrophoneBarFollowsTheToneAsTheEnergyFilterReckonsIt) {
         EXPECT_GT(expected, 0);
         ASSERT_TRUE(testsupport::WaitUntil([&] { return audio.micTestVolumeValue() == expected; })) << peak;
     }
-    dev->RemoveDataSink(&sink);
+    dev->RemoveAudioDataSink(&sink);
 }
 
 // Blocks captured while the UI thread is busy leave one level update, not one
@@ -654,7 +654,7 @@ TEST_F(MediaPagesTest, MicrophoneBlocksLeaveAtMostOneLevelUpdatePending) {
     AudioSettingImpl audio;
     ASSERT_TRUE(audio.load());
     BlockSink sink;
-    container.GetAudioDevice()->AddDataSink(&sink, 0);
+    container.GetAudioDevice()->AddAudioDataSink(&sink, 0);
     // The capture thread has taken a block before the count starts: time the
     // clock moved before the thread first read it is time it never sees.
     for (int i = 0; i < 400 && !sink.waitCount(1, 50); ++i) clock.Advance(medley::kMicrophoneBlockMs);
@@ -669,7 +669,7 @@ TEST_F(MediaPagesTest, MicrophoneBlocksLeaveAtMostOneLevelUpdatePending) {
     ASSERT_TRUE(sink.waitCount(seen + 10));
     QCoreApplication::processEvents();
     EXPECT_EQ(1, updates.count());
-    container.GetAudioDevice()->RemoveDataSink(&sink);
+    container.GetAudioDevice()->RemoveAudioDataSink(&sink);
 }
 
 TEST_F(MediaPagesTest, SpeakerTestPlaysTheSoundFollowsTheSpeakerAndStopsAtTheEnd) {

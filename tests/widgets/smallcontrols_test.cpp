@@ -38,6 +38,24 @@ TEST(PushButtonWithTips, FixedSize49By40WithBothChildren) {
     EXPECT_TRUE(w.testAttribute(Qt::WA_AlwaysShowToolTips));
 }
 
+// The badge sits at the button's upper right, wholly inside the widget, and
+// is wide enough for a three-digit count in the toolbar's 10 px badge font.
+TEST(PushButtonWithTips, BadgeAtTheUpperRightInsideTheWidget) {
+    PushButtonWithTips w;
+    QFont badgeFont = w.tipsLabel()->font();
+    badgeFont.setPixelSize(10);
+    w.tipsLabel()->setFont(badgeFont);
+    w.tipsLabel()->setText(QStringLiteral("128"));
+    w.show();
+    const QRect badge = w.tipsLabel()->geometry();
+    EXPECT_TRUE(w.rect().contains(badge))
+        << badge.x() << "," << badge.y() << " " << badge.width() << "x" << badge.height();
+    EXPECT_GT(badge.center().x(), w.button()->geometry().center().x());
+    EXPECT_LT(badge.center().y(), w.button()->geometry().center().y());
+    EXPECT_GE(badge.width(), w.tipsLabel()->fontMetrics().horizontalAdvance(QStringLiteral("128")));
+    EXPECT_TRUE(w.tipsLabel()->isVisible());
+}
+
 TEST(RegExpValidatorWithTips, RejectedInputShowsTheTipAcceptedHidesIt) {
     QLineEdit edit;
     auto* validator = new RegExpValidatorWithTips(QRegExp(QStringLiteral("[0-9]{0,4}")), &edit);

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "widgets/shaderdelegate.h"
 #include "widgets/titlebar.h"
 #include "widgets/vlshaderdelegate.h"
 
@@ -124,6 +125,7 @@ TEST(TitleBar, TargetAndContainerBar) {
 TEST(TitleBar, OverlayIsAnEightPixelBlackFrame) {
     Window w;
     VlShaderDelegate* overlay = w.bar->overlay();
+    EXPECT_NE(nullptr, qobject_cast<ShaderDelegate*>(overlay));
     EXPECT_EQ(overlay->pen().width(), 8);
     EXPECT_EQ(overlay->pen().color(), QColor(Qt::black));
     overlay->resize(100, 80);

@@ -57,11 +57,11 @@ DWORD CAudioDevice::GetPlayStreamID(DWORD stream) { return m_streams.count(strea
 // microphone) would fall on the tone.
 static int TestsBeside(const std::vector<MachineDevice>& machine, int tests) { return machine.empty() ? tests : 0; }
 
-int CAudioDevice::GetCaptureDevCount() {
+int CAudioDevice::GetCaptureDeviceCount() {
     const std::vector<MachineDevice> own = m_machine.SoundSources().devices;
     return static_cast<int>(own.size()) + TestsBeside(own, m_captureCount);
 }
-int CAudioDevice::GetPlayDevCount() {
+int CAudioDevice::GetPlayDeviceCount() {
     const std::vector<MachineDevice> own = m_machine.SoundSinks().devices;
     return static_cast<int>(own.size()) + TestsBeside(own, m_playCount);
 }
@@ -79,17 +79,17 @@ BOOL CAudioDevice::DeviceName(const std::vector<MachineDevice>& machine, int tes
     return TRUE;
 }
 
-BOOL CAudioDevice::GetCaptureDevName(int index, char16_t* name) {
+BOOL CAudioDevice::GetCaptureDeviceName(int index, char16_t* name) {
     return DeviceName(m_machine.SoundSources().devices, m_captureCount, u"Test Microphone ", index, name);
 }
 
-BOOL CAudioDevice::GetPlayDevName(int index, char16_t* name) {
+BOOL CAudioDevice::GetPlayDeviceName(int index, char16_t* name) {
     return DeviceName(m_machine.SoundSinks().devices, m_playCount, u"Test Speaker ", index, name);
 }
 
 HRESULT CAudioDevice::OpenCaptureDev(int index) {
     Log("OpenCaptureDev(%d)", index);
-    if (index < 0 || index >= GetCaptureDevCount()) return E_INVALIDARG;
+    if (index < 0 || index >= GetCaptureDeviceCount()) return E_INVALIDARG;
     m_capture = index;
     StartCapture();
     return S_OK;
@@ -104,7 +104,7 @@ HRESULT CAudioDevice::CloseCaptureDev() {
 
 HRESULT CAudioDevice::OpenPlayDev(int index) {
     Log("OpenPlayDev(%d)", index);
-    if (index < 0 || index >= GetPlayDevCount()) return E_INVALIDARG;
+    if (index < 0 || index >= GetPlayDeviceCount()) return E_INVALIDARG;
     m_play = index;
     StartPlay();
     return S_OK;
@@ -148,7 +148,7 @@ HRESULT CAudioDevice::SetProperty(DWORD id, const void* value, DWORD length) {
 }
 
 DWORD CAudioDevice::OpenPlayStream(DWORD flags, DWORD reserved) {
-    if (GetPlayDevCount() == 0) return 0;
+    if (GetPlayDeviceCount() == 0) return 0;
     const DWORD id = m_nextStream++;
     m_streams.insert(id);
     {
@@ -187,7 +187,8 @@ HRESULT CAudioDevice::SetAudioEngine(DWORD engine) { return LogOk("SetAudioEngin
 
 HRESULT CAudioDevice::OpenDevices(int captureIndex, int playIndex) {
     Log("OpenDevices(%d,%d)", captureIndex, playIndex);
-    if (captureIndex < 0 || captureIndex >= GetCaptureDevCount() || playIndex < 0 || playIndex >= GetPlayDevCount())
+    if (captureIndex < 0 || captureIndex >= GetCaptureDeviceCount() || playIndex < 0 ||
+        playIndex >= GetPlayDeviceCount())
         return E_INVALIDARG;
     m_capture = captureIndex;
     m_play = playIndex;
@@ -233,16 +234,16 @@ HRESULT CAudioDevice::GetWaveFormat(WAVEFORMATEX* format) {
     return S_OK;
 }
 
-HRESULT CAudioDevice::AddDataSink(IAudioDataSink* sink, uintptr_t) {
-    Log("AddDataSink()");
+HRESULT CAudioDevice::AddAudioDataSink(IAudioDataSink* sink, uintptr_t) {
+    Log("AddAudioDataSink()");
     if (!sink) return E_POINTER;
     std::lock_guard<std::mutex> lock(m_sinkLock);
     m_sinks.insert(sink);
     return S_OK;
 }
 
-HRESULT CAudioDevice::RemoveDataSink(IAudioDataSink* sink) {
-    Log("RemoveDataSink()");
+HRESULT CAudioDevice::RemoveAudioDataSink(IAudioDataSink* sink) {
+    Log("RemoveAudioDataSink()");
     // Taken while a block is being handed out: no call of the sink follows.
     std::lock_guard<std::mutex> lock(m_sinkLock);
     return m_sinks.erase(sink) ? S_OK : S_FALSE;

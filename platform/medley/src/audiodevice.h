@@ -51,10 +51,10 @@ public:
 
     DWORD GetCaptureStreamID() override;
     DWORD GetPlayStreamID(DWORD stream) override;
-    int GetCaptureDevCount() override;
-    BOOL GetCaptureDevName(int index, char16_t* name) override;
-    int GetPlayDevCount() override;
-    BOOL GetPlayDevName(int index, char16_t* name) override;
+    int GetCaptureDeviceCount() override;
+    BOOL GetCaptureDeviceName(int index, char16_t* name) override;
+    int GetPlayDeviceCount() override;
+    BOOL GetPlayDeviceName(int index, char16_t* name) override;
     HRESULT OpenCaptureDev(int index) override;
     HRESULT CloseCaptureDev() override;
     HRESULT OpenPlayDev(int index) override;
@@ -75,8 +75,8 @@ public:
     HRESULT SetSendMute(DWORD mute) override;
     // 16 kHz mono 16-bit.
     HRESULT GetWaveFormat(WAVEFORMATEX* format) override;
-    HRESULT AddDataSink(IAudioDataSink* sink, uintptr_t userData) override;
-    HRESULT RemoveDataSink(IAudioDataSink* sink) override;
+    HRESULT AddAudioDataSink(IAudioDataSink* sink, uintptr_t userData) override;
+    HRESULT RemoveAudioDataSink(IAudioDataSink* sink) override;
     HRESULT GetCaptureLevel(int* level, int* max, int* min) override;
     HRESULT GetCaptureVolume(int* volume, int* max, int* min) override;
     HRESULT GetPlayVolume(int* volume, int* max, int* min) override;

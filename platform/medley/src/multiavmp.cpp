@@ -108,7 +108,7 @@ void CMultiAVMP::HandAudioSource(DWORD index, IUnknown* device, bool on) {
         } else {
             IAudioDevice* audio = nullptr;
             if (SUCCEEDED(device->QueryInterface(IID_IAudioDevice, reinterpret_cast<void**>(&audio))) && audio) {
-                audio->RemoveDataSink(it->second.get());
+                audio->RemoveAudioDataSink(it->second.get());
                 audio->Release();
             }
         }
@@ -131,7 +131,7 @@ void CMultiAVMP::HandAudioSource(DWORD index, IUnknown* device, bool on) {
         sender->tap = tap;
     const HRESULT added = !sender->encoder.ok() ? E_FAIL
                           : tap                 ? tap->AddCaptureSink(sender.get())
-                                                : audio->AddDataSink(sender.get(), 0);
+                                                : audio->AddAudioDataSink(sender.get(), 0);
     if (SUCCEEDED(added)) {
         m_audioSenders[index] = std::move(sender);
     } else {

@@ -70,7 +70,7 @@ DWORD ReadFileServerTimeoutMs() {
     return value;
 }
 
-struct CFileManager::FileTask {
+struct CFileManager::FILETASKITEM {
     DWORD id = 0;
     DWORD transferId = 0;
     int upload = 0;
@@ -345,7 +345,7 @@ void CFileManager::CheckTimeouts() {
         if (t->waiting && static_cast<int32_t>(now - t->deadline) >= 0) expired.push_back(t->id);
     // An owner may close tasks from its callback: each is looked up anew.
     for (DWORD id : expired) {
-        FileTask* t = FindTask(id);
+        FILETASKITEM* t = FindTask(id);
         if (!t || !t->waiting) continue;
         FMTRACE("FileManager::Task %u got no answer in time.\n", static_cast<unsigned>(id));
         t->waiting = false;
@@ -383,7 +383,7 @@ HRESULT CFileManager::DelFile(const GUID* file) {
     if (session == 0) return E_FAIL;
     {
         GRAINLIB::WAutoLock hold(&m_taskLock);
-        if (FileTask* t = FindTaskByGuid(*file)) RemoveTask(t);
+        if (FILETASKITEM* t = FindTaskByGuid(*file)) RemoveTask(t);
     }
     m_processor.SendDelFile(*file, session);
     return 0;
@@ -470,28 +470,28 @@ DWORD CFileManager::OnMoveFileRep(const GUID* id, const GUID* newParent, DWORD r
 
 // ---- tasks ----
 
-CFileManager::FileTask* CFileManager::FindTask(DWORD taskId) {
+CFileManager::FILETASKITEM* CFileManager::FindTask(DWORD taskId) {
     for (auto& t : m_tasks)
         if (t->id == taskId) return t.get();
     return nullptr;
 }
 
-CFileManager::FileTask* CFileManager::FindTaskByGuid(const GUID& id) {
+CFileManager::FILETASKITEM* CFileManager::FindTaskByGuid(const GUID& id) {
     for (auto& t : m_tasks)
         if (t->record.Guid == id) return t.get();
     return nullptr;
 }
 
-CFileManager::FileTask* CFileManager::FindTaskByTransfer(DWORD transferId) {
+CFileManager::FILETASKITEM* CFileManager::FindTaskByTransfer(DWORD transferId) {
     if (transferId == 0) return nullptr;
     for (auto& t : m_tasks)
         if ((t->transferId & 0xFFFFu) == transferId) return t.get();
     return nullptr;
 }
 
-void CFileManager::RemoveTask(FileTask* task) {
+void CFileManager::RemoveTask(FILETASKITEM* task) {
     if (task->transferId != 0 && m_transfer) m_transfer->Destroy(static_cast<int>(task->transferId));
-    m_tasks.remove_if([task](const std::unique_ptr<FileTask>& t) { return t.get() == task; });
+    m_tasks.remove_if([task](const std::unique_ptr<FILETASKITEM>& t) { return t.get() == task; });
 }
 
 void CFileManager::DropAllTasks() {
@@ -506,7 +506,7 @@ size_t CFileManager::TaskCount() {
     return m_tasks.size();
 }
 
-void CFileManager::NotifyTaskOwner(const FileTask& task, DWORD event, DWORD param) {
+void CFileManager::NotifyTaskOwner(const FILETASKITEM& task, DWORD event, DWORD param) {
     const GRAIN_NOTIFY owner = task.owner;
     const DWORD id = task.id;
     switch (owner.kind) {
@@ -526,13 +526,13 @@ void CFileManager::NotifyTaskOwner(const FileTask& task, DWORD event, DWORD para
     }
 }
 
-void CFileManager::FailTask(FileTask& task, DWORD error) {
+void CFileManager::FailTask(FILETASKITEM& task, DWORD error) {
     task.error = error;
     task.waiting = false;
     NotifyTaskOwner(task, TRANSFER_FAILED, 0);
 }
 
-void CFileManager::AwaitAnswer(FileTask& task, HRESULT sent) {
+void CFileManager::AwaitAnswer(FILETASKITEM& task, HRESULT sent) {
     task.waiting = true;
     task.deadline = Now() + m_timeoutMs.load();
     if (FAILED(sent) && sent != E_PENDING) task.deadline = Now();
@@ -540,7 +540,7 @@ void CFileManager::AwaitAnswer(FileTask& task, HRESULT sent) {
     WakeThread();
 }
 
-void CFileManager::ApplyKeptFocus(FileTask& task) {
+void CFileManager::ApplyKeptFocus(FILETASKITEM& task) {
     if (task.focusIndex != -1 && m_transfer)
         m_transfer->SetFocus(static_cast<int>(task.transferId), task.focusIndex, task.focusWindow, task.focusOnly);
 }
@@ -548,7 +548,7 @@ void CFileManager::ApplyKeptFocus(FileTask& task) {
 DWORD CFileManager::SendFile(const GUID* file, const char16_t* localPath, const char16_t* mainFileName,
                              const GRAIN_NOTIFY* owner) {
     if (!file || m_sessionId.load() == 0) return 0;
-    auto task = std::make_unique<FileTask>();
+    auto task = std::make_unique<FILETASKITEM>();
     task->record.Guid = *file;
     task->saveInServer = 0;
     return PrepareUpload(std::move(task), localPath, mainFileName, owner);
@@ -557,15 +557,15 @@ DWORD CFileManager::SendFile(const GUID* file, const char16_t* localPath, const 
 DWORD CFileManager::SaveFile(const WFILELISTITEM* record, const char16_t* localPath, const char16_t* mainFileName,
                              const GRAIN_NOTIFY* owner) {
     if (!record || m_sessionId.load() == 0 || m_enableSaveFile.load() == 0) return 0;
-    auto task = std::make_unique<FileTask>();
+    auto task = std::make_unique<FILETASKITEM>();
     task->record = *record;
     task->saveInServer = 1;
     task->subFileCount = record->SubFileCount;
     return PrepareUpload(std::move(task), localPath, mainFileName, owner);
 }
 
-DWORD CFileManager::PrepareUpload(std::unique_ptr<FileTask> task, const char16_t* path, const char16_t* mainFileName,
-                                  const GRAIN_NOTIFY* owner) {
+DWORD CFileManager::PrepareUpload(std::unique_ptr<FILETASKITEM> task, const char16_t* path,
+                                  const char16_t* mainFileName, const GRAIN_NOTIFY* owner) {
     if (!path || !owner || path[0] == 0) return 0;
     const std::string local = LocalPath(path);
     struct stat st {};
@@ -594,14 +594,14 @@ DWORD CFileManager::PrepareUpload(std::unique_ptr<FileTask> task, const char16_t
     task->focusWindow = 0;
     task->focusOnly = 0;
     GRAINLIB::WAutoLock hold(&m_taskLock);
-    FileTask& t = *task;
+    FILETASKITEM& t = *task;
     t.id = m_nextTaskId++;
     m_tasks.push_back(std::move(task));
     AwaitAnswer(t, m_processor.SendFileReq(t.record.Guid, t.saveInServer, m_sessionId.load()));
     return t.id;
 }
 
-bool CFileManager::FillFromFolder(FileTask& task, const std::string& folder) {
+bool CFileManager::FillFromFolder(FILETASKITEM& task, const std::string& folder) {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return false;
     std::vector<std::string> names;
@@ -624,7 +624,7 @@ bool CFileManager::FillFromFolder(FileTask& task, const std::string& folder) {
     return false;
 }
 
-bool CFileManager::FillFromFile(FileTask& task, const std::string& path, bool onlyEmpty) {
+bool CFileManager::FillFromFile(FILETASKITEM& task, const std::string& path, bool onlyEmpty) {
     struct stat st {};
     if (!RegularFile(path, &st)) return false;
     WFILELISTITEM& r = task.record;
@@ -658,7 +658,7 @@ DWORD CFileManager::RecvFile(const GUID* file, DWORD checkCode, DWORD serverAppI
     if (!m_transfer) return static_cast<DWORD>(E_UNEXPECTED);
     const WORD session = m_sessionId.load();
     if (session == 0) return 0;
-    auto task = std::make_unique<FileTask>();
+    auto task = std::make_unique<FILETASKITEM>();
     task->record.Guid = *file;
     task->upload = 0;
     task->owner = *owner;
@@ -666,7 +666,7 @@ DWORD CFileManager::RecvFile(const GUID* file, DWORD checkCode, DWORD serverAppI
     if (saveAsName) task->saveAsName = saveAsName;
     task->resume = resume;
     GRAINLIB::WAutoLock hold(&m_taskLock);
-    FileTask& t = *task;
+    FILETASKITEM& t = *task;
     t.id = m_nextTaskId++;
     m_tasks.push_back(std::move(task));
     AwaitAnswer(t,
@@ -679,7 +679,7 @@ DWORD CFileManager::OnSendFileRep(const GUID* id, DWORD result, DWORD checkCode,
     FMTRACE("FileManager::Send File Reponse,File GUID = %s,Result = %d.\n", GuidText(*id).c_str(),
             static_cast<int>(result & 0xFFFFu));
     GRAINLIB::WAutoLock hold(&m_taskLock);
-    FileTask* t = nullptr;
+    FILETASKITEM* t = nullptr;
     for (auto& task : m_tasks)
         if (task->upload && task->waiting && task->transferId == 0 && task->record.Guid == *id) {
             t = task.get();
@@ -731,7 +731,7 @@ DWORD CFileManager::OnRecvFileRep(const GUID* id, DWORD result, DWORD checkCode,
     FMTRACE("FileManager::Recv File Reponse,File GUID = %s,Result = %d.\n", GuidText(*id).c_str(),
             static_cast<int>(result & 0xFFFFu));
     GRAINLIB::WAutoLock hold(&m_taskLock);
-    FileTask* t = nullptr;
+    FILETASKITEM* t = nullptr;
     for (auto& task : m_tasks)
         if (!task->upload && task->waiting && task->record.Guid == *id) {
             t = task.get();
@@ -769,7 +769,7 @@ DWORD CFileManager::OnAddFileRep(const GUID* id, DWORD result) {
     FMTRACE("FileManager::Add File Reponse,File GUID = %s,Result = %d.\n", GuidText(*id).c_str(),
             static_cast<int>(result & 0xFFFFu));
     GRAINLIB::WAutoLock hold(&m_taskLock);
-    FileTask* t = nullptr;
+    FILETASKITEM* t = nullptr;
     for (auto& task : m_tasks)
         if (task->upload && task->saveInServer && task->waiting && task->record.Guid == *id) {
             t = task.get();
@@ -787,7 +787,7 @@ DWORD CFileManager::OnAddFileRep(const GUID* id, DWORD result) {
 
 void CFileManager::HandleTransferEvent(DWORD event, WORD transferId, WORD param) {
     GRAINLIB::WAutoLock hold(&m_taskLock);
-    FileTask* t = FindTaskByTransfer(transferId);
+    FILETASKITEM* t = FindTaskByTransfer(transferId);
     if (!t) return;
     if (event == TRANSFER_COMPLETE && t->upload && t->saveInServer == 1) {
         char16_t name[256] = {};
@@ -812,7 +812,7 @@ void CFileManager::HandleTransferEvent(DWORD event, WORD transferId, WORD param)
 HRESULT CFileManager::GetFileServerInfo(DWORD taskId, DWORD* checkCode, WORD* serverAppId, char* serverAddrLink,
                                         DWORD capacity) {
     GRAINLIB::WAutoLock hold(&m_taskLock);
-    FileTask* t = FindTask(taskId);
+    FILETASKITEM* t = FindTask(taskId);
     if (!t) return E_FAIL;
     if (checkCode) *checkCode = t->record.CheckCode;
     if (serverAppId) *serverAppId = t->record.ServerAppID;
@@ -826,21 +826,21 @@ HRESULT CFileManager::GetFileServerInfo(DWORD taskId, DWORD* checkCode, WORD* se
 
 int CFileManager::GetFileCount(DWORD taskId) {
     GRAINLIB::WAutoLock hold(&m_taskLock);
-    FileTask* t = FindTask(taskId);
+    FILETASKITEM* t = FindTask(taskId);
     if (!t || !m_transfer || t->transferId == 0) return 0;
     return m_transfer->GetFileCount(static_cast<int>(t->transferId));
 }
 
 HRESULT CFileManager::GetFileInfo(DWORD taskId, DWORD index, TransferFileInfo* info) {
     GRAINLIB::WAutoLock hold(&m_taskLock);
-    FileTask* t = FindTask(taskId);
+    FILETASKITEM* t = FindTask(taskId);
     if (!t || !m_transfer) return E_FAIL;
     return m_transfer->GetFileInfo(static_cast<int>(t->transferId), static_cast<int>(index), info);
 }
 
 HRESULT CFileManager::SetFocus(DWORD taskId, int index, DWORD window, DWORD focusOnly) {
     GRAINLIB::WAutoLock hold(&m_taskLock);
-    FileTask* t = FindTask(taskId);
+    FILETASKITEM* t = FindTask(taskId);
     if (!t) return E_FAIL;
     if (m_transfer && t->transferId != 0)
         return m_transfer->SetFocus(static_cast<int>(t->transferId), index, window, focusOnly);
@@ -852,7 +852,7 @@ HRESULT CFileManager::SetFocus(DWORD taskId, int index, DWORD window, DWORD focu
 
 HRESULT CFileManager::CloseTask(DWORD taskId) {
     GRAINLIB::WAutoLock hold(&m_taskLock);
-    FileTask* t = FindTask(taskId);
+    FILETASKITEM* t = FindTask(taskId);
     if (!t) return E_FAIL;
     RemoveTask(t);
     return 0;
@@ -860,21 +860,21 @@ HRESULT CFileManager::CloseTask(DWORD taskId) {
 
 HRESULT CFileManager::GetProgress(DWORD taskId, DWORD* total, DWORD* done) {
     GRAINLIB::WAutoLock hold(&m_taskLock);
-    FileTask* t = FindTask(taskId);
+    FILETASKITEM* t = FindTask(taskId);
     if (!t || !m_transfer || t->transferId == 0) return E_FAIL;
     return m_transfer->GetProgress(static_cast<int>(t->transferId), total, done);
 }
 
 HRESULT CFileManager::GetTransferName(DWORD taskId, char16_t* buffer, DWORD capacity) {
     GRAINLIB::WAutoLock hold(&m_taskLock);
-    FileTask* t = FindTask(taskId);
+    FILETASKITEM* t = FindTask(taskId);
     if (!t || !m_transfer || t->transferId == 0) return E_FAIL;
     return m_transfer->GetName(static_cast<int>(t->transferId), buffer, static_cast<int>(capacity));
 }
 
 DWORD CFileManager::GetStatus(DWORD taskId) {
     GRAINLIB::WAutoLock hold(&m_taskLock);
-    FileTask* t = FindTask(taskId);
+    FILETASKITEM* t = FindTask(taskId);
     if (!t) return static_cast<DWORD>(E_FAIL);
     if (m_transfer && t->transferId != 0) {
         const DWORD s = m_transfer->GetStatus(static_cast<int>(t->transferId));

@@ -131,7 +131,7 @@ protected:
     unsigned ThreadProcEx() override;
 
 private:
-    struct FileTask;
+    struct FILETASKITEM;
 
     void HandleSessionEvents(WORD sessionId);
     void HandleTransferEvent(DWORD event, WORD transferId, WORD param);
@@ -141,21 +141,21 @@ private:
     DWORD NextWaitMs();
     void WakeThread();
 
-    FileTask* FindTask(DWORD taskId);
-    FileTask* FindTaskByGuid(const GUID& id);
-    FileTask* FindTaskByTransfer(DWORD transferId);
-    void RemoveTask(FileTask* task);
+    FILETASKITEM* FindTask(DWORD taskId);
+    FILETASKITEM* FindTaskByGuid(const GUID& id);
+    FILETASKITEM* FindTaskByTransfer(DWORD transferId);
+    void RemoveTask(FILETASKITEM* task);
     void DropAllTasks();
-    void NotifyTaskOwner(const FileTask& task, DWORD event, DWORD param);
+    void NotifyTaskOwner(const FILETASKITEM& task, DWORD event, DWORD param);
     // Task now waits for a server answer; a request that did not go out
     // fails at the next look.
-    void AwaitAnswer(FileTask& task, HRESULT sent);
-    void FailTask(FileTask& task, DWORD error);
-    DWORD PrepareUpload(std::unique_ptr<FileTask> task, const char16_t* path, const char16_t* mainFileName,
+    void AwaitAnswer(FILETASKITEM& task, HRESULT sent);
+    void FailTask(FILETASKITEM& task, DWORD error);
+    DWORD PrepareUpload(std::unique_ptr<FILETASKITEM> task, const char16_t* path, const char16_t* mainFileName,
                         const GRAIN_NOTIFY* owner);
-    bool FillFromFile(FileTask& task, const std::string& path, bool onlyEmpty);
-    bool FillFromFolder(FileTask& task, const std::string& folder);
-    void ApplyKeptFocus(FileTask& task);
+    bool FillFromFile(FILETASKITEM& task, const std::string& path, bool onlyEmpty);
+    bool FillFromFolder(FILETASKITEM& task, const std::string& folder);
+    void ApplyKeptFocus(FILETASKITEM& task);
     void ClearPasswords();
 
     ISessionManager2* m_sessions = nullptr;
@@ -180,7 +180,7 @@ private:
     std::string m_userPassword;
     std::string m_roomPassword;
     GRAINLIB::WLock m_taskLock;
-    std::list<std::unique_ptr<FileTask>> m_tasks;
+    std::list<std::unique_ptr<FILETASKITEM>> m_tasks;
     std::atomic<DWORD> m_stopFlag{0};
 
     // Time-outs (component thread, except where noted).

@@ -19,7 +19,7 @@ std::string LocalPath(const char16_t* text) { return text ? kvreelplay::Utf8From
 }  // namespace
 
 CKvreelplay::CKvreelplay(IUnknown* outer, IUnknown* host) : CFrameUnknown(u"Kvreelplay", outer, host) {
-    m_reaper = std::thread([this] { ReapDestroyedTransfers(); });
+    m_reaper = std::thread([this] { reapDestroyedTransfers(); });
 }
 
 CKvreelplay::~CKvreelplay() {
@@ -194,7 +194,7 @@ size_t CKvreelplay::DeadCount() {
     return m_dead.size();
 }
 
-void CKvreelplay::ReapDestroyedTransfers() {
+void CKvreelplay::reapDestroyedTransfers() {
     std::unique_lock<std::mutex> lk(m_deadMu);
     while (!m_reaperStop) {
         // A transfer is freed once its last node handed to the owner's thread

@@ -63,7 +63,7 @@ private:
     // when start fails.
     template <class Transfer, class StartFn>
     int CreateTransfer(const char16_t* pTempDirPath, StartFn start);
-    void ReapDestroyedTransfers();
+    void reapDestroyedTransfers();
     kvreelplay::CFileTransfer* Find(int id);
 
     std::mutex m_lock;

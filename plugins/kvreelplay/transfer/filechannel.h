@@ -154,7 +154,7 @@ private:
     void PumpData();
     void ReleaseBuffer();
 
-    IWMsgBuffer* m_pending = nullptr;
+    IDataBuffer* m_pending = nullptr;
     // The offset of the block kept in m_pending (the buffer's 16-bit tag
     // cannot hold it).
     uint32_t m_keptOffset = 0;

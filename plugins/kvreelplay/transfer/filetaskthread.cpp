@@ -119,11 +119,11 @@ unsigned CFileTaskThread::ThreadProcEx() {
 }
 
 bool CFileEncryptThread::RunJob(const FileTask& task) {
-    return CompressFile(task.source.c_str(), task.destination.c_str(), 1, StopFlag()) != 0;
+    return compressFile(task.source.c_str(), task.destination.c_str(), 1, StopFlag()) != 0;
 }
 
 bool CFileDecryptThread::RunJob(const FileTask& task) {
-    return DecompressFile(task.source.c_str(), task.destination.c_str(), 1, StopFlag()) != 0;
+    return decompressFile(task.source.c_str(), task.destination.c_str(), 1, StopFlag()) != 0;
 }
 
 }  // namespace kvreelplay

@@ -102,7 +102,7 @@ uint32_t CopyFile(const char* source, const char* destination, const std::atomic
 
 }  // namespace
 
-uint32_t CompressFile(const char* source, const char* destination, int mode, const std::atomic<uint32_t>* cancel) {
+uint32_t compressFile(const char* source, const char* destination, int mode, const std::atomic<uint32_t>* cancel) {
     if (!source || !destination) return 0;
     if (mode == 0) return CopyFile(source, destination, cancel);
     if (mode != 1) return 0;
@@ -135,7 +135,7 @@ uint32_t CompressFile(const char* source, const char* destination, int mode, con
     return ok ? SizeOf(destination) : 0;
 }
 
-uint32_t DecompressFile(const char* source, const char* destination, int mode, const std::atomic<uint32_t>* cancel,
+uint32_t decompressFile(const char* source, const char* destination, int mode, const std::atomic<uint32_t>* cancel,
                         uint64_t limit) {
     if (!source || !destination) return 0;
     if (mode == 0) return CopyFile(source, destination, cancel);

@@ -20,13 +20,13 @@ constexpr uint64_t kMaxDecompressedBytes = 0xFFFFFFFFull;
 // path, another mode, a source that cannot be opened or read to its end, a
 // destination that cannot be written in full, or a raised cancel flag (the
 // destination is then incomplete).
-uint32_t CompressFile(const char* source, const char* destination, int mode, const std::atomic<uint32_t>* cancel);
+uint32_t compressFile(const char* source, const char* destination, int mode, const std::atomic<uint32_t>* cancel);
 
-// Mode 0 copies as CompressFile does; mode 1 decompresses. The result is the
+// Mode 0 copies as compressFile does; mode 1 decompresses. The result is the
 // number of bytes written, and 0 on any failure: as above, a stream that does
 // not read to its end, output past `limit` bytes (at most
 // kMaxDecompressedBytes), or a stream that decompresses to nothing.
-uint32_t DecompressFile(const char* source, const char* destination, int mode, const std::atomic<uint32_t>* cancel,
+uint32_t decompressFile(const char* source, const char* destination, int mode, const std::atomic<uint32_t>* cancel,
                         uint64_t limit = kMaxDecompressedBytes);
 
 }  // namespace kvreelplay

@@ -102,11 +102,11 @@ protected:
 struct IAudioDevice : public IUnknown {
     virtual DWORD GetCaptureStreamID() = 0;
     virtual DWORD GetPlayStreamID(DWORD stream) = 0;
-    virtual int GetCaptureDevCount() = 0;
+    virtual int GetCaptureDeviceCount() = 0;
     // name: AV_DEVICE_NAME_CHARS units. FALSE for an unknown index.
-    virtual BOOL GetCaptureDevName(int index, char16_t* name) = 0;
-    virtual int GetPlayDevCount() = 0;
-    virtual BOOL GetPlayDevName(int index, char16_t* name) = 0;
+    virtual BOOL GetCaptureDeviceName(int index, char16_t* name) = 0;
+    virtual int GetPlayDeviceCount() = 0;
+    virtual BOOL GetPlayDeviceName(int index, char16_t* name) = 0;
     virtual HRESULT OpenCaptureDev(int index) = 0;
     virtual HRESULT CloseCaptureDev() = 0;
     virtual HRESULT OpenPlayDev(int index) = 0;
@@ -131,8 +131,8 @@ struct IAudioDevice : public IUnknown {
     virtual HRESULT SetSendMute(DWORD mute) = 0;
     virtual HRESULT GetWaveFormat(WAVEFORMATEX* format) = 0;
     // The sink receives every captured block with the user word.
-    virtual HRESULT AddDataSink(IAudioDataSink* sink, uintptr_t userData) = 0;
-    virtual HRESULT RemoveDataSink(IAudioDataSink* sink) = 0;
+    virtual HRESULT AddAudioDataSink(IAudioDataSink* sink, uintptr_t userData) = 0;
+    virtual HRESULT RemoveAudioDataSink(IAudioDataSink* sink) = 0;
     // The current capture level and its range; the values stay as the caller
     // set them when the device has none.
     virtual HRESULT GetCaptureLevel(int* level, int* max, int* min) {

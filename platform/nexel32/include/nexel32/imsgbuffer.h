@@ -25,6 +25,9 @@ protected:
     ~IWMsgBuffer() = default;
 };
 
+// The file-transfer plug-ins know the host's buffer by this name.
+using IDataBuffer = IWMsgBuffer;
+
 struct IWMsgBufferAllocator : public IUnknown {
     // A new buffer with one reference and data length 0, or null.
     virtual IWMsgBuffer* AllocBuffer(DWORD capacity) = 0;

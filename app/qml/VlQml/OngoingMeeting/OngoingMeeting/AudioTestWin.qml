@@ -1,6 +1,6 @@
 // Window of O_AudioTestMgr: the in-meeting audio window, the call-in numbers
-// and the audio test (MeetingAudioContainer). Frameless and above the meeting,
-// out of the window manager's hands; shown centred on the primary screen.
+// and the audio test (MeetingAudioContainer). Frameless and above the meeting;
+// shown centred on the primary screen.
 import QtQuick 2.15
 import QtQuick.Window 2.15
 import Controls 1.0
@@ -9,7 +9,9 @@ import Globle 1.0
 VlWindow {
     id: win
     objectName: "AudioTestWin"
-    flags: Qt.Window | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.X11BypassWindowManagerHint
+    // Bypassing the window manager is left out here: under one, the window
+    // would never be made active and its lists and sliders would get no keys.
+    flags: Qt.Window | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
     x: O_AudioTestMgr.nX
     y: O_AudioTestMgr.nY
     width: 491 + GlobalStyle.gDropShadowSize * 2
@@ -47,8 +49,7 @@ VlWindow {
             win.x = O_vlScreen.priX + (O_vlScreen.priW - win.width) / 2
             win.y = O_vlScreen.priY + (O_vlScreen.priH - win.height) / 2
             win.visible = true
-            // Out of the window manager's hands nothing stacks it: shown
-            // again it would stay under the meeting window opened since.
+            // Shown again it must come above the meeting window opened since.
             win.raise()
             win.requestActivate()
             win.preShow()
