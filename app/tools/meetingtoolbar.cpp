@@ -18,8 +18,6 @@
 #include "invite/vlinvitationmgr.h"
 #include "invite/vlnologininvitationmgr.h"
 #include "meeting/cmeetingmanager.h"
-#include "meeting/floatchildui.h"
-#include "meeting/meetingsubui.h"
 #include "meeting/meetingui.h"
 #include "meeting/recordui.h"
 #include "panels/chatpushbutton.h"
@@ -32,6 +30,8 @@
 #include "shell/guicommon.h"
 #include "shell/meetingscreens.h"
 #include "shell/vlsignaler.h"
+#include "widgets/floatchildui.h"
+#include "widgets/meetingsubui.h"
 #include "widgets/vllabel.h"
 #include "widgets/vlpushbutton.h"
 
