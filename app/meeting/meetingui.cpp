@@ -262,6 +262,7 @@ MeetingUI::MeetingUI(QWidget* parent)
 
     d->m_shareScreenId = kNoScreen;
 
+    connect(MeetingStator::getInstance(), &MeetingStator::sig_r7DeviceListReceived, this, &MeetingUI::stopLoading);
     connect(MeetingStator::getInstance(), &MeetingStator::sig_flushR7DeviceInfo, this,
             &MeetingUI::slot_flushR7DeviceInfo);
 
