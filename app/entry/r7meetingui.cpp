@@ -9,8 +9,8 @@
 
 #include "conference/confrecords.h"
 #include "conference/iconfdatacontainer.h"
+#include "devices/meetingstator.h"
 #include "devices/r7bizservice.h"
-#include "entry/meetingstator.h"
 #include "entry/r7appcontext.h"
 #include "meeting/cmeetingmanager.h"
 #include "shell/cvllanguagemanager.h"

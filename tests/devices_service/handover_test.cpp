@@ -10,8 +10,8 @@
 
 #include "../support/eventwait.h"
 #include "bramblepeer.h"
+#include "devices/meetingstator.h"
 #include "devices/r7bizservice.h"
-#include "entry/meetingstator.h"
 #include "entry/r7appcontext.h"
 #include "im/vlmeetingstatus.h"
 #include "meeting/cmeetingmanager.h"

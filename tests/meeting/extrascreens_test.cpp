@@ -4,8 +4,8 @@
 #include <QScreen>
 #include <QSignalSpy>
 
+#include "devices/meetingstator.h"
 #include "devices/screens/extrascreensettingdialog.h"
-#include "entry/meetingstator.h"
 #include "meeting/meetingui.h"
 #include "meetingfixture.h"
 #include "panels/floatingwindow.h"

@@ -1,4 +1,4 @@
-#include "entry/meetingstator.h"
+#include "devices/meetingstator.h"
 
 #include <QDebug>
 
