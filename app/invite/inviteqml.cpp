@@ -1,8 +1,8 @@
 #include "invite/inviteqml.h"
 
+#include "contacts/invitebycontactsimpl.h"
 #include "invite/googlecalendarimpl.h"
 #include "invite/invitationtextareaimpl.h"
-#include "invite/invitebycontactsimpl.h"
 #include "invite/invitebyemailimpl.h"
 #include "invite/localcalendarimpl.h"
 #include "invite/outlookcalendarimpl.h"

@@ -1,4 +1,4 @@
-#include "invite/invitebycontactsimpl.h"
+#include "contacts/invitebycontactsimpl.h"
 
 #include <QPointer>
 #include <QSet>
