@@ -1,6 +1,5 @@
 #include "invite/inviteqml.h"
 
-#include "contacts/invitebycontactsimpl.h"
 #include "invite/googlecalendarimpl.h"
 #include "invite/invitationtextareaimpl.h"
 #include "invite/invitebyemailimpl.h"
@@ -19,7 +18,6 @@
 
 void registerInviteQml(QmlRegistry& registry) {
     registry.type<InvitationTextAreaImpl>("InvitationTextAreaImpl");
-    registry.type<InviteByContactsImpl>("InviteByContactsImpl");
     registry.type<InviteByEmailImpl>("InviteByEmailImpl");
     registry.type<VlNoLoginInvitationImpl>("VlNoLoginInvitationImpl");
     registry.type<SendEmailImpl>("SendEmailImpl");
