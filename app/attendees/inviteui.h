@@ -9,8 +9,8 @@
 #include <QUrl>
 #include <memory>
 
-#include "meeting/meetingsubui.h"
 #include "shell/ilanguagechangelistener.h"
+#include "widgets/meetingsubui.h"
 
 class InviteUIPrivate;
 class MeetingInviteUserImpl;

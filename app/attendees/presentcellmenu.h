@@ -7,9 +7,9 @@
 
 #include <memory>
 
-#include "meeting/floatchildui.h"
 #include "platform/wintypes.h"
 #include "shell/ilanguagechangelistener.h"
+#include "widgets/floatchildui.h"
 
 class QLabel;
 class presentCellMenuPrivate;

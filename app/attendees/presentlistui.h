@@ -9,9 +9,9 @@
 #include <memory>
 
 #include "conference/confrecords.h"
-#include "meeting/meetingsubui.h"
 #include "platform/wintypes.h"
 #include "shell/ilanguagechangelistener.h"
+#include "widgets/meetingsubui.h"
 
 class PresentListDelegate;
 class PresentListUIPrivate;

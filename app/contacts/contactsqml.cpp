@@ -16,6 +16,7 @@
 #include "contacts/imcontactsmgr.h"
 #include "contacts/imcontactsmodel.h"
 #include "contacts/imcontactsmodeldata.h"
+#include "contacts/invitebycontactsimpl.h"
 #include "contacts/outlookcontactsimpl.h"
 #include "contacts/vladdcontactswinmgr.h"
 #include "contacts/vlcontactsdetailwinmgr.h"
@@ -29,6 +30,7 @@ void registerContactsQml(QmlRegistry& registry) {
     registry.type<GoogleContactsImpl>("GoogleContactsImpl");
     registry.type<OutlookContactsImpl>("OutlookContactsImpl");
     registry.type<ContactsDetailImpl>("ContactsDetailImpl");
+    registry.type<InviteByContactsImpl>("InviteByContactsImpl");
     registry.type<ChatsContentImpl>("ChatsContentImpl");
     registry.type<ChatsContentModel>("ChatsContentModel");
     registry.type<ChatsContentModelData>("ChatsContentModelData");

@@ -1,10 +1,10 @@
 #include "contacts/googlecontactsimpl.h"
 
-#include "contacts/contactsoauthsignin.h"
 #include "contacts/importcontactsimpl.h"
 #include "contacts/vlgooglecontactshttp.h"
 #include "im/homerestenv.h"
 #include "shell/configmgr.h"
+#include "shell/contactsoauthsignin.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"

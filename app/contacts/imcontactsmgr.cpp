@@ -1,7 +1,10 @@
 #include "contacts/imcontactsmgr.h"
 
+#include "contacts/imchatimpl.h"
 #include "contacts/imcontactsimpl.h"
 #include "contacts/imcontactsmodel.h"
+#include "contacts/imcontactsmodeldata.h"
+#include "shell/guicommon.h"
 
 namespace {
 ImContactsMgr* g_instance = nullptr;
@@ -46,9 +49,39 @@ void ImContactsMgr::clearContacts() {
     m_velmora->clear();
 }
 
+bool ImContactsMgr::fillFromTable(ImContactsModel* all, ImContactsModel* registered) {
+    QList<ContactInfo> friends;
+    if (!ImTblDevice::getInstance()->getFriendRows(friends)) return false;
+    if (all) all->clear();
+    if (registered) registered->clear();
+    for (const ContactInfo& c : friends) {
+        ImContactsModelData row;
+        row.setUserId(c.userId);
+        row.setEmail(c.email);
+        // A contact is named as everywhere else a user is (chats, details):
+        // the remark name, else the names, else the address's local part.
+        Im::User::FriendInfo names;
+        names.set_remark_name(c.remarkName.toStdString());
+        names.set_first_name(c.firstName.toStdString());
+        names.set_last_name(c.lastName.toStdString());
+        names.set_email(c.email.toStdString());
+        row.setRemarkName(ImChatImpl::friendDisplayName(names));
+        row.setFirstName(c.firstName);
+        row.setLastName(c.lastName);
+        row.setTimestamp(c.timestamp);
+        row.setFstate(c.friendState);
+        row.setUstate(c.userState);
+        row.setCreateTime(c.createTime);
+        row.setHeadColor(GuiCommon::headColor(row.remarkName()));
+        if (all) all->appendContact(&row);
+        if (registered && row.ustate() != -1) registered->appendContact(&row);
+    }
+    return true;
+}
+
 void ImContactsMgr::slotUpdateContactsEnd() {
     emit sigBeforContactsUpdated();
-    ImTblDevice::getInstance()->getFriendContacts(m_all, m_velmora);
+    fillFromTable(m_all, m_velmora);
     m_all->sortContacts();
     m_velmora->sortContacts();
     emit sigContactsUpdated();

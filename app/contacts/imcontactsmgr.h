@@ -34,6 +34,9 @@ public:
     void clearContacts();
     // clearContacts of the instance, when there is one.
     static void clear();
+    // Refills the models (either may be null) from the signed-in user's
+    // contacts table; false, with the models untouched, when it cannot be read.
+    static bool fillFromTable(ImContactsModel* all, ImContactsModel* registered);
 
 signals:
     void sigBeforContactsUpdated();

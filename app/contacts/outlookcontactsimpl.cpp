@@ -1,10 +1,10 @@
 #include "contacts/outlookcontactsimpl.h"
 
-#include "contacts/contactsoauthsignin.h"
 #include "contacts/importcontactsimpl.h"
 #include "contacts/vloutlookcontactshttp.h"
 #include "im/homerestenv.h"
 #include "shell/configmgr.h"
+#include "shell/contactsoauthsignin.h"
 #include "shell/cvllanguagemanager.h"
 
 namespace {

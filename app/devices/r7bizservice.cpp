@@ -6,7 +6,7 @@
 
 #include "config/iconfconfig.h"
 #include "database/hardwaredb.h"
-#include "entry/meetingstator.h"
+#include "devices/meetingstator.h"
 #include "im/vlmeetingstatus.h"
 #include "shell/configmgr.h"
 #include "shell/cvllanguagemanager.h"

@@ -4,7 +4,7 @@
 #include <QHash>
 #include <QTcpSocket>
 
-#include "entry/meetingstator.h"
+#include "devices/meetingstator.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/velmoratrace.h"
 #include "shell/vlpublicfunc.h"

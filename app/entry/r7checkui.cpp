@@ -10,8 +10,8 @@
 
 #include "conference/iconfdatacontainer.h"
 #include "conference/iusermanager.h"
+#include "devices/r7appcontext.h"
 #include "devices/r7bizservice.h"
-#include "entry/r7appcontext.h"
 #include "entry/r7windowflags.h"
 #include "meeting/cmeetingmanager.h"
 #include "shell/cvllanguagemanager.h"

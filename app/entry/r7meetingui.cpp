@@ -9,9 +9,9 @@
 
 #include "conference/confrecords.h"
 #include "conference/iconfdatacontainer.h"
+#include "devices/meetingstator.h"
+#include "devices/r7appcontext.h"
 #include "devices/r7bizservice.h"
-#include "entry/meetingstator.h"
-#include "entry/r7appcontext.h"
 #include "meeting/cmeetingmanager.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/vlsignaler.h"

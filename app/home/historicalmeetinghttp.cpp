@@ -2,9 +2,9 @@
 
 #include "home/attendeeslistmodel.h"
 #include "home/inviterlistmodel.h"
-#include "home/meetinghttptypes.h"
 #include "home/msglistmodel.h"
 #include "im/homerestenv.h"
+#include "im/meetinghttptypes.h"
 #include "rest/httpapiaction.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"

@@ -2,7 +2,7 @@
 
 #include <QDebug>
 
-#include "home/meetinghttptypes.h"
+#include "im/meetinghttptypes.h"
 
 HistoricalMeetingListHttpImpl::HistoricalMeetingListHttpImpl(QObject* parent) : HistoricalMeetingHttp(parent) {
     m_action = std::make_unique<CMeetingRecordsHttpApiAction>();

@@ -1,8 +1,8 @@
 #include "home/meetingdetailimpl.h"
 
-#include "home/meetinghttptypes.h"
 #include "home/vlmeetingdetailhttp.h"
 #include "im/homerestenv.h"
+#include "im/meetinghttptypes.h"
 #include "im/meetinginfo.h"
 #include "shell/vlerrormessage.h"
 

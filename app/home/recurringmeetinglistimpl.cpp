@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QDebug>
 
-#include "home/meetinghttptypes.h"
 #include "home/meetinglistmodel.h"
 #include "home/recurringmeetingdetailwinmgr.h"
 #include "home/vlmeetinginfomgr.h"
@@ -11,6 +10,7 @@
 #include "home/vlmeetingupdatehttp.h"
 #include "home/vlschedulemeetingwinmgr.h"
 #include "im/homerestenv.h"
+#include "im/meetinghttptypes.h"
 #include "im/meetinginfo.h"
 #include "im/vlmeetingstatus.h"
 #include "shell/vlerrormessage.h"

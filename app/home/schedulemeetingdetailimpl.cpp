@@ -5,12 +5,12 @@
 
 #include "conference/iconfdatacontainer.h"
 #include "home/inviterlistmodel.h"
-#include "home/meetinghttptypes.h"
 #include "home/vlmeetingdetailhttp.h"
 #include "home/vlmeetinginfomgr.h"
 #include "home/vlmeetinginviterhttp.h"
 #include "home/vlschedulemeetingwinmgr.h"
 #include "im/homerestenv.h"
+#include "im/meetinghttptypes.h"
 #include "im/meetinginfo.h"
 #include "invite/vlgooglecalendarwinmgr.h"
 #include "invite/vlinvitationmgr.h"

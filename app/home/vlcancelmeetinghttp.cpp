@@ -2,7 +2,7 @@
 
 #include <QDebug>
 
-#include "home/meetinghttptypes.h"
+#include "im/meetinghttptypes.h"
 
 VlCancelMeetingHttp::VlCancelMeetingHttp(QObject* parent)
     : VlMeetingStateHttp(parent), m_action(std::make_unique<CMeetingCancelHttpApiAction>()) {

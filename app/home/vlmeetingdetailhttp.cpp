@@ -1,6 +1,6 @@
 #include "home/vlmeetingdetailhttp.h"
 
-#include "home/meetinghttptypes.h"
+#include "im/meetinghttptypes.h"
 
 VlMeetingDetailHttp::VlMeetingDetailHttp(QObject* parent)
     : VlHomeHttp(parent), m_action(std::make_unique<CMeetingDetailHttpApiAction>()) {

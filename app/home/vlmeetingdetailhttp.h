@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "home/vlhomehttp.h"
+#include "im/vlhomehttp.h"
 
 class CMeetingDetailHttpApiAction;
 

@@ -1,6 +1,6 @@
 #include "home/vlmeetinginviterhttp.h"
 
-#include "home/meetinghttptypes.h"
+#include "im/meetinghttptypes.h"
 
 VlMeetingInviterHttp::VlMeetingInviterHttp(QObject* parent)
     : VlPageHttp(parent), m_action(std::make_unique<CMeetingGetHttpApiAction>()) {

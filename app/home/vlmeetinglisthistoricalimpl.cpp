@@ -3,13 +3,13 @@
 #include <QDebug>
 #include <QPointer>
 
-#include "home/meetinghttptypes.h"
 #include "home/meetinglistactions.h"
 #include "home/vlhistoricalmeetinginfomgr.h"
 #include "home/vlmeetinglistgroupmodel.h"
 #include "home/vlmeetinglisthttp.h"
 #include "home/vlremovemeetinghttp.h"
 #include "im/homerestenv.h"
+#include "im/meetinghttptypes.h"
 #include "im/meetinginfo.h"
 #include "shell/appservices.h"
 

@@ -2,7 +2,7 @@
 
 #include <QDebug>
 
-#include "home/meetinghttptypes.h"
+#include "im/meetinghttptypes.h"
 #include "rest/meetinglisthttpapiaction.h"
 
 namespace {

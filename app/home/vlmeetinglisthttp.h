@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "home/vlhomehttp.h"
+#include "im/vlhomehttp.h"
 
 class CMeetingListHttpApiAction;
 

@@ -3,7 +3,6 @@
 #include <QDebug>
 #include <QPointer>
 
-#include "home/meetinghttptypes.h"
 #include "home/meetinglistactions.h"
 #include "home/vlcancelmeetinghttp.h"
 #include "home/vlmeetinginfomgr.h"
@@ -13,6 +12,7 @@
 #include "home/vlschedulemeetingdetailmgr.h"
 #include "home/vlschedulemeetingwinmgr.h"
 #include "im/homerestenv.h"
+#include "im/meetinghttptypes.h"
 #include "im/meetinginfo.h"
 #include "invite/vlinvitationmgr.h"
 #include "shell/appservices.h"

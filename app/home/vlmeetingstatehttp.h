@@ -5,7 +5,7 @@
 // Thread: the UI thread; the engine calls OnHttpApiActionResult on a worker.
 #pragma once
 
-#include "home/vlhomehttp.h"
+#include "im/vlhomehttp.h"
 
 class VlMeetingStateHttp : public VlHomeHttp {
     Q_OBJECT

@@ -8,7 +8,7 @@
 #include <QMetaType>
 #include <memory>
 
-#include "home/vlhomehttp.h"
+#include "im/vlhomehttp.h"
 #include "rest/meetingaddhttpapiaction.h"
 
 class MeetingInfo;

@@ -5,8 +5,8 @@
 // Thread: the UI thread; the engine calls OnHttpApiActionResult on a worker.
 #pragma once
 
-#include "home/vlhomehttp.h"
 #include "home/vlmeetinglisthttp.h"
+#include "im/vlhomehttp.h"
 
 struct MeetingGetHttpApiResponse;
 

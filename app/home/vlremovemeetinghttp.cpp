@@ -2,7 +2,7 @@
 
 #include <QDebug>
 
-#include "home/meetinghttptypes.h"
+#include "im/meetinghttptypes.h"
 
 VlRemoveMeetingHttp::VlRemoveMeetingHttp(QObject* parent)
     : VlMeetingStateHttp(parent), m_action(std::make_unique<CMeetingRemoveHttpApiAction>()) {

@@ -9,13 +9,9 @@
 #include <QSqlRecord>
 #include <QVariant>
 
-#include "contacts/imchatimpl.h"
-#include "contacts/imcontactsmodel.h"
-#include "contacts/imcontactsmodeldata.h"
 #include "database/localstore.h"
 #include "im/imshellhooks.h"
 #include "shell/cvllanguagemanager.h"
-#include "shell/guicommon.h"
 #include "shell/shellservices.h"
 #include "shell/vlsignaler.h"
 
@@ -289,32 +285,22 @@ bool ImTblDevice::getContactDetailByUserID(quint64 userId, ContactInfo& out) {
     return true;
 }
 
-bool ImTblDevice::getFriendContacts(ImContactsModel* all, ImContactsModel* registered) {
+bool ImTblDevice::getFriendRows(QList<ContactInfo>& out) {
     QSqlQuery q(m_db);
     if (!q.exec(QString::fromLatin1(kModels))) return false;
-    if (all) all->clear();
-    if (registered) registered->clear();
+    out.clear();
     while (q.next()) {
-        ImContactsModelData row;
-        row.setUserId(u64(q.value(0)));
-        row.setEmail(q.value(1).toString());
-        // A contact is named as everywhere else a user is (chats, details):
-        // the remark name, else the names, else the address's local part.
-        Im::User::FriendInfo names;
-        names.set_remark_name(q.value(2).toString().toStdString());
-        names.set_first_name(q.value(3).toString().toStdString());
-        names.set_last_name(q.value(4).toString().toStdString());
-        names.set_email(q.value(1).toString().toStdString());
-        row.setRemarkName(ImChatImpl::friendDisplayName(names));
-        row.setFirstName(q.value(3).toString());
-        row.setLastName(q.value(4).toString());
-        row.setTimestamp(u64(q.value(5)));
-        row.setFstate(q.value(6).toInt());
-        row.setUstate(q.value(7).toInt());
-        row.setCreateTime(u64(q.value(8)));
-        row.setHeadColor(GuiCommon::headColor(row.remarkName()));
-        if (all) all->appendContact(&row);
-        if (registered && row.ustate() != -1) registered->appendContact(&row);
+        ContactInfo c;
+        c.userId = u64(q.value(0));
+        c.email = q.value(1).toString();
+        c.remarkName = q.value(2).toString();
+        c.firstName = q.value(3).toString();
+        c.lastName = q.value(4).toString();
+        c.timestamp = u64(q.value(5));
+        c.friendState = q.value(6).toInt();
+        c.userState = q.value(7).toInt();
+        c.createTime = u64(q.value(8));
+        out.append(c);
     }
     return true;
 }

@@ -21,8 +21,6 @@
 #include "Im.User.pb.h"
 #include "im/imbizservice.h"
 
-class ImContactsModel;
-
 // One friend as stored; ids and stamps keep all 64 bits.
 struct ContactInfo {
     quint64 userId = 0;
@@ -55,7 +53,9 @@ public:
 
     QList<ContactInfo> getALLContantsDetailMsg();
     bool getContactDetailByUserID(quint64 userId, ContactInfo& out);
-    bool getFriendContacts(ImContactsModel* all, ImContactsModel* registered);
+    // The friends (remark, names, stamps and states filled); false, with
+    // `out` untouched, when the query fails.
+    bool getFriendRows(QList<ContactInfo>& out);
     int getLinkmanCount(bool registeredOnly);
     bool existUserID(quint64 userId);
     // Greatest stored stamp; 0 on an empty table, -1 when the query fails.

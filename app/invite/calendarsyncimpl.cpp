@@ -2,13 +2,13 @@
 
 #include <QDebug>
 
-#include "contacts/contactsoauthsignin.h"
 #include "im/homerestenv.h"
 #include "im/meetinginfo.h"
 #include "invite/calendareventbody.h"
 #include "invite/dynamictemplatecontentimpl.h"
 #include "invite/vlcalendareventhttp.h"
 #include "shell/configmgr.h"
+#include "shell/contactsoauthsignin.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/thirdcalendarconfig.h"
 

@@ -5,12 +5,12 @@
 #include <QGuiApplication>
 #include <map>
 
-#include "home/vlschedulemeetingdetailmgr.h"
 #include "invite/dynamictemplatecontentimpl.h"
 #include "invite/invitationmail.h"
 #include "invite/meetinginviteemailimpl.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/systeminfoabout.h"
+#include "shell/vlsignaler.h"
 
 namespace {
 
@@ -77,10 +77,7 @@ bool InviteByEmailImpl::sendInviteEmail(uint nRoomId, const QString& strEmails, 
 
 void InviteByEmailImpl::slotInviteFinished(bool bSuccess) {
     setInviteLoading(false);
-    // An open details window of the meeting lists the new invitees.
-    if (bSuccess)
-        if (VlScheduleMeetingDetailMgr* details = VlScheduleMeetingDetailMgr::getInstance())
-            details->refreshIfShowing(d->roomId);
+    if (bSuccess) emit VLSignaler::getInstance()->sig_meeting_inviteesChanged(d->roomId);
     emit sigToastMsg(bSuccess ? text("VL00105", "邀请成功") : text("VL00056", "请输入有效的电子邮件地址"));
     emit sigInviteFinish(bSuccess);
 }

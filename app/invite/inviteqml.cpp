@@ -2,7 +2,6 @@
 
 #include "invite/googlecalendarimpl.h"
 #include "invite/invitationtextareaimpl.h"
-#include "invite/invitebycontactsimpl.h"
 #include "invite/invitebyemailimpl.h"
 #include "invite/localcalendarimpl.h"
 #include "invite/outlookcalendarimpl.h"
@@ -19,7 +18,6 @@
 
 void registerInviteQml(QmlRegistry& registry) {
     registry.type<invitationTextAreaImpl>("InvitationTextAreaImpl");
-    registry.type<InviteByContactsImpl>("InviteByContactsImpl");
     registry.type<InviteByEmailImpl>("InviteByEmailImpl");
     registry.type<VlNoLoginInvitationImpl>("VlNoLoginInvitationImpl");
     registry.type<SendEmailImpl>("SendEmailImpl");

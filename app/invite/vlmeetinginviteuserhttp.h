@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "home/vlhomehttp.h"
+#include "im/vlhomehttp.h"
 #include "rest/meetinginvitehttpapiaction.h"
 
 // A batch request and its answer, delivered together.

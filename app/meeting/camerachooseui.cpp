@@ -13,7 +13,7 @@
 #include "conference/iconfdatacontainer.h"
 #include "conference/iusermanager.h"
 #include "config/iconfconfig.h"
-#include "entry/meetingstator.h"
+#include "devices/meetingstator.h"
 #include "medley/mediainterfaces.h"
 #include "meeting/cmeetingmanager.h"
 #include "meeting/meetingui.h"

@@ -10,8 +10,8 @@
 #include <QtGlobal>
 #include <functional>
 
-#include "meeting/floatchildui.h"
 #include "shell/ilanguagechangelistener.h"
+#include "widgets/floatchildui.h"
 
 class IConfDataContainer;
 class IMeetingUiHost;

@@ -23,8 +23,8 @@
 #include "conference/iconfdatacontainer.h"
 #include "conference/iusermanager.h"
 #include "config/iconfconfig.h"
+#include "devices/meetingstator.h"
 #include "devices/r7bizservice.h"
-#include "entry/meetingstator.h"
 #include "entry/r7meetingui.h"
 #include "entry/r7startmeetingui.h"
 #include "home/vlaudiotestmgr.h"
@@ -262,6 +262,7 @@ MeetingUI::MeetingUI(QWidget* parent)
 
     d->m_shareScreenId = kNoScreen;
 
+    connect(MeetingStator::getInstance(), &MeetingStator::sig_r7DeviceListReceived, this, &MeetingUI::stopLoading);
     connect(MeetingStator::getInstance(), &MeetingStator::sig_flushR7DeviceInfo, this,
             &MeetingUI::slot_flushR7DeviceInfo);
 

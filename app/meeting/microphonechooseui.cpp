@@ -11,8 +11,8 @@
 
 #include "conference/iconfdatacontainer.h"
 #include "config/iconfconfig.h"
+#include "devices/meetingstator.h"
 #include "devices/r7bizservice.h"
-#include "entry/meetingstator.h"
 #include "medley/mediainterfaces.h"
 #include "meeting/cmeetingmanager.h"
 #include "shell/appservices.h"

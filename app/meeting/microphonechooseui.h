@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "meeting/floatchildui.h"
 #include "shell/ilanguagechangelistener.h"
 #include "shell/vlsignalerguard.h"
+#include "widgets/floatchildui.h"
 #include "widgets/messageboxinfo.h"
 
 class IConfDataContainer;

@@ -9,8 +9,8 @@
 #include <QString>
 #include <functional>
 
-#include "meeting/floatchildui.h"
 #include "shell/ilanguagechangelistener.h"
+#include "widgets/floatchildui.h"
 
 class IConfDataContainer;
 class IConfRecorder;

@@ -13,8 +13,8 @@
 #include <QFont>
 #include <functional>
 
-#include "meeting/meetingsubui.h"
 #include "shell/ilanguagechangelistener.h"
+#include "widgets/meetingsubui.h"
 
 class CChatDisplayer;
 class CChatEmotion;

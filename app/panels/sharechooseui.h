@@ -8,8 +8,8 @@
 
 #include <QPointer>
 
-#include "meeting/floatchildui.h"
 #include "shell/ilanguagechangelistener.h"
+#include "widgets/floatchildui.h"
 
 class CMeetingManager;
 class IConfDataContainer;

@@ -2,7 +2,7 @@
 
 #include <QVBoxLayout>
 
-#include "entry/meetingstator.h"
+#include "devices/meetingstator.h"
 #include "shell/configmgr.h"
 #include "shell/cvllanguagemanager.h"
 #include "video/cmultivideoui.h"

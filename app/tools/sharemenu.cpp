@@ -6,7 +6,7 @@
 #include "actions/iconfrecorder.h"
 #include "conference/iconfdatacontainer.h"
 #include "conference/iusermanager.h"
-#include "entry/meetingstator.h"
+#include "devices/meetingstator.h"
 #include "meeting/cmeetingmanager.h"
 #include "qmlpanels/meetingfunction.h"
 #include "shell/appservices.h"

@@ -20,8 +20,8 @@
 #include <mutex>
 
 #include "home/historicalmeetinglisthttpimpl.h"
-#include "home/meetinghttptypes.h"
 #include "im/homerestenv.h"
+#include "im/meetinghttptypes.h"
 #include "rest/basehttprequest.h"
 #include "rest/threadpool.h"
 #include "rest/uchttpapikeymgr.h"

@@ -16,7 +16,7 @@
 
 #include "contacts/imcontactsmodel.h"
 #include "contacts/imcontactsmodeldata.h"
-#include "invite/invitebycontactsimpl.h"
+#include "contacts/invitebycontactsimpl.h"
 #include "invite/mailboxfilterproxymodel.h"
 
 namespace {

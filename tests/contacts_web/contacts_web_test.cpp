@@ -15,7 +15,6 @@
 #include <QTest>
 #include <QtQml>
 
-#include "contacts/contactsoauthsignin.h"
 #include "contacts/googlecontactsimpl.h"
 #include "contacts/outlookcontactsimpl.h"
 #include "contacts/vladdcontactswinmgr.h"
@@ -25,6 +24,7 @@
 #include "qmltestshell.h"
 #include "qtmessagecapture.h"
 #include "shell/configmgr.h"
+#include "shell/contactsoauthsignin.h"
 #include "shell/loginusermgr.h"
 
 namespace {

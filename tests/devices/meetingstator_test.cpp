@@ -110,6 +110,7 @@ TEST_F(Stator, WideIdsAreNotKeptAndCannotReplaceAnotherDevice) {
 TEST_F(Stator, AudioListsAreStoredAlwaysButLandInTheRecordOnlyInAMeeting) {
     MeetingStator* s = MeetingStator::getInstance();
     QSignalSpy flush(s, &MeetingStator::sig_flushR7DeviceInfo);
+    QSignalSpy received(s, &MeetingStator::sig_r7DeviceListReceived);
     s->setR7DeviceInfos({device(kA, "Room A")});
     R7::R7DeviceInfoList list;
     list.speakers = {0, 2};
@@ -118,6 +119,7 @@ TEST_F(Stator, AudioListsAreStoredAlwaysButLandInTheRecordOnlyInAMeeting) {
     list.cur_speaker = 2;
     s->slot_getR7DeviceInfoList(list);
     EXPECT_EQ(1, flush.count());
+    EXPECT_EQ(1, received.count());
     EXPECT_EQ(QVector<int>({0, 2}), s->r7DeviceInfoList().speakers);
     s->setR7Control(kA);
     s->setR7Meeting(kA);
@@ -126,6 +128,7 @@ TEST_F(Stator, AudioListsAreStoredAlwaysButLandInTheRecordOnlyInAMeeting) {
     list.cur_speaker = 1;
     s->slot_syncR7DeviceList(999, list);  // the id is not looked at
     EXPECT_EQ(2, flush.count());
+    EXPECT_EQ(1, received.count());  // a sync is no answer: the loading screen stays
     EXPECT_EQ(3, s->currentR7DeviceInfo().cur_mic);
     EXPECT_EQ(1, s->currentR7DeviceInfo().cur_speaker);
     EXPECT_EQ(3, s->r7DeviceInfoList().cur_mic);

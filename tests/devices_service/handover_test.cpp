@@ -10,9 +10,9 @@
 
 #include "../support/eventwait.h"
 #include "bramblepeer.h"
+#include "devices/meetingstator.h"
+#include "devices/r7appcontext.h"
 #include "devices/r7bizservice.h"
-#include "entry/meetingstator.h"
-#include "entry/r7appcontext.h"
 #include "im/vlmeetingstatus.h"
 #include "meeting/cmeetingmanager.h"
 #include "meeting/meetingui.h"

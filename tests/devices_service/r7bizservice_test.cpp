@@ -16,7 +16,7 @@
 #include "bramblepeer.h"
 #include "config/confconfig.h"
 #include "database/hardwaredb.h"
-#include "entry/meetingstator.h"
+#include "devices/meetingstator.h"
 #include "servicewait.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/shellservices.h"

@@ -18,7 +18,6 @@
 #include "../support/restpeerharness.h"
 #include "../support/restsignin.h"
 #include "home/inviterlistmodel.h"
-#include "home/meetinghttptypes.h"
 #include "home/meetinglistmodel.h"
 #include "home/recurringmeetingdetailimpl.h"
 #include "home/recurringmeetingdetailwinmgr.h"
@@ -33,6 +32,7 @@
 #include "home/vlschedulemeetingwinmgr.h"
 #include "im/homerestenv.h"
 #include "im/imbizservice.h"
+#include "im/meetinghttptypes.h"
 #include "im/meetinginfo.h"
 #include "im/vlmeetingstatus.h"
 #include "invite/vlgooglecalendarwinmgr.h"
@@ -235,6 +235,9 @@ TEST_F(HomeDetailTest, SetRoomIdAlwaysAnnouncesAndReloadsOnlyTheShownRoom) {
     EXPECT_EQ(changed.count(), 0);
     EXPECT_TRUE(m_detailMgr->refreshIfShowing(kAliceRoom));
     EXPECT_EQ(changed.count(), 1);
+    // Invitations sent from the invite pages reload it too.
+    emit VLSignaler::getInstance()->sig_meeting_inviteesChanged(kAliceRoom);
+    EXPECT_EQ(changed.count(), 2);
 
     changed.clear();
     m_detailMgr->setShowState(false);  // hiding forgets the room quietly

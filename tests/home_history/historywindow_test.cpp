@@ -14,10 +14,10 @@
 #include "home/historicalmeetinginfoimpl.h"
 #include "home/historicalmeetinglisthttpimpl.h"
 #include "home/inviterlistmodel.h"
-#include "home/meetinghttptypes.h"
 #include "home/meetinglistmodel.h"
 #include "home/msglistmodel.h"
 #include "home/vlhistoricalmeetinginfomgr.h"
+#include "im/meetinghttptypes.h"
 #include "im/meetinginfo.h"
 
 namespace historytest {

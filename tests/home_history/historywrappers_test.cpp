@@ -15,7 +15,7 @@
 #include "home/historicalmeetinginviterhttpimpl.h"
 #include "home/historicalmeetinglisthttpimpl.h"
 #include "home/historicalmeetingmsghttpimpl.h"
-#include "home/meetinghttptypes.h"
+#include "im/meetinghttptypes.h"
 
 namespace historytest {
 namespace {

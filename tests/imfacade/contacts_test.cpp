@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include "contacts/imcontactsmgr.h"
 #include "contacts/imcontactsmodel.h"
 #include "contacts/imcontactsmodeldata.h"
 #include "imfacadefixture.h"
@@ -234,7 +235,7 @@ TEST_F(ContactsTest, ListModelsHoldFriendsAndTheRegisteredOnes) {
     ImContactsModel registered;
     QAbstractItemModelTester allChecked(&all, QAbstractItemModelTester::FailureReportingMode::Fatal);
     QAbstractItemModelTester registeredChecked(&registered, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    ASSERT_TRUE(t->getFriendContacts(&all, &registered));
+    ASSERT_TRUE(ImContactsMgr::fillFromTable(&all, &registered));
     ASSERT_EQ(all.rowCount(), 2);
     ASSERT_EQ(registered.rowCount(), 1);
     EXPECT_EQ(registered.at(0)->userId(), kCarol);
@@ -245,7 +246,11 @@ TEST_F(ContactsTest, ListModelsHoldFriendsAndTheRegisteredOnes) {
     EXPECT_EQ(bob->ustate(), -1);
     EXPECT_FALSE(bob->headColor().isEmpty());
     // Filling again replaces the rows.
-    ASSERT_TRUE(t->getFriendContacts(&all, nullptr));
+    ASSERT_TRUE(ImContactsMgr::fillFromTable(&all, nullptr));
+    EXPECT_EQ(all.rowCount(), 2);
+    // A table that cannot be read leaves the rows shown as they were.
+    ASSERT_TRUE(q.exec("DROP TABLE CONTACTS"));
+    EXPECT_FALSE(ImContactsMgr::fillFromTable(&all, nullptr));
     EXPECT_EQ(all.rowCount(), 2);
 }
 

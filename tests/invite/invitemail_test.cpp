@@ -18,6 +18,7 @@
 #include "invite/sendemailimpl.h"
 #include "invite/vlnologininvitationimpl.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/vlsignaler.h"
 #include "soapinvitefixture.h"
 
 namespace {
@@ -144,6 +145,7 @@ TEST_F(InviteMailTest, ServiceInvitationListAndEndTexts) {
     QSignalSpy toasts(m_page.get(), &InviteByEmailImpl::sigToastMsg);
     QSignalSpy loading(m_page.get(), &InviteByEmailImpl::inviteLoadingChanged);
     QSignalSpy finish(m_page.get(), &InviteByEmailImpl::sigInviteFinish);
+    QSignalSpy invitees(VLSignaler::getInstance(), &VLSignaler::sig_meeting_inviteesChanged);
     EXPECT_FALSE(m_page->sendInviteEmail(1, ",,", QDateTime::currentDateTimeUtc(), "085"));
     ASSERT_EQ(toasts.count(), 1);
     EXPECT_EQ(toasts.takeFirst().at(0).toString(), text("VL00056", "请输入有效的电子邮件地址"));
@@ -158,6 +160,7 @@ TEST_F(InviteMailTest, ServiceInvitationListAndEndTexts) {
     ASSERT_EQ(finish.count(), 2);
     EXPECT_TRUE(finish.at(0).at(0).toBool());
     EXPECT_FALSE(finish.at(1).at(0).toBool());
+    EXPECT_EQ(invitees.count(), 1);  // only a sent invitation changes the invitees
 }
 
 class ContactMailTest : public InviteMailTest {

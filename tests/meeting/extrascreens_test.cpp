@@ -4,10 +4,10 @@
 #include <QScreen>
 #include <QSignalSpy>
 
+#include "devices/meetingstator.h"
 #include "devices/screens/extrascreensettingdialog.h"
 #include "devices/screens/r7screensetting.h"
 #include "devices/screens/r7sscreenselect.h"
-#include "entry/meetingstator.h"
 #include "meeting/meetingui.h"
 #include "meetingfixture.h"
 #include "panels/floatingwindow.h"

@@ -10,12 +10,12 @@
 #include <memory>
 
 #include "actions_join/meetingperson.h"
+#include "devices/r7appcontext.h"
 #include "devices/screens/extrascreensettingdialog.h"
 #include "devices/screens/r7screensetting.h"
 #include "devices/screens/r7screensettingcell.h"
 #include "devices/screens/r7sscreenlistdelegate.h"
 #include "devices/screens/r7sscreenselect.h"
-#include "entry/r7appcontext.h"
 #include "meetingclient.h"
 #include "meetingfixture.h"
 #include "shell/meetingscreens.h"

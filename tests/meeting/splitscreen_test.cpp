@@ -16,6 +16,8 @@
 #include <QWindow>
 #include <functional>
 
+#include "devices/meetingstator.h"
+#include "devices/r7appcontext.h"
 #include "devices/screens/extrascreensettingdialog.h"
 #include "devices/screens/r7screensetting.h"
 #include "devices/screens/r7screensettingcell.h"
@@ -25,8 +27,6 @@
 #include "devices/screens/r7sscreenlistleftcell.h"
 #include "devices/screens/r7sscreenlistrightcell.h"
 #include "devices/screens/r7sscreenselect.h"
-#include "entry/meetingstator.h"
-#include "entry/r7appcontext.h"
 #include "meetingfixture.h"
 #include "shell/meetingscreens.h"
 #include "vlclock/vlmanualclock.h"

@@ -6,7 +6,7 @@
 #include <QRadioButton>
 
 #include "../support/languagetext.h"
-#include "entry/meetingstator.h"
+#include "devices/meetingstator.h"
 #include "meeting/camerachooseui.h"
 #include "meeting/microphonechooseui.h"
 #include "meetinguifixture.h"

@@ -1,8 +1,8 @@
 // The meeting window's device button and device-mode answers: the device
 // service down, the chooser closing, failed device switches, and the audio
 // arrow following the device's audio lists.
+#include "devices/meetingstator.h"
 #include "devices/r7bizservice.h"
-#include "entry/meetingstator.h"
 #include "meeting/microphonechooseui.h"
 #include "meetinguifixture.h"
 #include "tools/meetingtoolbar.h"

@@ -13,7 +13,7 @@
 #include <ostream>
 #include <vector>
 
-#include "entry/meetingstator.h"
+#include "devices/meetingstator.h"
 #include "meeting/meetingui.h"
 #include "meeting/meetinguiform.h"
 #include "meeting/meetinguiprivate.h"

@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 
 #include "../support/languagetext.h"
-#include "entry/meetingstator.h"
+#include "devices/meetingstator.h"
 #include "entry/r7meetingui.h"
 #include "meeting/recordui.h"
 #include "meeting/recorduiform.h"

@@ -3,7 +3,7 @@
 // area only the title bar shows; in a Bramble meeting it closes instead.
 #include <gtest/gtest.h>
 
-#include "entry/meetingstator.h"
+#include "devices/meetingstator.h"
 #include "meetinguitestenv.h"
 #include "panels/sharelistform.h"
 #include "video/cmultivideoui.h"

@@ -8,12 +8,12 @@
 #include <QSignalSpy>
 
 #include "attendees/presentpushbutton.h"
-#include "meeting/floatchildui.h"
-#include "meeting/meetingsubui.h"
 #include "meetinguifixture.h"
 #include "qmlpanels/meetingfunction.h"
 #include "shell/vlsignaler.h"
 #include "tools/meetingtoolbar.h"
+#include "widgets/floatchildui.h"
+#include "widgets/meetingsubui.h"
 #include "widgets/vllabel.h"
 #include "widgets/vlpushbutton.h"
 

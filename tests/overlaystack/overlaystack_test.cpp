@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "entry/meetingstator.h"
+#include "devices/meetingstator.h"
 #include "eventwait.h"
 #include "meetingui/fakewhiteboard.h"
 #include "panels/floatingwindow.h"

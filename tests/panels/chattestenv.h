@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app_texts/shelltestenv.h"
-#include "entry/meetingstator.h"
+#include "devices/meetingstator.h"
 #include "meetingui/meetinguitestenv.h"
 #include "shell/cvllanguagemanager.h"
 #include "support/velmora_test_paths.h"

@@ -7,8 +7,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "meeting/floatchildui.h"
-#include "meeting/meetingsubui.h"
+#include "widgets/floatchildui.h"
+#include "widgets/meetingsubui.h"
 
 TEST(MeetingSubUiTest, CloseEmitsClosedOnceAndNeverRejected) {
     MeetingSubUI dialog;

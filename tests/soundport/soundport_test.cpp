@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "soundport/soundclock.h"
+#include "medley/soundclock.h"
 #include "soundport/soundfile.h"
 #include "soundport/soundout.h"
 #include "soundport/wavwriter.h"

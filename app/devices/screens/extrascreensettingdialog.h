@@ -7,8 +7,8 @@
 // Thread: the UI thread.
 #pragma once
 
-#include "meeting/meetingsubui.h"
 #include "shell/ilanguagechangelistener.h"
+#include "widgets/meetingsubui.h"
 
 class QPushButton;
 class R7ScreenSetting;

@@ -2,9 +2,9 @@
 
 #include <QListWidget>
 
+#include "devices/r7appcontext.h"
 #include "devices/screens/r7screensettingcell.h"
 #include "devices/screens/r7sscreenselect.h"
-#include "entry/r7appcontext.h"
 #include "meeting/cmeetingmanager.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/meetingscreens.h"

@@ -17,7 +17,7 @@
 
 #include "conference/iconfdatacontainer.h"
 #include "conference/iusermanager.h"
-#include "entry/r7appcontext.h"
+#include "devices/r7appcontext.h"
 #include "meeting/cmeetingmanager.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/meetingscreens.h"

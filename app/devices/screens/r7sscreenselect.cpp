@@ -9,10 +9,10 @@
 
 #include "conference/iconfdatacontainer.h"
 #include "conference/iusermanager.h"
+#include "devices/r7appcontext.h"
 #include "devices/screens/r7sscreenlistcelldata.h"
 #include "devices/screens/r7sscreenlistdelegate.h"
 #include "devices/screens/r7sscreenlistrightcell.h"
-#include "entry/r7appcontext.h"
 #include "meeting/cmeetingmanager.h"
 #include "shell/cvllanguagemanager.h"
 #include "vlclock/vldelaytimer.h"

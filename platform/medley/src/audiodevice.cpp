@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "medley/mediaframe.h"
+#include "medley/soundclock.h"
 #include "platform/utf16.h"
-#include "soundport/soundclock.h"
 
 namespace medley {
 

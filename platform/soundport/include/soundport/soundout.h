@@ -17,8 +17,8 @@
 #include <mutex>
 #include <thread>
 
+#include "medley/soundclock.h"
 #include "soundport/soundbase.h"
-#include "soundport/soundclock.h"
 
 class CSoundOut : public CSoundBase {
 public:

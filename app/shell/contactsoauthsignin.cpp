@@ -1,4 +1,4 @@
-#include "contacts/contactsoauthsignin.h"
+#include "shell/contactsoauthsignin.h"
 
 #include <QDebug>
 #include <QNetworkAccessManager>

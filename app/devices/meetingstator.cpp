@@ -1,12 +1,8 @@
-#include "entry/meetingstator.h"
+#include "devices/meetingstator.h"
 
 #include <QDebug>
-#include <QWidget>
 
-#include "entry/r7appcontext.h"
 #include "im/vlmeetingstatus.h"
-#include "meeting/cmeetingmanager.h"
-#include "meeting/meetingui.h"
 #include "shell/velmoratrace.h"
 #include "video/cvideoui.h"
 
@@ -92,10 +88,7 @@ void MeetingStator::takeDeviceList(const R7::R7DeviceInfoList& deviceList) {
 void MeetingStator::slot_getR7DeviceInfoList(R7::R7DeviceInfoList deviceList) {
     qDebug() << "void MeetingStator::slot_getR7DeviceInfoList(R7::R7DeviceInfoList deviceList):" << deviceList.cur_mic;
     takeDeviceList(deviceList);
-    if (CMeetingManager* manager = R7AppContext::meetingManager()) {
-        QWidget* ui = manager->getMeetingUi();
-        if (ui && ui->metaObject()->indexOfMethod("stopLoading()") >= 0) QMetaObject::invokeMethod(ui, "stopLoading");
-    }
+    emit sig_r7DeviceListReceived();
     emit sig_flushR7DeviceInfo();
 }
 

@@ -36,6 +36,9 @@ public:
     static uint64_t widen(int32_t id) { return static_cast<uint64_t>(static_cast<int64_t>(id)); }
 
 signals:
+    // The device's answer to a list request: the meeting window stops its
+    // loading spinner.
+    void sig_r7DeviceListReceived();
     void sig_flushR7DeviceInfo();
 
 public slots:

@@ -1,4 +1,4 @@
-#include "meeting/floatchildui.h"
+#include "widgets/floatchildui.h"
 
 FloatChildUi::FloatChildUi(QWidget* parent) : QWidget(parent) {
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Popup);

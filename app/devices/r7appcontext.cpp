@@ -1,4 +1,4 @@
-#include "entry/r7appcontext.h"
+#include "devices/r7appcontext.h"
 
 #include "shell/appservices.h"
 

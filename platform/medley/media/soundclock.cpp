@@ -1,4 +1,4 @@
-#include "soundport/soundclock.h"
+#include "medley/soundclock.h"
 
 #include <chrono>
 

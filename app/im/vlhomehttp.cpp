@@ -1,7 +1,7 @@
-#include "home/vlhomehttp.h"
+#include "im/vlhomehttp.h"
 
-#include "home/meetinghttptypes.h"
 #include "im/homerestenv.h"
+#include "im/meetinghttptypes.h"
 #include "rest/httpapiaction.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"

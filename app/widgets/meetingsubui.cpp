@@ -1,4 +1,4 @@
-#include "meeting/meetingsubui.h"
+#include "widgets/meetingsubui.h"
 
 #include <QCloseEvent>
 

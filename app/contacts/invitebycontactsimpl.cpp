@@ -1,4 +1,4 @@
-#include "invite/invitebycontactsimpl.h"
+#include "contacts/invitebycontactsimpl.h"
 
 #include <QPointer>
 #include <QSet>
@@ -7,8 +7,8 @@
 #include "contacts/imcontactsmgr.h"
 #include "contacts/imcontactsmodel.h"
 #include "contacts/imcontactsmodeldata.h"
-#include "home/vlschedulemeetingdetailmgr.h"
 #include "invite/meetinginviteuserimpl.h"
+#include "shell/vlsignaler.h"
 
 struct InviteByContactsImpl::Private {
     ImContactsModel* search = nullptr;  // children of the object
@@ -163,9 +163,7 @@ bool InviteByContactsImpl::invite(uint nRoomID, const QDateTime& dtStartTime, co
 
 void InviteByContactsImpl::slotInviteFinished() {
     setInviteLoading(false);
-    // An open details window of the meeting lists the new invitees.
-    if (VlScheduleMeetingDetailMgr* details = VlScheduleMeetingDetailMgr::getInstance())
-        details->refreshIfShowing(d->roomId);
+    emit VLSignaler::getInstance()->sig_meeting_inviteesChanged(d->roomId);
     emit inviteFinish();
 }
 
