@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -803,9 +804,12 @@ public:
     bool WaitStream(uint32_t fourcc, const std::function<void(const MediaFrameHead&)>& onHello = nullptr) {
         bool seen = false;
         uint8_t buffer[2048];
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::kRoadWaitMs);
         while (!seen) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
             pollfd p[2] = {{m_tcp, POLLIN, 0}, {m_udp, POLLIN, 0}};
-            if (::poll(p, 2, testsupport::kRoadWaitMs) <= 0) return false;
+            if (left <= 0 || ::poll(p, 2, static_cast<int>(left)) <= 0) return false;
             if (p[0].revents) {
                 const ssize_t n = ::recv(m_tcp, buffer, sizeof buffer, 0);
                 if (n <= 0 ||
