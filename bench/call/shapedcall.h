@@ -11,9 +11,9 @@
 // last thirds: a delay that grows), the share of sound that arrived, the
 // share played (arrived within 300 ms) or concealed (a run of at most three
 // packets missing: Opus's in-band FEC and concealment stand in for 60 ms),
-// the gaps over 60 ms, and for pictures the frames a second and their age
-// at the far end, with the decoded pictures' PSNR against what the moving
-// test camera drew. Each call runs with sound and pictures by datagram, and
+// the gaps over 60 ms, and for pictures the frames a second, those lost on
+// the way and their age at the far end, with the decoded pictures' PSNR
+// against what the moving test camera drew (a key frame every two seconds). Each call runs with sound and pictures by datagram, and
 // again on the stream connection alone (the server offering no datagrams).
 #pragma once
 
@@ -349,10 +349,15 @@ inline void PrintStreams(const char* who, Listener& far, mediapeer::MediaPeer& s
         who, soundKbit, sound.bytes * 8 / seconds / 1000, Percentile(sound.ages, 0.5), Percentile(sound.ages, 0.95),
         Percentile(firstThird, 0.5), Percentile(lastThird, 0.5), span > 0 ? 100.0 * sound.messages / span : 0.0,
         span > 0 ? 100.0 * played / span : 0.0, span > 0 ? 100.0 * (played + concealed) / span : 0.0, gaps);
+    // Pictures the sender numbered that never arrived whole (each costs a
+    // key frame).
+    const long long lost = pictures.any ? static_cast<long long>(pictures.lastSeq - pictures.firstSeq + 1) -
+                                              static_cast<long long>(pictures.messages)
+                                        : 0;
     std::printf(
-        "  %s pictures: %8.1f kbit/s sent, %8.1f arrived; %.1f frames/s at the far end, age median %d ms, "
-        "95%% %d ms; PSNR %.1f dB over %d shown\n",
-        who, picturesKbit, pictures.bytes * 8 / seconds / 1000, pictures.messages / seconds,
+        "  %s pictures: %8.1f kbit/s sent, %8.1f arrived; %.1f frames/s at the far end, %lld lost on the way, age "
+        "median %d ms, 95%% %d ms; PSNR %.1f dB over %d shown\n",
+        who, picturesKbit, pictures.bytes * 8 / seconds / 1000, pictures.messages / seconds, lost,
         Percentile(pictures.ages, 0.5), Percentile(pictures.ages, 0.95),
         pictures.psnrCount ? pictures.psnrSum / pictures.psnrCount : 0.0, pictures.psnrCount);
 }

@@ -16,8 +16,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -162,6 +164,157 @@ TEST(MediaDatagram, PiecesJoinInAnyOrderAndAPictureWithOneMissingNeverComesOut) 
     }
     EXPECT_EQ(joiner.OpenPictures(), DatagramJoiner::kOpenPictures);
     EXPECT_EQ(joiner.Dropped(), 20u - DatagramJoiner::kOpenPictures);
+}
+
+// ---- the client's datagram path over time ----
+
+// Runs a path from its first hello at `start` for `span` ms on a clock of
+// its own, looking whenever it asks to; a hello said while `passes` (ms
+// since start) holds is answered 20 ms later. The events, by ms since start.
+std::vector<std::string> RunPath(uint32_t start, uint32_t span, const std::function<bool(uint32_t)>& passes) {
+    medley::DatagramPath path;
+    std::vector<std::string> out;
+    std::deque<uint32_t> answers;
+    const auto hello = [&](uint32_t at) {
+        if (passes(at)) answers.push_back(at + 20);
+    };
+    path.Probe(start);
+    hello(0);
+    uint32_t at = 0;
+    while (at < span) {
+        int due = -1;
+        const medley::DatagramPath::Event event = path.Tick(start + at, &due);
+        const char* names[] = {"", "", "refused", "lost", "retry"};
+        if (event > medley::DatagramPath::Event::Hello)
+            out.push_back(std::to_string(at) + " " + names[static_cast<int>(event)]);
+        if (event == medley::DatagramPath::Event::Hello) hello(at);
+        if (event == medley::DatagramPath::Event::Retry) {
+            path.Probe(start + at);
+            hello(at);
+            due = static_cast<int>(medley::DatagramPath::kHelloMs);
+        }
+        const uint32_t next = due < 0 ? span : at + static_cast<uint32_t>(due);
+        if (!answers.empty() && answers.front() <= next) {
+            at = answers.front();
+            answers.pop_front();
+            if (path.Answered(start + at)) out.push_back(std::to_string(at) + " on");
+        } else {
+            at = next;
+        }
+    }
+    return out;
+}
+
+TEST(DatagramPath, GoesBackToTheStreamWhenHellosStayUnansweredAndTriesAgainLater) {
+    using Events = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        uint32_t start;
+        uint32_t span;
+        std::function<bool(uint32_t)> passes;
+        Events events;
+    };
+    const Case cases[] = {
+        // Answers to its own hellos keep the path, whatever media go by.
+        {"a quiet call that keeps its path", 0, 120000, [](uint32_t) { return true; }, Events{"20 on"}},
+        {"a path that never answers", 0, 120000, [](uint32_t) { return false; }, Events{"2000 refused"}},
+        // The last answer at 9020: lost 3 s later; tried again after 5, 10,
+        // 20 s, each try given 2 s.
+        {"a path lost for good", 0, 60000, [](uint32_t t) { return t < 10000; },
+         Events{"20 on", "12020 lost", "17020 retry", "19020 refused", "29020 retry", "31020 refused", "51020 retry",
+                "53020 refused"}},
+        {"the same across the clock's wrap", 0xFFFFF000u, 60000, [](uint32_t t) { return t < 10000; },
+         Events{"20 on", "12020 lost", "17020 retry", "19020 refused", "29020 retry", "31020 refused", "51020 retry",
+                "53020 refused"}},
+        {"a path that opens again", 0, 60000, [](uint32_t t) { return t < 10000 || t >= 25000; },
+         Events{"20 on", "12020 lost", "17020 retry", "19020 refused", "29020 retry", "29040 on"}},
+        // Held for a minute since: the pauses start from the first again.
+        {"a path lost again long after", 0, 100000, [](uint32_t t) { return t < 10000 || (t >= 15000 && t < 90000); },
+         Events{"20 on", "12020 lost", "17020 retry", "17040 on", "92040 lost", "97040 retry", "99040 refused"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(RunPath(c.start, c.span, c.passes), c.events);
+    }
+}
+
+// Drains a pacer on its own clock from `from`, looking whenever it asks to;
+// the send times of the datagrams, by their first byte.
+std::vector<std::pair<uint32_t, char>> Drain(medley::DatagramPacer& pacer, uint32_t from) {
+    std::vector<std::pair<uint32_t, char>> sent;
+    uint32_t now = from;
+    for (;;) {
+        std::string datagram;
+        int waitMs = -1;
+        if (pacer.Next(now, &datagram, &waitMs)) {
+            sent.emplace_back(now - from, datagram[0]);
+            continue;
+        }
+        if (waitMs < 0) return sent;
+        now += static_cast<uint32_t>(waitMs);
+    }
+}
+
+TEST(DatagramPacer, PicturesGoAtHalfAgainTheirOwnRateAfterAShortBurst) {
+    constexpr uint32_t kPiece = 1000;
+    constexpr uint32_t kBurst = 4 * kPiece;
+    struct Case {
+        const char* what;
+        uint32_t floor;
+        bool stream;    // 500 bytes every 50 ms for the second before
+        int keyPieces;  // then at once
+        uint32_t rate;  // bytes a second that follow (0: all at once)
+    };
+    const Case cases[] = {
+        // 40 kB in the window: 30 kB/s.
+        {"a key frame alone", 20000, false, 40, 30000},
+        {"a key frame alone, under the floor", 50000, false, 40, 50000},
+        // 10 kB + 40 kB: 37.5 kB/s.
+        {"a key frame in a stream", 20000, true, 40, 37500},
+        {"a small picture", 20000, true, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        medley::DatagramPacer pacer(c.floor, kBurst);
+        const uint32_t start = 0xFFFFFF00u;  // across the clock's wrap
+        for (uint32_t i = 0; c.stream && i < 20; ++i) {
+            pacer.Push(std::string(500, 's'), start + i * 50);
+            const auto sent = Drain(pacer, start + i * 50);
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(sent[0].first, 0u);
+        }
+        const uint32_t at = start + 1000;
+        for (int i = 0; i < c.keyPieces; ++i) pacer.Push(std::string(kPiece, 'k'), at);
+        const auto sent = Drain(pacer, at);
+        ASSERT_EQ(sent.size(), static_cast<size_t>(c.keyPieces));
+        EXPECT_EQ(pacer.Dropped(), 0u);
+        if (c.rate == 0) {
+            EXPECT_EQ(sent.back().first, 0u);
+            continue;
+        }
+        // No span sends more than the burst and the rate allow, and the
+        // last piece is not held longer than the rate needs.
+        for (size_t i = 0; i < sent.size(); ++i)
+            for (size_t j = i; j < sent.size(); ++j)
+                EXPECT_LE((j - i + 1) * kPiece,
+                          kBurst + kPiece + uint64_t{c.rate} * (sent[j].first - sent[i].first) / 1000)
+                    << i << ".." << j;
+        const uint32_t needed = (c.keyPieces * kPiece - kBurst) * 1000 / c.rate;
+        EXPECT_GE(sent.back().first + kPiece * 1000 / c.rate + 1, needed);
+        EXPECT_LE(sent.back().first, needed + static_cast<uint32_t>(c.keyPieces));
+    }
+}
+
+TEST(DatagramPacer, DropsWhatASenderHeldUpLeftWaiting) {
+    medley::DatagramPacer pacer(10000, 2000);
+    for (int i = 0; i < 10; ++i) pacer.Push(std::string(1000, 'k'), 5);
+    std::string datagram;
+    int waitMs = 0;
+    ASSERT_TRUE(pacer.Next(5, &datagram, &waitMs));
+    // Looked at again only long after: what waited that long is no use.
+    EXPECT_FALSE(pacer.Next(5 + medley::DatagramPacer::kMaxWaitMs, &datagram, &waitMs));
+    EXPECT_EQ(waitMs, -1);
+    EXPECT_EQ(pacer.Dropped(), 9u);
 }
 
 // ---- the media server ----
@@ -375,12 +528,28 @@ struct Wire {
     std::map<std::tuple<bool, uint32_t, uint32_t>, int> count;
     std::function<bool(bool in, uint32_t user, const MediaFrameHead&)> drop;
 
+    // The longest run of a sender's sound packets missed, per receiver
+    // (packets of 20 ms: the silence it heard, clock-free).
+    std::map<uint32_t, uint32_t> lastSound;
+    std::map<uint32_t, uint32_t> soundGap;
+
     mediapeer::MediaPeer::DatagramFilter Filter() {
         return [this](bool in, uint32_t user, const MediaFrameHead& head) {
             std::lock_guard<std::mutex> hold(lock);
             ++count[{in, user, head.fourcc}];
-            return !(drop && drop(in, user, head));
+            const bool pass = !(drop && drop(in, user, head));
+            if (pass && !in && head.fourcc == medley::kFourCCOpus) {
+                auto last = lastSound.find(user);
+                if (last != lastSound.end() && static_cast<int32_t>(head.sequence - last->second) > 0)
+                    soundGap[user] = std::max(soundGap[user], head.sequence - last->second - 1);
+                lastSound[user] = head.sequence;
+            }
+            return pass;
         };
+    }
+    uint32_t SoundGap(uint32_t receiver) {
+        std::lock_guard<std::mutex> hold(lock);
+        return soundGap[receiver];
     }
     void Drop(std::function<bool(bool, uint32_t, const MediaFrameHead&)> what) {
         std::lock_guard<std::mutex> hold(lock);
@@ -555,6 +724,193 @@ TEST_F(DatagramCall, ALostPieceBringsAKeyFrameRequestAndPicturesAgain) {
     ASSERT_TRUE(m_server->WaitFor(keyAsked, testsupport::kRoadWaitMs)) << "B never asked for a key frame";
     EXPECT_TRUE(testsupport::WaitUntil([&] { return b.tile.shown >= shownAtLoss + 3; }))
         << "no pictures at B after the key frame asked for";
+}
+
+TEST_F(DatagramCall, APathLostMidCallGoesBackToTheStreamAndLaterToDatagramsAgain) {
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    Party &a = NewParty(), &b = NewParty();
+    ASSERT_NO_FATAL_FAILURE(Join(a, 20, 30, true, 160));
+    ASSERT_NO_FATAL_FAILURE(Join(b, 30, 20, true, 160));
+    ASSERT_TRUE(m_server->WaitFor([&] { return m_server->DatagramSessions() == 2; }, testsupport::kRoadWaitMs));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return b.ear.tone >= 25 && a.ear.tone >= 25; }));
+
+    // A's mapping is gone: nothing of A's passes by datagram either way.
+    std::atomic<bool> blocked{true};
+    m_wire->Drop([&](bool, uint32_t user, const MediaFrameHead&) { return blocked && user == 20; });
+    const int heardA = a.ear.tone, heardB = b.ear.tone, shownB = b.tile.shown;
+    ASSERT_TRUE(m_server->WaitFor([&] { return m_server->DatagramSessions() == 1; }, testsupport::kRoadWaitMs))
+        << "A never went back to the stream connection";
+    // Both hear each other again, and B sees A, A's side by the stream.
+    EXPECT_TRUE(testsupport::WaitUntil([&] {
+        return a.ear.tone - heardA >= 50 && b.ear.tone - heardB >= 50 && b.tile.shown - shownB >= 3;
+    })) << "A heard "
+        << a.ear.tone - heardA << ", B heard " << b.ear.tone - heardB << " and saw " << b.tile.shown - shownB;
+    // B missed A for the three seconds A waited for answers, not for good.
+    EXPECT_GT(m_wire->SoundGap(30), 0u);
+    EXPECT_LE(m_wire->SoundGap(30), 225u) << "B missed " << m_wire->SoundGap(30) * 20 << " ms of A's sound";
+
+    // The path opens again: A comes back to datagrams after its pause.
+    blocked = false;
+    const int inA = m_wire->Count(true, 20, medley::kFourCCOpus);
+    ASSERT_TRUE(m_server->WaitFor([&] { return m_server->DatagramSessions() == 2; }, testsupport::kRoadWaitMs))
+        << "A never tried datagrams again";
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return m_wire->Count(true, 20, medley::kFourCCOpus) - inA >= 25; }));
+}
+
+// The server's side of one session by hand: its stream connection, its
+// datagram port, and a stranger's socket beside it on the same host.
+class HandServer {
+public:
+    HandServer() {
+        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        m_udp = Bound(SOCK_DGRAM);
+        m_stranger = Bound(SOCK_DGRAM);
+        sockaddr_in addr = Loopback(0);
+        socklen_t len = sizeof addr;
+        m_ok = m_listen >= 0 && m_udp >= 0 && m_stranger >= 0 &&
+               ::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(m_listen, 1) == 0 &&
+               ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len) == 0;
+        m_port = ntohs(addr.sin_port);
+    }
+    ~HandServer() {
+        for (int fd : {m_listen, m_tcp, m_udp, m_stranger})
+            if (fd >= 0) ::close(fd);
+    }
+    bool ok() const { return m_ok; }
+    std::string Addr() const { return "MEDIA:127.0.0.1:" + std::to_string(m_port); }
+    int udp() const { return m_udp; }
+    int stranger() const { return m_stranger; }
+
+    // Takes the component's connection and its "HELO", and offers datagrams.
+    bool Offer(const DatagramToken& token) {
+        pollfd p = {m_listen, POLLIN, 0};
+        if (::poll(&p, 1, testsupport::kRoadWaitMs) <= 0) return false;
+        m_tcp = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+        if (m_tcp < 0 || !WaitStream(medley::kFourCCHello)) return false;
+        uint8_t payload[medley::kDatagramOfferLength];
+        std::copy(token.begin(), token.end(), payload);
+        sockaddr_in addr{};
+        socklen_t len = sizeof addr;
+        ::getsockname(m_udp, reinterpret_cast<sockaddr*>(&addr), &len);
+        payload[medley::kDatagramTokenSize] = static_cast<uint8_t>(ntohs(addr.sin_port) & 0xFF);
+        payload[medley::kDatagramTokenSize + 1] = static_cast<uint8_t>(ntohs(addr.sin_port) >> 8);
+        MediaFrameHead offer;
+        offer.fourcc = medley::kFourCCDatagramOffer;
+        const std::string message = medley::EncodeMediaFrame(offer, payload, sizeof payload);
+        return ::send(m_tcp, message.data(), message.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(message.size());
+    }
+    // Reads the stream connection until a message of that FourCC came;
+    // each datagram hello that comes meanwhile goes to onHello.
+    bool WaitStream(uint32_t fourcc, const std::function<void(const MediaFrameHead&)>& onHello = nullptr) {
+        bool seen = false;
+        uint8_t buffer[2048];
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::kRoadWaitMs);
+        while (!seen) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+            pollfd p[2] = {{m_tcp, POLLIN, 0}, {m_udp, POLLIN, 0}};
+            if (left <= 0 || ::poll(p, 2, static_cast<int>(left)) <= 0) return false;
+            if (p[0].revents) {
+                const ssize_t n = ::recv(m_tcp, buffer, sizeof buffer, 0);
+                if (n <= 0 ||
+                    !m_reader.Feed(buffer, static_cast<size_t>(n), [&](const MediaFrameHead& head, const uint8_t*) {
+                        seen = seen || head.fourcc == fourcc;
+                    }))
+                    return false;
+            }
+            if (p[1].revents) {
+                sockaddr_in from{};
+                socklen_t len = sizeof from;
+                const ssize_t n = ::recvfrom(m_udp, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &len);
+                DatagramToken token;
+                MediaFrameHead head;
+                const uint8_t* payload = nullptr;
+                if (n > 0 && medley::ParseDatagram(buffer, static_cast<size_t>(n), &token, &head, &payload) &&
+                    head.fourcc == medley::kFourCCHello) {
+                    m_client = from;
+                    if (onHello) onHello(head);
+                }
+            }
+        }
+        return true;
+    }
+    // Sends a message by datagram to the component's address from fd.
+    void SendTo(int fd, const DatagramToken& token, const std::string& message) {
+        for (const auto& d : medley::EncodeDatagrams(token, message))
+            ::sendto(fd, d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&m_client), sizeof m_client);
+    }
+
+private:
+    static sockaddr_in Loopback(unsigned short port) {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(port);
+        return addr;
+    }
+    static int Bound(int type) {
+        const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+        sockaddr_in addr = Loopback(0);
+        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return fd;
+        if (fd >= 0) ::close(fd);
+        return -1;
+    }
+    int m_listen = -1;
+    int m_tcp = -1;
+    int m_udp = -1;
+    int m_stranger = -1;
+    bool m_ok = false;
+    unsigned short m_port = 0;
+    sockaddr_in m_client{};
+    mediapeer::FrameReader m_reader;
+};
+
+TEST_F(DatagramCall, TheComponentTakesOnlyItsSessionsDatagramsFromItsServer) {
+    HandServer server;
+    ASSERT_TRUE(server.ok());
+    Party& a = NewParty();
+    a.mic = make<IAudioDevice>(CLSID_AudioDevice, IID_IAudioDevice);
+    a.render = make<IVideoRenderManager>(CLSID_RemoteVideoRenderManager, IID_IVideoRenderManager);
+    a.media = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
+    ASSERT_TRUE(a.mic && a.render && a.media);
+    ASSERT_EQ(a.media->Init(a.mic, a.render, reinterpret_cast<ISessionManager2*>(&m_sessionsDummy)), S_OK);
+    ASSERT_EQ(a.media->SetMediaServer(GUID_NULL, 20, 0, 0, server.Addr().c_str(), nullptr), S_OK);
+    ASSERT_EQ(a.media->StartRecv(30, MEDIA_KIND_AUDIO, 0, 1), S_OK);
+    ASSERT_EQ(a.media->SetMediaDataSink(30, 0, MEDIA_KIND_AUDIO, 0, &a.ear), S_OK);
+    const DatagramToken token = {9, 8, 7, 6, 5, 4, 3, 2};
+    ASSERT_TRUE(server.Offer(token));
+
+    // The component's hello, answered: it asks for media by datagram, and
+    // hears sound that came so.
+    const std::string answer = Control(medley::kFourCCHello, 20, 0, 0);
+    ASSERT_TRUE(server.WaitStream(medley::kFourCCDatagramReady,
+                                  [&](const MediaFrameHead&) { server.SendTo(server.udp(), token, answer); }));
+    server.SendTo(server.udp(), token, Sound(30, 1));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return a.ear.blocks == 1; }));
+
+    // From then on each of its hellos gets only datagrams not of its
+    // session; none counts as an answer, so it leaves datagrams.
+    DatagramToken other = token;
+    other[0] ^= 0x80;
+    struct Forged {
+        const char* what;
+        bool stranger;
+        bool otherToken;
+        std::string message;
+    };
+    const Forged forged[] = {
+        {"another session's token", false, true, answer},
+        {"sound with another session's token", false, true, Sound(30, 2)},
+        {"an answer for another user", false, false, Control(medley::kFourCCHello, 21, 0, 0)},
+        {"an answer from another address", true, false, answer},
+        {"sound from another address", true, false, Sound(30, 3)},
+        {"a FourCC the component never says", false, false, Control(medley::kFourCCKeyRequest, 20, 0, 0)},
+    };
+    EXPECT_TRUE(server.WaitStream(medley::kFourCCDatagramOff, [&](const MediaFrameHead&) {
+        for (const Forged& f : forged)
+            server.SendTo(f.stranger ? server.stranger() : server.udp(), f.otherToken ? other : token, f.message);
+    })) << "forged answers kept the component on datagrams";
+    EXPECT_EQ(a.ear.blocks, 1);
 }
 
 }  // namespace

@@ -34,12 +34,6 @@ constexpr int kLongestRetryMs = 8000;
 constexpr int kConnectMs = 5000;
 // Larger pictures go in pieces of this size, so that sound passes between.
 constexpr size_t kPieceBytes = 4 << 10;
-// A datagram hello unanswered this long: the path drops datagrams.
-constexpr uint32_t kDatagramAnswerMs = 2000;
-// Hellos while waiting for the answer (one may be lost), and afterwards
-// to keep a NAT's mapping open.
-constexpr uint32_t kDatagramHelloMs = 250;
-constexpr uint32_t kDatagramKeepMs = 10000;
 // Key-frame requests of one stream at most this often.
 constexpr uint32_t kKeyAskGapMs = 300;
 // A picture this far behind the last one is from a sender that started again.
@@ -234,8 +228,13 @@ void CMultiAVMP::Send(std::string message) {
         head.captureMs = now;
         message =
             EncodeMediaFrame(head, reinterpret_cast<const uint8_t*>(message.data()) + kMediaFrameHeadSize, head.length);
-        if (m_udpState == DatagramState::On) {
+        if (m_udpPath.state() == DatagramPath::State::On) {
             SendDatagramsLocked(message);
+            if (IsPictureFourCC(head.fourcc)) {
+                // The network thread paces them out.
+                const char c = 1;
+                (void)!::write(m_wakeFd[1], &c, 1);
+            }
             return;
         }
     }
@@ -803,62 +802,120 @@ void CMultiAVMP::OnDatagramOffer(const uint8_t* payload) {
     const unsigned short port =
         static_cast<unsigned short>(payload[kDatagramTokenSize] | payload[kDatagramTokenSize + 1] << 8);
     std::lock_guard<std::mutex> lock(m_netLock);
-    if (m_udpState != DatagramState::Off || port == 0) return;
+    if (m_udpPath.state() != DatagramPath::State::Off || m_udp >= 0 || port == 0) return;
+    m_udpToken = token;
+    m_udpPort = port;
+    if (!OpenDatagramsLocked()) return;
+    m_udpPath.Probe(NowMs());
+    SayDatagramHelloLocked();
+}
+
+bool CMultiAVMP::OpenDatagramsLocked() {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
+    addr.sin_port = htons(m_udpPort);
     // Connected: the kernel takes datagrams from the server's address only.
     if (fd < 0 || ::inet_pton(AF_INET, m_serverHost.c_str(), &addr.sin_addr) != 1 ||
         ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         if (fd >= 0) ::close(fd);
         Log("no datagram socket to the media server (%d); sound and pictures stay on the TCP connection", errno);
-        return;
+        return false;
     }
     // A key frame goes out as a burst of pieces.
     const int buffer = 1 << 20;
     ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
     ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
     m_udp = fd;
-    m_udpToken = token;
-    m_udpPort = port;
-    m_udpState = DatagramState::Probing;
-    m_udpStartMs = NowMs();
     m_udpPieces = DatagramJoiner();
-    SayDatagramHelloLocked(m_udpStartMs);
+    return true;
 }
 
-void CMultiAVMP::SayDatagramHelloLocked(uint32_t now) {
+void CMultiAVMP::SayDatagramHelloLocked() {
     MediaFrameHead hello;
     hello.user = m_userId;
     hello.fourcc = kFourCCHello;
-    m_udpHelloMs = now;
     SendDatagramsLocked(EncodeMediaFrame(hello, nullptr, 0));
 }
 
 int CMultiAVMP::DatagramTick() {
-    std::lock_guard<std::mutex> lock(m_netLock);
-    if (m_udpState == DatagramState::Off) return -1;
-    const uint32_t now = NowMs();
-    if (m_udpState == DatagramState::Probing && now - m_udpStartMs >= kDatagramAnswerMs) {
-        Log("no answer by datagram from the media server %s:%u in %u ms (UDP blocked or dropped on the way); sound "
-            "and pictures stay on the TCP connection",
-            m_serverHost.c_str(), m_udpPort, kDatagramAnswerMs);
-        ::close(m_udp);
-        m_udp = -1;
-        m_udpState = DatagramState::Off;
-        return -1;
+    bool lost = false;
+    int due = -1;
+    {
+        std::lock_guard<std::mutex> lock(m_netLock);
+        const uint32_t now = NowMs();
+        const bool retried = m_udpPath.PauseMs() != 0;
+        switch (m_udpPath.Tick(now, &due)) {
+            case DatagramPath::Event::None:
+                break;
+            case DatagramPath::Event::Hello:
+                SayDatagramHelloLocked();
+                break;
+            case DatagramPath::Event::Refused:
+                if (retried)
+                    Log("datagrams to the media server %s:%u still unanswered; trying again in %d ms",
+                        m_serverHost.c_str(), m_udpPort, due);
+                else
+                    Log("no answer by datagram from the media server %s:%u in %u ms (UDP blocked or dropped on the "
+                        "way); sound and pictures stay on the TCP connection",
+                        m_serverHost.c_str(), m_udpPort, DatagramPath::kAnswerMs);
+                ::close(m_udp);
+                m_udp = -1;
+                break;
+            case DatagramPath::Event::Lost:
+                Log("datagrams to the media server %s:%u unanswered for %u ms (a NAT or firewall on the way stopped "
+                    "them); sound and pictures go by the TCP connection, datagrams again in %d ms",
+                    m_serverHost.c_str(), m_udpPort, DatagramPath::kLostMs, due);
+                ::close(m_udp);
+                m_udp = -1;
+                lost = true;
+                break;
+            case DatagramPath::Event::Retry:
+                // A new socket: a new port, so a new mapping in a NAT.
+                if (OpenDatagramsLocked()) {
+                    m_udpPath.Probe(now);
+                    SayDatagramHelloLocked();
+                    due = static_cast<int>(DatagramPath::kHelloMs);
+                }
+                break;
+        }
+        if (m_udpPath.state() != DatagramPath::State::On) m_udpPacer = DatagramPacer(kPacerFloor, kPacerBurst);
+        const int paced = SendPacedLocked(now);
+        if (paced >= 0 && (due < 0 || paced < due)) due = paced;
     }
-    const uint32_t every = m_udpState == DatagramState::Probing ? kDatagramHelloMs : kDatagramKeepMs;
-    if (now - m_udpHelloMs >= every) SayDatagramHelloLocked(now);
-    return static_cast<int>(every - (now - m_udpHelloMs));
+    if (lost) {
+        // The server sends this client's media by the stream again.
+        MediaFrameHead off;
+        off.user = m_userId;
+        off.fourcc = kFourCCDatagramOff;
+        Send(EncodeMediaFrame(off, nullptr, 0));
+    }
+    return due;
 }
 
 void CMultiAVMP::SendDatagramsLocked(const std::string& message) {
+    MediaFrameHead head;
+    size_t used = 0;
+    const bool picture = ParseMediaFrame(reinterpret_cast<const uint8_t*>(message.data()), message.size(), &head,
+                                         &used) == MediaFrameParse::Ok &&
+                         IsPictureFourCC(head.fourcc);
+    const uint32_t now = NowMs();
     // A full socket buffer loses it, as the network would: the receiver
     // conceals the sound and asks for a key frame.
-    for (const auto& datagram : EncodeDatagrams(m_udpToken, message))
-        (void)!::send(m_udp, datagram.data(), datagram.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    for (auto& datagram : EncodeDatagrams(m_udpToken, message)) {
+        if (picture)
+            m_udpPacer.Push(std::move(datagram), now);
+        else
+            (void)!::send(m_udp, datagram.data(), datagram.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    }
+}
+
+int CMultiAVMP::SendPacedLocked(uint32_t now) {
+    std::string datagram;
+    int waitMs = -1;
+    while (m_udpPacer.Next(now, &datagram, &waitMs))
+        if (m_udp >= 0) (void)!::send(m_udp, datagram.data(), datagram.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    return waitMs;
 }
 
 void CMultiAVMP::ReadDatagrams() {
@@ -878,8 +935,7 @@ void CMultiAVMP::ReadDatagrams() {
             bool confirmed = false;
             {
                 std::lock_guard<std::mutex> lock(m_netLock);
-                confirmed = m_udpState == DatagramState::Probing;
-                if (confirmed) m_udpState = DatagramState::On;
+                confirmed = m_udpPath.Answered(NowMs());
             }
             if (confirmed) {
                 Log("sound and pictures go by datagram to %s:%u", m_serverHost.c_str(), m_udpPort);
@@ -909,7 +965,8 @@ void CMultiAVMP::CloseDatagrams() {
     std::lock_guard<std::mutex> lock(m_netLock);
     if (m_udp >= 0) ::close(m_udp);
     m_udp = -1;
-    m_udpState = DatagramState::Off;
+    m_udpPath = DatagramPath();
+    m_udpPacer = DatagramPacer(kPacerFloor, kPacerBurst);
 }
 
 }  // namespace medley

@@ -18,6 +18,9 @@
 // datagram and, once answered, sends sound and pictures by datagram; with no
 // answer within kDatagramAnswerMs (a blocked port, a NAT that drops them) it
 // stays on the stream connection and logs why. Control stays on the stream.
+// Hellos go on every second; when they stay unanswered (a NAT mapping lost,
+// a firewall changed) media go back to the stream connection ("UDPX") and
+// datagrams are tried again later (DatagramPath).
 //
 // A picture source sends only while the server says somebody receives its
 // stream ("VIEW"); on a new connection, and while there is none, it is idle.
@@ -143,16 +146,25 @@ private:
     // kKeyAskGapMs: one loss is often seen by several pictures.
     void AskKeyFrame(DWORD userId, BYTE channel);
 
-    // Media by datagram (the network thread; m_udpState and m_udp also read
+    // Media by datagram (the network thread; m_udpPath and m_udp also read
     // by Send under m_netLock).
-    enum class DatagramState { Off, Probing, On };
     void OnDatagramOffer(const uint8_t* payload);
-    void SayDatagramHelloLocked(uint32_t now);
-    // Says hello again or gives up; how long until it is due next (-1: never).
+    // A socket connected to the server's datagram port; false when none.
+    bool OpenDatagramsLocked();
+    void SayDatagramHelloLocked();
+    // Says hello again, gives up or tries again; how long until it is due
+    // next (-1: never).
     int DatagramTick();
     void ReadDatagrams();
     void CloseDatagrams();
+    // Sound and hellos go at once, pictures through the pacer.
     void SendDatagramsLocked(const std::string& message);
+    // Sends the picture datagrams due; how long until the next (-1: none).
+    int SendPacedLocked(uint32_t now);
+    // The pacer's floor and burst: a key frame of a still screen still goes
+    // in well under a second, and small pictures go at once.
+    static constexpr uint32_t kPacerFloor = 48000;
+    static constexpr uint32_t kPacerBurst = 4 * (kMaxDatagramPiece + kDatagramTokenSize + kMediaFrameHeadSize);
 
     IVideoRenderManager* m_pRemoteRender = nullptr;  // one reference
     IAudioDevice* m_pAudio = nullptr;                // one reference
@@ -186,11 +198,10 @@ private:
 
     std::string m_serverHost;  // the network thread's
     int m_udp = -1;
-    DatagramState m_udpState = DatagramState::Off;
+    DatagramPath m_udpPath;
     DatagramToken m_udpToken{};
     unsigned short m_udpPort = 0;
-    uint32_t m_udpStartMs = 0;
-    uint32_t m_udpHelloMs = 0;
+    DatagramPacer m_udpPacer{kPacerFloor, kPacerBurst};       // pictures going out; under m_netLock
     DatagramJoiner m_udpPieces;                               // the network thread's
     std::map<std::pair<DWORD, BYTE>, uint32_t> m_keyAskedMs;  // (user, channel) -> when; under m_netLock
 };

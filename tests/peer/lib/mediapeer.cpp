@@ -272,6 +272,17 @@ void MediaPeer::OnMessage(Client& from, const medley::MediaFrameHead& head, cons
         }
         return;
     }
+    if (head.fourcc == medley::kFourCCDatagramOff) {
+        // Its datagrams are lost on the way: media by the stream until it
+        // proves an address again.
+        from.proven = false;
+        if (from.datagrams) {
+            from.datagrams = false;
+            --m_datagramSessions;
+            Changed();
+        }
+        return;
+    }
     // A frame or sound: only of the sender's own stream.
     if (head.user != from.user) {
         ++m_dropped;

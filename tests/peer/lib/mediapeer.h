@@ -23,7 +23,8 @@
 // datagrams carrying a token it did not hand out are dropped unseen. A
 // datagram "HELO" with the token proves the session's address (the server
 // answers it there), and after the component's "UDPR" its sound and
-// pictures go to that address by datagram. Control stays on the stream.
+// pictures go to that address by datagram, until its "UDPX" says they are
+// lost on the way. Control stays on the stream.
 //
 // Serves from its own thread; every method may be called from any thread.
 #pragma once

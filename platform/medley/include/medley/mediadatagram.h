@@ -163,4 +163,177 @@ private:
     uint64_t m_dropped = 0;
 };
 
+// When the datagram path is used, from the client's side, on a clock the
+// caller passes in. Probing: hellos every kHelloMs until one is answered
+// (On) or kAnswerMs passed. On: a hello every kCheckMs, whose answers prove
+// both directions even in a quiet call; none answered for kLostMs and the
+// path is lost (a NAT mapping gone, a firewall changed): media go back to
+// the stream connection and the path is tried again after a pause that
+// grows while it keeps failing. A path never answered is not tried again.
+class DatagramPath {
+public:
+    enum class State { Off, Probing, On, Resting };
+    enum class Event { None, Hello, Refused, Lost, Retry };
+    static constexpr uint32_t kAnswerMs = 2000;
+    static constexpr uint32_t kHelloMs = 250;
+    static constexpr uint32_t kCheckMs = 1000;
+    static constexpr uint32_t kLostMs = 3000;
+    static constexpr uint32_t kFirstRetryMs = 5000;
+    static constexpr uint32_t kLongestRetryMs = 80000;
+    // On this long: the next loss starts the pauses from the first again.
+    static constexpr uint32_t kSteadyMs = 60000;
+
+    State state() const { return m_state; }
+    // Hellos start now (the caller says the first).
+    void Probe(uint32_t now) {
+        m_state = State::Probing;
+        m_startMs = m_helloMs = now;
+    }
+    void Stop() { m_state = State::Off; }
+    // A hello was answered; true when that confirms the path.
+    bool Answered(uint32_t now) {
+        if (m_state != State::Probing && m_state != State::On) return false;
+        m_answerMs = now;
+        if (m_state == State::On) return false;
+        m_state = State::On;
+        m_onMs = now;
+        return true;
+    }
+    // What is due now: a hello to say, the path refused or lost (go on
+    // the stream connection), or a retry (open a new socket and Probe).
+    // *dueMs: how long until the next look (-1: none needed).
+    Event Tick(uint32_t now, int* dueMs) {
+        Event event = Event::None;
+        switch (m_state) {
+            case State::Off:
+                *dueMs = -1;
+                return Event::None;
+            case State::Resting:
+                if (now - m_retryAtMs < 0x80000000u) {
+                    m_state = State::Off;
+                    *dueMs = -1;
+                    return Event::Retry;
+                }
+                *dueMs = static_cast<int>(m_retryAtMs - now);
+                return Event::None;
+            case State::Probing:
+                if (now - m_startMs >= kAnswerMs) {
+                    *dueMs = -1;
+                    if (m_pauseMs == 0) {
+                        m_state = State::Off;
+                        return Event::Refused;
+                    }
+                    Rest(now, dueMs);
+                    return Event::Refused;
+                }
+                if (now - m_helloMs >= kHelloMs) {
+                    m_helloMs = now;
+                    event = Event::Hello;
+                }
+                *dueMs = static_cast<int>(std::min(kHelloMs - (now - m_helloMs), kAnswerMs - (now - m_startMs)));
+                return event;
+            case State::On:
+                if (now - m_answerMs >= kLostMs) {
+                    if (m_pauseMs == 0 || now - m_onMs >= kSteadyMs) m_pauseMs = kFirstRetryMs;
+                    Rest(now, dueMs);
+                    return Event::Lost;
+                }
+                if (now - m_helloMs >= kCheckMs) {
+                    m_helloMs = now;
+                    event = Event::Hello;
+                }
+                *dueMs = static_cast<int>(std::min(kCheckMs - (now - m_helloMs), kLostMs - (now - m_answerMs)));
+                return event;
+        }
+        *dueMs = -1;
+        return event;
+    }
+    // The pause before the next retry (0 before the path was ever lost).
+    uint32_t PauseMs() const { return m_pauseMs; }
+
+private:
+    void Rest(uint32_t now, int* dueMs) {
+        m_state = State::Resting;
+        m_retryAtMs = now + m_pauseMs;
+        *dueMs = static_cast<int>(m_pauseMs);
+        m_pauseMs = std::min(m_pauseMs * 2, kLongestRetryMs);
+    }
+    State m_state = State::Off;
+    uint32_t m_startMs = 0;
+    uint32_t m_helloMs = 0;
+    uint32_t m_answerMs = 0;
+    uint32_t m_onMs = 0;
+    uint32_t m_retryAtMs = 0;
+    uint32_t m_pauseMs = 0;
+};
+
+// Spreads picture datagrams over time: a key frame sent as one burst
+// overflows a slow link's queue and loses pieces, which asks for another key
+// frame. The rate is half again the pictures' own rate over the last
+// kWindowMs (the encoder keeps to its configured rate), never under the
+// floor, with a burst of a few datagrams at once. Sound never comes here.
+// Whatever was pushed goes within 1.4 s at that rate; datagrams that still
+// waited kMaxWaitMs (a sender held up) are dropped, and the receiver asks
+// for a key frame. Times are the caller's clock.
+class DatagramPacer {
+public:
+    static constexpr uint32_t kWindowMs = 2000;
+    static constexpr uint32_t kMaxWaitMs = 2000;
+
+    DatagramPacer(uint32_t floorBytesPerSecond, uint32_t burstBytes)
+        : m_floor(floorBytesPerSecond), m_burst(burstBytes), m_credit(burstBytes) {}
+
+    void Push(std::string datagram, uint32_t now) {
+        m_window.emplace_back(now, datagram.size());
+        m_windowBytes += datagram.size();
+        m_queue.emplace_back(now, std::move(datagram));
+    }
+    // The datagram due now; false when none is, with *waitMs until the next
+    // is due (-1: none waits).
+    bool Next(uint32_t now, std::string* out, int* waitMs) {
+        while (!m_window.empty() && now - m_window.front().first >= kWindowMs) {
+            m_windowBytes -= m_window.front().second;
+            m_window.pop_front();
+        }
+        const uint64_t rate = RateBytesPerSecond();
+        if (m_started)
+            m_credit = std::min<int64_t>(m_burst, m_credit + static_cast<int64_t>((now - m_lastMs) * rate / 1000));
+        m_started = true;
+        m_lastMs = now;
+        while (!m_queue.empty() && now - m_queue.front().first >= kMaxWaitMs) {
+            m_queue.pop_front();
+            ++m_dropped;
+        }
+        if (m_queue.empty()) {
+            *waitMs = -1;
+            return false;
+        }
+        if (m_credit <= 0) {
+            *waitMs = static_cast<int>((static_cast<uint64_t>(-m_credit) * 1000 + rate - 1) / rate);
+            if (*waitMs == 0) *waitMs = 1;
+            return false;
+        }
+        *out = std::move(m_queue.front().second);
+        m_queue.pop_front();
+        m_credit -= static_cast<int64_t>(out->size());
+        return true;
+    }
+    uint64_t RateBytesPerSecond() const {
+        return std::max<uint64_t>(m_floor, m_windowBytes * 1000 / kWindowMs * 3 / 2);
+    }
+    size_t Queued() const { return m_queue.size(); }
+    uint64_t Dropped() const { return m_dropped; }
+
+private:
+    uint64_t m_floor;
+    int64_t m_burst;
+    int64_t m_credit;
+    bool m_started = false;
+    uint32_t m_lastMs = 0;
+    std::deque<std::pair<uint32_t, size_t>> m_window;  // (pushed, bytes)
+    uint64_t m_windowBytes = 0;
+    std::deque<std::pair<uint32_t, std::string>> m_queue;  // (pushed, datagram)
+    uint64_t m_dropped = 0;
+};
+
 }  // namespace medley

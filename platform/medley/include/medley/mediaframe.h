@@ -126,11 +126,14 @@ inline uint8_t StreamKind(const MediaFrameHead& head) {
 // "UDPO" from the server offers datagrams (payload: an 8-byte session token
 // and the server's datagram port, u16); "UDPR" from the component says its
 // datagrams are answered, so the server sends it sound and pictures by
-// datagram from then on. In datagrams only: "FRAG" carries piece width
+// datagram from then on; "UDPX" from the component says its datagrams are
+// lost on the way, so both sides go back to the stream connection (until
+// another "UDPR"). In datagrams only: "FRAG" carries piece width
 // (index) of height (count, 2 or more) of one whole picture message of
 // (user, channel), kind 0, the picture's sequence and capture time.
 constexpr uint32_t kFourCCDatagramOffer = FourCC('U', 'D', 'P', 'O');
 constexpr uint32_t kFourCCDatagramReady = FourCC('U', 'D', 'P', 'R');
+constexpr uint32_t kFourCCDatagramOff = FourCC('U', 'D', 'P', 'X');
 constexpr uint32_t kFourCCFragment = FourCC('F', 'R', 'A', 'G');
 // flags of "HELO" on the stream connection: this component speaks datagrams.
 constexpr uint8_t kMediaFlagTakesDatagrams = 2;
@@ -145,7 +148,7 @@ inline bool DatagramExpectedLength(const MediaFrameHead& head, uint32_t* length)
         *length = kDatagramOfferLength;
         return true;
     }
-    if (head.fourcc == kFourCCDatagramReady) {
+    if (head.fourcc == kFourCCDatagramReady || head.fourcc == kFourCCDatagramOff) {
         *length = 0;
         return true;
     }
