@@ -217,11 +217,16 @@ TEST_F(HistoryQmlTest, TheRecurringWindowShowsTheOccurrencesAndTheChosenOne) {
     EXPECT_TRUE(states.contains(QString::fromUtf8("历史会议"))) << states.join(",").toStdString();
     // Choosing a past occurrence shows its content.
     mgr->setRoomId(kFirstRoomId + 3);
+    // The attendee and inviter lists come by requests of their own.
+    auto tabText = [&](const char* name) {
+        QObject* tab = find(win, name);
+        return tab ? tab->property("text").toString() : QString();
+    };
     ASSERT_TRUE(waitUntil([&] {
-        QObject* tab = find(win, "occurrenceTab0");
-        return tab != nullptr && tab->property("text").toString() == QString::fromUtf8("参会人(45)");
-    }));
-    EXPECT_EQ(find(win, "occurrenceTab1")->property("text").toString(), QString::fromUtf8("邀请人(3)"));
+        return tabText("occurrenceTab0") == QString::fromUtf8("参会人(45)") &&
+               tabText("occurrenceTab1") == QString::fromUtf8("邀请人(3)");
+    })) << tabText("occurrenceTab0").toStdString()
+        << " " << tabText("occurrenceTab1").toStdString();
     EXPECT_EQ(find(win, "occurrenceTab2")->property("text").toString(), QString::fromUtf8("聊天记录"));
     const QString topic = find(win, "occurrenceRow0")->property("text").toString();
     EXPECT_TRUE(topic.startsWith(QString::fromUtf8("会议主题:"))) << topic.toStdString();
