@@ -24,8 +24,6 @@ void VlScheduleMeetingDetailMgr::destroyInstance() {
 VlScheduleMeetingDetailMgr::VlScheduleMeetingDetailMgr(QObject* parent) : VlQuickWinMgr(parent) {
     connect(VLSignaler::getInstance(), &VLSignaler::sig_meeting_stopResponse, this,
             &VlScheduleMeetingDetailMgr::slotMeetingStopResponse);
-    connect(VLSignaler::getInstance(), &VLSignaler::sig_meeting_inviteesChanged, this,
-            &VlScheduleMeetingDetailMgr::refreshIfShowing);
     if (ImBizService* im = ImBizService::getInstance())
         connect(im, &ImBizService::sgl_recvMeetingMsg, this, &VlScheduleMeetingDetailMgr::slotRecvMeetingMsg);
     if (VlMeetingListMgr* lists = VlMeetingListMgr::getInstance()) {

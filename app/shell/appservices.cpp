@@ -68,6 +68,7 @@ void AppServices::execMessageBox(const QString& title, const QString& text, cons
     call(&AppServiceTable::execMessageBox, title, text, buttonText);
 }
 void AppServices::syncDeviceList() { call(&AppServiceTable::syncDeviceList); }
+void AppServices::refreshMeetingInvitees(uint roomId) { call(&AppServiceTable::refreshMeetingInvitees, roomId); }
 
 bool AppServices::isLogin() {
     LoginUserMgr* mgr = LoginUserMgr::getInstance();

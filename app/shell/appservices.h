@@ -60,6 +60,8 @@ struct AppServiceTable {
     void (*execMessageBox)(const QString& title, const QString& text, const QString& buttonText);
     // Upgrade asks the meeting side:
     void (*syncDeviceList)();
+    // Invite and contacts ask the home side:
+    void (*refreshMeetingInvitees)(uint roomId);
 };
 
 class AppServices {
@@ -138,6 +140,8 @@ public:
     // application object):
     // Merges the account's room-device list with the local one.
     static void syncDeviceList();
+    // An open details window of the meeting lists its new invitees.
+    static void refreshMeetingInvitees(uint roomId);
 
     // Whether a user is signed in (the signed-in account's record).
     static bool isLogin();

@@ -70,9 +70,6 @@ signals:
     void sig_ui_statusChange(StatusChange data);
     void sig_extralscreen_countChange(int count);
     void sig_meeting_stopResponse(MeetingStopResponse resp);
-    // Invitations to the meeting were sent: an open details window of it
-    // lists the new invitees.
-    void sig_meeting_inviteesChanged(uint roomId);
     void sig_userAboutQuickWinClose();
     void sig_contactsDelete(qulonglong contactsId);
 

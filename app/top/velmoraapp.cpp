@@ -329,6 +329,11 @@ const AppServiceTable kServices = {
     [] {
         if (BrambleDeviceMgr* devices = BrambleDeviceMgr::getInstance()) devices->syncDeviceList();
     },
+    // Invite and contacts ask the home side:
+    [](uint roomId) {
+        if (VlScheduleMeetingDetailMgr* details = VlScheduleMeetingDetailMgr::getInstance())
+            details->refreshIfShowing(roomId);
+    },
 };
 
 }  // namespace

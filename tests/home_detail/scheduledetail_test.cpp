@@ -235,9 +235,6 @@ TEST_F(HomeDetailTest, SetRoomIdAlwaysAnnouncesAndReloadsOnlyTheShownRoom) {
     EXPECT_EQ(changed.count(), 0);
     EXPECT_TRUE(m_detailMgr->refreshIfShowing(kAliceRoom));
     EXPECT_EQ(changed.count(), 1);
-    // Invitations sent from the invite pages reload it too.
-    emit VLSignaler::getInstance()->sig_meeting_inviteesChanged(kAliceRoom);
-    EXPECT_EQ(changed.count(), 2);
 
     changed.clear();
     m_detailMgr->setShowState(false);  // hiding forgets the room quietly

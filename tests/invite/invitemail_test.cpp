@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QUrlQuery>
 #include <functional>
+#include <vector>
 
 #include "../support/languagetext.h"
 #include "conference/confrecords.h"
@@ -17,6 +18,7 @@
 #include "invite/meetinginviteemailimpl.h"
 #include "invite/sendemailimpl.h"
 #include "invite/vlnologininvitationimpl.h"
+#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/vlsignaler.h"
 #include "soapinvitefixture.h"
@@ -145,7 +147,11 @@ TEST_F(InviteMailTest, ServiceInvitationListAndEndTexts) {
     QSignalSpy toasts(m_page.get(), &InviteByEmailImpl::sigToastMsg);
     QSignalSpy loading(m_page.get(), &InviteByEmailImpl::inviteLoadingChanged);
     QSignalSpy finish(m_page.get(), &InviteByEmailImpl::sigInviteFinish);
-    QSignalSpy invitees(VLSignaler::getInstance(), &VLSignaler::sig_meeting_inviteesChanged);
+    static std::vector<uint> refreshed;
+    refreshed.clear();
+    static AppServiceTable services{};
+    services.refreshMeetingInvitees = [](uint roomId) { refreshed.push_back(roomId); };
+    AppServices::install(&services);
     EXPECT_FALSE(m_page->sendInviteEmail(1, ",,", QDateTime::currentDateTimeUtc(), "085"));
     ASSERT_EQ(toasts.count(), 1);
     EXPECT_EQ(toasts.takeFirst().at(0).toString(), text("VL00056", "请输入有效的电子邮件地址"));
@@ -160,7 +166,9 @@ TEST_F(InviteMailTest, ServiceInvitationListAndEndTexts) {
     ASSERT_EQ(finish.count(), 2);
     EXPECT_TRUE(finish.at(0).at(0).toBool());
     EXPECT_FALSE(finish.at(1).at(0).toBool());
-    EXPECT_EQ(invitees.count(), 1);  // only a sent invitation changes the invitees
+    // Only a sent invitation has an open details window reload its invitees.
+    EXPECT_EQ(refreshed.size(), 1u);
+    AppServices::install(nullptr);
 }
 
 class ContactMailTest : public InviteMailTest {
