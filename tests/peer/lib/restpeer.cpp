@@ -625,6 +625,7 @@ QJsonArray RestPeer::Impl::Meetings(int type) const {
         }
         m.insert("hopeStartTime", start);
         m.insert("hopeEndTime", start + 3600000);
+        m.insert("realStartTime", start);  // the configured rooms are open, so running since then
         m.insert("isRepeat", rule != nullptr ? "2" : "1");
         if (rule != nullptr) m.insert("repeatRule", QString::fromStdString(rule->repeatRule));
         list.append(m);
