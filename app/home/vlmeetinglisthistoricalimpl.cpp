@@ -87,7 +87,11 @@ void VlMeetingListHistoricalImpl::slotMeetingListHttpActionResult(int nResult, Q
 
 void VlMeetingListHistoricalImpl::slotRemoveMeetingHttpActionResult(int nResult, QVariant varInfo) {
     qDebug() << "VlMeetingListHistoricalImplPrivate::removeMeetingHttpActionResult nResult=" << nResult;
-    if (nResult != 0) return;
+    // The user confirmed the removal; a silent failure would look like it was ignored.
+    if (nResult != 0) {
+        MeetingListActions::showFailure(nResult);
+        return;
+    }
     if (d->listHttp != nullptr) d->listHttp->request(1);
     const MeetingRemoveHttpApiParam request = varInfo.value<MeetingRemoveHttpApiParam>();
     emit signalHistoricalMeetingRemove(QString::fromStdString(request.loginRoomNo), static_cast<uint>(request.roomId));

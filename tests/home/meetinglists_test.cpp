@@ -523,20 +523,31 @@ TEST_F(HomeListsTest, ActionsOnAListedMeeting) {
     }
 }
 
-TEST_F(HomeListsTest, ACancelOrDeclineTheServerDoesNotTakeSaysSo) {
+TEST_F(HomeListsTest, ACancelDeclineOrRemoveTheServerDoesNotTakeSaysSo) {
     ASSERT_TRUE(loadSchedule());
+    historical()->load();
+    ASSERT_TRUE(waitUntil([&] { return historical()->getHistoricalGroupModel()->findGroupItemInfo(801, nullptr); }));
     QSignalSpy cancelled(schedule(), &VlMeetingListScheduleImpl::signalCancelMeeting);
     QSignalSpy refused(schedule(), &VlMeetingListScheduleImpl::signalRefuseMeeting);
+    QSignalSpy removed(historical(), &VlMeetingListHistoricalImpl::signalHistoricalMeetingRemove);
+    const VlMeetingListGroupModel* upcoming = schedule()->getScheduleGroupModel();
+    const VlMeetingListGroupModel* past = historical()->getHistoricalGroupModel();
     struct Case {
         const char* name;
         std::function<bool(uint)> act;
         uint roomId;
         restpeer::Fault fault;
+        const VlMeetingListGroupModel* model;
     };
     const Case cases[] = {
-        {"cancel, server error", [&](uint id) { return schedule()->cancel(id); }, 601, restpeer::Fault::Status500},
-        {"cancel, connection cut", [&](uint id) { return schedule()->cancel(id); }, 601, restpeer::Fault::CutMidBody},
-        {"decline, server error", [&](uint id) { return schedule()->decline(id); }, 602, restpeer::Fault::Status500},
+        {"cancel, server error", [&](uint id) { return schedule()->cancel(id); }, 601, restpeer::Fault::Status500,
+         upcoming},
+        {"cancel, connection cut", [&](uint id) { return schedule()->cancel(id); }, 601, restpeer::Fault::CutMidBody,
+         upcoming},
+        {"decline, server error", [&](uint id) { return schedule()->decline(id); }, 602, restpeer::Fault::Status500,
+         upcoming},
+        {"remove, server error", [&](uint id) { return historical()->delHistorical(QString::number(770000 + id), id); },
+         801, restpeer::Fault::Status500, past},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -556,8 +567,8 @@ TEST_F(HomeListsTest, ACancelOrDeclineTheServerDoesNotTakeSaysSo) {
         s_peer->SetFault(restpeer::Fault::None);
         failure->yesButton()->click();
         flushBoxes();
-        EXPECT_EQ(cancelled.count() + refused.count(), 0);
-        EXPECT_TRUE(schedule()->getScheduleGroupModel()->findGroupItemInfo(c.roomId, nullptr));
+        EXPECT_EQ(cancelled.count() + refused.count() + removed.count(), 0);
+        EXPECT_TRUE(c.model->findGroupItemInfo(c.roomId, nullptr));
     }
 }
 

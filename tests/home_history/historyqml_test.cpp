@@ -215,6 +215,10 @@ TEST_F(HistoryQmlTest, TheRecurringWindowShowsTheOccurrencesAndTheChosenOne) {
     collect(qobject_cast<QQuickItem*>(list));
     EXPECT_TRUE(states.contains(QString::fromUtf8("即将开始"))) << states.join(",").toStdString();
     EXPECT_TRUE(states.contains(QString::fromUtf8("历史会议"))) << states.join(",").toStdString();
+    // The meeting itself, not held yet, shows its planned start and length.
+    EXPECT_EQ(list->property("currentIndex").toInt(), 0);
+    const QString length = find(win, "occurrenceRow2")->property("text").toString();
+    EXPECT_TRUE(length.endsWith(QString::fromUtf8("1 小时  0 分钟"))) << length.toStdString();
     // Choosing a past occurrence shows its content.
     mgr->setRoomId(kFirstRoomId + 3);
     // The attendee and inviter lists come by requests of their own.

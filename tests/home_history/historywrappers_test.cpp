@@ -6,6 +6,7 @@
 
 #include <QSignalSpy>
 #include <QVector>
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -55,6 +56,45 @@ TEST_F(HistoryWrappersTest, TwoHundredFiftyPastMeetingsTakeThreeRequestsAndOneOr
     const auto hits = sent("/cli/meeting/records");
     ASSERT_EQ(hits.size(), 3u);
     for (int page = 1; page <= 3; ++page) EXPECT_EQ(hits[page - 1].body, recordsBody(page));
+}
+
+TEST_F(HistoryWrappersTest, ARoomWithoutKeptHistoryGetsOnlyItsOwnHeldMeetings) {
+    // Past meetings of two rooms and an upcoming one of the first: the records
+    // of a room are its held meetings, not the user's whole list.
+    std::vector<restpeer::SeedMeeting> seeds;
+    auto add = [&](int type, uint32_t id, const char* number, const char* status) {
+        restpeer::SeedMeeting s;
+        s.listType = type;
+        s.roomId = id;
+        s.number = number;
+        s.name = "Seeded";
+        s.ownerId = 1001;
+        s.ownerName = "Alice Demo";
+        s.status = status;
+        s.hopeStartMs = 1700000000000LL + id * 60000LL;
+        s.hopeEndMs = s.hopeStartMs + 3600000;
+        if (type == 2) {
+            s.realStartMs = s.hopeStartMs;
+            s.realEndMs = s.hopeEndMs;
+        }
+        seeds.push_back(s);
+    };
+    add(2, 7101, "771001", "2");
+    add(2, 7102, "772002", "2");
+    add(1, 7103, "771001", "0");
+    add(2, 7104, "771001", "2");
+    peer()->SetSeededMeetings(seeds);
+    HistoricalMeetingListHttpImpl list;
+    QSignalSpy done(&list, &HistoricalMeetingHttp::httpApiActionResult);
+    list.setRoomNo("771001");
+    ASSERT_TRUE(list.request(1));
+    ASSERT_TRUE(waitUntil([&] { return done.count() > 0; }));
+    ASSERT_EQ(done.at(0).at(0).toInt(), 0);
+    QList<qint64> ids;
+    for (const HttpApiRoomInfo& r : done.at(0).at(1).value<QVector<HttpApiRoomInfo>>())
+        ids << static_cast<qint64>(r.roomId);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (QList<qint64>{7101, 7104}));
 }
 
 TEST_F(HistoryWrappersTest, PagingStopsWhereTheServerCannotBeTrusted) {

@@ -3,6 +3,7 @@
 // meeting search.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -12,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml>
+#include <cstring>
 #include <memory>
 
 #include "../home/homefixtures.h"
@@ -201,6 +203,52 @@ TEST_F(SearchQmlTest, MeetingRowMarksTheKeyAsLiteralText) {
                                               Q_ARG(QVariant, QString::fromUtf8(c.text)),
                                               Q_ARG(QVariant, QString::fromUtf8(c.key))));
         EXPECT_EQ(marked.toString(), QString::fromUtf8(c.marked));
+    }
+}
+
+TEST_F(SearchQmlTest, MeetingRowShowsItsListsTimeAndKeepsEveryLineInside) {
+    // The time is the one the meeting's list shows; an empty description takes
+    // no line, and the row grows with its lines so the host is never covered.
+    const qint64 planned = 1800000000;
+    const qint64 real = planned + 120;
+    const struct {
+        int status;
+        const char* desc;
+        qint64 shownTime;
+    } cases[] = {
+        {0, "", planned},
+        {1, "Agenda", real},
+        {2, "", real},
+        {3, "Agenda", planned},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        auto* item = qobject_cast<QQuickItem*>(create("import Search 1.0\nVlSearchMeetingItem { width: 300 }"));
+        ASSERT_NE(item, nullptr);
+        item->setProperty("theme", QStringLiteral("Budget"));
+        item->setProperty("host", QStringLiteral("Alice Demo"));
+        item->setProperty("desc", QString::fromUtf8(c.desc));
+        item->setProperty("meetingStatus", c.status);
+        item->setProperty("hopeStartTime", planned);
+        item->setProperty("startTime", real);
+        // Columns place their lines when the window polishes them.
+        QQuickWindow window;
+        window.resize(300, 200);
+        item->setParentItem(window.contentItem());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_EQ(item->findChild<QObject*>(QStringLiteral("itemTime"))->property("text").toString(),
+                  QDateTime::fromSecsSinceEpoch(c.shownTime).toString(QStringLiteral("yyyy-MM-dd hh:mm")));
+        auto* desc = item->findChild<QQuickItem*>(QStringLiteral("itemDesc"));
+        auto* time = item->findChild<QQuickItem*>(QStringLiteral("itemTime"));
+        auto* host = item->findChild<QQuickItem*>(QStringLiteral("itemHost"));
+        ASSERT_TRUE(desc && time && host);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return time->y() > 0; }, 5000));
+        EXPECT_EQ(desc->isVisible(), std::strlen(c.desc) > 0);
+        const QQuickItem* above = desc->isVisible() ? desc : time;
+        EXPECT_GE(host->y(), above->y() + above->height());
+        EXPECT_LE(host->mapToItem(item, QPointF(0, host->height())).y(), item->height());
+        item->setParentItem(nullptr);
     }
 }
 

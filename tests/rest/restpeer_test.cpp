@@ -104,6 +104,9 @@ TEST_F(RestPeerTest, SignInFillsKeysAndListCarriesThePair) {
     ASSERT_EQ(entry.response.pageData.size(), 1u);
     EXPECT_EQ(entry.response.pageData[0].roomId, 5001u);
     EXPECT_EQ(entry.response.pageData[0].loginRoomNo, QStringLiteral("88000001"));
+    // A running meeting carries when it began, which the list shows as its time.
+    EXPECT_EQ(entry.response.pageData[0].status, 1);
+    EXPECT_NE(entry.response.pageData[0].realStartTime, 0u);
     EXPECT_EQ(entry.param.apiType, 11);
     sent = s_peer->Requests();
     ASSERT_EQ(sent.size(), 1u);

@@ -625,6 +625,7 @@ QJsonArray RestPeer::Impl::Meetings(int type) const {
         }
         m.insert("hopeStartTime", start);
         m.insert("hopeEndTime", start + 3600000);
+        m.insert("realStartTime", start);  // the configured rooms are open, so running since then
         m.insert("isRepeat", rule != nullptr ? "2" : "1");
         if (rule != nullptr) m.insert("repeatRule", QString::fromStdString(rule->repeatRule));
         list.append(m);
@@ -746,7 +747,15 @@ void RestPeer::Impl::Api(const std::string& path, const httplib::Request& req, h
     if (path == "/cli/meeting/list" || path == "/cli/meeting/records") {
         const int pageNo = std::max(1, body.value("pageNo").toInt(1));
         const int pageSize = std::max(1, std::min(100, body.value("pageSize").toInt(30)));
-        const QJsonArray all = Meetings(path == "/cli/meeting/list" ? body.value("type").toInt(1) : 1);
+        QJsonArray all;
+        if (path == "/cli/meeting/list") {
+            all = Meetings(body.value("type").toInt(1));
+        } else {
+            // A room's records are its held meetings, nobody else's.
+            const QString number = body.value("loginRoomNo").toString();
+            for (const QJsonValue& m : Meetings(2))
+                if (m.toObject().value("loginRoomNo").toString() == number) all.append(m);
+        }
         QJsonArray page;
         for (int i = (pageNo - 1) * pageSize; i < all.size() && i < pageNo * pageSize; ++i) page.append(all[i]);
         const int total = all.size();

@@ -171,6 +171,7 @@ bool RestPeerMeetings::FindItem(uint32_t roomId, QJsonObject* item) const {
         }
         m.insert("hopeStartTime", start);
         m.insert("hopeEndTime", start + kHourMs);
+        m.insert("realStartTime", start);  // open room: running since then
         m.insert("isRepeat", rule != nullptr ? "2" : "1");
         if (rule != nullptr) m.insert("repeatRule", QString::fromStdString(rule->repeatRule));
         *item = m;

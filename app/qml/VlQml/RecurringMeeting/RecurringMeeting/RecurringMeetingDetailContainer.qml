@@ -47,7 +47,14 @@ VlContent {
     function durationText() {
         if (!root.info)
             return ""
-        var minutes = Math.max(0, Math.floor((root.seconds(root.info.endTime) - root.seconds(root.info.startTime)) / 60))
+        var start = root.seconds(root.info.startTime)
+        var end = root.seconds(root.info.endTime)
+        // Like the start row: an occurrence not held yet shows its planned length.
+        if (!start) {
+            start = root.seconds(root.info.hopeStartTime)
+            end = root.seconds(root.info.hopeEndTime)
+        }
+        var minutes = Math.max(0, Math.floor((end - start) / 60))
         return Math.floor(minutes / 60) + " " + root.lan("VL00847", "小时") + "  " + (minutes % 60) + " "
                 + root.lan("VL00848", "分钟")
     }

@@ -17,6 +17,7 @@ Rectangle {
     property string host
     property int meetingStatus: 0
     property var hopeStartTime: 0
+    property var startTime: 0
     property string key
     property var lists: typeof O_vlMeetingListMgr !== "undefined" ? O_vlMeetingListMgr : null
     readonly property bool upcoming: root.meetingStatus === 0 || root.meetingStatus === 1
@@ -45,8 +46,11 @@ Rectangle {
         }
         return out + esc(text.substring(from))
     }
+    // The time the meeting's own list shows: the real start of a running or
+    // held meeting, the planned one of a waiting or missed one.
     function timeText() {
-        var secs = Number(root.hopeStartTime)
+        var real = root.meetingStatus === 1 || root.meetingStatus === 2
+        var secs = Number(real && Number(root.startTime) > 0 ? root.startTime : root.hopeStartTime)
         return secs > 0 ? Qt.formatDateTime(new Date(secs * 1000), "yyyy-MM-dd hh:mm") : ""
     }
     function openDetails() {
@@ -63,10 +67,12 @@ Rectangle {
             historicalMenu.userOpen(x, y)
     }
 
-    height: 64
+    // As tall as its lines, so that the host never runs under the next row.
+    height: lines.implicitHeight + 12
     color: area.containsMouse ? "#f5f7fa" : "#ffffff"
 
     Column {
+        id: lines
         anchors.fill: parent
         anchors.margins: 6
         Text {
@@ -83,6 +89,7 @@ Rectangle {
         }
         Text {
             objectName: "itemDesc"
+            visible: root.desc.length > 0
             textFormat: Text.StyledText
             text: root.mark(root.desc, root.key)
             elide: Text.ElideRight

@@ -22,6 +22,7 @@ VlSearchGroup {
             host: rowData ? rowData.host : ""
             meetingStatus: rowData ? rowData.meetingStatus : 0
             hopeStartTime: rowData ? rowData.hopeStartTime : 0
+            startTime: rowData ? rowData.startTime : 0
             key: root.key
             lists: root.lists
         }
