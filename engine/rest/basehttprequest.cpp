@@ -8,6 +8,8 @@
 #include <QNetworkRequest>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QSslError>
+#include <QStringList>
 #include <QTimer>
 #include <QUrl>
 #include <atomic>
@@ -159,6 +161,12 @@ bool CBaseHttpRequest::request(const QString& url, const QMap<QString, QString>&
         }
     });
     QObject::connect(reply.get(), &QNetworkReply::finished, &d.loop, &QEventLoop::quit);
+    // Qt says only "SSL handshake failed"; what the check of the server
+    // found is what tells a wrong trust setting from a dropped connection.
+    QStringList sslProblems;
+    QObject::connect(reply.get(), &QNetworkReply::sslErrors, &d.loop, [&](const QList<QSslError>& errors) {
+        for (const QSslError& e : errors) sslProblems << e.errorString();
+    });
     while (!reply->isFinished() && !d.cancelled && !oversized && d.timer.isActive())
         d.loop.exec(QEventLoop::ExcludeUserInputEvents);
     QObject::disconnect(reply.get(), nullptr, &d.loop, nullptr);
@@ -173,6 +181,8 @@ bool CBaseHttpRequest::request(const QString& url, const QMap<QString, QString>&
         d.lastErrorMsg = QStringLiteral("reply body larger than %1 bytes. Url=%2").arg(maxBytes).arg(url);
     } else if (reply->isFinished() && reply->error() != QNetworkReply::NoError) {
         d.lastErrorMsg = reply->errorString();
+        if (!sslProblems.isEmpty())
+            d.lastErrorMsg += QStringLiteral(" (%1)").arg(sslProblems.join(QStringLiteral("; ")));
     } else if (reply->isFinished()) {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         received.append(reply->readAll());

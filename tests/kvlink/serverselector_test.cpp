@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -323,12 +324,20 @@ TEST_F(ServerSelectorTest, CacheEntriesExpireAfterOneHour) {
 }
 
 TEST_F(ServerSelectorTest, SelectionWithoutItsThreadDoesNotWait) {
-    // Init done, thread never started: nothing can answer a probe.
+    // Init done, thread never started: nothing can answer a probe, so the
+    // selection decides at once instead of running into its wait limit.
+    std::vector<std::string> records;
+    kvlink::SetTraceSink([&](int, const char*, const std::string& text) { records.push_back(text); });
     std::vector<ServerEndpoint> out;
-    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(m_selector.SelectServers("TCP:10.0.0.1:1;UDP:10.0.0.2:2", &out, 15, true));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    kvlink::SetTraceSink(nullptr);
     EXPECT_EQ(Text(out), "UDP:10.0.0.2:2;TCP:10.0.0.1:1;");
+    const auto traced = [&](const char* prefix) {
+        return std::any_of(records.begin(), records.end(),
+                           [&](const std::string& r) { return r.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_TRUE(traced("Server selector thread is not running"));
+    EXPECT_FALSE(traced("Server selection wait timeout"));
 
     // Stopped: no network service, nothing is ordered.
     m_selector.Stop();

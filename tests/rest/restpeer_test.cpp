@@ -203,6 +203,35 @@ TEST_F(RestPeerTest, WrongCaOrHostNameFails) {
     EXPECT_EQ(SignIn(), 0);
 }
 
+// Qt's own text is only "SSL handshake failed": the message also says what
+// the check of the server found.
+TEST_F(RestPeerTest, ATrustFailureSaysWhatTheCheckFound) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string other = dir.filePath(QStringLiteral("other.pem")).toStdString();
+    std::string error;
+    ASSERT_TRUE(restpeer::WriteUnrelatedCa(other, &error)) << error;
+    struct Case {
+        std::string caFile;
+        const char* host;
+        const char* found;
+    } cases[] = {
+        {other, "127.0.0.1", "certificate"},
+        {s_peer->CaFile(), "localhost", "host name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host);
+        CBaseHttpRequest::SetTransportSettings(QString::fromStdString(c.caFile), 16 * 1024 * 1024);
+        CBaseHttpRequest request;
+        request.init(15, 30);
+        const QString url = QStringLiteral("https://%1:%2/api/cli/meeting/list").arg(c.host).arg(s_peer->TlsPort());
+        EXPECT_FALSE(request.request(url, {}, QStringLiteral("{}")));
+        const QString message = request.lastErrorMsg();
+        EXPECT_TRUE(message.startsWith(QStringLiteral("SSL handshake failed"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QLatin1String(c.found))) << message.toStdString();
+    }
+}
+
 TEST_F(RestPeerTest, RefusedUnsent) {
     // Another scheme, and a sign-in over plain HTTP to a remote host.
     CHttpApiAction::InitRootUrl("ftp://127.0.0.1:1/api", "");
