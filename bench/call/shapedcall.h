@@ -13,8 +13,8 @@
 // packets missing: Opus's in-band FEC and concealment stand in for 60 ms),
 // the gaps over 60 ms, and for pictures the frames a second, those lost on
 // the way and their age at the far end, with the decoded pictures' PSNR
-// against what the moving test camera drew (a key frame every two seconds). Each call runs with sound and pictures by datagram, and
-// again on the stream connection alone (the server offering no datagrams).
+// against what the moving test camera drew (a key frame every two seconds). Each call runs with sound and pictures by
+// datagram, and again on the stream connection alone (the server offering no datagrams).
 #pragma once
 
 #include <poll.h>

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -358,13 +359,18 @@ TEST_F(StandardRecorderTest, RecordingsAreFilesAPlayerOpens) {
         SCOPED_TRACE(type);
         m_param.RecordType = type;
         WriteParam();
+        const auto started = std::chrono::steady_clock::now();
         ASSERT_EQ(1, m_front.StartRecord());
         const std::u16string path = m_front.GetRecordFilePath();
         EXPECT_TRUE(QString::fromStdU16String(path).endsWith(QLatin1String(type == 3 ? ".mp3" : ".mp4")));
         ASSERT_TRUE(WaitUntil([&] { return m_front.GetRecordSeconds() >= 1; }, kCloseWaitMs));
         m_front.StopRecord();
+        // The file holds the span it was recording, however long a loaded
+        // machine took to stop it.
+        const auto recorded =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
         ASSERT_TRUE(medley::WaitRecordingsClosed(kCloseWaitMs));
-        ExpectPlayable(path, type, 1000);
+        ExpectPlayable(path, type, recorded.count());
     }
     m_container.audio->CloseCaptureDev();
 }
