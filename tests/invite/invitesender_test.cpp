@@ -42,6 +42,7 @@
 #include "invite/vlmeetingee.h"
 #include "invite/vlmeetinginviteemailhttp.h"
 #include "meeting/cmeetingmanager.h"
+#include "shell/appservices.h"
 #include "shell/loginusermgr.h"
 #include "shell/vlerrormessage.h"
 
@@ -406,6 +407,13 @@ TEST_F(InviteSenderTest, AnInvitationThatWentOutReloadsTheOpenDetailsOfItsMeetin
     fillContacts(all, 3);
     VlScheduleMeetingDetailMgr* details = VlScheduleMeetingDetailMgr::createInstance();
     details->setShowState(true);
+    // The top's entry, as the program installs it.
+    static AppServiceTable services{};
+    services.refreshMeetingInvitees = [](uint roomId) {
+        if (VlScheduleMeetingDetailMgr* open = VlScheduleMeetingDetailMgr::getInstance())
+            open->refreshIfShowing(roomId);
+    };
+    AppServices::install(&services);
     struct Case {
         const char* name;
         uint shownRoom;
@@ -435,6 +443,7 @@ TEST_F(InviteSenderTest, AnInvitationThatWentOutReloadsTheOpenDetailsOfItsMeetin
             EXPECT_EQ(reloaded.last().at(0).toUInt(), kRoom);
         }
     }
+    AppServices::install(nullptr);
     VlScheduleMeetingDetailMgr::destroyInstance();
 }
 
