@@ -80,7 +80,10 @@ VlContent {
         objectName: "meetingAudioTabBar"
         anchors.top: parent.top
         anchors.topMargin: 6
-        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.left: parent.left
+        anchors.leftMargin: 90
+        anchors.right: parent.right
+        anchors.rightMargin: 90
         height: root.bound ? 0 : 40
         visible: !root.bound
         clip: true

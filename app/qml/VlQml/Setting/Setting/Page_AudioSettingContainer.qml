@@ -105,7 +105,10 @@ SettingPage {
         objectName: "audioTabBar"
         anchors.top: parent.top
         anchors.topMargin: 6
-        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.left: parent.left
+        anchors.leftMargin: 90
+        anchors.right: parent.right
+        anchors.rightMargin: 90
         height: page.bound ? 0 : 40
         visible: !page.bound
         clip: true
