@@ -359,8 +359,8 @@ TEST_F(StandardRecorderTest, RecordingsAreFilesAPlayerOpens) {
         SCOPED_TRACE(type);
         m_param.RecordType = type;
         WriteParam();
-        const auto started = std::chrono::steady_clock::now();
         ASSERT_EQ(1, m_front.StartRecord());
+        const auto started = std::chrono::steady_clock::now();
         const std::u16string path = m_front.GetRecordFilePath();
         EXPECT_TRUE(QString::fromStdU16String(path).endsWith(QLatin1String(type == 3 ? ".mp3" : ".mp4")));
         ASSERT_TRUE(WaitUntil([&] { return m_front.GetRecordSeconds() >= 1; }, kCloseWaitMs));

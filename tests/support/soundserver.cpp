@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,10 +41,18 @@ bool PrivateSoundServer::Start(const std::string& folder, const std::vector<Sink
     Stop();
     m_folder = folder;
     mkdir(folder.c_str(), 0700);
+    std::string socketFolder = folder;
+    if (folder.size() + sizeof("/native") > sizeof(sockaddr_un::sun_path)) {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string base = tmp && *tmp && std::string(tmp).size() < 60 ? tmp : "/tmp";
+        std::string pattern = base + "/velmora-pa-XXXXXX";
+        if (!mkdtemp(pattern.data())) return false;
+        socketFolder = m_socketFolder = pattern;
+    }
     const std::string script = folder + "/server.pa";
     {
         std::ofstream out(script);
-        out << "load-module module-native-protocol-unix socket=" << folder << "/native auth-anonymous=1\n";
+        out << "load-module module-native-protocol-unix socket=" << socketFolder << "/native auth-anonymous=1\n";
         for (const Sink& s : sinks)
             out << "load-module module-null-sink sink_name=" << s.name
                 << " sink_properties=" << Description(s.description) << "\n";
@@ -62,7 +71,7 @@ bool PrivateSoundServer::Start(const std::string& folder, const std::vector<Sink
                 << " source_properties=" << Description(s.description) << "\n";
         }
     }
-    m_address = "unix:" + folder + "/native";
+    m_address = "unix:" + socketFolder + "/native";
     setenv("PULSE_SERVER", m_address.c_str(), 1);
     setenv("PULSE_RUNTIME_PATH", folder.c_str(), 1);
     setenv("PULSE_STATE_PATH", (folder + "/state").c_str(), 1);
@@ -94,6 +103,11 @@ void PrivateSoundServer::Stop() {
         waitpid(m_pid, nullptr, 0);
     }
     m_pid = 0;
+    if (!m_socketFolder.empty()) {
+        unlink((m_socketFolder + "/native").c_str());
+        rmdir(m_socketFolder.c_str());
+        m_socketFolder.clear();
+    }
 }
 
 std::string PrivateSoundServer::Pactl(const std::vector<std::string>& args, bool* ok) const {

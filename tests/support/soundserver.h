@@ -54,6 +54,9 @@ public:
 private:
     pid_t m_pid = 0;
     std::string m_folder;
+    // A short folder of its own for the socket when the test's folder is too
+    // deep for a socket's path (a deep checkout); removed by Stop.
+    std::string m_socketFolder;
     std::string m_address;
 };
 
