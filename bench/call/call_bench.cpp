@@ -441,15 +441,7 @@ public:
         mediaB->SetMediaDataSink(20, 0, MEDIA_KIND_AUDIO, 0, decoded);
         mediaB->StartRecv(20, MEDIA_KIND_AUDIO, 0, stream);
         if (camera) {
-            Video_CapEnc_Param param{};
-            param.Width = 640;
-            param.Height = 480;
-            param.CaptureFrameRate = 15;
-            param.EncodeFrameRate = 15;
-            param.Bitrate = 359700;
-            param.KeyFrameInterval = 30;
-            param.Encoder = 3;  // H.264
-            param.Word80 = 80;
+            Video_CapEnc_Param param = bench::BenchCameraParam();
             previewHandle = preview()->CreateRender(0, nullptr);
             renderHandle = renderB->CreateRender(0, nullptr);
             if (previewHandle == 0 || renderHandle == 0) return false;

@@ -272,6 +272,21 @@ private:
     std::map<uint8_t, Stream> m_streams;
 };
 
+// The camera both benchmarks send: 640x480 at 15 frames/s, H.264 at the
+// settings' default rate, a key frame every two seconds.
+inline Video_CapEnc_Param BenchCameraParam() {
+    Video_CapEnc_Param param{};
+    param.Width = 640;
+    param.Height = 480;
+    param.CaptureFrameRate = 15;
+    param.EncodeFrameRate = 15;
+    param.Bitrate = 359700;
+    param.KeyFrameInterval = 30;
+    param.Encoder = 3;  // H.264
+    param.Word80 = 80;
+    return param;
+}
+
 inline int Percentile(std::vector<int> v, double share) {
     if (v.empty()) return -1;
     std::sort(v.begin(), v.end());
@@ -294,15 +309,7 @@ struct Sender {
         media->Init(mic, nullptr, reinterpret_cast<ISessionManager2*>(sessionsDummy));
         media->SetMediaServer(GUID_NULL, user, 0, 0, addr.c_str(), nullptr);
         if (FAILED(mic->OpenCaptureDev(0)) || FAILED(media->AddStreamSource(MEDIA_KIND_AUDIO, 0, mic))) return false;
-        Video_CapEnc_Param param{};
-        param.Width = 640;
-        param.Height = 480;
-        param.CaptureFrameRate = 15;
-        param.EncodeFrameRate = 15;
-        param.Bitrate = 359700;
-        param.KeyFrameInterval = 30;
-        param.Encoder = 3;  // H.264
-        param.Word80 = 80;
+        Video_CapEnc_Param param = BenchCameraParam();
         return SUCCEEDED(camera->StartCapture(&param)) &&
                SUCCEEDED(media->AddStreamSource(MEDIA_KIND_VIDEO, 0, camera));
     }

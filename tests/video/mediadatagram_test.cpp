@@ -30,6 +30,7 @@
 
 #include "../support/eventwait.h"
 #include "componenthost.h"
+#include "mediamessages.h"
 #include "mediapeer.h"
 #include "medley/mediaframe.h"
 #include "medley/mediainterfaces.h"
@@ -419,15 +420,7 @@ private:
     DatagramToken m_token{};
 };
 
-std::string Sound(uint32_t user, uint32_t sequence) {
-    MediaFrameHead head;
-    head.user = user;
-    head.kind = medley::kMediaKindAudio;
-    head.fourcc = medley::kFourCCOpus;
-    head.sequence = sequence;
-    const uint8_t packet[] = {0xF8, 0xFF, 0xFE};
-    return medley::EncodeMediaFrame(head, packet, sizeof packet);
-}
+using mediatest::Sound;
 
 std::string Control(uint32_t fourcc, uint32_t user, uint8_t channel, uint8_t kind) {
     MediaFrameHead head;

@@ -27,6 +27,7 @@
 
 #include "../support/eventwait.h"
 #include "componenthost.h"
+#include "mediamessages.h"
 #include "mediapeer.h"
 #include "medley/mediaframe.h"
 #include "medley/mediainterfaces.h"
@@ -57,15 +58,7 @@ std::string Picture(uint32_t user, uint8_t channel, bool key, uint32_t tag, size
     return medley::EncodeMediaFrame(head, reinterpret_cast<const uint8_t*>(payload.data()), payload.size());
 }
 
-std::string Sound(uint32_t user, uint32_t tag) {
-    MediaFrameHead head;
-    head.user = user;
-    head.kind = medley::kMediaKindAudio;
-    head.fourcc = medley::kFourCCOpus;
-    head.sequence = tag;
-    const uint8_t packet[] = {0xF8, 0xFF, 0xFE};
-    return medley::EncodeMediaFrame(head, packet, sizeof packet);
-}
+using mediatest::Sound;
 
 std::string Control(uint32_t fourcc, uint32_t user, uint8_t channel = 0, uint8_t kind = medley::kMediaKindVideo) {
     MediaFrameHead head;
