@@ -184,7 +184,9 @@ void CVideoUI::showCameraFailure() {
 
 QString CVideoUI::cameraFailureText() const {
     if (!m_cameraFailed) return QString();
-    return QStringLiteral("The camera stopped working. Check that it is connected and that no other program uses it.");
+    return CVLLanguageManager::getInstance()->text(
+        QStringLiteral("VL90865"),
+        QString::fromUtf8("摄像头已停止工作。请检查它是否已连接，并且没有其他程序在使用它。"));
 }
 
 bool CVideoUI::createRender(IVideoRenderManager* manager) {

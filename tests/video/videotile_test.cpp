@@ -188,7 +188,6 @@ TEST_F(VideoTileTest, ACameraThatFailsSaysSoOnItsTileUntilPicturesComeAgain) {
     EXPECT_TRUE(local->cameraFailureText().isEmpty());
     std::thread([n] { GrainNotify(n, VIDEO_RENDER_NOTIFY_CAPTURE_FAILED, 0); }).join();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !local->cameraFailureText().isEmpty(); }, 5000));
-    EXPECT_TRUE(local->cameraFailureText().contains("camera"));
     const double words = brightShare();
     EXPECT_GT(words, 0.0);
     EXPECT_LT(words, 0.2);
