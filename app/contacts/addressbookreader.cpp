@@ -66,7 +66,9 @@ void AddressBookReader::appendEntries(const Im::FriendImportInfo& contact, const
     for (const QString& address : addresses) {
         if (address.isEmpty()) continue;
         if (address.size() > kMaxAddressLength) continue;
-        if (!ownAccount.isEmpty() && address.compare(ownAccount, Qt::CaseInsensitive) == 0) continue;
+        // The own address as the account holds it; another letter case is
+        // the service's to judge.
+        if (!ownAccount.isEmpty() && address == ownAccount) continue;
         Im::FriendImportInfo entry = contact;
         entry.email = address;
         entry.displayName = joinedName(nameless ? nameFromAddress(address) : contact.displayName);

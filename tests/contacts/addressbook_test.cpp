@@ -57,7 +57,11 @@ TEST(AddressBookEntries, OneEntryPerAcceptedAddress) {
         {"runs of spaces become one", "a   b\t\tc", {"ann@x.test"}, {"ann@x.test"}, {"a b c"}},
         {"empty skipped", "", {"", "ann@x.test"}, {"ann@x.test"}, {"ann"}},
         {"129 characters skipped, 128 kept", "", {long129, long128}, {long128}, {long128.left(119)}},
-        {"own address skipped in any case", "", {"ME@demo.velmora.test", "me@demo.velmora.test"}, {}, {}},
+        {"own address skipped only as written",
+         "",
+         {"ME@demo.velmora.test", "me@demo.velmora.test"},
+         {"ME@demo.velmora.test"},
+         {"ME"}},
         {"repeat once", "", {"ann@x.test", "ann@x.test"}, {"ann@x.test"}, {"ann"}},
     };
     for (const Case& c : cases) {
@@ -109,7 +113,7 @@ TEST(GoogleFeed, ReadsEntriesAsTheFeedShapesThem) {
         "]}}\"";
     const AddressBookReader::GoogleFeed feed = AddressBookReader::readGoogleFeed(body, kOwn);
     ASSERT_TRUE(feed.parsed) << feed.error.toStdString();
-    ASSERT_EQ(emails(feed.contacts), QStringList({"ann@x.test", "kim@y.test"}));
+    ASSERT_EQ(emails(feed.contacts), QStringList({"ann@x.test", "kim@y.test", "Me@Demo.Velmora.Test"}));
     const Im::FriendImportInfo& ann = feed.contacts[0];
     EXPECT_EQ(ann.displayName, QStringLiteral("Ann Lee"));
     EXPECT_EQ(ann.company, QStringLiteral("Acme"));

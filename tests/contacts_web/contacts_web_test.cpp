@@ -72,7 +72,7 @@ oauthpeer::OAuthPeerOptions ProviderOptions() {
     oauthpeer::OAuthAddressBook google{"google", "bob@demo.velmora.test", {}};
     google.contacts.push_back({"Ann  Lee", {"ann@example.test"}, "Acme", "Buyer", "111", {"222"}, {}, ""});
     google.contacts.push_back({"", {"kim@example.test", "kim.work@example.test"}, "", "", "", {}, {}, ""});
-    google.contacts.push_back({"Alice", {"ALICE@demo.velmora.test"}, "", "", "", {}, {}, ""});
+    google.contacts.push_back({"Alice", {"alice@demo.velmora.test"}, "", "", "", {}, {}, ""});
     oauthpeer::OAuthAddressBook outlook{"outlook", "bob@demo.velmora.test", {}};
     outlook.contacts.push_back({"Lars", {"lars@example.test"}, "", "", "", {"b1", "b2", "b3"}, {"h1"}, "1985-05-17"});
     outlook.contacts.push_back({"Mia", {"mia@example.test", "lars@example.test"}, "", "", "", {}, {}, ""});
@@ -164,7 +164,7 @@ TEST_F(ImportBrowser, GoogleAddressBookBecomesContacts) {
     EXPECT_TRUE(o.successed);
     EXPECT_TRUE(o.noFailed);
     EXPECT_EQ(o.text, added(3, 0));
-    // The own address in other letter case is left out; the nameless
+    // The own address is left out; the nameless
     // contact gives one entry per address.
     EXPECT_EQ(Imported(), QSet<QString>({"ann@example.test", "kim@example.test", "kim.work@example.test"}));
     const Im::User::FriendImportReq req = LastImport();
