@@ -223,6 +223,17 @@ TEST_F(DeviceWindowTest, NameEditorStopsAt24AndABlankNameToastsAndKeepsTheFocus)
     EXPECT_EQ(peer().device(kA)->name, QStringLiteral("Hall"));
 }
 
+// Typed right after the dialog opened, with no click into the field first.
+TEST_F(DeviceWindowTest, TheIdFieldTakesTheKeysAsSoonAsTheDialogOpens) {
+    QObject* content = showAdd();
+    ASSERT_NE(content, nullptr);
+    QQuickWindow* win = window("VlAddBrambleDeviceWin");
+    auto* field = qobject_cast<QQuickItem*>(find(content, QStringLiteral("idField")));
+    ASSERT_TRUE(win && field);
+    type(win, QStringLiteral("1234"));
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("123-4"));
+}
+
 TEST_F(DeviceWindowTest, IdFieldTable) {
     QObject* content = showAdd();
     ASSERT_NE(content, nullptr);

@@ -51,6 +51,10 @@ Item {
         anchors.fill: parent
         color: "white"
     }
+    // The window's content loader holds no focus of its own: the field
+    // takes it here, so the id can be typed as soon as the dialog opens.
+    Component.onCompleted: idField.forceActiveFocus()
+
     AddBrambleDeviceImpl {
         id: impl
         onSigToastMsg: {
