@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <memory>
 
+#include "actions/dualdisplayctl.h"
 #include "config/velmoragcdata.h"
 #include "contacts/imcontactsmgr.h"
 #include "database/cvelmoradb.h"
@@ -113,6 +114,7 @@ VelmoraApp::~VelmoraApp() {
     ImDatabase::destroyInstance();
     MeetingeeTable::getInstance()->save();
     CVelmoraDb::getInstance()->close();
+    CDualDisplayCtl::Release();
     if (d->systemTray) d->systemTray->hideIcon();
     ConversationsPage::destroyInstance();
     ConversationInfoImpl::destroyInstance();
@@ -149,6 +151,7 @@ bool VelmoraApp::init() {
     // or not; it needs no web engine.
     ConversationInfoImpl::createInstance(d->threadPool, [this](VelmoraGcData* data) { addGcData(data); });
     createWindowsAndConnect();
+    CDualDisplayCtl::Init();
     d->wireEngineActions();
     d->meetingProcess->init(&d->dataContainer, &d->eventSink, d->threadPool);
     d->setupTray();

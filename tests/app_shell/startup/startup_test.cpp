@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -19,6 +20,7 @@
 #include <mutex>
 
 #include "../shellwindows.h"
+#include "actions/dualdisplayctl.h"
 #include "conference/iconfdatacontainer.h"
 #include "config/confconfig.h"
 #include "config/velmoragcdata.h"
@@ -161,6 +163,17 @@ TEST(Startup, GateOpensTheWelcomeWindowAfterHostContainerAndLookup) {
     EXPECT_EQ(std::string("/nonexistent/ws-ca.pem"), VelmoraApp::webService()->GetCaFile());
     EXPECT_EQ(VelmoraApp::webService(), VelmoraApp::dataContainer()->GetGloabalWebService());
     EXPECT_NE(nullptr, VelmoraApp::meetingManager());
+}
+
+// Start-up lists the display devices once, one per screen, for the callers
+// that show content on a second display; shutdown empties the list (checked
+// in main, after the application object has gone).
+TEST(Startup, StartUpListsEachScreensDisplayDeviceOnce) {
+    const size_t screens = static_cast<size_t>(QGuiApplication::screens().size());
+    ASSERT_GT(screens, 0u);
+    EXPECT_EQ(screens, CDualDisplayCtl::m_lsDisplayDev.size());
+    EXPECT_EQ(screens, static_cast<size_t>(CDualDisplayCtl::m_dwRealDevCount));
+    EXPECT_EQ(screens > 1 ? 1 : 0, CDualDisplayCtl::IsSupportDualMode());
 }
 
 // The subsystems reach the services through the base kit's lookups: each must
@@ -769,6 +782,10 @@ int main(int argc, char** argv) {
             return 4;
         }
         rc = RUN_ALL_TESTS();
+    }
+    if (!CDualDisplayCtl::m_lsDisplayDev.empty() || CDualDisplayCtl::m_dwRealDevCount != 0) {
+        fprintf(stderr, "the display device list outlived the application object\n");
+        rc = 5;
     }
     ::close(front);
     return rc;
