@@ -29,6 +29,7 @@
 #include "entry/iinformationbox.h"
 #include "entry/meetingimpl.h"
 #include "entry/meetingprocess.h"
+#include "entry/r7startmeetingui.h"
 #include "home/vlschedulemeetingwinmgr.h"
 #include "im/imshellhooks.h"
 #include "im/imtbldevice.h"
@@ -408,6 +409,28 @@ TEST(Startup, WelcomeJoinFillsTheJoinPageAndPressesJoin) {
     // tests see no late answer of it.
     EXPECT_EQ(UiMeeting, VelmoraApp::meetingProcess()->uiStatus());
     SettleJoin();
+}
+
+// Both welcome states replace a start that waits in the device chooser: the
+// chooser closes without an answer, so the start is given up quietly.
+TEST(Startup, WelcomeStatesCloseAnOpenDeviceChooserWithoutAnswer) {
+    auto* chooser = qobject_cast<R7StartMeetingUI*>(VelmoraApp::meetingManager()->getR7StartMeetingUi());
+    ASSERT_NE(nullptr, chooser);
+    for (UIStatus status : {UiWelcome, UiWelcomeJoin}) {
+        chooser->clearClosedByOther();
+        chooser->show();
+        QSignalSpy cancelled(chooser, &R7StartMeetingUI::cancelMeeting);
+        StatusChange sc(status);
+        sc.subStatus = 4;
+        sc.joinText1 = "98765432";
+        sc.joinText2 = "Bob";
+        Emit(sc);
+        EXPECT_TRUE(chooser->closedSilently()) << status;
+        EXPECT_FALSE(chooser->isVisible()) << status;
+        EXPECT_EQ(0, cancelled.count()) << status;
+        EXPECT_EQ(2, VelmoraApp::welcomeContainer()->page()) << status;
+        if (status == UiWelcomeJoin) SettleJoin();
+    }
 }
 
 // A click on the tray icon shows the home window only to a signed-in user.
