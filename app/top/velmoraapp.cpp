@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <memory>
 
+#include "actions/dualdisplayctl.h"
 #include "config/velmoragcdata.h"
 #include "contacts/imcontactsmgr.h"
 #include "database/cvelmoradb.h"
@@ -113,6 +114,7 @@ VelmoraApp::~VelmoraApp() {
     ImDatabase::destroyInstance();
     MeetingeeTable::getInstance()->save();
     CVelmoraDb::getInstance()->close();
+    CDualDisplayCtl::Release();
     if (d->systemTray) d->systemTray->hideIcon();
     ConversationsPage::destroyInstance();
     ConversationInfoImpl::destroyInstance();
@@ -149,6 +151,7 @@ bool VelmoraApp::init() {
     // or not; it needs no web engine.
     ConversationInfoImpl::createInstance(d->threadPool, [this](VelmoraGcData* data) { addGcData(data); });
     createWindowsAndConnect();
+    CDualDisplayCtl::Init();
     d->wireEngineActions();
     d->meetingProcess->init(&d->dataContainer, &d->eventSink, d->threadPool);
     d->setupTray();
@@ -423,15 +426,10 @@ void VelmoraApp::slot_ui_statusChange(const StatusChange& sc) {
         case UiLinkmanList:
             qDebug() << "ui change to linkmanlist.";
             break;
-        case UiWelcome: {
+        case UiWelcome:
             qDebug() << "ui change to welcome.";
-            if (CMeetingManager* manager = meetingManager(this)) {
-                if (auto* chooser = qobject_cast<R7StartMeetingUI*>(manager->getR7StartMeetingUi()))
-                    chooser->closeSilently();
-            }
-            d->showWelcome(WelcomePage(sc.subStatus, d->welcomeContainer), sc.autoLogin, sc.keepOpenOnClose);
+            showWelcomeState(sc);
             break;
-        }
         case UiMeeting:
             qDebug() << "ui change to meeting";
             break;
@@ -446,7 +444,10 @@ void VelmoraApp::slot_ui_statusChange(const StatusChange& sc) {
             }
             break;
         case UiWelcomeJoin: {
-            d->showWelcome(WelcomePage(4, d->welcomeContainer), false, false);
+            // Shown as a welcome state of its own, device chooser closed too.
+            StatusChange welcome(UiWelcome, false, false);
+            welcome.subStatus = 4;
+            showWelcomeState(welcome);
             d->welcomeContainer->joinMeetingWidget()->fillAndJoin(sc.joinText1, sc.joinText2);
             break;
         }
@@ -458,6 +459,15 @@ void VelmoraApp::slot_ui_statusChange(const StatusChange& sc) {
             qDebug() << "ui change to unknow.";
             break;
     }
+}
+
+void VelmoraApp::showWelcomeState(const StatusChange& sc) {
+    // A device chooser still open belongs to a start that the welcome window
+    // replaces: it closes without an answer.
+    if (CMeetingManager* manager = meetingManager(this)) {
+        if (auto* chooser = qobject_cast<R7StartMeetingUI*>(manager->getR7StartMeetingUi())) chooser->closeSilently();
+    }
+    d->showWelcome(WelcomePage(sc.subStatus, d->welcomeContainer), sc.autoLogin, sc.keepOpenOnClose);
 }
 
 void VelmoraApp::slot_loginResponse(bool success, QString message, bool third) {

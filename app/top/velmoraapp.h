@@ -96,6 +96,8 @@ public slots:
 private:
     void createWindowsAndConnect();
     void handlePendingLaunchLink();
+    // The welcome window on the record's page, any open device chooser closed.
+    void showWelcomeState(const StatusChange& sc);
     void sweepGarbage();
 
     VelmoraAppPrivate* d;

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -19,6 +20,7 @@
 #include <mutex>
 
 #include "../shellwindows.h"
+#include "actions/dualdisplayctl.h"
 #include "conference/iconfdatacontainer.h"
 #include "config/confconfig.h"
 #include "config/velmoragcdata.h"
@@ -27,6 +29,7 @@
 #include "entry/iinformationbox.h"
 #include "entry/meetingimpl.h"
 #include "entry/meetingprocess.h"
+#include "entry/r7startmeetingui.h"
 #include "home/vlschedulemeetingwinmgr.h"
 #include "im/imshellhooks.h"
 #include "im/imtbldevice.h"
@@ -161,6 +164,17 @@ TEST(Startup, GateOpensTheWelcomeWindowAfterHostContainerAndLookup) {
     EXPECT_EQ(std::string("/nonexistent/ws-ca.pem"), VelmoraApp::webService()->GetCaFile());
     EXPECT_EQ(VelmoraApp::webService(), VelmoraApp::dataContainer()->GetGloabalWebService());
     EXPECT_NE(nullptr, VelmoraApp::meetingManager());
+}
+
+// Start-up lists the display devices once, one per screen, for the callers
+// that show content on a second display; shutdown empties the list (checked
+// in main, after the application object has gone).
+TEST(Startup, StartUpListsEachScreensDisplayDeviceOnce) {
+    const size_t screens = static_cast<size_t>(QGuiApplication::screens().size());
+    ASSERT_GT(screens, 0u);
+    EXPECT_EQ(screens, CDualDisplayCtl::m_lsDisplayDev.size());
+    EXPECT_EQ(screens, static_cast<size_t>(CDualDisplayCtl::m_dwRealDevCount));
+    EXPECT_EQ(screens > 1 ? 1 : 0, CDualDisplayCtl::IsSupportDualMode());
 }
 
 // The subsystems reach the services through the base kit's lookups: each must
@@ -395,6 +409,28 @@ TEST(Startup, WelcomeJoinFillsTheJoinPageAndPressesJoin) {
     // tests see no late answer of it.
     EXPECT_EQ(UiMeeting, VelmoraApp::meetingProcess()->uiStatus());
     SettleJoin();
+}
+
+// Both welcome states replace a start that waits in the device chooser: the
+// chooser closes without an answer, so the start is given up quietly.
+TEST(Startup, WelcomeStatesCloseAnOpenDeviceChooserWithoutAnswer) {
+    auto* chooser = qobject_cast<R7StartMeetingUI*>(VelmoraApp::meetingManager()->getR7StartMeetingUi());
+    ASSERT_NE(nullptr, chooser);
+    for (UIStatus status : {UiWelcome, UiWelcomeJoin}) {
+        chooser->clearClosedByOther();
+        chooser->show();
+        QSignalSpy cancelled(chooser, &R7StartMeetingUI::cancelMeeting);
+        StatusChange sc(status);
+        sc.subStatus = 4;
+        sc.joinText1 = "98765432";
+        sc.joinText2 = "Bob";
+        Emit(sc);
+        EXPECT_TRUE(chooser->closedSilently()) << status;
+        EXPECT_FALSE(chooser->isVisible()) << status;
+        EXPECT_EQ(0, cancelled.count()) << status;
+        EXPECT_EQ(2, VelmoraApp::welcomeContainer()->page()) << status;
+        if (status == UiWelcomeJoin) SettleJoin();
+    }
 }
 
 // A click on the tray icon shows the home window only to a signed-in user.
@@ -769,6 +805,10 @@ int main(int argc, char** argv) {
             return 4;
         }
         rc = RUN_ALL_TESTS();
+    }
+    if (!CDualDisplayCtl::m_lsDisplayDev.empty() || CDualDisplayCtl::m_dwRealDevCount != 0) {
+        fprintf(stderr, "the display device list outlived the application object\n");
+        rc = 5;
     }
     ::close(front);
     return rc;
