@@ -12,10 +12,13 @@
 #include "devices/meetingstator.h"
 #include "devices/r7bizservice.h"
 #include "entry/entrymessagebox.h"
+#include "entry/r7startmeetingui.h"
 #include "entry/roompassworddialog.h"
+#include "im/imbizservice.h"
 #include "im/vlmeetingstatus.h"
 #include "meeting/cmeetingmanager.h"
 #include "meeting/meetingui.h"
+#include "meeting/r7zoomdemo.h"
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/vlpublicfunc.h"
@@ -106,6 +109,7 @@ void MeetingProcess::slot_meetingStartRequest(MeetingRequest request) {
         }
         return;
     }
+    if (deviceChoiceClosedByOther()) return;
     emit VLSignaler::getInstance()->sig_ui_statusChange(StatusChange(0, false, false));
 }
 
@@ -121,6 +125,7 @@ void MeetingProcess::slot_meetingJoinRequest(MeetingRequest request) {
         m_meetingImpl.join(request.roomNo, request.text1, request.text2);
         return;
     }
+    if (deviceChoiceClosedByOther()) return;
     StatusChange status(AppServices::isLogin() ? 0 : 5);
     status.subStatus = AppServices::isLogin() ? 0 : 8;
     emit VLSignaler::getInstance()->sig_ui_statusChange(status);
@@ -140,6 +145,13 @@ bool MeetingProcess::beginMeetingEntry(int loadingMode) {
     m_pMeetingManager->createMeetingUi();
     showMeetingLoading(loadingMode);
     return true;
+}
+
+bool MeetingProcess::deviceChoiceClosedByOther() const {
+    // The window that closed the dialog (the welcome window coming back) has
+    // already put the client where it belongs.
+    const auto* dialog = qobject_cast<const R7StartMeetingUI*>(m_pMeetingManager->getR7StartMeetingUi());
+    return dialog != nullptr && dialog->isClosedByOther();
 }
 
 bool MeetingProcess::chooseR7() {
@@ -204,6 +216,8 @@ void MeetingProcess::closeRoomPasswordPrompt() {
 
 void MeetingProcess::meetingResponse(const MeetingResponse& response) {
     qDebug() << "MeetingProcessPrivate::meegtingResponse";
+    // The entry has its answer: its Cancel button has nothing left to cancel.
+    if (m_pMeetingManager->isMeetingUiCreated()) m_pMeetingManager->getMeetingUi()->hideLoadingButton();
     closeRoomPasswordPrompt();
     m_entryBusy = false;
     if (!response.success) {
@@ -214,6 +228,8 @@ void MeetingProcess::meetingResponse(const MeetingResponse& response) {
         if (!response.message.isEmpty()) EntryMessageBox::showInformation(kResponseBoxId, response.message);
         return;
     }
+    // The home window comes back when the meeting ends (status 0).
+    AppServices::closeMainWindow();
     createMeetingUI();
     finishMeetingLoading();
     if (m_meetingImpl.mediaUnavailable()) {
@@ -268,6 +284,7 @@ void MeetingProcess::slot_meetingStartResponse(MeetingResponse response) {
     meetingResponse(response);
     applyResponseStatus(response);
     if (response.success) return;
+    MeetingStator::getInstance()->clearR7();
     StatusChange status(response.uiStatus == 5 ? 5 : 0);
     if (response.uiStatus != 5) status.subStatus = 4;
     emit VLSignaler::getInstance()->sig_ui_statusChange(status);
@@ -278,6 +295,7 @@ void MeetingProcess::slot_meetingJoinResponse(MeetingResponse response) {
     meetingResponse(response);
     applyResponseStatus(response);
     if (response.success) return;
+    MeetingStator::getInstance()->clearR7();
     if (response.uiStatus == MeetingImpl::kCancelledUiStatus) {
         // The user cancelled: home, or the welcome window without a sign-in.
         StatusChange status(AppServices::isLogin() ? 0 : 3);
@@ -347,6 +365,8 @@ void MeetingProcess::slot_meetingCloseRequest() {
     if (isHost) {
         if (IConfMsgWriter* writer = m_pContainer->GetMsgWriter()) writer->WriteCloseRoom(0, kCloseDescription);
     }
+    MeetingStator* stator = MeetingStator::getInstance();
+    if (stator->isR7Meeting()) R7::R7BizService::getInstance()->r7exitMeeting(stator->currentR7Id64(), 0);
     leaveMeeting();
     m_meetingImpl.cancelStart();
     m_entryBusy = false;
@@ -366,6 +386,7 @@ void MeetingProcess::slot_meetingCloseRequest() {
     emit hub->sig_meeting_stopResponse(stop);
     emit hub->sig_meeting_end();
     if (VlMeetingStatus* status = VlMeetingStatus::getInstance()) status->setMeetingUIStatus(true);
+    ImBizService::getInstance()->deleteMeeting(static_cast<quint64>(loginRoomNo));
     if (quitting) {
         if (VLPublicFunc* f = VLPublicFunc::getInstance()) f->delay(500);
         emit hub->sig_system_userQuitApp();
@@ -381,6 +402,15 @@ void MeetingProcess::leaveMeeting() {
     if (IConfMainAction* action = m_pMeetingManager->getConfMainAction()) action->DoSwitchVideoState(false);
     m_pContainer->SetInMeeting(false);
     if (VlMeetingStatus* status = VlMeetingStatus::getInstance()) status->reset();
+    // The local tile and the window's camera button hear that the video is off.
+    if (IConfConfig* config = m_pContainer->GetConfig()) {
+        AVParam av;
+        config->ReadAVParam(av);
+        IUserManager* users = m_pContainer->GetUserManager();
+        if (users != nullptr)
+            m_pMeetingManager->mainNotify()->OnUserVideoState(users->GetLocalUserID(), 0,
+                                                              static_cast<BYTE>(av.DefaultVideoCapIndex & 0xFF));
+    }
     m_pMeetingManager->setCloseRequested(true);
     m_pMeetingManager->releaseMeeting();
     m_pMeetingManager->releaseMeetingUi();
@@ -393,7 +423,10 @@ void MeetingProcess::leaveMeeting() {
         m_pConfMainAction = nullptr;
     }
     m_pMeetingManager->setConfMainAction(nullptr);
+    // The next meeting starts on this PC unless a device is chosen again.
+    MeetingStator::getInstance()->reset();
     m_meetingImpl.setPresence(1);
+    R7ZoomDemo::resetZoomSetting();
 }
 
 void MeetingProcess::slot_r7exitMeeting(bool success) {

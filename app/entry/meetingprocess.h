@@ -63,6 +63,7 @@ public slots:
 private:
     bool beginMeetingEntry(int loadingMode);
     bool chooseR7();
+    bool deviceChoiceClosedByOther() const;
     void showMeetingLoading(int loadingMode);
     void meetingResponse(const MeetingResponse& response);
     void applyResponseStatus(const MeetingResponse& response);

@@ -10,6 +10,7 @@
 #include "entry/weburlmeethost.h"
 #include "platform/udptable.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/shellservices.h"
 #include "shell/singletonreciver.h"
 #include "shell/vlsignaler.h"
 
@@ -129,7 +130,7 @@ void WebUrlMeet::webUrlProcess(const QString& link) {
         return;
     }
     if (!parseLaunchLink(link)) {
-        qDebug("%s parse param failed\r\n!", "WebUrlMeet::webUrlProcess");
+        ShellServices::trace("%s parse param failed\r\n!", "WebUrlMeet::webUrlProcess");
         information(QStringLiteral("VL10401"), QStringLiteral("网页参数解析错误!"));
         return;
     }

@@ -69,6 +69,7 @@ void AppServices::execMessageBox(const QString& title, const QString& text, cons
 }
 void AppServices::syncDeviceList() { call(&AppServiceTable::syncDeviceList); }
 void AppServices::refreshMeetingInvitees(uint roomId) { call(&AppServiceTable::refreshMeetingInvitees, roomId); }
+void AppServices::closeMainWindow() { call(&AppServiceTable::closeMainWindow); }
 
 bool AppServices::isLogin() {
     LoginUserMgr* mgr = LoginUserMgr::getInstance();

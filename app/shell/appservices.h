@@ -62,6 +62,8 @@ struct AppServiceTable {
     void (*syncDeviceList)();
     // Invite and contacts ask the home side:
     void (*refreshMeetingInvitees)(uint roomId);
+    // Meeting side asks the top:
+    void (*closeMainWindow)();
 };
 
 class AppServices {
@@ -142,6 +144,9 @@ public:
     static void syncDeviceList();
     // An open details window of the meeting lists its new invitees.
     static void refreshMeetingInvitees(uint roomId);
+    // Meeting side asks the top (the UI thread): the home window closes once
+    // a meeting has been entered; nothing without an application object.
+    static void closeMainWindow();
 
     // Whether a user is signed in (the signed-in account's record).
     static bool isLogin();

@@ -337,6 +337,10 @@ const AppServiceTable kServices = {
         if (VlScheduleMeetingDetailMgr* details = VlScheduleMeetingDetailMgr::getInstance())
             details->refreshIfShowing(roomId);
     },
+    // Meeting side asks the top:
+    [] {
+        if (VlMainWinMgr* mainWin = VlMainWinMgr::getInstance()) mainWin->close();
+    },
 };
 
 }  // namespace

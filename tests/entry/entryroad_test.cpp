@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
@@ -30,6 +31,7 @@
 #include "conference/iusermanager.h"
 #include "conferencepeer.h"
 #include "config/confconfig.h"
+#include "devices/meetingstator.h"
 #include "devices/r7bizservice.h"
 #include "entry/entrymessagebox.h"
 #include "entry/meetingprocess.h"
@@ -38,6 +40,7 @@
 #include "launchlink.h"
 #include "login/loginimpl.h"
 #include "meeting/cmeetingmanager.h"
+#include "meeting/meetingui.h"
 #include "nexel32/host.h"
 #include "rest/basehttprequest.h"
 #include "rest/httpapiaction.h"
@@ -45,9 +48,11 @@
 #include "rest/uchttpapikeymgr.h"
 #include "rest/userloginbosshttpapiaction.h"
 #include "restpeer.h"
+#include "shell/appservices.h"
 #include "shell/loginusermgr.h"
 #include "shell/vlsignaler.h"
 #include "velmora_test_paths.h"
+#include "widgets/vlloadingwidget.h"
 
 namespace {
 
@@ -233,11 +238,27 @@ protected:
 };
 
 TEST_F(EntryRoadTest, GuestJoinsWithoutAReportAndLeavesWithoutAStopReport) {
+    // The top's side of the table: the home window closes once the meeting is entered.
+    static int homeCloses = 0;
+    homeCloses = 0;
+    static AppServiceTable services{};
+    services.closeMainWindow = [] { ++homeCloses; };
+    AppServices::install(&services);
+    struct Uninstall {
+        ~Uninstall() { AppServices::install(nullptr); }
+    } uninstall;
     QSignalSpy joined(VLSignaler::getInstance(), &VLSignaler::sig_meeting_joinResponse);
     emit VLSignaler::getInstance()->sig_meeting_joinRequest(MeetingRequest(kDemoRoomNumber, "Ann", QString()));
     ASSERT_TRUE(WaitResponse(joined));
     const MeetingResponse answer = joined.at(0).at(0).value<MeetingResponse>();
     ASSERT_TRUE(answer.success) << answer.message.toStdString();
+    EXPECT_EQ(1, homeCloses);
+    // The joining screen's Cancel has nothing left to cancel.
+    MeetingUI* window = m_process->getMeetingManager()->getMeetingUi();
+    ASSERT_NE(nullptr, window);
+    const auto* cancel = window->loadingWidget()->findChild<QAbstractButton*>();
+    ASSERT_NE(nullptr, cancel);
+    EXPECT_TRUE(cancel->isHidden());
     EXPECT_TRUE(m_container.IsInMeeting());
     EXPECT_NE(nullptr, m_process->confMainAction());
     EXPECT_TRUE(InRoom(LocalUserId()));
@@ -254,7 +275,13 @@ TEST_F(EntryRoadTest, GuestJoinsWithoutAReportAndLeavesWithoutAStopReport) {
                      [&stopped](const MeetingStopResponse& r) { stopped.push_back(r); });
     const DWORD me = LocalUserId();
     m_statuses.clear();
+    // Held on a device: leaving forgets it, so the next meeting runs here.
+    MeetingStator* stator = MeetingStator::getInstance();
+    stator->setR7Control(123456789);
+    stator->setR7Meeting(123456789);
     emit VLSignaler::getInstance()->sig_meeting_closeRequest();
+    EXPECT_FALSE(stator->isR7Meeting());
+    EXPECT_FALSE(stator->hasR7Control());
     ASSERT_EQ(1u, stopped.size());
     const MeetingStopResponse stop = stopped.front();
     EXPECT_EQ(static_cast<int>(kDemoRoomId), stop.roomId);

@@ -12,12 +12,15 @@
 #include "../support/eventwait.h"
 #include "../support/qtmessagecapture.h"
 #include "bramblepeer.h"
+#include "devices/meetingstator.h"
 #include "devices/r7bizservice.h"
 #include "entry/entrymessagebox.h"
 #include "entry/meetingimpl.h"
 #include "entry/meetingprocess.h"
 #include "entry/meetingrequesttimer.h"
+#include "entry/r7startmeetingui.h"
 #include "meeting/cmeetingmanager.h"
+#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/vlsignaler.h"
 #include "velmora_test_paths.h"
@@ -184,6 +187,88 @@ TEST(ProcessTest, DeviceServiceDownSkipsTheChoiceAndNestedEntriesAreRefused) {
     VLManualClock clock;
     peer.reset();
     EXPECT_TRUE(testsupport::WaitUntil([service] { return !service->isConnected(); }, 10000));
+}
+
+// A device choice given up returns home (or to the welcome window for a
+// join without a sign-in), unless another window closed the dialog: that
+// window has already put the client where it belongs.
+TEST(ProcessTest, GivenUpChoiceMovesOnlyWhenNoOtherWindowClosedTheDialog) {
+    R7::R7BizService* service = R7::R7BizService::getInstance();
+    BramblePeerConfig config;
+    QString error;
+    ASSERT_TRUE(config.Load(QString::fromStdString(testpaths::DemoConfig()), &error)) << error.toStdString();
+    auto peer = std::make_unique<BramblePeer>(config);
+    ASSERT_TRUE(peer->start(0));
+    ASSERT_TRUE(service->start(QStringLiteral("127.0.0.1"), peer->port()));
+    ASSERT_TRUE(testsupport::WaitUntil([service] { return service->isConnected(); }, 10000));
+
+    struct Case {
+        bool join;
+        bool closedByOther;
+        std::vector<int> statuses;
+    };
+    const Case cases[] = {
+        {false, false, {0}},
+        {true, false, {5}},  // nobody signed in
+        {false, true, {}},
+        {true, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.join ? "join" : "start") + (c.closedByOther ? ", closed by other" : ""));
+        MeetingProcess process;
+        R7StartMeetingUI dialog;
+        process.getMeetingManager()->setR7StartMeetingUi(&dialog);
+        process.setDeviceChooser([&] {
+            dialog.clearClosedByOther();
+            if (c.closedByOther) dialog.closeByOther();
+            return false;
+        });
+        std::vector<int> statuses;
+        QObject receiver;
+        QObject::connect(VLSignaler::getInstance(), &VLSignaler::sig_ui_statusChange, &receiver,
+                         [&statuses](const StatusChange& s) { statuses.push_back(s.status); });
+        if (c.join)
+            emit VLSignaler::getInstance()->sig_meeting_joinRequest(MeetingRequest(5, "Ann", QString()));
+        else
+            emit VLSignaler::getInstance()->sig_meeting_startRequest(MeetingRequest());
+        EXPECT_EQ(c.statuses, statuses);
+        EXPECT_EQ(0, process.getMeetingManager()->entryMode());
+        process.getMeetingManager()->setR7StartMeetingUi(nullptr);
+    }
+
+    VLManualClock clock;
+    peer.reset();
+    EXPECT_TRUE(testsupport::WaitUntil([service] { return !service->isConnected(); }, 10000));
+}
+
+// A start or join that fails forgets the device it was to be held on (the
+// next meeting runs on this PC unless a device is chosen again) and leaves
+// the home window where it is.
+TEST(ProcessTest, FailedEntryForgetsTheControlledDeviceAndKeepsTheHomeWindow) {
+    static int homeCloses = 0;
+    homeCloses = 0;
+    static AppServiceTable services{};
+    services.closeMainWindow = [] { ++homeCloses; };
+    AppServices::install(&services);
+    struct Uninstall {
+        ~Uninstall() { AppServices::install(nullptr); }
+    } uninstall;
+    MeetingProcess process;
+    MeetingStator* stator = MeetingStator::getInstance();
+    for (const bool join : {false, true}) {
+        SCOPED_TRACE(join ? "join" : "start");
+        stator->setR7Control(123456789);
+        stator->setR7Meeting(123456789);
+        ASSERT_TRUE(stator->isR7Meeting());
+        if (join)
+            emit VLSignaler::getInstance()->sig_meeting_joinResponse(MeetingResponse(false, QString()));
+        else
+            emit VLSignaler::getInstance()->sig_meeting_startResponse(MeetingResponse(false, QString()));
+        EXPECT_FALSE(stator->hasR7Control());
+        EXPECT_FALSE(stator->isR7Meeting());
+        EXPECT_EQ(0, stator->currentR7Id());
+    }
+    EXPECT_EQ(0, homeCloses);
 }
 
 // The device service's answer to leaving a meeting reaches the process,

@@ -16,9 +16,11 @@
 #include <cstdio>
 #include <fstream>
 
+#include "../support/capturelogger.h"
 #include "entry/entrymessagebox.h"
 #include "entry/weburlmeethost.h"
 #include "launchlink.h"
+#include "shell/shellservices.h"
 #include "shell/singletonreciver.h"
 #include "shell/vlsignaler.h"
 #include "velmora_test_paths.h"
@@ -100,6 +102,13 @@ TEST_F(WebUrlMeetTest, BoxesByCase) {
         bool upgrading;
         const char* text;  // default text of the box; null: none
     };
+    // A refused link also leaves its record in the trace log.
+    CaptureLogger trace;
+    ShellServices::setTraceLoggerProvider([&trace] { return &trace; });
+    struct Unbind {
+        ~Unbind() { ShellServices::setTraceLoggerProvider(nullptr); }
+    } unbind;
+    const std::string refused = "WebUrlMeet::webUrlProcess parse param failed\r\n!";
     const Case cases[] = {
         {QStringLiteral("no marker"), false, false, "网页参数解析错误!"},
         {linkOf("cmd=1;roomNum=5"), false, false, "网页参数解析错误!"},
@@ -112,8 +121,12 @@ TEST_F(WebUrlMeetTest, BoxesByCase) {
         joins.clear();
         singletonReciver::getInstance()->setMustUpdate(c.force);
         singletonReciver::getInstance()->setUpgrading(c.upgrading);
+        trace.lines.clear();
         meet.webUrlProcess(c.link);
         EXPECT_EQ(0, joins.count()) << c.link.toStdString();
+        const bool parseRefused = c.text != nullptr && QString::fromUtf8(c.text) == QStringLiteral("网页参数解析错误!");
+        EXPECT_EQ(parseRefused ? std::vector<std::string>{refused} : std::vector<std::string>{}, trace.lines)
+            << c.link.toStdString();
         if (c.text == nullptr) {
             EXPECT_TRUE(boxes.empty());
         } else {
