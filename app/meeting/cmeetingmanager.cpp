@@ -1336,9 +1336,9 @@ void CMeetingManager::OnUserEnableChat(DWORD, int) {}
 void CMeetingManager::OnVideoPollPreNotify(DWORD, DWORD, BYTE, DWORD) {}
 void CMeetingManager::OnOSDParamNoitfy(const VideoOSDParam&) {}
 void CMeetingManager::OnSilentNotify() {}
-void CMeetingManager::OnUserKicked(DWORD userId) {
+void CMeetingManager::OnUserKicked(DWORD kickUserId) {
     VL_ASSERT_UI_THREAD();
-    emit userKicked(userId);
+    emit userKicked(kickUserId);
 }
 
 void CMeetingManager::OnCloseRoom(int) {
