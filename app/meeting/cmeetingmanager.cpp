@@ -1,6 +1,7 @@
 #include "meeting/cmeetingmanager.h"
 
 #include <QDebug>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -1158,7 +1159,9 @@ void CMeetingManager::OnUserAudioState(DWORD userId, BYTE, BYTE state) {
         RoomUserInfo info;
         VlMeetingStatus* status = VlMeetingStatus::getInstance();
         if (users->GetUser(userId, info) && status && status->isHost()) {
-            const QString name = GuiCommon::wstringToQString(info.DisplayName);
+            // Another participant's name in an in-meeting text: cut to 100 px.
+            const QString name = QFontMetrics(m_pMeetingUi->font())
+                                     .elidedText(GuiCommon::wstringToQString(info.DisplayName), Qt::ElideRight, 100);
             VLToast::getInstance()->showToastOnWidget(
                 m_pMeetingUi, text("VL00961", QStringLiteral("XXX apply to talk")).replace(QStringLiteral("XXX"), name),
                 kToastMs);
@@ -1333,9 +1336,9 @@ void CMeetingManager::OnUserEnableChat(DWORD, int) {}
 void CMeetingManager::OnVideoPollPreNotify(DWORD, DWORD, BYTE, DWORD) {}
 void CMeetingManager::OnOSDParamNoitfy(const VideoOSDParam&) {}
 void CMeetingManager::OnSilentNotify() {}
-void CMeetingManager::OnUserKicked(DWORD userId) {
+void CMeetingManager::OnUserKicked(DWORD kickUserId) {
     VL_ASSERT_UI_THREAD();
-    emit userKicked(userId);
+    emit userKicked(kickUserId);
 }
 
 void CMeetingManager::OnCloseRoom(int) {

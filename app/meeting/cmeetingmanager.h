@@ -234,7 +234,7 @@ public:
     void OnVideoPollPreNotify(DWORD src, DWORD userId, BYTE mediaId, DWORD remainTime) override;
     void OnOSDParamNoitfy(const VideoOSDParam& osd) override;
     void OnSilentNotify() override;
-    void OnUserKicked(DWORD userId) override;
+    void OnUserKicked(DWORD kickUserId) override;
     void OnCloseRoom(int reason) override;
     void OnPreCloseRoom(int reason) override;
     void OnStartVote(DWORD src, const CVoteInfo& vote) override;

@@ -1045,7 +1045,9 @@ void MeetingUI::OnUserKicked(DWORD dwKickUserID) {
     IUserManager* users = c ? c->GetUserManager() : nullptr;
     RoomUserInfo kicker;
     QString name;
-    if (users && users->GetUser(dwKickUserID, kicker) == 1) name = GuiCommon::wstringToQString(kicker.DisplayName);
+    // Cut to 100 px like every other participant's name in the window's texts.
+    if (users && users->GetUser(dwKickUserID, kicker) == 1)
+        name = QFontMetrics(font()).elidedText(GuiCommon::wstringToQString(kicker.DisplayName), Qt::ElideRight, 100);
     MessageBoxInfo info;
     info.id = 4;
     info.title = text("VL10522", "Velmora");

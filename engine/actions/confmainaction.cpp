@@ -214,14 +214,18 @@ void CConfMainAction::OnUserLeave(DWORD userId) {
 
 void CConfMainAction::OnUserKicked(DWORD kickId, DWORD userId) {
     if (!m_pContainer || !m_pNotify) return;
-    // The room tells everyone; only the participant put out leaves.
+    CTRACE("<CConfMainAction::OnUserKicked> dwKickID=%u, dwUserID=%u\r\n", static_cast<unsigned>(kickId),
+           static_cast<unsigned>(userId));
+    // The room tells everyone and announces no departure of its own. The
+    // participant put out leaves and is told who removed it; for everyone
+    // else that participant has left the room.
     if (IsLocal(userId)) {
         m_pContainer->CloseMainSession();
         m_pContainer->CloseLoginSession();
+        m_pNotify->OnUserKicked(kickId);
+        return;
     }
-    CTRACE("<CConfMainAction::OnUserKicked> dwKickID=%u, dwUserID=%u\r\n", static_cast<unsigned>(kickId),
-           static_cast<unsigned>(userId));
-    m_pNotify->OnUserKicked(userId);
+    OnUserLeave(userId);
 }
 
 void CConfMainAction::OnUserAVInfoState(DWORD userId, int hasAudio, int /*hasVideo*/, AudioChannel& audio,

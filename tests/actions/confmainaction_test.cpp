@@ -219,12 +219,14 @@ std::vector<MessageCase> Cases() {
         {"UnknownUserLeavesWithItsIdOnly",
          [](MainActionTest*) { return ConferencePeerWriter::UserLeave(55); },
          {"OnUserLeave user(55,'')"}},
+        // Another participant put out has left the room; the one put out is
+        // told who did it.
         {"AnotherUserIsKicked",
          [](MainActionTest*) { return ConferencePeerWriter::UserKicked(kLocal, kBob); },
-         {"OnUserKicked 7"}},
+         {"OnUserLeave user(7,'Bob')"}},
         {"LocalUserIsKicked",
          [](MainActionTest*) { return ConferencePeerWriter::UserKicked(kBob, kLocal); },
-         {"CloseMainSession", "CloseLoginSession", "OnUserKicked 1"}},
+         {"CloseMainSession", "CloseLoginSession", "OnUserKicked 7"}},
         {"RoomCloses",
          [](MainActionTest*) { return ConferencePeerWriter::CloseRoom(4); },
          {"OnPreCloseRoom 4", "ExitRoom", "OnCloseRoom 4"}},

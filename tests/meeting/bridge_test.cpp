@@ -4,6 +4,7 @@
 // participant that leaves before its entry is finished).
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <functional>
@@ -556,6 +557,28 @@ TEST_F(BridgeTest, AskToSpeakReachesTheHost) {
     manager.OnUserAudioState(7, 0, 1);
     EXPECT_EQ(before + 1, VLToast::getInstance()->visibleCount(ui) + VLToast::getInstance()->waitingCount(ui));
     EXPECT_EQ(Log({"userAudioState 7 1"}), log);
+    manager.releaseMeetingUi();
+}
+
+// The host's notice of a participant asking to speak cuts the name at the
+// right to 100 px in the meeting window's font.
+TEST_F(BridgeTest, AskToSpeakNoticeCutsTheNameTo100Px) {
+    RoomUserInfo asker = User(7);
+    asker.DisplayName = u"Bartholomew Featherstonehaugh-Cholmondeley the Third";
+    Add(asker);
+    status->setIsHost(true);
+    manager.createMeetingUi();
+    MeetingUI* ui = manager.getMeetingUi();
+    ASSERT_NE(nullptr, ui);
+    manager.OnUserAudioState(7, 0, 1);
+    const QList<QLabel*> labels = VLToast::getInstance()->visibleLabels(ui);
+    ASSERT_EQ(1, labels.size());
+    const QString name = QString::fromStdU16String(asker.DisplayName);
+    const QString cut = QFontMetrics(ui->font()).elidedText(name, Qt::ElideRight, 100);
+    ASSERT_NE(name, cut);
+    const QString shown = labels.front()->text();
+    EXPECT_TRUE(shown.contains(cut.toHtmlEscaped())) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("the Third")) << shown.toStdString();
     manager.releaseMeetingUi();
 }
 

@@ -1,5 +1,6 @@
 // Which content page shows for the room's window state and the local role,
 // the tiled-view button's rule, and the corner button row.
+#include <QFontMetrics>
 #include <QSignalSpy>
 
 #include "attendees/presentrequestui.h"
@@ -261,19 +262,39 @@ TEST_F(MeetingUiTest, AnnotationRightTogglesTheMarkToolsForParticipantsOnly) {
     EXPECT_EQ(pencil.count(), 1);
 }
 
-TEST_F(MeetingUiTest, KickedBoxNamesWhoRemovedUsInFull) {
+// The remover's name is cut at the right to 100 px in the window's font, as
+// every other participant's name in the window's texts; markup in it stays
+// text; an unknown remover leaves the name out.
+TEST_F(MeetingUiTest, KickedBoxNamesWhoRemovedUsCutTo100Px) {
     container.addUser(kLocal, 2, 0, true);
     container.addUser(kOther, 3);
-    RoomUserInfo kicker = container.user(kOther);
-    kicker.DisplayName = std::u16string(2000, u'a') + u"<i>";
-    container.modify(kicker);
-    window->OnUserKicked(kOther);
+    const QString longName = QString(2000, QLatin1Char('a')) + "<i>";
+    const QFontMetrics metrics(window->font());
+    const struct {
+        const char* what;
+        QString name;
+        QString shown;
+    } cases[] = {
+        {"short with markup", QStringLiteral("Bo <i>"), QStringLiteral("Bo <i>")},
+        {"long", longName, metrics.elidedText(longName, Qt::ElideRight, 100)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        informations.clear();
+        RoomUserInfo kicker = container.user(kOther);
+        kicker.DisplayName = c.name.toStdU16String();
+        container.modify(kicker);
+        window->OnUserKicked(kOther);
+        ASSERT_EQ(informations.size(), 1u);
+        EXPECT_EQ(informations[0].id, 4);
+        EXPECT_EQ(informations[0].title, QStringLiteral("Velmora"));
+        EXPECT_EQ(informations[0].text, QStringLiteral("你已被%1请出会议室").arg(c.shown));
+        EXPECT_LE(metrics.horizontalAdvance(c.shown), 100);
+    }
+    informations.clear();
     window->OnUserKicked(99);
-    ASSERT_EQ(informations.size(), 2u);
-    EXPECT_EQ(informations[0].id, 4);
-    EXPECT_EQ(informations[0].title, QStringLiteral("Velmora"));
-    EXPECT_EQ(informations[0].text, QStringLiteral("你已被%1请出会议室").arg(QString(2000, QLatin1Char('a')) + "<i>"));
-    EXPECT_EQ(informations[1].text, QStringLiteral("你已被请出会议室"));
+    ASSERT_EQ(informations.size(), 1u);
+    EXPECT_EQ(informations[0].text, QStringLiteral("你已被请出会议室"));
 }
 
 // A whiteboard share that starts while the board is still being fetched

@@ -85,8 +85,9 @@ public:
     virtual void OnVideoPollPreNotify(DWORD src, DWORD userId, BYTE mediaId, DWORD remainTime) = 0;
     virtual void OnOSDParamNoitfy(const VideoOSDParam& osd) = 0;
     virtual void OnSilentNotify() = 0;
-    // After the room and login sessions were closed.
-    virtual void OnUserKicked(DWORD userId) = 0;
+    // The local participant was put out, after the room and login sessions
+    // were closed; kickUserId is the participant who did it.
+    virtual void OnUserKicked(DWORD kickUserId) = 0;
     // After the meeting's components were stopped.
     virtual void OnCloseRoom(int reason) = 0;
     // Before the meeting's components are stopped.
