@@ -212,7 +212,7 @@ void MeetingToolbar::onLanguageChanged() {
     d->recordstop->setToolTip(text("VL10037", "停止录制"));
     d->recordstart->setToolTip(text("VL10224", "录制"));
     d->pollBtn->setToolTip(text("VL00918", "投票"));
-    refreshRecordBtn();
+    flustRecordTip();
 }
 
 int MeetingToolbar::look(const QWidget* button) {
@@ -562,7 +562,7 @@ void MeetingToolbar::hideRecordBtn(bool hide) {
     }
 }
 
-void MeetingToolbar::refreshRecordBtn() {
+void MeetingToolbar::flustRecordTip() {
     ++d->recordRefreshes;
     IConfRecorder* rec = recorder();
     if (!rec) return;
@@ -592,7 +592,7 @@ void MeetingToolbar::onRecordStartClicked() {
     d->recordpausecontinue->show();
     d->recordstop->show();
     d->recordstart->hide();
-    refreshRecordBtn();
+    flustRecordTip();
     if (host) host->setRecordTipPending(true);
     emit VLSignaler::getInstance()->sig_flustRecordTip();
 }
@@ -605,7 +605,7 @@ void MeetingToolbar::onRecordPauseClicked() {
         rec->RestoreRecord();
     else if (state == 2)
         rec->PauseRecord();
-    refreshRecordBtn();
+    flustRecordTip();
     emit VLSignaler::getInstance()->sig_flustRecordTip();
 }
 
