@@ -205,7 +205,8 @@ void MeetingToolbar::attachChatUi(MeetingSubUI* chatUi) {
 void MeetingToolbar::onLanguageChanged() {
     d->inviteBtn->setToolTip(text("VL10489", "邀请"));
     d->shareBtn->setToolTip(text("VL10137", "共享"));
-    d->chatPushBtn->setToolTip(text("VL10402", "聊天"));
+    // On the holder, so that its unread badge shows it too.
+    d->chatHolder->setToolTip(text("VL10402", "聊天"));
     d->presentBtn->setToolTip(text("VL10162", "参会人"));
     d->extraScreenBtn->setToolTip(text("VL10537", "分屏"));
     d->r7Btn->setToolTip(text("VL10428", "设备"));
