@@ -427,7 +427,7 @@ void CMeetingManager::createPanels() {
     m_pMeetingToolbar->setParentWidgets(ui->parentOfMeetingToolbar(), m_pFloatingWindow->getShareToolbar());
     m_pMeetingToolbar->connectUI(nullptr, m_pPresentListUi.get(), m_pShareChooseUi.get(), m_pInviteUi.get(),
                                  m_pRecordUi.get(), m_pExtraScreenDialog.get());
-    m_pMeetingToolbar->refreshRecordBtn();
+    m_pMeetingToolbar->flustRecordTip();
     // The attendee button shows how many are in the room.
     connect(m_pPresentListUi.get(), &PresentListUI::sig_refreshTitleCount, m_pMeetingToolbar->getPresentBtn(),
             &PresentPushButton::setCount);

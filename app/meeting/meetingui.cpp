@@ -1773,7 +1773,7 @@ void MeetingUI::flustRecordTip() {
         d->m_recordeTipLabel->show();
         d->m_recordeTipLabel->raise();
     }
-    if (d->m_meetingToolbar) d->m_meetingToolbar->refreshRecordBtn();
+    if (d->m_meetingToolbar) d->m_meetingToolbar->flustRecordTip();
     qDebug() << "MeetingUI::flustRecordTip finish";
 }
 

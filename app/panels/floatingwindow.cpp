@@ -122,6 +122,9 @@ public:
     ShareListForm* shareList = nullptr;
     // Shows the share list unless the video is on extra screens.
     void showShareListForShare();
+    // Brings the share list back after annotating or a pause; closed while
+    // extra screens show the video.
+    void restoreShareList();
     qint64 lastMarkClick = 0;
     bool markSwitching = false;
     VLDelayTimer* autoHideTimer = nullptr;
@@ -289,6 +292,8 @@ FloatingWindow::FloatingWindow(QWidget* parent) : QWidget(parent), d(std::make_u
     connect(d->shareMenu, &ShareMenu::sig_extralScreenAction, this, [this] {
         if (d->meetingToolbar) d->meetingToolbar->clickExtraScreenBtn();
     });
+    connect(MeetingStator::getInstance(), &MeetingStator::sig_flushR7DeviceInfo, this,
+            &FloatingWindow::slot_flushR7DeviceInfo);
     for (QObject* watched : {static_cast<QObject*>(d->movechange), static_cast<QObject*>(d->widgetTop),
                              static_cast<QObject*>(d->labelMeetingID), static_cast<QObject*>(d->shareMenu)})
         watched->installEventFilter(this);
@@ -413,6 +418,15 @@ void FloatingWindowPrivate::showShareListForShare() {
         shareList->activateWindow();
     }
 }
+void FloatingWindowPrivate::restoreShareList() {
+    CMeetingManager* m = manager();
+    if (m && m->enabledExtraScreenCount() > 0) {
+        shareList->close();
+        return;
+    }
+    shareList->showShareList();
+}
+
 void FloatingWindow::setWhiteBoardWidget(QWidget* widget) {
     d->whiteBoardWidget = widget;
     if (widget) d->tabs->setWhiteBoardWidget(widget);
@@ -687,6 +701,7 @@ void FloatingWindow::pauseBtnClicked() {
         d->pauseShareBtn->setQssState(0, true);
         d->pauseShareBtn->setToolTip(text("VL10299", "暂停共享"));
         d->markBtn->setEnabled(true);
+        d->restoreShareList();
         IUserManager* users = d->users();
         if (users && users->GetOnlineUserCount() >= 2) d->shareControlBtn->setEnabled(ConfigMgr::isWindows());
     } else {
@@ -734,6 +749,8 @@ void FloatingWindow::switchMark() {
         d->hideMarkTools();
         d->floatOver(nullptr);
         d->markBtn->setQssState(0, true);
+        // Starting the annotation closed the share list with the bar.
+        d->restoreShareList();
         ShareConfig* share = ConfigMgr::getInstance() ? ConfigMgr::getInstance()->shareConfig() : nullptr;
         c->VncShowSelf(share && share->hideVelmoraWin() ? 0 : 1);
     } else {
@@ -799,6 +816,19 @@ void FloatingWindow::cameraBtnClicked() {
 void FloatingWindow::audioBtnClicked() {
     CMeetingManager* manager = d->manager();
     if (manager && manager->getMeetingUi()) manager->getMeetingUi()->audioBtnClicked();
+}
+
+void FloatingWindow::slot_flushR7DeviceInfo() {
+    if (!MeetingStator::getInstance()->isR7Meeting()) return;
+    const R7::R7DeviceInfoList list = MeetingStator::getInstance()->r7DeviceInfoList();
+    if (list.mics.size() <= 1 && list.speakers.size() <= 1) {
+        d->audioMoreBtn->hide();
+        if (d->microphoneChooseUi) d->microphoneChooseUi->hidePopup();
+        return;
+    }
+    // A record that cannot be read counts as no telephone bound.
+    RoomUserInfo local;
+    d->audioMoreBtn->setVisible(!d->localUser(local) || local.BindTerminal == 0);
 }
 
 void FloatingWindow::audioBtnStateChanged(int value) { d->audioBtn->setQssState(value, true); }

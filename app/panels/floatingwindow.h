@@ -123,6 +123,9 @@ public slots:
     void userLeave(RoomUserInfo userInfo);
     void audioBtnStateChanged(int value);
     void cameraBtnStateChanged(int value);
+    // In a meeting on a device: the microphone arrow follows the device's
+    // lists (a choice only with more than one microphone or speaker).
+    void slot_flushR7DeviceInfo();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -83,7 +83,14 @@ void ChoseSharingScreenImpl::grabScreen(int index, VlVideoProvider* provider) {
     const QList<QScreen*> screens = QGuiApplication::screens();
     QScreen* screen = index >= 0 && index < screens.size() ? screens.at(index) : QGuiApplication::primaryScreen();
     QImage image;
-    if (screen && r.isValid()) image = screen->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
+    if (screen && r.isValid()) {
+        const QRect area = grabArea(r, screen->geometry());
+        image = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    }
     if (provider) provider->setImage(image);
     emit refreshVideoProviw();
+}
+
+QRect ChoseSharingScreenImpl::grabArea(const QRect& area, const QRect& screen) {
+    return area.translated(-screen.topLeft());
 }

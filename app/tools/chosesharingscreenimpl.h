@@ -10,6 +10,7 @@
 
 #include <QMap>
 #include <QObject>
+#include <QRect>
 #include <QString>
 
 class VlVideoProvider;
@@ -41,6 +42,10 @@ public:
     VlVideoProvider* addProvider(int index);
     // Snapshot of screen `index` into the provider; emits refreshVideoProviw.
     void grabScreen(int index, VlVideoProvider* provider);
+    // What to grab of the screen at `screen` (desktop coordinates) for the
+    // desktop rectangle `area`: Qt grabs a screen's whole-screen window in
+    // coordinates relative to that screen.
+    static QRect grabArea(const QRect& area, const QRect& screen);
 
     // The providers of the last load, by identifier.
     const QMap<QString, VlVideoProvider*>& providers() const { return m_providers; }

@@ -205,14 +205,15 @@ void MeetingToolbar::attachChatUi(MeetingSubUI* chatUi) {
 void MeetingToolbar::onLanguageChanged() {
     d->inviteBtn->setToolTip(text("VL10489", "邀请"));
     d->shareBtn->setToolTip(text("VL10137", "共享"));
-    d->chatPushBtn->setToolTip(text("VL10402", "聊天"));
+    // On the holder, so that its unread badge shows it too.
+    d->chatHolder->setToolTip(text("VL10402", "聊天"));
     d->presentBtn->setToolTip(text("VL10162", "参会人"));
     d->extraScreenBtn->setToolTip(text("VL10537", "分屏"));
     d->r7Btn->setToolTip(text("VL10428", "设备"));
     d->recordstop->setToolTip(text("VL10037", "停止录制"));
     d->recordstart->setToolTip(text("VL10224", "录制"));
     d->pollBtn->setToolTip(text("VL00918", "投票"));
-    refreshRecordBtn();
+    flustRecordTip();
 }
 
 int MeetingToolbar::look(const QWidget* button) {
@@ -562,7 +563,7 @@ void MeetingToolbar::hideRecordBtn(bool hide) {
     }
 }
 
-void MeetingToolbar::refreshRecordBtn() {
+void MeetingToolbar::flustRecordTip() {
     ++d->recordRefreshes;
     IConfRecorder* rec = recorder();
     if (!rec) return;
@@ -592,7 +593,7 @@ void MeetingToolbar::onRecordStartClicked() {
     d->recordpausecontinue->show();
     d->recordstop->show();
     d->recordstart->hide();
-    refreshRecordBtn();
+    flustRecordTip();
     if (host) host->setRecordTipPending(true);
     emit VLSignaler::getInstance()->sig_flustRecordTip();
 }
@@ -605,7 +606,7 @@ void MeetingToolbar::onRecordPauseClicked() {
         rec->RestoreRecord();
     else if (state == 2)
         rec->PauseRecord();
-    refreshRecordBtn();
+    flustRecordTip();
     emit VLSignaler::getInstance()->sig_flustRecordTip();
 }
 

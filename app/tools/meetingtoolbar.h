@@ -71,7 +71,7 @@ public:
     // a recording runs or is paused).
     void hideRecordBtn(bool hide);
     // The pause/continue look and tooltip follow the recorder's state.
-    void refreshRecordBtn();
+    void flustRecordTip();
     int recordBtnRefreshes() const;
 
     // Hides the open side windows before a screen capture, remembering them

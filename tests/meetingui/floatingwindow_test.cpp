@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 
+#include "fakewhiteboard.h"
+#include "meeting/microphonechooseui.h"
 #include "meetinguifixture.h"
 #include "panels/sharelistform.h"
 #include "tools/marktoolbar.h"
@@ -34,6 +36,9 @@ class FloatingWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         MeetingStator::getInstance()->reset();
+        // No board and no screen painter unless a test asks for one.
+        container.withBoard = false;
+        container.withPaint = false;
         MeetingScreens::setScreensOverride({QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)}, 0);
         MeetingScreens::setOverride(QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040));
         container.room.LoginRoomNo = 12345678;
@@ -61,7 +66,7 @@ protected:
     }
 
     VLManualClock clock;
-    MeetingContainer container;
+    BoardContainer container;
     MarkToolBar marks;
     std::unique_ptr<FloatingWindow> bar;
 };
@@ -216,6 +221,64 @@ TEST_F(FloatingWindowTest, MarkButtonGuard) {
     bar->markBtnClicked();
     EXPECT_EQ(bar->markBtn()->qssState(), 1);
     EXPECT_FALSE(bar->isMarking());
+}
+
+// Annotating a shared screen closes the share list with the bar; ending the
+// annotation brings it back, and so does resuming a paused share.
+TEST_F(FloatingWindowTest, TheShareListComesBackAfterAnnotatingAndAfterAPause) {
+    container.withPaint = true;
+    bar->enterShare(false);
+    ASSERT_TRUE(bar->shareList()->isVisible());
+    clock.advance(500);
+    bar->markBtnClicked();
+    ASSERT_TRUE(bar->isMarking());
+    EXPECT_FALSE(bar->shareList()->isVisible());
+    clock.advance(500);
+    bar->markBtnClicked();
+    ASSERT_FALSE(bar->isMarking());
+    EXPECT_TRUE(bar->shareList()->isVisible());
+
+    bar->pauseShareBtn()->click();
+    bar->shareList()->close();
+    bar->pauseShareBtn()->click();
+    ASSERT_FALSE(bar->isPaused());
+    EXPECT_TRUE(bar->shareList()->isVisible());
+}
+
+// In a meeting on a device, each new device list reaches the microphone
+// arrow: shown for more than one microphone or speaker unless a telephone
+// is bound, hidden otherwise; outside such a meeting the arrow is left alone.
+TEST_F(FloatingWindowTest, TheMicrophoneArrowFollowsTheDevicesLists) {
+    MicrophoneChooseUI chooser;
+    bar->initPopUpDialog(nullptr, &chooser);
+    MeetingStator::getInstance()->setR7Control(42);
+    MeetingStator::getInstance()->setR7Meeting(42);
+    struct Case {
+        QVector<int> mics, speakers;
+        bool bound;
+        bool arrow;
+    } cases[] = {{{0}, {0}, false, false},
+                 {{0, 2}, {0}, false, true},
+                 {{0}, {0, 1}, true, false},
+                 {{0}, {0, 1}, false, true},
+                 {{}, {}, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mics.size() * 10 + c.speakers.size() + (c.bound ? 100 : 0));
+        RoomUserInfo local = container.user(kLocal);
+        local.BindTerminal = c.bound ? 1 : 0;
+        container.modify(local);
+        bar->getAudioMoreBtn()->setVisible(!c.arrow);
+        R7::R7DeviceInfoList list;
+        list.mics = c.mics;
+        list.speakers = c.speakers;
+        MeetingStator::getInstance()->slot_getR7DeviceInfoList(list);
+        EXPECT_EQ(!bar->getAudioMoreBtn()->isHidden(), c.arrow);
+    }
+    MeetingStator::getInstance()->reset();
+    bar->getAudioMoreBtn()->show();
+    MeetingStator::getInstance()->slot_getR7DeviceInfoList(R7::R7DeviceInfoList());
+    EXPECT_FALSE(bar->getAudioMoreBtn()->isHidden());
+    bar->initPopUpDialog(nullptr, nullptr);
 }
 
 // Slid up only the bottom row stays on the primary screen, whose left and

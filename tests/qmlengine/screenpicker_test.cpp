@@ -96,6 +96,26 @@ TEST_F(ScreenPickerTest, LoadServesEachScreenThenCountsThenPreselects) {
 }
 
 // Every setter notifies, also with the value it already holds.
+// A screen is grabbed from its own origin, whether it lies right or left of
+// the primary one; a screen grabbed through the primary one (the two screen
+// lists disagree) keeps its place on it.
+TEST(ChoseSharingScreenGrabArea, RelativeToTheScreenGrabbedFrom) {
+    struct Case {
+        QRect area;
+        QRect screen;
+        QRect grabbed;
+    } cases[] = {
+        {QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1080)},
+        {QRect(1920, 0, 1280, 1024), QRect(1920, 0, 1280, 1024), QRect(0, 0, 1280, 1024)},
+        {QRect(-1280, 200, 1280, 1024), QRect(-1280, 200, 1280, 1024), QRect(0, 0, 1280, 1024)},
+        {QRect(960, 0, 960, 1080), QRect(0, 0, 1920, 1080), QRect(960, 0, 960, 1080)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.area.x());
+        EXPECT_EQ(ChoseSharingScreenImpl::grabArea(c.area, c.screen), c.grabbed);
+    }
+}
+
 TEST_F(ScreenPickerTest, SettersNotifyEvenWhenUnchanged) {
     QSignalSpy count(impl(), &ChoseSharingScreenImpl::screenCountChanged);
     QSignalSpy primary(impl(), &ChoseSharingScreenImpl::primaryScreenIDChanged);
