@@ -7,7 +7,6 @@
 #include "conference/iconfdatacontainer.h"
 #include "conference/iusermanager.h"
 #include "devices/meetingstator.h"
-#include "meeting/cmeetingmanager.h"
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 
@@ -23,7 +22,7 @@ void AttendeeServices::setContainer(IConfDataContainer* container) { g_container
 
 QObject* AttendeeServices::meetingSignals() {
     if (g_signalsSet) return g_signals.data();
-    return AppServices::meetingManager();
+    return AppServices::meetingSignals();
 }
 
 void AttendeeServices::setMeetingSignals(QObject* source) {
