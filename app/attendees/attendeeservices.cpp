@@ -6,10 +6,9 @@
 
 #include "conference/iconfdatacontainer.h"
 #include "conference/iusermanager.h"
-#include "devices/meetingstator.h"
-#include "meeting/cmeetingmanager.h"
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
+#include "video/cvideoui.h"
 
 namespace {
 IConfDataContainer* g_container = nullptr;
@@ -23,7 +22,7 @@ void AttendeeServices::setContainer(IConfDataContainer* container) { g_container
 
 QObject* AttendeeServices::meetingSignals() {
     if (g_signalsSet) return g_signals.data();
-    return AppServices::meetingManager();
+    return AppServices::meetingSignals();
 }
 
 void AttendeeServices::setMeetingSignals(QObject* source) {
@@ -57,8 +56,9 @@ QString AttendeeServices::plainButtonText(const QString& text) {
 }
 
 bool AttendeeServices::isR7Meeting() {
-    MeetingStator* stator = MeetingStator::getInstance();
-    return stator && stator->isR7Meeting();
+    // The meeting's device state sets this flag together with its own, so the
+    // attendee lists need not reach the device side for it.
+    return CVideoUI::deviceMeeting();
 }
 
 bool AttendeeServices::localUser(RoomUserInfo& out) {

@@ -7,8 +7,6 @@
 #include "conference/iconfdatacontainer.h"
 #include "config/iconfconfig.h"
 #include "login/loginimpl.h"
-#include "meeting/cmeetingmanager.h"
-#include "meeting/meetingui.h"
 #include "shell/appservices.h"
 #include "shell/guicommon.h"
 #include "shell/vlsignaler.h"
@@ -43,10 +41,8 @@ void WebUrlMeetHost::logoutKeepAutoLogin() {
 }
 
 void WebUrlMeetHost::closeMeetingWindow() {
-    CMeetingManager* manager = AppServices::meetingManager();
-    if (manager == nullptr) return;
-    manager->setCloseRequested(true);
-    if (QWidget* window = manager->getMeetingUi()) window->close();
+    AppServices::markMeetingCloseRequested();
+    if (QWidget* window = AppServices::meetingWindow()) window->close();
 }
 
 void WebUrlMeetHost::setCurrentRoomByNumber(int roomNum) {

@@ -157,6 +157,10 @@ MeetingUI::MeetingUI(QWidget* parent)
     d->m_ownMicrophoneChooseUi = new MicrophoneChooseUI;
     d->m_cameraChooseUi = d->m_ownCameraChooseUi;
     d->m_microphoneChooseUi = d->m_ownMicrophoneChooseUi;
+    d->m_ownMicrophoneChooseUi->setShareModeSource([] {
+        CMeetingManager* manager = AppServices::meetingManager();
+        return manager ? manager->getShareMode() : 0;
+    });
     connect(d->m_ownMicrophoneChooseUi, &MicrophoneChooseUI::meetingIdChagned, this, [this](const QString& title) {
         setMeetingTitle(title);
         update();

@@ -14,7 +14,6 @@
 #include "devices/meetingstator.h"
 #include "devices/r7bizservice.h"
 #include "medley/mediainterfaces.h"
-#include "meeting/cmeetingmanager.h"
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "widgets/messageboxmanage.h"
@@ -300,9 +299,7 @@ void MicrophoneChooseUI::slot_flushR7DeviceInfo() {
     clearRows();
     fillFromDevice();
     if (isHidden()) return;
-    const int shareMode = m_shareMode                     ? m_shareMode()
-                          : AppServices::meetingManager() ? AppServices::meetingManager()->getShareMode()
-                                                          : 0;
+    const int shareMode = m_shareMode ? m_shareMode() : 0;
     if (shareMode == 0) move(m_anchor.x(), m_anchor.y() - height());
 }
 

@@ -39,7 +39,8 @@ public:
     void setDataContainer(IConfDataContainer* container) { m_container = container; }
     // Where the failure box goes; unset, to MessageboxManage.
     void setInformationSink(std::function<void(MessageBoxInfo)> sink) { m_informationSink = std::move(sink); }
-    // The controller's share mode (0 nothing shared); unset, the controller's.
+    // The controller's share mode (0 nothing shared); unset, 0. Whoever makes
+    // the chooser for a meeting sets it.
     void setShareModeSource(std::function<int()> source) { m_shareMode = std::move(source); }
 
     int chosenMicrophone() const { return m_micIndex; }

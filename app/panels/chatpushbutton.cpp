@@ -4,7 +4,6 @@
 
 #include "conference/iconfdatacontainer.h"
 #include "config/iconfconfig.h"
-#include "meeting/cmeetingmanager.h"
 #include "panels/chatmessageunreadtip.h"
 #include "shell/appservices.h"
 #include "shell/guicommon.h"
@@ -67,7 +66,7 @@ void ChatPushButtonPrivate::updateTipMode() {
 }
 
 ChatPushButton::ChatPushButton(QWidget* parent) : QWidget(parent), d(new ChatPushButtonPrivate(this)) {
-    setMeetingManager(AppServices::meetingManager());
+    setMeetingManager(AppServices::meetingSignals());
     setAttribute(Qt::WA_AlwaysShowToolTips);
     d->guard.connect(VLSignaler::getInstance(), SIGNAL(sig_setting_messageChanged()), this, SLOT(msgSettingChange()));
     GuiCommon::setWidgetQss(this, QStringLiteral("chatpushbutton.qss"));
@@ -83,15 +82,17 @@ void ChatPushButton::setDataContainer(IConfDataContainer* container) {
     d->updateTipMode();
 }
 
-void ChatPushButton::setMeetingManager(CMeetingManager* manager) {
+void ChatPushButton::setMeetingManager(QObject* manager) {
     d->disconnectManager();
     if (!manager) return;
-    d->connections.push_back(QObject::connect(
-        manager, &CMeetingManager::chatMsg, this,
-        [this](int, int, QColor, QString, long, QString, long, QString, QFont) {
-            if (d->chatBtn->qssState() == 0) d->tip->addMessage();
-        },
-        Qt::DirectConnection));
+    // By the signal's name, so that the panels need not include the controller.
+    d->connections.push_back(
+        QObject::connect(manager, SIGNAL(chatMsg(int, int, QColor, QString, long, QString, long, QString, QFont)), this,
+                         SLOT(countMessage()), Qt::DirectConnection));
+}
+
+void ChatPushButton::countMessage() {
+    if (d->chatBtn->qssState() == 0) d->tip->addMessage();
 }
 
 void ChatPushButton::msgSettingChange() { d->updateTipMode(); }

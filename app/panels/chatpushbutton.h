@@ -8,7 +8,6 @@
 
 #include <QWidget>
 
-class CMeetingManager;
 class IConfDataContainer;
 class VLPushButton;
 class ChatMessageUnReadTip;
@@ -26,10 +25,13 @@ public:
     void setDataContainer(IConfDataContainer* container);
     // The controller whose chat messages count; the application's at
     // construction.
-    void setMeetingManager(CMeetingManager* manager);
+    void setMeetingManager(QObject* manager);
 
 public slots:
     void msgSettingChange();
+
+private slots:
+    void countMessage();
 
 private:
     ChatPushButtonPrivate* d;

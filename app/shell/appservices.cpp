@@ -37,6 +37,7 @@ CWebService* AppServices::webService() { return lookup(&AppServiceTable::webServ
 CThreadPool* AppServices::threadPool() { return lookup(&AppServiceTable::threadPool); }
 WebUrlMeet* AppServices::webUrlMeet() { return lookup(&AppServiceTable::webUrlMeet); }
 CMeetingManager* AppServices::meetingManager() { return lookup(&AppServiceTable::meetingManager); }
+QObject* AppServices::meetingSignals() { return lookup(&AppServiceTable::meetingSignals); }
 QQmlEngine* AppServices::qmlEngine() { return lookup(&AppServiceTable::qmlEngine); }
 
 bool AppServices::addGcData(VelmoraGcData* data) { return call(&AppServiceTable::addGcData, data); }

@@ -18,6 +18,7 @@ class CMeetingManager;
 class CThreadPool;
 class CWebService;
 class IConfDataContainer;
+class QObject;
 class QQmlEngine;
 class QWidget;
 class VelmoraGcData;
@@ -30,6 +31,9 @@ struct AppServiceTable {
     CThreadPool* (*threadPool)();
     WebUrlMeet* (*webUrlMeet)();
     CMeetingManager* (*meetingManager)();
+    // The meeting controller as the object whose signals carry the meeting's
+    // changes, for widgets that connect to it without its header.
+    QObject* (*meetingSignals)();
     QQmlEngine* (*qmlEngine)();
     bool (*addGcData)(VelmoraGcData* data);
     bool (*checkUpgrade)();
@@ -77,6 +81,8 @@ public:
     static CThreadPool* threadPool();
     static WebUrlMeet* webUrlMeet();
     static CMeetingManager* meetingManager();
+    // The same controller as a QObject, for connecting to its signals.
+    static QObject* meetingSignals();
     // The application's QML engine (the one its windows and image providers
     // live in).
     static QQmlEngine* qmlEngine();

@@ -250,6 +250,7 @@ const AppServiceTable kServices = {
     [] { return VelmoraApp::threadPool(); },
     [] { return VelmoraApp::webUrlMeet(); },
     [] { return VelmoraApp::meetingManager(); },
+    []() -> QObject* { return VelmoraApp::meetingManager(); },
     []() -> QQmlEngine* { return VelmoraApp::qmlEngine(); },
     [](VelmoraGcData* data) {
         VelmoraApp* app = VelmoraApp::instance();

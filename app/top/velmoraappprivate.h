@@ -8,7 +8,7 @@
 #include <list>
 #include <mutex>
 
-#include "conference/confdatacontainer.h"
+#include "actions/confdatacontainer.h"
 #include "conference/confeventsink.h"
 #include "config/confconfig.h"
 #include "login/loginimpl.h"

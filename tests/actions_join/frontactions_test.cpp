@@ -13,11 +13,11 @@
 #include <string>
 
 #include "actions/loginserveraction.h"
-#include "actions/regtoserveraction.h"
 #include "actions/selectroomaction.h"
 #include "conferencepeer.h"
 #include "joincases.h"
 #include "joinengine.h"
+#include "webservice/regtoserveraction.h"
 #include "webservice/webservice.h"
 #include "webservice/webservicecommands.h"
 

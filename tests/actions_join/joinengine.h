@@ -20,8 +20,8 @@
 
 #include "../support/eventwait.h"
 #include "../support/posttoui.h"
+#include "actions/confdatacontainer.h"
 #include "actions/startuproomaction.h"
-#include "conference/confdatacontainer.h"
 #include "conference/confeventsink.h"
 #include "conferencepeer.h"
 #include "config/confconfig.h"

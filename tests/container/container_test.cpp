@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "../support/posttoui.h"
-#include "conference/confdatacontainer.h"
+#include "actions/confdatacontainer.h"
 #include "conference/confeventsink.h"
 #include "config/confconfig.h"
 #include "medley/machinedevices.h"

@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 
+#include "attendees/attendeeservices.h"
 #include "im/vlmeetingstatus.h"
 #include "r7testsupport.h"
 #include "video/cvideoui.h"
@@ -42,6 +43,8 @@ TEST_P(StatorTransitions, EndsInTheExpectedState) {
     EXPECT_EQ(GetParam().r7Meeting, s->isR7Meeting());
     EXPECT_EQ(GetParam().r7Meeting, VlMeetingStatus::getInstance()->isR7Meeting());
     EXPECT_EQ(GetParam().r7Meeting, CVideoUI::deviceMeeting());
+    // The attendee lists read the device meeting from there.
+    EXPECT_EQ(GetParam().r7Meeting, AttendeeServices::isR7Meeting());
 }
 
 INSTANTIATE_TEST_SUITE_P(

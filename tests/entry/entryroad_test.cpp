@@ -26,7 +26,7 @@
 
 #include "../support/eventwait.h"
 #include "../support/posttoui.h"
-#include "conference/confdatacontainer.h"
+#include "actions/confdatacontainer.h"
 #include "conference/confeventsink.h"
 #include "conference/iusermanager.h"
 #include "conferencepeer.h"

@@ -14,7 +14,7 @@
 #include <QUrlQuery>
 #include <memory>
 
-#include "conference/confdatacontainer.h"
+#include "actions/confdatacontainer.h"
 #include "config/confconfig.h"
 #include "contacts/contactsdetailimpl.h"
 #include "contacts/imcontactsmgr.h"

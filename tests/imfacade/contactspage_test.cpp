@@ -6,7 +6,7 @@
 #include <QSignalSpy>
 
 #include "../msgbox/msgboxtestkit.h"
-#include "conference/confdatacontainer.h"
+#include "actions/confdatacontainer.h"
 #include "conference/confrecords.h"
 #include "config/confconfig.h"
 #include "contacts/chatsdatamgr.h"

@@ -3,7 +3,7 @@
 // the one before, and reach the invitees as meeting invitations.
 #include <QSignalSpy>
 
-#include "conference/confdatacontainer.h"
+#include "actions/confdatacontainer.h"
 #include "conference/confrecords.h"
 #include "config/confconfig.h"
 #include "im/vlmeetingstatus.h"

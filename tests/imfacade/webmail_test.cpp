@@ -12,8 +12,8 @@
 
 #include "../support/eventwait.h"
 #include "../support/languagetext.h"
+#include "actions/confdatacontainer.h"
 #include "app_texts/shelltestenv.h"
-#include "conference/confdatacontainer.h"
 #include "config/confconfig.h"
 #include "im/getuserinvitecontentservice.h"
 #include "im/sendgeneralemailservice.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "../support/eventwait.h"
+#include "actions/confdatacontainer.h"
 #include "app_texts/shelltestenv.h"
-#include "conference/confdatacontainer.h"
 #include "config/confconfig.h"
 #include "database/timezonetables.h"
 #include "im/imbizservice.h"

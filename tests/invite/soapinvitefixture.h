@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "../support/eventwait.h"
+#include "actions/confdatacontainer.h"
 #include "app_texts/shelltestenv.h"
-#include "conference/confdatacontainer.h"
 #include "config/confconfig.h"
 #include "invite/dynamictemplatecontentimpl.h"
 #include "invite/userinvitecontentimpl.h"

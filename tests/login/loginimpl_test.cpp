@@ -12,7 +12,7 @@
 
 #include "../support/eventwait.h"
 #include "../support/restpeerharness.h"
-#include "conference/confdatacontainer.h"
+#include "actions/confdatacontainer.h"
 #include "config/confconfig.h"
 #include "im/imbizservice.h"
 #include "rest/basehttprequest.h"

@@ -31,9 +31,9 @@
 #include <utility>
 
 #include "../actions_join/mainrecorder.h"
+#include "actions/confdatacontainer.h"
 #include "actions/confmainaction.h"
 #include "actions/startuproomaction.h"
-#include "conference/confdatacontainer.h"
 #include "conference/confeventsink.h"
 #include "conference/confmsgwriter.h"
 #include "conference/iusermanager.h"

@@ -17,9 +17,9 @@
 #include <mutex>
 #include <vector>
 
+#include "actions/confdatacontainer.h"
 #include "actions/energyfilter.h"
 #include "bramblepeer.h"
-#include "conference/confdatacontainer.h"
 #include "config/confconfig.h"
 #include "devices/meetingstator.h"
 #include "devices/r7bizservice.h"

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "conference/confdatacontainer.h"
+#include "actions/confdatacontainer.h"
 #include "config/confconfig.h"
 #include "settings/settingsenv.h"
 #include "shell/configmgr.h"

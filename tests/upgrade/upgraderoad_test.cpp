@@ -12,7 +12,7 @@
 #include <QSignalSpy>
 #include <memory>
 
-#include "conference/confdatacontainer.h"
+#include "actions/confdatacontainer.h"
 #include "config/confconfig.h"
 #include "database/cvelmoradb.h"
 #include "httppeer.h"

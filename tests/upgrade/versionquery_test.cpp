@@ -6,7 +6,7 @@
 #include <QSignalSpy>
 #include <memory>
 
-#include "conference/confdatacontainer.h"
+#include "actions/confdatacontainer.h"
 #include "config/confconfig.h"
 #include "shell/singletonreciver.h"
 #include "soappeer.h"

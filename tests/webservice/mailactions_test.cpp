@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "conference/confdatacontainer.h"
+#include "actions/confdatacontainer.h"
 #include "config/confconfig.h"
 #include "soapfixture.h"
 #include "webservice/getclientversion.h"

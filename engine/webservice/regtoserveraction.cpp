@@ -1,4 +1,4 @@
-#include "actions/regtoserveraction.h"
+#include "webservice/regtoserveraction.h"
 
 #include <QCryptographicHash>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "conference/confdatacontainer.h"
+#include "actions/confdatacontainer.h"
 
 #include <QString>
 #include <algorithm>
