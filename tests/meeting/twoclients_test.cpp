@@ -21,6 +21,7 @@
 #include "attendees/presenterdata.h"
 #include "attendees/presentlistdelegate.h"
 #include "attendees/presentlistui.h"
+#include "config/iconfconfig.h"
 #include "heardsound.h"
 #include "medley/mediaframe.h"
 #include "medley/medleycontrol.h"
@@ -384,6 +385,16 @@ TEST_F(TwoClientsTest, GuestsToneAndPictureReachTheHostUntilMuted) {
     ASSERT_NE(nullptr, hostMedia);
     testsound::Heard heard;
     ASSERT_EQ(S_OK, hostMedia->SetMediaDataSink(guestId, 0, MEDIA_KIND_AUDIO, 0, &heard));
+
+    // Voice detection off: with it on, the encoder takes a steady tone for
+    // background hum within a second and sends silence frames instead, and
+    // what the host hears then depends on how long the tone has run.
+    IConfConfig* guestConfig = guest.engine.container.GetConfig();
+    ASSERT_NE(nullptr, guestConfig);
+    AudioParam audio;
+    guestConfig->ReadAudioParam(audio);
+    audio.VAD = 0;
+    guestConfig->WriteAudioParam(audio);
 
     ASSERT_EQ(1, guest.engine.container.StartVideoDevices(0));
     guest.main.DoSwitchVideoState(2);

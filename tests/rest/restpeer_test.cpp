@@ -9,10 +9,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
 #include "../support/restpeerharness.h"
+#include "oauthpeer.h"
 #include "rest/addmeetinglocalhttpapiaction.h"
 #include "rest/basehttprequest.h"
 #include "rest/meetinglisthttpapiaction.h"
@@ -230,6 +232,45 @@ TEST_F(RestPeerTest, ATrustFailureSaysWhatTheCheckFound) {
         EXPECT_TRUE(message.startsWith(QStringLiteral("SSL handshake failed"))) << message.toStdString();
         EXPECT_TRUE(message.contains(QLatin1String(c.found))) << message.toStdString();
     }
+}
+
+// A local server never listens on a port another one holds: with the
+// library's default socket options the second one listened beside the first
+// and took part of its connections, whose handshakes then failed against the
+// other certificate.
+TEST_F(RestPeerTest, ASecondServerCannotListenOnAPortInUse) {
+    QFile file(QString::fromStdString(testpaths::DemoConfig()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    conferencepeer::ConferencePeerConfig config;
+    std::string error;
+    ASSERT_TRUE(config.Parse(file.readAll().toStdString(), &error)) << error;
+    oauthpeer::OAuthPeer oauth;
+    ASSERT_TRUE(oauth.Start(&error)) << error;
+    const int plain = s_peer->Port();
+    const int tls = s_peer->TlsPort();
+    const int provider = oauth.Port();
+    struct Case {
+        const char* name;
+        std::function<bool(std::string*)> start;
+    };
+    const Case cases[] = {
+        {"REST, plain port",
+         [&](std::string* e) {
+             return restpeer::RestPeer(config, resttest::RestPeerHarness::options).Start(e, plain, 0);
+         }},
+        {"REST, TLS port",
+         [&](std::string* e) {
+             return restpeer::RestPeer(config, resttest::RestPeerHarness::options).Start(e, 0, tls);
+         }},
+        {"sign-in provider", [&](std::string* e) { return oauthpeer::OAuthPeer().Start(e, provider); }},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_FALSE(c.start(&why)) << c.name;
+        EXPECT_EQ("cannot listen on 127.0.0.1", why) << c.name;
+    }
+    // The first server answers as before.
+    EXPECT_EQ(SignIn(), 0);
 }
 
 TEST_F(RestPeerTest, RefusedUnsent) {

@@ -13,6 +13,18 @@
 #include <chrono>
 #include <thread>
 
+// Options for the listening socket of each of our servers (pass to the
+// server's set_socket_options before binding). The library's own set
+// SO_REUSEPORT: a second server bound to a port in use then listens beside
+// the first, and the kernel hands it part of the first one's connections,
+// which fail their TLS handshake against the other certificate. SO_REUSEADDR
+// alone still lets a server take its port again right after a stop, but
+// refuses a port another server listens on.
+inline void ListenAlone(socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
+
 class HttpListenThread {
 public:
     HttpListenThread() = default;

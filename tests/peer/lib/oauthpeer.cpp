@@ -519,6 +519,7 @@ bool OAuthPeer::Start(std::string* error, int port) {
     d->server.Get("/done", [](const httplib::Request&, httplib::Response& r) {
         r.set_content("<html><body><p>You may close this window.</p></body></html>", "text/html");
     });
+    d->server.set_socket_options(ListenAlone);
     d->port =
         port == 0 ? d->server.bind_to_any_port("127.0.0.1") : (d->server.bind_to_port("127.0.0.1", port) ? port : -1);
     if (d->port <= 0) {

@@ -427,6 +427,7 @@ bool RestPeer::Start(std::string* error, int port, int tlsPort) {
         // take that long, and the test then sees "SSL handshake failed".
         s->set_read_timeout(60, 0);
         s->set_write_timeout(60, 0);
+        s->set_socket_options(ListenAlone);
     }
     // Qt's network access manager writes a POST body as a second segment and
     // holds it (Nagle) until the head is acknowledged; acknowledging the head
