@@ -3,6 +3,11 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
+# Most tests wait on their servers, windows and timers rather than the
+# processor (a cold two-core run spends about 1.3 processor seconds per second
+# of ctest at two at once), so ctest runs twice as many tests as build jobs.
+# The suite passes beside a stress load of as many workers as cores.
+CTEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 # `make test` runs each fuzz target for FUZZ_RUNS inputs from seed FUZZ_SEED:
 # the same inputs on every run. `make fuzz` fuzzes FUZZ_SECONDS per target
 # with a random seed.
@@ -45,7 +50,7 @@ build: configure
 	@$(TIMED) build --ninja $(BUILD) -- cmake --build $(BUILD) -j $(JOBS)
 
 test: phases-reset format-check build fuzz-ci
-	@status=0; $(TIMED) ctest -- sh -c 'cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)' || status=$$?; \
+	@status=0; $(TIMED) ctest -- sh -c 'cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(CTEST_JOBS)' || status=$$?; \
 	  bash scripts/phase-times.sh report $(PHASES); exit $$status
 
 phases-reset:
