@@ -37,6 +37,7 @@
 #include "entry/meetingprocess.h"
 #include "entry/weburlmeet.h"
 #include "entry/weburlmeethost.h"
+#include "homewindowcloses.h"
 #include "launchlink.h"
 #include "login/loginimpl.h"
 #include "meeting/cmeetingmanager.h"
@@ -238,21 +239,14 @@ protected:
 };
 
 TEST_F(EntryRoadTest, GuestJoinsWithoutAReportAndLeavesWithoutAStopReport) {
-    // The top's side of the table: the home window closes once the meeting is entered.
-    static int homeCloses = 0;
-    homeCloses = 0;
-    static AppServiceTable services{};
-    services.closeMainWindow = [] { ++homeCloses; };
-    AppServices::install(&services);
-    struct Uninstall {
-        ~Uninstall() { AppServices::install(nullptr); }
-    } uninstall;
+    // The home window closes once the meeting is entered.
+    HomeWindowCloses homeCloses;
     QSignalSpy joined(VLSignaler::getInstance(), &VLSignaler::sig_meeting_joinResponse);
     emit VLSignaler::getInstance()->sig_meeting_joinRequest(MeetingRequest(kDemoRoomNumber, "Ann", QString()));
     ASSERT_TRUE(WaitResponse(joined));
     const MeetingResponse answer = joined.at(0).at(0).value<MeetingResponse>();
     ASSERT_TRUE(answer.success) << answer.message.toStdString();
-    EXPECT_EQ(1, homeCloses);
+    EXPECT_EQ(1, homeCloses.count());
     // The joining screen's Cancel has nothing left to cancel.
     MeetingUI* window = m_process->getMeetingManager()->getMeetingUi();
     ASSERT_NE(nullptr, window);

@@ -19,6 +19,7 @@
 #include "entry/meetingprocess.h"
 #include "entry/meetingrequesttimer.h"
 #include "entry/r7startmeetingui.h"
+#include "homewindowcloses.h"
 #include "meeting/cmeetingmanager.h"
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
@@ -45,6 +46,17 @@ private:
     std::vector<int>* m_live;
     int m_next = 100;
 };
+
+// The local device server, with the device service connected to it.
+void ConnectToLocalDeviceServer(R7::R7BizService* service, std::unique_ptr<BramblePeer>* peer) {
+    BramblePeerConfig config;
+    QString error;
+    ASSERT_TRUE(config.Load(QString::fromStdString(testpaths::DemoConfig()), &error)) << error.toStdString();
+    *peer = std::make_unique<BramblePeer>(config);
+    ASSERT_TRUE((*peer)->start(0));
+    ASSERT_TRUE(service->start(QStringLiteral("127.0.0.1"), (*peer)->port()));
+    ASSERT_TRUE(testsupport::WaitUntil([service] { return service->isConnected(); }, 10000));
+}
 
 class DriverTest : public ::testing::Test {
 protected:
@@ -165,13 +177,8 @@ TEST(ProcessTest, DeviceServiceDownSkipsTheChoiceAndNestedEntriesAreRefused) {
     EXPECT_EQ(0, process.getMeetingManager()->entryMode());  // sig_meeting_end after the failure
 
     // While a device is being chosen a second request is refused.
-    BramblePeerConfig config;
-    QString error;
-    ASSERT_TRUE(config.Load(QString::fromStdString(testpaths::DemoConfig()), &error)) << error.toStdString();
-    auto peer = std::make_unique<BramblePeer>(config);
-    ASSERT_TRUE(peer->start(0));
-    ASSERT_TRUE(service->start(QStringLiteral("127.0.0.1"), peer->port()));
-    ASSERT_TRUE(testsupport::WaitUntil([service] { return service->isConnected(); }, 10000));
+    std::unique_ptr<BramblePeer> peer;
+    ASSERT_NO_FATAL_FAILURE(ConnectToLocalDeviceServer(service, &peer));
     int choices = 0;
     process.setDeviceChooser([&] {
         ++choices;
@@ -194,13 +201,8 @@ TEST(ProcessTest, DeviceServiceDownSkipsTheChoiceAndNestedEntriesAreRefused) {
 // window has already put the client where it belongs.
 TEST(ProcessTest, GivenUpChoiceMovesOnlyWhenNoOtherWindowClosedTheDialog) {
     R7::R7BizService* service = R7::R7BizService::getInstance();
-    BramblePeerConfig config;
-    QString error;
-    ASSERT_TRUE(config.Load(QString::fromStdString(testpaths::DemoConfig()), &error)) << error.toStdString();
-    auto peer = std::make_unique<BramblePeer>(config);
-    ASSERT_TRUE(peer->start(0));
-    ASSERT_TRUE(service->start(QStringLiteral("127.0.0.1"), peer->port()));
-    ASSERT_TRUE(testsupport::WaitUntil([service] { return service->isConnected(); }, 10000));
+    std::unique_ptr<BramblePeer> peer;
+    ASSERT_NO_FATAL_FAILURE(ConnectToLocalDeviceServer(service, &peer));
 
     struct Case {
         bool join;
@@ -245,14 +247,7 @@ TEST(ProcessTest, GivenUpChoiceMovesOnlyWhenNoOtherWindowClosedTheDialog) {
 // next meeting runs on this PC unless a device is chosen again) and leaves
 // the home window where it is.
 TEST(ProcessTest, FailedEntryForgetsTheControlledDeviceAndKeepsTheHomeWindow) {
-    static int homeCloses = 0;
-    homeCloses = 0;
-    static AppServiceTable services{};
-    services.closeMainWindow = [] { ++homeCloses; };
-    AppServices::install(&services);
-    struct Uninstall {
-        ~Uninstall() { AppServices::install(nullptr); }
-    } uninstall;
+    HomeWindowCloses homeCloses;
     MeetingProcess process;
     MeetingStator* stator = MeetingStator::getInstance();
     for (const bool join : {false, true}) {
@@ -268,7 +263,7 @@ TEST(ProcessTest, FailedEntryForgetsTheControlledDeviceAndKeepsTheHomeWindow) {
         EXPECT_FALSE(stator->isR7Meeting());
         EXPECT_EQ(0, stator->currentR7Id());
     }
-    EXPECT_EQ(0, homeCloses);
+    EXPECT_EQ(0, homeCloses.count());
 }
 
 // The device service's answer to leaving a meeting reaches the process,
