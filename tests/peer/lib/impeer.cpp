@@ -246,6 +246,13 @@ void ImPeer::removeSession(Session* session) {
     }
 }
 
+bool ImPeer::hasSession(const Session* session) const {
+    for (const auto& s : m_sessions) {
+        if (s.get() == session) return true;
+    }
+    return false;
+}
+
 ImPeer::Session* ImPeer::sessionOf(quint64 userId) const {
     for (const auto& s : m_sessions) {
         if (s->userId == userId && userId != 0) return s.get();
@@ -268,7 +275,8 @@ void ImPeer::onReadyRead(Session* session) {
         while (session->reader.hasFrame()) {
             const ImFrameReader::Frame f = session->reader.takeFrame();
             handle(session, f.header, f.body);
-            if (!socket) return;
+            // A log-out ends the session while its socket still lives.
+            if (!socket || !hasSession(session)) return;
         }
     }
 }

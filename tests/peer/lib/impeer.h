@@ -159,6 +159,7 @@ private:
     void writeSplit(const QPointer<QTcpSocket>& socket, const QByteArray& bytes, int at);
     void removeSession(Session* session);
     Session* sessionOf(quint64 userId) const;
+    bool hasSession(const Session* session) const;
     QByteArray friendInfo(quint64 owner, const ImPeerFriend& f) const;
     // An imported address becomes the user's friend: the account that has
     // it, else a made-up user that has no account.
