@@ -30,6 +30,9 @@ Window {
     signal signalRealClose()
 
     function preShow() {
+        // A window shown again keeps its old stacking place on X without a
+        // window manager: bring it over the window that opened it.
+        raise()
         if (!GlobalStyle.gAniSwitch) {
             initUI = true
             aniProgress = 1
