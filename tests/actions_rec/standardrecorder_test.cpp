@@ -375,6 +375,21 @@ TEST_F(StandardRecorderTest, RecordingsAreFilesAPlayerOpens) {
     m_container.audio->CloseCaptureDev();
 }
 
+// Stopped as soon as it started, the microphone closed: every stream still
+// has something in the file (a track without a sample makes it unplayable).
+TEST_F(StandardRecorderTest, ARecordingStoppedAtOnceStillPlays) {
+    for (int type : {2, 1, 3}) {
+        SCOPED_TRACE(type);
+        m_param.RecordType = type;
+        WriteParam();
+        ASSERT_EQ(1, m_front.StartRecord());
+        const std::u16string path = m_front.GetRecordFilePath();
+        m_front.StopRecord();
+        ASSERT_TRUE(medley::WaitRecordingsClosed(kCloseWaitMs));
+        ExpectPlayable(path, type, 0);
+    }
+}
+
 // A file past the size limit is closed, playable, and the recording goes on
 // in a new file named by the time of the split.
 TEST_F(StandardRecorderTest, ASplitLeavesTwoPlayableFiles) {

@@ -25,6 +25,11 @@ constexpr int kTestWidth = 640;
 constexpr int kTestHeight = 480;
 // How long the closing thread waits for the encoders to drain.
 constexpr auto kDrainTime = std::chrono::seconds(10);
+// How long a recording stopped at once waits for each stream's first coded
+// block: a track without one makes the whole file unplayable.
+constexpr auto kFirstBlockTime = std::chrono::seconds(5);
+// What a sound-only recording that got no sound at all holds instead.
+constexpr GstClockTime kShortestSound = 100 * GST_MSECOND;
 // How late the sound's blocks may reach the file's writer.
 constexpr GstClockTime kSoundLatency = 100 * GST_MSECOND;
 
@@ -77,6 +82,9 @@ struct RecordingFile::Impl {
     // How far the pictures and the sound have reached the encoders, in
     // stream time (paused spans left out).
     std::atomic<uint64_t> reached{0};
+    // The encoders whose coded blocks have not yet gone to the file's writer
+    // (under busLock).
+    int streamsWithoutBlock = 0;
 
     // The MPEG-4 Part 2 encoder's output times and segment are garbage in
     // this GStreamer's FFmpeg wrapper; it gives one picture out per picture
@@ -171,13 +179,42 @@ struct RecordingFile::Impl {
         return GST_PAD_PROBE_OK;
     }
 
+    static GstPadProbeReturn NoteFirstBlock(GstPad*, GstPadProbeInfo*, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        {
+            std::lock_guard<std::mutex> guard(self->busLock);
+            --self->streamsWithoutBlock;
+            self->busChanged.notify_all();
+        }
+        return GST_PAD_PROBE_REMOVE;
+    }
+
     void WatchReached(const char* encoderName) {
         GstElement* encoder = gst_bin_get_by_name(GST_BIN(pipeline), encoderName);
         if (!encoder) return;
         GstPad* sink = gst_element_get_static_pad(encoder, "sink");
         gst_pad_add_probe(sink, GST_PAD_PROBE_TYPE_BUFFER, &Impl::NoteReached, this, nullptr);
         gst_object_unref(sink);
+        GstPad* src = gst_element_get_static_pad(encoder, "src");
+        {
+            std::lock_guard<std::mutex> guard(busLock);
+            ++streamsWithoutBlock;
+        }
+        gst_pad_add_probe(src, GST_PAD_PROBE_TYPE_BUFFER, &Impl::NoteFirstBlock, this, nullptr);
+        gst_object_unref(src);
         gst_object_unref(encoder);
+    }
+
+    // Sound of silence where a sound-only recording was given none.
+    void PushSilenceIfEmpty() {
+        if (!audioSrc || setup.video || samples > 0) return;
+        const uint64_t frames = gst_util_uint64_scale(kShortestSound, setup.sampleRate, GST_SECOND);
+        GstBuffer* buffer = gst_buffer_new_allocate(nullptr, frames * setup.channels * 2, nullptr);
+        gst_buffer_memset(buffer, 0, 0, frames * setup.channels * 2);
+        GST_BUFFER_PTS(buffer) = 0;
+        GST_BUFFER_DURATION(buffer) = kShortestSound;
+        samples = frames;
+        gst_app_src_push_buffer(GST_APP_SRC(audioSrc), buffer);
     }
 
     void WatchStamps(GstElement* encoder) {
@@ -204,6 +241,14 @@ struct RecordingFile::Impl {
             // Live sources only end their stream while playing.
             if (paused && setup.video) gst_element_set_state(pipeline, GST_STATE_PLAYING);
             paused = true;
+            PushSilenceIfEmpty();
+        }
+        // Beside the filmed screen every source is live and may not have
+        // given anything yet; sound alone is drained from what was pushed.
+        if (setup.video) {
+            std::unique_lock<std::mutex> guard(busLock);
+            if (!busChanged.wait_for(guard, kFirstBlockTime, [this] { return streamsWithoutBlock <= 0 || failed; }))
+                Trace("a stream has nothing coded yet; the file may not play");
         }
         if (audioSrc) gst_app_src_end_of_stream(GST_APP_SRC(audioSrc));
         if (videoSrc) gst_element_send_event(videoSrc, gst_event_new_eos());
