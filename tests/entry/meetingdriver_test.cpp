@@ -169,10 +169,15 @@ TEST(ProcessTest, DeviceServiceDownSkipsTheChoiceAndNestedEntriesAreRefused) {
     MeetingProcess process;
     QSignalSpy begins(VLSignaler::getInstance(), &VLSignaler::sig_meeting_begin);
     QSignalSpy joinResponses(VLSignaler::getInstance(), &VLSignaler::sig_meeting_joinResponse);
+    std::vector<int> boxes;
+    EntryMessageBox::setPresenter(
+        [&](int id, const QString&, const QString&, bool, EntryMessageBox::Reply) { boxes.push_back(id); });
     // An invalid join answers at once; the entry is released by the answer.
     emit VLSignaler::getInstance()->sig_meeting_joinRequest(MeetingRequest(0, "Ann", QString()));
+    EntryMessageBox::setPresenter({});
     EXPECT_EQ(1, begins.count());
     EXPECT_EQ(1, joinResponses.count());
+    EXPECT_EQ(std::vector<int>{5}, boxes);  // the failure is told
     EXPECT_FALSE(process.isEntryBusy());
     EXPECT_EQ(0, process.getMeetingManager()->entryMode());  // sig_meeting_end after the failure
 
