@@ -251,7 +251,9 @@ TEST_F(RawApplicationTest, ClaimedConnectionDeliversEveryRecordInOrderOnTheAppli
     EXPECT_EQ(http.Stream(socket), sent);
 
     // One notification per record: the record's kind first, its socket
-    // second, the notify record's own message.
+    // second, the notify record's own message. A notice follows its record
+    // onto the queue, so the last one may still be on its way.
+    ASSERT_TRUE(http.WaitUntil([&] { return http.Notices().size() >= http.Records().size(); }));
     const auto records = http.Records();
     const auto notices = http.Notices();
     ASSERT_EQ(notices.size(), records.size());
@@ -344,6 +346,9 @@ TEST_F(RawApplicationTest, EachRawApplicationTakingTcpHasItsOwnThread) {
     ASSERT_TRUE(cb.Write(" then more"));
     ASSERT_TRUE(a.WaitUntil([&] { return a.Stream(sa) == "AAAA first then more"; }));
     ASSERT_TRUE(b.WaitUntil([&] { return b.Stream(sb) == "BBBB first then more"; }));
+    // The second records' notices come from the applications' own threads.
+    ASSERT_TRUE(a.WaitUntil([&] { return a.Notices().size() >= a.Records().size(); }));
+    ASSERT_TRUE(b.WaitUntil([&] { return b.Notices().size() >= b.Records().size(); }));
     EXPECT_NE(a.Notices().back().thread, b.Notices().back().thread);
 }
 
