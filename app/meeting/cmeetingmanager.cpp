@@ -1338,7 +1338,12 @@ void CMeetingManager::OnOSDParamNoitfy(const VideoOSDParam&) {}
 void CMeetingManager::OnSilentNotify() {}
 void CMeetingManager::OnUserKicked(DWORD kickUserId) {
     VL_ASSERT_UI_THREAD();
+    // Told first: the box names the remover from the room's list, which is
+    // gone once the meeting closes. The core has already closed the
+    // sessions, so the meeting closes here, without the leave prompt.
     emit userKicked(kickUserId);
+    m_closeRequested = true;
+    emit VLSignaler::getInstance()->sig_meeting_closeRequest();
 }
 
 void CMeetingManager::OnCloseRoom(int) {

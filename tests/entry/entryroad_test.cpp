@@ -11,8 +11,10 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFontMetrics>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QUdpSocket>
 #include <QUrl>
@@ -27,6 +29,7 @@
 #include "../support/eventwait.h"
 #include "../support/posttoui.h"
 #include "actions/confdatacontainer.h"
+#include "actions_join/meetingperson.h"
 #include "conference/confeventsink.h"
 #include "conference/iusermanager.h"
 #include "conferencepeer.h"
@@ -50,6 +53,7 @@
 #include "rest/userloginbosshttpapiaction.h"
 #include "restpeer.h"
 #include "shell/appservices.h"
+#include "shell/cvllanguagemanager.h"
 #include "shell/loginusermgr.h"
 #include "shell/vlsignaler.h"
 #include "velmora_test_paths.h"
@@ -301,6 +305,61 @@ TEST_F(EntryRoadTest, SignedInJoinReportsTheRoomAndTheUser) {
     EXPECT_EQ(static_cast<qint64>(kDemoRoomId), report.value("roomId").toVariant().toLongLong());
     EXPECT_EQ(1002, report.value("userId").toVariant().toLongLong());
     EXPECT_TRUE(InRoom(LocalUserId()));
+}
+
+// The host removes a signed-in participant: the participant is told who did
+// it, then its meeting ends as a leave does, with no leave prompt, no stop
+// report and no failed-reconnect box: the meeting window goes and the home
+// window comes back. The host stays in the meeting and sees the participant
+// go.
+TEST_F(EntryRoadTest, RemovedParticipantIsToldThenGoesBackHome) {
+    joinengine::Person host;
+    ASSERT_TRUE(host.engine.Init(s_host, s_conference->AddrLink(), u"alice"));
+    host.engine.SetAccount("alice-demo");
+    ASSERT_TRUE(host.Enter(kDemoRoomNumber)) << host.engine.notify.Ending();
+
+    SignIn("bob@demo.velmora.test", "bob-demo");
+    QSignalSpy joined(VLSignaler::getInstance(), &VLSignaler::sig_meeting_joinResponse);
+    emit VLSignaler::getInstance()->sig_meeting_joinRequest(MeetingRequest(kDemoRoomNumber, "Bob", QString()));
+    ASSERT_TRUE(WaitResponse(joined));
+    ASSERT_TRUE(joined.at(0).at(0).value<MeetingResponse>().success);
+    const DWORD me = LocalUserId();
+    QPointer<MeetingUI> window = m_process->getMeetingManager()->getMeetingUi();
+    ASSERT_FALSE(window.isNull());
+    std::vector<MessageBoxInfo> told;
+    int asked = 0;
+    window->setBoxSinks([&asked](MessageBoxInfo) { ++asked; },
+                        [&told](MessageBoxInfo info) { told.push_back(std::move(info)); });
+    RoomUserInfo remover;
+    ASSERT_TRUE(WaitUntil([&] { return m_container.GetUserManager()->GetUser(host.id, remover) == 1; }));
+    const QString name =
+        QFontMetrics(window->font()).elidedText(QString::fromStdU16String(remover.DisplayName), Qt::ElideRight, 100);
+    QSignalSpy ended(VLSignaler::getInstance(), &VLSignaler::sig_meeting_end);
+    m_statuses.clear();
+
+    IConfMsgWriter* writer = host.engine.container.GetMsgWriter();
+    writer->SetSessionID(host.engine.container.GetMainSessionID());
+    writer->WriteKickUser(host.id, me);
+    ASSERT_TRUE(WaitUntil([&] { return !m_container.IsInMeeting(); }));
+
+    ASSERT_EQ(1u, told.size());
+    EXPECT_EQ(4, told[0].id);
+    EXPECT_EQ(CVLLanguageManager::getInstance()
+                  ->text(QStringLiteral("VL10107"), QStringLiteral("你已被%1请出会议室"))
+                  .arg(name),
+              told[0].text);
+    EXPECT_FALSE(name.isEmpty());
+    EXPECT_EQ(0, asked);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(nullptr, m_process->confMainAction());
+    EXPECT_EQ(0, m_process->getMeetingManager()->entryMode());
+    EXPECT_EQ(1, ended.count());
+    EXPECT_EQ(std::vector<int>{0}, m_statuses);  // signed in: the home window
+    EXPECT_TRUE(m_delays.empty());
+    EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join('|').toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return host.heard.Has("Leave " + std::to_string(me)); }));
+    EXPECT_FALSE(InRoom(me));
+    EXPECT_TRUE(InRoom(host.id));
 }
 
 struct HostCloseCase {

@@ -216,7 +216,7 @@ const Case kCases[] = {
      },
      {"wndState 1 10 2 0"}},
     {"VNCControl", nullptr, [](CMeetingManager& m) { m.OnVNCControlState(3, 4, 1); }, {"VNCControlState 3 4 1"}},
-    {"Kicked", nullptr, [](CMeetingManager& m) { m.OnUserKicked(3); }, {"userKicked 3"}},
+    {"Kicked", nullptr, [](CMeetingManager& m) { m.OnUserKicked(3); }, {"userKicked 3", "closeRequest roomClosed=0"}},
     {"MainRoomLeave", nullptr, [](CMeetingManager& m) { m.OnMainRoomUserLeave(User(8)); }, {"userLeave 8"}},
     {"LiveUser", nullptr, [](CMeetingManager& m) { m.OnLiveUser(11, 12, "Zoë"); }, {"liveUser 11 12 Zoë"}},
     {"KnockEmitsNoSignal",
@@ -511,6 +511,19 @@ TEST_F(BridgeTest, CloseRoomSetsTheFlagBeforeTheCloseRequest) {
     manager.OnCloseRoom(0);
     EXPECT_EQ(Log({"closeRequest roomClosed=1"}), log);
     EXPECT_TRUE(manager.isRoomClosed());
+}
+
+// Removed from the meeting: the window is told first, then the meeting
+// closes as one closed on request, so the window asks nothing on its way out.
+TEST_F(BridgeTest, KickTellsThenClosesWithoutTheLeavePrompt) {
+    bool requestedAtClose = false;
+    QObject::connect(VLSignaler::getInstance(), &VLSignaler::sig_meeting_closeRequest, &context,
+                     [&] { requestedAtClose = manager.isCloseRequested(); });
+    EXPECT_FALSE(manager.isCloseRequested());
+    manager.OnUserKicked(3);
+    EXPECT_EQ(Log({"userKicked 3", "closeRequest roomClosed=0"}), log);
+    EXPECT_TRUE(requestedAtClose);
+    EXPECT_FALSE(manager.isRoomClosed());
 }
 
 TEST_F(BridgeTest, PreCloseThenCloseLeavesNoTileBehind) {
