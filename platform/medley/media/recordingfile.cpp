@@ -79,8 +79,9 @@ struct RecordingFile::Impl {
     bool paused = false;
     uint64_t samples = 0;
     GstClockTime anchor = GST_CLOCK_TIME_NONE;
-    // How far the pictures and the sound have reached the encoders, in
-    // stream time (paused spans left out).
+    // How far the recording has reached its encoders, in stream time (paused
+    // spans left out): the pictures where there are pictures (on a loaded
+    // machine the sound can run a second ahead of them), else the sound.
     std::atomic<uint64_t> reached{0};
     // The encoders whose coded blocks have not yet gone to the file's writer
     // (under busLock).
@@ -189,12 +190,14 @@ struct RecordingFile::Impl {
         return GST_PAD_PROBE_REMOVE;
     }
 
-    void WatchReached(const char* encoderName) {
+    void WatchEncoder(const char* encoderName, bool timeline) {
         GstElement* encoder = gst_bin_get_by_name(GST_BIN(pipeline), encoderName);
         if (!encoder) return;
-        GstPad* sink = gst_element_get_static_pad(encoder, "sink");
-        gst_pad_add_probe(sink, GST_PAD_PROBE_TYPE_BUFFER, &Impl::NoteReached, this, nullptr);
-        gst_object_unref(sink);
+        if (timeline) {
+            GstPad* sink = gst_element_get_static_pad(encoder, "sink");
+            gst_pad_add_probe(sink, GST_PAD_PROBE_TYPE_BUFFER, &Impl::NoteReached, this, nullptr);
+            gst_object_unref(sink);
+        }
         GstPad* src = gst_element_get_static_pad(encoder, "src");
         {
             std::lock_guard<std::mutex> guard(busLock);
@@ -462,8 +465,8 @@ std::unique_ptr<RecordingFile::Impl> Start(const std::string& path, const Record
                      "min-latency", static_cast<gint64>(kSoundLatency), nullptr);
         gst_caps_unref(caps);
     }
-    impl->WatchReached("venc");
-    impl->WatchReached("aenc");
+    impl->WatchEncoder("venc", true);
+    impl->WatchEncoder("aenc", !setup.video);
     if (choice.stampVideo) {
         GstElement* encoder = gst_bin_get_by_name(GST_BIN(pipeline), "venc");
         impl->WatchStamps(encoder);
