@@ -221,6 +221,10 @@ int CConfDataContainer::CreateComponent() {
 
 void CConfDataContainer::SetMediaServer() {
     if (!m_pMultiAVMP) return;
+    // A room holds the local microphone closed until it says otherwise:
+    // nothing of it goes to the room's media server before (the in-meeting
+    // action follows the room's word).
+    if (m_pAudioDevice) m_pAudioDevice->SetSendMute(1);
     GRAIN_NOTIFY notify{};
     if (m_pSink) m_pSink->GetAVMPNotify(notify);
     m_pMultiAVMP->SetMediaServer(m_roomSrvInfo.AVGuid, LocalUserId(), static_cast<DWORD>(m_roomSrvInfo.AVCheckCode),

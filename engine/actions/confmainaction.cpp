@@ -69,6 +69,15 @@ void CConfMainAction::ReportLocalAudio(DWORD userId, bool start) {
         recorder->OnRecvMedia(userId, static_cast<int>(MEDIA_KIND_AUDIO), 0, start ? 1 : 0, 0);
 }
 
+void CConfMainAction::FollowLocalMicrophone() {
+    IAudioDevice* audio = m_pContainer->GetAudioDevice();
+    IUserManager* users = Users();
+    RoomUserInfo local;
+    if (!audio || !users || !users->GetLocalUser(local)) return;
+    const bool send = IsAudioOpen(local) || local.PrivateTalkState == kStateOpen;
+    audio->SetSendMute(send ? 0 : 1);
+}
+
 // ---- IAction ---------------------------------------------------------------
 
 int CConfMainAction::Excute() {
@@ -268,6 +277,8 @@ void CConfMainAction::OnUserAudioState(DWORD userId, BYTE channelId, BYTE state)
         bound.Audio.State = state;
         users->ModifyUser(bound.UserID, bound);
     }
+    const DWORD localId = users->GetLocalUserID();
+    if (userId == localId || (hasBound && bound.UserID == localId)) FollowLocalMicrophone();
 
     RoomUserInfo local;
     const bool inPrivateTalk = users->GetLocalUser(local) && local.PrivateTalkState == kStateOpen;
@@ -482,6 +493,7 @@ void CConfMainAction::OnUserPrivateTalkState2(DWORD operatorId, DWORD userId, DW
     record.PrivateTalkState = state;
     record.PrivateTalkPeer = partnerId;
     users->ModifyUser(userId, record);
+    if (isLocal) FollowLocalMicrophone();
     if (isLocal && state == 1) {
         RoomUserInfo partner;
         if (users->GetUser(partnerId, partner)) {

@@ -542,16 +542,61 @@ TEST_F(MainActionTest, PrivateTalkSwitchesWhichAudioIsReceived) {
     };
     talk(kLocal, kLocal, kBob, 2);
     // Everyone with open audio (the local user included) is stopped, then the partner heard.
-    EXPECT_EQ(
-        (Timeline{"OnUserPrivateTalkState 1 1 7 2", "StopRecvUserAudio 1", "StopRecvUserAudio 7", "StopRecvUserAudio 8",
-                  "StartRecvUserAudio 7", "recorder.OnRecvMedia 1 1 0 1 0", "OnUserPrivateTalkState2 1 1 7 2 0"}),
-        m_notify.calls);
+    EXPECT_EQ((Timeline{"OnUserPrivateTalkState 1 1 7 2", "audio.SetSendMute 0", "StopRecvUserAudio 1",
+                        "StopRecvUserAudio 7", "StopRecvUserAudio 8", "StartRecvUserAudio 7",
+                        "recorder.OnRecvMedia 1 1 0 1 0", "OnUserPrivateTalkState2 1 1 7 2 0"}),
+              m_notify.calls);
     m_notify.Clear();
     talk(kLocal, kLocal, kBob, 0);
-    EXPECT_EQ((Timeline{"OnUserPrivateTalkState 1 1 7 0", "StopRecvUserAudio 7", "StartRecvUserAudio 1",
-                        "StartRecvUserAudio 7", "StartRecvUserAudio 8", "recorder.OnRecvMedia 1 1 0 0 0",
-                        "OnUserPrivateTalkState2 1 1 7 0 2"}),
+    EXPECT_EQ((Timeline{"OnUserPrivateTalkState 1 1 7 0", "audio.SetSendMute 0", "StopRecvUserAudio 7",
+                        "StartRecvUserAudio 1", "StartRecvUserAudio 7", "StartRecvUserAudio 8",
+                        "recorder.OnRecvMedia 1 1 0 0 0", "OnUserPrivateTalkState2 1 1 7 0 2"}),
               m_notify.calls);
+}
+
+// The local microphone is sent only while the room holds it open (audio
+// state 2) or a private talk carries it to the partner; each word of the room
+// on the local participant sets its sending anew, another participant's
+// leaves it alone.
+TEST_F(MainActionTest, TheLocalMicrophoneIsSentOnlyWhileTheRoomHoldsItOpen) {
+    Start();
+    AddBob();
+    auto audio = [](DWORD user, int state) {
+        TiXmlElement m = UserState(user, {});
+        m.InsertEndChild(Channel("Audio", 1, state));
+        return m;
+    };
+    auto talk = [](DWORD user, DWORD peer, int state) {
+        TiXmlElement m = UserState(user, {});
+        TiXmlElement t("PrivateTalk");
+        XmlAddValueInt(&t, "DstUserID", static_cast<int>(peer));
+        XmlAddValueInt(&t, "State", state);
+        XmlAddValueInt(&t, "OptUserID", static_cast<int>(kBob));
+        m.InsertEndChild(t);
+        return m;
+    };
+    const struct {
+        const char* step;
+        TiXmlElement message;
+        Timeline device;  // what the audio device is told
+    } steps[] = {
+        {"closed by the room", audio(kLocal, 0), {"audio.SetSendMute 1"}},
+        {"asking to speak", audio(kLocal, 1), {"audio.SetSendMute 1"}},
+        {"opened by the room", audio(kLocal, 2), {"audio.SetSendMute 0"}},
+        {"another's microphone", audio(kBob, 0), {}},
+        {"closed again", audio(kLocal, 0), {"audio.SetSendMute 1"}},
+        {"in a private talk", talk(kLocal, kBob, 2), {"audio.SetSendMute 0"}},
+        {"the private talk ends", talk(kLocal, kBob, 0), {"audio.SetSendMute 1"}},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        m_notify.Clear();
+        Deliver(s.message);
+        Timeline device;
+        for (const std::string& call : m_notify.calls)
+            if (call.rfind("audio.", 0) == 0) device.push_back(call);
+        EXPECT_EQ(s.device, device);
+    }
 }
 
 // A notification that delivers the next private-talk change from inside the

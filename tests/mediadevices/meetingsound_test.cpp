@@ -1,7 +1,8 @@
 // What the audio device hands on: its data sinks (the recorder) get the
 // meeting's sound, the microphone with what the speaker plays mixed in; the
 // sender's capture tap gets the microphone alone, so that nobody hears
-// themselves back. Test microphone (a 400 Hz tone) and test speaker; the far
+// themselves back; while the room holds the microphone closed, neither gets
+// it. Test microphone (a 400 Hz tone) and test speaker; the far
 // end is a play stream of 1000 Hz.
 #include <gtest/gtest.h>
 
@@ -90,6 +91,47 @@ TEST_F(MeetingSound, DataSinksGetTheSpeakersSoundWithTheMicrophoneAndTheSenderTh
     const Recorder::Blocks quiet = recorder.Next(after, 1);
     ASSERT_GE(quiet.size(), 1u);
     EXPECT_GT(Recorder::Share(quiet[0], medley::kMicrophoneToneHz), 0.9);
+
+    EXPECT_EQ(S_OK, m_tap->RemoveCaptureSink(&sender));
+    EXPECT_EQ(S_OK, m_audio->RemoveAudioDataSink(&recorder));
+    EXPECT_EQ(S_OK, m_audio->ClosePlayStream(far));
+    EXPECT_EQ(S_OK, m_audio->CloseAllDevices());
+}
+
+// A microphone the room holds closed: the sender gets nothing of it, the
+// data sinks go on at its pace with what the speaker plays alone, and its
+// level still shows that it hears. Reopened, the sender has it again.
+TEST_F(MeetingSound, WhileItsSendingIsMutedTheSenderGetsNothingAndTheSinksTheSpeakerAlone) {
+    SinkRecorder recorder, sender;
+    ASSERT_EQ(S_OK, m_audio->AddAudioDataSink(&recorder, 0));
+    ASSERT_EQ(S_OK, m_tap->AddCaptureSink(&sender));
+    ASSERT_EQ(S_OK, m_audio->SetSendMute(1));
+    ASSERT_EQ(S_OK, m_audio->OpenDevices(0, 0));
+    const DWORD far = m_audio->OpenPlayStream(1, 0);
+    ASSERT_NE(0u, far);
+    double phase = 0;
+    ASSERT_EQ(S_OK, m_streams->SetPlaySource(far, [&phase](int16_t* frame) {
+        for (int i = 0; i < medley::kVoiceFrameSamples; ++i) {
+            frame[i] = static_cast<int16_t>(6000 * std::sin(phase));
+            phase += 2 * M_PI * 1000 / medley::kVoiceRate;
+        }
+    }));
+
+    const size_t from = recorder.Size() + 2;
+    const Recorder::Blocks heard = recorder.Next(from, 10);
+    ASSERT_GE(heard.size(), 10u);
+    for (size_t i = 0; i < 10; ++i) {
+        SCOPED_TRACE("block " + std::to_string(from + i));
+        EXPECT_GT(Recorder::Share(heard[i], 1000), 0.9);
+        EXPECT_LT(Recorder::Share(heard[i], medley::kMicrophoneToneHz), 0.01);
+    }
+    EXPECT_EQ(0u, sender.Size());
+    int level = 0, max = 0, min = 0;
+    ASSERT_EQ(S_OK, m_audio->GetCaptureLevel(&level, &max, &min));
+    EXPECT_GT(level, 0);
+
+    ASSERT_EQ(S_OK, m_audio->SetSendMute(0));
+    EXPECT_TRUE(sender.WaitTone(static_cast<int>(medley::kMicrophoneToneHz)));
 
     EXPECT_EQ(S_OK, m_tap->RemoveCaptureSink(&sender));
     EXPECT_EQ(S_OK, m_audio->RemoveAudioDataSink(&recorder));

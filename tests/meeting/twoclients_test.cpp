@@ -429,3 +429,60 @@ TEST_F(TwoClientsTest, GuestsToneAndPictureReachTheHostUntilMuted) {
     guest.engine.container.GetVideoDevice(0)->StopCapture();
     medley::ResetDevices();
 }
+
+// Sound leaves a microphone only while the room holds it open. The host
+// enters with its microphone closed, as its button shows, and the media
+// server takes nothing of it although the device captures; the button opens
+// it and its sound arrives; pressed again, nothing more. The guest opens its
+// own; the host closes it from the attendee menu, the room's word alone, and
+// nothing more of the guest arrives either.
+TEST_F(TwoClientsTest, OnlyAMicrophoneTheRoomHoldsOpenSendsSound) {
+    medley::SetMicrophoneToneHz(1000);
+    Person& guest = *m_guest;
+    ASSERT_TRUE(guest.Enter(kNumber)) << guest.engine.notify.Ending();
+    const DWORD hostId = HostId();
+    const DWORD guestId = guest.id;
+    ASSERT_TRUE(WaitUntil([&] { return HostRows() == 2; })) << HostRows();
+    MeetingUI* ui = m_host->manager.getMeetingUi();
+    ASSERT_NE(nullptr, ui);
+    VLPushButton* mic = ui->getAudioBtn();
+    IAudioDevice* hostAudio = m_host->engine.container.GetAudioDevice();
+    ASSERT_NE(nullptr, hostAudio);
+    ASSERT_NE(0u, hostAudio->GetCaptureStreamID()) << "the host's microphone is not capturing";
+
+    // The guest's camera, which the host watches, is the clock of what has
+    // had time to arrive.
+    ASSERT_EQ(1, guest.engine.container.StartVideoDevices(0));
+    guest.main.DoSwitchVideoState(2);
+    auto silent = [&](DWORD user) {
+        if (!FramesPass(guestId, 10)) return false;  // anything on its way has arrived
+        const uint64_t packets = m_media.VoiceFrom(user);
+        return FramesPass(guestId, 10) && m_media.VoiceFrom(user) == packets;
+    };
+
+    EXPECT_EQ(0, mic->qssState());
+    ASSERT_TRUE(FramesPass(guestId, 20));
+    EXPECT_EQ(0u, m_media.VoiceFrom(hostId));
+    EXPECT_EQ(0u, m_media.VoiceFrom(guestId));
+
+    mic->click();
+    ASSERT_TRUE(WaitUntil([&] { return mic->qssState() == 2; })) << mic->qssState();
+    EXPECT_TRUE(WaitUntil([&] { return m_media.VoiceFrom(hostId) > 0; }));
+    mic->click();
+    ASSERT_TRUE(WaitUntil([&] { return mic->qssState() == 0; })) << mic->qssState();
+    EXPECT_TRUE(silent(hostId));
+
+    guest.main.DoSwitchMicState(2);
+    ASSERT_TRUE(WaitUntil([&] { return m_media.VoiceFrom(guestId) > 0; }));
+    RoomUserInfo seen;
+    ASSERT_TRUE(m_host->engine.container.GetUserManager()->GetUser(guestId, seen));
+    m_host->engine.container.GetMsgWriter()->WriteUserAudioState(guestId, seen.Audio.MediaID, 0);
+    ASSERT_TRUE(WaitUntil([&] {
+        RoomUserInfo self;
+        return guest.engine.container.GetUserManager()->GetLocalUser(self) && self.Audio.State == 0;
+    }));
+    EXPECT_TRUE(silent(guestId));
+
+    guest.engine.container.GetVideoDevice(0)->StopCapture();
+    medley::ResetDevices();
+}

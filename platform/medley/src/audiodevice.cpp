@@ -223,8 +223,9 @@ HRESULT CAudioDevice::SetPlayMute(DWORD mute) {
 }
 
 HRESULT CAudioDevice::SetSendMute(DWORD mute) {
+    // The microphone goes on being captured and measured: only the sender,
+    // and the meeting's sound, get nothing of it.
     m_sendMute = mute != 0;
-    if (m_sendMute) m_level = 0;
     return LogOk("SetSendMute(%u)", mute);
 }
 
@@ -318,7 +319,7 @@ void CAudioDevice::StopCapture() {
 
 void CAudioDevice::Deliver(const uint8_t* data, size_t length) {
     // A muted microphone hands nothing on: nothing of it is sent.
-    if (m_micMute || m_sendMute) {
+    if (m_micMute) {
         m_level = 0;
         return;
     }
@@ -333,15 +334,22 @@ void CAudioDevice::OnProcessed(const int16_t* samples, size_t count) {
     for (size_t i = 0; i < count; ++i) sum += static_cast<uint64_t>(std::abs(static_cast<int>(samples[i])));
     m_level = count ? LevelOf(static_cast<double>(sum) / static_cast<double>(count)) : 0;
     // Muted while this block was measured: the mute's 0 stands.
-    if (m_micMute || m_sendMute) m_level = 0;
-    // The meeting's sound: the microphone and what the speaker played.
+    if (m_micMute) m_level = 0;
+    // The meeting's sound: the microphone, unless its sending is muted, and
+    // what the speaker played. The blocks keep coming either way, at the
+    // microphone's pace.
+    const bool send = !m_sendMute;
     m_block.resize(count);
     TakeHeard(m_block.data(), count);
-    for (size_t i = 0; i < count; ++i)
-        m_block[i] = static_cast<int16_t>(std::clamp<int32_t>(int32_t{m_block[i]} + samples[i], INT16_MIN, INT16_MAX));
+    if (send) {
+        for (size_t i = 0; i < count; ++i)
+            m_block[i] =
+                static_cast<int16_t>(std::clamp<int32_t>(int32_t{m_block[i]} + samples[i], INT16_MIN, INT16_MAX));
+    }
     std::lock_guard<std::mutex> lock(m_sinkLock);
     auto* mic = reinterpret_cast<BYTE*>(const_cast<int16_t*>(samples));
-    for (IAudioDataSink* tap : m_taps) tap->OnAudioData(mic, static_cast<DWORD>(count * 2), 0);
+    if (send)
+        for (IAudioDataSink* tap : m_taps) tap->OnAudioData(mic, static_cast<DWORD>(count * 2), 0);
     auto* block = reinterpret_cast<BYTE*>(m_block.data());
     for (IAudioDataSink* sink : m_sinks) sink->OnAudioData(block, static_cast<DWORD>(count * 2), 0);
 }

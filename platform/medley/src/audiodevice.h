@@ -12,7 +12,9 @@
 // (the sender, medley/capturetap.h); the data sinks get the device's blocks: the
 // processed microphone with what the speaker plays mixed in, the meeting's
 // sound. The capture level is the processed microphone's. A muted
-// microphone hands nothing on.
+// microphone (SetMicMute) hands nothing on; while its sending is muted
+// (SetSendMute) it is still measured, the capture taps get nothing and the
+// data sinks only what the speaker played.
 //
 // The play streams (medley/playstream.h) are mixed and played on the open
 // speaker when it is a sink of the sound server, each keeping at most 40 ms

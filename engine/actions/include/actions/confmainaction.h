@@ -150,6 +150,9 @@ private:
     void SetWhiteBoardRight(DWORD right);
     void StopRecorder();
     void ReportLocalAudio(DWORD userId, bool start);
+    // Sends the local microphone only while the room holds it open, or while
+    // a private talk carries it to the partner.
+    void FollowLocalMicrophone();
 
     std::list<PrivateTalkChange> m_privateTalkQueue;
     IConfDataContainer* m_pContainer = nullptr;

@@ -127,7 +127,9 @@ struct IAudioDevice : public IUnknown {
     virtual HRESULT SetMicMute(DWORD mute) = 0;
     // 1 mutes, 0 unmutes the playback.
     virtual HRESULT SetPlayMute(DWORD mute) = 0;
-    // 1 stops sending the captured audio at all (a telephone speaks for the user).
+    // 1 stops sending the captured audio: the room holds the microphone
+    // closed, or a telephone speaks for the user. Capture and its level go
+    // on; the data sinks get what the speaker played alone.
     virtual HRESULT SetSendMute(DWORD mute) = 0;
     virtual HRESULT GetWaveFormat(WAVEFORMATEX* format) = 0;
     // The sink receives every captured block with the user word.
