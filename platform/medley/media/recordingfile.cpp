@@ -527,14 +527,19 @@ bool RecordingFile::WriteAudio(const uint8_t* data, size_t length) {
     if (d.paused || length == 0) return true;
     const uint64_t frames = length / frameBytes;
     if (d.setup.video) {
-        // Beside the screen the sound starts when its first block arrives,
-        // and moves up when the microphone's clock falls behind the screen's
-        // (late blocks would be mixed out).
-        GstClockTime now = gst_element_get_current_running_time(d.pipeline);
-        if (!GST_CLOCK_TIME_IS_VALID(now)) now = 0;
+        // Beside the screen the sound is placed on the pictures' clock: it
+        // starts with the first block after that clock runs, moves up when
+        // the microphone falls behind (late blocks would be mixed out), and
+        // leaves out what would run ahead of it (blocks a stalled device held
+        // back arrive in a burst), or the file's sound would outrun its
+        // pictures.
+        const GstClockTime now = gst_element_get_current_running_time(d.pipeline);
+        if (!GST_CLOCK_TIME_IS_VALID(now)) return true;
         const GstClockTime sent = gst_util_uint64_scale(d.samples, GST_SECOND, d.setup.sampleRate);
         if (!GST_CLOCK_TIME_IS_VALID(d.anchor) || d.anchor + sent + kSoundLatency / 2 < now)
             d.anchor = now - std::min(now, sent);
+        else if (d.anchor + sent > now + kSoundLatency)
+            return true;
     } else if (!GST_CLOCK_TIME_IS_VALID(d.anchor)) {
         d.anchor = 0;
     }
