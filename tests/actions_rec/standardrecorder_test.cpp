@@ -318,12 +318,20 @@ bool IsMp3(const std::string& caps) {
            caps.find("layer=(int)3") != std::string::npos;
 }
 
-// How far a file's length may be from the span it was recording: on a
-// loaded machine its sound track can run on past it by over half a second.
-constexpr double kLengthSlackMs = 1000.0;
+// How far a file's length may stray from what it recorded (encoder frames,
+// the last picture's duration).
+constexpr int64_t kLengthSlackMs = 500;
 
-// A file a player opens: its container, streams and about the length recorded.
-void ExpectPlayable(const std::u16string& path, int recordType, int64_t recordedMs) {
+using Clock = std::chrono::steady_clock;
+int64_t MsSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// A file a player opens: its container, its streams, and a length of at least
+// what the recorder said it had recorded and at most the time it was open
+// (counted from before StartRecord, which starts the file's clock and can
+// take seconds on a loaded machine).
+void ExpectPlayable(const std::u16string& path, int recordType, int64_t shownMs, int64_t openMs) {
     const QString file = QString::fromStdU16String(path);
     const RecordingProbe probe = ProbeRecording(file);
     ASSERT_EQ("", probe.error) << file.toStdString();
@@ -350,7 +358,8 @@ void ExpectPlayable(const std::u16string& path, int recordType, int64_t recorded
             EXPECT_TRUE(IsH264(probe.video[0]) || IsMpeg4Video(probe.video[0])) << probe.video[0];
         }
     }
-    EXPECT_NEAR(static_cast<double>(recordedMs), static_cast<double>(probe.durationMs), kLengthSlackMs);
+    EXPECT_GE(probe.durationMs, shownMs - kLengthSlackMs);
+    EXPECT_LE(probe.durationMs, openMs + kLengthSlackMs);
 }
 
 }  // namespace
@@ -363,20 +372,15 @@ TEST_F(StandardRecorderTest, RecordingsAreFilesAPlayerOpens) {
         SCOPED_TRACE(type);
         m_param.RecordType = type;
         WriteParam();
-        // The file's clock starts inside StartRecord, which takes a while
-        // on a loaded machine.
-        const auto started = std::chrono::steady_clock::now();
+        const auto started = Clock::now();
         ASSERT_EQ(1, m_front.StartRecord());
         const std::u16string path = m_front.GetRecordFilePath();
         EXPECT_TRUE(QString::fromStdU16String(path).endsWith(QLatin1String(type == 3 ? ".mp3" : ".mp4")));
         ASSERT_TRUE(WaitUntil([&] { return m_front.GetRecordSeconds() >= 1; }, kCloseWaitMs));
         m_front.StopRecord();
-        // The file holds the span it was recording, however long a loaded
-        // machine took to stop it.
-        const auto recorded =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+        const int64_t open = MsSince(started);
         ASSERT_TRUE(medley::WaitRecordingsClosed(kCloseWaitMs));
-        ExpectPlayable(path, type, recorded.count());
+        ExpectPlayable(path, type, 1000, open);
     }
     m_container.audio->CloseCaptureDev();
 }
@@ -401,23 +405,27 @@ TEST_F(StandardRecorderTest, ARecordingStoppedAtOnceStillPlays) {
 }
 
 // Sound a stalled microphone held back comes in a burst: the file's sound
-// keeps to the time it was recording, with its pictures.
+// keeps to the time it was recording, with its pictures, instead of running
+// the burst's length ahead.
 TEST_F(StandardRecorderTest, ABurstOfHeldBackSoundDoesNotRunAheadOfThePictures) {
-    const auto started = std::chrono::steady_clock::now();
+    const auto started = Clock::now();
     ASSERT_EQ(1, m_front.StartRecord());
     const std::u16string path = m_front.GetRecordFilePath();
     std::vector<BYTE> block = Pcm({0}, medley::kMicrophoneRate / 50);  // 20 ms
-    // Once the recording's clock runs, 3 s of sound at once.
+    // Once the recording's clock runs, 6 s of sound at once.
     ASSERT_TRUE(WaitUntil([&] { return m_front.GetRecordSeconds() > 0 || FileSize(path) > 0; }, kCloseWaitMs));
-    for (int i = 0; i < 150; ++i) Instance()->OnAudioData(block.data(), static_cast<DWORD>(block.size()), 0);
+    for (int i = 0; i < 300; ++i) Instance()->OnAudioData(block.data(), static_cast<DWORD>(block.size()), 0);
     m_front.StopRecord();
+    // Stopped this soon, the file goes on until each stream has given its
+    // first block: it is open until it is closed.
     ASSERT_TRUE(medley::WaitRecordingsClosed(kCloseWaitMs));
-    const auto open = std::chrono::steady_clock::now() - started;
+    const int64_t open = MsSince(started);
     const RecordingProbe probe = ProbeRecording(QString::fromStdU16String(path));
     ASSERT_EQ("", probe.error);
-    EXPECT_LE(
-        static_cast<double>(probe.durationMs),
-        static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(open).count()) + kLengthSlackMs);
+    // Wider than the other length checks: on a heavily loaded machine the
+    // silence beside the microphone has been seen to run up to 1.5 s ahead
+    // of so short a recording; the burst would put 6 s there.
+    EXPECT_LE(probe.durationMs, open + 2000);
 }
 
 // A file past the size limit is closed, playable, and the recording goes on
@@ -426,23 +434,27 @@ TEST_F(StandardRecorderTest, ASplitLeavesTwoPlayableFiles) {
     std::atomic<int> second{2};
     CStandardConfRecorder::SetClock([&] { return QDateTime(QDate(2019, 3, 5), QTime(9, 7, second.load())); });
     ASSERT_EQ(S_OK, m_container.audio->OpenCaptureDev(0));
+    const auto started = Clock::now();
     ASSERT_EQ(1, m_front.StartRecord());
     ASSERT_TRUE(WaitUntil([&] { return m_front.GetRecordSeconds() >= 1; }, kCloseWaitMs));
     second = 3;
+    const auto split = Clock::now();
     // The limit drops below the file's size for one check only.
     m_param.MaxFileSize = 0;
     WriteParam();
     Instance()->slotCheckFile();
+    const int64_t firstOpen = MsSince(started);
     m_param.MaxFileSize = 1;
     WriteParam();
     const std::u16string next = Instance()->GetRecordFilePath();
     EXPECT_EQ(Folder() + QStringLiteral("/2019-3-5-9-7-3.mp4"), QString::fromStdU16String(next));
     ASSERT_TRUE(WaitUntil([&] { return m_front.GetRecordSeconds() >= 1; }, kCloseWaitMs));
     m_front.StopRecord();
+    const int64_t secondOpen = MsSince(split);
     m_container.audio->CloseCaptureDev();
     ASSERT_TRUE(medley::WaitRecordingsClosed(kCloseWaitMs));
-    ExpectPlayable(Folder().toStdU16String() + u"/2019-3-5-9-7-2.mp4", 2, 1000);
-    ExpectPlayable(next, 2, 1000);
+    ExpectPlayable(Folder().toStdU16String() + u"/2019-3-5-9-7-2.mp4", 2, 1000, firstOpen);
+    ExpectPlayable(next, 2, 1000, secondOpen);
 }
 
 // The paused span leaves no gap: a second, a pause as long, a second more
@@ -451,20 +463,24 @@ TEST_F(StandardRecorderTest, APauseIsLeftOutOfTheFile) {
     CountingSink heard;
     ASSERT_EQ(S_OK, m_container.audio->AddAudioDataSink(&heard, 0));
     ASSERT_EQ(S_OK, m_container.audio->OpenCaptureDev(0));
+    const auto started = Clock::now();
     ASSERT_EQ(1, m_front.StartRecord());
     const std::u16string path = m_front.GetRecordFilePath();
     ASSERT_TRUE(WaitUntil([&] { return m_front.GetRecordSeconds() >= 1; }, kCloseWaitMs));
+    const int64_t beforePause = MsSince(started);
     m_front.PauseRecord();
     const uint64_t pausedAt = heard.Ms();
     ASSERT_TRUE(WaitUntil([&] { return heard.Ms() >= pausedAt + 1000; }, kCloseWaitMs));
     EXPECT_EQ(1u, m_front.GetRecordSeconds());
+    const auto resumed = Clock::now();
     m_front.RestoreRecord();
     ASSERT_TRUE(WaitUntil([&] { return m_front.GetRecordSeconds() >= 2; }, kCloseWaitMs));
     m_front.StopRecord();
+    const int64_t recording = beforePause + MsSince(resumed);
     m_container.audio->CloseCaptureDev();
     m_container.audio->RemoveAudioDataSink(&heard);
     ASSERT_TRUE(medley::WaitRecordingsClosed(kCloseWaitMs));
-    ExpectPlayable(path, 2, 2000);
+    ExpectPlayable(path, 2, 2000, recording);
 }
 
 // Sound alone has no clock: the blocks reach the file as fast as they come,
@@ -486,5 +502,5 @@ TEST_F(StandardRecorderTest, PauseAndResume) {
     ASSERT_TRUE(WaitUntil([&] { return m_front.GetRecordSeconds() >= 1; }, kCloseWaitMs));
     m_front.StopRecord();
     ASSERT_TRUE(medley::WaitRecordingsClosed(kCloseWaitMs));
-    ExpectPlayable(path, 3, 1000);
+    ExpectPlayable(path, 3, 1000, 1000);  // the second pushed
 }
