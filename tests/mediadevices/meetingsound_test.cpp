@@ -47,10 +47,23 @@ protected:
         medley::ResetDevices();
     }
 
+    // The far end, a 1 kHz tone pulled by the speaker as a receive buffer is.
+    void PlayFarEndTone(DWORD* far) {
+        *far = m_audio->OpenPlayStream(1, 0);
+        ASSERT_NE(0u, *far);
+        ASSERT_EQ(S_OK, m_streams->SetPlaySource(*far, [this](int16_t* frame) {
+            for (int i = 0; i < medley::kVoiceFrameSamples; ++i) {
+                frame[i] = static_cast<int16_t>(6000 * std::sin(m_phase));
+                m_phase += 2 * M_PI * 1000 / medley::kVoiceRate;
+            }
+        }));
+    }
+
     IComponentFactory* m_host = nullptr;
     IAudioDevice* m_audio = nullptr;
     IAudioPlayStreams* m_streams = nullptr;
     IMedleyCaptureTap* m_tap = nullptr;
+    double m_phase = 0;
 };
 
 TEST_F(MeetingSound, DataSinksGetTheSpeakersSoundWithTheMicrophoneAndTheSenderTheMicrophoneAlone) {
@@ -58,16 +71,8 @@ TEST_F(MeetingSound, DataSinksGetTheSpeakersSoundWithTheMicrophoneAndTheSenderTh
     ASSERT_EQ(S_OK, m_audio->AddAudioDataSink(&recorder, 0));
     ASSERT_EQ(S_OK, m_tap->AddCaptureSink(&sender));
     ASSERT_EQ(S_OK, m_audio->OpenDevices(0, 0));
-    const DWORD far = m_audio->OpenPlayStream(1, 0);
-    ASSERT_NE(0u, far);
-    // The far end, pulled by the speaker as a receive buffer is.
-    double phase = 0;
-    ASSERT_EQ(S_OK, m_streams->SetPlaySource(far, [&phase](int16_t* frame) {
-        for (int i = 0; i < medley::kVoiceFrameSamples; ++i) {
-            frame[i] = static_cast<int16_t>(6000 * std::sin(phase));
-            phase += 2 * M_PI * 1000 / medley::kVoiceRate;
-        }
-    }));
+    DWORD far = 0;
+    ASSERT_NO_FATAL_FAILURE(PlayFarEndTone(&far));
 
     // Both get every block, the sender first: block i is the same moment.
     const size_t from = recorder.Size() + 2;  // past the blocks under way
@@ -107,15 +112,8 @@ TEST_F(MeetingSound, WhileItsSendingIsMutedTheSenderGetsNothingAndTheSinksTheSpe
     ASSERT_EQ(S_OK, m_tap->AddCaptureSink(&sender));
     ASSERT_EQ(S_OK, m_audio->SetSendMute(1));
     ASSERT_EQ(S_OK, m_audio->OpenDevices(0, 0));
-    const DWORD far = m_audio->OpenPlayStream(1, 0);
-    ASSERT_NE(0u, far);
-    double phase = 0;
-    ASSERT_EQ(S_OK, m_streams->SetPlaySource(far, [&phase](int16_t* frame) {
-        for (int i = 0; i < medley::kVoiceFrameSamples; ++i) {
-            frame[i] = static_cast<int16_t>(6000 * std::sin(phase));
-            phase += 2 * M_PI * 1000 / medley::kVoiceRate;
-        }
-    }));
+    DWORD far = 0;
+    ASSERT_NO_FATAL_FAILURE(PlayFarEndTone(&far));
 
     const size_t from = recorder.Size() + 2;
     const Recorder::Blocks heard = recorder.Next(from, 10);
