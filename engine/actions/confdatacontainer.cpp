@@ -441,16 +441,7 @@ int CConfDataContainer::StartVideoDevices(BYTE index) {
     if (index >= kMaxVideoDevices || !m_pVideoDevices[index]) return 0;
     VideoParam v;
     if (m_pConfig) m_pConfig->ReadVideoParam(v, index);
-    Video_CapEnc_Param p;
-    BuildVideoParam(v, p);
-    CheckVideoParam(p);
-    int result = 1;
-    if (FAILED(m_pVideoDevices[index]->StartCapture(&p))) {
-        CTRACE("Start Video Capture Device %d Failed.\n", static_cast<int>(p.CaptureIndex));
-        result = 0;
-    }
-    if (m_pMultiAVMP) m_pMultiAVMP->SetAutoAdjust(MEDIA_KIND_VIDEO, index, v.AutoAdjust);
-    return result;
+    return ApplyCaptureParam(index, v, true);
 }
 
 int CConfDataContainer::SetVideoDeviceParam(BYTE index) {
@@ -462,12 +453,20 @@ int CConfDataContainer::SetVideoDeviceParam(BYTE index) {
         v.VideoCapture = count > 0 ? static_cast<DWORD>(count - 1) : 0;
         if (m_pConfig) m_pConfig->WriteVideoParam(v, index);
     }
+    return ApplyCaptureParam(index, v, false);
+}
+
+int CConfDataContainer::ApplyCaptureParam(BYTE index, const VideoParam& v, bool start) {
     Video_CapEnc_Param p;
     BuildVideoParam(v, p);
     CheckVideoParam(p);
     int result = 1;
-    if (FAILED(m_pVideoDevices[index]->ChangeCaptureParam(&p))) {
-        CTRACE("Failed to set video capture device %d's param.\n", static_cast<int>(p.CaptureIndex));
+    IVideoDevice* device = m_pVideoDevices[index];
+    if (FAILED(start ? device->StartCapture(&p) : device->ChangeCaptureParam(&p))) {
+        if (start)
+            CTRACE("Start Video Capture Device %d Failed.\n", static_cast<int>(p.CaptureIndex));
+        else
+            CTRACE("Failed to set video capture device %d's param.\n", static_cast<int>(p.CaptureIndex));
         result = 0;
     }
     if (m_pMultiAVMP) m_pMultiAVMP->SetAutoAdjust(MEDIA_KIND_VIDEO, index, v.AutoAdjust);

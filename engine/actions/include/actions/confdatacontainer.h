@@ -201,6 +201,8 @@ private:
     template <class T>
     static void ReleaseComponent(T*& component);
     void BuildVideoParam(const VideoParam& source, Video_CapEnc_Param& out);
+    // Starts the capture (or changes a running one) with the stored settings.
+    int ApplyCaptureParam(BYTE index, const VideoParam& v, bool start);
     void StartOverlayTimers();
     void StopOverlayTimers();
     void SetMediaServer();
