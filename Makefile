@@ -7,7 +7,13 @@ JOBS       ?= $(shell nproc)
 # processor (a cold two-core run spends about 1.3 processor seconds per second
 # of ctest at two at once), so ctest runs twice as many tests as build jobs.
 # The suite passes beside a stress load of as many workers as cores.
-CTEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
+# TEST_CPUS (a taskset list, e.g. 0,1) pins the fuzz runs and ctest to those
+# processors, as a machine with only those cores runs them; TEST_JOBS is then
+# their parallelism. The build keeps all JOBS.
+TEST_CPUS ?=
+TEST_JOBS ?= $(JOBS)
+PIN        = $(if $(TEST_CPUS),taskset -c $(TEST_CPUS))
+CTEST_JOBS ?= $(shell echo $$(( $(TEST_JOBS) * 2 )))
 # `make test` runs each fuzz target for FUZZ_RUNS inputs from seed FUZZ_SEED:
 # the same inputs on every run. `make fuzz` fuzzes FUZZ_SECONDS per target
 # with a random seed.
@@ -50,7 +56,7 @@ build: configure
 	@$(TIMED) build --ninja $(BUILD) -- cmake --build $(BUILD) -j $(JOBS)
 
 test: phases-reset format-check build fuzz-ci
-	@status=0; $(TIMED) ctest -- sh -c 'cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(CTEST_JOBS)' || status=$$?; \
+	@status=0; $(TIMED) ctest -- sh -c 'cd $(BUILD) && QT_QPA_PLATFORM=offscreen $(PIN) ctest --output-on-failure -j $(CTEST_JOBS)' || status=$$?; \
 	  bash scripts/phase-times.sh report $(PHASES); exit $$status
 
 phases-reset:
@@ -73,7 +79,7 @@ fuzz-build: deps
 
 # A fixed number of runs from a fixed seed; a finding is kept in fuzz/artifacts/.
 fuzz-ci: fuzz-build
-	@$(TIMED) fuzz-runs -- bash scripts/fuzz-run.sh $(FUZZ_BUILD)/bin --runs $(FUZZ_RUNS) --seed $(FUZZ_SEED) --jobs $(JOBS)
+	@$(TIMED) fuzz-runs -- $(PIN) bash scripts/fuzz-run.sh $(FUZZ_BUILD)/bin --runs $(FUZZ_RUNS) --seed $(FUZZ_SEED) --jobs $(TEST_JOBS)
 
 # Longer random fuzzing, FUZZ_SECONDS per target; not part of `make test`.
 fuzz: fuzz-build
