@@ -8,6 +8,7 @@
 #include "medley/mediadatagram.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -25,6 +26,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -754,10 +756,11 @@ protected:
         medley::ResetDevices();
     }
 
-    void StartServer(int datagramPort = 0) {
+    void StartServer(int datagramPort = 0, std::function<unsigned short(uint32_t)> offered = nullptr) {
         m_wire = std::make_unique<Wire>();
         m_server = std::make_unique<mediapeer::MediaPeer>();
         m_server->SetDatagramPort(datagramPort);
+        if (offered) m_server->SetOfferedDatagramPort(std::move(offered));
         m_server->SetDatagramFilter(m_wire->Filter());
         ASSERT_TRUE(m_server->Start(0));
     }
@@ -924,6 +927,122 @@ TEST_F(DatagramCall, APathLostMidCallGoesBackToTheStreamAndLaterToDatagramsAgain
     ASSERT_TRUE(m_server->WaitFor([&] { return m_server->DatagramSessions() == 2; }, testsupport::kRoadWaitMs))
         << "A never tried datagrams again";
     EXPECT_TRUE(testsupport::WaitUntil([&] { return m_wire->Count(true, 20, medley::kFourCCOpus) - inA >= 25; }));
+}
+
+// A NAT in front of one component: what it sends to the NAT's port goes on
+// to the server's datagram port from the NAT's outside socket, and what comes
+// back there goes to the component. Rebind gives the outside a new port, as
+// a NAT whose mapping timed out.
+class Nat {
+public:
+    explicit Nat(unsigned short serverPort) : m_server(Loopback(serverPort)) {
+        m_inside = Bound();
+        m_outside = Bound();
+        sockaddr_in addr{};
+        socklen_t len = sizeof addr;
+        m_ok = m_inside >= 0 && m_outside >= 0 && ::pipe2(m_wake, O_CLOEXEC) == 0 &&
+               ::getsockname(m_inside, reinterpret_cast<sockaddr*>(&addr), &len) == 0;
+        m_port = ntohs(addr.sin_port);
+        if (m_ok) m_thread = std::thread([this] { Run(); });
+    }
+    ~Nat() {
+        if (m_thread.joinable()) {
+            m_stop = true;
+            (void)!::write(m_wake[1], "x", 1);
+            m_thread.join();
+        }
+        for (int fd : {m_inside, m_outside, m_wake[0], m_wake[1]})
+            if (fd >= 0) ::close(fd);
+    }
+    bool ok() const { return m_ok; }
+    unsigned short Port() const { return m_port; }
+    void Rebind() {
+        m_rebind = true;
+        (void)!::write(m_wake[1], "x", 1);
+    }
+
+private:
+    static sockaddr_in Loopback(unsigned short port) {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(port);
+        return addr;
+    }
+    static int Bound() {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in addr = Loopback(0);
+        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return fd;
+        if (fd >= 0) ::close(fd);
+        return -1;
+    }
+    void Run() {
+        uint8_t buffer[2048];
+        sockaddr_in component{};
+        while (!m_stop) {
+            pollfd p[3] = {{m_wake[0], POLLIN, 0}, {m_inside, POLLIN, 0}, {m_outside, POLLIN, 0}};
+            if (::poll(p, 3, -1) <= 0) continue;
+            if (p[0].revents) (void)!::read(m_wake[0], buffer, sizeof buffer);
+            if (m_rebind.exchange(false)) {
+                ::close(m_outside);
+                m_outside = Bound();
+                continue;
+            }
+            if (p[1].revents & POLLIN) {
+                socklen_t len = sizeof component;
+                const ssize_t n =
+                    ::recvfrom(m_inside, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&component), &len);
+                if (n > 0)
+                    ::sendto(m_outside, buffer, static_cast<size_t>(n), 0, reinterpret_cast<sockaddr*>(&m_server),
+                             sizeof m_server);
+            }
+            if (p[2].revents & POLLIN) {
+                const ssize_t n = ::recv(m_outside, buffer, sizeof buffer, 0);
+                if (n > 0)
+                    ::sendto(m_inside, buffer, static_cast<size_t>(n), 0, reinterpret_cast<sockaddr*>(&component),
+                             sizeof component);
+            }
+        }
+    }
+    sockaddr_in m_server;
+    int m_inside = -1;
+    int m_outside = -1;
+    int m_wake[2] = {-1, -1};
+    bool m_ok = false;
+    unsigned short m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_rebind{false};
+    std::thread m_thread;
+};
+
+TEST_F(DatagramCall, AComponentWhosePortANatChangedGetsItsMediaThereOnceItAnswersTheChallenge) {
+    std::unique_ptr<Nat> nat;
+    ASSERT_NO_FATAL_FAILURE(
+        StartServer(0, [&](uint32_t user) -> unsigned short { return user == 20 && nat ? nat->Port() : 0; }));
+    nat = std::make_unique<Nat>(m_server->DatagramPort());
+    ASSERT_TRUE(nat->ok());
+    Party &a = NewParty(), &b = NewParty();
+    ASSERT_NO_FATAL_FAILURE(Join(a, 20, 30, true, 160));
+    ASSERT_NO_FATAL_FAILURE(Join(b, 30, 20, true, 160));
+    ASSERT_TRUE(m_server->WaitFor([&] { return m_server->DatagramSessions() == 2; }, testsupport::kRoadWaitMs));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return b.ear.tone >= 25 && a.ear.tone >= 25; }));
+    const uint64_t proved = m_server->AddressesProved();
+    EXPECT_EQ(proved, 2u);
+
+    // The NAT moves A to another port: A's next hello from there is
+    // challenged and answered, and both hear each other by datagram again.
+    nat->Rebind();
+    ASSERT_TRUE(m_server->WaitFor([&] { return m_server->AddressesProved() == proved + 1; }, testsupport::kRoadWaitMs))
+        << "A's new port never proved";
+    const int heardA = a.ear.tone, heardB = b.ear.tone, inA = m_wire->Count(true, 20, medley::kFourCCOpus),
+              toA = m_wire->Count(false, 20, medley::kFourCCOpus);
+    EXPECT_TRUE(testsupport::WaitUntil([&] {
+        return a.ear.tone - heardA >= 25 && b.ear.tone - heardB >= 25 &&
+               m_wire->Count(true, 20, medley::kFourCCOpus) - inA >= 25 &&
+               m_wire->Count(false, 20, medley::kFourCCOpus) - toA >= 25;
+    })) << "A heard "
+        << a.ear.tone - heardA << ", B heard " << b.ear.tone - heardB;
+    EXPECT_EQ(m_server->DatagramSessions(), 2u);
 }
 
 // The server's side of one session by hand: its stream connection, its
