@@ -640,6 +640,36 @@ TEST_F(StreamingComponent, ReachesTheServerByNameAndByIPv6WithDatagramsToo) {
     media->Shutdown();
 }
 
+// The streaming component's log lines reach the host's log file: a flood of
+// one kind is cut to a few at once, and the check code is in none.
+TEST(MediaTraceLog, TheComponentsLinesReachTheHostsLogAFewOfAKindAtOnce) {
+    std::mutex lock;
+    std::vector<std::string> lines;
+    nexel32::HostOptions options;
+    options.pluginFolders = {testpaths::BinDir()};
+    options.logSink = [&](const nexel32::LogLine& line) {
+        std::lock_guard<std::mutex> hold(lock);
+        lines.push_back(line.text);
+    };
+    IComponentFactory* host = nullptr;
+    ASSERT_EQ(nexel32::CreateComponentFactory(options, &host), S_OK);
+    IMultiAVMP* media = nullptr;
+    ASSERT_EQ(host->CreateComponent(CLSID_MultiAVMP, IID_IMultiAVMP, nullptr, reinterpret_cast<void**>(&media)), S_OK);
+    int sessionsDummy = 0;
+    ASSERT_EQ(media->Init(nullptr, nullptr, reinterpret_cast<ISessionManager2*>(&sessionsDummy)), S_OK);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(media->SetMediaServer(GUID_NULL, 30, 987654321, 0, "TCP:127.0.0.1:1", nullptr), E_INVALIDARG);
+    media->Shutdown();
+    media->Release();
+    host->Release();
+    std::lock_guard<std::mutex> hold(lock);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("SetMediaServer(") != std::string::npos; }),
+              static_cast<std::ptrdiff_t>(medley::LineLimiter::kBurst));
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
+                             [](const std::string& l) { return l.find("987654321") != std::string::npos; }));
+}
+
 TEST(StreamKeepalive, PingsEverySecondAndCallsAConnectionSilentForFiveDead) {
     using medley::StreamKeepalive;
     // Near the clock's wrap, as a steady millisecond count may be.

@@ -14,8 +14,8 @@
 #include <cstdlib>
 
 #include "framesource.h"
-#include "mediaaddress.h"
 #include "medley/datagramproof.h"
+#include "medley/mediaaddress.h"
 #include "medley/mediaframe.h"
 #include "medley/streamkeepalive.h"
 #include "picturefeedback.h"

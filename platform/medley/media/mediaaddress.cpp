@@ -1,4 +1,4 @@
-#include "mediaaddress.h"
+#include "medley/mediaaddress.h"
 
 #include <fcntl.h>
 #include <netdb.h>
