@@ -34,6 +34,7 @@
 #include "im/vlmeetingstatus.h"
 #include "invite/meetinginviteuserimpl.h"
 #include "medley/mediainterfaces.h"
+#include "medley/soundstate.h"
 #include "meeting/camerachooseui.h"
 #include "meeting/meetingcamera.h"
 #include "meeting/meetingui.h"
@@ -112,6 +113,7 @@ CMeetingManager::CMeetingManager(QObject* parent) : QObject(parent), m_pMeetingF
 }
 
 CMeetingManager::~CMeetingManager() {
+    watchSoundDevices(false);
     // The widgets belong to releaseMeeting; a window left over (a meeting
     // that never got that far) goes with the controller. The panels go
     // first: the window would otherwise delete the ones it parents.
@@ -241,6 +243,7 @@ void CMeetingManager::initMeeting() {
     switchToShareMode(false, false);
     if (m_pContainer) m_pContainer->SetInMeeting(true);
     if (VlMeetingStatus* status = VlMeetingStatus::getInstance()) status->setIsInMeeting(true);
+    watchSoundDevices(true);
     // Once the meeting counts as running: a launch link's invitees are
     // invited now when the contacts are already known.
     slotUpdateContacts();
@@ -248,6 +251,7 @@ void CMeetingManager::initMeeting() {
 
 void CMeetingManager::releaseMeeting() {
     qDebug() << "void CMeetingManager::releaseMeeting() begin";
+    watchSoundDevices(false);
     ++m_meetingSerial;
     dropEntryLayoutHold();
     m_meetingInited = false;
@@ -1479,6 +1483,50 @@ void CMeetingManager::OnMediaConnection(int result) {
         VLToast::getInstance()->enqueueToast(m_pMeetingUi,
                                              text("VL90005", QStringLiteral("音视频已中断：正在重新连接媒体服务器…")),
                                              key, kMediaLostToastMs);
+}
+
+void CMeetingManager::watchSoundDevices(bool on) {
+    VL_ASSERT_UI_THREAD();
+    if (m_soundState) {
+        // No call comes once this returns; one under way was queued to us.
+        m_soundState->SetSoundStateHandler(nullptr);
+        m_soundState->Release();
+        m_soundState = nullptr;
+    }
+    IAudioDevice* audio = on && m_pContainer ? m_pContainer->GetAudioDevice() : nullptr;
+    if (!audio || FAILED(audio->QueryInterface(IID_IMedleySoundState, reinterpret_cast<void**>(&m_soundState))) ||
+        !m_soundState) {
+        m_soundState = nullptr;
+        return;
+    }
+    const quint64 meeting = m_meetingSerial;
+    m_soundState->SetSoundStateHandler([this, meeting](int stream, bool working) {
+        // From a sound thread: to the user's thread, for this meeting only.
+        QMetaObject::invokeMethod(
+            this,
+            [this, meeting, stream, working] {
+                if (meeting == m_meetingSerial) OnSoundDevice(stream, working);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CMeetingManager::OnSoundDevice(int stream, bool working) {
+    VL_ASSERT_UI_THREAD();
+    if (!m_pMeetingUi) return;
+    // One key per device: "works again" replaces "stopped" at once, and
+    // "stopped" stays while the device is silent.
+    const bool microphone = stream == MEDLEY_SOUND_MICROPHONE;
+    const QString key = microphone ? QStringLiteral("sound-microphone") : QStringLiteral("sound-speaker");
+    QString message;
+    if (microphone)
+        message = working ? text("VL90868", QStringLiteral("麦克风已恢复。"))
+                          : text("VL90866", QStringLiteral("麦克风已停止工作：正在重新打开…"));
+    else
+        message = working ? text("VL90869", QStringLiteral("扬声器已恢复。"))
+                          : text("VL90867", QStringLiteral("扬声器已停止工作：正在重新打开…"));
+    VLToast::getInstance()->enqueueToast(m_pMeetingUi, message, key,
+                                         working ? kOverMaxVideoToastMs : kMediaLostToastMs);
 }
 
 void CMeetingManager::OnMeetingVoting(DWORD voteId, DWORD userId) {

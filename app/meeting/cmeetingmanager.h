@@ -280,6 +280,9 @@ public:
     void OnLiveUser(DWORD srcUserId, DWORD liveUserId, const char* liveUserName) override;
     void OnMeetingVoting(DWORD voteId, DWORD userId) override;
     void OnMediaConnection(int result) override;
+    // The microphone (stream 0) or speaker (1) stream failed and is being
+    // opened again, or carries sound again (the audio device's word).
+    void OnSoundDevice(int stream, bool working);
 
     // ---- IReconnectNotify ----
     void OnReconnect() override;
@@ -410,6 +413,9 @@ private:
     // Raised by every initMeeting and releaseMeeting, so that continuations
     // queued in one meeting never run in the next.
     quint64 m_meetingSerial = 0;
+    // The audio device's stream states while a meeting runs (one reference).
+    void watchSoundDevices(bool on);
+    struct IMedleySoundState* m_soundState = nullptr;
     // Entries whose continuation is still queued. The main area holds its
     // layout meanwhile and lays out once after the last of a burst, instead
     // of once per tile.

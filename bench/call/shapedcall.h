@@ -32,6 +32,7 @@
 
 #include "call/linkshaper.h"
 #include "mediapeer.h"
+#include "medley/datagramproof.h"
 #include "medley/mediadatagram.h"
 #include "medley/mediaframe.h"
 #include "medley/mediainterfaces.h"
@@ -160,6 +161,7 @@ private:
     // offered, and once answered, media by datagram.
     void OpenDatagrams(const uint8_t* offer) {
         std::copy(offer, offer + medley::kDatagramTokenSize, m_token.begin());
+        std::copy(offer + medley::kDatagramTokenSize + 2, offer + medley::kDatagramOfferLength, m_key.begin());
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_port = htons(static_cast<uint16_t>(offer[8] | offer[9] << 8));
@@ -188,7 +190,11 @@ private:
             if (!medley::ParseDatagram(buffer, static_cast<size_t>(n), &token, &head, &payload) ||
                 !medley::SameToken(token, m_token))
                 continue;
-            if (head.fourcc == medley::kFourCCHello && !m_udpAnswered) {
+            if (head.fourcc == medley::kFourCCDatagramChallenge) {
+                const std::string answer = medley::EncodeDatagramAnswer(m_self, m_key, m_token, payload);
+                for (const auto& d : medley::EncodeDatagrams(m_token, answer))
+                    (void)!::send(m_udp, d.data(), d.size(), MSG_DONTWAIT);
+            } else if (head.fourcc == medley::kFourCCHello && !m_udpAnswered) {
                 m_udpAnswered = true;
                 medley::MediaFrameHead ready;
                 ready.user = m_self;
@@ -263,6 +269,7 @@ private:
     uint32_t m_self = 0;
     bool m_udpAnswered = false;
     medley::DatagramToken m_token{};
+    medley::DatagramKey m_key{};
     medley::DatagramJoiner m_pieces;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;

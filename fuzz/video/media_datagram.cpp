@@ -1,8 +1,9 @@
 // The datagram reader of the media server and the streaming component: the
 // input is a run of datagrams, each a 2-byte little-endian length and its
 // bytes. A datagram read as valid is one message exactly; pieces go through
-// the joiner, and every picture it gives out is a valid picture message that
-// splits and joins again to the same bytes.
+// the joiner, which never holds more than its bound, and every picture it
+// gives out is a valid picture message that splits and joins again to the
+// same bytes.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -26,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (payload + head.length != datagram + n) std::abort();
         if (head.fourcc != medley::kFourCCFragment) continue;
         std::string whole;
-        if (!joiner.Take(head, payload, &whole)) continue;
+        const bool joined = joiner.Take(head, payload, &whole);
+        if (joiner.OpenBytes() > medley::DatagramJoiner::kDefaultMaxBytes) std::abort();
+        if (!joined) continue;
         medley::MediaFrameHead picture;
         size_t used = 0;
         if (medley::ParseMediaFrame(reinterpret_cast<const uint8_t*>(whole.data()), whole.size(), &picture, &used) !=

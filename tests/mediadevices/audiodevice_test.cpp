@@ -1,15 +1,19 @@
 // The audio device against a sound server of the test's own (a pulseaudio in
 // the test's private runtime folder: two null sinks as speakers, a 1 kHz sine
 // source as the microphone): its lists, devices coming and going, the
-// microphone's sound at the component's format, and the mix of the play
-// streams on a speaker. The component comes from the real host, as the
+// microphone's sound at the component's format, the mix of the play
+// streams on a speaker, and streams the server drops opened again. The component comes from the real host, as the
 // conference core makes it.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -22,6 +26,7 @@
 #include "medley/medleycontrol.h"
 #include "medley/playstream.h"
 #include "medley/soundcapture.h"
+#include "medley/soundstate.h"
 #include "nexel32/host.h"
 #include "nexel32/icomponentfactory.h"
 #include "platform/broadcast.h"
@@ -111,6 +116,42 @@ protected:
             seen = lists.WaitSoundChange(seen, static_cast<int>(left.count()));
         }
         return true;
+    }
+
+    // Kills the server's streams of that name ("source-output" or
+    // "sink-input") through its command line protocol, as a server that
+    // drops a stream does; how many.
+    static int KillStreams(const std::string& kind, const std::string& name) {
+        const std::string socketPath = "/tmp/velmora-pacli-" + std::to_string(::getpid());
+        bool loaded = false;
+        const std::string module =
+            s_server->Pactl({"load-module", "module-cli-protocol-unix", "socket=" + socketPath}, &loaded);
+        if (!loaded) return -1;
+        const std::string list = s_server->Pactl({"list", kind + "s"});
+        std::string commands;
+        for (size_t at = list.find('#'); at != std::string::npos;) {
+            const size_t next = list.find('#', at + 1);
+            const std::string block = list.substr(at, next == std::string::npos ? std::string::npos : next - at);
+            if (block.find("media.name = \"" + name + "\"") != std::string::npos)
+                commands += "kill-" + kind + " " + block.substr(1, block.find_first_not_of("0123456789", 1) - 1) + "\n";
+            at = next;
+        }
+        int killed = 0;
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath.c_str());
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+            ::send(fd, commands.data(), commands.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(commands.size()))
+            for (size_t at = commands.find('\n'); at != std::string::npos; at = commands.find('\n', at + 1)) ++killed;
+        // Closing the connection lets the server finish the commands first.
+        ::shutdown(fd, SHUT_WR);
+        char buffer[256];
+        while (fd >= 0 && ::recv(fd, buffer, sizeof buffer, 0) > 0) {
+        }
+        if (fd >= 0) ::close(fd);
+        s_server->Pactl({"unload-module", module.substr(0, module.find('\n'))});
+        return killed;
     }
 
     static testsound::PrivateSoundServer* s_server;
@@ -240,6 +281,77 @@ TEST_F(AudioDeviceTest, TheMicrophonesSoundReachesTheDataSinksAtTheComponentsFor
 
     ASSERT_EQ(S_OK, m_audio->CloseCaptureDev());
     EXPECT_EQ(S_OK, m_audio->RemoveAudioDataSink(&sink));
+}
+
+// What the state handler heard, in order.
+class StateLog {
+public:
+    IMedleySoundState::Handler Handler() {
+        return [this](int stream, bool working) {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_said.emplace_back(stream, working);
+            m_changed.notify_all();
+        };
+    }
+    bool WaitSize(size_t n) {
+        std::unique_lock<std::mutex> lock(m_lock);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(kWaitMs), [&] { return m_said.size() >= n; });
+    }
+    std::vector<std::pair<int, bool>> Said() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_said;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<std::pair<int, bool>> m_said;
+};
+
+TEST_F(AudioDeviceTest, AStreamTheServerDropsIsToldAndOpenedAgain) {
+    IMedleySoundState* state = nullptr;
+    ASSERT_EQ(S_OK, m_audio->QueryInterface(IID_IMedleySoundState, reinterpret_cast<void**>(&state)));
+    IAudioPlayStreams* streams = nullptr;
+    ASSERT_EQ(S_OK, m_audio->QueryInterface(IID_IAudioPlayStreams, reinterpret_cast<void**>(&streams)));
+    StateLog log;
+    state->SetSoundStateHandler(log.Handler());
+    SinkRecorder sink;
+    ASSERT_EQ(S_OK, m_audio->AddAudioDataSink(&sink, 0));
+    ASSERT_EQ(S_OK, m_audio->OpenCaptureDev(IndexOf(Microphones(m_audio), "Velmora Test Microphone")));
+    ASSERT_TRUE(sink.WaitTone(1000));
+
+    // The devices stay listed: nothing but the stream's own failure tells.
+    // Told once each way, and the microphone's tone flows again.
+    ASSERT_EQ(KillStreams("source-output", "Microphone"), 1);
+    ASSERT_TRUE(log.WaitSize(2));
+    using Said = std::vector<std::pair<int, bool>>;
+    EXPECT_EQ(log.Said(), (Said{{MEDLEY_SOUND_MICROPHONE, false}, {MEDLEY_SOUND_MICROPHONE, true}}));
+    EXPECT_TRUE(sink.WaitTone(1000, sink.Size()));
+
+    // The speaker likewise, and a tone played on it is heard.
+    const int speaker = IndexOf(Speakers(m_audio), "Velmora Test Speakers");
+    ASSERT_GE(speaker, 0);
+    MonitorRecorder heard("velmora_out");
+    ASSERT_EQ(S_OK, m_audio->SetPlayVolume(100));
+    ASSERT_EQ(S_OK, m_audio->OpenPlayDev(speaker));
+    const DWORD stream = m_audio->OpenPlayStream(1, 0);
+    ASSERT_NE(0u, stream);
+    const std::vector<uint8_t> tone = soundport::MakeTone(kRate, 1000, 400, 12000);
+    ASSERT_EQ(KillStreams("sink-input", "Playback"), 1);
+    ASSERT_TRUE(log.WaitSize(4));
+    const auto said = log.Said();
+    EXPECT_EQ(Said(said.begin() + 2, said.end()), (Said{{MEDLEY_SOUND_SPEAKER, false}, {MEDLEY_SOUND_SPEAKER, true}}));
+    const size_t from = heard.Size();
+    ASSERT_EQ(S_OK, streams->WritePlayStream(stream, tone.data(), static_cast<DWORD>(tone.size())));
+    EXPECT_TRUE(heard.WaitTone(1000, from));
+
+    state->SetSoundStateHandler(nullptr);
+    EXPECT_EQ(S_OK, m_audio->ClosePlayStream(stream));
+    EXPECT_EQ(S_OK, m_audio->CloseAllDevices());
+    EXPECT_EQ(S_OK, m_audio->RemoveAudioDataSink(&sink));
+    EXPECT_EQ(log.Said().size(), 4u);
+    streams->Release();
+    state->Release();
 }
 
 TEST_F(AudioDeviceTest, ThePlayStreamsArePlayedOnTheChosenSpeakerAndPlayMuteSilencesThem) {

@@ -11,6 +11,7 @@
 
 #include "home/meetinginfoimpl.h"
 #include "home/vlmeetinginfomgr.h"
+#include "medley/soundstate.h"
 #include "meetingfixture.h"
 #include "panels/floatingwindow.h"
 #include "widgets/vlpushbutton.h"
@@ -614,6 +615,34 @@ TEST_F(BridgeTest, MediaNoticeStaysUntilTheConnectionIsBack) {
     EXPECT_FALSE(back.isEmpty());
     EXPECT_NE(interrupted, back);
     manager.releaseMeetingUi();
+}
+
+// A microphone or speaker stream that failed: its notice stays until the
+// device works again, and that notice replaces it at once; each device
+// says which it is.
+TEST_F(BridgeTest, SoundDeviceNoticeStaysUntilTheDeviceWorksAgain) {
+    VLToast* toasts = VLToast::getInstance();
+    QStringList seen;
+    for (int stream : {MEDLEY_SOUND_MICROPHONE, MEDLEY_SOUND_SPEAKER}) {
+        SCOPED_TRACE(stream);
+        manager.createMeetingUi();
+        MeetingUI* ui = manager.getMeetingUi();
+        ASSERT_NE(nullptr, ui);
+        const auto shown = [&] {
+            const QList<QLabel*> labels = toasts->visibleLabels(ui);
+            return labels.size() == 1 && toasts->waitingCount(ui) == 0 ? labels.front()->text() : QString();
+        };
+        manager.OnSoundDevice(stream, false);
+        const QString failed = shown();
+        EXPECT_FALSE(failed.isEmpty());
+        manager.OnSoundDevice(stream, true);
+        const QString back = shown();
+        EXPECT_FALSE(back.isEmpty());
+        seen << failed << back;
+        manager.releaseMeetingUi();
+    }
+    seen.removeDuplicates();
+    EXPECT_EQ(4, seen.size()) << seen.join(" | ").toStdString();
 }
 
 // The core hands over only the low byte of 8473: 0x19 for the local user

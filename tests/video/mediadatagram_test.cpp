@@ -8,6 +8,7 @@
 #include "medley/mediadatagram.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -25,6 +26,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -32,6 +34,7 @@
 #include "componenthost.h"
 #include "mediamessages.h"
 #include "mediapeer.h"
+#include "medley/datagramproof.h"
 #include "medley/mediaframe.h"
 #include "medley/mediainterfaces.h"
 #include "medley/medleycontrol.h"
@@ -46,10 +49,10 @@ using medley::MediaFrameHead;
 const DatagramToken kToken = {1, 2, 3, 4, 5, 6, 7, 8};
 
 // A coded picture of (user 20, channel 1) whose payload bytes count up.
-std::string Picture(uint32_t sequence, size_t bytes, bool key = false) {
+std::string Picture(uint32_t sequence, size_t bytes, bool key = false, uint8_t channel = 1) {
     MediaFrameHead head;
     head.user = 20;
-    head.channel = 1;
+    head.channel = channel;
     head.width = 320;
     head.height = 240;
     head.fourcc = medley::kFourCCH264;
@@ -318,6 +321,98 @@ TEST(DatagramPacer, DropsWhatASenderHeldUpLeftWaiting) {
     EXPECT_EQ(pacer.Dropped(), 9u);
 }
 
+TEST(MediaDatagram, PiecesHeldStayUnderOneBoundAndTheOldestUnfinishedGoFirst) {
+    constexpr size_t kBound = 4 * medley::kMaxDatagramPiece;
+    DatagramJoiner joiner(kBound);
+    size_t most = 0;
+    std::vector<std::string> out;
+    const auto feed = [&](const std::string& picture, const std::vector<size_t>& which) {
+        const auto pieces = medley::EncodeDatagrams(kToken, picture);
+        for (size_t i : which) {
+            const uint8_t* payload = nullptr;
+            const MediaFrameHead head = HeadOfDatagram(pieces.at(i), &payload);
+            std::string whole;
+            if (joiner.Take(head, payload, &whole)) out.push_back(whole);
+            most = std::max(most, joiner.OpenBytes());
+        }
+    };
+    // Channel 1 starts a picture of five pieces and never finishes it;
+    // channel 2's pictures of three pieces still come through.
+    const std::string stalled = Picture(1, 5000, true, 1);
+    const std::string first = Picture(1, 3000, true, 2), second = Picture(2, 3000, false, 2);
+    feed(stalled, {0, 1, 2});
+    feed(first, {0, 1, 2});
+    feed(second, {2, 1, 0});
+    EXPECT_EQ(out, (std::vector<std::string>{first, second}));
+    EXPECT_EQ(joiner.Dropped(), 1u);  // the stalled picture
+    EXPECT_EQ(joiner.OpenPictures(), 0u);
+    EXPECT_EQ(joiner.OpenBytes(), 0u);
+    // A picture larger than the bound is lost, never held past it.
+    feed(Picture(3, 6000, true, 2), {0, 1, 2, 3, 4, 5});
+    EXPECT_EQ(out.size(), 2u);
+    EXPECT_LE(most, kBound);
+
+    // With the default bound, four open pictures of each of many streams
+    // (32 MiB each, as their pieces claim) still hold no more than one
+    // largest picture.
+    DatagramJoiner flooded;
+    MediaFrameHead piece;
+    piece.fourcc = medley::kFourCCFragment;
+    piece.user = 20;
+    piece.height = 0xFFFF;
+    piece.length = medley::kMaxDatagramPiece;
+    const std::string bytes(medley::kMaxDatagramPiece, 'x');
+    std::string whole;
+    for (uint8_t channel = 0; channel < 8; ++channel)
+        for (uint32_t sequence = 1; sequence <= 4; ++sequence)
+            for (uint16_t i = 0; i < 1000; ++i) {
+                piece.channel = channel;
+                piece.sequence = sequence;
+                piece.width = i;
+                flooded.Take(piece, reinterpret_cast<const uint8_t*>(bytes.data()), &whole);
+            }
+    EXPECT_LE(flooded.OpenBytes(), DatagramJoiner::kDefaultMaxBytes);
+    EXPECT_GT(flooded.Dropped(), 0u);
+}
+
+TEST(MediaDatagram, AnAnswerProvesTheSessionOnlyWithItsKeyAndForItsChallenge) {
+    const medley::DatagramKey key = {7, 7, 7};
+    medley::DatagramKey otherKey = key;
+    otherKey[31] = 1;
+    const medley::DatagramChallenge challenge = {1, 2, 3, 4}, otherChallenge = {4, 3, 2, 1};
+    // HMAC-SHA-256 of the label, token and challenge under the key, by hand.
+    const medley::DatagramProof proof = medley::ProveDatagramAddress(key, kToken, challenge);
+    hmac_sha256_ctx ctx;
+    hmac_sha256_set_key(&ctx, key.size(), key.data());
+    const std::string input = std::string("VLMF datagram address") +
+                              std::string(reinterpret_cast<const char*>(kToken.data()), kToken.size()) +
+                              std::string(reinterpret_cast<const char*>(challenge.data()), challenge.size());
+    hmac_sha256_update(&ctx, input.size(), reinterpret_cast<const uint8_t*>(input.data()));
+    medley::DatagramProof expected;
+    hmac_sha256_digest(&ctx, expected.size(), expected.data());
+    EXPECT_EQ(proof, expected);
+
+    const auto answerOf = [](const medley::DatagramKey& k, const DatagramToken& t, const medley::DatagramChallenge& c) {
+        const std::string message = medley::EncodeDatagramAnswer(20, k, t, c.data());
+        return std::vector<uint8_t>(message.begin() + medley::kMediaFrameHeadSize, message.end());
+    };
+    DatagramToken otherToken = kToken;
+    otherToken[0] ^= 1;
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> answer;
+        bool proves;
+    };
+    const Case cases[] = {
+        {"the session's key", answerOf(key, kToken, challenge), true},
+        {"another key", answerOf(otherKey, kToken, challenge), false},
+        {"another session's token", answerOf(key, otherToken, challenge), false},
+        {"an answer to an older challenge", answerOf(key, kToken, otherChallenge), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(medley::AnswerProves(key, kToken, challenge, c.answer.data()), c.proves) << c.what;
+}
+
 // ---- the media server ----
 
 // A participant of the media server speaking its stream connection and
@@ -357,6 +452,8 @@ public:
             return;
         std::copy(in.begin() + medley::kMediaFrameHeadSize,
                   in.begin() + medley::kMediaFrameHeadSize + medley::kDatagramTokenSize, m_token.begin());
+        std::copy(in.begin() + medley::kMediaFrameHeadSize + medley::kDatagramTokenSize + 2,
+                  in.begin() + medley::kMediaFrameHeadSize + medley::kDatagramOfferLength, m_key.begin());
         const auto* port = reinterpret_cast<const uint8_t*>(in.data()) + medley::kMediaFrameHeadSize + 8;
         m_ok = (port[0] | port[1] << 8) == server.DatagramPort();
     }
@@ -366,6 +463,21 @@ public:
     }
     bool ok() const { return m_ok; }
     const DatagramToken& token() const { return m_token; }
+    const medley::DatagramKey& key() const { return m_key; }
+    // Speaks with another session's token from here on.
+    void Impersonate(const DatagramToken& token) { m_token = token; }
+    // The payload of the last datagram read.
+    const uint8_t* LastPayload() const { return m_lastPayload.data(); }
+    // A new datagram socket: a new port, as a NAT that moved the mapping.
+    void Rebind(const mediapeer::MediaPeer& server) {
+        ::close(m_udp);
+        m_udp = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(server.DatagramPort());
+        ASSERT_EQ(::connect(m_udp, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    }
     void SendStream(const std::string& bytes) {
         ASSERT_EQ(::send(m_tcp, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
     }
@@ -380,14 +492,23 @@ public:
         hello.fourcc = medley::kFourCCHello;
         SendDatagrams(medley::EncodeMediaFrame(hello, nullptr, 0));
     }
-    // Proves the address and waits for the server's answer; then asks for
-    // media by datagram.
-    bool Prove() {
+    // Says hello and answers the challenge that comes (with key); true
+    // once the server answered with a hello.
+    bool Answer(const medley::DatagramKey& key) {
         SayHello(m_user);
         std::vector<MediaFrameHead> heads;
         if (!ReadDatagrams([](const std::vector<MediaFrameHead>& h) { return !h.empty(); }, &heads) ||
-            heads[0].fourcc != medley::kFourCCHello)
+            heads[0].fourcc != medley::kFourCCDatagramChallenge)
             return false;
+        SendDatagrams(medley::EncodeDatagramAnswer(m_user, key, m_token, m_lastPayload.data()));
+        heads.clear();
+        return ReadDatagrams([](const std::vector<MediaFrameHead>& h) { return !h.empty(); }, &heads) &&
+               heads[0].fourcc == medley::kFourCCHello;
+    }
+    // Proves the address and waits for the server's answer; then asks for
+    // media by datagram.
+    bool Prove() {
+        if (!Answer(m_key)) return false;
         MediaFrameHead ready;
         ready.user = m_user;
         ready.fourcc = medley::kFourCCDatagramReady;
@@ -406,13 +527,17 @@ public:
             MediaFrameHead head;
             const uint8_t* payload = nullptr;
             if (n > 0 && medley::ParseDatagram(buffer, static_cast<size_t>(n), &token, &head, &payload) &&
-                medley::SameToken(token, m_token))
+                medley::SameToken(token, m_token)) {
                 heads->push_back(head);
+                m_lastPayload.assign(payload, payload + head.length);
+            }
         }
         return true;
     }
 
 private:
+    std::vector<uint8_t> m_lastPayload;
+    medley::DatagramKey m_key{};
     uint32_t m_user;
     int m_tcp = -1;
     int m_udp = -1;
@@ -478,6 +603,59 @@ TEST(MediaPeerDatagrams, OnlyASessionsTokenFromTheAddressItProvedIsTaken) {
                       : h.fourcc == medley::kFourCCFragment ? "F"
                                                             : "?");
     EXPECT_EQ(got, (std::vector<std::string>{"S4", "F", "F", "F", "F", "F"}));
+    server.Stop();
+}
+
+TEST(MediaPeerDatagrams, AHelloFromAnotherAddressMovesNothingUntilItAnswersAFreshChallenge) {
+    mediapeer::MediaPeer server;
+    ASSERT_TRUE(server.Start(0));
+    RawSession sender(server, 20), receiver(server, 30);
+    ASSERT_TRUE(sender.ok() && receiver.ok());
+    receiver.SendStream(Control(medley::kFourCCRecv, 20, 0, medley::kMediaKindAudio));
+    ASSERT_TRUE(server.WaitFor([&] { return server.AudioSubscriptions().size() == 1; }, testsupport::kRoadWaitMs));
+    ASSERT_TRUE(sender.Prove());
+    ASSERT_TRUE(receiver.Prove());
+    ASSERT_TRUE(server.WaitFor([&] { return server.DatagramSessions() == 2; }, testsupport::kRoadWaitMs));
+    const auto hears = [&](RawSession& who, uint32_t sequence) {
+        std::vector<MediaFrameHead> heads;
+        return who.ReadDatagrams(
+            [&](const std::vector<MediaFrameHead>& h) {
+                return std::any_of(h.begin(), h.end(), [&](const MediaFrameHead& m) {
+                    return m.fourcc == medley::kFourCCOpus && m.sequence == sequence;
+                });
+            },
+            &heads);
+    };
+    sender.SendDatagrams(Sound(20, 1));
+    ASSERT_TRUE(hears(receiver, 1));
+
+    // Somebody who saw the receiver's token go by says hello with it from
+    // elsewhere: only a challenge goes there, and an answer without the
+    // session key is refused.
+    medley::DatagramKey guessed = receiver.key();
+    guessed[0] ^= 1;
+    RawSession stranger(server, 40);
+    ASSERT_TRUE(stranger.ok());
+    stranger.Impersonate(receiver.token());
+    const uint64_t challenged = server.ChallengesOut(), rejected = server.DatagramsRejected();
+    stranger.SayHello(30);
+    std::vector<MediaFrameHead> heads;
+    ASSERT_TRUE(stranger.ReadDatagrams([](const std::vector<MediaFrameHead>& h) { return !h.empty(); }, &heads));
+    EXPECT_EQ(heads[0].fourcc, medley::kFourCCDatagramChallenge);
+    EXPECT_EQ(server.ChallengesOut(), challenged + 1);
+    stranger.SendDatagrams(medley::EncodeDatagramAnswer(30, guessed, receiver.token(), stranger.LastPayload()));
+    ASSERT_TRUE(server.WaitFor([&] { return server.DatagramsRejected() == rejected + 1; }, testsupport::kRoadWaitMs));
+    sender.SendDatagrams(Sound(20, 2));
+    EXPECT_TRUE(hears(receiver, 2)) << "the forged hello moved the receiver's media";
+    EXPECT_EQ(server.AddressesProved(), 2u);
+
+    // The receiver's NAT gives it a new port: its hello from there is
+    // challenged too, and its answer moves its media.
+    ASSERT_NO_FATAL_FAILURE(receiver.Rebind(server));
+    ASSERT_TRUE(receiver.Prove());
+    EXPECT_EQ(server.AddressesProved(), 3u);
+    sender.SendDatagrams(Sound(20, 3));
+    EXPECT_TRUE(hears(receiver, 3));
     server.Stop();
 }
 
@@ -578,10 +756,11 @@ protected:
         medley::ResetDevices();
     }
 
-    void StartServer(int datagramPort = 0) {
+    void StartServer(int datagramPort = 0, std::function<unsigned short(uint32_t)> offered = nullptr) {
         m_wire = std::make_unique<Wire>();
         m_server = std::make_unique<mediapeer::MediaPeer>();
         m_server->SetDatagramPort(datagramPort);
+        if (offered) m_server->SetOfferedDatagramPort(std::move(offered));
         m_server->SetDatagramFilter(m_wire->Filter());
         ASSERT_TRUE(m_server->Start(0));
     }
@@ -750,6 +929,122 @@ TEST_F(DatagramCall, APathLostMidCallGoesBackToTheStreamAndLaterToDatagramsAgain
     EXPECT_TRUE(testsupport::WaitUntil([&] { return m_wire->Count(true, 20, medley::kFourCCOpus) - inA >= 25; }));
 }
 
+// A NAT in front of one component: what it sends to the NAT's port goes on
+// to the server's datagram port from the NAT's outside socket, and what comes
+// back there goes to the component. Rebind gives the outside a new port, as
+// a NAT whose mapping timed out.
+class Nat {
+public:
+    explicit Nat(unsigned short serverPort) : m_server(Loopback(serverPort)) {
+        m_inside = Bound();
+        m_outside = Bound();
+        sockaddr_in addr{};
+        socklen_t len = sizeof addr;
+        m_ok = m_inside >= 0 && m_outside >= 0 && ::pipe2(m_wake, O_CLOEXEC) == 0 &&
+               ::getsockname(m_inside, reinterpret_cast<sockaddr*>(&addr), &len) == 0;
+        m_port = ntohs(addr.sin_port);
+        if (m_ok) m_thread = std::thread([this] { Run(); });
+    }
+    ~Nat() {
+        if (m_thread.joinable()) {
+            m_stop = true;
+            (void)!::write(m_wake[1], "x", 1);
+            m_thread.join();
+        }
+        for (int fd : {m_inside, m_outside, m_wake[0], m_wake[1]})
+            if (fd >= 0) ::close(fd);
+    }
+    bool ok() const { return m_ok; }
+    unsigned short Port() const { return m_port; }
+    void Rebind() {
+        m_rebind = true;
+        (void)!::write(m_wake[1], "x", 1);
+    }
+
+private:
+    static sockaddr_in Loopback(unsigned short port) {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(port);
+        return addr;
+    }
+    static int Bound() {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in addr = Loopback(0);
+        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return fd;
+        if (fd >= 0) ::close(fd);
+        return -1;
+    }
+    void Run() {
+        uint8_t buffer[2048];
+        sockaddr_in component{};
+        while (!m_stop) {
+            pollfd p[3] = {{m_wake[0], POLLIN, 0}, {m_inside, POLLIN, 0}, {m_outside, POLLIN, 0}};
+            if (::poll(p, 3, -1) <= 0) continue;
+            if (p[0].revents) (void)!::read(m_wake[0], buffer, sizeof buffer);
+            if (m_rebind.exchange(false)) {
+                ::close(m_outside);
+                m_outside = Bound();
+                continue;
+            }
+            if (p[1].revents & POLLIN) {
+                socklen_t len = sizeof component;
+                const ssize_t n =
+                    ::recvfrom(m_inside, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&component), &len);
+                if (n > 0)
+                    ::sendto(m_outside, buffer, static_cast<size_t>(n), 0, reinterpret_cast<sockaddr*>(&m_server),
+                             sizeof m_server);
+            }
+            if (p[2].revents & POLLIN) {
+                const ssize_t n = ::recv(m_outside, buffer, sizeof buffer, 0);
+                if (n > 0)
+                    ::sendto(m_inside, buffer, static_cast<size_t>(n), 0, reinterpret_cast<sockaddr*>(&component),
+                             sizeof component);
+            }
+        }
+    }
+    sockaddr_in m_server;
+    int m_inside = -1;
+    int m_outside = -1;
+    int m_wake[2] = {-1, -1};
+    bool m_ok = false;
+    unsigned short m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_rebind{false};
+    std::thread m_thread;
+};
+
+TEST_F(DatagramCall, AComponentWhosePortANatChangedGetsItsMediaThereOnceItAnswersTheChallenge) {
+    std::unique_ptr<Nat> nat;
+    ASSERT_NO_FATAL_FAILURE(
+        StartServer(0, [&](uint32_t user) -> unsigned short { return user == 20 && nat ? nat->Port() : 0; }));
+    nat = std::make_unique<Nat>(m_server->DatagramPort());
+    ASSERT_TRUE(nat->ok());
+    Party &a = NewParty(), &b = NewParty();
+    ASSERT_NO_FATAL_FAILURE(Join(a, 20, 30, true, 160));
+    ASSERT_NO_FATAL_FAILURE(Join(b, 30, 20, true, 160));
+    ASSERT_TRUE(m_server->WaitFor([&] { return m_server->DatagramSessions() == 2; }, testsupport::kRoadWaitMs));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return b.ear.tone >= 25 && a.ear.tone >= 25; }));
+    const uint64_t proved = m_server->AddressesProved();
+    EXPECT_EQ(proved, 2u);
+
+    // The NAT moves A to another port: A's next hello from there is
+    // challenged and answered, and both hear each other by datagram again.
+    nat->Rebind();
+    ASSERT_TRUE(m_server->WaitFor([&] { return m_server->AddressesProved() == proved + 1; }, testsupport::kRoadWaitMs))
+        << "A's new port never proved";
+    const int heardA = a.ear.tone, heardB = b.ear.tone, inA = m_wire->Count(true, 20, medley::kFourCCOpus),
+              toA = m_wire->Count(false, 20, medley::kFourCCOpus);
+    EXPECT_TRUE(testsupport::WaitUntil([&] {
+        return a.ear.tone - heardA >= 25 && b.ear.tone - heardB >= 25 &&
+               m_wire->Count(true, 20, medley::kFourCCOpus) - inA >= 25 &&
+               m_wire->Count(false, 20, medley::kFourCCOpus) - toA >= 25;
+    })) << "A heard "
+        << a.ear.tone - heardA << ", B heard " << b.ear.tone - heardB;
+    EXPECT_EQ(m_server->DatagramSessions(), 2u);
+}
+
 // The server's side of one session by hand: its stream connection, its
 // datagram port, and a stranger's socket beside it on the same host.
 class HandServer {
@@ -780,7 +1075,7 @@ public:
         if (::poll(&p, 1, testsupport::kRoadWaitMs) <= 0) return false;
         m_tcp = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
         if (m_tcp < 0 || !WaitStream(medley::kFourCCHello)) return false;
-        uint8_t payload[medley::kDatagramOfferLength];
+        uint8_t payload[medley::kDatagramOfferLength] = {};
         std::copy(token.begin(), token.end(), payload);
         sockaddr_in addr{};
         socklen_t len = sizeof addr;

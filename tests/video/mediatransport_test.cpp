@@ -29,10 +29,12 @@
 #include "componenthost.h"
 #include "mediamessages.h"
 #include "mediapeer.h"
+#include "medley/linelimiter.h"
 #include "medley/mediaframe.h"
 #include "medley/mediainterfaces.h"
 #include "medley/mediaqueue.h"
 #include "medley/medleycontrol.h"
+#include "medley/streamkeepalive.h"
 #include "nexel32/grainnotify.h"
 #include "nexel32/host.h"
 #include "support/xscreen.h"
@@ -579,6 +581,142 @@ TEST_F(StreamingComponent, WithoutAnAddressItSaysSoAtOnce) {
         EXPECT_EQ(media->SetMediaServer(GUID_NULL, 30, 0, 0, addr, &notify), E_INVALIDARG) << addr;
     EXPECT_EQ(Heard::Said(), (std::vector<WPARAM>{0, 0, 0}));
     media->Shutdown();
+}
+
+TEST_F(StreamingComponent, NoticesAServerThatHungAndComesBackWhenItAnswersAgain) {
+    mediapeer::MediaPeer server;
+    ASSERT_TRUE(server.Start(0));
+    auto* media = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
+    ASSERT_NE(media, nullptr);
+    ASSERT_EQ(media->Init(nullptr, nullptr, reinterpret_cast<ISessionManager2*>(&m_sessionsDummy)), S_OK);
+    Heard::said.clear();
+    const GRAIN_NOTIFY notify = MakeCallbackNotify(&Heard::Proc, 1127, 0);
+    const std::string addr = "MEDIA:127.0.0.1:" + std::to_string(server.Port());
+    ASSERT_EQ(media->SetMediaServer(GUID_NULL, 30, 0, 0, addr.c_str(), &notify), S_OK);
+    ASSERT_TRUE(testsupport::WaitUntil([] { return !Heard::Said().empty(); }));
+    // An idle connection stays up past the time a silent one is given.
+    const uint64_t idlePings = medley::StreamKeepalive::kDeadMs / medley::StreamKeepalive::kPingMs + 2;
+    ASSERT_TRUE(server.WaitFor([&] { return server.KeepalivesIn() >= idlePings; }, testsupport::kRoadWaitMs));
+    EXPECT_EQ(Heard::Said(), std::vector<WPARAM>{1});
+
+    // The server hangs (its kernel still takes connections): told within
+    // seconds, and reached again once it answers.
+    server.SetFrozen(true);
+    ASSERT_TRUE(testsupport::WaitUntil([] { return Heard::Said().size() == 2; }));
+    server.SetFrozen(false);
+    ASSERT_TRUE(testsupport::WaitUntil([] { return Heard::Said().size() == 3; }));
+    EXPECT_EQ(Heard::Said(), (std::vector<WPARAM>{1, 0, 1}));
+    media->Shutdown();
+    server.Stop();
+}
+
+TEST_F(StreamingComponent, ReachesTheServerByNameAndByIPv6WithDatagramsToo) {
+    auto* media = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
+    ASSERT_NE(media, nullptr);
+    ASSERT_EQ(media->Init(nullptr, nullptr, reinterpret_cast<ISessionManager2*>(&m_sessionsDummy)), S_OK);
+    struct Case {
+        const char* host;
+        bool ipv6;
+    };
+    for (const Case& c : {Case{"localhost", false}, Case{"::1", true}, Case{"[::1]", true}}) {
+        SCOPED_TRACE(c.host);
+        mediapeer::MediaPeer server;
+        server.SetIpv6(c.ipv6);
+        ASSERT_TRUE(server.Start(0));
+        Heard::said.clear();
+        const GRAIN_NOTIFY notify = MakeCallbackNotify(&Heard::Proc, 1127, 0);
+        const std::string addr = std::string("MEDIA:") + c.host + ":" + std::to_string(server.Port());
+        ASSERT_EQ(media->SetMediaServer(GUID_NULL, 30, 0, 0, addr.c_str(), &notify), S_OK);
+        ASSERT_EQ(media->StartRecv(20, MEDIA_KIND_VIDEO, 1, 7), S_OK);
+        ASSERT_TRUE(server.WaitFor([&] { return server.Subscriptions().size() == 1 && server.DatagramSessions() == 1; },
+                                   testsupport::kRoadWaitMs));
+        EXPECT_EQ(Heard::Said(), std::vector<WPARAM>{1});
+        EXPECT_EQ(server.AddressesProved(), 1u);
+        ASSERT_EQ(media->StopRecv(20, MEDIA_KIND_VIDEO, 1), S_OK);
+        media->Shutdown();
+        server.Stop();
+        ASSERT_EQ(media->Init(nullptr, nullptr, reinterpret_cast<ISessionManager2*>(&m_sessionsDummy)), S_OK);
+    }
+    media->Shutdown();
+}
+
+// The streaming component's log lines reach the host's log file: a flood of
+// one kind is cut to a few at once, and the check code is in none.
+TEST(MediaTraceLog, TheComponentsLinesReachTheHostsLogAFewOfAKindAtOnce) {
+    std::mutex lock;
+    std::vector<std::string> lines;
+    nexel32::HostOptions options;
+    options.pluginFolders = {testpaths::BinDir()};
+    options.logSink = [&](const nexel32::LogLine& line) {
+        std::lock_guard<std::mutex> hold(lock);
+        lines.push_back(line.text);
+    };
+    IComponentFactory* host = nullptr;
+    ASSERT_EQ(nexel32::CreateComponentFactory(options, &host), S_OK);
+    IMultiAVMP* media = nullptr;
+    ASSERT_EQ(host->CreateComponent(CLSID_MultiAVMP, IID_IMultiAVMP, nullptr, reinterpret_cast<void**>(&media)), S_OK);
+    int sessionsDummy = 0;
+    ASSERT_EQ(media->Init(nullptr, nullptr, reinterpret_cast<ISessionManager2*>(&sessionsDummy)), S_OK);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(media->SetMediaServer(GUID_NULL, 30, 987654321, 0, "TCP:127.0.0.1:1", nullptr), E_INVALIDARG);
+    media->Shutdown();
+    media->Release();
+    host->Release();
+    std::lock_guard<std::mutex> hold(lock);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("SetMediaServer(") != std::string::npos; }),
+              static_cast<std::ptrdiff_t>(medley::LineLimiter::kBurst));
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
+                             [](const std::string& l) { return l.find("987654321") != std::string::npos; }));
+}
+
+TEST(StreamKeepalive, PingsEverySecondAndCallsAConnectionSilentForFiveDead) {
+    using medley::StreamKeepalive;
+    // Near the clock's wrap, as a steady millisecond count may be.
+    for (const uint32_t start : {1000u, 0xFFFFF000u}) {
+        SCOPED_TRACE(start);
+        StreamKeepalive keepalive;
+        keepalive.Start(start);
+        int due = 0;
+        EXPECT_EQ(keepalive.Tick(start, &due), StreamKeepalive::Event::Ping);
+        EXPECT_EQ(due, 1000);
+        EXPECT_EQ(keepalive.Tick(start + 400, &due), StreamKeepalive::Event::None);
+        EXPECT_EQ(due, 600);
+        EXPECT_EQ(keepalive.Tick(start + 1000, &due), StreamKeepalive::Event::Ping);
+        keepalive.Heard(start + 1200);
+        // Heard at 1.2 s: dead at 6.2 s, not before.
+        EXPECT_EQ(keepalive.Tick(start + 5000, &due), StreamKeepalive::Event::Ping);
+        EXPECT_EQ(keepalive.Tick(start + 6000, &due), StreamKeepalive::Event::Ping);
+        EXPECT_EQ(due, 200);
+        EXPECT_EQ(keepalive.Tick(start + 6199, &due), StreamKeepalive::Event::None);
+        EXPECT_EQ(keepalive.Tick(start + 6200, &due), StreamKeepalive::Event::Dead);
+    }
+}
+
+TEST(LineLimiter, LetsABurstThroughThenALineEveryFewSecondsAndCountsWhatItHeldBack) {
+    for (const uint32_t start : {100u, 0xFFFFFF00u}) {
+        SCOPED_TRACE(start);
+        medley::LineLimiter limiter;
+        uint64_t held = 99;
+        for (uint32_t i = 0; i < medley::LineLimiter::kBurst; ++i) {
+            EXPECT_TRUE(limiter.Admit("path lost", start + i, &held));
+            EXPECT_EQ(held, 0u);
+        }
+        for (uint32_t i = 0; i < 10; ++i) EXPECT_FALSE(limiter.Admit("path lost", start + 10 + i, &held));
+        // Another kind has a bucket of its own.
+        EXPECT_TRUE(limiter.Admit("rate changed", start + 30, &held));
+        // One refill later, one line, telling of the ten held back.
+        EXPECT_FALSE(limiter.Admit("path lost", start + medley::LineLimiter::kRefillMs - 1, &held));
+        EXPECT_TRUE(limiter.Admit("path lost", start + medley::LineLimiter::kRefillMs, &held));
+        EXPECT_EQ(held, 11u);
+        EXPECT_FALSE(limiter.Admit("path lost", start + medley::LineLimiter::kRefillMs + 1, &held));
+        // A long quiet fills the bucket to the burst, no more.
+        const uint32_t later = start + 1000 * medley::LineLimiter::kRefillMs;
+        for (uint32_t i = 0; i < medley::LineLimiter::kBurst; ++i)
+            EXPECT_TRUE(limiter.Admit("path lost", later, &held)) << i;
+        EXPECT_EQ(held, 0u);
+        EXPECT_FALSE(limiter.Admit("path lost", later, &held));
+    }
 }
 
 TEST_F(StreamingComponent, StampsEachStreamsSoundAndPicturesInOrderOnOneClock) {

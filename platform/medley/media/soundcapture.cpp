@@ -20,10 +20,12 @@ struct SoundCapture::State {
     static void OnContext(pa_context* context, void* self) {
         auto* s = static_cast<State*>(self);
         pa_stream*& stream = s->server.stream;
+        s->server.ContextChanged(context);
         if (pa_context_get_state(context) != PA_CONTEXT_READY || stream) return;
         const pa_sample_spec spec{PA_SAMPLE_S16LE, 16000, 1};
         stream = pa_stream_new(context, "Microphone", &spec, nullptr);
         if (!stream) return;
+        s->server.WatchStream();
         pa_stream_set_read_callback(stream, &State::OnRead, s);
         // Blocks as small as the handler's: the meter and the sender want
         // each block as soon as it is whole.
@@ -68,6 +70,7 @@ bool SoundCapture::Start(const std::string& source, size_t blockBytes, BlockHand
     state->source = source;
     state->blockBytes = blockBytes;
     state->handler = std::move(handler);
+    state->server.failed = m_failed;
     if (!state->server.Open("soundcapture", &State::OnContext, state.get())) return false;
     m_state = std::move(state);
     return true;

@@ -52,9 +52,11 @@ struct SoundPlayback::State {
     static void OnContext(pa_context* context, void* self) {
         auto* s = static_cast<State*>(self);
         pa_stream*& stream = s->server.stream;
+        s->server.ContextChanged(context);
         if (pa_context_get_state(context) != PA_CONTEXT_READY || stream) return;
         stream = pa_stream_new(context, "Playback", &s->spec, nullptr);
         if (!stream) return;
+        s->server.WatchStream();
         pa_stream_set_write_callback(stream, &State::OnWrite, s);
         // At most 50 ms queued at the server, topped up each 10 ms: the
         // sink keeps (50 - 2 x 10) / 2 = 15 ms of its own, 5 more than with
@@ -120,6 +122,7 @@ bool SoundPlayback::Start(const std::string& sink, const WAVEFORMATEX& format, F
     if (!SampleSpec(format, &state->spec)) return false;
     state->sink = sink;
     state->handler = std::move(handler);
+    state->server.failed = m_failed;
     if (!state->server.Open("soundplayback", &State::OnContext, state.get())) return false;
     m_state = std::move(state);
     return true;

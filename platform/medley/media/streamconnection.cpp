@@ -20,10 +20,33 @@ bool StreamConnection::Open(const char* threadName, pa_context_notify_cb_t onSta
     return false;
 }
 
+namespace {
+void Tell(StreamConnection* s) {
+    if (s->told || !s->failed) return;
+    s->told = true;
+    s->failed();
+}
+}  // namespace
+
+void StreamConnection::ContextChanged(pa_context* c) {
+    const pa_context_state_t state = pa_context_get_state(c);
+    if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED) Tell(this);
+}
+
+void StreamConnection::WatchStream() {
+    pa_stream_set_state_callback(
+        stream,
+        [](pa_stream* s, void* self) {
+            if (pa_stream_get_state(s) == PA_STREAM_FAILED) Tell(static_cast<StreamConnection*>(self));
+        },
+        this);
+}
+
 void StreamConnection::Close() {
     if (!loop) return;
     pa_threaded_mainloop_lock(loop);
     if (stream) {
+        pa_stream_set_state_callback(stream, nullptr, nullptr);
         pa_stream_set_read_callback(stream, nullptr, nullptr);
         pa_stream_set_write_callback(stream, nullptr, nullptr);
         pa_stream_disconnect(stream);

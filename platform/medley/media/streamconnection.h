@@ -5,6 +5,8 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <functional>
+
 namespace medley {
 
 struct StreamConnection {
@@ -18,6 +20,14 @@ struct StreamConnection {
     // Closes the stream and the connection and joins the loop's thread.
     // Never from the loop's own thread.
     void Close();
+
+    // Tells failed (once, on the loop's thread) when the stream or the
+    // connection fails before Close; the owner calls these from its context
+    // callback and once the stream exists.
+    std::function<void()> failed;
+    bool told = false;
+    void ContextChanged(pa_context* c);
+    void WatchStream();
 };
 
 }  // namespace medley

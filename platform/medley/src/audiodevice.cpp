@@ -39,14 +39,35 @@ CAudioDevice::CAudioDevice(IUnknown* outer, IUnknown* host)
       m_processing(kMicrophoneBlockBytes / 2, [this](const int16_t* s, size_t n) { OnProcessed(s, n); }) {}
 
 CAudioDevice::~CAudioDevice() {
+    m_micKeeper.Shutdown();
+    m_speakerKeeper.Shutdown();
     StopCapture();
     StopPlay();
+}
+
+void CAudioDevice::SetSoundStateHandler(Handler handler) {
+    std::lock_guard<std::mutex> lock(m_stateLock);
+    m_stateHandler = std::move(handler);
+}
+
+void CAudioDevice::TellState(int stream, bool working) {
+    Log("%s %s", stream == MEDLEY_SOUND_MICROPHONE ? "microphone" : "speaker",
+        working ? "carries sound again" : "stream failed; opening it again");
+    std::lock_guard<std::mutex> lock(m_stateLock);
+    if (m_stateHandler) m_stateHandler(stream, working);
+}
+
+void CAudioDevice::Reopen(int stream, uint64_t opening) {
+    std::lock_guard<std::recursive_mutex> streams(m_streamLock);
+    if (stream == MEDLEY_SOUND_MICROPHONE && m_micKeeper.Latest() == opening) StartCapture();
+    if (stream == MEDLEY_SOUND_SPEAKER && m_speakerKeeper.Latest() == opening) StartPlay();
 }
 
 HRESULT CAudioDevice::NonDelegatingQueryInterface(REFIID iid, void** out) {
     if (out && iid == IID_IAudioDevice) return GetInterface(static_cast<IAudioDevice*>(this), out);
     if (out && iid == IID_IAudioPlayStreams) return GetInterface(static_cast<IAudioPlayStreams*>(this), out);
     if (out && iid == IID_IMedleyCaptureTap) return GetInterface(static_cast<IMedleyCaptureTap*>(this), out);
+    if (out && iid == IID_IMedleySoundState) return GetInterface(static_cast<IMedleySoundState*>(this), out);
     return QueryCommon(iid, out);
 }
 
@@ -292,6 +313,7 @@ int CAudioDevice::LevelOf(double mean) {
 }
 
 void CAudioDevice::StartCapture() {
+    std::lock_guard<std::recursive_mutex> streams(m_streamLock);
     StopCapture();
     // The sound server's microphones, or where it has none the test
     // microphones, which play the tone.
@@ -303,11 +325,19 @@ void CAudioDevice::StartCapture() {
         return;
     }
     // The server converts the source to the component's format.
-    m_source.Start(own[static_cast<size_t>(m_capture)].id, kMicrophoneBlockBytes,
-                   [this](const uint8_t* data, size_t length) { Deliver(data, length); });
+    const uint64_t opening = m_micKeeper.Opened();
+    m_source.OnFailure([this, opening] { m_micKeeper.Failed(opening); });
+    if (!m_source.Start(own[static_cast<size_t>(m_capture)].id, kMicrophoneBlockBytes,
+                        [this, opening](const uint8_t* data, size_t length) {
+                            m_micKeeper.Carried(opening);
+                            Deliver(data, length);
+                        }))
+        m_micKeeper.Failed(opening);
 }
 
 void CAudioDevice::StopCapture() {
+    std::lock_guard<std::recursive_mutex> streams(m_streamLock);
+    m_micKeeper.Closed();
     m_source.Stop();
     m_toneStop = true;
     if (m_tone.joinable()) {
@@ -403,6 +433,7 @@ void CAudioDevice::RunTone() {
 }
 
 void CAudioDevice::StartPlay() {
+    std::lock_guard<std::recursive_mutex> streams(m_streamLock);
     StopPlay();
     const std::vector<MachineDevice> own = m_machine.SoundSinks().devices;
     if (m_play < 0) return;
@@ -412,22 +443,29 @@ void CAudioDevice::StartPlay() {
     }
     WAVEFORMATEX format{};
     GetWaveFormat(&format);
-    m_speaker.Start(own[static_cast<size_t>(m_play)].id, format, [this](uint8_t* data, size_t length) {
-        std::vector<int16_t> mix(length / 2);
-        Mix(mix.data(), mix.size());
-        std::memcpy(data, mix.data(), mix.size() * 2);
-        m_playLatencyMs = m_speaker.LatencyMs();
-        // The echo canceller's reference, and the data sinks' share.
-        m_processing.Played(mix.data(), mix.size());
-        std::lock_guard<std::mutex> lock(m_playLock);
-        m_heard.insert(m_heard.end(), mix.begin(), mix.end());
-        if (m_heard.size() > kHeardSamples)
-            m_heard.erase(m_heard.begin(),
-                          m_heard.begin() + static_cast<std::ptrdiff_t>(m_heard.size() - kHeardSamples));
-    });
+    const uint64_t opening = m_speakerKeeper.Opened();
+    m_speaker.OnFailure([this, opening] { m_speakerKeeper.Failed(opening); });
+    const bool started =
+        m_speaker.Start(own[static_cast<size_t>(m_play)].id, format, [this, opening](uint8_t* data, size_t length) {
+            m_speakerKeeper.Carried(opening);
+            std::vector<int16_t> mix(length / 2);
+            Mix(mix.data(), mix.size());
+            std::memcpy(data, mix.data(), mix.size() * 2);
+            m_playLatencyMs = m_speaker.LatencyMs();
+            // The echo canceller's reference, and the data sinks' share.
+            m_processing.Played(mix.data(), mix.size());
+            std::lock_guard<std::mutex> lock(m_playLock);
+            m_heard.insert(m_heard.end(), mix.begin(), mix.end());
+            if (m_heard.size() > kHeardSamples)
+                m_heard.erase(m_heard.begin(),
+                              m_heard.begin() + static_cast<std::ptrdiff_t>(m_heard.size() - kHeardSamples));
+        });
+    if (!started) m_speakerKeeper.Failed(opening);
 }
 
 void CAudioDevice::StopPlay() {
+    std::lock_guard<std::recursive_mutex> streams(m_streamLock);
+    m_speakerKeeper.Closed();
     m_testSpeaker = false;
     m_speaker.Stop();
     m_playLatencyMs = 0;

@@ -16,6 +16,9 @@
 // (SetSendMute) it is still measured, the capture taps get nothing and the
 // data sinks only what the speaker played.
 //
+// A microphone or speaker stream of the sound server that fails is opened
+// again by itself, and the state handler is told (medley/soundstate.h).
+//
 // The play streams (medley/playstream.h) are mixed and played on the open
 // speaker when it is a sink of the sound server, each keeping at most 40 ms
 // beyond what the speaker took; a test speaker takes the mix at the
@@ -37,14 +40,20 @@
 #include "medley/playstream.h"
 #include "medley/soundcapture.h"
 #include "medley/soundplayback.h"
+#include "medley/soundstate.h"
 #include "medley/voiceprocessing.h"
 #include "medleycomponent.h"
+#include "soundkeeper.h"
 
 class ISoundClock;
 
 namespace medley {
 
-class CAudioDevice : public IAudioDevice, public IAudioPlayStreams, public IMedleyCaptureTap, public CMedleyComponent {
+class CAudioDevice : public IAudioDevice,
+                     public IAudioPlayStreams,
+                     public IMedleyCaptureTap,
+                     public IMedleySoundState,
+                     public CMedleyComponent {
 public:
     CAudioDevice(IUnknown* outer, IUnknown* host);
     ~CAudioDevice() override;
@@ -92,6 +101,8 @@ public:
     HRESULT RemoveCaptureSink(IAudioDataSink* sink) override;
     bool VoiceDetection() override { return m_voiceDetection; }
 
+    void SetSoundStateHandler(Handler handler) override;
+
     // The level (0..100) of a mean sample magnitude, as the conference core's
     // energy filter reckons it.
     static int LevelOf(double mean);
@@ -117,12 +128,15 @@ private:
     // Plays the mix on the chosen speaker.
     void StartPlay();
     void StopPlay();
+    // A stream the sound server failed, opened again on its keeper's thread.
+    void Reopen(int stream, uint64_t opening);
+    void TellState(int stream, bool working);
 
     MachineDevices m_machine;  // the sound server's lists, from the first asked for
     const int m_captureCount;
     const int m_playCount;
-    int m_capture = -1;
-    int m_play = -1;
+    std::atomic<int> m_capture{-1};
+    std::atomic<int> m_play{-1};
     DWORD m_nextStream = 2;
     std::set<DWORD> m_streams;
     std::mutex m_sinkLock;  // m_sinks, between the owner and the capturing thread
@@ -150,6 +164,16 @@ private:
     std::atomic<bool> m_testSpeaker{false};  // the open speaker is a test speaker
     SoundPlayback m_speaker;                 // a sound server's sink
     std::atomic<int> m_playLatencyMs{0};     // the sink's, as its thread last saw it
+
+    // Held while the sound server's streams open and close: the owner's
+    // calls and the keepers' reopening.
+    std::recursive_mutex m_streamLock;
+    std::mutex m_stateLock;  // held while the state handler runs
+    Handler m_stateHandler;
+    SoundStreamKeeper m_micKeeper{[this](uint64_t opening) { Reopen(MEDLEY_SOUND_MICROPHONE, opening); },
+                                  [this](bool working) { TellState(MEDLEY_SOUND_MICROPHONE, working); }};
+    SoundStreamKeeper m_speakerKeeper{[this](uint64_t opening) { Reopen(MEDLEY_SOUND_SPEAKER, opening); },
+                                      [this](bool working) { TellState(MEDLEY_SOUND_SPEAKER, working); }};
 };
 
 }  // namespace medley

@@ -1,12 +1,19 @@
 #include "medleycomponent.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "medley/mediainterfaces.h"
 #include "platform/utf16.h"
+#include "sdk/tracelog.h"
 
 namespace medley {
+
+namespace {
+// What the media layer decides is worth a line at the usual level.
+constexpr int kTraceLevel = 2;
+}  // namespace
 
 std::vector<std::string> CMedleyComponent::CallLog() {
     std::lock_guard<std::mutex> lock(m_logLock);
@@ -23,6 +30,16 @@ void CMedleyComponent::LogV(const char* format, va_list args) {
     std::vsnprintf(line, sizeof line, format, args);
     std::lock_guard<std::mutex> lock(m_logLock);
     m_log.emplace_back(line);
+    if (!m_traceSource || !FRAMEWORKSDK::TraceEnabled(kTraceLevel)) return;
+    const auto now = static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+    uint64_t suppressed = 0;
+    if (!m_limiter.Admit(format, now, &suppressed)) return;
+    if (suppressed)
+        FRAMEWORKSDK::TraceWrite(kTraceLevel, m_traceSource, 0, "%llu lines like the next suppressed\n",
+                                 static_cast<unsigned long long>(suppressed));
+    FRAMEWORKSDK::TraceWrite(kTraceLevel, m_traceSource, 0, "%s\n", line);
 }
 
 void CMedleyComponent::Log(const char* format, ...) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "medley/linelimiter.h"
 #include "medley/medleycontrol.h"
 #include "sdk/frameunknown.h"
 
@@ -28,12 +29,19 @@ protected:
     HRESULT LogOk(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // Answers IID_IMedleyInspect, then the base.
     HRESULT QueryCommon(REFIID iid, void** out);
+    // Also writes the log's lines to the client's log file (the host's trace
+    // logger) as source ("folder/name"), each kind of line (its format) at
+    // most a few at once: a component that says why a call went bad may say
+    // it many times.
+    void TraceTo(const char* source) { m_traceSource = source; }
 
 private:
     void LogV(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
 
     std::mutex m_logLock;
     std::vector<std::string> m_log;
+    const char* m_traceSource = nullptr;
+    LineLimiter m_limiter;  // under m_logLock
 };
 
 // Creation procedure of a class table row.

@@ -14,7 +14,10 @@
 #include <cstdlib>
 
 #include "framesource.h"
+#include "medley/datagramproof.h"
+#include "medley/mediaaddress.h"
 #include "medley/mediaframe.h"
+#include "medley/streamkeepalive.h"
 #include "picturefeedback.h"
 #include "videocontrol.h"
 
@@ -43,20 +46,6 @@ constexpr int32_t kRestartWindow = 1000;
 int64_t SteadyNowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-bool ParseMediaAddr(const char* addr, std::string* host, unsigned short* port) {
-    if (!addr) return false;
-    const std::string text(addr);
-    if (text.compare(0, 6, "MEDIA:") != 0) return false;
-    const size_t colon = text.rfind(':');
-    if (colon <= 6) return false;
-    *host = text.substr(6, colon - 6);
-    char* end = nullptr;
-    const unsigned long value = std::strtoul(text.c_str() + colon + 1, &end, 10);
-    if (!end || *end || value == 0 || value > 65535) return false;
-    *port = static_cast<unsigned short>(value);
-    return true;
 }
 }  // namespace
 
@@ -355,6 +344,11 @@ void CMultiAVMP::OnReceived(const std::string& message, const MediaFrameHead& he
                                     static_cast<DWORD>(message.size()));
 }
 
+bool CMultiAVMP::AskedFor(const MediaFrameHead& head) {
+    std::lock_guard<std::mutex> lock(m_netLock);
+    return m_recv.count({head.user, head.channel}) != 0;
+}
+
 void CMultiAVMP::Report(bool connected) {
     GRAIN_NOTIFY notify{};
     {
@@ -380,16 +374,27 @@ bool CMultiAVMP::Pause(int ms) {
 void CMultiAVMP::RunNetwork(std::string host, unsigned short port) {
     m_serverHost = host;
     int retryMs = kFirstRetryMs;
+    const auto stopped = [this] {
+        char buffer[64];
+        (void)!::read(m_wakeFd[0], buffer, sizeof buffer);
+        std::lock_guard<std::mutex> lock(m_netLock);
+        return m_netStop;
+    };
     for (;;) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(port);
+        // A name is looked up again each time: the server may have moved.
+        std::vector<sockaddr_storage> addrs;
+        std::string why;
+        if (!ResolveMediaHost(host, port, m_wakeFd[0], stopped, &addrs, &why)) {
+            if (why == "stopped") return;
+            Log("media server name %s not found (%s); trying again in %d ms", host.c_str(), why.c_str(), retryMs);
+        }
+        int fd = -1;
         bool connected = false;
-        if (fd >= 0 && ::inet_pton(AF_INET, host.c_str(), &addr.sin_addr) == 1) {
-            if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0) {
+        for (const sockaddr_storage& addr : addrs) {
+            fd = ::socket(addr.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), AddrLength(addr)) == 0) {
                 connected = true;
-            } else if (errno == EINPROGRESS) {
+            } else if (fd >= 0 && errno == EINPROGRESS) {
                 pollfd fds[2] = {{m_wakeFd[0], POLLIN, 0}, {fd, POLLOUT, 0}};
                 if (::poll(fds, 2, kConnectMs) > 0 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
                     int error = 0;
@@ -397,6 +402,12 @@ void CMultiAVMP::RunNetwork(std::string host, unsigned short port) {
                     connected = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
                 }
             }
+            if (connected) {
+                m_serverAddr = addr;
+                break;
+            }
+            if (fd >= 0) ::close(fd);
+            fd = -1;
         }
         if (connected) {
             retryMs = kFirstRetryMs;
@@ -405,15 +416,15 @@ void CMultiAVMP::RunNetwork(std::string host, unsigned short port) {
                 std::lock_guard<std::mutex> lock(m_netLock);
                 StartQueueLocked();
             }
-            Report(true);
+            // Reported reached once the server says something: a hung one
+            // still takes connections into its kernel's backlog.
             const bool goOn = Serve(fd);
             CloseDatagrams();
             ::close(fd);
             ForgetViewers();
             if (!goOn) return;
             Log("media server %s:%u dropped the connection", host.c_str(), port);
-        } else {
-            if (fd >= 0) ::close(fd);
+        } else if (!addrs.empty()) {
             Log("media server %s:%u unreachable; trying again in %d ms", host.c_str(), port, retryMs);
         }
         Report(false);
@@ -430,16 +441,33 @@ bool CMultiAVMP::Serve(int fd) {
     std::string in;
     std::vector<char> buffer(1 << 16);
     MediaPartJoiner joiner;
+    StreamKeepalive keepalive;
+    keepalive.Start(NowMs());
+    bool heard = false;
     for (;;) {
         bool wantWrite = false;
+        int keepaliveDue = -1;
         {
             std::lock_guard<std::mutex> lock(m_netLock);
             if (m_netStop) return false;
+            const StreamKeepalive::Event event = keepalive.Tick(NowMs(), &keepaliveDue);
+            if (event == StreamKeepalive::Event::Dead) {
+                Log("media server %s silent for %u ms; connecting again", m_serverHost.c_str(),
+                    StreamKeepalive::kDeadMs);
+                return true;
+            }
+            if (event == StreamKeepalive::Event::Ping) {
+                MediaFrameHead ping;
+                ping.user = m_userId;
+                ping.fourcc = kFourCCKeepalive;
+                m_queue.Push(EncodeMediaFrame(ping, nullptr, 0), NowMs());
+            }
             wantWrite = !m_queue.Empty();
         }
         const int datagramDue = DatagramTick();
         int waitMs = wantWrite ? static_cast<int>(kMaxSendAgeMs) : -1;
         if (datagramDue >= 0 && (waitMs < 0 || datagramDue < waitMs)) waitMs = datagramDue;
+        if (waitMs < 0 || keepaliveDue < waitMs) waitMs = keepaliveDue;
         pollfd fds[3] = {{m_wakeFd[0], POLLIN, 0},
                          {fd, static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0},
                          {m_udp, POLLIN, 0}};  // a negative fd is skipped
@@ -461,7 +489,11 @@ bool CMultiAVMP::Serve(int fd) {
         if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
             const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
             if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return true;
-            if (n > 0) in.append(buffer.data(), static_cast<size_t>(n));
+            if (n > 0) {
+                in.append(buffer.data(), static_cast<size_t>(n));
+                keepalive.Heard(NowMs());
+                if (!heard) Report(heard = true);
+            }
             size_t at = 0;
             for (;;) {
                 MediaFrameHead head;
@@ -473,7 +505,7 @@ bool CMultiAVMP::Serve(int fd) {
                 std::string whole;
                 if (r == MediaFrameParse::Ok && IsPictureFourCC(head.fourcc)) {
                     OnReceived(in.substr(at, used), head);
-                } else if (r == MediaFrameParse::Ok && head.fourcc == kFourCCPart &&
+                } else if (r == MediaFrameParse::Ok && head.fourcc == kFourCCPart && AskedFor(head) &&
                            joiner.Take(head, reinterpret_cast<const uint8_t*>(in.data()) + at + kMediaFrameHeadSize,
                                        &whole)) {
                     MediaFrameHead picture;
@@ -592,7 +624,9 @@ HRESULT CMultiAVMP::Init(IAudioDevice* audio, IVideoRenderManager* remoteRender,
 
 HRESULT CMultiAVMP::SetMediaServer(const GUID& server, DWORD userId, DWORD checkCode, WORD appId, const char* addr,
                                    const GRAIN_NOTIFY* notify) {
-    Log("SetMediaServer(%08X,%u,%u,%u,'%s')", server.Data1, userId, checkCode, appId, addr ? addr : "");
+    // The check code is a credential: never in a log line.
+    (void)checkCode;
+    Log("SetMediaServer(%08X,%u,%u,'%s')", server.Data1, userId, appId, addr ? addr : "");
     if (!m_init) return E_UNEXPECTED;
     m_userId = userId;
     std::string host;
@@ -804,6 +838,7 @@ void CMultiAVMP::OnDatagramOffer(const uint8_t* payload) {
     std::lock_guard<std::mutex> lock(m_netLock);
     if (m_udpPath.state() != DatagramPath::State::Off || m_udp >= 0 || port == 0) return;
     m_udpToken = token;
+    std::copy(payload + kDatagramTokenSize + 2, payload + kDatagramOfferLength, m_udpKey.begin());
     m_udpPort = port;
     if (!OpenDatagramsLocked()) return;
     m_udpPath.Probe(NowMs());
@@ -811,13 +846,10 @@ void CMultiAVMP::OnDatagramOffer(const uint8_t* payload) {
 }
 
 bool CMultiAVMP::OpenDatagramsLocked() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(m_udpPort);
+    const int fd = ::socket(m_serverAddr.ss_family, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const sockaddr_storage addr = WithPort(m_serverAddr, m_udpPort);
     // Connected: the kernel takes datagrams from the server's address only.
-    if (fd < 0 || ::inet_pton(AF_INET, m_serverHost.c_str(), &addr.sin_addr) != 1 ||
-        ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), AddrLength(addr)) != 0) {
         if (fd >= 0) ::close(fd);
         Log("no datagram socket to the media server (%d); sound and pictures stay on the TCP connection", errno);
         return false;
@@ -944,6 +976,12 @@ void CMultiAVMP::ReadDatagrams() {
                 ready.fourcc = kFourCCDatagramReady;
                 Send(EncodeMediaFrame(ready, nullptr, 0));
             }
+        } else if (head.fourcc == kFourCCDatagramChallenge) {
+            // The server asks this address to prove the session (a NAT
+            // may have moved it): with the key only the stream carried.
+            if (head.user != m_userId) continue;
+            std::lock_guard<std::mutex> lock(m_netLock);
+            if (m_udp >= 0) SendDatagramsLocked(EncodeDatagramAnswer(m_userId, m_udpKey, m_udpToken, payload));
         } else if (head.fourcc == kFourCCOpus) {
             OnVoice(head, payload);
         } else if (IsPictureFourCC(head.fourcc)) {
@@ -951,8 +989,9 @@ void CMultiAVMP::ReadDatagrams() {
                                    static_cast<size_t>(n) - kDatagramTokenSize),
                        head);
         } else if (head.fourcc == kFourCCFragment) {
+            // Pieces of a stream nobody here asked for cost nothing.
             std::string whole;
-            if (!m_udpPieces.Take(head, payload, &whole)) continue;
+            if (!AskedFor(head) || !m_udpPieces.Take(head, payload, &whole)) continue;
             MediaFrameHead picture;
             size_t used = 0;
             ParseMediaFrame(reinterpret_cast<const uint8_t*>(whole.data()), whole.size(), &picture, &used);

@@ -26,6 +26,8 @@
 // stream ("VIEW"); on a new connection, and while there is none, it is idle.
 #pragma once
 
+#include <sys/socket.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <map>
@@ -39,6 +41,7 @@
 
 #include "framesource.h"
 #include "medley/capturetap.h"
+#include "medley/datagramproof.h"
 #include "medley/mediadatagram.h"
 #include "medley/mediainterfaces.h"
 #include "medley/mediaqueue.h"
@@ -54,7 +57,9 @@ struct IMedleyVideoControl;
 
 class CMultiAVMP : public IMultiAVMP, public CMedleyComponent {
 public:
-    CMultiAVMP(IUnknown* outer, IUnknown* host) : CMedleyComponent(u"MultiAVMP", outer, host) {}
+    CMultiAVMP(IUnknown* outer, IUnknown* host) : CMedleyComponent(u"MultiAVMP", outer, host) {
+        TraceTo("medley/multiavmp");
+    }
     ~CMultiAVMP() override;
     MEDLEY_DECLARE_IUNKNOWN
     HRESULT NonDelegatingQueryInterface(REFIID iid, void** out) override;
@@ -129,6 +134,8 @@ private:
     // Waits ms or until asked to stop; false when asked to stop.
     bool Pause(int ms);
     void Report(bool connected);
+    // Whether the picture stream of a message's (user, channel) was asked for.
+    bool AskedFor(const MediaFrameHead& head);
     void StartQueueLocked();
     void AskKeyFramesLocked();
     void CallKeySources();
@@ -196,10 +203,12 @@ private:
     bool m_init = false;
     IUnknown* m_devices[3][256] = {};
 
-    std::string m_serverHost;  // the network thread's
+    std::string m_serverHost;         // the network thread's
+    sockaddr_storage m_serverAddr{};  // the address connected to; the network thread's
     int m_udp = -1;
     DatagramPath m_udpPath;
     DatagramToken m_udpToken{};
+    DatagramKey m_udpKey{};
     unsigned short m_udpPort = 0;
     DatagramPacer m_udpPacer{kPacerFloor, kPacerBurst};       // pictures going out; under m_netLock
     DatagramJoiner m_udpPieces;                               // the network thread's

@@ -24,6 +24,33 @@ constexpr uint32_t kMaxAgeMs = 200;
 constexpr int kKernelUnsent = 8 << 10;
 // Pieces of pictures to receivers that take them.
 constexpr size_t kPieceBytes = 4 << 10;
+// Challenges a session may have out at once (its own address moving, and
+// whoever repeats its token from elsewhere).
+constexpr size_t kOpenChallenges = 4;
+
+bool SameAddress(const sockaddr_storage& a, const sockaddr_storage& b) {
+    if (a.ss_family != b.ss_family) return false;
+    if (a.ss_family == AF_INET) {
+        const auto& x = reinterpret_cast<const sockaddr_in&>(a);
+        const auto& y = reinterpret_cast<const sockaddr_in&>(b);
+        return x.sin_addr.s_addr == y.sin_addr.s_addr && x.sin_port == y.sin_port;
+    }
+    if (a.ss_family == AF_INET6) {
+        const auto& x = reinterpret_cast<const sockaddr_in6&>(a);
+        const auto& y = reinterpret_cast<const sockaddr_in6&>(b);
+        return std::memcmp(&x.sin6_addr, &y.sin6_addr, sizeof x.sin6_addr) == 0 && x.sin6_port == y.sin6_port;
+    }
+    return false;
+}
+
+socklen_t AddressLength(const sockaddr_storage& addr) {
+    return addr.ss_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+}
+
+unsigned short PortOf(const sockaddr_storage& addr) {
+    return ntohs(addr.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6&>(addr).sin6_port
+                                            : reinterpret_cast<const sockaddr_in&>(addr).sin_port);
+}
 }  // namespace
 
 bool FrameReader::Feed(const uint8_t* data, size_t size,
@@ -56,25 +83,47 @@ bool FrameReader::Feed(const uint8_t* data, size_t size,
 
 MediaPeer::~MediaPeer() { Stop(); }
 
-std::string MediaPeer::AddrLink() const { return "TCP:127.0.0.1:" + std::to_string(m_port); }
+std::string MediaPeer::AddrLink() const {
+    return (m_family == AF_INET6 ? "TCP:[::1]:" : "TCP:127.0.0.1:") + std::to_string(m_port);
+}
+
+socklen_t MediaPeer::Loopback(unsigned short port, sockaddr_storage* addr) const {
+    *addr = sockaddr_storage{};
+    if (m_family == AF_INET6) {
+        auto* in6 = reinterpret_cast<sockaddr_in6*>(addr);
+        in6->sin6_family = AF_INET6;
+        in6->sin6_addr = in6addr_loopback;
+        in6->sin6_port = htons(port);
+        return sizeof(sockaddr_in6);
+    }
+    auto* in = reinterpret_cast<sockaddr_in*>(addr);
+    in->sin_family = AF_INET;
+    in->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    in->sin_port = htons(port);
+    return sizeof(sockaddr_in);
+}
+
+void MediaPeer::SetFrozen(bool frozen) {
+    m_frozen = frozen;
+    const char c = 1;
+    if (m_wake[1] >= 0) (void)!::write(m_wake[1], &c, 1);
+}
 
 bool MediaPeer::Start(unsigned short port) {
-    m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    m_listen = ::socket(m_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_listen < 0) return false;
     const int one = 1;
     ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(port);
+    sockaddr_storage addr{};
+    const socklen_t size = Loopback(port, &addr);
     socklen_t len = sizeof(addr);
-    if (::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || ::listen(m_listen, 16) != 0 ||
+    if (::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), size) != 0 || ::listen(m_listen, 16) != 0 ||
         ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len) != 0 || ::pipe2(m_wake, O_CLOEXEC) != 0) {
         ::close(m_listen);
         m_listen = -1;
         return false;
     }
-    m_port = ntohs(addr.sin_port);
+    m_port = PortOf(addr);
     if (m_datagramPortWanted >= 0 && !OpenDatagrams()) {
         for (int* fd : {&m_listen, &m_wake[0], &m_wake[1]}) {
             ::close(*fd);
@@ -83,6 +132,7 @@ bool MediaPeer::Start(unsigned short port) {
         return false;
     }
     m_stop = false;
+    m_frozen = false;
     m_thread = std::thread(&MediaPeer::Run, this);
     return true;
 }
@@ -263,6 +313,11 @@ void MediaPeer::OnMessage(Client& from, const medley::MediaFrameHead& head, cons
         Changed();
         return;
     }
+    if (head.fourcc == medley::kFourCCKeepalive) {
+        ++m_keepalivesIn;
+        from.out.Push(medley::EncodeMediaFrame(head, nullptr, 0), Now());
+        return;
+    }
     if (head.fourcc == medley::kFourCCDatagramReady) {
         // Only an address the session proved gets its media.
         if (from.proven && !from.datagrams) {
@@ -377,11 +432,17 @@ void MediaPeer::Run() {
         fds.push_back({m_udp, POLLIN, 0});  // a negative fd is skipped
         for (const auto& entry : m_clients)
             fds.push_back({entry.first, static_cast<short>(POLLIN | (entry.second.out.Empty() ? 0 : POLLOUT)), 0});
+        if (m_frozen) fds.resize(1);
         if (::poll(fds.data(), fds.size(), -1) < 0) {
             if (errno == EINTR) continue;
             break;
         }
-        if (fds[0].revents) break;
+        if (fds[0].revents) {
+            char drain[64];
+            (void)!::read(m_wake[0], drain, sizeof drain);
+            if (m_stop) break;
+        }
+        if (m_frozen || fds.size() < 3) continue;
         if (fds[1].revents & POLLIN) {
             const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
             if (fd >= 0) {
@@ -452,21 +513,20 @@ void MediaPeer::Run() {
 size_t MediaPeer::DatagramSessions() { return m_datagramSessions; }
 
 bool MediaPeer::OpenDatagrams() {
-    m_udp = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    m_udp = ::socket(m_family, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (m_udp < 0) return false;
     // Bursts of picture pieces to several receivers at once.
     const int buffer = 1 << 20;
     ::setsockopt(m_udp, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
     ::setsockopt(m_udp, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(m_datagramPortWanted > 0 ? static_cast<unsigned short>(m_datagramPortWanted) : m_port);
-    bool bound = ::bind(m_udp, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    sockaddr_storage addr{};
+    socklen_t size =
+        Loopback(m_datagramPortWanted > 0 ? static_cast<unsigned short>(m_datagramPortWanted) : m_port, &addr);
+    bool bound = ::bind(m_udp, reinterpret_cast<sockaddr*>(&addr), size) == 0;
     if (!bound && m_datagramPortWanted == 0) {
         // The stream port's number is taken for datagrams: any other.
-        addr.sin_port = 0;
-        bound = ::bind(m_udp, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        size = Loopback(0, &addr);
+        bound = ::bind(m_udp, reinterpret_cast<sockaddr*>(&addr), size) == 0;
     }
     socklen_t len = sizeof addr;
     if (!bound || ::getsockname(m_udp, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
@@ -474,16 +534,19 @@ bool MediaPeer::OpenDatagrams() {
         m_udp = -1;
         return false;
     }
-    m_datagramPort = ntohs(addr.sin_port);
+    m_datagramPort = PortOf(addr);
     return true;
 }
 
 void MediaPeer::OfferDatagrams(Client& client) {
     if (m_udp < 0 || client.offered) return;
-    if (::getrandom(client.token.data(), client.token.size(), 0) != static_cast<ssize_t>(client.token.size())) return;
+    if (::getrandom(client.token.data(), client.token.size(), 0) != static_cast<ssize_t>(client.token.size()) ||
+        ::getrandom(client.key.data(), client.key.size(), 0) != static_cast<ssize_t>(client.key.size()))
+        return;
     client.offered = true;
     uint8_t payload[medley::kDatagramOfferLength];
     std::copy(client.token.begin(), client.token.end(), payload);
+    std::copy(client.key.begin(), client.key.end(), payload + medley::kDatagramTokenSize + 2);
     const unsigned short offered = m_offeredPort ? m_offeredPort(client.user) : 0;
     const unsigned short port = offered ? offered : m_datagramPort;
     payload[medley::kDatagramTokenSize] = static_cast<uint8_t>(port & 0xFF);
@@ -497,7 +560,7 @@ void MediaPeer::OfferDatagrams(Client& client) {
 void MediaPeer::ReadDatagrams() {
     uint8_t buffer[2048];
     for (;;) {
-        sockaddr_in from{};
+        sockaddr_storage from{};
         socklen_t len = sizeof from;
         const ssize_t n =
             ::recvfrom(m_udp, buffer, sizeof buffer, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &len);
@@ -506,7 +569,28 @@ void MediaPeer::ReadDatagrams() {
     }
 }
 
-void MediaPeer::OnDatagram(const sockaddr_in& from, const uint8_t* data, size_t size) {
+void MediaPeer::SendTo(const Client& client, const sockaddr_storage& to, const std::string& message) {
+    for (const auto& datagram : medley::EncodeDatagrams(client.token, message))
+        ::sendto(m_udp, datagram.data(), datagram.size(), MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&to),
+                 AddressLength(to));
+}
+
+void MediaPeer::Challenge(Client& client, const sockaddr_storage& from) {
+    auto& open = client.challenges;
+    auto it = std::find_if(open.begin(), open.end(),
+                           [&](const Client::Challenge& c) { return SameAddress(c.address, from); });
+    if (it != open.end()) open.erase(it);
+    if (open.size() == kOpenChallenges) open.erase(open.begin());
+    Client::Challenge fresh;
+    fresh.address = from;
+    if (::getrandom(fresh.challenge.data(), fresh.challenge.size(), 0) != static_cast<ssize_t>(fresh.challenge.size()))
+        return;
+    open.push_back(fresh);
+    ++m_challengesOut;
+    SendTo(client, from, medley::EncodeDatagramChallenge(client.user, fresh.challenge));
+}
+
+void MediaPeer::OnDatagram(const sockaddr_storage& from, const uint8_t* data, size_t size) {
     medley::DatagramToken token;
     medley::MediaFrameHead head;
     const uint8_t* payload = nullptr;
@@ -520,26 +604,43 @@ void MediaPeer::OnDatagram(const sockaddr_in& from, const uint8_t* data, size_t 
         return;
     }
     if (m_filter && !m_filter(true, client->user, head)) return;
-    const bool sameAddress = client->proven && client->address.sin_addr.s_addr == from.sin_addr.s_addr &&
-                             client->address.sin_port == from.sin_port;
+    const bool sameAddress = client->proven && SameAddress(client->address, from);
+    if ((head.fourcc == medley::kFourCCHello || head.fourcc == medley::kFourCCDatagramAnswer) &&
+        head.user != client->user) {
+        ++m_datagramsRejected;
+        Changed();
+        return;
+    }
+    medley::MediaFrameHead answer;
+    answer.user = client->user;
+    answer.fourcc = medley::kFourCCHello;
     if (head.fourcc == medley::kFourCCHello) {
-        if (head.user != client->user) {
+        ++m_datagramsIn;
+        // The token is no proof (any datagram shows it): an address not
+        // proved yet must answer a challenge first.
+        if (sameAddress)
+            SendTo(*client, from, medley::EncodeMediaFrame(answer, nullptr, 0));
+        else
+            Challenge(*client, from);
+        Changed();
+        return;
+    }
+    if (head.fourcc == medley::kFourCCDatagramAnswer) {
+        auto& open = client->challenges;
+        auto it = std::find_if(open.begin(), open.end(),
+                               [&](const Client::Challenge& c) { return SameAddress(c.address, from); });
+        if (it == open.end() || !medley::AnswerProves(client->key, client->token, it->challenge, payload)) {
             ++m_datagramsRejected;
             Changed();
             return;
         }
-        // The token proves the session: its media go where this came from
-        // (a NAT may have moved it).
+        // Proved: its media go where this came from (a NAT may have moved it).
+        open.erase(it);
         client->address = from;
         client->proven = true;
         ++m_datagramsIn;
-        medley::MediaFrameHead answer;
-        answer.user = client->user;
-        answer.fourcc = medley::kFourCCHello;
-        const std::string message = medley::EncodeMediaFrame(answer, nullptr, 0);
-        for (const auto& datagram : medley::EncodeDatagrams(client->token, message))
-            ::sendto(m_udp, datagram.data(), datagram.size(), MSG_DONTWAIT,
-                     reinterpret_cast<const sockaddr*>(&client->address), sizeof client->address);
+        ++m_addressesProved;
+        SendTo(*client, from, medley::EncodeMediaFrame(answer, nullptr, 0));
         Changed();
         return;
     }
@@ -578,7 +679,7 @@ void MediaPeer::SendDatagrams(Client& to, const std::string& message) {
         }
         // A full socket buffer loses it, as the network would.
         if (::sendto(m_udp, datagram.data(), datagram.size(), MSG_DONTWAIT,
-                     reinterpret_cast<const sockaddr*>(&to.address), sizeof to.address) > 0)
+                     reinterpret_cast<const sockaddr*>(&to.address), AddressLength(to.address)) > 0)
             ++m_datagramsOut;
     }
 }

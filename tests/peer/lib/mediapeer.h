@@ -24,7 +24,13 @@
 // datagram "HELO" with the token proves the session's address (the server
 // answers it there), and after the component's "UDPR" its sound and
 // pictures go to that address by datagram, until its "UDPX" says they are
-// lost on the way. Control stays on the stream.
+// lost on the way. Control stays on the stream. The token is in every
+// datagram in clear, so a hello from an address the session has not proved
+// (the first, or a NAT that moved it) only brings a fresh challenge ("UDPC")
+// there; the answer ("UDPA") proved with the session key of the offer moves
+// the session's media to it (medley/datagramproof.h).
+//
+// A "PING" on the stream connection is answered with one.
 //
 // Serves from its own thread; every method may be called from any thread.
 #pragma once
@@ -43,6 +49,7 @@
 #include <tuple>
 #include <vector>
 
+#include "medley/datagramproof.h"
 #include "medley/mediadatagram.h"
 #include "medley/mediaframe.h"
 #include "medley/mediaqueue.h"
@@ -87,8 +94,14 @@ public:
     // of loss and of blocked paths; set before Start.
     using DatagramFilter = std::function<bool(bool in, uint32_t user, const medley::MediaFrameHead&)>;
     void SetDatagramFilter(DatagramFilter filter) { m_filter = std::move(filter); }
+    // Listens on ::1 instead of 127.0.0.1 (streams and datagrams); set
+    // before Start.
+    void SetIpv6(bool on) { m_family = on ? AF_INET6 : AF_INET; }
     // Listens on 127.0.0.1:port (0: any free port); false when it cannot.
     bool Start(unsigned short port = 0);
+    // A frozen server takes connections into the kernel's backlog but reads,
+    // answers and sends nothing, as a hung process; for tests.
+    void SetFrozen(bool frozen);
     // Ends every connection and forgets who asked for what; Start may
     // follow again.
     void Stop();
@@ -128,6 +141,12 @@ public:
     uint64_t DatagramsIn() const { return m_datagramsIn; }
     uint64_t DatagramsOut() const { return m_datagramsOut; }
     uint64_t DatagramsRejected() const { return m_datagramsRejected; }
+    // Challenges sent to addresses a session had not proved, and answers
+    // that proved one.
+    uint64_t ChallengesOut() const { return m_challengesOut; }
+    uint64_t AddressesProved() const { return m_addressesProved; }
+    // Keepalives answered.
+    uint64_t KeepalivesIn() const { return m_keepalivesIn; }
     size_t DatagramSessions();
     // Waits (at most ms of real time) until pred holds.
     bool WaitFor(const std::function<bool()>& pred, int ms);
@@ -147,7 +166,14 @@ private:
         bool proven = false;
         bool datagrams = false;
         medley::DatagramToken token{};
-        sockaddr_in address{};
+        medley::DatagramKey key{};
+        sockaddr_storage address{};
+        // Challenges sent to addresses not proved yet, the newest last.
+        struct Challenge {
+            sockaddr_storage address{};
+            medley::DatagramChallenge challenge{};
+        };
+        std::vector<Challenge> challenges;
         medley::DatagramJoiner pieces;
     };
     void Run();
@@ -161,7 +187,12 @@ private:
     bool OpenDatagrams();
     void OfferDatagrams(Client& client);
     void ReadDatagrams();
-    void OnDatagram(const sockaddr_in& from, const uint8_t* data, size_t size);
+    void OnDatagram(const sockaddr_storage& from, const uint8_t* data, size_t size);
+    // Sends a fresh challenge to an address a session's hello came from.
+    void Challenge(Client& client, const sockaddr_storage& from);
+    void SendTo(const Client& client, const sockaddr_storage& to, const std::string& message);
+    // A sockaddr of the server's family on the loopback address.
+    socklen_t Loopback(unsigned short port, sockaddr_storage* addr) const;
     // Sends one whole message to a receiver whose media go by datagram.
     void SendDatagrams(Client& to, const std::string& message);
     // Receivers of the picture stream (user, channel); holds m_lock.
@@ -182,6 +213,11 @@ private:
     std::atomic<uint64_t> m_datagramsOut{0};
     std::atomic<uint64_t> m_datagramsRejected{0};
     std::atomic<size_t> m_datagramSessions{0};
+    std::atomic<uint64_t> m_challengesOut{0};
+    std::atomic<uint64_t> m_addressesProved{0};
+    std::atomic<uint64_t> m_keepalivesIn{0};
+    std::atomic<bool> m_frozen{false};
+    int m_family = AF_INET;
     int m_wake[2] = {-1, -1};
     unsigned short m_port = 0;
     std::atomic<bool> m_stop{false};

@@ -82,10 +82,16 @@ inline bool ParseDatagram(const uint8_t* data, size_t size, DatagramToken* token
 
 // Joins the pieces of pictures per (user, channel), in whatever order they
 // come. A few pictures may be open at once (datagrams overtake each other);
-// a newer one pushes out the oldest unfinished, which is lost.
+// a newer one pushes out the oldest unfinished, which is lost. The pieces
+// held over all streams stay under a bound: the largest picture fits, and a
+// piece that would pass it first pushes out the oldest unfinished pictures
+// of any stream (a sender that never finishes its pictures only loses them).
 class DatagramJoiner {
 public:
     static constexpr size_t kOpenPictures = 4;
+    static constexpr size_t kDefaultMaxBytes = kMediaFrameHeadSize + kMaxMediaFrameLength;
+
+    explicit DatagramJoiner(size_t maxBytes = kDefaultMaxBytes) : m_maxBytes(maxBytes) {}
 
     // Takes one valid "FRAG" message; true with the whole picture message in
     // *whole once its last missing piece came.
@@ -102,27 +108,45 @@ public:
         if (it == open.end()) {
             if (open.size() == kOpenPictures) {
                 ++m_dropped;
+                m_bytes -= open.front().bytes;
                 open.pop_front();
             }
             Open fresh;
             fresh.sequence = piece.sequence;
             fresh.count = piece.height;
+            fresh.order = m_nextOrder++;
             open.push_back(std::move(fresh));
             it = std::prev(open.end());
         }
         if (it->count != piece.height || it->pieces.count(piece.width) ||
-            it->bytes + piece.length > kMediaFrameHeadSize + kMaxMediaFrameLength)
+            it->bytes + piece.length > kMediaFrameHeadSize + kMaxMediaFrameLength || piece.length > m_maxBytes)
             return false;
+        const uint64_t order = it->order;
+        while (m_bytes + piece.length > m_maxBytes && PushOutOldest(order)) {
+        }
+        if (m_bytes + piece.length > m_maxBytes) {
+            // Only this picture is left and it does not fit: it is lost.
+            ++m_dropped;
+            m_bytes -= it->bytes;
+            open.erase(it);
+            if (open.empty()) m_open.erase(stream);
+            return false;
+        }
+        // Pushing out may have moved this stream's pictures.
+        it = std::find_if(open.begin(), open.end(), [&](const Open& o) { return o.order == order; });
         it->pieces.emplace(piece.width, std::string(reinterpret_cast<const char*>(payload), piece.length));
         it->bytes += piece.length;
+        m_bytes += piece.length;
         if (it->pieces.size() < it->count) return false;
         std::string joined;
         joined.reserve(it->bytes);
         for (const auto& p : it->pieces) joined += p.second;
+        m_bytes -= it->bytes;
         open.erase(it);
         // Older unfinished pictures are not waited for any longer.
         while (!open.empty() && static_cast<int32_t>(open.front().sequence - piece.sequence) < 0) {
             ++m_dropped;
+            m_bytes -= open.front().bytes;
             open.pop_front();
         }
         if (open.empty()) m_open.erase(stream);
@@ -147,8 +171,30 @@ public:
         for (const auto& entry : m_open) n += entry.second.size();
         return n;
     }
+    // Bytes of pieces held now.
+    size_t OpenBytes() const { return m_bytes; }
 
 private:
+    // Drops the oldest unfinished picture other than `keep`; false when
+    // there is none.
+    bool PushOutOldest(uint64_t keep) {
+        auto oldest = m_open.end();
+        for (auto s = m_open.begin(); s != m_open.end(); ++s)
+            for (const Open& o : s->second)
+                if (o.order != keep && (oldest == m_open.end() || o.order < oldest->second.front().order)) {
+                    oldest = s;
+                    break;  // a stream's pictures open in order
+                }
+        if (oldest == m_open.end()) return false;
+        auto& open = oldest->second;
+        auto victim = open.front().order != keep ? open.begin() : std::next(open.begin());
+        ++m_dropped;
+        m_bytes -= victim->bytes;
+        open.erase(victim);
+        if (open.empty()) m_open.erase(oldest);
+        return true;
+    }
+
     using Stream = std::pair<uint32_t, uint8_t>;
     // Further back than this is a sender that started counting again.
     static constexpr int32_t kRestartWindow = 1000;
@@ -156,8 +202,12 @@ private:
         uint32_t sequence = 0;
         uint16_t count = 0;
         size_t bytes = 0;
+        uint64_t order = 0;  // when it opened, over all streams
         std::map<uint16_t, std::string> pieces;
     };
+    size_t m_maxBytes;
+    size_t m_bytes = 0;
+    uint64_t m_nextOrder = 0;
     std::map<Stream, std::deque<Open>> m_open;
     std::map<Stream, uint32_t> m_lastDone;
     uint64_t m_dropped = 0;

@@ -65,6 +65,10 @@ constexpr uint32_t kFourCCPart = FourCC('P', 'A', 'R', 'T');
 // pictures nobody sees only cost the uplink. Sound is sent regardless.
 constexpr uint32_t kFourCCViewers = FourCC('V', 'I', 'E', 'W');
 constexpr uint32_t kViewersPayload = 4;
+// Keeps an idle stream connection proved alive: "PING" (carries nothing)
+// from the component, which the server answers with the same; a connection
+// that brings nothing for a few seconds is dead.
+constexpr uint32_t kFourCCKeepalive = FourCC('P', 'I', 'N', 'G');
 
 // The stream kinds.
 constexpr uint8_t kMediaKindVideo = 0;
@@ -123,22 +127,32 @@ inline uint8_t StreamKind(const MediaFrameHead& head) {
 }
 
 // Media by datagram (medley/mediadatagram.h). Over the stream connection:
-// "UDPO" from the server offers datagrams (payload: an 8-byte session token
-// and the server's datagram port, u16); "UDPR" from the component says its
+// "UDPO" from the server offers datagrams (payload: an 8-byte session token,
+// the server's datagram port, u16, and a 32-byte session key that never
+// travels by datagram); "UDPR" from the component says its
 // datagrams are answered, so the server sends it sound and pictures by
 // datagram from then on; "UDPX" from the component says its datagrams are
 // lost on the way, so both sides go back to the stream connection (until
 // another "UDPR"). In datagrams only: "FRAG" carries piece width
 // (index) of height (count, 2 or more) of one whole picture message of
 // (user, channel), kind 0, the picture's sequence and capture time.
+// "UDPC" (server to component, user: the session's) carries a fresh 16-byte
+// challenge to an address the session has not proved; "UDPA" (component to
+// server) answers it from that address with the challenge and its proof
+// (medley/datagramproof.h). Only a proved address gets the session's media.
 constexpr uint32_t kFourCCDatagramOffer = FourCC('U', 'D', 'P', 'O');
 constexpr uint32_t kFourCCDatagramReady = FourCC('U', 'D', 'P', 'R');
 constexpr uint32_t kFourCCDatagramOff = FourCC('U', 'D', 'P', 'X');
 constexpr uint32_t kFourCCFragment = FourCC('F', 'R', 'A', 'G');
+constexpr uint32_t kFourCCDatagramChallenge = FourCC('U', 'D', 'P', 'C');
+constexpr uint32_t kFourCCDatagramAnswer = FourCC('U', 'D', 'P', 'A');
 // flags of "HELO" on the stream connection: this component speaks datagrams.
 constexpr uint8_t kMediaFlagTakesDatagrams = 2;
 constexpr size_t kDatagramTokenSize = 8;
-constexpr uint32_t kDatagramOfferLength = kDatagramTokenSize + 2;
+constexpr size_t kDatagramKeySize = 32;
+constexpr uint32_t kDatagramOfferLength = kDatagramTokenSize + 2 + kDatagramKeySize;
+constexpr size_t kDatagramChallengeSize = 16;
+constexpr size_t kDatagramProofSize = 32;
 // The most picture bytes in one datagram: with the heads it stays under any
 // path's MTU.
 constexpr uint32_t kMaxDatagramPiece = 1200;
@@ -150,6 +164,14 @@ inline bool DatagramExpectedLength(const MediaFrameHead& head, uint32_t* length)
     }
     if (head.fourcc == kFourCCDatagramReady || head.fourcc == kFourCCDatagramOff) {
         *length = 0;
+        return true;
+    }
+    if (head.fourcc == kFourCCDatagramChallenge) {
+        *length = kDatagramChallengeSize;
+        return true;
+    }
+    if (head.fourcc == kFourCCDatagramAnswer) {
+        *length = kDatagramChallengeSize + kDatagramProofSize;
         return true;
     }
     if (head.fourcc == kFourCCFragment) {
@@ -207,7 +229,7 @@ inline bool ExpectedLength(const MediaFrameHead& head, uint32_t* length) {
         *length = kViewersPayload;
         return true;
     }
-    if (head.fourcc == kFourCCHello) {
+    if (head.fourcc == kFourCCHello || head.fourcc == kFourCCKeepalive) {
         *length = 0;
         return true;
     }

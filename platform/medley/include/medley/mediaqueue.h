@@ -242,14 +242,20 @@ public:
     bool Take(const MediaFrameHead& part, const uint8_t* payload, std::string* whole) {
         const std::pair<uint32_t, uint8_t> stream{part.user, part.channel};
         std::string& open = m_open[stream];
-        if (open.size() + part.length > kMediaFrameHeadSize + kMaxMediaFrameLength) {
+        // One picture at most, and over all streams no more than the
+        // largest picture: the one that would pass it is lost.
+        if (open.size() + part.length > kMediaFrameHeadSize + kMaxMediaFrameLength ||
+            m_bytes + part.length > kMediaFrameHeadSize + kMaxMediaFrameLength) {
+            m_bytes -= open.size();
             m_open.erase(stream);
             ++m_dropped;
             return false;
         }
         open.append(reinterpret_cast<const char*>(payload), part.length);
+        m_bytes += part.length;
         if ((part.flags & kMediaFlagLastPart) == 0) return false;
         std::string done = std::move(open);
+        m_bytes -= done.size();
         m_open.erase(stream);
         MediaFrameHead head;
         size_t used = 0;
@@ -264,9 +270,12 @@ public:
         return true;
     }
     uint64_t Dropped() const { return m_dropped; }
+    // Bytes of unfinished pictures held now.
+    size_t OpenBytes() const { return m_bytes; }
 
 private:
     std::map<std::pair<uint32_t, uint8_t>, std::string> m_open;
+    size_t m_bytes = 0;
     uint64_t m_dropped = 0;
 };
 

@@ -22,6 +22,10 @@ public:
     SoundCapture(const SoundCapture&) = delete;
     SoundCapture& operator=(const SoundCapture&) = delete;
 
+    // Called once, on the capture's thread, when the stream or its
+    // connection fails after Start (the server dropped or killed it): no
+    // block follows. Set before Start.
+    void OnFailure(std::function<void()> failed) { m_failed = std::move(failed); }
     // source: the server's name of the source. False when no connection can
     // even be begun.
     bool Start(const std::string& source, size_t blockBytes, BlockHandler handler);
@@ -31,6 +35,7 @@ public:
     struct State;
 
 private:
+    std::function<void()> m_failed;
     std::unique_ptr<State> m_state;
 };
 

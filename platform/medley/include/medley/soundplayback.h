@@ -26,6 +26,10 @@ public:
     SoundPlayback(const SoundPlayback&) = delete;
     SoundPlayback& operator=(const SoundPlayback&) = delete;
 
+    // Called once, on the playback's thread, when the stream or its
+    // connection fails after Start: nothing more is asked for. Set before
+    // Start.
+    void OnFailure(std::function<void()> failed) { m_failed = std::move(failed); }
     // sink: the server's name of the sink; format: PCM of 8, 16, 24 or 32
     // bits. False when the format cannot be played or no connection can even
     // be begun.
@@ -42,6 +46,7 @@ public:
     struct State;
 
 private:
+    std::function<void()> m_failed;
     std::unique_ptr<State> m_state;
 };
 
