@@ -3,8 +3,10 @@
 #include <QDebug>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
 #include <QWindow>
+#include <algorithm>
 
 #include "shell/cvllanguagemanager.h"
 #include "widgets/vllabel.h"
@@ -15,6 +17,39 @@
 namespace {
 QString Text(const char* key, const char* fallback) {
     return CVLLanguageManager::getInstance()->text(QString::fromLatin1(key), QString::fromUtf8(fallback));
+}
+
+// Room kept on each side of a button's text.
+constexpr int kButtonTextMargin = 12;
+
+// A word wider than the line (a file path, an address) may break between any
+// two of its letters; every other word still breaks only at its ends. The
+// breaks are zero-width spaces, so what the user reads is unchanged.
+QString breakLongWords(const QString& text, const QFontMetrics& metrics, int width) {
+    QString out;
+    out.reserve(text.size());
+    int start = 0;
+    const auto flush = [&](int end) {
+        const QString word = text.mid(start, end - start);
+        if (width > 0 && metrics.horizontalAdvance(word) > width) {
+            for (int i = 0; i < word.size(); ++i) {
+                out += word.at(i);
+                const bool pair = word.at(i).isHighSurrogate() && i + 1 < word.size();
+                if (!pair && i + 1 < word.size()) out += QChar(0x200B);
+            }
+        } else {
+            out += word;
+        }
+    };
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i).isSpace()) {
+            flush(i);
+            out += text.at(i);
+            start = i + 1;
+        }
+    }
+    flush(text.size());
+    return out;
 }
 }  // namespace
 
@@ -57,7 +92,29 @@ MeessageBoxCell::~MeessageBoxCell() { CVLLanguageManager::getInstance()->removeL
 
 void MeessageBoxCell::setText(const QString& text) {
     m_text = text;
-    m_ui->tipsTextLabel->setText(text);
+    showText();
+}
+
+void MeessageBoxCell::showText() {
+    QLabel* label = m_ui->tipsTextLabel;
+    ensurePolished();
+    label->ensurePolished();
+    if (layout() != nullptr) layout()->activate();
+    label->setText(breakLongWords(m_text, label->fontMetrics(), label->contentsRect().width()));
+    // A text longer than the label's lines (a message with a path) makes the
+    // box taller rather than losing its end.
+    const int extra = label->heightForWidth(label->width()) - label->height();
+    if (extra > 0 && layout() != nullptr) {
+        label->setMaximumHeight(label->height() + extra);
+        setFixedHeight(height() + extra);
+        layout()->activate();
+    }
+}
+
+void MeessageBoxCell::fitButton(QPushButton* button, int formWidth) {
+    button->ensurePolished();
+    const int needed = button->fontMetrics().horizontalAdvance(button->text()) + 2 * kButtonTextMargin;
+    button->setFixedWidth(std::max(formWidth, needed));
 }
 
 QString MeessageBoxCell::text() const { return m_text; }
@@ -75,13 +132,20 @@ int MeessageBoxCell::focusButton() const { return m_focusButton; }
 
 void MeessageBoxCell::setIconType(int type) { m_ui->tipsPictureLabel->setQssState(type, true); }
 
-void MeessageBoxCell::setOkButtonText(const QString& text) { m_ui->yesBtn->setText(text); }
+void MeessageBoxCell::setOkButtonText(const QString& text) {
+    m_ui->yesBtn->setText(text);
+    fitButton(m_ui->yesBtn, m_yesWidth);
+}
 
-void MeessageBoxCell::setCancelButtonText(const QString& text) { m_ui->noBtn->setText(text); }
+void MeessageBoxCell::setCancelButtonText(const QString& text) {
+    m_ui->noBtn->setText(text);
+    fitButton(m_ui->noBtn, m_noWidth);
+}
 
 void MeessageBoxCell::setSingleButton() {
     m_ui->yesBtn->setText(Text("VL10372", "确定"));
-    m_ui->yesBtn->setFixedWidth(m_ui->yesBtn->width() * 3 / 2);
+    m_yesWidth = m_yesWidth * 3 / 2;
+    fitButton(m_ui->yesBtn, m_yesWidth);
     m_ui->noBtn->hide();
     // The exit handler has answered No by the time this runs.
     connect(m_ui->titleWidget->exitButton(), &QPushButton::clicked, m_ui->yesBtn, &QPushButton::clicked);
@@ -103,9 +167,11 @@ int MeessageBoxCell::exec() {
 }
 
 void MeessageBoxCell::onLanguageChanged() {
-    if (!m_text.isEmpty()) m_ui->tipsTextLabel->setText(m_text);
+    if (!m_text.isEmpty()) showText();
     m_ui->yesBtn->setText(Text("VL10286", "是"));
     m_ui->noBtn->setText(Text("VL10178", "否"));
+    fitButton(m_ui->yesBtn, m_yesWidth);
+    fitButton(m_ui->noBtn, m_noWidth);
 }
 
 VlTitleBar* MeessageBoxCell::titleBar() const { return m_ui->titleWidget; }
