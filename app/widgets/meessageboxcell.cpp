@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPointer>
+#include <QTextBoundaryFinder>
 #include <QWindow>
 #include <algorithm>
 
@@ -22,33 +23,33 @@ QString Text(const char* key, const char* fallback) {
 // Room kept on each side of a button's text.
 constexpr int kButtonTextMargin = 12;
 
-// A word wider than the line (a file path, an address) may break between any
-// two of its letters; every other word still breaks only at its ends. The
-// breaks are zero-width spaces, so what the user reads is unchanged.
+// A piece of text with no place to break that is wider than the line (a file
+// path, an address) may break between any two of its letters; everything
+// else keeps its own places to break (between words, between Chinese
+// characters). The breaks are zero-width spaces, so what the user reads is
+// unchanged.
 QString breakLongWords(const QString& text, const QFontMetrics& metrics, int width) {
+    if (width <= 0) return text;
     QString out;
     out.reserve(text.size());
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
     int start = 0;
-    const auto flush = [&](int end) {
-        const QString word = text.mid(start, end - start);
-        if (width > 0 && metrics.horizontalAdvance(word) > width) {
-            for (int i = 0; i < word.size(); ++i) {
-                out += word.at(i);
-                const bool pair = word.at(i).isHighSurrogate() && i + 1 < word.size();
-                if (!pair && i + 1 < word.size()) out += QChar(0x200B);
+    while (start < text.size()) {
+        lines.setPosition(start);
+        int end = lines.toNextBoundary();
+        if (end < 0) end = text.size();
+        const QString piece = text.mid(start, end - start);
+        if (metrics.horizontalAdvance(piece.trimmed()) > width) {
+            for (int i = 0; i < piece.size(); ++i) {
+                out += piece.at(i);
+                const bool pair = piece.at(i).isHighSurrogate();
+                if (!pair && i + 1 < piece.size() && !piece.at(i + 1).isSpace()) out += QChar(0x200B);
             }
         } else {
-            out += word;
+            out += piece;
         }
-    };
-    for (int i = 0; i < text.size(); ++i) {
-        if (text.at(i).isSpace()) {
-            flush(i);
-            out += text.at(i);
-            start = i + 1;
-        }
+        start = end;
     }
-    flush(text.size());
     return out;
 }
 }  // namespace

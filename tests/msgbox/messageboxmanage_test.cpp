@@ -304,6 +304,21 @@ TEST_F(MessageBoxTest, AWordWiderThanTheBoxWrapsInsideIt) {
     EXPECT_GE(box->height(), 200);
 }
 
+// Texts that can break where they are (words of a line, a Chinese sentence)
+// are shown as they were given.
+TEST_F(MessageBoxTest, TextsThatBreakByThemselvesAreShownAsGiven) {
+    for (const QString& text :
+         {QStringLiteral("The meeting has ended. Thank you for taking part, see you next time."),
+          QString::fromUtf8("会议已经结束，感谢您的参与，欢迎下次再来参加我们的会议，祝您工作顺利，生活愉快。")}) {
+        manager->showInformation(request(1, text));
+        MeessageBoxCell* box = Shown();
+        ASSERT_NE(nullptr, box);
+        EXPECT_EQ(text, box->textLabel()->text());
+        box->yesButton()->click();
+        Flush();
+    }
+}
+
 // A button's text longer than the form's button keeps a margin on both sides;
 // a short one leaves the form's width.
 TEST_F(MessageBoxTest, ButtonsGrowToTheirTexts) {
