@@ -198,38 +198,51 @@ INSTANTIATE_TEST_SUITE_P(Screens, MainWindowPlacement,
                                            PlacementCase{{960, 540}, 540, 0},
                                            PlacementCase{{683, 384}, 520 + 2 * 6, 0}));
 
-// Under xvfb-run with openbox: asked by another program (xdotool, as a
-// user's resize through the window manager would) to make the home window
-// 100 x 100, the window manager keeps it at its minimum size.
-TEST_F(MainWindowTest, RealXAWindowManagerKeepsTheMinimumSize) {
+// Under xvfb-run, without a window manager and with openbox: asked by
+// another program (xdotool, as a user's resize through the window manager
+// would) to make the home window 100 x 100, the window stays at its minimum
+// size, held by the window manager where there is one, else by itself.
+class MainWindowRealX : public MainWindowTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MainWindowRealX, AResizeFromOutsideStopsAtTheMinimumSize) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs a real X display (xvfb-run)";
-    for (const char* program : {"openbox", "xdotool", "xprop"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty()) GTEST_SKIP() << "needs " << program;
-    QProcess wm;
-    wm.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    wm.start(QStringLiteral("openbox"), QStringList());
-    ASSERT_TRUE(wm.waitForStarted());
+    const QString manager = QString::fromLatin1(GetParam());
+    QStringList programs = {QStringLiteral("xdotool"), QStringLiteral("xprop")};
+    if (!manager.isEmpty()) programs << manager;
+    for (const QString& program : programs)
+        if (QStandardPaths::findExecutable(program).isEmpty()) GTEST_SKIP() << "needs " << program.toStdString();
     const auto wmRuns = [] {
         QProcess xprop;
         xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
         return xprop.waitForFinished(5000) && xprop.readAllStandardOutput().contains("window id");
     };
-    ASSERT_TRUE(testsupport::WaitUntil(wmRuns, 20000)) << "the window manager did not start";
+    QProcess wm;
+    if (!manager.isEmpty()) {
+        wm.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        wm.start(manager, QStringList());
+        ASSERT_TRUE(wm.waitForStarted());
+        ASSERT_TRUE(testsupport::WaitUntil(wmRuns, 20000)) << "the window manager did not start";
+    } else {
+        ASSERT_FALSE(wmRuns()) << "a window manager runs";
+    }
     makeEngine();
     VlMainWinMgr::getInstance()->show();
     QQuickWindow* win = window("VlMainWin");
     ASSERT_NE(win, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(win));
-    const QSize before = win->size();
-    ASSERT_NE(before, win->minimumSize());
+    ASSERT_NE(win->size(), win->minimumSize());
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), QString::number(win->winId()),
                                                   QStringLiteral("100"), QStringLiteral("100")});
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return win->size() != before; }, 10000));
-    EXPECT_EQ(win->size(), win->minimumSize());
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return win->size() == win->minimumSize(); }, 10000))
+        << win->width() << "x" << win->height();
     VlMainWinMgr::getInstance()->userAboutQuickWinClose();
-    wm.terminate();
-    wm.waitForFinished(5000);
+    if (!manager.isEmpty()) {
+        wm.terminate();
+        wm.waitForFinished(5000);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, MainWindowRealX, ::testing::Values("", "openbox"));
 
 // The language picked in QML relabels the open home window from the shipped
 // tables, both ways.
