@@ -65,7 +65,7 @@ PACKAGES=(
   qtwebengine5-dev libqt5x11extras5-dev qml-module-qtwebengine
   libyuv-dev libxvidcore-dev fonts-liberation libtiff-dev
   libmfx-dev
-  fonts-material-design-icons-iconfont fonts-noto-cjk
+  fonts-material-design-icons-iconfont fonts-noto-cjk fonts-noto-color-emoji
   unicode-data bzip2
   libical-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools

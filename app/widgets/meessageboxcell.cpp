@@ -3,8 +3,11 @@
 #include <QDebug>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
+#include <QTextBoundaryFinder>
 #include <QWindow>
+#include <algorithm>
 
 #include "shell/cvllanguagemanager.h"
 #include "widgets/vllabel.h"
@@ -15,6 +18,39 @@
 namespace {
 QString Text(const char* key, const char* fallback) {
     return CVLLanguageManager::getInstance()->text(QString::fromLatin1(key), QString::fromUtf8(fallback));
+}
+
+// Room kept on each side of a button's text.
+constexpr int kButtonTextMargin = 12;
+
+// A piece of text with no place to break that is wider than the line (a file
+// path, an address) may break between any two of its letters; everything
+// else keeps its own places to break (between words, between Chinese
+// characters). The breaks are zero-width spaces, so what the user reads is
+// unchanged.
+QString breakLongWords(const QString& text, const QFontMetrics& metrics, int width) {
+    if (width <= 0) return text;
+    QString out;
+    out.reserve(text.size());
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
+    int start = 0;
+    while (start < text.size()) {
+        lines.setPosition(start);
+        int end = lines.toNextBoundary();
+        if (end < 0) end = text.size();
+        const QString piece = text.mid(start, end - start);
+        if (metrics.horizontalAdvance(piece.trimmed()) > width) {
+            for (int i = 0; i < piece.size(); ++i) {
+                out += piece.at(i);
+                const bool pair = piece.at(i).isHighSurrogate();
+                if (!pair && i + 1 < piece.size() && !piece.at(i + 1).isSpace()) out += QChar(0x200B);
+            }
+        } else {
+            out += piece;
+        }
+        start = end;
+    }
+    return out;
 }
 }  // namespace
 
@@ -57,7 +93,29 @@ MeessageBoxCell::~MeessageBoxCell() { CVLLanguageManager::getInstance()->removeL
 
 void MeessageBoxCell::setText(const QString& text) {
     m_text = text;
-    m_ui->tipsTextLabel->setText(text);
+    showText();
+}
+
+void MeessageBoxCell::showText() {
+    QLabel* label = m_ui->tipsTextLabel;
+    ensurePolished();
+    label->ensurePolished();
+    if (layout() != nullptr) layout()->activate();
+    label->setText(breakLongWords(m_text, label->fontMetrics(), label->contentsRect().width()));
+    // A text longer than the label's lines (a message with a path) makes the
+    // box taller rather than losing its end.
+    const int extra = label->heightForWidth(label->width()) - label->height();
+    if (extra > 0 && layout() != nullptr) {
+        label->setMaximumHeight(label->height() + extra);
+        setFixedHeight(height() + extra);
+        layout()->activate();
+    }
+}
+
+void MeessageBoxCell::fitButton(QPushButton* button, int formWidth) {
+    button->ensurePolished();
+    const int needed = button->fontMetrics().horizontalAdvance(button->text()) + 2 * kButtonTextMargin;
+    button->setFixedWidth(std::max(formWidth, needed));
 }
 
 QString MeessageBoxCell::text() const { return m_text; }
@@ -75,13 +133,20 @@ int MeessageBoxCell::focusButton() const { return m_focusButton; }
 
 void MeessageBoxCell::setIconType(int type) { m_ui->tipsPictureLabel->setQssState(type, true); }
 
-void MeessageBoxCell::setOkButtonText(const QString& text) { m_ui->yesBtn->setText(text); }
+void MeessageBoxCell::setOkButtonText(const QString& text) {
+    m_ui->yesBtn->setText(text);
+    fitButton(m_ui->yesBtn, m_yesWidth);
+}
 
-void MeessageBoxCell::setCancelButtonText(const QString& text) { m_ui->noBtn->setText(text); }
+void MeessageBoxCell::setCancelButtonText(const QString& text) {
+    m_ui->noBtn->setText(text);
+    fitButton(m_ui->noBtn, m_noWidth);
+}
 
 void MeessageBoxCell::setSingleButton() {
     m_ui->yesBtn->setText(Text("VL10372", "确定"));
-    m_ui->yesBtn->setFixedWidth(m_ui->yesBtn->width() * 3 / 2);
+    m_yesWidth = m_yesWidth * 3 / 2;
+    fitButton(m_ui->yesBtn, m_yesWidth);
     m_ui->noBtn->hide();
     // The exit handler has answered No by the time this runs.
     connect(m_ui->titleWidget->exitButton(), &QPushButton::clicked, m_ui->yesBtn, &QPushButton::clicked);
@@ -103,9 +168,11 @@ int MeessageBoxCell::exec() {
 }
 
 void MeessageBoxCell::onLanguageChanged() {
-    if (!m_text.isEmpty()) m_ui->tipsTextLabel->setText(m_text);
+    if (!m_text.isEmpty()) showText();
     m_ui->yesBtn->setText(Text("VL10286", "是"));
     m_ui->noBtn->setText(Text("VL10178", "否"));
+    fitButton(m_ui->yesBtn, m_yesWidth);
+    fitButton(m_ui->noBtn, m_noWidth);
 }
 
 VlTitleBar* MeessageBoxCell::titleBar() const { return m_ui->titleWidget; }

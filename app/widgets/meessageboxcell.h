@@ -11,6 +11,7 @@
 #include "widgets/messageboxinfo.h"
 
 class QLabel;
+class QPushButton;
 class VLLabel;
 class VLPushButton;
 class VlTitleBar;
@@ -57,11 +58,19 @@ protected:
 
 private:
     void reply(MessageBoxReply answer);
+    // Shows m_text, breakable inside a word too wide for the label.
+    void showText();
+    // The form's width, or wider when the text needs it.
+    static void fitButton(QPushButton* button, int formWidth);
 
     std::unique_ptr<VLMessageBoxForm> m_ui;
     MessageBoxCallback m_callback;
     QString m_text;
     int m_focusButton = 1;
+    // The buttons' widths in the form (the one button of an information
+    // box is half as wide again).
+    int m_yesWidth = 80;
+    int m_noWidth = 80;
     bool m_answered = false;
     bool m_closed = false;
 };

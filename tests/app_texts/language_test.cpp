@@ -172,6 +172,30 @@ TEST(StringsFile, EnglishTableHoldsNoChinese) {
         EXPECT_FALSE(cjk.match(it.value()).hasMatch()) << it.key().toStdString() << ": " << it.value().toStdString();
 }
 
+// The Chinese table is Simplified Chinese: none of its texts holds the
+// Traditional form of a character the client writes in Chinese (a text
+// copied from a Traditional source reads as foreign to its users).
+TEST(StringsFile, ChineseTableIsSimplified) {
+    static const QString traditional = QString::fromUtf16(
+        u"並來個備傳僅內冊別刪創劃動務區參員問啓單嗎圖場壞夾寫將對導幀幫強後徑從復悶態應戶"
+        u"採揚換撥擇據擴攝敗數斷於時暈暫暱會條棄業標機檔檢權歷氣沒測準滿無熒爲狀獲現環異當"
+        u"發確碼稱筆節簡約級結絕絡統維網線編總繼續聯聲與舉處號裝見視訊記訪設許試話該詳認語"
+        u"誤說調請講證識議護讀豬貝賬載輯輸連進過達遠適選還郵釋銷鋪錄錯鍾鎖鏈長閉開間關離難"
+        u"電靜響頁項須預頭頻題顏類顯風飯驗髏體麥麼");
+    QHash<QString, QString> table;
+    QFile file(QString::fromStdString(testpaths::LanguagesDir("/win_mac_zht.strings")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    CVLLanguage::parse(file.readAll(), &table);
+    ASSERT_FALSE(table.isEmpty());
+    for (auto it = table.constBegin(); it != table.constEnd(); ++it) {
+        QString found;
+        for (const QChar c : it.value())
+            if (traditional.contains(c)) found += c;
+        EXPECT_TRUE(found.isEmpty()) << it.key().toStdString() << ": " << it.value().toStdString() << " ("
+                                     << found.toStdString() << ")";
+    }
+}
+
 // A count in an English text can be 1: no text puts a plural noun right
 // after its number ("1 participants"); the number goes after a colon.
 TEST(StringsFile, EnglishCountsReadForOne) {

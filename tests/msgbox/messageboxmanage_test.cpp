@@ -278,6 +278,64 @@ TEST_F(MessageBoxTest, CustomQuestionShowsTheCallersButtonTexts) {
     EXPECT_EQ((std::vector<Answer>{{"custom", 1}}), answers);
 }
 
+// A path wider than the box breaks inside itself instead of running off the
+// box's edge, and the box grows to the lines it then needs; the user reads
+// the text as it was given, and the words around it still break only
+// between words.
+TEST_F(MessageBoxTest, AWordWiderThanTheBoxWrapsInsideIt) {
+    const QString text = QStringLiteral(
+        "The calendar file was saved to "
+        "/home/someone/Documents/Velmora/calendar/88000001-20261217T090000Z.ics, but no program could open it.");
+    manager->showInformation(request(1, text));
+    MeessageBoxCell* box = Shown();
+    ASSERT_NE(nullptr, box);
+    QLabel* label = box->textLabel();
+    const QRect room = label->contentsRect();
+    const QFontMetrics metrics = label->fontMetrics();
+    ASSERT_GT(metrics.horizontalAdvance(QStringLiteral("/home/someone/Documents/Velmora/calendar/")), room.width());
+    const QRect used = metrics.boundingRect(QRect(0, 0, room.width(), 1000), Qt::TextWordWrap, label->text());
+    EXPECT_LE(used.width(), room.width());
+    EXPECT_LE(used.height(), room.height());
+    EXPECT_EQ(text, QString(label->text()).remove(QChar(0x200B)));
+    EXPECT_TRUE(label->text().startsWith(QStringLiteral("The calendar file was saved to /")));
+    EXPECT_TRUE(label->text().endsWith(QStringLiteral(", but no program could open it.")));
+    // Grown to the text where needed, the box stays as wide as ever.
+    EXPECT_EQ(360, box->width());
+    EXPECT_GE(box->height(), 200);
+}
+
+// Texts that can break where they are (words of a line, a Chinese sentence)
+// are shown as they were given.
+TEST_F(MessageBoxTest, TextsThatBreakByThemselvesAreShownAsGiven) {
+    for (const QString& text :
+         {QStringLiteral("The meeting has ended. Thank you for taking part, see you next time."),
+          QString::fromUtf8("会议已经结束，感谢您的参与，欢迎下次再来参加我们的会议，祝您工作顺利，生活愉快。")}) {
+        manager->showInformation(request(1, text));
+        MeessageBoxCell* box = Shown();
+        ASSERT_NE(nullptr, box);
+        EXPECT_EQ(text, box->textLabel()->text());
+        box->yesButton()->click();
+        Flush();
+    }
+}
+
+// A button's text longer than the form's button keeps a margin on both sides;
+// a short one leaves the form's width.
+TEST_F(MessageBoxTest, ButtonsGrowToTheirTexts) {
+    MessageBoxCustomInfo info;
+    info.id = 2;
+    info.text = QStringLiteral("You were signed out.");
+    info.okText = QStringLiteral("Sign in again");
+    info.cancelText = QStringLiteral("Exit");
+    manager->showCustomQuestion(info);
+    MeessageBoxCell* box = Shown();
+    ASSERT_NE(nullptr, box);
+    VLPushButton* yes = box->yesButton();
+    EXPECT_GE(yes->width(), yes->fontMetrics().horizontalAdvance(yes->text()) + 2 * 12);
+    EXPECT_EQ(80, box->noButton()->width());
+    EXPECT_LE(box->noButton()->geometry().right(), box->width());
+}
+
 // Server and dialog texts are shown as they are, never read as markup.
 TEST_F(MessageBoxTest, TheTextIsPlainText) {
     const QString text = QStringLiteral("<b>Wrong</b> password &amp; <img src=x>");

@@ -3,11 +3,14 @@
 // unread, long texts shown cut at 4096 characters and plain, the input cut
 // at 1024 characters and blanks never sent, and a chat that sends stays open
 // while its row moves to the top.
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QRawFont>
 #include <QTest>
+#include <QTextLayout>
 #include <memory>
 
 #include "contacts/chatscontentimpl.h"
@@ -43,6 +46,13 @@ protected:
         item->setProperty("nowTime", kNow);
         item->setProperty("chatData", QVariant::fromValue(static_cast<QObject*>(row)));
         return item;
+    }
+    // The shown message whose text is text, or null.
+    static QQuickItem* messageText(QQuickItem* root, const QString& text) {
+        if (root->objectName() == QLatin1String("msgText") && root->property("text").toString() == text) return root;
+        for (QQuickItem* child : root->childItems())
+            if (QQuickItem* hit = messageText(child, text)) return hit;
+        return nullptr;
     }
     static QString textOf(QQuickItem* root, const char* name) {
         QObject* o = find(root, QString::fromLatin1(name));
@@ -158,6 +168,62 @@ TEST_F(ChatWindowQmlTest, InputIsCutAt1024AndBlanksAreNotSent) {
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !win->showState(); }));
     EXPECT_EQ(ChatsDataMgr::getInstance()->chatsContentImpl()->chatsOpenListModel()->count(), 0);
     EXPECT_FALSE(list->findListModelDataByIndex(0)->active());
+}
+
+// A bubble is as wide as its text: a short message stays on one line, never
+// with its last letter on a line of its own ("restar" / "t"); a message with
+// several lines is as wide as its widest line.
+TEST_F(ChatWindowQmlTest, ABubbleFitsItsTextOnOneLine) {
+    ChatsListModel* list = ChatsDataMgr::getInstance()->chatsListModel();
+    ChatsListModelData row;
+    row.setClientId(8);
+    row.setClientName(QStringLiteral("Bo"));
+    list->appendChat(row);
+    makeEngine();
+    ChatsContentWinMgr* win = ChatsContentWinMgr::getInstance();
+    win->setCurrentChatInfo(8, 0, 0);
+    win->show();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return win->showState(); }));
+    QQuickWindow* chatWin = window("ChatWin");
+    ASSERT_NE(chatWin, nullptr);
+    const struct {
+        const char* text;
+        int lines;
+    } cases[] = {{"restart", 1}, {"ok", 1}, {"a", 1}, {"Let me restart the call", 1}, {"Two\nlines here", 2}};
+    int id = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ChatsContentModelData msg;
+        msg.setContent(QString::fromUtf8(c.text));
+        msg.setMsgId(++id);
+        msg.setChatsType(id % 2);  // own and others' bubbles alike
+        msg.setMsgTime(QDateTime(QDate(2017, 3, 5), QTime(9, 7)));
+        list->contentModelById(8, 0)->appendMsg(msg);
+        QQuickItem* text = nullptr;
+        ASSERT_TRUE(testsupport::WaitUntil([&] {
+            text = messageText(chatWin->contentItem(), QString::fromUtf8(c.text));
+            return text != nullptr;
+        }));
+        EXPECT_EQ(text->property("lineCount").toInt(), c.lines);
+    }
+    win->immediateClose();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !win->showState(); }));
+}
+
+// Emoji in a chat are drawn from a font that has them (the colour emoji font
+// of the install script), never as empty boxes.
+TEST(ChatFonts, EmojiHaveGlyphs) {
+    QFont font;
+    font.setPixelSize(14);
+    QTextLayout layout(QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x91\x8D\xF0\x9F\x8E\x89"), font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    ASSERT_FALSE(runs.isEmpty());
+    for (const QGlyphRun& run : runs)
+        for (quint32 glyph : run.glyphIndexes())
+            EXPECT_NE(glyph, 0u) << "no emoji in " << run.rawFont().familyName().toStdString();
 }
 
 // Sending brings the chat to the top of the chat list, which takes its row

@@ -254,6 +254,33 @@ TEST_F(ContactsPagesTest, AddPageTakesAddressesWithoutWhiteSpace) {
     EXPECT_FALSE(find(page, QStringLiteral("busyOverlay"))->property("visible").toBool());
 }
 
+// The import tiles' captions stay inside their tiles and under their
+// pictures, in English too, where "Import Outlook contacts" is wider than a
+// tile.
+TEST_F(ContactsPagesTest, ImportTileCaptionsStayInsideTheirTiles) {
+    shelltest::CoreConfigScope config;
+    SwitchToShippedLanguage(1);
+    QQuickItem* page = show("import Contract 1.0", "AddContacts");
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(qobject_cast<QQuickWindow*>(m_window.get())));
+    for (const char* name : {"import_GoogleContacts", "import_OutlookContacts"}) {
+        SCOPED_TRACE(name);
+        auto* tile = qobject_cast<QQuickItem*>(find(page, QString::fromLatin1(name)));
+        ASSERT_NE(tile, nullptr);
+        auto* caption = qobject_cast<QQuickItem*>(find(tile, QStringLiteral("caption")));
+        ASSERT_NE(caption, nullptr);
+        EXPECT_FALSE(caption->property("truncated").toBool());
+        const QRectF box(QPointF(0, 0), tile->size());
+        const qreal w = caption->property("contentWidth").toReal();
+        const qreal h = caption->property("contentHeight").toReal();
+        const QPointF topLeft = caption->mapToItem(tile, QPointF((caption->width() - w) / 2, caption->height() - h));
+        const QRectF text(topLeft, QSizeF(w, h));
+        EXPECT_TRUE(box.contains(text)) << text.x() << "," << text.y() << " " << w << "x" << h;
+        EXPECT_GE(text.top(), 50);  // under the 40-pixel picture at 10
+    }
+    SwitchToShippedLanguage(2);
+}
+
 TEST_F(ContactsPagesTest, ClosingInBackModeReturnsToTheAddPage) {
     QQuickItem* container = show("import Contract 1.0", "VlAddContactsContainer",
                                  "property int closeOpaType: 1\nproperty string pageTitle\n"

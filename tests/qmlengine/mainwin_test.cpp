@@ -7,9 +7,11 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QProcess>
 #include <QQuickItem>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <QUrl>
 #include <functional>
@@ -46,6 +48,7 @@
 #include "shell/vllanguage.h"
 #include "shell/vlscreen.h"
 #include "shell/vlsignaler.h"
+#include "support/eventwait.h"
 #include "support/shippedlanguages.h"
 #include "tools/vlchosesharingscreenmgr.h"
 #include "top/vlaboutwinmgr.h"
@@ -99,10 +102,11 @@ TEST_F(MainWindowTest, OpensAtTheRightOfThePrimaryScreenWithItsMenusAndTabs) {
     EXPECT_TRUE(win->isVisible());
     EXPECT_TRUE(VlMainWinMgr::getInstance()->showState());
     EXPECT_EQ(win->width(), 352 + 2 * 6);
-    EXPECT_EQ(win->height(), 682 + 2 * 6);
     const VlScreen* screen = VlScreen::getInstance();
     EXPECT_EQ(win->x(), screen->priW() - win->width() - 30);
-    EXPECT_EQ(win->y(), static_cast<int>(screen->priH() * 0.13));
+    // The offscreen screen (800 x 600) is lower than the window.
+    EXPECT_EQ(win->height(), 600);
+    EXPECT_EQ(win->y(), 0);
     EXPECT_TRUE(win->flags() & Qt::FramelessWindowHint);
 
     struct Entry {
@@ -138,6 +142,107 @@ TEST_F(MainWindowTest, OpensAtTheRightOfThePrimaryScreenWithItsMenusAndTabs) {
     VlMeetingStatus::getInstance()->setIsInMeeting(true);
     EXPECT_FALSE(logout->property("enabled").toBool());
 }
+
+// The home window opens at the right, 13 % down the screen, at its full
+// size where the screen has room; on a lower screen (1366 x 768, 1920 x 1080
+// at twice the scale) it is no taller than the screen and moves up, so that
+// the tab bar stays on the screen; it is never smaller than its pages need.
+struct PlacementCase {
+    QSize screen;
+    int height;
+    int y;
+};
+
+class MainWindowPlacement : public MainWindowTest, public ::testing::WithParamInterface<PlacementCase> {};
+
+TEST_P(MainWindowPlacement, TheWholeWindowIsOnTheScreenAndHoldsItsMinimumSize) {
+    const PlacementCase c = GetParam();
+    const QSize minimum(352 + 2 * 6, 520 + 2 * 6);
+    makeEngine();
+    VlScreen* screen = VlScreen::getInstance();
+    ASSERT_NE(screen, nullptr);
+    screen->setPriX(0);
+    screen->setPriY(0);
+    screen->setPriW(c.screen.width());
+    screen->setPriH(c.screen.height());
+    VlMainWinMgr::getInstance()->show();
+    QQuickWindow* win = window("VlMainWin");
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(win->height(), c.height);
+    EXPECT_EQ(win->y(), c.y);
+    EXPECT_EQ(win->x(), c.screen.width() - win->width() - 30);
+    EXPECT_EQ(win->minimumSize(), minimum);
+    auto* tabs = qobject_cast<QQuickItem*>(find(win, "tabBar"));
+    ASSERT_NE(tabs, nullptr);
+    if (c.screen.height() >= minimum.height()) {
+        EXPECT_LE(win->y() + tabs->mapToScene(QPointF(0, tabs->height())).y(), c.screen.height());
+    }
+    // At its minimum size the page stack still holds the home page's buttons
+    // between the search field and the tab bar.
+    win->resize(minimum);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return win->size() == minimum; }));
+    auto* stack = qobject_cast<QQuickItem*>(find(win, "pageStack"));
+    auto* start = qobject_cast<QQuickItem*>(find(win, "home_startMeeting"));
+    auto* add = qobject_cast<QQuickItem*>(find(win, "home_addContacts"));
+    ASSERT_NE(stack, nullptr);
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(add, nullptr);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return tabs->mapToScene(QPointF(0, 0)).y() < minimum.height(); }));
+    EXPECT_GE(start->mapToScene(QPointF(0, 0)).y(), stack->mapToScene(QPointF(0, 0)).y());
+    EXPECT_LE(add->mapToScene(QPointF(0, add->height())).y(), tabs->mapToScene(QPointF(0, 0)).y());
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, MainWindowPlacement,
+                         ::testing::Values(PlacementCase{{1920, 1080}, 682 + 2 * 6, 140},
+                                           PlacementCase{{1366, 768}, 682 + 2 * 6, 768 - (682 + 2 * 6)},
+                                           PlacementCase{{960, 540}, 540, 0},
+                                           PlacementCase{{683, 384}, 520 + 2 * 6, 0}));
+
+// Under xvfb-run, without a window manager and with openbox: asked by
+// another program (xdotool, as a user's resize through the window manager
+// would) to make the home window 100 x 100, the window stays at its minimum
+// size, held by the window manager where there is one, else by itself.
+class MainWindowRealX : public MainWindowTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MainWindowRealX, AResizeFromOutsideStopsAtTheMinimumSize) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs a real X display (xvfb-run)";
+    const QString manager = QString::fromLatin1(GetParam());
+    QStringList programs = {QStringLiteral("xdotool"), QStringLiteral("xprop")};
+    if (!manager.isEmpty()) programs << manager;
+    for (const QString& program : programs)
+        if (QStandardPaths::findExecutable(program).isEmpty()) GTEST_SKIP() << "needs " << program.toStdString();
+    const auto wmRuns = [] {
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+        return xprop.waitForFinished(5000) && xprop.readAllStandardOutput().contains("window id");
+    };
+    QProcess wm;
+    if (!manager.isEmpty()) {
+        wm.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        wm.start(manager, QStringList());
+        ASSERT_TRUE(wm.waitForStarted());
+        ASSERT_TRUE(testsupport::WaitUntil(wmRuns, 20000)) << "the window manager did not start";
+    } else {
+        ASSERT_FALSE(wmRuns()) << "a window manager runs";
+    }
+    makeEngine();
+    VlMainWinMgr::getInstance()->show();
+    QQuickWindow* win = window("VlMainWin");
+    ASSERT_NE(win, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(win));
+    ASSERT_NE(win->size(), win->minimumSize());
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), QString::number(win->winId()),
+                                                  QStringLiteral("100"), QStringLiteral("100")});
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return win->size() == win->minimumSize(); }, 10000))
+        << win->width() << "x" << win->height();
+    VlMainWinMgr::getInstance()->userAboutQuickWinClose();
+    if (!manager.isEmpty()) {
+        wm.terminate();
+        wm.waitForFinished(5000);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, MainWindowRealX, ::testing::Values("", "openbox"));
 
 // The language picked in QML relabels the open home window from the shipped
 // tables, both ways.
@@ -203,6 +308,22 @@ TEST_F(MainWindowTest, ALanguageSwitchRelabelsTheOpenWindow) {
     expectTexts(false, "after the switch to Chinese");
     VlLanguage::getInstance()->switchLanguage(0);
     expectTexts(true, "after the switch back");
+}
+
+// The About window's notice follows the language like every other text.
+TEST_F(MainWindowTest, TheAboutNoticeFollowsTheLanguage) {
+    shelltest::CoreConfigScope config;
+    SwitchToShippedLanguage(1);
+    makeEngine();
+    VlAboutWinMgr::getInstance()->show();
+    QQuickWindow* about = window("VlAboutWin");
+    ASSERT_NE(about, nullptr);
+    QObject* notice = find(about, "aboutNotice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->property("text").toString(), QStringLiteral("Copyright © Velmora. All rights reserved."));
+    VlLanguage::getInstance()->switchLanguage(1);
+    EXPECT_EQ(notice->property("text").toString(), QString::fromUtf8("版权所有 © Velmora。保留所有权利。"));
+    VlLanguage::getInstance()->switchLanguage(0);
 }
 
 TEST_F(MainWindowTest, AccountPagesNeedAUserAndPutTheKeyCodeOnlyIntoHttps) {

@@ -34,9 +34,10 @@ VlWindow {
                     text: "Velmora " + O_ConfigMgr.clientConfig().version.substring(0, 8)
                 }
                 Text {
+                    objectName: "aboutNotice"
                     anchors.horizontalCenter: parent.horizontalCenter
                     color: "#666666"
-                    text: "Copyright © Velmora. All rights reserved."
+                    text: O_VlLan.lanValue(O_VlLan.curLanIndex, "VL90891", qsTr("版权所有 © Velmora。保留所有权利。"))
                 }
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter

@@ -65,11 +65,17 @@ Item {
                 border { left: 14; top: 23; right: 22; bottom: 12 }
                 source: root.own ? "qrc:/im/image/skin/im/chatBubbleSelf.png" : "qrc:/im/image/skin/im/chatBubbleOther.png"
                 mirror: !root.own
-                width: Math.min(measure.advanceWidth + 30, root.width - avatar.width - 18 - 30 - 20)
+                width: Math.min(measure.contentWidth + 30, root.width - avatar.width - 18 - 30 - 20)
                 height: msgText.contentHeight + 20
-                TextMetrics {
+                // The text's own unwrapped width, measured as the text is laid
+                // out: font metrics come out a little short of it, and a
+                // bubble that narrow moves a word's last letter to a line of
+                // its own. Its widest line when the text has several.
+                TextEdit {
                     id: measure
+                    visible: false
                     font: msgText.font
+                    textFormat: TextEdit.PlainText
                     text: msgText.text
                 }
                 TextEdit {

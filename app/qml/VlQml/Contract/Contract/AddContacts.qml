@@ -138,10 +138,19 @@ Item {
                         source: "qrc:/im/image/skin/im/" + modelData.picture
                                 + (area.pressed ? "_Pressed.png" : area.containsMouse ? "_Hover.png" : "_Normal.png")
                     }
+                    // A caption wider than the tile ("Import Outlook
+                    // contacts") goes on two lines under the picture.
                     Text {
+                        objectName: "caption"
                         anchors.horizontalCenter: parent.horizontalCenter
                         anchors.bottom: parent.bottom
-                        anchors.bottomMargin: 8
+                        anchors.bottomMargin: 6
+                        width: parent.width - 12
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                        lineHeight: 0.9
                         textFormat: Text.PlainText
                         font.pixelSize: 12
                         color: "#666666"

@@ -29,6 +29,11 @@ Window {
     signal signalRealShow()
     signal signalRealClose()
 
+    // Without a window manager nothing holds an outside resize (another
+    // program's) to the minimum size: the window holds it itself.
+    onWidthChanged: if (visible && minimumWidth > 0 && width < minimumWidth) width = minimumWidth
+    onHeightChanged: if (visible && minimumHeight > 0 && height < minimumHeight) height = minimumHeight
+
     function preShow() {
         // A window shown again keeps its old stacking place on X without a
         // window manager: bring it over the window that opened it.

@@ -13,6 +13,10 @@ VlWindow {
     objectName: "VlMainWin"
     width: 352 + GlobalStyle.gDropShadowSize * 2
     height: 682 + GlobalStyle.gDropShadowSize * 2
+    // Room for the title, the user's row, the search field, the home page's
+    // four buttons and the tab bar: smaller, the pages would overlap.
+    minimumWidth: 352 + GlobalStyle.gDropShadowSize * 2
+    minimumHeight: 520 + GlobalStyle.gDropShadowSize * 2
     flags: Qt.Window | Qt.FramelessWindowHint | Qt.WindowMinimizeButtonHint
            | (O_vlMeetingStatus.meetingType === 2 ? Qt.WindowStaysOnTopHint : 0)
     title: O_VlLan.lanValue(O_VlLan.curLanIndex, "VL10522", "Velmora")
@@ -35,8 +39,13 @@ VlWindow {
     Component.onCompleted: {
         titleBar = comTitle
         content = comContent
+        // A screen lower than the window (1366 x 768, or any screen at twice
+        // the scale) gets a window no taller than the screen, moved up so
+        // that its tab bar stays on the screen.
+        height = Math.max(minimumHeight, Math.min(height, O_vlScreen.priH))
         x = O_vlScreen.priW - width - 30
-        y = O_vlScreen.priH * 0.13
+        y = Math.max(O_vlScreen.priY,
+                     Math.min(Math.floor(O_vlScreen.priH * 0.13), O_vlScreen.priY + O_vlScreen.priH - height))
         visible = true
         preShow()
     }
