@@ -373,7 +373,8 @@ TEST(VoiceJitterBuffer, FollowsAJumpOrRestartAndDropsAStray) {
     struct Stray {
         int after;  // delivered with this real packet, -1 before the first
         uint32_t sequence;
-        bool junk;  // bytes Opus cannot read, else a copy of a real packet
+        bool junk;      // bytes Opus cannot read, else a copy of a real packet
+        int copy = -1;  // the real packet it copies, head and all; -1 the one it comes with
     };
     using Sequence = std::function<uint32_t(int i)>;
     const Sequence counting = [](int i) { return kFirstSequence + static_cast<uint32_t>(i); };
@@ -384,6 +385,8 @@ TEST(VoiceJitterBuffer, FollowsAJumpOrRestartAndDropsAStray) {
         allAlong.push_back({i, seed, i % 20 == 5});
     }
     const uint32_t at100 = kFirstSequence + 100;
+    std::vector<Stray> stale;
+    for (int i = 85; i < 95; ++i) stale.push_back({100, kFirstSequence + static_cast<uint32_t>(i), false, i});
     struct Case {
         const char* name;
         Sequence sequence;
@@ -391,6 +394,7 @@ TEST(VoiceJitterBuffer, FollowsAJumpOrRestartAndDropsAStray) {
         int bits;
         uint64_t strayCount;
         uint64_t restarts;
+        uint64_t late = 0;
     } cases[] = {
         {"one far ahead", counting, {{100, at100 + 50000000, false}}, 32, 1, 0},
         {"one far behind", counting, {{100, at100 - 50000000, true}}, 32, 1, 0},
@@ -411,6 +415,8 @@ TEST(VoiceJitterBuffer, FollowsAJumpOrRestartAndDropsAStray) {
          0,
          1},
         {"a stray before the first packet", counting, {{-1, 12345, true}}, 32, 0, 1},
+        // Held up on another path: the stream's own past, not a new count.
+        {"the packets of 300 ms before", counting, stale, 32, 0, 0, 10},
         {"a 16-bit count wraps", [](int i) { return (0xFFF0u + static_cast<uint32_t>(i)) & 0xFFFFu; }, {}, 16, 0, 0},
         {"a stray in a 16-bit count",
          [](int i) { return (0xFFF0u + static_cast<uint32_t>(i)) & 0xFFFFu; },
@@ -425,11 +431,13 @@ TEST(VoiceJitterBuffer, FollowsAJumpOrRestartAndDropsAStray) {
         SCOPED_TRACE(c.name);
         std::vector<Delivery> deliveries;
         auto strays = [&](int after) {
-            for (const Stray& stray : c.strays)
-                if (stray.after == after)
-                    deliveries.push_back({OnTime(std::max(after, 0)).value(), stray.sequence,
-                                          kFirstCapture + static_cast<uint32_t>(20 * std::max(after, 0)),
-                                          stray.junk ? junk : packets[static_cast<size_t>(std::max(after, 0))]});
+            for (const Stray& stray : c.strays) {
+                if (stray.after != after) continue;
+                const int copy = stray.copy >= 0 ? stray.copy : std::max(after, 0);
+                deliveries.push_back({OnTime(std::max(after, 0)).value(), stray.sequence,
+                                      kFirstCapture + static_cast<uint32_t>(20 * copy),
+                                      stray.junk ? junk : packets[static_cast<size_t>(copy)]});
+            }
         };
         strays(-1);
         for (int i = 0; i < kFrames; ++i) {
@@ -452,6 +460,7 @@ TEST(VoiceJitterBuffer, FollowsAJumpOrRestartAndDropsAStray) {
         EXPECT_EQ(out.kinds.end(), std::find(first, out.kinds.end(), Frame::Waiting));
         EXPECT_EQ(c.strayCount, out.stats.strays);
         EXPECT_EQ(c.restarts, out.stats.restarts);
+        EXPECT_EQ(c.late, out.stats.late);
         EXPECT_LE(out.maxDecoderCallsPerPull, 2u);
     }
 }

@@ -15,7 +15,8 @@
 // stream: one whose sequence number is far from the stream's (ahead, behind,
 // or a sender that counts from 0 again) is held aside, and taken only when a
 // few more agree with it and nothing of the old count came between; a lone
-// stray is dropped. A Pull does a bounded amount of work whatever came in: at
+// stray is dropped, and so is one captured shortly before the newest (the
+// stream's own past, held up on another path). A Pull does a bounded amount of work whatever came in: at
 // most one packet is decoded or concealed, and a gap longer than the deepest
 // hold is jumped, not concealed slot by slot.
 //
