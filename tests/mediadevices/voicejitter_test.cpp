@@ -395,6 +395,7 @@ TEST(VoiceJitterBuffer, FollowsAJumpOrRestartAndDropsAStray) {
         uint64_t strayCount;
         uint64_t restarts;
         uint64_t late = 0;
+        int lost = 0;  // real packets not played
     } cases[] = {
         {"one far ahead", counting, {{100, at100 + 50000000, false}}, 32, 1, 0},
         {"one far behind", counting, {{100, at100 - 50000000, true}}, 32, 1, 0},
@@ -417,6 +418,9 @@ TEST(VoiceJitterBuffer, FollowsAJumpOrRestartAndDropsAStray) {
         {"a stray before the first packet", counting, {{-1, 12345, true}}, 32, 0, 1},
         // Held up on another path: the stream's own past, not a new count.
         {"the packets of 300 ms before", counting, stale, 32, 0, 0, 10},
+        // Its capture time makes the stream look like its own past: the
+        // stream is taken once it is clear that nothing else comes.
+        {"a stray first, captured ahead", counting, {{-1, 12345, true, 249}}, 32, 0, 1, 10, 10},
         {"a 16-bit count wraps", [](int i) { return (0xFFF0u + static_cast<uint32_t>(i)) & 0xFFFFu; }, {}, 16, 0, 0},
         {"a stray in a 16-bit count",
          [](int i) { return (0xFFF0u + static_cast<uint32_t>(i)) & 0xFFFFu; },
@@ -448,15 +452,14 @@ TEST(VoiceJitterBuffer, FollowsAJumpOrRestartAndDropsAStray) {
         VoiceJitterBuffer buffer(true, c.bits);
         const Played out = Play(deliveries, buffer);
         // Every real packet played, in order, and no silence once it began.
-        EXPECT_EQ(static_cast<uint64_t>(kFrames), out.stats.played);
-        int64_t last = -20;
+        EXPECT_EQ(static_cast<uint64_t>(kFrames - c.lost), out.stats.played);
+        int64_t last = 20 * (c.lost - 1);
         for (const Sound& sound : out.sounds)
             if (sound.kind == Frame::Played) {
                 EXPECT_EQ(last + 20, sound.capture);
                 last = sound.capture;
             }
-        const auto first =
-            std::find_if(out.kinds.begin(), out.kinds.end(), [](Frame k) { return k != Frame::Waiting; });
+        const auto first = std::find_if(out.kinds.begin(), out.kinds.end(), [](Frame k) { return k == Frame::Played; });
         EXPECT_EQ(out.kinds.end(), std::find(first, out.kinds.end(), Frame::Waiting));
         EXPECT_EQ(c.strayCount, out.stats.strays);
         EXPECT_EQ(c.restarts, out.stats.restarts);

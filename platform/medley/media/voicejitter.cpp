@@ -28,11 +28,14 @@ constexpr int64_t kMaxSinceMs = 60000;
 // Packets out of the stream's count that agree with each other, with none of
 // the stream between them, before the sender's new count is taken.
 constexpr size_t kAgreeing = 3;
-// A packet out of the count captured before the newest one, and not longer
-// ago than this, is the stream's own past (held up on another path), not a
-// new count: a restarted sender's clock goes on, and another clock falls in
-// so short a span of its 49 days by chance only.
+// While the stream still comes, a packet out of its count captured before its
+// newest one, and not longer ago than kPastMs, is the stream's own past (held
+// up on another path), not a new count: a restarted sender's clock goes on,
+// and another clock falls in so short a span of its 49 days by chance only.
+// Once the stream stopped, even such a count is followed (the newest capture
+// time may have been a stray's).
 constexpr int32_t kPastMs = 10000;
+constexpr int64_t kStillComingMs = 200;
 }  // namespace
 
 VoiceJitterBuffer::VoiceJitterBuffer(bool inbandFec, int sequenceBits)
@@ -70,7 +73,7 @@ void VoiceJitterBuffer::Push(uint32_t sequence, uint32_t captureMs, const uint8_
 void VoiceJitterBuffer::PushAside(uint32_t sequence, uint32_t captureMs, const uint8_t* packet, size_t size,
                                   int64_t nowMs) {
     const int32_t captureAhead = static_cast<int32_t>(captureMs - static_cast<uint32_t>(m_highestCapture));
-    if (captureAhead < -kFrameMs && captureAhead > -kPastMs) {
+    if (captureAhead < -kFrameMs && captureAhead > -kPastMs && nowMs - m_lastArrival < kStillComingMs) {
         ++m_stats.late;
         return;
     }
