@@ -11,6 +11,15 @@
 // delay does not grow; after a long silence from the network the buffer
 // fills again before it plays.
 //
+// Any participant can put any head on a packet, so no packet may break the
+// stream: one whose sequence number is far from the stream's (ahead, behind,
+// or a sender that counts from 0 again) is held aside, and taken only when a
+// few more agree with it and nothing of the old count came between; a lone
+// stray is dropped, and so is one captured shortly before the newest (the
+// stream's own past, held up on another path). A Pull does a bounded amount of work whatever came in: at
+// most one packet is decoded or concealed, and a gap longer than the deepest
+// hold is jumped, not concealed slot by slot.
+//
 // Time comes in as milliseconds of the receiver's monotonic clock, so that
 // the caller (and a test) holds the clock. Any thread: Push and Pull may run
 // on different threads.
@@ -46,11 +55,16 @@ public:
         uint64_t played = 0;
         uint64_t recovered = 0;
         uint64_t concealed = 0;
-        uint64_t late = 0;     // came after their turn
-        uint64_t skipped = 0;  // dropped to keep the delay down
+        uint64_t late = 0;          // came after their turn
+        uint64_t skipped = 0;       // dropped to keep the delay down
+        uint64_t strays = 0;        // far from the stream's count and never confirmed
+        uint64_t restarts = 0;      // the sender's count was taken anew
+        uint64_t decoderCalls = 0;  // decodes and concealments, the work of a pull
     };
 
-    explicit VoiceJitterBuffer(bool inbandFec = true);
+    // sequenceBits: the width of the wire's sequence number (16 or 32), which
+    // wraps at that width.
+    explicit VoiceJitterBuffer(bool inbandFec = true, int sequenceBits = 32);
 
     // One packet as it arrives. sequence: +1 per packet, wrapping; captureMs:
     // the sender's clock at its capture, wrapping.
@@ -71,20 +85,37 @@ private:
         int64_t capture = 0;  // unwrapped
         std::vector<uint8_t> data;
     };
+    // A packet out of the stream's count, waiting for others to agree.
+    struct Aside {
+        uint32_t sequence = 0;
+        uint32_t captureMs = 0;
+        int64_t arrival = 0;
+        std::vector<uint8_t> data;
+    };
 
-    int64_t Unwrap(uint32_t value, int64_t last) const;
+    // How far `to` is ahead of `from` (negative: behind), at the wire's width.
+    int64_t SequenceAhead(uint32_t from, uint32_t to) const;
+    // Whether a packet `ahead` of the newest one, arriving `since` ms after
+    // it, can belong to the same count.
+    static bool Follows(int64_t ahead, int64_t sinceMs);
+    void PushAside(uint32_t sequence, uint32_t captureMs, const uint8_t* packet, size_t size, int64_t nowMs);
+    void Take(int64_t seq, uint32_t wire, uint32_t captureMs, std::vector<uint8_t> data, int64_t nowMs);
     void Adapt(int64_t transit, int64_t nowMs);
-    int DepthMs() const;
+    int64_t DepthMs() const;
     void Emit(Frame kind, int64_t capture, int16_t* out);
 
     mutable std::mutex m_lock;
     const bool m_fec;
+    const uint32_t m_sequenceMask;
     VoiceDecoder m_decoder;
     std::vector<int16_t> m_samples;
     std::map<int64_t, Packet> m_packets;  // by unwrapped sequence
+    std::vector<Aside> m_aside;           // agree with each other, in arrival order
     bool m_any = false;                   // a packet came: the unwrapping has its base
     int64_t m_highestSeq = 0;
+    uint32_t m_highestWire = 0;  // m_highestSeq as the wire has it
     int64_t m_highestCapture = 0;
+    int64_t m_lastArrival = 0;  // of the last packet taken into the stream
     bool m_playing = false;
     int64_t m_fillSince = -1;  // when the first packet of a fill came
     int64_t m_next = 0;        // sequence whose turn is next, while playing
