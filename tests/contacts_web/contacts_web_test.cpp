@@ -212,7 +212,9 @@ TEST_F(ImportBrowser, GoogleFailuresSayImportFailed) {
         ASSERT_NE(page, nullptr);
         auto* impl = qobject_cast<GoogleContactsImpl*>(page->property("impl").value<QObject*>());
         ASSERT_NE(impl, nullptr);
-        impl->signIn()->setTimeoutMs(1500);
+        // Only the stalled exchange waits out the time-out, here a short one;
+        // the other answers must arrive by their own road, however slowly.
+        if (c.fault == oauthpeer::Fault::TokenStall) impl->signIn()->setTimeoutMs(1500);
         const int imports = m_peer->importBatches().size();
         const Outcome o = Run(page, c.button);
         ASSERT_TRUE(o.ended);

@@ -188,8 +188,19 @@ TEST_F(ContactsPagesTest, RightClickOnARowOpensItsMenu) {
         QObject* menu = find(listPage, QStringLiteral("contactsMenu"));
         ASSERT_NE(list, nullptr);
         ASSERT_NE(menu, nullptr);
-        ASSERT_TRUE(testsupport::WaitUntil([&] { return list->property("count").toInt() > c.row; }, 5000));
-        const QPoint at = list->mapToScene(QPointF(100, c.row * 60 + 30)).toPoint();
+        // A list just shown makes and places its rows at its next layout,
+        // after the event loop ran: the click waits for the row in its place.
+        const QPointF inList(100, c.row * 60 + 30);
+        ASSERT_TRUE(testsupport::WaitUntil(
+            [&] {
+                QQuickItem* row = nullptr;
+                QMetaObject::invokeMethod(list, "itemAt", Q_RETURN_ARG(QQuickItem*, row),
+                                          Q_ARG(qreal, inList.x() + list->property("contentX").toReal()),
+                                          Q_ARG(qreal, inList.y() + list->property("contentY").toReal()));
+                return row != nullptr && row->isVisible() && row->property("userId").toULongLong() == c.userId;
+            },
+            5000));
+        const QPoint at = list->mapToScene(inList).toPoint();
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
         EXPECT_FALSE(menu->property("opened").toBool());
         QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, at);
