@@ -1800,6 +1800,7 @@ void MeetingUI::flustRecordTip() {
         // once: after the bar's Stop its own message says it already.
         if (RecordUi::recordingSaved(recorder) && !RecordUi::savedMessageShown()) {
             QLabel* tip = d->m_recordSavedTip;
+            onLanguageChanged();  // the saved message, not a last one's folder text
             tip->adjustSize();
             QPoint centre;
             if (isVisible()) {
