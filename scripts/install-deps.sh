@@ -56,7 +56,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   gsoap libgsoap-dev openssl
   clang clang-format clang-tidy
-  locales xvfb xauth xdotool openbox libx11-dev libxext-dev libunwind-dev stress-ng
+  locales xvfb xauth xdotool openbox libx11-dev libxext-dev libxtst-dev libunwind-dev stress-ng
   python3 universal-ctags graphviz
   qtdeclarative5-dev qtdeclarative5-dev-tools qtquickcontrols2-5-dev libqt5quicktest5
   qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-layouts

@@ -30,6 +30,7 @@
 #include "home/vlaudiotestmgr.h"
 #include "home/vlmeetinginfomgr.h"
 #include "medley/mediainterfaces.h"
+#include "medley/remoteinput.h"
 #include "meeting/camerachooseui.h"
 #include "meeting/cmeetingmanager.h"
 #include "meeting/imeetinguihost.h"
@@ -183,7 +184,9 @@ MeetingUI::MeetingUI(QWidget* parent)
     d->m_shareControlBar = new ShareControlToolUi(this);
     d->m_shareControlBar->setShareUI(this);
     d->m_shareControlBar->setFixedHeight(40);
-    d->m_shareCanvas = new ShareCanvas(this);
+    auto* canvas = new ShareCanvas(this);
+    canvas->setInputHandler([this](const ShareCanvas::Input& in) { return sendRemoteInput(in); });
+    d->m_shareCanvas = canvas;
     connect(d->m_shareControlBar, &ShareControlToolUi::VNCControlState, this, &MeetingUI::OnVNCControlState);
     d->m_signalerGuard.connect(VLSignaler::getInstance(), SIGNAL(sig_hostReleaseControl(DWORD, DWORD, BYTE)), this,
                                SLOT(OnVNCControlState(DWORD, DWORD, BYTE)));
@@ -965,7 +968,37 @@ void MeetingUI::SetCurrentControler(DWORD userId) {
     if (writer && d->m_controllerUserId != 0) writer->WriteVNCControlState(local, d->m_controllerUserId, 0);
     if (writer && userId != 0) writer->WriteVNCControlState(local, userId, 2);
     d->m_controllerUserId = userId;
+    tellHostController();
     if (IVncHostMP* host = c ? c->GetVncHost() : nullptr) host->EnableControl(userId != 0 ? TRUE : FALSE);
+}
+
+void MeetingUI::tellHostController() {
+    // The host replays the input of this one viewer only; 0 shuts it out.
+    IConfDataContainer* c = container();
+    IVncHostMP* host = c ? c->GetVncHost() : nullptr;
+    medley::IMedleyRemoteControl* control = nullptr;
+    if (!host || FAILED(host->QueryInterface(medley::IID_IMedleyRemoteControl, reinterpret_cast<void**>(&control))) ||
+        !control)
+        return;
+    control->SetController(d_ptr->m_controllerUserId);
+    control->Release();
+}
+
+bool MeetingUI::sendRemoteInput(const ShareCanvas::Input& in) {
+    MeetingUIPrivate* d = d_ptr.get();
+    if (!d->m_controlling || d->m_vncState != 2) return false;
+    IConfDataContainer* c = container();
+    IVncViewMP* view = c ? c->GetVncView() : nullptr;
+    medley::IMedleyRemoteInput* input = nullptr;
+    if (!view || FAILED(view->QueryInterface(medley::IID_IMedleyRemoteInput, reinterpret_cast<void**>(&input))) ||
+        !input)
+        return false;
+    if (medley::IsPointerInput(in.type))
+        input->SendPointer(in.type, in.button, in.x, in.y, in.w, in.h);
+    else
+        input->SendKey(in.type == medley::InputType::KeyDown, in.keysym);
+    input->Release();
+    return true;  // the screen is the viewer's to work while it controls
 }
 
 VlTitleBar* MeetingUI::titleBar() const { return ui->titleWidget; }
@@ -1006,6 +1039,7 @@ void MeetingUI::OnUserDataState(DWORD dwStateUserID, BYTE bDataState) {
         d->m_controlling = false;
         d->m_vncUserId = 0;
         d->m_controllerUserId = 0;
+        tellHostController();
         d->m_shareControlBar->clearControlRequest();
         d->m_shareControlBar->updateControlBtn(0);
     }
@@ -1136,6 +1170,7 @@ void MeetingUI::OnUserVNCState(DWORD dwStateUserID, BYTE bVNCState) {
     d->m_controlling = false;
     d->m_vncUserId = 0;
     d->m_controllerUserId = 0;
+    tellHostController();
     d->m_shareControlBar->clearControlRequest();
     d->m_shareControlBar->updateControlBtn(0);
 }
@@ -1257,8 +1292,10 @@ void MeetingUI::stopVncHost() {
     MeetingUIPrivate* d = d_ptr.get();
     IConfDataContainer* c = container();
     if (!c || !c->GetVncHost() || d->m_vncState != 1) return;
-    c->StopVncHost();
+    // Nobody's input reaches the screen once its share ends.
     d->m_controllerUserId = 0;
+    tellHostController();
+    c->StopVncHost();
     d->m_vncState = 0;
     IUserManager* users = c->GetUserManager();
     IConfMsgWriter* writer = c->GetMsgWriter();
@@ -1312,7 +1349,10 @@ void MeetingUI::releaseControl() {
     SetCurrentControler(0);
 }
 
-void MeetingUI::clearCurrentControler() { d_ptr->m_controllerUserId = 0; }
+void MeetingUI::clearCurrentControler() {
+    d_ptr->m_controllerUserId = 0;
+    tellHostController();
+}
 DWORD MeetingUI::currentControler() const { return d_ptr->m_controllerUserId; }
 VNCViewConfig MeetingUI::vncViewParam() const { return d_ptr->m_vncViewParam; }
 
@@ -1374,12 +1414,14 @@ void MeetingUI::OnVNCControlState(DWORD dwSrcUserID, DWORD dwDstUserID, BYTE bSt
         tellInformation(std::move(info));
         SetCurrentControler(0);
         d->m_controllerUserId = 0;
+        tellHostController();
         emit VLSignaler::getInstance()->sig_shareContrl_state_change(dwSrcUserID, 0);
     } else if (bState == 2 && dwDstUserID == 0 && dwSrcUserID != local.UserID) {
         // The list has granted control itself: only recorded. A grant from
         // the room is never this client's, the sharer being the one who
         // grants.
         d->m_controllerUserId = dwSrcUserID;
+        tellHostController();
     }
 }
 
@@ -1758,6 +1800,7 @@ void MeetingUI::flustRecordTip() {
         // once: after the bar's Stop its own message says it already.
         if (RecordUi::recordingSaved(recorder) && !RecordUi::savedMessageShown()) {
             QLabel* tip = d->m_recordSavedTip;
+            onLanguageChanged();  // the saved message, not a last one's folder text
             tip->adjustSize();
             QPoint centre;
             if (isVisible()) {

@@ -17,6 +17,7 @@
 
 #include "conference/confrecords.h"
 #include "meeting/ishareui.h"
+#include "meeting/sharecanvas.h"
 #include "platform/wintypes.h"
 #include "shell/ilanguagechangelistener.h"
 #include "widgets/messageboxinfo.h"
@@ -248,6 +249,11 @@ private:
     void applyR7BtnRule();
     void enableR7Btn();
     void refreshDevicesAfterShare();
+    // Remote control: names the controlling viewer (m_controllerUserId) to
+    // the screen host, and hands the canvas's events to the viewer while
+    // this client controls (false otherwise).
+    void tellHostController();
+    bool sendRemoteInput(const ShareCanvas::Input& in);
 
     std::unique_ptr<MeetingUIPrivate> d_ptr;
     Ui_MeetingUI* ui = nullptr;

@@ -12,6 +12,7 @@
 #include "meeting/meetingui.h"
 #include "meeting/meetinguiform.h"
 #include "meeting/microphonechooseui.h"
+#include "meeting/recordui.h"
 #include "shell/guicommon.h"
 #include "shell/meetingrecords.h"
 #include "shell/meetingscreens.h"
@@ -109,9 +110,12 @@ void MeetingUIPrivate::buildRecordSavedTip() {
         IConfDataContainer* container = q_ptr->container();
         IConfRecorder* recorder = container ? container->GetRecorder() : nullptr;
         const char16_t* path = recorder ? recorder->GetRecordFilePath() : nullptr;
-        if (path) GuiCommon::showInExplorer(QString::fromUtf16(path));
-        m_recordSavedTip->hide();
         m_recordSavedTipTimer->stop();
+        if (path && *path) {
+            RecordUi::revealRecording(m_recordSavedTip, QString::fromUtf16(path));
+            return;
+        }
+        m_recordSavedTip->hide();
     });
 }
 

@@ -1,6 +1,7 @@
 #include "meeting/recordui.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -115,6 +116,7 @@ void RecordUi::onStopBtnClicked() {
     hidePopup();
     m_form->btnPauseRecord->setText(text("VL10298", "暂停"));
     if (recordingSaved(rec)) {
+        onLanguageChanged();  // the saved message, not a last one's folder text
         m_saveLabel->adjustSize();
         const QRect screen = MeetingScreens::primaryGeometry();
         m_saveLabel->move(screen.x() + screen.width() / 2 - m_saveLabel->width() / 2,
@@ -125,19 +127,30 @@ void RecordUi::onStopBtnClicked() {
     emit VLSignaler::getInstance()->sig_flustRecordTip();
 }
 
+bool RecordUi::revealRecording(QLabel* tip, const QString& file, const FolderOpener& opener) {
+    if (opener ? opener(file) : GuiCommon::showInExplorer(file)) {
+        tip->hide();
+        return true;
+    }
+    // No file manager: the user is told where the file is, in words that
+    // can be selected and copied.
+    tip->setText(text("VL90897", "录制文件已保存到 %1，但没有程序能打开它所在的文件夹。")
+                     .arg(QDir::toNativeSeparators(file).toHtmlEscaped()));
+    tip->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+    tip->adjustSize();
+    tip->show();
+    return false;
+}
+
 void RecordUi::linkActiveClicked(QString) {
     IConfRecorder* rec = recorder();
     const char16_t* path = rec ? rec->GetRecordFilePath() : nullptr;
+    m_hideTimer->stop();
     if (path && *path) {
-        const QString file = QString::fromUtf16(path);
-        if (m_opener) {
-            m_opener(file);
-        } else {
-            GuiCommon::showInExplorer(file);
-        }
+        revealRecording(m_saveLabel, QString::fromUtf16(path), m_opener);
+        return;
     }
     m_saveLabel->hide();
-    m_hideTimer->stop();
 }
 
 void RecordUi::timeOut() { m_saveLabel->hide(); }

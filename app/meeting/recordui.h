@@ -26,8 +26,10 @@ public:
 
     // Where the recorder is read; unset, the application's container.
     void setDataContainer(IConfDataContainer* container) { m_container = container; }
+    // Shows a file's folder; false when no program could.
+    using FolderOpener = std::function<bool(const QString&)>;
     // Replaces the folder opener (tests); unset, GuiCommon::showInExplorer.
-    void setFolderOpener(std::function<void(const QString&)> opener) { m_opener = std::move(opener); }
+    void setFolderOpener(FolderOpener opener) { m_opener = std::move(opener); }
 
     Ui_RecordUi* form() const { return m_form; }
     QLabel* saveLabel() const { return m_saveLabel; }
@@ -41,6 +43,11 @@ public:
     // Whether a bar's saved message is on screen now: the meeting window
     // then shows no second one of its own.
     static bool savedMessageShown();
+    // The "open folder" link of a saved-recording tip was clicked: the
+    // file's folder is shown and the tip goes (true); where no program can
+    // show it, the tip says where the file is instead and stays until it is
+    // clicked away (false).
+    static bool revealRecording(QLabel* tip, const QString& file, const FolderOpener& opener = {});
 
 public slots:
     void onPauseBtnClicked();
@@ -55,5 +62,5 @@ private:
     QLabel* m_saveLabel = nullptr;  // a window of its own, deleted here
     VLDelayTimer* m_hideTimer = nullptr;
     IConfDataContainer* m_container = nullptr;
-    std::function<void(const QString&)> m_opener;
+    FolderOpener m_opener;
 };

@@ -68,7 +68,9 @@ QColor colorFromColorRef(COLORREF color);
 QString applicationDirPath();
 // Opens the folder (or the folder holding the file) with the desktop's file
 // manager; no shell or command line is involved.
-void showInExplorer(const QString& path);
+// Shows the folder of path in the desktop's file manager; false when no
+// program took the request (none installed).
+bool showInExplorer(const QString& path);
 void deleteDir(const QString& path);
 // https pages on the product's web site, whose host is that of the first
 // web-service address of the core configuration; empty without one.

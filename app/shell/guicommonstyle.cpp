@@ -206,14 +206,14 @@ QColor colorFromColorRef(COLORREF color) {
 
 QString applicationDirPath() { return QCoreApplication::applicationDirPath(); }
 
-void showInExplorer(const QString& path) {
+bool showInExplorer(const QString& path) {
     QString native = QDir::toNativeSeparators(path);
     const QString doubled = QString(QDir::separator()) + QDir::separator();
     while (native.contains(doubled)) native.replace(doubled, QString(QDir::separator()));
     const QFileInfo info(native);
     const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
     // The desktop's own opener, handed a file URL: no shell parses the path.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
 void deleteDir(const QString& path) {

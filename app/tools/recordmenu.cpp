@@ -6,6 +6,7 @@
 #include "conference/iconfdatacontainer.h"
 #include "meeting/cmeetingmanager.h"
 #include "meeting/meetingui.h"
+#include "meeting/recordui.h"
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
@@ -72,7 +73,8 @@ void RecordMenu::init() {
         if (IConfRecorder* rec = d->recorder()) {
             // No file yet: there is no folder to open.
             const char16_t* path = rec->GetRecordFilePath();
-            if (path && *path) GuiCommon::showInExplorer(QString::fromUtf16(path));
+            d->tipTimer->stop();
+            if (path && *path && !RecordUi::revealRecording(d->tip, QString::fromUtf16(path))) return;
         }
         d->tip->hide();
         d->tipTimer->stop();
@@ -101,6 +103,7 @@ void RecordMenu::init() {
         } else {
             centre = MeetingScreens::primaryGeometry().center();
         }
+        onLanguageChanged();  // the saved message, not a last one's folder text
         d->tip->adjustSize();
         d->tip->move(centre.x() - d->tip->width() / 2, centre.y() - d->tip->height() / 2);
         d->tip->show();

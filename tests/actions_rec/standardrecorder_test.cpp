@@ -365,12 +365,14 @@ void ExpectPlayable(const std::u16string& path, int recordType, int64_t shownMs,
 }  // namespace
 
 // From the test pattern and the test microphone's tone: screen and sound as
-// MP4 (H.264 or MPEG-4 video, AAC sound), sound alone as MP3 or as MP4.
+// MP4 (H.264 or MPEG-4 video, AAC sound) at the frame rate the settings
+// chose, sound alone as MP3 or as MP4.
 TEST_F(StandardRecorderTest, RecordingsAreFilesAPlayerOpens) {
     ASSERT_EQ(S_OK, m_container.audio->OpenCaptureDev(0));
     for (int type : {2, 3, 1}) {
         SCOPED_TRACE(type);
         m_param.RecordType = type;
+        m_param.RecordQuality = 10;
         WriteParam();
         const auto started = Clock::now();
         ASSERT_EQ(1, m_front.StartRecord());
@@ -381,6 +383,11 @@ TEST_F(StandardRecorderTest, RecordingsAreFilesAPlayerOpens) {
         const int64_t open = MsSince(started);
         ASSERT_TRUE(medley::WaitRecordingsClosed(kCloseWaitMs));
         ExpectPlayable(path, type, 1000, open);
+        if (type == 2) {
+            const RecordingProbe probe = ProbeRecording(QString::fromStdU16String(path));
+            ASSERT_EQ(1u, probe.video.size());
+            EXPECT_NE(std::string::npos, probe.video[0].find("framerate=(fraction)10/1")) << probe.video[0];
+        }
     }
     m_container.audio->CloseCaptureDev();
 }

@@ -354,6 +354,40 @@ TEST_F(AudioDeviceTest, AStreamTheServerDropsIsToldAndOpenedAgain) {
     state->Release();
 }
 
+// The microphone volume is the record stream's volume at the sound server:
+// set before the microphone opens, the new stream gets it; set while it
+// records, at once.
+TEST_F(AudioDeviceTest, TheCaptureVolumeIsTheMicrophoneStreamsVolumeAtTheServer) {
+    // The server's word for v percent of a mono stream.
+    const auto streamAt = [](int percent) {
+        const std::string want = "mono: " + std::to_string(65536 * percent / 100) + " /";
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        for (;;) {
+            const std::string outputs = s_server->Pactl({"list", "source-outputs"});
+            if (outputs.find(want) != std::string::npos) return true;
+            if (std::chrono::steady_clock::now() > until) {
+                ADD_FAILURE() << "no stream at " << percent << "% in:\n" << outputs;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    };
+    ASSERT_EQ(0, IndexOf(Microphones(m_audio), "Velmora Test Microphone"));
+    ASSERT_EQ(S_OK, m_audio->SetCaptureVolume(40));
+    ASSERT_EQ(S_OK, m_audio->OpenCaptureDev(0));
+    EXPECT_TRUE(streamAt(40));
+    ASSERT_EQ(S_OK, m_audio->SetCaptureVolume(75));
+    EXPECT_TRUE(streamAt(75));
+    int volume = -1, max = 0, min = 0;
+    ASSERT_EQ(S_OK, m_audio->GetCaptureVolume(&volume, &max, &min));
+    EXPECT_EQ(75, volume);
+    // Out of range: nothing changes.
+    ASSERT_EQ(S_OK, m_audio->SetCaptureVolume(101));
+    ASSERT_EQ(S_OK, m_audio->GetCaptureVolume(&volume, &max, &min));
+    EXPECT_EQ(75, volume);
+    ASSERT_EQ(S_OK, m_audio->CloseCaptureDev());
+}
+
 TEST_F(AudioDeviceTest, ThePlayStreamsArePlayedOnTheChosenSpeakerAndPlayMuteSilencesThem) {
     IAudioPlayStreams* streams = nullptr;
     ASSERT_EQ(S_OK, m_audio->QueryInterface(IID_IAudioPlayStreams, reinterpret_cast<void**>(&streams)));

@@ -19,6 +19,7 @@
 #include "conference/usermanager.h"
 #include "config/confconfig.h"
 #include "medley/mediainterfaces.h"
+#include "medley/remoteinput.h"
 #include "meeting/imeetinguihost.h"
 #include "video/videofakes.h"
 #include "widgets/meessageboxcell.h"
@@ -142,10 +143,29 @@ public:
     std::u16string path;
 };
 
-// The screen viewer: keeps its parameter record and what it was asked.
-class FakeVncView : public IVncViewMP {
+// The screen viewer: keeps its parameter record and what it was asked,
+// and the remote-control events the canvas handed it.
+class FakeVncView : public IVncViewMP, public medley::IMedleyRemoteInput {
 public:
-    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    HRESULT QueryInterface(REFIID iid, void** out) override {
+        if (iid != medley::IID_IMedleyRemoteInput) return E_NOINTERFACE;
+        *out = static_cast<medley::IMedleyRemoteInput*>(this);
+        return S_OK;
+    }
+    HRESULT SendPointer(medley::InputType type, int button, int x, int y, int winW, int winH) override {
+        events.push_back({type, button, x, y, winW, winH, 0});
+        return S_OK;
+    }
+    HRESULT SendKey(bool press, uint32_t keysym) override {
+        events.push_back({press ? medley::InputType::KeyDown : medley::InputType::KeyUp, 0, 0, 0, 0, 0, keysym});
+        return S_OK;
+    }
+    struct Event {
+        medley::InputType type;
+        int button, x, y, w, h;
+        uint32_t keysym;
+    };
+    std::vector<Event> events;
     ULONG AddRef() override { return 1; }
     ULONG Release() override { return 1; }
     HRESULT Init(ISessionManager2*, const GRAIN_NOTIFY*) override { return S_OK; }
@@ -164,10 +184,21 @@ public:
     int writes = 0;
 };
 
-// The screen-sharing host: the remote-input switches it was given.
-class FakeVncHost : public IVncHostMP {
+// The screen-sharing host: the remote-input switches it was given and the
+// controllers it was told of.
+class FakeVncHost : public IVncHostMP, public medley::IMedleyRemoteControl {
 public:
-    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    HRESULT QueryInterface(REFIID iid, void** out) override {
+        if (iid != medley::IID_IMedleyRemoteControl) return E_NOINTERFACE;
+        *out = static_cast<medley::IMedleyRemoteControl*>(this);
+        return S_OK;
+    }
+    HRESULT SetController(DWORD userId) override {
+        controller = userId;
+        return S_OK;
+    }
+    void SetInputReplay(medley::IInputReplay*) override {}
+    DWORD controller = 0;
     ULONG AddRef() override { return 1; }
     ULONG Release() override { return 1; }
     HRESULT Init(ISessionManager2*, const GRAIN_NOTIFY*, IMultiAVMP*, IAudioDevice*) override { return S_OK; }

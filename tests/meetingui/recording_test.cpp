@@ -2,6 +2,7 @@
 // tip, against a recorder double: pause and continue, stop with its saved
 // message and folder link, the indicator's states over light and dark
 // pages, and the saved tip once per recording that left a file.
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -44,7 +45,10 @@ protected:
         makeWindow();  // its timers on the manual clock
         bar = std::make_unique<RecordUi>();
         bar->setDataContainer(&container);
-        bar->setFolderOpener([this](const QString& path) { opened.push_back(path); });
+        bar->setFolderOpener([this](const QString& path) {
+            opened.push_back(path);
+            return folderShown;
+        });
         ASSERT_TRUE(dir.isValid());
     }
     void TearDown() override {
@@ -59,6 +63,7 @@ protected:
     std::unique_ptr<RecordUi> bar;
     QTemporaryDir dir;
     std::vector<QString> opened;
+    bool folderShown = true;  // what the folder opener answers
 };
 
 }  // namespace
@@ -136,6 +141,31 @@ TEST_F(RecordingTest, StopShowsTheSavedMessage) {
         bar->form()->btnStopRecord->click();
         EXPECT_FALSE(bar->saveLabel()->isVisible());
     }
+}
+
+// Where no program can show the folder (no file manager), the message says
+// where the file is and stays until clicked away; the next recording's
+// message is the saved one again.
+TEST_F(RecordingTest, WithoutAFileManagerTheSavedMessageSaysWhereTheFileIs) {
+    folderShown = false;
+    container.recorder.state = 2;
+    container.recorder.path = recordedFile(dir, 64);
+    const QString file = QDir::toNativeSeparators(QString::fromStdU16String(container.recorder.path));
+    bar->form()->btnStopRecord->click();
+    const QString saved = bar->saveLabel()->text();
+    emit bar->saveLabel()->linkActivated(QStringLiteral("ignored"));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(bar->saveLabel()->isVisible());
+    EXPECT_EQ(bar->saveLabel()->text(),
+              text("VL90897", "录制文件已保存到 %1，但没有程序能打开它所在的文件夹。").arg(file.toHtmlEscaped()));
+    EXPECT_FALSE(bar->hideTimer()->isActive());
+    clock->advance(5000);
+    EXPECT_TRUE(bar->saveLabel()->isVisible());
+
+    bar->saveLabel()->hide();
+    container.recorder.state = 2;
+    bar->form()->btnStopRecord->click();
+    EXPECT_EQ(bar->saveLabel()->text(), saved);
 }
 
 // The indicator: the recorder's state, plus 2 over a whiteboard or a viewed

@@ -1,9 +1,12 @@
 // Screen viewing and remote control on both sides, against viewer and host
 // doubles and the real message writer: the 6509 sharing states and the
 // 6700/6701 control relays sent, the viewer's parameter record, the texts
-// shown, and the checks on who may grant, take or end control.
+// shown, and the checks on who may grant, take or end control; the host told
+// who controls, and the canvas's pointer and keys handed to the viewer only
+// while this client controls.
 #include <QPushButton>
 #include <QRadioButton>
+#include <QtTest/QTest>
 
 #include "../support/languagetext.h"
 #include "meetinguifixture.h"
@@ -321,4 +324,90 @@ TEST_F(RemoteControlTest, TheListsGrantsAndReleasesReachTheSharersWindow) {
     ASSERT_GT(container.vncHost.control.size(), switches);
     EXPECT_EQ(container.vncHost.control.back(), false);
     EXPECT_EQ(list.controlUserId(), 0u);
+}
+
+// Every way control changes hands tells the host whose input it replays:
+// the list's grant and release, a consent, a release by the viewer, the end
+// of the share.
+TEST_F(RemoteControlTest, TheHostIsToldWhoControls) {
+    share();
+    UserListUi list;
+    list.setDataContainer(&container);
+    list.showUserList();
+    QRadioButton* button = list.findChild<QRadioButton*>(QString::number(kViewer));
+    ASSERT_NE(button, nullptr);
+    button->click();
+    EXPECT_EQ(container.vncHost.controller, kViewer);
+    list.showUserList();
+    list.releaseBtn()->click();
+    EXPECT_EQ(container.vncHost.controller, 0u);
+
+    window->SetCurrentControler(kBystander);
+    EXPECT_EQ(container.vncHost.controller, kBystander);
+    window->OnVNCControlState(kBystander, kLocal, 0);
+    EXPECT_EQ(container.vncHost.controller, 0u);
+
+    window->SetCurrentControler(kViewer);
+    window->OnUserVNCState(kLocal, 0);
+    EXPECT_EQ(container.vncHost.controller, 0u);
+}
+
+// The canvas hands its pointer and keys to the viewer only between the
+// grant and the withdrawal; otherwise they stay the window's.
+TEST_F(RemoteControlTest, TheCanvasSendsPointerAndKeysOnlyWhileControlling) {
+    view();
+    QWidget* canvas = d()->m_shareCanvas;
+    canvas->resize(400, 300);
+    const auto poke = [&] {
+        QTest::mouseMove(canvas, QPoint(40, 30));
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(50, 60));
+        QTest::keyClick(canvas, Qt::Key_A);
+        QTest::keyClick(canvas, Qt::Key_Tab);
+    };
+    poke();
+    EXPECT_TRUE(container.vncView.events.empty());
+
+    window->OnVNCControlState(kSharer, kLocal, 2);
+    ASSERT_TRUE(d()->m_controlling);
+    poke();
+    using medley::InputType;
+    const qreal r = canvas->devicePixelRatioF();
+    const int w = qRound(400 * r), h = qRound(300 * r);
+    struct Want {
+        InputType type;
+        int button, x, y;
+        uint32_t keysym;
+    };
+    const Want want[] = {
+        {InputType::Down, 1, qRound(50 * r), qRound(60 * r), 0},
+        {InputType::Up, 1, qRound(50 * r), qRound(60 * r), 0},
+        {InputType::KeyDown, 0, 0, 0, 'a'},
+        {InputType::KeyUp, 0, 0, 0, 'a'},
+        {InputType::KeyDown, 0, 0, 0, 0xFF09},
+        {InputType::KeyUp, 0, 0, 0, 0xFF09},
+    };
+    // A synthetic move may come as more than one event: the presses and keys
+    // are what must come, in order, after the moves.
+    std::vector<FakeVncView::Event> rest;
+    for (const auto& e : container.vncView.events)
+        if (e.type != InputType::Move) rest.push_back(e);
+    ASSERT_EQ(rest.size(), std::size(want));
+    for (size_t i = 0; i < rest.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rest[i].type, want[i].type);
+        EXPECT_EQ(rest[i].button, want[i].button);
+        EXPECT_EQ(rest[i].keysym, want[i].keysym);
+        if (want[i].keysym == 0) {
+            EXPECT_EQ(rest[i].x, want[i].x);
+            EXPECT_EQ(rest[i].y, want[i].y);
+            EXPECT_EQ(rest[i].w, w);
+            EXPECT_EQ(rest[i].h, h);
+        }
+    }
+
+    window->OnVNCControlState(kSharer, kLocal, 0);
+    ASSERT_FALSE(d()->m_controlling);
+    const size_t before = container.vncView.events.size();
+    poke();
+    EXPECT_EQ(container.vncView.events.size(), before);
 }

@@ -481,8 +481,8 @@ TEST_F(SettingsWindowTest, AudioPageShowsTheObjectsValues) {
     EXPECT_FALSE(more->property("visible").toBool());
 
     // Outside a meeting the volume sliders cannot move: drawn in grey at the
-    // object's values, and a drag that starts on one leaves the window where
-    // it is.
+    // object's values with their labels greyed, and a drag that starts on one
+    // leaves the window where it is.
     QQuickWindow* win = window();
     ASSERT_NE(nullptr, win);
     for (const char* name : {"micSlider", "speakerSlider"}) {
@@ -495,6 +495,10 @@ TEST_F(SettingsWindowTest, AudioPageShowsTheObjectsValues) {
         QObject* fill = find(slider, "grooveFill");
         ASSERT_NE(nullptr, fill);
         EXPECT_EQ(QColor("#c2c2c2"), fill->property("color").value<QColor>());
+        // Its "Volume" label greys with it.
+        QObject* label = find(page, QString::fromLatin1(name).replace("Slider", "VolumeLabel"));
+        ASSERT_NE(nullptr, label);
+        EXPECT_EQ(QColor("#aaaaaa"), label->property("color").value<QColor>());
         const QPoint at = slider->mapToScene(QPointF(slider->width() / 2, slider->height() / 2)).toPoint();
         const QPoint before = win->position();
         QTest::mousePress(win, Qt::LeftButton, Qt::NoModifier, at);

@@ -29,6 +29,7 @@
 #include "medley/mediaframe.h"
 #include "medley/mediainterfaces.h"
 #include "medley/medleycontrol.h"
+#include "medley/remoteinput.h"
 #include "medley/rendernotify.h"
 #include "medley/testpattern.h"
 #include "nexel32/grainnotify.h"
@@ -719,6 +720,85 @@ TEST_F(MedleyHost, SharedScreenShowsInAViewersWindow) {
     ASSERT_EQ(host->Stop(), S_OK);
     mediaA->Shutdown();
     server.Stop();
+}
+
+// Where the X pointer is on the root window; false without a display.
+bool PointerOnScreen(int* x, int* y) {
+    xcb_connection_t* c = nullptr;
+    xcb_screen_t* screen = testsupport::TrueColourScreen(&c);
+    bool ok = false;
+    if (screen) {
+        xcb_query_pointer_reply_t* r = xcb_query_pointer_reply(c, xcb_query_pointer(c, screen->root), nullptr);
+        if (r) {
+            *x = r->root_x;
+            *y = r->root_y;
+            ok = true;
+            free(r);
+        }
+    }
+    if (c) xcb_disconnect(c);
+    return ok;
+}
+
+// Remote control on a real display: the viewer who holds control points at
+// a spot of the shared picture in its window, and the sharer's pointer goes
+// to that spot of the shared rectangle (XTest). Needs an X display.
+TEST_F(MedleyHost, SharedScreenFollowsTheControllingViewersPointer) {
+    const testsupport::PaintedScreen screen(0x0000FF, 0x00FF00, 200, 100, 60, 40);
+    if (!screen.Painted()) GTEST_SKIP() << "no true-colour X display";
+    testsupport::PlainWindow window(0xFF0000, 400, 300, 200, 150);
+    ASSERT_TRUE(window.Made());
+    auto* host = make<IVncHostMP>(CLSID_VncHostMP, IID_IVncHostMP);
+    auto* viewer = make<IVncViewMP>(CLSID_VncViewMP, IID_IVncViewMP);
+    auto* renderA = make<IVideoRenderManager>(CLSID_RemoteVideoRenderManager, IID_IVideoRenderManager);
+    auto* mediaA = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
+    ASSERT_TRUE(host && viewer && renderA && mediaA);
+    medley::IMedleyRemoteControl* control = nullptr;
+    medley::IMedleyRemoteInput* input = nullptr;
+    ASSERT_EQ(host->QueryInterface(medley::IID_IMedleyRemoteControl, reinterpret_cast<void**>(&control)), S_OK);
+    m_made.push_back(control);
+    ASSERT_EQ(viewer->QueryInterface(medley::IID_IMedleyRemoteInput, reinterpret_cast<void**>(&input)), S_OK);
+    m_made.push_back(input);
+    ASSERT_NO_FATAL_FAILURE(Join(mediaA, nullptr, renderA, 20));
+    const std::string addr = "MEDIA:127.0.0.1:" + std::to_string(m_server.Port());
+    auto* sessions = reinterpret_cast<ISessionManager2*>(&m_sessionsDummy);
+
+    // [180, 280) x [90, 150), shown fitted in the 200 x 150 window: twice
+    // its size at y 15.
+    VNCHostConfig share = CaptureRect(180, 90, 280, 150);
+    ASSERT_EQ(host->Init(sessions, nullptr, mediaA, nullptr), S_OK);
+    ASSERT_EQ(host->Start(GUID_NULL, 20, 0, 0, "VNC:127.0.0.1:1", &share), S_OK);
+    VNCViewConfig view;
+    view.Field[0] = static_cast<int32_t>(window.Id());
+    ASSERT_EQ(viewer->Init(sessions, nullptr), S_OK);
+    ASSERT_EQ(viewer->Start(GUID_NULL, 30, 20, 0, 0, addr.c_str(), &view), S_OK);
+    ASSERT_TRUE(WaitUntil([&] { return window.Shows(100, 75, 0x00FF00); }, testsupport::kRoadWaitMs));
+
+    // Not controlling yet: nothing goes.
+    EXPECT_EQ(input->SendPointer(medley::InputType::Move, 0, 100, 75, 200, 150), S_FALSE);
+    // Granted on both sides, as the meeting windows do.
+    ASSERT_EQ(control->SetController(30), S_OK);
+    ASSERT_EQ(host->EnableControl(TRUE), S_OK);
+    ASSERT_EQ(viewer->GetViewConfig(&view), S_OK);
+    view.Field[5] = view.Field[6] = 1;
+    ASSERT_EQ(viewer->SetViewConfig(&view), S_OK);
+    struct Spot {
+        int winX, winY, screenX, screenY;
+    };
+    // The window's middle is the rectangle's (50, 30); its corner below the
+    // picture is the rectangle's last pixel.
+    for (const Spot& spot : {Spot{100, 75, 230, 120}, Spot{10, 25, 185, 95}, Spot{199, 149, 279, 149}}) {
+        ASSERT_EQ(input->SendPointer(medley::InputType::Move, 0, spot.winX, spot.winY, 200, 150), S_OK);
+        int x = -1, y = -1;
+        EXPECT_TRUE(WaitUntil([&] { return PointerOnScreen(&x, &y) && x == spot.screenX && y == spot.screenY; },
+                              testsupport::kRoadWaitMs))
+            << "pointer at (" << x << "," << y << ") not (" << spot.screenX << "," << spot.screenY << ")";
+    }
+
+    ASSERT_EQ(viewer->Stop(), S_OK);
+    ASSERT_EQ(host->Stop(), S_OK);
+    mediaA->Shutdown();
+    m_server.Stop();
 }
 
 // The test camera asked to fail (as an unplugged one would) tells each of

@@ -5,7 +5,9 @@
 // receives its pictures; and the streaming component sending pictures only
 // while somebody does, stamping its messages, telling its notify record
 // when the server can be reached and when not, and asking again for its
-// streams after the server comes back.
+// streams after the server comes back; remote control's events reaching
+// only the sharer, whose screen host replays only the holder's, only while
+// control is granted.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -34,6 +36,7 @@
 #include "medley/mediainterfaces.h"
 #include "medley/mediaqueue.h"
 #include "medley/medleycontrol.h"
+#include "medley/remoteinput.h"
 #include "medley/streamkeepalive.h"
 #include "nexel32/grainnotify.h"
 #include "nexel32/host.h"
@@ -867,6 +870,196 @@ TEST_F(UnviewedPictures, SharedScreenNobodyViewsSendsNothing) {
     ASSERT_EQ(host->Start(GUID_NULL, 20, 0, 0, "VNC:127.0.0.1:1", &config), S_OK);
     ExpectPicturesOnlyWhileViewed(241);
     host->Stop();
+}
+
+// ---- remote control ----
+
+TEST(RemoteInputMessage, KnownBytesAndMalformedEventsRefused) {
+    medley::InputEvent down;
+    down.type = medley::InputType::Down;
+    down.button = 3;
+    down.x = 0x102;
+    down.y = -1;
+    const std::string message = medley::EncodeInputEvent(20, 241, down);
+    const std::string payload = message.substr(medley::kMediaFrameHeadSize);
+    EXPECT_EQ(payload, std::string("\x02\x03\x00\x00\x02\x01\x00\x00\xff\xff\xff\xff\x00\x00\x00\x00", 16));
+    MediaFrameHead head = HeadOf(message);
+    EXPECT_EQ(head.fourcc, medley::kFourCCInput);
+    EXPECT_EQ(head.user, 20u);
+    EXPECT_EQ(head.channel, 241);
+    medley::InputEvent back;
+    ASSERT_TRUE(medley::DecodeInputEvent(reinterpret_cast<const uint8_t*>(payload.data()), &back));
+    EXPECT_EQ(back, down);
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const std::string zero(12, '\0');
+    const Case bad[] = {
+        {"no type", std::string("\x00\x00\x00\x00", 4) + zero},
+        {"unknown type", std::string("\x06\x00\x00\x00", 4) + zero},
+        {"press without a button", std::string("\x02\x00\x00\x00", 4) + zero},
+        {"button past the wheel", std::string("\x03\x06\x00\x00", 4) + zero},
+        {"move with a button", std::string("\x01\x01\x00\x00", 4) + zero},
+        {"key without a keysym", std::string("\x04\x00\x00\x00", 4) + zero},
+    };
+    for (const Case& c : bad)
+        EXPECT_FALSE(medley::DecodeInputEvent(reinterpret_cast<const uint8_t*>(c.bytes.data()), &back)) << c.what;
+    // A head whose length is not an event's is not one.
+    MediaFrameHead shortHead = head;
+    std::string cut = medley::EncodeMediaFrame(shortHead, reinterpret_cast<const uint8_t*>(payload.data()), 12);
+    size_t used = 0;
+    EXPECT_EQ(medley::ParseMediaFrame(reinterpret_cast<const uint8_t*>(cut.data()), cut.size(), &head, &used),
+              medley::MediaFrameParse::Dropped);
+}
+
+// What the sharer's screen host put on the display, and what it refused.
+class RecordingReplay : public medley::IInputReplay {
+public:
+    void Replay(const medley::InputEvent& event) override {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_replayed.push_back(event);
+    }
+    void Refused(DWORD from, const medley::InputEvent& event) override {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_refused.emplace_back(from, event);
+    }
+    std::vector<medley::InputEvent> Replayed() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_replayed;
+    }
+    size_t RefusedCount() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_refused.size();
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<medley::InputEvent> m_replayed;
+    std::vector<std::pair<DWORD, medley::InputEvent>> m_refused;
+};
+
+medley::InputEvent Pointer(medley::InputType type, int x, int y, uint8_t button = 0) {
+    medley::InputEvent e;
+    e.type = type;
+    e.button = button;
+    e.x = x;
+    e.y = y;
+    return e;
+}
+
+// User 20 shares the rectangle (100, 50) to (300, 200); 30 and 40 view it
+// and send events over the local media server, as scripted participants.
+TEST_F(StreamingComponent, OnlyTheHoldersEventsReachTheSharersScreenAndOnlyWhileControlIsGranted) {
+    using medley::InputType;
+    mediapeer::MediaPeer server;
+    ASSERT_TRUE(server.Start(0));
+    auto* media = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
+    auto* host = make<IVncHostMP>(CLSID_VncHostMP, IID_IVncHostMP);
+    ASSERT_TRUE(media && host);
+    medley::IMedleyRemoteControl* control = nullptr;
+    ASSERT_EQ(host->QueryInterface(medley::IID_IMedleyRemoteControl, reinterpret_cast<void**>(&control)), S_OK);
+    m_made.push_back(control);
+    RecordingReplay replay;
+    control->SetInputReplay(&replay);
+    ASSERT_EQ(media->Init(nullptr, nullptr, reinterpret_cast<ISessionManager2*>(&m_sessionsDummy)), S_OK);
+    const std::string addr = "MEDIA:127.0.0.1:" + std::to_string(server.Port());
+    ASSERT_EQ(media->SetMediaServer(GUID_NULL, 20, 0, 0, addr.c_str(), nullptr), S_OK);
+    VNCHostConfig config;
+    config.Word[0] = VNCHostConfig::kCaptureRect;
+    config.Word[1] = 100;
+    config.Word[2] = 50;
+    config.Word[3] = 300;
+    config.Word[4] = 200;
+    ASSERT_EQ(host->Init(reinterpret_cast<ISessionManager2*>(&m_sessionsDummy), nullptr, media, nullptr), S_OK);
+    ASSERT_EQ(host->Start(GUID_NULL, 20, 0, 0, "VNC:127.0.0.1:1", &config), S_OK);
+    // The sharer's request, made after its "HELO", tells that the server
+    // knows its connection.
+    ASSERT_EQ(media->StartRecv(30, MEDIA_KIND_VIDEO, 1, 0), S_OK);
+    ASSERT_TRUE(server.WaitFor(
+        [&] {
+            return server.Subscriptions().count({20u, 30u, uint8_t(1)}) == 1;
+        },
+        testsupport::kRoadWaitMs));
+
+    Peer holder(server.Port(), 30), other(server.Port(), 40);
+    ASSERT_TRUE(holder.ok() && other.ok());
+    const auto send = [](Peer& from, const medley::InputEvent& e, uint32_t to = 20) {
+        from.Send(medley::EncodeInputEvent(to, 241, e));
+    };
+    // Each refusal is awaited: the events of one connection keep their order.
+    const auto refusedAfter = [&](Peer& from, const medley::InputEvent& e) {
+        const size_t before = replay.RefusedCount();
+        send(from, e);
+        return testsupport::WaitUntil([&] { return replay.RefusedCount() > before; });
+    };
+
+    // Nobody holds control yet: refused.
+    ASSERT_TRUE(refusedAfter(holder, Pointer(InputType::Move, 5, 5)));
+    // Named but not let in: refused.
+    ASSERT_EQ(control->SetController(30), S_OK);
+    ASSERT_TRUE(refusedAfter(holder, Pointer(InputType::Move, 6, 6)));
+    EXPECT_TRUE(replay.Replayed().empty());
+
+    // Granted: the holder's events land in the shared rectangle, kept inside
+    // it; the other viewer's are refused.
+    ASSERT_EQ(host->EnableControl(TRUE), S_OK);
+    ASSERT_TRUE(refusedAfter(other, Pointer(InputType::Move, 1, 1)));
+    send(holder, Pointer(InputType::Move, 10, 20));
+    send(holder, Pointer(InputType::Down, 10, 20, 1));
+    send(holder, Pointer(InputType::Move, 500, -5));
+    medley::InputEvent key;
+    key.type = InputType::KeyDown;
+    key.keysym = 0x61;
+    send(holder, key);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return replay.Replayed().size() == 4; }));
+    std::vector<medley::InputEvent> want = {Pointer(InputType::Move, 110, 70), Pointer(InputType::Down, 110, 70, 1),
+                                            Pointer(InputType::Move, 299, 50), key};
+    EXPECT_EQ(replay.Replayed(), want);
+
+    // Withdrawn: the button and key still held are let go at once, and the
+    // holder's later events are refused.
+    ASSERT_EQ(control->SetController(0), S_OK);
+    ASSERT_EQ(host->EnableControl(FALSE), S_OK);
+    medley::InputEvent keyUp = key;
+    keyUp.type = InputType::KeyUp;
+    medley::InputEvent buttonUp;
+    buttonUp.type = InputType::Up;
+    buttonUp.button = 1;
+    want.push_back(buttonUp);
+    want.push_back(keyUp);
+    EXPECT_EQ(replay.Replayed(), want);
+    ASSERT_TRUE(refusedAfter(holder, Pointer(InputType::Down, 1, 1, 1)));
+    EXPECT_EQ(replay.Replayed().size(), want.size());
+
+    // Granted again, then the share ends: nothing after Stop, even from the
+    // holder; a new share starts with nobody in control.
+    ASSERT_EQ(control->SetController(30), S_OK);
+    ASSERT_EQ(host->EnableControl(TRUE), S_OK);
+    send(holder, Pointer(InputType::Move, 0, 0));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return replay.Replayed().size() == want.size() + 1; }));
+    want.push_back(Pointer(InputType::Move, 100, 50));
+    ASSERT_EQ(host->Stop(), S_OK);
+    send(holder, Pointer(InputType::Move, 7, 7));
+    ASSERT_EQ(host->Start(GUID_NULL, 20, 0, 0, "VNC:127.0.0.1:1", &config), S_OK);
+    ASSERT_TRUE(refusedAfter(holder, Pointer(InputType::Move, 8, 8)));
+    EXPECT_EQ(replay.Replayed(), want);
+
+    // The server passes an event only to the user it names, marked with
+    // its sender: the other viewer got just the one meant for it.
+    send(holder, Pointer(InputType::Move, 3, 4), 40);
+    ASSERT_TRUE(
+        other.ReadUntil([](const std::vector<MediaFrameHead>& h) { return CountOf(h, medley::kFourCCInput) >= 1; }));
+    ASSERT_EQ(CountOf(other.heads(), medley::kFourCCInput), 1u);
+    const auto in = std::find_if(other.heads().begin(), other.heads().end(),
+                                 [](const MediaFrameHead& h) { return h.fourcc == medley::kFourCCInput; });
+    EXPECT_EQ(in->user, 30u);
+
+    host->Stop();
+    control->SetInputReplay(nullptr);
+    media->Shutdown();
+    server.Stop();
 }
 
 }  // namespace

@@ -20,7 +20,6 @@ namespace medley {
 
 namespace {
 
-constexpr int kFrameRate = 15;
 constexpr int kTestWidth = 640;
 constexpr int kTestHeight = 480;
 // How long the closing thread waits for the encoders to drain.
@@ -334,6 +333,9 @@ struct Choice {
 bool Describe(const RecordingSetup& setup, bool screen, Choice* out, std::string* error) {
     std::string video, audio;
     if (setup.video) {
+        const int frameRate = setup.frameRate >= 1 && setup.frameRate <= kMaxRecordingFrameRate
+                                  ? setup.frameRate
+                                  : kDefaultRecordingFrameRate;
         std::string source;
         int width = kTestWidth, height = kTestHeight;
         if (setup.width > 0 && setup.height > 0) {
@@ -346,21 +348,21 @@ bool Describe(const RecordingSetup& setup, bool screen, Choice* out, std::string
                 source +=
                     Format(" startx=%d starty=%d endx=%d endy=%d", std::max(0, setup.left), std::max(0, setup.top),
                            std::max(0, setup.left) + width - 1, std::max(0, setup.top) + height - 1);
-            source += Format(" ! video/x-raw,framerate=%d/1", kFrameRate);
+            source += Format(" ! video/x-raw,framerate=%d/1", frameRate);
         } else {
             source = Format(
                 "videotestsrc name=vsrc is-live=true pattern=ball ! video/x-raw,width=%d,height=%d,"
                 "framerate=%d/1",
-                width, height, kFrameRate);
+                width, height, frameRate);
         }
         const unsigned bitRate = setup.videoBitRate ? setup.videoBitRate : 345600;
         std::string encoder;
         if (HasElement("x264enc")) {
             encoder = Format("x264enc name=venc tune=zerolatency speed-preset=fast bitrate=%u key-int-max=%d",
-                             std::max(1u, bitRate / 1000), 2 * kFrameRate);
+                             std::max(1u, bitRate / 1000), 2 * frameRate);
             out->encoders = "x264enc";
         } else if (HasElement("avenc_mpeg4")) {
-            encoder = Format("avenc_mpeg4 name=venc bitrate=%u gop-size=%d max-bframes=0", bitRate, 2 * kFrameRate);
+            encoder = Format("avenc_mpeg4 name=venc bitrate=%u gop-size=%d max-bframes=0", bitRate, 2 * frameRate);
             out->encoders = "avenc_mpeg4";
             out->stampVideo = true;
         } else {

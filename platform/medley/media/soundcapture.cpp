@@ -16,6 +16,20 @@ struct SoundCapture::State {
     size_t blockBytes = 0;
     BlockHandler handler;
     std::vector<uint8_t> pending;  // the start of the next block
+    int volume = -1;               // percent; -1: the server's choice. The loop's lock guards it.
+
+    // On the loop's thread or under its lock.
+    void ApplyVolume() {
+        pa_stream* stream = server.stream;
+        if (volume < 0 || !stream || pa_stream_get_state(stream) != PA_STREAM_READY) return;
+        pa_cvolume level;
+        pa_cvolume_set(&level, 1, static_cast<pa_volume_t>(static_cast<uint64_t>(PA_VOLUME_NORM) * volume / 100));
+        pa_operation* op =
+            pa_context_set_source_output_volume(server.context, pa_stream_get_index(stream), &level, nullptr, nullptr);
+        if (op) pa_operation_unref(op);
+    }
+
+    static void OnStreamState(pa_stream*, void* self) { static_cast<State*>(self)->ApplyVolume(); }
 
     static void OnContext(pa_context* context, void* self) {
         auto* s = static_cast<State*>(self);
@@ -27,6 +41,7 @@ struct SoundCapture::State {
         if (!stream) return;
         s->server.WatchStream();
         pa_stream_set_read_callback(stream, &State::OnRead, s);
+        pa_stream_set_state_callback(stream, &State::OnStreamState, s);
         // Blocks as small as the handler's: the meter and the sender want
         // each block as soon as it is whole.
         pa_buffer_attr attr{};
@@ -71,9 +86,20 @@ bool SoundCapture::Start(const std::string& source, size_t blockBytes, BlockHand
     state->blockBytes = blockBytes;
     state->handler = std::move(handler);
     state->server.failed = m_failed;
+    state->volume = m_volume;
     if (!state->server.Open("soundcapture", &State::OnContext, state.get())) return false;
     m_state = std::move(state);
     return true;
+}
+
+void SoundCapture::SetVolume(int percent) {
+    m_volume = percent < 0 ? 0 : percent > 100 ? 100 : percent;
+    if (!m_state || !m_state->server.loop) return;
+    // The loop's lock is held only by its thread's short callbacks.
+    pa_threaded_mainloop_lock(m_state->server.loop);
+    m_state->volume = m_volume;
+    m_state->ApplyVolume();
+    pa_threaded_mainloop_unlock(m_state->server.loop);
 }
 
 void SoundCapture::Stop() {

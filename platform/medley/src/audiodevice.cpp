@@ -191,7 +191,12 @@ HRESULT CAudioDevice::ClosePlayStream(DWORD stream) {
 }
 
 HRESULT CAudioDevice::SetCaptureVolume(DWORD volume) {
-    if (volume <= 100) m_captureVolume = static_cast<int>(volume);
+    if (volume <= 100) {
+        m_captureVolume = static_cast<int>(volume);
+        // The sound server scales the microphone's stream (the test tone
+        // has no server to do it and stays as it is).
+        m_source.SetVolume(m_captureVolume);
+    }
     return LogOk("SetCaptureVolume(%u)", volume);
 }
 HRESULT CAudioDevice::SetPlayVolume(DWORD volume) {

@@ -519,6 +519,9 @@ bool CMultiAVMP::Serve(int fd) {
                 } else if (r == MediaFrameParse::Ok && head.fourcc == kFourCCKeyRequest && head.user == m_userId) {
                     std::lock_guard<std::mutex> lock(m_netLock);
                     m_ownKeyWanted.insert(head.channel);
+                } else if (r == MediaFrameParse::Ok && head.fourcc == kFourCCInput) {
+                    m_inputSink.Deliver(head.user, head.channel,
+                                        reinterpret_cast<const uint8_t*>(in.data()) + at + kMediaFrameHeadSize);
                 } else if (r == MediaFrameParse::Ok && head.fourcc == kFourCCViewers && head.user == m_userId) {
                     OnViewers(head.channel,
                               ViewersCount(reinterpret_cast<const uint8_t*>(in.data()) + at + kMediaFrameHeadSize));
@@ -583,6 +586,7 @@ void CMultiAVMP::ApplyViewed(BYTE channel) {
 
 HRESULT CMultiAVMP::NonDelegatingQueryInterface(REFIID iid, void** out) {
     if (out && iid == IID_IMultiAVMP) return GetInterface(static_cast<IMultiAVMP*>(this), out);
+    if (out && iid == IID_IMedleyInputPort) return GetInterface(static_cast<IMedleyInputPort*>(this), out);
     return QueryCommon(iid, out);
 }
 

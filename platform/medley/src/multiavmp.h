@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "framesource.h"
+#include "inputport.h"
 #include "medley/capturetap.h"
 #include "medley/datagramproof.h"
 #include "medley/mediadatagram.h"
@@ -55,7 +56,7 @@ namespace medley {
 
 struct IMedleyVideoControl;
 
-class CMultiAVMP : public IMultiAVMP, public CMedleyComponent {
+class CMultiAVMP : public IMultiAVMP, public IMedleyInputPort, public CMedleyComponent {
 public:
     CMultiAVMP(IUnknown* outer, IUnknown* host) : CMedleyComponent(u"MultiAVMP", outer, host) {
         TraceTo("medley/multiavmp");
@@ -79,6 +80,9 @@ public:
     HRESULT SetReusePort(DWORD reuse) override;
     HRESULT SetMediaDataSink(DWORD userId, DWORD param, BYTE mediaType, BYTE mediaId, IMediaDataSink* sink) override;
     HRESULT SetRecvParam(DWORD userId, DWORD kind, DWORD index, DWORD value) override;
+    // Remote control (multiavmp_input.cpp).
+    bool SendInput(DWORD toUser, BYTE channel, const InputEvent& event) override;
+    void SetInputSink(InputSink sink) override;
 
     // Lip sync: the sender's capture time (its clock, the one its pictures
     // carry) of the sound of that user now played; false before any. A
@@ -213,6 +217,7 @@ private:
     DatagramPacer m_udpPacer{kPacerFloor, kPacerBurst};       // pictures going out; under m_netLock
     DatagramJoiner m_udpPieces;                               // the network thread's
     std::map<std::pair<DWORD, BYTE>, uint32_t> m_keyAskedMs;  // (user, channel) -> when; under m_netLock
+    InputSinkSlot m_inputSink;
 };
 
 }  // namespace medley

@@ -41,6 +41,8 @@ HRESULT CScreenRecorder::StartRecord(const BYTE* startBlock, const char16_t* pat
     setup.top = static_cast<int32_t>(Word(startBlock, 24));
     setup.width = static_cast<int32_t>(Word(startBlock, 28));
     setup.height = static_cast<int32_t>(Word(startBlock, 32));
+    // The quality word is the frame rate the recording settings show.
+    setup.frameRate = static_cast<int>(Word(startBlock, 36));
     setup.videoBitRate = Word(startBlock, 40);
     setup.audio = Word(startBlock, 44) != 0;
     setup.sampleRate = Word(startBlock, 48);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "inputport.h"
 #include "medley/mediaframe.h"
 #include "pictureout.h"
 #include "platform/debugout.h"
@@ -26,6 +27,8 @@ void CVncHost::SetViewed(bool viewed) {
 }
 
 CVncHost::~CVncHost() {
+    m_control.Stop();
+    HookInput(false);
     m_capture.Stop();
     if (m_media) m_media->Release();
 }
@@ -34,11 +37,13 @@ HRESULT CVncHost::NonDelegatingQueryInterface(REFIID iid, void** out) {
     if (out && iid == IID_IVncHostMP) return GetInterface(static_cast<IVncHostMP*>(this), out);
     if (out && iid == IID_IMedleyFrameSource) return GetInterface(static_cast<IMedleyFrameSource*>(this), out);
     if (out && iid == IID_IMedleyVideoControl) return GetInterface(static_cast<IMedleyVideoControl*>(this), out);
+    if (out && iid == IID_IMedleyRemoteControl) return GetInterface(static_cast<IMedleyRemoteControl*>(this), out);
     return QueryCommon(iid, out);
 }
 
 HRESULT CVncHost::Init(ISessionManager2* sessions, const GRAIN_NOTIFY*, IMultiAVMP* media, IAudioDevice*) {
     Log("Init()");
+    HookInput(false);
     if (media) media->AddRef();
     if (m_media) m_media->Release();
     m_media = media;
@@ -61,7 +66,32 @@ HRESULT CVncHost::Start(const GUID&, DWORD userId, DWORD, WORD appId, const char
     if (m_running && m_media && !m_streaming)
         m_streaming =
             SUCCEEDED(m_media->AddStreamSource(MEDIA_KIND_VIDEO, kScreenShareChannel, static_cast<IVncHostMP*>(this)));
+    if (m_running) HookInput(true);
     return hr;
+}
+
+void CVncHost::HookInput(bool on) {
+    if (on == m_inputHooked || !m_media) return;
+    IMedleyInputPort* port = nullptr;
+    if (FAILED(m_media->QueryInterface(IID_IMedleyInputPort, reinterpret_cast<void**>(&port))) || !port) return;
+    if (on)
+        port->SetInputSink([this](DWORD from, BYTE channel, const InputEvent& event) {
+            if (channel == kScreenShareChannel) m_control.OnInput(from, event);
+        });
+    else
+        port->SetInputSink(nullptr);
+    port->Release();
+    m_inputHooked = on;
+}
+
+HRESULT CVncHost::EnableControl(BOOL enable) {
+    m_control.Enable(enable != FALSE);
+    return LogOk("EnableControl(%d)", enable);
+}
+
+HRESULT CVncHost::SetController(DWORD userId) {
+    m_control.SetController(userId);
+    return LogOk("SetController(%u)", userId);
 }
 
 void CVncHost::DropStream() {
@@ -70,6 +100,9 @@ void CVncHost::DropStream() {
 }
 
 HRESULT CVncHost::Stop() {
+    // Not one event of the ended share is replayed after this.
+    m_control.Stop();
+    HookInput(false);
     m_running = false;
     m_capture.Stop();
     DropStream();
@@ -96,6 +129,13 @@ void CVncHost::SetFrameSink(DWORD user, BYTE channel, Sink sink) {
 
 HRESULT CVncHost::StartScreen() {
     m_capture.Stop();
+    // A controller's events land in the shared rectangle, wherever it is.
+    if (m_config.Word[0] == VNCHostConfig::kCaptureRect)
+        m_control.SetArea(static_cast<int>(m_config.Word[1]), static_cast<int>(m_config.Word[2]),
+                          static_cast<int>(m_config.Word[3] - m_config.Word[1]),
+                          static_cast<int>(m_config.Word[4] - m_config.Word[2]));
+    else
+        m_control.SetArea(0, 0, 0, 0);
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
         platform::OutputDebugString("Screen sharing: no X display, the share sends no pictures");

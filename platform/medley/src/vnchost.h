@@ -7,6 +7,9 @@
 // through the streaming component it is given, as video stream
 // kScreenShareChannel of the sharing user, from Start to Stop. Without a
 // display (the offscreen tests) the share runs with no pictures, as before.
+// Remote control: while a share runs, the events the streaming component
+// receives from the viewer named by IMedleyRemoteControl::SetController are
+// replayed on the display once EnableControl lets them in (RemoteControl).
 #pragma once
 
 #include <atomic>
@@ -14,9 +17,11 @@
 
 #include "framesource.h"
 #include "medley/mediainterfaces.h"
+#include "medley/remoteinput.h"
 #include "medley/videocapture.h"
 #include "medley/videosendpath.h"
 #include "medleycomponent.h"
+#include "remotecontrol.h"
 #include "videocontrol.h"
 
 namespace medley {
@@ -35,7 +40,11 @@ constexpr int kScreenUnchangedEvery = 3;
 // shared media file (240).
 constexpr DWORD kScreenShareChannel = 241;
 
-class CVncHost : public IVncHostMP, public IMedleyFrameSource, public IMedleyVideoControl, public CMedleyComponent {
+class CVncHost : public IVncHostMP,
+                 public IMedleyFrameSource,
+                 public IMedleyVideoControl,
+                 public IMedleyRemoteControl,
+                 public CMedleyComponent {
 public:
     CVncHost(IUnknown* outer, IUnknown* host);
     ~CVncHost() override;
@@ -45,7 +54,9 @@ public:
     HRESULT Start(const GUID&, DWORD userId, DWORD, WORD appId, const char* addr, const VNCHostConfig* config) override;
     HRESULT ShowSelf(BOOL show) override { return LogOk("ShowSelf(%d)", show); }
     HRESULT Stop() override;
-    HRESULT EnableControl(BOOL enable) override { return LogOk("EnableControl(%d)", enable); }
+    HRESULT EnableControl(BOOL enable) override;
+    HRESULT SetController(DWORD userId) override;
+    void SetInputReplay(IInputReplay* replay) override { m_control.SetReplay(replay); }
     HRESULT UpdateConfig(const VNCHostConfig* config) override;
     void SetFrameSink(DWORD user, BYTE channel, Sink sink) override;
     void RequestKeyFrame() override { m_send.RequestKeyFrame(); }
@@ -59,6 +70,9 @@ private:
     // is no display to take pictures from.
     HRESULT StartScreen();
     void DropStream();
+    // Takes the viewers' events from the streaming component (on) or no
+    // longer (off; returns once none is being handed over).
+    void HookInput(bool on);
 
     bool m_init = false;
     bool m_running = false;
@@ -73,6 +87,8 @@ private:
     BYTE m_channel = 0;
     VideoSendPath m_send;
     std::atomic<bool> m_viewed{true};
+    RemoteControl m_control;
+    bool m_inputHooked = false;
 };
 
 }  // namespace medley

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "inputport.h"
 #include "medley/mediaframe.h"
 #include "multiavmp.h"
 #include "remoterender.h"
@@ -29,6 +30,7 @@ CVncView::~CVncView() { Drop(); }
 
 HRESULT CVncView::NonDelegatingQueryInterface(REFIID iid, void** out) {
     if (out && iid == IID_IVncViewMP) return GetInterface(static_cast<IVncViewMP*>(this), out);
+    if (out && iid == IID_IMedleyRemoteInput) return GetInterface(static_cast<IMedleyRemoteInput*>(this), out);
     return QueryCommon(iid, out);
 }
 
@@ -68,6 +70,8 @@ int CVncView::OnFrame(void* self, const BITMAPINFOHEADER* info, const BYTE* data
     if (!info || info->biWidth <= 0 || info->biHeight <= 0) return 0;
     const int w = info->biWidth;
     const int h = info->biHeight;
+    view->m_pictureW = w;
+    view->m_pictureH = h;
     if (info->biCompression == kFourCCYV12 && size >= I420Size(w, h)) {
         // The converter takes U before V.
         std::vector<uint8_t> planes(data, data + I420Size(w, h));
@@ -96,6 +100,8 @@ void CVncView::Drop() {
     m_media = nullptr;
     m_render = nullptr;
     m_handle = 0;
+    m_pictureW = 0;
+    m_pictureH = 0;
 }
 
 HRESULT CVncView::Stop() {
@@ -114,6 +120,40 @@ HRESULT CVncView::SetViewConfig(const VNCViewConfig* config) {
     m_config = *config;
     m_picture.SetZoom(config->Field[11]);
     return LogOk("SetViewConfig(%d,%d,%d,%d)", config->Field[5], config->Field[6], config->Field[7], config->Field[11]);
+}
+
+HRESULT CVncView::SendInput(const InputEvent& event) {
+    if (!m_media || !Controlling()) return S_FALSE;
+    IMedleyInputPort* port = nullptr;
+    if (FAILED(m_media->QueryInterface(IID_IMedleyInputPort, reinterpret_cast<void**>(&port))) || !port) return S_FALSE;
+    const bool sent = port->SendInput(m_remoteUserId, static_cast<BYTE>(kScreenShareChannel), event);
+    port->Release();
+    return sent ? S_OK : S_FALSE;
+}
+
+HRESULT CVncView::SendPointer(InputType type, int button, int x, int y, int winW, int winH) {
+    if (!IsPointerInput(type)) return E_INVALIDARG;
+    if ((type == InputType::Move) != (button == 0) || button < 0 || button > kMaxInputButton) return E_INVALIDARG;
+    const int pw = m_pictureW;
+    const int ph = m_pictureH;
+    if (pw <= 0 || ph <= 0 || winW <= 0 || winH <= 0) return S_FALSE;
+    // The picture's place in the canvas, as the drawing thread puts it.
+    const PicturePlace place = PlacePicture(pw, ph, winW, winH, m_config.Field[11]);
+    if (place.w <= 0 || place.h <= 0) return S_FALSE;
+    InputEvent e;
+    e.type = type;
+    e.button = static_cast<uint8_t>(button);
+    e.x = std::min(std::max(static_cast<int>(static_cast<int64_t>(x - place.x) * pw / place.w), 0), pw - 1);
+    e.y = std::min(std::max(static_cast<int>(static_cast<int64_t>(y - place.y) * ph / place.h), 0), ph - 1);
+    return SendInput(e);
+}
+
+HRESULT CVncView::SendKey(bool press, uint32_t keysym) {
+    if (keysym == 0) return E_INVALIDARG;
+    InputEvent e;
+    e.type = press ? InputType::KeyDown : InputType::KeyUp;
+    e.keysym = keysym;
+    return SendInput(e);
 }
 
 }  // namespace medley

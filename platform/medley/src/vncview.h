@@ -4,16 +4,23 @@
 // (kScreenShareChannel). Each picture is drawn into the native window of
 // the record's field 0 on the viewer's drawing thread, fitted to the
 // window keeping its aspect ratio, or at the zoom of field 11 (percent; 0
-// fits). Stop ends the stream; nothing is drawn after it.
+// fits). Stop ends the stream; nothing is drawn after it. While the
+// record's fields 6 and 7 (Field[5], Field[6]) say this client controls the
+// screen, the canvas's pointer and key events (IMedleyRemoteInput) go to
+// the sharer in pixels of the last picture shown.
 #pragma once
 
+#include <atomic>
+#include <mutex>
+
 #include "medley/mediainterfaces.h"
+#include "medley/remoteinput.h"
 #include "medleycomponent.h"
 #include "windowpicture.h"
 
 namespace medley {
 
-class CVncView : public IVncViewMP, public CMedleyComponent {
+class CVncView : public IVncViewMP, public IMedleyRemoteInput, public CMedleyComponent {
 public:
     CVncView(IUnknown* outer, IUnknown* host) : CMedleyComponent(u"VncViewMP", outer, host) {}
     ~CVncView() override;
@@ -25,10 +32,14 @@ public:
     HRESULT Stop() override;
     HRESULT GetViewConfig(VNCViewConfig* config) override;
     HRESULT SetViewConfig(const VNCViewConfig* config) override;
+    HRESULT SendPointer(InputType type, int button, int x, int y, int winW, int winH) override;
+    HRESULT SendKey(bool press, uint32_t keysym) override;
 
 private:
     static int OnFrame(void* self, const BITMAPINFOHEADER* info, const BYTE* data, DWORD size);
     void Drop();
+    bool Controlling() const { return m_config.Field[5] != 0 && m_config.Field[6] != 0; }
+    HRESULT SendInput(const InputEvent& event);
 
     bool m_init = false;
     ISessionManager2* m_sessions = nullptr;  // not held: the container's
@@ -38,6 +49,7 @@ private:
     int m_handle = 0;
     DWORD m_remoteUserId = 0;
     WindowPicture m_picture;
+    std::atomic<int> m_pictureW{0}, m_pictureH{0};  // of the last picture received
 };
 
 }  // namespace medley

@@ -318,6 +318,24 @@ void MediaPeer::OnMessage(Client& from, const medley::MediaFrameHead& head, cons
         from.out.Push(medley::EncodeMediaFrame(head, nullptr, 0), Now());
         return;
     }
+    if (head.fourcc == medley::kFourCCInput) {
+        // Remote control: only to the sharer it names, marked with the
+        // viewer it came from; whether that viewer holds control is the
+        // sharer's to judge.
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_requests.push_back("INPT " + std::to_string(from.user) + ":" + std::to_string(head.user));
+            if (m_log) m_log(m_requests.back());
+        }
+        medley::MediaFrameHead passed = head;
+        passed.user = from.user;
+        const std::string message = medley::EncodeMediaFrame(passed, payload, head.length);
+        for (auto& entry : m_clients)
+            if (entry.second.hello && entry.second.user == head.user && entry.first != from.fd)
+                entry.second.out.Push(message, Now());
+        Changed();
+        return;
+    }
     if (head.fourcc == medley::kFourCCDatagramReady) {
         // Only an address the session proved gets its media.
         if (from.proven && !from.datagrams) {

@@ -16,7 +16,8 @@
 // whose "HELO" said they take them, whole to the others. A sender hears
 // ("VIEW") when one of its picture streams gets its first receiver and
 // when it loses its last, and the count of every stream with receivers when
-// its "HELO" comes.
+// its "HELO" comes. A remote-control event ("INPT") goes only to the
+// connections of the user it names, marked with the user it came from.
 //
 // Sound and pictures may also go by datagram: to a component whose "HELO"
 // says it speaks them, the server hands a random session token ("UDPO");
@@ -113,7 +114,8 @@ public:
     // Observations for tests.
     // "RECV <receiver>:<user>/<channel>" and "STOP ..." in arrival order;
     // " audio" follows a request for sound; "KEYR <receiver>:<user>/<channel>"
-    // for a key-frame request.
+    // for a key-frame request; "INPT <viewer>:<sharer>" for a remote-control
+    // event, which goes only to the sharer's connections.
     std::vector<std::string> Requests();
     // Each request line as it arrives, on the server's thread; set before
     // Start.

@@ -28,7 +28,10 @@
 // stream (user, channel, kind), +1 each, wrapping; it is 0 in control
 // messages. "VIEW" (kind 0, user and channel: one of the connection's own
 // picture streams) carries a u32 count: how many receivers that stream has
-// now. Header-only; any thread.
+// now. "INPT" (kind 0, width and height 0) carries one pointer or key
+// event of remote control (medley/remoteinput.h): from the viewer, user is
+// the sharer it is meant for; from the server, the viewer it came from.
+// Header-only; any thread.
 #pragma once
 
 #include <cstddef>
@@ -57,6 +60,8 @@ constexpr uint32_t kFourCCH264 = FourCC('H', '2', '6', '4');
 constexpr uint32_t kFourCCMP4V = FourCC('M', 'P', '4', 'V');
 constexpr uint32_t kFourCCKeyRequest = FourCC('K', 'E', 'Y', 'R');
 constexpr uint32_t kFourCCPart = FourCC('P', 'A', 'R', 'T');
+constexpr uint32_t kFourCCInput = FourCC('I', 'N', 'P', 'T');
+constexpr uint32_t kInputEventPayload = 16;
 
 // Whether anybody receives a picture stream. The server tells the sender's
 // connections when a stream gets its first receiver and when it loses its
@@ -227,6 +232,11 @@ inline bool ExpectedLength(const MediaFrameHead& head, uint32_t* length) {
     if (head.fourcc == kFourCCViewers) {
         if (head.kind != kMediaKindVideo || head.width != 0 || head.height != 0) return false;
         *length = kViewersPayload;
+        return true;
+    }
+    if (head.fourcc == kFourCCInput) {
+        if (head.kind != kMediaKindVideo || head.width != 0 || head.height != 0) return false;
+        *length = kInputEventPayload;
         return true;
     }
     if (head.fourcc == kFourCCHello || head.fourcc == kFourCCKeepalive) {

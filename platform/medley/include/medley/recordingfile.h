@@ -12,6 +12,9 @@
 
 namespace medley {
 
+constexpr int kDefaultRecordingFrameRate = 15;
+constexpr int kMaxRecordingFrameRate = 60;
+
 struct RecordingSetup {
     bool video = false;
     // The screen region in device pixels; 0 x 0 films the whole screen.
@@ -20,6 +23,10 @@ struct RecordingSetup {
     int width = 0;
     int height = 0;
     unsigned videoBitRate = 0;  // bit/s
+    // Pictures a second, what the recording settings offer (the start
+    // block's quality word); outside 1 to kMaxRecordingFrameRate the file
+    // gets kDefaultRecordingFrameRate.
+    int frameRate = 0;
     bool audio = false;
     unsigned sampleRate = 0;
     unsigned channels = 0;

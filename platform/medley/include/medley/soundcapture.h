@@ -31,12 +31,19 @@ public:
     bool Start(const std::string& source, size_t blockBytes, BlockHandler handler);
     // When it returns, the handler is not running and is not called again.
     void Stop();
+    // The record stream's volume at the sound server, in percent of the
+    // source's own level (what the server's mixers show for the stream):
+    // applied at once to a running stream, and to each stream started
+    // later. Until it is set the server's own choice stands. Never waits
+    // for the server.
+    void SetVolume(int percent);
 
     struct State;
 
 private:
     std::function<void()> m_failed;
     std::unique_ptr<State> m_state;
+    int m_volume = -1;  // percent; -1: not set
 };
 
 }  // namespace medley

@@ -80,7 +80,13 @@ SettingPage {
             Row {
                 visible: !page.bound
                 spacing: 10
-                SettingLabel { width: 60; anchors.verticalCenter: parent.verticalCenter; text: page.lan("VL10507", "音量") }
+                SettingLabel {
+                    objectName: "micVolumeLabel"
+                    width: 60
+                    anchors.verticalCenter: parent.verticalCenter
+                    enabled: micSlider.enabled
+                    text: page.lan("VL10507", "音量")
+                }
                 Item {
                     width: 381
                     height: micSlider.height
@@ -143,7 +149,13 @@ SettingPage {
             }
             Row {
                 spacing: 10
-                SettingLabel { width: 60; anchors.verticalCenter: parent.verticalCenter; text: page.lan("VL10507", "音量") }
+                SettingLabel {
+                    objectName: "speakerVolumeLabel"
+                    width: 60
+                    anchors.verticalCenter: parent.verticalCenter
+                    enabled: speakerSlider.enabled
+                    text: page.lan("VL10507", "音量")
+                }
                 Item {
                     width: 381
                     height: speakerSlider.height

@@ -8,8 +8,8 @@ SliderStyle {
     id: root
     property var styles: O_Style.styles.VlSliderStyle
     readonly property color disabledFillColor: "#c2c2c2"
-    readonly property color disabledHandleColor: "#f2f2f2"
-    readonly property color disabledBorderColor: "#d8d8d8"
+    readonly property color disabledHandleColor: "#d9d9d9"
+    readonly property color disabledBorderColor: "#c8c8c8"
     function val(name, def) {
         return (styles !== undefined && styles[name] !== undefined) ? styles[name] : def
     }
