@@ -133,6 +133,7 @@ void CMeetingManager::createMeetingUi() {
     qDebug() << "CMeetingManager::createMeetingUi";
     if (m_pMeetingUi) return;
     m_pMeetingUi = new MeetingUI;
+    m_mediaLost = false;
     if (m_pTrayIcon)
         m_trayConnection = connect(m_pTrayIcon, SIGNAL(activedByClick()), m_pMeetingUi, SLOT(activiceShow()));
     m_skipR7Resync = true;
@@ -1472,6 +1473,10 @@ void CMeetingManager::OnMediaConnection(int result) {
     // "interrupted" stays while there is no media (a frozen picture alone
     // says nothing).
     const QString key = QStringLiteral("media-connection");
+    // Every join connects once: "back" only after "interrupted".
+    const bool wasLost = m_mediaLost;
+    m_mediaLost = result != 0;
+    if (result == 0 && !wasLost) return;
     if (result == 0)
         VLToast::getInstance()->enqueueToast(m_pMeetingUi, text("VL90006", QStringLiteral("音视频已恢复。")), key,
                                              kOverMaxVideoToastMs);

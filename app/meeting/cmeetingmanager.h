@@ -354,6 +354,8 @@ private:
 
     IConfMainAction* m_pConfMainAction = nullptr;
     MeetingUI* m_pMeetingUi = nullptr;
+    // The media connection of this meeting window dropped and is not back.
+    bool m_mediaLost = false;
     CMultiVideoUI* m_pMainVideoUi = nullptr;
     QWidget* m_pSketchpadUi = nullptr;
     QWidget* m_pR7StartMeetingUi = nullptr;
