@@ -51,6 +51,17 @@ ChatsContentImpl::ChatsContentImpl(QObject* parent) : QObject(parent) {
         connect(chat, &ImChatImpl::sigSendSuccess, this, &ChatsContentImpl::slotSendSuccess);
         connect(chat, &ImChatImpl::sigUserInfo, this, &ChatsContentImpl::slotUserInfo);
     }
+    connect(ImBizService::getInstance(), &ImBizService::sgl_connectionChanged, this, [this](bool connected) {
+        if (m_imConnected == connected) return;
+        m_imConnected = connected;
+        emit imConnectedChanged(connected);
+    });
+    // A sign-in of its own (after a logout while the link was down) is a link too.
+    connect(ImBizService::getInstance(), &ImBizService::sgl_userLogin, this, [this](bool ok, Im::User::UserLoginRsp) {
+        if (!ok || m_imConnected) return;
+        m_imConnected = true;
+        emit imConnectedChanged(true);
+    });
 }
 
 ChatsContentImpl::~ChatsContentImpl() = default;
