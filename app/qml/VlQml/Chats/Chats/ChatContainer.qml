@@ -385,7 +385,7 @@ VlContent {
                 id: limitNote
                 objectName: "inputLimitNote"
                 anchors.left: parent.left
-                anchors.leftMargin: 10
+                anchors.leftMargin: 16
                 anchors.right: sendButton.left
                 anchors.rightMargin: 10
                 anchors.verticalCenter: sendButton.verticalCenter

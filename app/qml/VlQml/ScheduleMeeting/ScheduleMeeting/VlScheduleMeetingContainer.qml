@@ -247,7 +247,7 @@ FocusScope {
                     objectName: "topicWarning"
                     width: form.fieldWidth
                     visible: root.topicDropped !== ""
-                    text: root.lan("VL90867", "主题不能包含 %1，已删去。").replace("%1", root.topicDropped)
+                    text: root.lan("VL90867", "主题不能包含这些字符，已删去：%1").replace("%1", root.topicDropped)
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.family: GlobalStyle.gFontFamily
