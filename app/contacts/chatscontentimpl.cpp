@@ -19,6 +19,7 @@
 #include "contacts/imcontactsmodeldata.h"
 #include "contacts/vlcontactsdetailwinmgr.h"
 #include "database/imchatmsgdetail.h"
+#include "im/immicroservice.h"
 #include "shell/guicommon.h"
 #include "shell/loginusermgr.h"
 
@@ -51,7 +52,8 @@ ChatsContentImpl::ChatsContentImpl(QObject* parent) : QObject(parent) {
         connect(chat, &ImChatImpl::sigSendSuccess, this, &ChatsContentImpl::slotSendSuccess);
         connect(chat, &ImChatImpl::sigUserInfo, this, &ChatsContentImpl::slotUserInfo);
     }
-    connect(ImBizService::getInstance(), &ImBizService::sgl_connectionChanged, this, [this](bool connected) {
+    // The link's own word: the facade's signals are the service's replies.
+    connect(ImBizService::getInstance()->connection(), &ImMicroservice::sgl_linkChanged, this, [this](bool connected) {
         if (m_imConnected == connected) return;
         m_imConnected = connected;
         emit imConnectedChanged(connected);

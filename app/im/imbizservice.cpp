@@ -70,7 +70,6 @@ ImBizService::ImBizService() : d(std::make_unique<ImBizServicePrivate>()) {
                 emit sgl_recvMeetingMsg(ok, type, info);
             });
     connect(m, &ImMicroservice::sgl_modifyFriendList, this, [this] { emit sgl_modifyFriendList(); });
-    connect(m, &ImMicroservice::sgl_linkChanged, this, [this](bool up) { emit sgl_connectionChanged(up); });
     connect(m, &ImMicroservice::sgl_reciveChatMsg, this,
             [this](bool ok, const Im::User::IMMsgData& msg, quint16 command) {
                 Im::User::IMMsgData copy = msg;

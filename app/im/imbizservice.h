@@ -129,9 +129,6 @@ signals:
     void sgl_deleteMeetingNotify(bool sucess);
     void sgl_modifyMeetingMember(bool sucess);
     void sgl_inviteMeetingNotify(bool success, Im::User::IMMsgData& rsp);
-    // The signed-in connection to the IM service was lost (false), or it is
-    // back and signed in again (true).
-    void sgl_connectionChanged(bool connected);
 
 private:
     ImBizService();

@@ -21,6 +21,7 @@
 #include "contacts/chatsopenlistmodel.h"
 #include "database/imchatmsgdetail.h"
 #include "database/imnewchatmsg.h"
+#include "im/immicroservice.h"
 #include "qmlfixture.h"
 #include "shell/cvllanguagemanager.h"
 #include "support/eventwait.h"
@@ -167,12 +168,12 @@ TEST_F(ChatWindowQmlTest, InputIsCutAt1024AndBlanksAreNotSent) {
     QObject* state = find(chatWin, QStringLiteral("headerState"));
     ASSERT_NE(state, nullptr);
     const QString presence = state->property("text").toString();
-    emit ImBizService::getInstance()->sgl_connectionChanged(false);
+    emit ImBizService::getInstance()->connection()->sgl_linkChanged(false);
     EXPECT_TRUE(state->property("visible").toBool());
     EXPECT_EQ(state->property("text").toString(),
               CVLLanguageManager::getInstance()->text(QStringLiteral("VL90868"),
                                                       QStringLiteral("聊天已断开，正在重新连接…")));
-    emit ImBizService::getInstance()->sgl_connectionChanged(true);
+    emit ImBizService::getInstance()->connection()->sgl_linkChanged(true);
     EXPECT_EQ(state->property("text").toString(), presence);
     win->immediateClose();
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !win->showState(); }));
