@@ -19,6 +19,7 @@
 #include "contacts/imcontactsmodeldata.h"
 #include "contacts/vlcontactsdetailwinmgr.h"
 #include "database/imchatmsgdetail.h"
+#include "im/immicroservice.h"
 #include "shell/guicommon.h"
 #include "shell/loginusermgr.h"
 
@@ -51,6 +52,18 @@ ChatsContentImpl::ChatsContentImpl(QObject* parent) : QObject(parent) {
         connect(chat, &ImChatImpl::sigSendSuccess, this, &ChatsContentImpl::slotSendSuccess);
         connect(chat, &ImChatImpl::sigUserInfo, this, &ChatsContentImpl::slotUserInfo);
     }
+    // The link's own word: the facade's signals are the service's replies.
+    connect(ImBizService::getInstance()->connection(), &ImMicroservice::sgl_linkChanged, this, [this](bool connected) {
+        if (m_imConnected == connected) return;
+        m_imConnected = connected;
+        emit imConnectedChanged(connected);
+    });
+    // A sign-in of its own (after a logout while the link was down) is a link too.
+    connect(ImBizService::getInstance(), &ImBizService::sgl_userLogin, this, [this](bool ok, Im::User::UserLoginRsp) {
+        if (!ok || m_imConnected) return;
+        m_imConnected = true;
+        emit imConnectedChanged(true);
+    });
 }
 
 ChatsContentImpl::~ChatsContentImpl() = default;

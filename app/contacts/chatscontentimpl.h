@@ -23,6 +23,9 @@ class ChatsOpenListModel;
 class ChatsContentImpl : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool loading READ loading WRITE setLoading NOTIFY loadingChanged)
+    // False while the connection to the IM service is lost: presence is not
+    // known then, and messages cannot be sent.
+    Q_PROPERTY(bool imConnected READ imConnected NOTIFY imConnectedChanged)
 public:
     static constexpr int kPageSize = 20;
 
@@ -30,6 +33,7 @@ public:
     ~ChatsContentImpl() override;
 
     bool loading() const { return m_loading; }
+    bool imConnected() const { return m_imConnected; }
     // Always emits.
     void setLoading(bool v);
 
@@ -47,6 +51,7 @@ public:
 
 signals:
     void loadingChanged(bool loading);
+    void imConnectedChanged(bool connected);
     void chatsContentViewAtEnd(qint64 msgClientId, int msgSrouce);
     void loadHistoryMsgEnd(qint64 msgClientId, int msgSrouce);
 
@@ -58,6 +63,7 @@ public slots:
 
 private:
     bool m_loading = false;
+    bool m_imConnected = true;
     ChatsOpenListModel* m_openList = nullptr;
     // Chats whose first page is asked for and has not arrived: selecting
     // one again asks no second time (the page would show twice).

@@ -1,6 +1,7 @@
 #include "devices/r7callbackcontainer.h"
 
 #include <QDebug>
+#include <QSet>
 
 #include "shell/velmoratrace.h"
 #include "shell/vlsignaler.h"
@@ -12,6 +13,24 @@ bool parseBody(Msg* msg, std::string_view body) {
     return msg->ParseFromArray(body.data(), static_cast<int>(body.size()));
 }
 
+// What the log says of one reply table: no registration for an id, a body
+// that does not parse, and a callback called (not every table says that).
+const R7Texts kControlTexts{"r7 could not find get r7 control callback by",
+                            "r7 parse get r7 control callback body data error:", "r7 call r7 control callback of"};
+const R7Texts kStateTexts{"r7 could not find get r7 state callback by",
+                          "r7 parse get r7 state callback body data error:", "r7 call r7 state callback of"};
+const R7Texts kInfoTexts{"r7 could not find get r7 info callback by",
+                         "r7 parse get r7 info callback body data error:", nullptr};
+const R7Texts kNameTexts{"r7 could not find get r7 name callback by",
+                         "r7 parse get r7 name callback body data error:", "r7 call r7 name callback of"};
+const R7Texts kResolutionTexts{
+    "r7 could not find get r7 resolution callback by",
+    "r7 parse get r7 resolution callback body data error:", "r7 call r7 resolution callback of"};
+const R7Texts kSetListTexts{"SetR7DeviceInfoListCallbacks not contains callback by", "parse R7DeviceInfoList failed",
+                            "SetR7DeviceInfoListCallbacks callback by"};
+const R7Texts kGetListTexts{"GetR7DeviceInfoListCallbacks not contains callback by", "parse R7DeviceInfoList failed",
+                            nullptr};
+
 }  // namespace
 
 // The tables of the callbacks waiting for a reply, one per reply kind, and
@@ -19,6 +38,10 @@ bool parseBody(Msg* msg, std::string_view body) {
 class R7CallbackContainerPrivate {
 public:
     quint32 counter = 1;
+    // Expires with the container, so a callback that ends it is noticed.
+    std::shared_ptr<int> alive = std::make_shared<int>(0);
+    // The ids whose callbacks are running now.
+    QSet<quint32> running;
     QHash<quint32, R7CallbackContainer::StatusCallback> StatusCallbacks;
     QHash<quint32, R7CallbackContainer::ControlCallback> GetR7ControlCallbacks;
     QHash<quint32, R7CallbackContainer::StateCallback> GetR7StateCallbacks;
@@ -93,36 +116,50 @@ R7::R7ResponeStatus R7CallbackContainer::statusOf(qint16 received) {
 
 bool R7CallbackContainer::callStatusCallback(quint32 packetid, R7::R7ResponeStatus status) {
     auto it = d->StatusCallbacks.find(packetid);
-    if (it == d->StatusCallbacks.end()) {
+    if (it == d->StatusCallbacks.end() || d->running.contains(packetid)) {
         qCDebug(velmoraTrace) << "R7CallbackContainerPrivate::callStatusCallback r7 could not find status callback by "
                                  "packetId:"
                               << packetid;
         return false;
     }
-    const StatusCallback cb = std::move(it.value());
-    d->StatusCallbacks.erase(it);
-    cb(status);
+    const StatusCallback cb = it.value();
+    runThenForget(
+        d->StatusCallbacks, packetid, [&] { cb(status); }, nullptr);
     return true;
 }
 
+// Runs a registration's callback, then forgets it. The entry stays while the
+// callback runs (it may look itself up or register more); a reply to the same
+// id arriving from inside the callback finds nothing, and a callback that
+// ends the container leaves nothing behind to touch.
+template <class Table, class Run>
+void R7CallbackContainer::runThenForget(Table& table, quint32 packetid, Run run, const char* calledText) {
+    const std::weak_ptr<int> alive = d->alive;
+    d->running.insert(packetid);
+    run();
+    if (alive.expired()) return;
+    d->running.remove(packetid);
+    if (calledText) qCDebug(velmoraTrace) << calledText << packetid;
+    table.remove(packetid);
+}
+
 template <class Msg, class Table, class... Extra>
-bool R7CallbackContainer::callTyped(Table& table, const char* name, quint32 packetid, R7::R7ResponeStatus status,
+bool R7CallbackContainer::callTyped(Table& table, const R7Texts& texts, quint32 packetid, R7::R7ResponeStatus status,
                                     std::string_view body, Extra... extra) {
     auto it = table.find(packetid);
-    if (it == table.end()) {
-        qCDebug(velmoraTrace) << "r7 could not find" << name << "callback by" << packetid;
+    if (it == table.end() || d->running.contains(packetid)) {
+        qCDebug(velmoraTrace) << texts.notFound << packetid;
         return false;
     }
-    const auto cb = std::move(it.value());
-    table.erase(it);
+    const auto cb = it.value();
     Msg msg;
     if (!parseBody(&msg, body)) {
-        qDebug() << "r7 parse" << name
-                 << "callback body data error:" << QByteArray(body.data(), int(body.size())).toHex();
+        qDebug() << texts.parseError << QByteArray(body.data(), int(body.size())).toHex();
         // A body that does not parse is no success, whatever the header says.
         if (status == R7::R7_RESPONSE_SUCCESS) status = R7::R7_RESPONSE_FAILED;
     }
-    cb(status, std::move(msg), extra...);
+    runThenForget(
+        table, packetid, [&] { cb(status, std::move(msg), extra...); }, texts.called);
     return true;
 }
 
@@ -157,24 +194,24 @@ bool R7CallbackContainer::call(const R7::R7PkgHeader& h, std::string_view body) 
         case 349:
             return callStatusCallback(h.packetid, status);
         case 273:
-            return callTyped<R7::User::GetR7ControlRsp>(d->GetR7ControlCallbacks, "get r7 control", h.packetid, status,
+            return callTyped<R7::User::GetR7ControlRsp>(d->GetR7ControlCallbacks, kControlTexts, h.packetid, status,
                                                         body, static_cast<unsigned int>(h.sessionid),
                                                         static_cast<unsigned int>(h.serverid));
         case 319:
-            return callTyped<R7::User::GetR7InfoRsp>(d->GetR7InfoCallbacks, "get r7 info", h.packetid, status, body);
+            return callTyped<R7::User::GetR7InfoRsp>(d->GetR7InfoCallbacks, kInfoTexts, h.packetid, status, body);
         case 327:
-            return callTyped<R7::User::GetR7StateRsp>(d->GetR7StateCallbacks, "get r7 state", h.packetid, status, body);
+            return callTyped<R7::User::GetR7StateRsp>(d->GetR7StateCallbacks, kStateTexts, h.packetid, status, body);
         case 331:
-            return callTyped<R7::User::GetR7NameRsp>(d->GetR7NameCallbacks, "get r7 name", h.packetid, status, body);
+            return callTyped<R7::User::GetR7NameRsp>(d->GetR7NameCallbacks, kNameTexts, h.packetid, status, body);
         case 333:
-            return callTyped<R7::User::SetR7ResolutionRsp>(d->SetR7ResolutionCallbacks, "get r7 resolution", h.packetid,
+            return callTyped<R7::User::SetR7ResolutionRsp>(d->SetR7ResolutionCallbacks, kResolutionTexts, h.packetid,
                                                            status, body);
         case 341:
-            return callTyped<R7::User::R7DeviceInfoList>(d->SetR7DeviceInfoListCallbacks, "SetR7DeviceInfoList",
-                                                         h.packetid, status, body);
+            return callTyped<R7::User::R7DeviceInfoList>(d->SetR7DeviceInfoListCallbacks, kSetListTexts, h.packetid,
+                                                         status, body);
         case 343:
-            return callTyped<R7::User::R7DeviceInfoList>(d->GetR7DeviceInfoListCallbacks, "GetR7DeviceInfoList",
-                                                         h.packetid, status, body);
+            return callTyped<R7::User::R7DeviceInfoList>(d->GetR7DeviceInfoListCallbacks, kGetListTexts, h.packetid,
+                                                         status, body);
         case 320: {
             R7::User::SyncR7StateReq push;
             if (!parseBody(&push, body)) {

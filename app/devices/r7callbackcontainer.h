@@ -20,6 +20,13 @@
 
 class R7CallbackContainerPrivate;
 
+// The log texts of one reply table.
+struct R7Texts {
+    const char* notFound;
+    const char* parseError;
+    const char* called;  // none for some tables
+};
+
 class R7CallbackContainer {
 public:
     using StatusCallback = std::function<void(R7::R7ResponeStatus)>;
@@ -66,8 +73,11 @@ private:
     quint32 take();
     bool callStatusCallback(quint32 packetid, R7::R7ResponeStatus status);
     template <class Msg, class Table, class... Extra>
-    bool callTyped(Table& table, const char* name, quint32 packetid, R7::R7ResponeStatus status, std::string_view body,
-                   Extra... extra);
+    bool callTyped(Table& table, const R7Texts& texts, quint32 packetid, R7::R7ResponeStatus status,
+                   std::string_view body, Extra... extra);
+
+    template <class Table, class Run>
+    void runThenForget(Table& table, quint32 packetid, Run run, const char* calledText);
 
     std::unique_ptr<R7CallbackContainerPrivate> d;
 };

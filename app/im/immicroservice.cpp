@@ -240,7 +240,10 @@ bool ImMicroservice::shouldReconnect() const {
 void ImMicroservice::slt_hostDisconnected() {
     m_reconnectLoginId = 0;
     m_heartbeatId = 0;
-    if (shouldReconnect()) scheduleReconnect();
+    if (!shouldReconnect()) return;
+    const bool firstLoss = !m_reconnecting;
+    scheduleReconnect();
+    if (firstLoss) emit sgl_linkChanged(false);
 }
 
 void ImMicroservice::scheduleReconnect() {
@@ -287,6 +290,7 @@ void ImMicroservice::onReconnectLogin(Im::ImResponseStatus status, const Im::Use
         scheduleReconnect();
     }
     emit sgl_userLogin(status == Im::ImResponseSuccess, rsp, true);
+    if (status == Im::ImResponseSuccess) emit sgl_linkChanged(true);
 }
 
 // ---- request operations ----------------------------------------------------

@@ -109,6 +109,9 @@ signals:
     void sgl_recvMeetingMsg(bool success, Im::Base::MsgType msgType, const Im::User::Meeting2Info& info);
     void sgl_modifyFriendList();
     void sgl_reciveChatMsg(bool success, const Im::User::IMMsgData& msg, quint16 commandId);
+    // The signed-in link dropped (false; once per loss) or is signed in
+    // again (true).
+    void sgl_linkChanged(bool up);
 
 protected:
     void call(const Im::ImPkgHeader& header, std::string_view body) override;

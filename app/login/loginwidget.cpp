@@ -235,7 +235,7 @@ void LoginWidget::openOmsPage(bool signUp) {
     cfg->ReadOmsUrl(urls);
     const std::string& address = signUp ? urls.SignUp : urls.ForgotPwd;
     if (address.empty()) return;
-    WelcomeLinks::open(QUrl(QString::fromStdString(address)));
+    WelcomeLinks::openOrSay(QUrl(QString::fromStdString(address)), this);
 }
 
 void LoginWidget::startThirdLogin(bool google) {

@@ -45,7 +45,7 @@ WelcomeWidget::WelcomeWidget(QWidget* parent)
     setAttribute(Qt::WA_AlwaysShowToolTips);
     connect(m_pLoginBtn, &QPushButton::clicked, this, &WelcomeWidget::onLogin);
     connect(m_pJoinMeetingBtn, &QPushButton::clicked, this, &WelcomeWidget::onJoinMeeting);
-    connect(m_pRegisterLabel, &CClickLabel::clicked, this, [] { WelcomeLinks::open(registerUrl()); });
+    connect(m_pRegisterLabel, &CClickLabel::clicked, this, [this] { WelcomeLinks::openOrSay(registerUrl(), this); });
     onLanguageChanged();
     CVLLanguageManager::getInstance()->addListener(this);
 }

@@ -110,6 +110,8 @@ private:
 
 CMeetingManager::CMeetingManager(QObject* parent) : QObject(parent), m_pMeetingFunction(new MeetingFunction(this)) {
     qRegisterMetaType<QVector<long>>("QVector<long>");
+    m_pictureWatch.setInterval(kPictureWatchMs);
+    connect(&m_pictureWatch, &QTimer::timeout, this, &CMeetingManager::watchPictures);
 }
 
 CMeetingManager::~CMeetingManager() {
@@ -135,6 +137,8 @@ void CMeetingManager::createMeetingUi() {
     qDebug() << "CMeetingManager::createMeetingUi";
     if (m_pMeetingUi) return;
     m_pMeetingUi = new MeetingUI;
+    m_mediaLost = false;
+    m_pictureWatch.stop();
     if (m_pTrayIcon)
         m_trayConnection = connect(m_pTrayIcon, SIGNAL(activedByClick()), m_pMeetingUi, SLOT(activiceShow()));
     m_skipR7Resync = true;
@@ -145,6 +149,7 @@ void CMeetingManager::releaseMeetingUi() {
     qDebug() << "CMeetingManager::releaseMeetingUi";
     if (!m_pMeetingUi) return;
     disconnect(m_trayConnection);
+    m_pictureWatch.stop();
     delete m_pMeetingUi;
     m_pMeetingUi = nullptr;
 }
@@ -1476,6 +1481,17 @@ void CMeetingManager::OnMediaConnection(int result) {
     // "interrupted" stays while there is no media (a frozen picture alone
     // says nothing).
     const QString key = QStringLiteral("media-connection");
+    // Every join connects once: "back" only after "interrupted".
+    const bool wasLost = m_mediaLost;
+    m_mediaLost = result != 0;
+    if (result == 0) {
+        resetPictureWatch();
+        m_picturesStalled = false;
+        m_pictureWatch.start();
+    } else {
+        m_pictureWatch.stop();
+    }
+    if (result == 0 && !wasLost) return;
     if (result == 0)
         VLToast::getInstance()->enqueueToast(m_pMeetingUi, text("VL90006", QStringLiteral("音视频已恢复。")), key,
                                              kOverMaxVideoToastMs);
@@ -1520,13 +1536,54 @@ void CMeetingManager::OnSoundDevice(int stream, bool working) {
     const QString key = microphone ? QStringLiteral("sound-microphone") : QStringLiteral("sound-speaker");
     QString message;
     if (microphone)
-        message = working ? text("VL90868", QStringLiteral("麦克风已恢复。"))
-                          : text("VL90866", QStringLiteral("麦克风已停止工作：正在重新打开…"));
+        message = working ? text("VL90874", QStringLiteral("麦克风已恢复。"))
+                          : text("VL90872", QStringLiteral("麦克风已停止工作：正在重新打开…"));
     else
-        message = working ? text("VL90869", QStringLiteral("扬声器已恢复。"))
-                          : text("VL90867", QStringLiteral("扬声器已停止工作：正在重新打开…"));
+        message = working ? text("VL90875", QStringLiteral("扬声器已恢复。"))
+                          : text("VL90873", QStringLiteral("扬声器已停止工作：正在重新打开…"));
     VLToast::getInstance()->enqueueToast(m_pMeetingUi, message, key,
                                          working ? kOverMaxVideoToastMs : kMediaLostToastMs);
+}
+
+void CMeetingManager::resetPictureWatch() {
+    IVideoRenderManager* remote = m_pContainer ? m_pContainer->GetRemoteRenderManager() : nullptr;
+    m_pictureCount = remote ? remote->GetRenderedCount() : 0;
+    m_picturesAt.start();
+    m_picturesFlowing = false;
+}
+
+void CMeetingManager::watchPictures() {
+    VL_ASSERT_UI_THREAD();
+    IVideoRenderManager* remote = m_pContainer ? m_pContainer->GetRemoteRenderManager() : nullptr;
+    if (!remote || !m_pMeetingUi) return;
+    size_t cameras = 0;
+    for (const auto& video : m_addedVideo) cameras += isLocalUser(video.first) ? 0 : 1;
+    // Another set of cameras to show, or a window nobody looks at: start over.
+    if (cameras != m_remoteCameras || m_pMeetingUi->isMinimized()) {
+        m_remoteCameras = cameras;
+        resetPictureWatch();
+        return;
+    }
+    const quint32 count = remote->GetRenderedCount();
+    const QString key = QStringLiteral("media-connection");
+    if (count != m_pictureCount) {
+        m_pictureCount = count;
+        m_picturesAt.start();
+        m_picturesFlowing = true;
+        if (m_picturesStalled) {
+            m_picturesStalled = false;
+            VLToast::getInstance()->enqueueToast(m_pMeetingUi, text("VL90006", QStringLiteral("音视频已恢复。")), key,
+                                                 kOverMaxVideoToastMs);
+        }
+        return;
+    }
+    // Pictures that were arriving from cameras still on have stopped, all at
+    // once, while the connection stays: the media server no longer sends.
+    if (cameras == 0 || !m_picturesFlowing || m_picturesStalled || m_picturesAt.elapsed() < kPictureStallMs) return;
+    m_picturesStalled = true;
+    VLToast::getInstance()->enqueueToast(
+        m_pMeetingUi, text("VL90871", QStringLiteral("画面已停止接收：媒体服务器可能没有响应，正在等待…")), key,
+        kMediaLostToastMs);
 }
 
 void CMeetingManager::OnMeetingVoting(DWORD voteId, DWORD userId) {

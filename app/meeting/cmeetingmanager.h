@@ -11,12 +11,14 @@
 #pragma once
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QTimer>
 #include <QVector>
 #include <cstdint>
 #include <list>
@@ -357,6 +359,20 @@ private:
 
     IConfMainAction* m_pConfMainAction = nullptr;
     MeetingUI* m_pMeetingUi = nullptr;
+    // The media connection of this meeting window dropped and is not back.
+    bool m_mediaLost = false;
+    // Pictures stopping with the media connection still up (a server that
+    // hangs keeps its connection): watched while others' cameras are shown.
+    static constexpr int kPictureWatchMs = 500;
+    static constexpr int kPictureStallMs = 2000;
+    void watchPictures();
+    void resetPictureWatch();
+    QTimer m_pictureWatch;
+    QElapsedTimer m_picturesAt;  // since the last picture (or the last reset)
+    quint32 m_pictureCount = 0;
+    size_t m_remoteCameras = 0;
+    bool m_picturesFlowing = false;
+    bool m_picturesStalled = false;
     CMultiVideoUI* m_pMainVideoUi = nullptr;
     QWidget* m_pSketchpadUi = nullptr;
     QWidget* m_pR7StartMeetingUi = nullptr;

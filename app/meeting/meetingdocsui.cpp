@@ -157,6 +157,23 @@ void MeetingDocsUI::showBeside(const QWidget* anchor) {
     activateWindow();
 }
 
+void MeetingDocsUI::hideEvent(QHideEvent* event) {
+    // An upload goes on without its progress box on screen; a finished or
+    // failed one has nothing more to show.
+    if (d->dialog) d->dialog->hide();
+    QWidget::hideEvent(event);
+}
+
+void MeetingDocsUI::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (d->dialog && d->dialog->uploadState() == DocUploadUI::Uploading) {
+        const QRect frame(mapToGlobal(QPoint(0, 0)), size());
+        d->dialog->move(frame.center() - QPoint(d->dialog->width() / 2, d->dialog->height() / 2));
+        d->dialog->show();
+        d->dialog->raise();
+    }
+}
+
 void MeetingDocsUI::setFileChooser(std::function<QString(QWidget*)> chooser) { d->chooser = std::move(chooser); }
 
 void MeetingDocsUI::uploadDocument() {

@@ -48,6 +48,11 @@ public:
     // The dialog of the last upload, or null before the first.
     DocUploadUI* uploadDialog() const;
 
+protected:
+    // The upload dialog goes and comes back with this window.
+    void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     std::unique_ptr<MeetingDocsUIPrivate> d;
 };

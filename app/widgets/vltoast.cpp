@@ -211,11 +211,15 @@ QList<QLabel*> VLToast::visibleLabels(QWidget* anchor) const {
 
 bool VLToast::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::Destroy && watched->isWidgetType()) {
-        // Its waiting toasts are never shown; the one on screen ends on time
-        // but no longer holds a place: a new window made at the same address
-        // would otherwise queue its own toasts behind it.
-        d->waiting.remove(static_cast<QWidget*>(watched));
-        d->visible.remove(static_cast<QWidget*>(watched));
+        // Its toasts go with it: the waiting ones are never shown and the
+        // ones on screen close now rather than stay, detached, to their end.
+        auto* anchor = static_cast<QWidget*>(watched);
+        d->waiting.remove(anchor);
+        QList<int> shown;
+        for (const auto& entry : d->timers)
+            if (entry.second.anchor == anchor) shown.append(entry.first);
+        for (int id : shown) d->finish(id);
+        d->visible.remove(anchor);
     }
     return QObject::eventFilter(watched, e);
 }

@@ -6,6 +6,7 @@
 // moves.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -194,6 +195,7 @@ TEST_F(SharedFilesTest, SavedDocumentsReachTheOtherParticipant) {
     Write(m_dir.filePath(QStringLiteral("set/page.png.bin")), page);
     Write(m_dir.filePath(QStringLiteral("set/index.htm")), index);
 
+    const qint64 savedFrom = QDateTime::currentSecsSinceEpoch();
     Owner docOwner;
     Owner setOwner;
     std::atomic<size_t> addsAtEnd{0};
@@ -239,6 +241,10 @@ TEST_F(SharedFilesTest, SavedDocumentsReachTheOtherParticipant) {
         EXPECT_EQ(31, seen.ServerAppID);
         EXPECT_EQ(m_transfer->AddrLink(), std::string(seen.ServerAddrLink));
     }
+    // The server's upload time, not 1970.
+    const qint64 savedBy = QDateTime::currentSecsSinceEpoch();
+    EXPECT_GE(Find(bob, kDoc)->FileCreateTime, savedFrom - 1);
+    EXPECT_LE(Find(bob, kDoc)->FileCreateTime, savedBy + 1);
     EXPECT_EQ(u"Plan", std::u16string(Find(bob, kDoc)->FileDisplayName));
     EXPECT_EQ(u"plan", std::u16string(Find(bob, kDoc)->FileName));
     EXPECT_EQ(u"PDF", std::u16string(Find(bob, kDoc)->FileExName));

@@ -3,7 +3,9 @@
 // is split, and the reply dispatch's routes.
 #include <gtest/gtest.h>
 
+#include <QLoggingCategory>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "R7.User.pb.h"
@@ -11,6 +13,7 @@
 #include "devices/r7pkgheader.h"
 #include "devices/r7records.h"
 #include "shell/vlsignaler.h"
+#include "support/qtmessagecapture.h"
 
 namespace {
 
@@ -440,6 +443,90 @@ TEST(R7Dispatch, StatusesAndBrokenBodies) {
     EXPECT_TRUE(c.call(h, unhex("08 09 12 05 61")));
     EXPECT_EQ(got, 1);
     EXPECT_EQ(c.size(), 0);
+}
+
+TEST(R7Dispatch, CallbackRunsBeforeItsEntryGoes) {
+    QLoggingCategory::setFilterRules("velmora.trace.debug=true");
+    testsupport::QtMessageCapture log;
+    // Each reply table with the line it writes once its callback has run.
+    const struct {
+        quint16 command;
+        const char* called;
+    } tables[] = {{257, nullptr},
+                  {273, "r7 call r7 control callback of"},
+                  {319, nullptr},
+                  {327, "r7 call r7 state callback of"},
+                  {331, "r7 call r7 name callback of"},
+                  {333, "r7 call r7 resolution callback of"},
+                  {341, "SetR7DeviceInfoListCallbacks callback by"},
+                  {343, nullptr}};
+    for (const auto& t : tables) {
+        R7CallbackContainer c;
+        R7::R7PkgHeader h;
+        h.command = t.command;
+        int calls = 0;
+        bool presentWhileRunning = false;
+        bool secondReplyTaken = true;
+        quint32 registeredInside = 0;
+        auto inside = [&] {
+            ++calls;
+            presentWhileRunning = c.contains(h.packetid);
+            secondReplyTaken = c.call(h, QByteArray());
+            registeredInside = c.addStatusCallback([](R7::R7ResponeStatus) {});
+        };
+        switch (t.command) {
+            case 257:
+                h.packetid = c.addStatusCallback([&](R7::R7ResponeStatus) { inside(); });
+                break;
+            case 273:
+                h.packetid = c.addGetR7ControlCallback(
+                    [&](R7::R7ResponeStatus, R7::User::GetR7ControlRsp, unsigned, unsigned) { inside(); });
+                break;
+            case 319:
+                h.packetid = c.addGetR7InfoCallback([&](R7::R7ResponeStatus, R7::User::GetR7InfoRsp) { inside(); });
+                break;
+            case 327:
+                h.packetid = c.addGetR7StateCallback([&](R7::R7ResponeStatus, R7::User::GetR7StateRsp) { inside(); });
+                break;
+            case 331:
+                h.packetid = c.addGetR7NameCallback([&](R7::R7ResponeStatus, R7::User::GetR7NameRsp) { inside(); });
+                break;
+            case 333:
+                h.packetid =
+                    c.addSetR7ResolutionCallback([&](R7::R7ResponeStatus, R7::User::SetR7ResolutionRsp) { inside(); });
+                break;
+            case 341:
+                h.packetid = c.addSetR7DeviceInfoListCallback(
+                    [&](R7::R7ResponeStatus, R7::User::R7DeviceInfoList) { inside(); });
+                break;
+            default:
+                h.packetid = c.addGetR7deviceInfoListCallback(
+                    [&](R7::R7ResponeStatus, R7::User::R7DeviceInfoList) { inside(); });
+        }
+        EXPECT_TRUE(c.call(h, QByteArray())) << t.command;
+        EXPECT_EQ(calls, 1) << t.command << ": a reply from inside the callback runs it no second time";
+        EXPECT_TRUE(presentWhileRunning) << t.command;
+        EXPECT_FALSE(secondReplyTaken) << t.command;
+        EXPECT_FALSE(c.contains(h.packetid)) << t.command;
+        EXPECT_TRUE(c.contains(registeredInside)) << t.command;
+        const QString called = t.called ? QString("%1 %2").arg(t.called).arg(h.packetid) : QString();
+        if (t.called) {
+            EXPECT_EQ(log.lines(called).size(), 1) << t.command;
+        }
+    }
+    // A callback may end the container that called it.
+    auto owner = std::make_unique<R7CallbackContainer>();
+    R7::R7PkgHeader h;
+    h.command = 331;
+    bool ran = false;
+    h.packetid = owner->addGetR7NameCallback([&](R7::R7ResponeStatus, R7::User::GetR7NameRsp) {
+        ran = true;
+        owner.reset();
+    });
+    R7CallbackContainer* raw = owner.get();
+    EXPECT_TRUE(raw->call(h, QByteArray()));
+    EXPECT_TRUE(ran);
+    QLoggingCategory::setFilterRules(QString());
 }
 
 TEST(R7Dispatch, PushesBecomeSignals) {

@@ -105,8 +105,21 @@ TestCase {
     // Everything entered, in another zone, through the keyboard's commit.
     function test_enteredFieldsReachTheRequest() {
         var form = makeForm()
+        var warning = findChild(form, "topicWarning")
+        verify(!warning.visible)
         typeText("Budget (Q1)!")
         compare(form.topicField.text, "Budget Q1")
+        // The last edit left out "!": the form says so, naming it.
+        verify(warning.visible, "a dropped character is told")
+        verify(warning.text.indexOf("!") >= 0, warning.text)
+        typeText("x")
+        verify(!warning.visible, "an edit that drops nothing clears the word")
+        keyClick(Qt.Key_Backspace)
+        compare(form.topicField.text, "Budget Q1")
+        typeText(":?")
+        compare(form.topicField.text, "Budget Q1")
+        verify(warning.visible)
+        verify(warning.text.indexOf("?") >= 0, warning.text)
 
         // Asia/Shanghai is UTC+8: now is 18:07 there, the start moves to 18:30.
         choose(form.zoneBox, zoneRow("Asia/Shanghai"))

@@ -273,3 +273,33 @@ TEST_F(ChatWindowTest, AReloadedFailedMessageKeepsItsGuidSoItsResendReplacesTheC
     ASSERT_TRUE(waitFor([&] { return again->msgState() == 0; }));
     EXPECT_EQ(storedWith(kBob, QStringLiteral("lost")), 1);
 }
+
+// The IM server goes away during a chat and comes back on its address: the
+// window hears that the link is down (presence is unknown then), a message
+// sent meanwhile shows as not sent at once, and the link is up again once
+// the client has signed in anew.
+TEST_F(ChatWindowTest, TheWindowHearsTheImServerGoAndComeBack) {
+    startPeer();
+    login(kAlice, "alice-demo");
+    ASSERT_TRUE(waitFor([] { return ImContactsMgr::getInstance()->allContactsModel()->count() == 2; }));
+    ChatsContentWinMgr::getInstance()->setCurrentChatInfo(kBob, 0, 1);
+    ASSERT_TRUE(content->addChatsUser(kBob, 0, 1));
+    select(kBob);
+    EXPECT_TRUE(content->imConnected());
+    QSignalSpy link(content, &ChatsContentImpl::imConnectedChanged);
+
+    const quint16 port = m_peer->port();
+    m_peer.reset();
+    ASSERT_TRUE(waitFor([&] { return !content->imConnected(); })) << "the loss is not told";
+    EXPECT_EQ(link.count(), 1);
+    EXPECT_TRUE(content->sendChatMsg(kBob, 0, QStringLiteral("meanwhile")));
+    ChatsContentModelData* meanwhile = last(kBob);
+    ASSERT_NE(meanwhile, nullptr);
+    EXPECT_EQ(meanwhile->msgState(), 2) << "a message that cannot go shows so at once";
+
+    m_peer = std::make_unique<ImPeer>(demoConfig());
+    ASSERT_TRUE(m_peer->start(port));
+    ASSERT_TRUE(waitFor([&] { return content->imConnected(); }, 20000)) << "the return is not told";
+    EXPECT_EQ(link.count(), 2) << "one word for the loss however many attempts, one for the return";
+    EXPECT_TRUE(m_peer->isSignedIn(kAlice));
+}

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -21,13 +22,16 @@
 #include "login/welcomeconfig.h"
 #include "login/welcomecontainer.h"
 #include "login/welcomelinks.h"
+#include "login/welcomewidget.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
 #include "shell/vlsignaler.h"
 #include "support/shippedlanguages.h"
+#include "widgets/cclicklabel.h"
 #include "widgets/vllabel.h"
 #include "widgets/vlloadingwidget.h"
 #include "widgets/vlpushbutton.h"
+#include "widgets/vltoast.h"
 #include "widgets/welcometitlebar.h"
 
 namespace {
@@ -408,6 +412,34 @@ TEST_F(WelcomeTest, BaseWindowKeysAndExitButton) {
     EXPECT_TRUE(dialog.isVisible()) << "closed once: the meeting start no longer reaches it";
     QTest::keyClick(&dialog, Qt::Key_Escape);
     EXPECT_FALSE(dialog.isVisible());
+}
+
+// Sign up with no browser to take the page: the welcome window says so and
+// names the address; a browser that takes it leaves nothing to say.
+TEST(WelcomeLinksTest, SignUpWithoutABrowserSaysSo) {
+    QList<QUrl> asked;
+    bool browser = false;
+    WelcomeLinks::setOpener([&](const QUrl& url) {
+        asked << url;
+        return browser;
+    });
+    WelcomeWidget page;
+    page.show();
+    auto* signUp = page.findChild<CClickLabel*>(QStringLiteral("welcome_registerLabel"));
+    ASSERT_NE(signUp, nullptr);
+    VLToast* toasts = VLToast::getInstance();
+    emit signUp->clicked();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.front(), WelcomeWidget::registerUrl());
+    const QList<QLabel*> said = toasts->visibleLabels(page.window());
+    ASSERT_EQ(said.size(), 1) << "nothing told";
+    EXPECT_TRUE(said.front()->text().contains(WelcomeWidget::registerUrl().toDisplayString()))
+        << said.front()->text().toStdString();
+    browser = true;
+    emit signUp->clicked();
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(toasts->visibleCount(page.window()) + toasts->waitingCount(page.window()), 1) << "one word only";
+    WelcomeLinks::setOpener({});
 }
 
 TEST(WelcomeLinksTest, OnlyWebAddressesOpen) {

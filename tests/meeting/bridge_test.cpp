@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <functional>
 
@@ -598,6 +599,8 @@ TEST_F(BridgeTest, AskToSpeakNoticeCutsTheNameTo100Px) {
 
 // The media connection drops: the notice stays until it is back, and the
 // notice that it is back replaces it at once rather than waiting behind it.
+// The first connection of a join was never lost: nothing is "back" then. The
+// notices go with their meeting window.
 TEST_F(BridgeTest, MediaNoticeStaysUntilTheConnectionIsBack) {
     manager.createMeetingUi();
     MeetingUI* ui = manager.getMeetingUi();
@@ -607,6 +610,8 @@ TEST_F(BridgeTest, MediaNoticeStaysUntilTheConnectionIsBack) {
         const QList<QLabel*> labels = toasts->visibleLabels(ui);
         return labels.size() == 1 && toasts->waitingCount(ui) == 0 ? labels.front()->text() : QString();
     };
+    manager.OnMediaConnection(0);
+    EXPECT_EQ(0, toasts->visibleCount(ui)) << "joined: nothing was lost";
     manager.OnMediaConnection(4097);
     const QString interrupted = shown();
     EXPECT_FALSE(interrupted.isEmpty());
@@ -614,6 +619,20 @@ TEST_F(BridgeTest, MediaNoticeStaysUntilTheConnectionIsBack) {
     const QString back = shown();
     EXPECT_FALSE(back.isEmpty());
     EXPECT_NE(interrupted, back);
+    manager.OnMediaConnection(0);
+    EXPECT_EQ(back, shown()) << "one notice for one return";
+
+    manager.OnMediaConnection(4097);
+    const QPointer<QLabel> left = toasts->visibleLabels(ui).value(0);
+    ASSERT_FALSE(left.isNull());
+    manager.releaseMeetingUi();
+    EXPECT_TRUE(left.isNull()) << "the interruption notice stays after its meeting";
+
+    // A new meeting window starts with nothing lost.
+    manager.createMeetingUi();
+    ui = manager.getMeetingUi();
+    manager.OnMediaConnection(0);
+    EXPECT_EQ(0, toasts->visibleCount(ui));
     manager.releaseMeetingUi();
 }
 

@@ -1,7 +1,9 @@
 // The controller's life cycle, share mode, where the participants' video goes
 // while someone shares, a launch link's invitees and the camera check.
 #include <QGridLayout>
+#include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 #include "../entry/launchlink.h"
 #include "contacts/imcontactsmgr.h"
@@ -13,11 +15,13 @@
 #include "panels/floatingwindow.h"
 #include "panels/sharelistform.h"
 #include "panels/tabwhiteboardform.h"
+#include "shell/cvllanguagemanager.h"
 #include "support/qtmessagecapture.h"
 #include "video/cmultivideoui.h"
 #include "video/cvideoui.h"
 #include "video/videofakes.h"
 #include "widgets/vlpushbutton.h"
+#include "widgets/vltoast.h"
 
 using namespace meetingtest;
 
@@ -322,7 +326,9 @@ protected:
             ++rects;
             return S_OK;
         }
+        DWORD GetRenderedCount() override { return rendered; }
         int rects = 0;
+        DWORD rendered = 0;
     };
     struct TileContainer : MeetingContainer {
         IVideoRenderManager* GetLocalRenderManager(int) override { return &render; }
@@ -353,6 +359,44 @@ protected:
     TileContainer container;
     CMeetingManager manager;
 };
+
+// A media server that hangs keeps its connection: the pictures of the
+// cameras shown stop all at once and the meeting window says so, and says
+// when they are back.
+TEST_F(EntryLayoutTest, PicturesThatStopWithTheConnectionUpAreTold) {
+    manager.initMeeting();
+    manager.createMeetingUi();
+    MeetingUI* ui = manager.getMeetingUi();
+    ASSERT_NE(nullptr, ui);
+    VLToast* toasts = VLToast::getInstance();
+    const auto shown = [&] {
+        const QList<QLabel*> labels = toasts->visibleLabels(ui);
+        return labels.isEmpty() ? QString() : labels.back()->text();
+    };
+    const QString stalled = CVLLanguageManager::getInstance()->text(
+        QStringLiteral("VL90871"), QStringLiteral("画面已停止接收：媒体服务器可能没有响应，正在等待…"));
+    const QString back =
+        CVLLanguageManager::getInstance()->text(QStringLiteral("VL90006"), QStringLiteral("音视频已恢复。"));
+    manager.OnMediaConnection(0);
+    Enter(7);
+    Drain();
+    ASSERT_TRUE(manager.isVideoAdded(7, 0));
+    // A camera's pictures arrive, as the remote renders count them, while
+    // `flowing`; then they stop, then they come again.
+    bool flowing = true;
+    QTimer camera;
+    QObject::connect(&camera, &QTimer::timeout, [&] { container.render.rendered += flowing ? 1 : 0; });
+    camera.start(50);
+    const DWORD before = container.render.rendered;
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return container.render.rendered > before + 20; }));
+    EXPECT_TRUE(shown().isEmpty()) << "pictures that arrive say nothing: " << shown().toStdString();
+    flowing = false;
+    const QString start = stalled.left(20).toHtmlEscaped();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return shown().contains(start); }, 10000)) << shown().toStdString();
+    flowing = true;
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return shown().contains(back.toHtmlEscaped()); }, 10000))
+        << shown().toStdString();
+}
 
 // A burst of entries is laid out once, after the last of them is finished.
 TEST_F(EntryLayoutTest, BurstOfCamerasIsLaidOutOnceTheLoopTurns) {

@@ -154,8 +154,17 @@ TEST_F(DocumentsTest, UploadTakesTheChosenFileIntoTheUploadDialog) {
     // Taken: progress shows, and once it is saved the sender's own list has
     // it (the server tells only the others).
     room.uploads.takes = true;
+    docsUi()->showBeside(window.get());
     docsUi()->uploadButton()->click();
     EXPECT_EQ(dialog->uploadState(), DocUploadUI::Uploading);
+    // The progress box goes with the documents window and comes back with it
+    // while the upload runs.
+    EXPECT_TRUE(dialog->isVisible());
+    docsUi()->close();
+    EXPECT_FALSE(dialog->isVisible()) << "the progress box stays after Documents closed";
+    EXPECT_EQ(dialog->uploadState(), DocUploadUI::Uploading);
+    docsUi()->showBeside(window.get());
+    EXPECT_TRUE(dialog->isVisible());
     emit docs.onProcess(40);
     EXPECT_EQ(dialog->progressBar()->value(), 40);
     emit docs.onFinish();

@@ -24,7 +24,9 @@
 #include "contacts/chatsopenlistmodel.h"
 #include "database/imchatmsgdetail.h"
 #include "database/imnewchatmsg.h"
+#include "im/immicroservice.h"
 #include "qmlfixture.h"
+#include "shell/cvllanguagemanager.h"
 #include "support/eventwait.h"
 
 namespace {
@@ -145,11 +147,19 @@ TEST_F(ChatWindowQmlTest, InputIsCutAt1024AndBlanksAreNotSent) {
     QObject* send = find(chatWin, QStringLiteral("sendButton"));
     ASSERT_NE(input, nullptr);
     ASSERT_NE(send, nullptr);
+    QObject* note = find(chatWin, QStringLiteral("inputLimitNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->property("visible").toBool());
+    input->setProperty("text", QString(1024, QLatin1Char('a')));
+    EXPECT_FALSE(note->property("visible").toBool()) << "nothing was cut";
     input->setProperty("text", QString(1025, QLatin1Char('a')));
     EXPECT_EQ(input->property("text").toString().size(), 1024);
+    EXPECT_TRUE(note->property("visible").toBool()) << "a cut text is told";
+    EXPECT_FALSE(note->property("text").toString().isEmpty());
     EXPECT_TRUE(send->property("enabled").toBool());
     input->setProperty("text", QStringLiteral("  \n\t "));
     EXPECT_FALSE(send->property("enabled").toBool());
+    EXPECT_FALSE(note->property("visible").toBool()) << "the note goes with the long text";
     // A message shows its text under a time heading.
     ChatsContentModelData msg;
     msg.setContent(QStringLiteral("<i>plain</i>"));
@@ -164,6 +174,17 @@ TEST_F(ChatWindowQmlTest, InputIsCutAt1024AndBlanksAreNotSent) {
     EXPECT_TRUE(heading.startsWith(QStringLiteral("Mar 05, 2017 09:07"))) << heading.toStdString();
     // The header names the chat in plain text.
     EXPECT_EQ(find(chatWin, QStringLiteral("headerName"))->property("text").toString(), QStringLiteral("Ann"));
+    // Without the IM service the header says so rather than a presence.
+    QObject* state = find(chatWin, QStringLiteral("headerState"));
+    ASSERT_NE(state, nullptr);
+    const QString presence = state->property("text").toString();
+    emit ImBizService::getInstance()->connection()->sgl_linkChanged(false);
+    EXPECT_TRUE(state->property("visible").toBool());
+    EXPECT_EQ(state->property("text").toString(),
+              CVLLanguageManager::getInstance()->text(QStringLiteral("VL90868"),
+                                                      QStringLiteral("聊天已断开，正在重新连接…")));
+    emit ImBizService::getInstance()->connection()->sgl_linkChanged(true);
+    EXPECT_EQ(state->property("text").toString(), presence);
     win->immediateClose();
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !win->showState(); }));
     EXPECT_EQ(ChatsDataMgr::getInstance()->chatsContentImpl()->chatsOpenListModel()->count(), 0);

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPointer>
 #include <QScreen>
 #include <memory>
 
@@ -238,7 +239,7 @@ TEST_F(ToastTest, KeyedReplacementBringsTheWaitingToastFirstAndQueuesBehindIt) {
     EXPECT_EQ(shown(&anchor)->text(), paragraph(QStringLiteral("new")));
 }
 
-TEST_F(ToastTest, ADestroyedAnchorDropsItsQueueAndItsShownToastEndsOnTime) {
+TEST_F(ToastTest, ADestroyedAnchorTakesItsToastsWithIt) {
     auto doomed = std::make_unique<QWidget>();
     doomed->setGeometry(50, 50, 100, 100);
     doomed->show();
@@ -246,10 +247,15 @@ TEST_F(ToastTest, ADestroyedAnchorDropsItsQueueAndItsShownToastEndsOnTime) {
     toast()->showToastOnWidget(key, QStringLiteral("shown"), 1000);
     toast()->showToastOnWidget(key, QStringLiteral("queued 1"), 1000);
     toast()->showToastOnWidget(key, QStringLiteral("queued 2"), 1000);
+    toast()->showToastOnWidget(&anchor, QStringLiteral("another window's"), 1000);
+    const QPointer<QLabel> label = shown(key);
+    ASSERT_FALSE(label.isNull());
     doomed.reset();
+    EXPECT_TRUE(label.isNull()) << "no toast stays on screen, detached, after its window";
     EXPECT_EQ(toast()->waitingCount(key), 0);
     // A window made later at the same address starts with an empty queue.
     EXPECT_EQ(toast()->visibleCount(key), 0);
+    EXPECT_EQ(toast()->visibleCount(&anchor), 1) << "other windows keep theirs";
     EXPECT_EQ(clock.activeTimers(), 1);
     clock.advance(1000);
     EXPECT_EQ(clock.activeTimers(), 0);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "listenport.h"
 #include "nexel32/grainnotify.h"
@@ -106,6 +107,16 @@ long long IntOf(const Values& v, const char* name) {
 std::string TextOf(const Values& v, const char* name) {
     auto it = v.find(name);
     return it == v.end() ? std::string() : it->second;
+}
+
+// Now as the file server writes an upload time: "yyyy-mm-dd hh:mm:ss", UTC.
+std::string UtcNowText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    char text[32];
+    std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", &parts);
+    return text;
 }
 
 Entry EntryOf(const Values& v) {
@@ -482,6 +493,8 @@ void FilePeer::Handle(WORD id, const std::string& text) {
             Entry e = EntryOf(v);
             e.folder = req == 8707;
             if (!e.folder && e.checkCode == 0) e.checkCode = CheckCodeFor(e.guid);
+            // The server stamps a saved document with its upload time.
+            if (!e.folder) e.createTime = UtcNowText();
             TiXmlElement rep = Cmd(req == 8703 ? 8803 : 8807);
             Val(&rep, "Guid", GuidText(guid));
             Val(&rep, "Result", result);

@@ -233,11 +233,14 @@ VlContent {
                 anchors.top: headerName.bottom
                 anchors.topMargin: 4
                 readonly property int state: container.listModelData ? container.listModelData.userState : -1
-                visible: state >= 0
+                // Without the IM service nobody's presence is known: say that instead.
+                readonly property bool linked: container.chatsContentImpl.imConnected
+                visible: state >= 0 || !linked
                 font.pixelSize: 12
-                color: state === 1 ? "#30Ae78" : state === 2 ? "red" : "#888888"
-                text: state === 1 ? container.lan("VL10186", "在线")
-                                  : state === 2 ? container.lan("VL10079", "会议中") : container.lan("VL10379", "离线")
+                color: !linked ? "#f74c31" : state === 1 ? "#30Ae78" : state === 2 ? "red" : "#888888"
+                text: !linked ? container.lan("VL90868", "聊天已断开，正在重新连接…")
+                              : state === 1 ? container.lan("VL10186", "在线")
+                              : state === 2 ? container.lan("VL10079", "会议中") : container.lan("VL10379", "离线")
             }
             Image {
                 id: meetButton
@@ -361,6 +364,9 @@ VlContent {
                         if (length > 1024) {
                             text = text.substring(0, 1024)
                             cursorPosition = length
+                            limitNote.visible = true
+                        } else if (length < 1024) {
+                            limitNote.visible = false
                         }
                     }
                     Keys.onPressed: {
@@ -373,6 +379,21 @@ VlContent {
                         event.accepted = true
                     }
                 }
+            }
+            // Says why a longer text was cut; goes once the text is shorter.
+            Text {
+                id: limitNote
+                objectName: "inputLimitNote"
+                anchors.left: parent.left
+                anchors.leftMargin: 16
+                anchors.right: sendButton.left
+                anchors.rightMargin: 10
+                anchors.verticalCenter: sendButton.verticalCenter
+                visible: false
+                color: "#f74c31"
+                font.pixelSize: 12
+                elide: Text.ElideRight
+                text: container.lan("VL90866", "消息最多 1024 个字符，超出部分已删去。")
             }
             Button {
                 id: sendButton

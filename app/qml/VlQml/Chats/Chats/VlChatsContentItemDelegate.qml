@@ -113,8 +113,13 @@ Item {
                     anchors.centerIn: parent
                     visible: root.msgState === 2
                     source: "qrc:/im/image/skin/im/chatMsgError.png"
+                    ToolTip.visible: errorArea.containsMouse
+                    ToolTip.delay: 300
+                    ToolTip.text: O_VlLan.lanValue(O_VlLan.curLanIndex, "VL90869", "未发送。点击重新发送。")
                     MouseArea {
+                        id: errorArea
                         anchors.fill: parent
+                        hoverEnabled: true
                         cursorShape: Qt.PointingHandCursor
                         onClicked: root.reSend()
                     }

@@ -16,6 +16,18 @@ function filterTopic(text) {
     return out
 }
 
+// The characters of text that a topic cannot hold, each once, in order;
+// tabs and line breaks are not named.
+function droppedTopicChars(text) {
+    var out = ""
+    for (var i = 0; i < text.length; ++i) {
+        var c = text.charAt(i)
+        if (topicBanned.indexOf(c) >= 0 && "\t\r\n".indexOf(c) < 0 && out.indexOf(c) < 0)
+            out += (out.length > 0 ? " " : "") + c
+    }
+    return out
+}
+
 // Line breaks removed, then cut to max characters without leaving half of a
 // surrogate pair.
 function cleanDesc(text, max) {

@@ -42,6 +42,8 @@ FocusScope {
     readonly property string topicPlaceholder: root.lan("VL10586", "xxx的预约会议").replace("xxx", root.displayName())
 
     property alias topicField: topicField
+    // The characters the last edit of the topic left out, one of each.
+    property string topicDropped: ""
     property alias startDateField: startDateField
     property alias startHourBox: startHourBox
     property alias ampmBox: ampmBox
@@ -217,24 +219,40 @@ FocusScope {
             readonly property int fieldWidth: Math.max(120, width - labelWidth - columnSpacing)
 
             FormLabel { text: root.lan("VL10072", "主题：") }
-            FormTextField {
-                id: topicField
-                KeyNavigation.tab: startDateField
-                KeyNavigation.backtab: cancelButton
-                objectName: "topicField"
-                width: form.fieldWidth
-                focus: true
-                selectByMouse: true
-                placeholderText: root.topicPlaceholder
-                Keys.onReturnPressed: root.commit()
-                Keys.onEnterPressed: root.commit()
-                onTextEdited: {
-                    var clean = Fun.filterTopic(text)
-                    if (clean !== text) {
-                        var pos = cursorPosition - (text.length - clean.length)
-                        text = clean
-                        cursorPosition = Math.max(0, Math.min(pos, clean.length))
+            Column {
+                spacing: 2
+                FormTextField {
+                    id: topicField
+                    KeyNavigation.tab: startDateField
+                    KeyNavigation.backtab: cancelButton
+                    objectName: "topicField"
+                    width: form.fieldWidth
+                    focus: true
+                    selectByMouse: true
+                    placeholderText: root.topicPlaceholder
+                    Keys.onReturnPressed: root.commit()
+                    Keys.onEnterPressed: root.commit()
+                    onTextEdited: {
+                        var clean = Fun.filterTopic(text)
+                        root.topicDropped = Fun.droppedTopicChars(text)
+                        if (clean !== text) {
+                            var pos = cursorPosition - (text.length - clean.length)
+                            text = clean
+                            cursorPosition = Math.max(0, Math.min(pos, clean.length))
+                        }
                     }
+                }
+                // Says which typed characters a topic cannot hold.
+                Text {
+                    objectName: "topicWarning"
+                    width: form.fieldWidth
+                    visible: root.topicDropped !== ""
+                    text: root.lan("VL90867", "主题不能包含这些字符，已删去：%1").replace("%1", root.topicDropped)
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.family: GlobalStyle.gFontFamily
+                    font.pixelSize: 12
+                    color: "#ff0000"
                 }
             }
 
