@@ -6,6 +6,13 @@
 // participant and window-state notifications through its On... slots, and
 // asks the meeting process to leave or end the meeting on close.
 //
+// Its definitions go by part: meetingui.cpp (building, loading screens,
+// content pages, leaving), meetinguimodes.cpp (window modes and layout),
+// meetinguidevices.cpp (device buttons, Bramble device mode),
+// meetinguiparticipants.cpp (participants' states), meetinguiremotecontrol.cpp
+// (screen viewing, remote control) and meetinguirecording.cpp (the recording
+// mark).
+//
 // Thread: the UI thread.
 #pragma once
 
