@@ -45,6 +45,11 @@ int64_t SteadyNowMs() {
         .count();
 }
 
+int64_t SteadyNowUs() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 bool ParseMediaAddr(const char* addr, std::string* host, unsigned short* port) {
     if (!addr) return false;
     const std::string text(addr);
@@ -229,7 +234,8 @@ void CMultiAVMP::Send(std::string message) {
         message =
             EncodeMediaFrame(head, reinterpret_cast<const uint8_t*>(message.data()) + kMediaFrameHeadSize, head.length);
         if (m_udpPath.state() == DatagramPath::State::On) {
-            SendDatagramsLocked(message);
+            head.length = static_cast<uint32_t>(message.size() - kMediaFrameHeadSize);
+            SendDatagramsLocked(head, message);
             if (IsPictureFourCC(head.fourcc)) {
                 // The network thread paces them out.
                 const char c = 1;
@@ -291,8 +297,9 @@ void CMultiAVMP::StartQueueLocked() {
     MediaFrameHead hello;
     hello.user = m_userId;
     hello.fourcc = kFourCCHello;
-    hello.flags = kMediaFlagTakesParts | kMediaFlagTakesDatagrams;
+    hello.flags = kMediaFlagTakesParts | kMediaFlagTakesDatagrams | kMediaFlagTakesFeedback;
     m_queue.Push(EncodeMediaFrame(hello, nullptr, 0), now);
+    m_hop.OnServerCap(0);
     for (const auto& entry : m_recv) {
         MediaFrameHead recv;
         recv.user = entry.first.first;
@@ -309,6 +316,7 @@ void CMultiAVMP::StartQueueLocked() {
         m_queue.Push(EncodeMediaFrame(recv, nullptr, 0), now);
     }
     m_lastSeen.clear();
+    m_pictureOrder.clear();
 }
 
 void CMultiAVMP::StopNetwork() {
@@ -330,7 +338,35 @@ void CMultiAVMP::StopNetwork() {
     m_haveNotify = false;
 }
 
-void CMultiAVMP::OnReceived(const std::string& message, const MediaFrameHead& head) {
+void CMultiAVMP::OnReceived(const std::string& message, const MediaFrameHead& head, bool byDatagram) {
+    bool ordered = false;
+    {
+        std::lock_guard<std::mutex> lock(m_netLock);
+        if (!m_recv.count({head.user, head.channel})) return;
+        ordered = byDatagram && m_hop.on();
+    }
+    if (!ordered) {
+        ShowPicture(message, head, false);
+        return;
+    }
+    std::vector<PictureOrder::Out> out;
+    m_pictureOrder[{head.user, head.channel}].Take(head, message, NowMs(), &out);
+    for (const PictureOrder::Out& picture : out) ShowPicture(picture.message, picture.head, picture.afterGap);
+}
+
+int CMultiAVMP::FlushPictures() {
+    int due = -1;
+    std::vector<PictureOrder::Out> out;
+    const uint32_t now = NowMs();
+    for (auto& order : m_pictureOrder) {
+        const int wait = order.second.Tick(now, &out);
+        if (wait >= 0 && (due < 0 || wait < due)) due = wait;
+    }
+    for (const PictureOrder::Out& picture : out) ShowPicture(picture.message, picture.head, picture.afterGap);
+    return due;
+}
+
+void CMultiAVMP::ShowPicture(const std::string& message, const MediaFrameHead& head, bool afterGap) {
     int render = 0;
     bool askKey = false;
     {
@@ -349,7 +385,9 @@ void CMultiAVMP::OnReceived(const std::string& message, const MediaFrameHead& he
         }
         m_lastSeen[{head.user, head.channel}] = head.sequence;
     }
-    if (askKey) AskKeyFrame(head.user, head.channel);
+    if (askKey)
+        AskKeyFrame(head.user, head.channel,
+                    afterGap ? "a picture lost on the way was not resent in time" : "a picture is missing");
     if (m_pRemoteRender)
         m_pRemoteRender->InputFrame(render, reinterpret_cast<const BYTE*>(message.data()),
                                     static_cast<DWORD>(message.size()));
@@ -438,8 +476,10 @@ bool CMultiAVMP::Serve(int fd) {
             wantWrite = !m_queue.Empty();
         }
         const int datagramDue = DatagramTick();
+        const int picturesDue = FlushPictures();
         int waitMs = wantWrite ? static_cast<int>(kMaxSendAgeMs) : -1;
         if (datagramDue >= 0 && (waitMs < 0 || datagramDue < waitMs)) waitMs = datagramDue;
+        if (picturesDue >= 0 && (waitMs < 0 || picturesDue < waitMs)) waitMs = picturesDue;
         pollfd fds[3] = {{m_wakeFd[0], POLLIN, 0},
                          {fd, static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0},
                          {m_udp, POLLIN, 0}};  // a negative fd is skipped
@@ -483,7 +523,11 @@ bool CMultiAVMP::Serve(int fd) {
                 } else if (r == MediaFrameParse::Ok && head.fourcc == kFourCCOpus) {
                     OnVoice(head, reinterpret_cast<const uint8_t*>(in.data()) + at + kMediaFrameHeadSize);
                 } else if (r == MediaFrameParse::Ok && head.fourcc == kFourCCDatagramOffer) {
-                    OnDatagramOffer(reinterpret_cast<const uint8_t*>(in.data()) + at + kMediaFrameHeadSize);
+                    OnDatagramOffer(head, reinterpret_cast<const uint8_t*>(in.data()) + at + kMediaFrameHeadSize);
+                } else if (r == MediaFrameParse::Ok && head.fourcc == kFourCCRate && head.user == m_userId) {
+                    std::lock_guard<std::mutex> lock(m_netLock);
+                    m_hop.OnServerCap(
+                        detail::Get32(reinterpret_cast<const uint8_t*>(in.data()) + at + kMediaFrameHeadSize));
                 } else if (r == MediaFrameParse::Ok && head.fourcc == kFourCCKeyRequest && head.user == m_userId) {
                     std::lock_guard<std::mutex> lock(m_netLock);
                     m_ownKeyWanted.insert(head.channel);
@@ -497,6 +541,7 @@ bool CMultiAVMP::Serve(int fd) {
         }
         CallKeySources();
         CallViewedSources();
+        CallRateSources();
     }
 }
 
@@ -664,7 +709,8 @@ void CMultiAVMP::HookKeyRequests(IVideoRenderManager* render, bool on) {
         !feedback)
         return;
     if (on) {
-        feedback->SetKeyRequest([this](DWORD user, BYTE channel) { AskKeyFrame(user, channel); });
+        feedback->SetKeyRequest(
+            [this](DWORD user, BYTE channel) { AskKeyFrame(user, channel, "the picture's decoder lost its place"); });
         feedback->SetSoundClock([this](DWORD user, uint32_t* captureMs) { return SoundPlayingOf(user, captureMs); });
     } else {
         feedback->SetKeyRequest(nullptr);
@@ -785,7 +831,7 @@ HRESULT CMultiAVMP::SetMediaDataSink(DWORD userId, DWORD param, BYTE mediaType, 
     return S_OK;
 }
 
-void CMultiAVMP::AskKeyFrame(DWORD userId, BYTE channel) {
+void CMultiAVMP::AskKeyFrame(DWORD userId, BYTE channel, const char* why) {
     {
         std::lock_guard<std::mutex> lock(m_netLock);
         const uint32_t now = NowMs();
@@ -793,16 +839,18 @@ void CMultiAVMP::AskKeyFrame(DWORD userId, BYTE channel) {
         if (it != m_keyAskedMs.end() && now - it->second < kKeyAskGapMs) return;
         m_keyAskedMs[{userId, channel}] = now;
     }
+    Log("asked user %u for a key frame of picture stream %u: %s", userId, channel, why);
     SendControl(kFourCCKeyRequest, userId, channel, kMediaKindVideo);
 }
 
-void CMultiAVMP::OnDatagramOffer(const uint8_t* payload) {
+void CMultiAVMP::OnDatagramOffer(const MediaFrameHead& head, const uint8_t* payload) {
     DatagramToken token;
     std::copy(payload, payload + kDatagramTokenSize, token.begin());
     const unsigned short port =
         static_cast<unsigned short>(payload[kDatagramTokenSize] | payload[kDatagramTokenSize + 1] << 8);
     std::lock_guard<std::mutex> lock(m_netLock);
     if (m_udpPath.state() != DatagramPath::State::Off || m_udp >= 0 || port == 0) return;
+    m_serverFeedback = (head.flags & kMediaFlagTakesFeedback) != 0;
     m_udpToken = token;
     m_udpPort = port;
     if (!OpenDatagramsLocked()) return;
@@ -827,7 +875,7 @@ bool CMultiAVMP::OpenDatagramsLocked() {
     ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
     ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
     m_udp = fd;
-    m_udpPieces = DatagramJoiner();
+    m_udpPieces = DatagramJoiner(m_serverFeedback);
     return true;
 }
 
@@ -835,7 +883,7 @@ void CMultiAVMP::SayDatagramHelloLocked() {
     MediaFrameHead hello;
     hello.user = m_userId;
     hello.fourcc = kFourCCHello;
-    SendDatagramsLocked(EncodeMediaFrame(hello, nullptr, 0));
+    SendDatagramsLocked(hello, EncodeMediaFrame(hello, nullptr, 0));
 }
 
 int CMultiAVMP::DatagramTick() {
@@ -861,6 +909,7 @@ int CMultiAVMP::DatagramTick() {
                         m_serverHost.c_str(), m_udpPort, DatagramPath::kAnswerMs);
                 ::close(m_udp);
                 m_udp = -1;
+                m_hop.Stop();
                 break;
             case DatagramPath::Event::Lost:
                 Log("datagrams to the media server %s:%u unanswered for %u ms (a NAT or firewall on the way stopped "
@@ -868,6 +917,7 @@ int CMultiAVMP::DatagramTick() {
                     m_serverHost.c_str(), m_udpPort, DatagramPath::kLostMs, due);
                 ::close(m_udp);
                 m_udp = -1;
+                m_hop.Stop();
                 lost = true;
                 break;
             case DatagramPath::Event::Retry:
@@ -880,8 +930,19 @@ int CMultiAVMP::DatagramTick() {
                 break;
         }
         if (m_udpPath.state() != DatagramPath::State::On) m_udpPacer = DatagramPacer(kPacerFloor, kPacerBurst);
+        // Pictures go out a quarter faster than the link leaves them, so
+        // that a key frame does not wait long.
+        m_udpPacer.SetLinkRate(static_cast<uint64_t>(m_hop.on() ? m_hop.PictureBudget() : 0) * 5 / 4 / 8);
         const int paced = SendPacedLocked(now);
         if (paced >= 0 && (due < 0 || paced < due)) due = paced;
+        if (m_udp >= 0) {
+            std::vector<std::string> reports;
+            const int reportDue = m_hop.Due(SteadyNowUs(), &reports);
+            for (const std::string& report : reports)
+                for (const std::string& datagram : EncodeDatagrams(m_udpToken, report))
+                    SendDatagramLocked(datagram, false, false);
+            if (reportDue >= 0 && (due < 0 || reportDue < due)) due = reportDue;
+        }
     }
     if (lost) {
         // The server sends this client's media by the stream again.
@@ -893,28 +954,30 @@ int CMultiAVMP::DatagramTick() {
     return due;
 }
 
-void CMultiAVMP::SendDatagramsLocked(const std::string& message) {
-    MediaFrameHead head;
-    size_t used = 0;
-    const bool picture = ParseMediaFrame(reinterpret_cast<const uint8_t*>(message.data()), message.size(), &head,
-                                         &used) == MediaFrameParse::Ok &&
-                         IsPictureFourCC(head.fourcc);
+void CMultiAVMP::SendDatagramsLocked(const MediaFrameHead& head, const std::string& message) {
+    const bool picture = IsPictureFourCC(head.fourcc);
+    const bool media = picture || head.fourcc == kFourCCOpus;
     const uint32_t now = NowMs();
-    // A full socket buffer loses it, as the network would: the receiver
-    // conceals the sound and asks for a key frame.
-    for (auto& datagram : EncodeDatagrams(m_udpToken, message)) {
+    for (auto& datagram : EncodeDatagrams(m_udpToken, head, message)) {
         if (picture)
             m_udpPacer.Push(std::move(datagram), now);
         else
-            (void)!::send(m_udp, datagram.data(), datagram.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+            SendDatagramLocked(datagram, media, false);
     }
+}
+
+void CMultiAVMP::SendDatagramLocked(const std::string& datagram, bool media, bool picture) {
+    if (m_udp < 0) return;
+    // A full socket buffer loses it, as the network would: the receiver
+    // conceals the sound, or asks for the picture's piece again.
+    const std::string out = media ? m_hop.Stamp(datagram, picture, SteadyNowUs()) : datagram;
+    (void)!::send(m_udp, out.data(), out.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
 }
 
 int CMultiAVMP::SendPacedLocked(uint32_t now) {
     std::string datagram;
     int waitMs = -1;
-    while (m_udpPacer.Next(now, &datagram, &waitMs))
-        if (m_udp >= 0) (void)!::send(m_udp, datagram.data(), datagram.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    while (m_udpPacer.Next(now, &datagram, &waitMs)) SendDatagramLocked(datagram, true, true);
     return waitMs;
 }
 
@@ -928,8 +991,24 @@ void CMultiAVMP::ReadDatagrams() {
         DatagramToken token;
         MediaFrameHead head;
         const uint8_t* payload = nullptr;
-        if (!ParseDatagram(buffer, static_cast<size_t>(n), &token, &head, &payload) || !SameToken(token, m_udpToken))
+        int64_t transport = -1;
+        if (!ParseDatagram(buffer, static_cast<size_t>(n), &token, &head, &payload, &transport) ||
+            !SameToken(token, m_udpToken))
             continue;
+        if (transport >= 0 || head.fourcc == kFourCCFeedback || head.fourcc == kFourCCNack) {
+            std::lock_guard<std::mutex> lock(m_netLock);
+            const int64_t now = SteadyNowUs();
+            m_hop.Arrived(transport, now);
+            if (head.fourcc == kFourCCFeedback) {
+                m_hop.OnReport(payload, head.length, now);
+                continue;
+            }
+            if (head.fourcc == kFourCCNack) {
+                for (const std::string& again : m_hop.Resend(payload, head.length, now))
+                    (void)!::send(m_udp, again.data(), again.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+                continue;
+            }
+        }
         if (head.fourcc == kFourCCHello) {
             if (head.user != m_userId) continue;
             bool confirmed = false;
@@ -939,6 +1018,10 @@ void CMultiAVMP::ReadDatagrams() {
             }
             if (confirmed) {
                 Log("sound and pictures go by datagram to %s:%u", m_serverHost.c_str(), m_udpPort);
+                {
+                    std::lock_guard<std::mutex> lock(m_netLock);
+                    m_hop.Start(m_serverFeedback, SteadyNowUs());
+                }
                 MediaFrameHead ready;
                 ready.user = m_userId;
                 ready.fourcc = kFourCCDatagramReady;
@@ -948,15 +1031,15 @@ void CMultiAVMP::ReadDatagrams() {
             OnVoice(head, payload);
         } else if (IsPictureFourCC(head.fourcc)) {
             OnReceived(std::string(reinterpret_cast<const char*>(buffer) + kDatagramTokenSize,
-                                   static_cast<size_t>(n) - kDatagramTokenSize),
-                       head);
+                                   kMediaFrameHeadSize + head.length),
+                       head, true);
         } else if (head.fourcc == kFourCCFragment) {
             std::string whole;
             if (!m_udpPieces.Take(head, payload, &whole)) continue;
             MediaFrameHead picture;
             size_t used = 0;
             ParseMediaFrame(reinterpret_cast<const uint8_t*>(whole.data()), whole.size(), &picture, &used);
-            OnReceived(whole, picture);
+            OnReceived(whole, picture, true);
         }
     }
 }
@@ -967,6 +1050,50 @@ void CMultiAVMP::CloseDatagrams() {
     m_udp = -1;
     m_udpPath = DatagramPath();
     m_udpPacer = DatagramPacer(kPacerFloor, kPacerBurst);
+    m_hop.Stop();
+}
+
+void CMultiAVMP::CallRateSources() {
+    uint32_t budget = 0;
+    std::vector<std::pair<IMedleyFrameSource*, bool>> sources;  // source, viewed
+    {
+        std::lock_guard<std::mutex> lock(m_netLock);
+        const uint32_t now = NowMs();
+        const bool changed = m_hop.TakeBudgetChange(&budget);
+        // The sources' ceilings are read again now and then (limits change).
+        if (!changed && now - m_rateCheckMs < kRateCheckMs) return;
+        m_rateCheckMs = now;
+        budget = m_hop.PictureBudget();
+        for (const auto& entry : m_keySources) {
+            entry.second->AddRef();
+            sources.emplace_back(entry.second, m_viewers.count(entry.first) != 0);
+        }
+    }
+    // Outside every lock: a source may take its own while it answers.
+    std::vector<std::pair<IMedleyVideoControl*, bool>> controls;  // control, viewed
+    for (const auto& entry : sources) {
+        IMedleyVideoControl* control = nullptr;
+        if (SUCCEEDED(entry.first->QueryInterface(IID_IMedleyVideoControl, reinterpret_cast<void**>(&control))) &&
+            control)
+            controls.emplace_back(control, entry.second);
+        entry.first->Release();
+    }
+    // The watched sources share the budget by their own rates.
+    uint64_t ceilings = 0;
+    std::vector<int> ceiling;
+    for (const auto& entry : controls) {
+        ceiling.push_back(entry.first->CeilingBitrate());
+        if (entry.second) ceilings += static_cast<uint64_t>(std::max(1, ceiling.back()));
+    }
+    for (size_t i = 0; i < controls.size(); ++i) {
+        int share = static_cast<int>(budget);
+        if (budget && controls[i].second && ceilings)
+            share = static_cast<int>(budget * static_cast<uint64_t>(std::max(1, ceiling[i])) / ceilings);
+        controls[i].first->SetLinkRate(budget ? std::max(1000, share) : 0);
+        controls[i].first->Release();
+    }
+    std::lock_guard<std::mutex> lock(m_netLock);
+    m_hop.SetPictureCeiling(static_cast<uint32_t>(std::min<uint64_t>(ceilings, 0xFFFFFFFFu)));
 }
 
 }  // namespace medley

@@ -18,6 +18,10 @@ struct IMedleyVideoControl : public IUnknown {
     virtual void SetAutoAdjust(bool on) = 0;
     // The link dropped or held back this stream's pictures.
     virtual void OnLinkCongested() = 0;
+    // What the link's estimate leaves the stream (bit/s; 0: none).
+    virtual void SetLinkRate(int bitsPerSecond) = 0;
+    // The rate its settings and limits allow.
+    virtual int CeilingBitrate() = 0;
     // Whether anybody receives the stream; a source need not send unviewed.
     virtual void SetViewed(bool viewed) = 0;
 

@@ -24,6 +24,13 @@ constexpr uint32_t kMaxAgeMs = 200;
 constexpr int kKernelUnsent = 8 << 10;
 // Pieces of pictures to receivers that take them.
 constexpr size_t kPieceBytes = 4 << 10;
+// Senders hear their rate this often at most.
+constexpr int64_t kRatesUs = 500000;
+
+int64_t SteadyUs() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 }  // namespace
 
 bool FrameReader::Feed(const uint8_t* data, size_t size,
@@ -208,6 +215,8 @@ void MediaPeer::OnMessage(Client& from, const medley::MediaFrameHead& head, cons
         from.user = head.user;
         from.hello = true;
         from.out.SetPieceBytes((head.flags & medley::kMediaFlagTakesParts) ? kPieceBytes : 0);
+        from.feedback = (head.flags & medley::kMediaFlagTakesFeedback) != 0;
+        from.pieces = medley::DatagramJoiner(from.feedback);
         if (head.flags & medley::kMediaFlagTakesDatagrams) OfferDatagrams(from);
         {
             std::lock_guard<std::mutex> lock(m_lock);
@@ -321,7 +330,7 @@ void MediaPeer::OnMessage(Client& from, const medley::MediaFrameHead& head, cons
         auto it = m_clients.find(fd);
         if (it == m_clients.end()) continue;
         if (it->second.datagrams) {
-            SendDatagrams(it->second, message);
+            SendDatagrams(it->second, head, message);
             ++m_framesOut;
             continue;
         }
@@ -377,7 +386,8 @@ void MediaPeer::Run() {
         fds.push_back({m_udp, POLLIN, 0});  // a negative fd is skipped
         for (const auto& entry : m_clients)
             fds.push_back({entry.first, static_cast<short>(POLLIN | (entry.second.out.Empty() ? 0 : POLLOUT)), 0});
-        if (::poll(fds.data(), fds.size(), -1) < 0) {
+        const int feedbackDue = ServeFeedback();
+        if (::poll(fds.data(), fds.size(), feedbackDue) < 0) {
             if (errno == EINTR) continue;
             break;
         }
@@ -491,6 +501,7 @@ void MediaPeer::OfferDatagrams(Client& client) {
     medley::MediaFrameHead offer;
     offer.user = client.user;
     offer.fourcc = medley::kFourCCDatagramOffer;
+    offer.flags = client.feedback ? medley::kMediaFlagTakesFeedback : 0;
     client.out.Push(medley::EncodeMediaFrame(offer, payload, sizeof payload), Now());
 }
 
@@ -510,8 +521,9 @@ void MediaPeer::OnDatagram(const sockaddr_in& from, const uint8_t* data, size_t 
     medley::DatagramToken token;
     medley::MediaFrameHead head;
     const uint8_t* payload = nullptr;
+    int64_t transport = -1;
     Client* client = nullptr;
-    if (medley::ParseDatagram(data, size, &token, &head, &payload))
+    if (medley::ParseDatagram(data, size, &token, &head, &payload, &transport))
         for (auto& entry : m_clients)
             if (entry.second.offered && medley::SameToken(entry.second.token, token)) client = &entry.second;
     if (!client) {
@@ -549,6 +561,26 @@ void MediaPeer::OnDatagram(const sockaddr_in& from, const uint8_t* data, size_t 
         return;
     }
     ++m_datagramsIn;
+    if (client->feedback) {
+        const int64_t now = SteadyUs();
+        if (transport >= 0) client->arrivals.Take(static_cast<uint32_t>(transport), now);
+        if (head.fourcc == medley::kFourCCFeedback) {
+            // On what we sent it: its downlink.
+            std::vector<medley::FeedbackPacket> packets;
+            if (client->sent.Read(payload, head.length, &packets) && !packets.empty()) {
+                client->downlink.OnReport(packets, now);
+                client->haveDownlink = true;
+            }
+            return;
+        }
+        if (head.fourcc == medley::kFourCCNack) {
+            for (uint32_t sequence : medley::ParseNacks(payload, head.length)) {
+                std::string datagram;
+                if (client->sent.Resend(sequence, now, &datagram)) SendDatagram(*client, datagram, true, false);
+            }
+            return;
+        }
+    }
     // Only media come by datagram; control stays on the stream.
     if (head.fourcc == medley::kFourCCFragment) {
         if (head.user != client->user) {
@@ -567,8 +599,9 @@ void MediaPeer::OnDatagram(const sockaddr_in& from, const uint8_t* data, size_t 
     }
 }
 
-void MediaPeer::SendDatagrams(Client& to, const std::string& message) {
-    for (const auto& datagram : medley::EncodeDatagrams(to.token, message)) {
+void MediaPeer::SendDatagrams(Client& to, const medley::MediaFrameHead& head, const std::string& message) {
+    const bool picture = medley::IsPictureFourCC(head.fourcc);
+    for (const auto& datagram : medley::EncodeDatagrams(to.token, head, message)) {
         if (m_filter) {
             medley::MediaFrameHead head;
             size_t used = 0;
@@ -576,10 +609,112 @@ void MediaPeer::SendDatagrams(Client& to, const std::string& message) {
                                     datagram.size() - medley::kDatagramTokenSize, &head, &used);
             if (!m_filter(false, to.user, head)) continue;
         }
-        // A full socket buffer loses it, as the network would.
-        if (::sendto(m_udp, datagram.data(), datagram.size(), MSG_DONTWAIT,
-                     reinterpret_cast<const sockaddr*>(&to.address), sizeof to.address) > 0)
-            ++m_datagramsOut;
+        SendDatagram(to, datagram, true, picture);
+    }
+}
+
+void MediaPeer::SendDatagram(Client& to, const std::string& datagram, bool media, bool picture) {
+    const int64_t now = SteadyUs();
+    std::string numbered;
+    if (media && to.feedback) {
+        numbered = medley::WithTransport(datagram, to.sent.Sent(datagram, picture, now));
+        if (!picture) {
+            to.soundOut.emplace_back(now, numbered.size());
+            while (!to.soundOut.empty() && now - to.soundOut.front().first > 1000000)
+                to.soundOut.erase(to.soundOut.begin());
+        }
+    }
+    const std::string& out = numbered.empty() ? datagram : numbered;
+    // A full socket buffer loses it, as the network would.
+    if (::sendto(m_udp, out.data(), out.size(), MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&to.address),
+                 sizeof to.address) > 0)
+        ++m_datagramsOut;
+}
+
+int MediaPeer::ServeFeedback() {
+    const int64_t now = SteadyUs();
+    int due = -1;
+    for (auto& entry : m_clients) {
+        Client& client = entry.second;
+        if (!client.feedback || !client.proven) continue;
+        if (now >= client.nextReportUs) {
+            client.nextReportUs = now + static_cast<int64_t>(medley::kFeedbackMs) * 1000;
+            std::string payload;
+            medley::MediaFrameHead head;
+            head.user = client.user;
+            if (client.arrivals.Report(now, &payload)) {
+                head.fourcc = medley::kFourCCFeedback;
+                for (const auto& d : medley::EncodeDatagrams(
+                         client.token, medley::EncodeMediaFrame(head, reinterpret_cast<const uint8_t*>(payload.data()),
+                                                                payload.size())))
+                    SendDatagram(client, d, false, false);
+            }
+            if (client.arrivals.Nacks(now, &payload)) {
+                head.fourcc = medley::kFourCCNack;
+                for (const auto& d : medley::EncodeDatagrams(
+                         client.token, medley::EncodeMediaFrame(head, reinterpret_cast<const uint8_t*>(payload.data()),
+                                                                payload.size())))
+                    SendDatagram(client, d, false, false);
+            }
+        }
+        const int wait = static_cast<int>((client.nextReportUs - now + 999) / 1000);
+        if (due < 0 || wait < due) due = wait;
+    }
+    if (now >= m_nextRatesUs) {
+        m_nextRatesUs = now + kRatesUs;
+        TellRates();
+    }
+    return due;
+}
+
+void MediaPeer::TellRates() {
+    // Per receiver with an estimate: what each picture stream it receives
+    // may take (its downlink less its sound, shared evenly).
+    std::map<int, double> perStream;  // receiver fd -> bit/s
+    std::map<uint32_t, double> cap;   // sender -> bit/s
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        std::map<int, int> streams;
+        for (const auto& s : m_subs)
+            if (std::get<3>(s) == medley::kMediaKindVideo) ++streams[std::get<0>(s)];
+        for (const auto& entry : m_clients) {
+            const Client& r = entry.second;
+            if (!r.feedback || !r.haveDownlink || !r.datagrams || !streams.count(entry.first)) continue;
+            size_t sound = 0;
+            for (const auto& s : r.soundOut) sound += s.second;
+            const double left = std::max(30000.0, static_cast<double>(r.downlink.Bps()) - sound * 8.0);
+            perStream[entry.first] = left / streams[entry.first];
+        }
+        for (const auto& s : m_subs) {
+            if (std::get<3>(s) != medley::kMediaKindVideo) continue;
+            auto it = perStream.find(std::get<0>(s));
+            if (it == perStream.end()) continue;
+            // A sender's streams at one receiver add up; the thinnest receiver counts.
+            double atReceiver = 0;
+            for (const auto& t : m_subs)
+                if (std::get<0>(t) == std::get<0>(s) && std::get<1>(t) == std::get<1>(s) &&
+                    std::get<3>(t) == medley::kMediaKindVideo)
+                    atReceiver += it->second;
+            auto c = cap.find(std::get<1>(s));
+            if (c == cap.end() || atReceiver < c->second) cap[std::get<1>(s)] = atReceiver;
+        }
+    }
+    for (auto& entry : m_clients) {
+        Client& sender = entry.second;
+        if (!sender.hello || !sender.feedback) continue;
+        auto c = cap.find(sender.user);
+        const uint32_t bps = c == cap.end() ? 0 : static_cast<uint32_t>(c->second);
+        const bool moved =
+            sender.toldCap == 0 || bps == 0 || bps < sender.toldCap || bps > sender.toldCap + sender.toldCap / 20;
+        if (bps == sender.toldCap || !moved) continue;
+        sender.toldCap = bps;
+        medley::MediaFrameHead head;
+        head.user = sender.user;
+        head.fourcc = medley::kFourCCRate;
+        std::string payload;
+        medley::detail::Put32(payload, bps);
+        sender.out.Push(
+            medley::EncodeMediaFrame(head, reinterpret_cast<const uint8_t*>(payload.data()), payload.size()), Now());
     }
 }
 

@@ -26,6 +26,14 @@
 // pictures go to that address by datagram, until its "UDPX" says they are
 // lost on the way. Control stays on the stream.
 //
+// With a component that speaks feedback (medley/mediafeedback.h) the server
+// is the receiving end of its uplink (reports every 50 ms, missing
+// datagrams asked for again) and the sending end of its downlink (numbers
+// its datagrams, keeps pictures' half a second to resend, estimates what
+// the downlink carries from the component's reports). Each sender hears
+// ("RATE") the most its pictures may take: the thinnest downlink among the
+// receivers of its picture streams, shared among the streams each receives.
+//
 // Serves from its own thread; every method may be called from any thread.
 #pragma once
 
@@ -44,6 +52,7 @@
 #include <vector>
 
 #include "medley/mediadatagram.h"
+#include "medley/mediafeedback.h"
 #include "medley/mediaframe.h"
 #include "medley/mediaqueue.h"
 
@@ -149,6 +158,15 @@ private:
         medley::DatagramToken token{};
         sockaddr_in address{};
         medley::DatagramJoiner pieces;
+        // Feedback: both ends speak it.
+        bool feedback = false;
+        medley::ArrivalLog arrivals;  // its datagrams to us
+        medley::SendLog sent;         // ours to it
+        medley::RateEstimator downlink{600000, 60000, 50000000};
+        bool haveDownlink = false;
+        int64_t nextReportUs = 0;
+        uint32_t toldCap = 0;                              // the "RATE" it heard last
+        std::vector<std::pair<int64_t, size_t>> soundOut;  // (sent, bytes) of sound to it, last second
     };
     void Run();
     void OnMessage(Client& from, const medley::MediaFrameHead& head, const uint8_t* payload);
@@ -163,7 +181,15 @@ private:
     void ReadDatagrams();
     void OnDatagram(const sockaddr_in& from, const uint8_t* data, size_t size);
     // Sends one whole message to a receiver whose media go by datagram.
-    void SendDatagrams(Client& to, const std::string& message);
+    void SendDatagrams(Client& to, const medley::MediaFrameHead& head, const std::string& message);
+    // One datagram to a receiver, numbered when it speaks feedback.
+    void SendDatagram(Client& to, const std::string& datagram, bool media, bool picture);
+    // Reports and requests due to the components; how long until the next
+    // are (-1: none speaks feedback).
+    int ServeFeedback();
+    // Tells each sender what the thinnest downlink of its receivers takes.
+    void TellRates();
+    int64_t m_nextRatesUs = 0;
     // Receivers of the picture stream (user, channel); holds m_lock.
     uint32_t ViewersLocked(uint32_t user, uint8_t channel) const;
     // "VIEW" to the sender's connections; the server thread, m_lock free.
