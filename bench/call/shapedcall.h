@@ -261,13 +261,13 @@ private:
         for (const auto& o : out)
             Record(o.head, reinterpret_cast<const uint8_t*>(o.message.data()) + medley::kMediaFrameHeadSize);
         const int64_t now = SteadyUs();
-        if (now < m_nextReportUs) return;
-        m_nextReportUs = now + static_cast<int64_t>(medley::kFeedbackMs) * 1000;
+        const bool report = now >= m_nextReportUs;
+        if (report) m_nextReportUs = now + static_cast<int64_t>(medley::kFeedbackMs) * 1000;
         std::string payload;
         medley::MediaFrameHead head;
         head.user = m_self;
         for (uint32_t fourcc : {medley::kFourCCFeedback, medley::kFourCCNack}) {
-            if (!(fourcc == medley::kFourCCFeedback ? m_arrivals.Report(now, &payload)
+            if (!(fourcc == medley::kFourCCFeedback ? report && m_arrivals.Report(now, &payload)
                                                     : m_arrivals.Nacks(now, &payload)))
                 continue;
             head.fourcc = fourcc;
@@ -404,12 +404,15 @@ struct Sender {
         Video_CapEnc_Param param = BenchCameraParam();
         if (FAILED(camera->StartCapture(&param)) || FAILED(media->AddStreamSource(MEDIA_KIND_VIDEO, 0, camera)))
             return false;
+        // As the client with its default settings: the rate follows the link.
+        media->SetAutoAdjust(MEDIA_KIND_VIDEO, 0, 1);
         if (!withShare) return true;
         Video_CapEnc_Param shareParam = BenchShareParam();
         return SUCCEEDED(host->CreateComponent(CLSID_VideoDevice, IID_IVideoDevice, nullptr,
                                                reinterpret_cast<void**>(&share))) &&
                SUCCEEDED(share->StartCapture(&shareParam)) &&
-               SUCCEEDED(media->AddStreamSource(MEDIA_KIND_VIDEO, kShareChannel, share));
+               SUCCEEDED(media->AddStreamSource(MEDIA_KIND_VIDEO, kShareChannel, share)) &&
+               SUCCEEDED(media->SetAutoAdjust(MEDIA_KIND_VIDEO, kShareChannel, 1));
     }
     ~Sender() {
         if (media) media->Shutdown();

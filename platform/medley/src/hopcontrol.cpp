@@ -64,7 +64,7 @@ std::vector<std::string> HopControl::Resend(const uint8_t* payload, uint32_t len
             continue;
         }
         ++m_resent;
-        out.push_back(WithTransport(datagram, m_sent.Sent(datagram, false, nowUs)));
+        out.push_back(WithTransport(datagram, m_sent.Sent(datagram, true, nowUs)));
     }
     if ((m_resent || m_resendMissed) && nowUs - m_resendLogUs >= kResendLogUs) {
         char line[160];
@@ -121,19 +121,26 @@ void HopControl::Arrived(int64_t transport, int64_t nowUs) {
 
 int HopControl::Due(int64_t nowUs, std::vector<std::string>* messages) {
     if (!m_on) return -1;
-    if (nowUs < m_nextReportUs) return static_cast<int>((m_nextReportUs - nowUs + 999) / 1000);
-    m_nextReportUs = nowUs + static_cast<int64_t>(kFeedbackMs) * 1000;
     std::string payload;
     MediaFrameHead head;
-    if (m_arrivals.Report(nowUs, &payload)) {
-        head.fourcc = kFourCCFeedback;
-        messages->push_back(EncodeMediaFrame(head, reinterpret_cast<const uint8_t*>(payload.data()), payload.size()));
+    if (nowUs >= m_nextReportUs) {
+        m_nextReportUs = nowUs + static_cast<int64_t>(kFeedbackMs) * 1000;
+        if (m_arrivals.Report(nowUs, &payload)) {
+            head.fourcc = kFourCCFeedback;
+            messages->push_back(
+                EncodeMediaFrame(head, reinterpret_cast<const uint8_t*>(payload.data()), payload.size()));
+        }
     }
+    // Requests go as soon as they are due: a resend must beat the picture's
+    // wait at the far end.
     if (m_arrivals.Nacks(nowUs, &payload)) {
         head.fourcc = kFourCCNack;
         messages->push_back(EncodeMediaFrame(head, reinterpret_cast<const uint8_t*>(payload.data()), payload.size()));
     }
-    return static_cast<int>(kFeedbackMs);
+    int64_t due = m_nextReportUs - nowUs;
+    const int64_t nack = m_arrivals.NackDueUs(nowUs);
+    if (nack >= 0 && nack < due) due = nack;
+    return static_cast<int>((due + 999) / 1000);
 }
 
 uint32_t HopControl::PictureBudget() const { return m_budget; }

@@ -576,7 +576,11 @@ void MediaPeer::OnDatagram(const sockaddr_in& from, const uint8_t* data, size_t 
         if (head.fourcc == medley::kFourCCNack) {
             for (uint32_t sequence : medley::ParseNacks(payload, head.length)) {
                 std::string datagram;
-                if (client->sent.Resend(sequence, now, &datagram)) SendDatagram(*client, datagram, true, false);
+                if (client->sent.Resend(sequence, now, &datagram)) {
+                    ++m_resent;
+                    Changed();
+                    SendDatagram(*client, datagram, true, true);
+                }
             }
             return;
         }
@@ -601,16 +605,8 @@ void MediaPeer::OnDatagram(const sockaddr_in& from, const uint8_t* data, size_t 
 
 void MediaPeer::SendDatagrams(Client& to, const medley::MediaFrameHead& head, const std::string& message) {
     const bool picture = medley::IsPictureFourCC(head.fourcc);
-    for (const auto& datagram : medley::EncodeDatagrams(to.token, head, message)) {
-        if (m_filter) {
-            medley::MediaFrameHead head;
-            size_t used = 0;
-            medley::ParseMediaFrame(reinterpret_cast<const uint8_t*>(datagram.data()) + medley::kDatagramTokenSize,
-                                    datagram.size() - medley::kDatagramTokenSize, &head, &used);
-            if (!m_filter(false, to.user, head)) continue;
-        }
+    for (const auto& datagram : medley::EncodeDatagrams(to.token, head, message))
         SendDatagram(to, datagram, true, picture);
-    }
 }
 
 void MediaPeer::SendDatagram(Client& to, const std::string& datagram, bool media, bool picture) {
@@ -623,6 +619,14 @@ void MediaPeer::SendDatagram(Client& to, const std::string& datagram, bool media
             while (!to.soundOut.empty() && now - to.soundOut.front().first > 1000000)
                 to.soundOut.erase(to.soundOut.begin());
         }
+    }
+    if (m_filter) {
+        // Stopped after its number: lost on the way, as the receiver sees it.
+        medley::MediaFrameHead head;
+        size_t used = 0;
+        medley::ParseMediaFrame(reinterpret_cast<const uint8_t*>(datagram.data()) + medley::kDatagramTokenSize,
+                                datagram.size() - medley::kDatagramTokenSize, &head, &used);
+        if (!m_filter(false, to.user, head)) return;
     }
     const std::string& out = numbered.empty() ? datagram : numbered;
     // A full socket buffer loses it, as the network would.
@@ -637,11 +641,18 @@ int MediaPeer::ServeFeedback() {
     for (auto& entry : m_clients) {
         Client& client = entry.second;
         if (!client.feedback || !client.proven) continue;
+        std::string payload;
+        medley::MediaFrameHead head;
+        head.user = client.user;
+        if (client.arrivals.Nacks(now, &payload)) {
+            head.fourcc = medley::kFourCCNack;
+            for (const auto& d : medley::EncodeDatagrams(
+                     client.token,
+                     medley::EncodeMediaFrame(head, reinterpret_cast<const uint8_t*>(payload.data()), payload.size())))
+                SendDatagram(client, d, false, false);
+        }
         if (now >= client.nextReportUs) {
             client.nextReportUs = now + static_cast<int64_t>(medley::kFeedbackMs) * 1000;
-            std::string payload;
-            medley::MediaFrameHead head;
-            head.user = client.user;
             if (client.arrivals.Report(now, &payload)) {
                 head.fourcc = medley::kFourCCFeedback;
                 for (const auto& d : medley::EncodeDatagrams(
@@ -649,15 +660,11 @@ int MediaPeer::ServeFeedback() {
                                                                 payload.size())))
                     SendDatagram(client, d, false, false);
             }
-            if (client.arrivals.Nacks(now, &payload)) {
-                head.fourcc = medley::kFourCCNack;
-                for (const auto& d : medley::EncodeDatagrams(
-                         client.token, medley::EncodeMediaFrame(head, reinterpret_cast<const uint8_t*>(payload.data()),
-                                                                payload.size())))
-                    SendDatagram(client, d, false, false);
-            }
         }
-        const int wait = static_cast<int>((client.nextReportUs - now + 999) / 1000);
+        int64_t waitUs = client.nextReportUs - now;
+        const int64_t nack = client.arrivals.NackDueUs(now);
+        if (nack >= 0 && nack < waitUs) waitUs = nack;
+        const int wait = static_cast<int>((waitUs + 999) / 1000);
         if (due < 0 || wait < due) due = wait;
     }
     if (now >= m_nextRatesUs) {

@@ -93,7 +93,8 @@ public:
     // relay's in between, as a port forwarded to this one; set before Start.
     void SetOfferedDatagramPort(std::function<unsigned short(uint32_t user)> port) { m_offeredPort = std::move(port); }
     // Passes or stops each datagram (in: from, else to, `user`); for tests
-    // of loss and of blocked paths; set before Start.
+    // of loss and of blocked paths; set before Start. One stopped on its
+    // way out has its number: the receiver sees it lost.
     using DatagramFilter = std::function<bool(bool in, uint32_t user, const medley::MediaFrameHead&)>;
     void SetDatagramFilter(DatagramFilter filter) { m_filter = std::move(filter); }
     // Listens on 127.0.0.1:port (0: any free port); false when it cannot.
@@ -138,6 +139,8 @@ public:
     uint64_t DatagramsOut() const { return m_datagramsOut; }
     uint64_t DatagramsRejected() const { return m_datagramsRejected; }
     size_t DatagramSessions();
+    // Picture datagrams sent again because a receiver asked for them.
+    uint64_t Resent() const { return m_resent; }
     // Waits (at most ms of real time) until pred holds.
     bool WaitFor(const std::function<bool()>& pred, int ms);
 
@@ -207,6 +210,7 @@ private:
     std::atomic<uint64_t> m_datagramsIn{0};
     std::atomic<uint64_t> m_datagramsOut{0};
     std::atomic<uint64_t> m_datagramsRejected{0};
+    std::atomic<uint64_t> m_resent{0};
     std::atomic<size_t> m_datagramSessions{0};
     int m_wake[2] = {-1, -1};
     unsigned short m_port = 0;

@@ -131,12 +131,22 @@ public:
         for (uint32_t s : asked) detail::Put32(*payload, s);
         return true;
     }
+    // How long until Nacks has one to ask for (-1: none missing).
+    int64_t NackDueUs(int64_t nowUs) const {
+        int64_t due = -1;
+        for (const auto& m : m_missing) {
+            const int64_t at = m.second.tries == 0 ? m.second.noticedUs + kReorderUs : m.second.askedUs + kNackAgainUs;
+            const int64_t wait = std::max<int64_t>(0, at - nowUs);
+            if (due < 0 || wait < due) due = wait;
+        }
+        return due;
+    }
     size_t MissingNow() const { return m_missing.size(); }
 
     static constexpr int64_t kSettleUs = 10000;
     static constexpr int64_t kLossWaitUs = 100000;
     static constexpr int64_t kReorderUs = 20000;
-    static constexpr int64_t kNackAgainUs = 150000;
+    static constexpr int64_t kNackAgainUs = 120000;
     static constexpr int64_t kGiveUpUs = 600000;
     static constexpr int kNackTries = 3;
 
@@ -252,7 +262,7 @@ private:
 // caller's clock.
 class PictureOrder {
 public:
-    static constexpr uint32_t kHoldMs = 300;
+    static constexpr uint32_t kHoldMs = 450;
     // Further back than this is a sender that started counting again.
     static constexpr int32_t kRestartWindow = 1000;
 
