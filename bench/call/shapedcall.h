@@ -627,15 +627,19 @@ inline bool RunShapedCall(const ShapedCase& shape, int seconds, bool datagrams) 
                     }
                 double before = 0;
                 for (int s = 1; s <= 5; ++s) before += rates.KbitAt(20, cut.outageAtMs - (s - 1) * 1000) / 5;
+                // Back for good: from there on, three seconds at 90 % or more
+                // (the burst of what waited through the outage is not it).
                 int cameraBack = -1;
-                for (int t = cut.outageAtMs + cut.outageMs + 1000; t <= runMs; t += RateSampler::kTickMs)
-                    if (rates.KbitAt(20, t) >= 0.9 * before) {
-                        cameraBack = t - cut.outageAtMs - cut.outageMs;
-                        break;
-                    }
+                const int backAt = cut.outageAtMs + cut.outageMs;
+                for (int t = backAt + 1000; t + 3000 <= runMs && cameraBack < 0; t += RateSampler::kTickMs) {
+                    bool held = true;
+                    for (int u = t; u <= t + 3000 && held; u += RateSampler::kTickMs)
+                        held = rates.KbitAt(20, u) >= 0.9 * before;
+                    if (held) cameraBack = t - 1000 - backAt;
+                }
                 std::printf(
                     "  after the outage: A's sound at B again %d ms after the link; A's pictures %.0f kbit/s before "
-                    "it, at 90 %% of that %s\n",
+                    "it, at 90 %% of that for good (the second from) %s\n",
                     soundBack, before,
                     cameraBack < 0 ? "never in the run" : (std::to_string(cameraBack) + " ms after the link").c_str());
             }

@@ -71,6 +71,7 @@ private:
     static constexpr int64_t kStepUs = 1000;
     static constexpr int64_t kReportUs = 50000;
     static constexpr double kPacketBits = 1200 * 8;
+    static constexpr size_t kMostPerReport = 64;
     struct Sent {
         FeedbackPacket packet;
     };
@@ -89,8 +90,13 @@ private:
             report.push_back(p);
             m_inFlight.pop_front();
         }
-        // The receiver reports nothing while nothing comes.
-        if (!report.empty()) m_rate.OnReport(report, m_nowUs + link.delayUs);
+        // The receiver reports nothing while nothing comes, and at most
+        // kMostPerReport datagrams at once.
+        for (size_t at = 0; at < report.size(); at += kMostPerReport) {
+            const auto from = report.begin() + static_cast<std::ptrdiff_t>(at);
+            const auto to = report.begin() + static_cast<std::ptrdiff_t>(std::min(report.size(), at + kMostPerReport));
+            m_rate.OnReport(std::vector<FeedbackPacket>(from, to), m_nowUs + link.delayUs + static_cast<int64_t>(at));
+        }
     }
     RateEstimator m_rate;
     int64_t m_nowUs = 0;
@@ -161,8 +167,8 @@ TEST(RateEstimator, ClimbsBackWithinSecondsWhenTheLinkWidens) {
 }
 
 TEST(RateEstimator, AnOutageIsNotCongestion) {
-    // Four seconds with nothing through: reports stop, and the first after
-    // tells of every datagram lost meanwhile.
+    // Four seconds with nothing through: reports stop, and the first ones
+    // after tell of every datagram lost meanwhile.
     Call call(500000, 600000);
     Link link;
     link.bps = 5e6;

@@ -335,6 +335,9 @@ TEST(VideoSendPath, LinkRateCapsTheEncoderUnderTheConfiguredRate) {
     EXPECT_EQ(210000, path.TargetBitrate());
     path.SetLinkRate(250000);
     EXPECT_EQ(175000, path.TargetBitrate());
+    // An estimate from the datagrams' feedback governs: the cut ends.
+    path.SetLinkRate(250000, true);
+    EXPECT_EQ(250000, path.TargetBitrate());
 }
 
 TEST(VideoSendPath, KeyFrameOnRequestAndMpeg4Chosen) {

@@ -55,9 +55,13 @@ void VideoSendPath::OnLinkCongested() {
     if (m_autoAdjust) m_rateShare = std::max(kLowestShare, m_rateShare * kCongestedShare);
 }
 
-void VideoSendPath::SetLinkRate(int bitsPerSecond) {
+void VideoSendPath::SetLinkRate(int bitsPerSecond, bool estimated) {
     std::lock_guard<std::mutex> lock(m_lock);
     m_linkRate = std::max(0, bitsPerSecond);
+    if (estimated && m_linkRate > 0) {
+        m_rateShare = 1.0;
+        m_calmPictures = 0;
+    }
 }
 
 int VideoSendPath::CeilingBitrate() const {

@@ -55,6 +55,9 @@ public:
     // What pictures may take now (bit/s; 0: nothing known, as on the stream
     // connection before the server said anything).
     uint32_t PictureBudget() const;
+    // Whether the budget comes from the uplink's estimate (datagrams with
+    // feedback) rather than from nothing or the server's word alone.
+    bool Estimating() const { return m_on && m_haveEstimate; }
     // True once when the budget moved enough to tell the sources.
     bool TakeBudgetChange(uint32_t* bps);
 

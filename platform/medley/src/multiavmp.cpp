@@ -1055,6 +1055,7 @@ void CMultiAVMP::CloseDatagrams() {
 
 void CMultiAVMP::CallRateSources() {
     uint32_t budget = 0;
+    bool estimated = false;
     std::vector<std::pair<IMedleyFrameSource*, bool>> sources;  // source, viewed
     {
         std::lock_guard<std::mutex> lock(m_netLock);
@@ -1064,6 +1065,7 @@ void CMultiAVMP::CallRateSources() {
         if (!changed && now - m_rateCheckMs < kRateCheckMs) return;
         m_rateCheckMs = now;
         budget = m_hop.PictureBudget();
+        estimated = m_hop.Estimating();
         for (const auto& entry : m_keySources) {
             entry.second->AddRef();
             sources.emplace_back(entry.second, m_viewers.count(entry.first) != 0);
@@ -1089,7 +1091,7 @@ void CMultiAVMP::CallRateSources() {
         int share = static_cast<int>(budget);
         if (budget && controls[i].second && ceilings)
             share = static_cast<int>(budget * static_cast<uint64_t>(std::max(1, ceiling[i])) / ceilings);
-        controls[i].first->SetLinkRate(budget ? std::max(1000, share) : 0);
+        controls[i].first->SetLinkRate(budget ? std::max(1000, share) : 0, estimated);
         controls[i].first->Release();
     }
     std::lock_guard<std::mutex> lock(m_netLock);

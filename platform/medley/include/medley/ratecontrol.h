@@ -19,6 +19,7 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -181,29 +182,42 @@ public:
 
     // One report, its datagrams in send order; nowUs when it came.
     void OnReport(const std::vector<FeedbackPacket>& packets, int64_t nowUs) {
+        const FeedbackPacket* firstArrived = nullptr;
+        for (const FeedbackPacket& p : packets)
+            if (p.arrivedUs >= 0) {
+                firstArrived = &p;
+                break;
+            }
         const bool silent = m_haveReport && nowUs - m_lastReportUs > kSilenceUs;
+        // Only losses after a silence: the path is still coming back.
+        if (silent && !firstArrived) return;
         m_haveReport = true;
         m_lastReportUs = nowUs;
         if (silent) {
-            // The path was down: what was lost then says nothing of its rate.
+            // The path was down: what was lost before it came back says
+            // nothing of its rate, in this report or the next ones.
             m_trend.Reset();
             m_acked.clear();
             m_lossWindow.clear();
             m_lastChangeUs = nowUs;
+            m_downUntilSentUs = firstArrived->sentUs;
             return;
         }
-        size_t lost = 0;
+        size_t lost = 0, counted = 0;
         for (const FeedbackPacket& p : packets) {
             if (p.arrivedUs < 0) {
+                if (p.sentUs < m_downUntilSentUs) continue;
                 ++lost;
+                ++counted;
                 continue;
             }
+            ++counted;
             m_trend.Take(p.sentUs, p.arrivedUs);
             m_acked.emplace_back(p.arrivedUs, p.bytes);
             m_lastArrivalUs = std::max(m_lastArrivalUs, p.arrivedUs);
         }
         while (!m_acked.empty() && m_lastArrivalUs - m_acked.front().first > kAckedWindowUs) m_acked.pop_front();
-        m_lossWindow.emplace_back(nowUs, std::make_pair(packets.size(), lost));
+        m_lossWindow.emplace_back(nowUs, std::make_pair(counted, lost));
         while (!m_lossWindow.empty() && nowUs - m_lossWindow.front().first > kLossWindowUs) m_lossWindow.pop_front();
         const double dt = m_lastChangeUs ? std::min(1.0, static_cast<double>(nowUs - m_lastChangeUs) / 1e6) : 0.0;
         m_lastChangeUs = nowUs;
@@ -311,6 +325,7 @@ private:
     std::deque<std::pair<int64_t, uint32_t>> m_acked;                        // (arrived, bytes)
     std::deque<std::pair<int64_t, std::pair<size_t, size_t>>> m_lossWindow;  // (when, (reported, lost))
     int64_t m_lastArrivalUs = 0;
+    int64_t m_downUntilSentUs = INT64_MIN;  // sent before this: lost to an outage
     int64_t m_lastReportUs = 0;
     bool m_haveReport = false;
     int64_t m_lastChangeUs = 0;

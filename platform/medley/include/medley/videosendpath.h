@@ -54,11 +54,12 @@ public:
     // auto-adjust on, the rate goes down now and comes back up after a few
     // seconds' worth of pictures without such news.
     void OnLinkCongested();
-    // What the link's estimate leaves this stream (bit/s; 0: no estimate,
-    // as on the stream connection): the encoder keeps under it whether
-    // auto-adjust is on or not, and the configured rate stays the ceiling.
-    // A cut the stream connection's drops made still applies under it.
-    void SetLinkRate(int bitsPerSecond);
+    // What the link leaves this stream (bit/s; 0: nothing known, as on the
+    // stream connection): the encoder keeps under it whether auto-adjust is
+    // on or not, and the configured rate stays the ceiling. A cut the stream
+    // connection's drops made still applies under it, unless the rate is
+    // estimated from the datagrams' feedback (which then governs).
+    void SetLinkRate(int bitsPerSecond, bool estimated = false);
     // The rate the settings and limits allow, before the link's news.
     int CeilingBitrate() const;
 
