@@ -25,6 +25,12 @@
 // A picture source sends only while the server says somebody receives its
 // stream ("VIEW"); on a new connection, and while there is none, it is idle.
 //
+// The component's interface, its senders, receivers and viewers are in
+// multiavmp.cpp; the stream connection and the datagram path (transport) in
+// multiavmpnet.cpp; feedback, rate control and resending in hopcontrol.cpp
+// and medley/mediafeedback.h; the sound's jitter buffer in voicejitter.cpp.
+// Each message is parsed once where it enters and handed on with its head.
+//
 // Where the server speaks feedback on datagrams (HopControl), the uplink's
 // estimate sets the picture sources' rate and the pacer (sound first), lost
 // picture datagrams are resent when the server asks, and pictures the

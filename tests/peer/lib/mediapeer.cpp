@@ -592,10 +592,8 @@ void MediaPeer::OnDatagram(const sockaddr_in& from, const uint8_t* data, size_t 
             return;
         }
         std::string whole;
-        if (client->pieces.Take(head, payload, &whole)) {
-            medley::MediaFrameHead picture;
-            size_t used = 0;
-            medley::ParseMediaFrame(reinterpret_cast<const uint8_t*>(whole.data()), whole.size(), &picture, &used);
+        medley::MediaFrameHead picture;
+        if (client->pieces.Take(head, payload, &whole, &picture)) {
             OnMessage(*client, picture, reinterpret_cast<const uint8_t*>(whole.data()) + medley::kMediaFrameHeadSize);
         }
     } else if (head.fourcc == medley::kFourCCOpus || medley::IsPictureFourCC(head.fourcc)) {

@@ -123,8 +123,10 @@ public:
     explicit DatagramJoiner(bool waitForResends = false) : m_resends(waitForResends) {}
 
     // Takes one valid "FRAG" message; true with the whole picture message in
-    // *whole once its last missing piece came.
-    bool Take(const MediaFrameHead& piece, const uint8_t* payload, std::string* whole) {
+    // *whole (and its head in *head, when asked) once its last missing piece
+    // came.
+    bool Take(const MediaFrameHead& piece, const uint8_t* payload, std::string* whole,
+              MediaFrameHead* wholeHead = nullptr) {
         const Stream stream{piece.user, piece.channel};
         if (m_resends) {
             // A piece of a picture already out or given up: a late copy.
@@ -181,6 +183,7 @@ public:
             return false;
         }
         *whole = std::move(joined);
+        if (wholeHead) *wholeHead = head;
         return true;
     }
     // Pictures given up unfinished or malformed.
