@@ -127,6 +127,32 @@ TEST(RateEstimator, AQueueFillingCutsToTheBottleneckAndKeepsTheQueueShort) {
     EXPECT_EQ(call.rate().LossShare(), 0.0);
 }
 
+TEST(RateEstimator, AQueueFillingTooSlowlyForTheTrendIsCutOnceItStands) {
+    // A datagram every 20 ms; the delay creeps up 1 ms every 100 ms (a deep
+    // buffer filling at 1 % over its rate) from 30 ms to 330.
+    RateEstimator rate(500000, 60000, 600000);
+    std::vector<FeedbackPacket> report;
+    int64_t cutAtUs = -1;
+    for (int64_t t = 0; t <= 30000000; t += 20000) {
+        FeedbackPacket p;
+        p.sentUs = t;
+        p.bytes = 1200;
+        p.arrivedUs = t + 30000 + t / 100;
+        report.push_back(p);
+        if (t % 100000 != 0) continue;
+        const uint32_t before = rate.Bps();
+        rate.OnReport(report, p.arrivedUs);
+        report.clear();
+        if (cutAtUs < 0 && rate.Bps() < before) {
+            cutAtUs = t;
+            EXPECT_EQ(rate.cause(), RateEstimator::Cause::Delay);
+        }
+    }
+    ASSERT_GE(cutAtUs, 0) << "the queue grew to 300 ms uncut";
+    EXPECT_GE(cutAtUs, 12000000) << "a short queue is no reason";
+    EXPECT_LE(cutAtUs, 16000000) << "cut once it stood over 150 ms";
+}
+
 TEST(RateEstimator, LossOverATenthCutsAndALittleLossDoesNot) {
     struct Case {
         const char* what;

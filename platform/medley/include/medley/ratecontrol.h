@@ -9,6 +9,10 @@
 //   goes to 85 % of what arrived. Otherwise it grows, 15 % a second while far
 //   from where the link last filled, 3 % a second near it, never
 //   far above what arrives;
+// - by a standing queue: when even the quickest datagram of a report waited
+//   over 150 ms more than the least delay of the last 30 seconds (a deep
+//   buffer filling too slowly for the trend to show), the rate goes under
+//   what arrives, deeper the longer the queue;
 // - by loss: over 10 % lost cuts the rate by half the share lost, under 2 %
 //   lets it grow, between holds.
 //
@@ -199,11 +203,13 @@ public:
             m_trend.Reset();
             m_acked.clear();
             m_lossWindow.clear();
+            m_base.clear();  // a new path may have another delay
             m_lastChangeUs = nowUs;
             m_downUntilSentUs = firstArrived->sentUs;
             return;
         }
         size_t lost = 0, counted = 0;
+        int64_t leastDelay = INT64_MAX;
         for (const FeedbackPacket& p : packets) {
             if (p.arrivedUs < 0) {
                 if (p.sentUs < m_downUntilSentUs) continue;
@@ -213,6 +219,7 @@ public:
             }
             ++counted;
             m_trend.Take(p.sentUs, p.arrivedUs);
+            NoteDelay(p.arrivedUs - p.sentUs, nowUs, &leastDelay);
             m_acked.emplace_back(p.arrivedUs, p.bytes);
             m_lastArrivalUs = std::max(m_lastArrivalUs, p.arrivedUs);
         }
@@ -222,6 +229,7 @@ public:
         const double dt = m_lastChangeUs ? std::min(1.0, static_cast<double>(nowUs - m_lastChangeUs) / 1e6) : 0.0;
         m_lastChangeUs = nowUs;
         UpdateByDelay(nowUs, dt);
+        if (leastDelay != INT64_MAX) UpdateByStandingQueue(leastDelay, nowUs);
         UpdateByLoss(nowUs, dt);
     }
 
@@ -253,6 +261,11 @@ public:
     // Decreases at most this often: one cut shows in the reports a round
     // trip later.
     static constexpr int64_t kCutGapUs = 300000;
+    // A standing queue longer than this is cut, at most once a second.
+    static constexpr int64_t kMaxQueueUs = 150000;
+    static constexpr int64_t kQueueCutGapUs = 1000000;
+    static constexpr int64_t kBaseWindowUs = 30000000;
+    static constexpr int64_t kBaseBucketUs = 1000000;
     // Growth a second away from where the link last filled: from a fifth of
     // a rate back to it in about twelve seconds.
     static constexpr double kGrowth = 1.15;
@@ -303,6 +316,32 @@ private:
             if (m_cause != Cause::Loss) m_cause = Cause::Growth;
         }
     }
+    // The one-way delay's floor over the last kBaseWindowUs (clock offsets
+    // cancel out); *least gets the report's smallest.
+    void NoteDelay(int64_t delayUs, int64_t nowUs, int64_t* least) {
+        *least = std::min(*least, delayUs);
+        if (m_base.empty() || nowUs - m_base.back().first >= kBaseBucketUs)
+            m_base.emplace_back(nowUs, delayUs);
+        else
+            m_base.back().second = std::min(m_base.back().second, delayUs);
+        while (nowUs - m_base.front().first > kBaseWindowUs) m_base.pop_front();
+    }
+    // A queue that stands (even the report's quickest datagram waited in
+    // it) and that the trend missed, as a deep buffer filled slowly does:
+    // the rate goes under what arrives, the more the longer the queue, so
+    // that it drains in a few seconds.
+    void UpdateByStandingQueue(int64_t leastDelayUs, int64_t nowUs) {
+        int64_t base = INT64_MAX;
+        for (const auto& b : m_base) base = std::min(base, b.second);
+        const int64_t queueUs = leastDelayUs - base;
+        const uint32_t acked = AckedBps();
+        if (queueUs <= kMaxQueueUs || !acked || nowUs - m_lastQueueCutUs < kQueueCutGapUs) return;
+        const double share = std::min(0.85, std::max(0.5, 0.85 - static_cast<double>(queueUs - kMaxQueueUs) / 1e6));
+        m_delayRate = Clamp(std::min<double>(m_delayRate, share * acked));
+        m_lastQueueCutUs = m_lastCutUs = nowUs;
+        m_cause = Cause::Delay;
+        m_holding = true;
+    }
     void UpdateByLoss(int64_t nowUs, double dt) {
         const double loss = LossShare();
         if (loss > 0.10) {
@@ -325,6 +364,8 @@ private:
     std::deque<std::pair<int64_t, uint32_t>> m_acked;                        // (arrived, bytes)
     std::deque<std::pair<int64_t, std::pair<size_t, size_t>>> m_lossWindow;  // (when, (reported, lost))
     int64_t m_lastArrivalUs = 0;
+    std::deque<std::pair<int64_t, int64_t>> m_base;  // (bucket start, least one-way delay in it)
+    int64_t m_lastQueueCutUs = INT64_MIN / 2;
     int64_t m_downUntilSentUs = INT64_MIN;  // sent before this: lost to an outage
     int64_t m_lastReportUs = 0;
     bool m_haveReport = false;
