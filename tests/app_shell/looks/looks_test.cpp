@@ -12,8 +12,8 @@
 // and its picture is saved under the build tree (looks/scale<N>/), so that a
 // person can look at it. The binary runs at scale 1 (offscreen) and 2
 // (QT_SCALE_FACTOR, on an X server with a screen large enough for it).
-// On the way the meeting shares its screen with annotation, and the
-// settings window shows each page; every Qt message of
+// On the way the meeting shares its screen with annotation and its
+// whiteboard, and the settings window shows each page; every Qt message of
 // a connection or QML property made by name that found nothing ("No such
 // signal" and its kin) fails the last case: such a line means a feature
 // that silently does not work.
@@ -64,6 +64,7 @@
 #include "settings/systemnavigationmodel.h"
 #include "settings/vlsystemsettingmgr.h"
 #include "shell/meetingscreens.h"
+#include "sketchpad/iwsketchpad.h"
 #include "support/eventwait.h"
 #include "support/privateenv.h"
 #include "tools/marktoolbar.h"
@@ -73,6 +74,7 @@
 #include "velmora_test_paths.h"
 #include "video/cmultivideoui.h"
 #include "waitscale.h"
+#include "whiteboardpeer.h"
 #include "widgets/vlpushbutton.h"
 #include "widgets/vltitlebar.h"
 
@@ -415,8 +417,8 @@ TEST(Looks, MeetingWindowToolbarVideoAreaAndAttendees) {
     CheckWidgetWindow(attendees, QStringLiteral("attendees"));
     attendees->hide();
 
-    // The host shares its screen and annotates it (one screen, as the sharing
-    // tests have it, whatever the display is).
+    // The host shares its screen and annotates it, then shares the whiteboard
+    // (one screen, as the sharing tests have it, whatever the display is).
     CMeetingManager* manager = VelmoraApp::meetingManager();
     MeetingToolbar* toolbar = manager->getMeetingToolbar();
     ASSERT_NE(nullptr, toolbar);
@@ -447,6 +449,18 @@ TEST(Looks, MeetingWindowToolbarVideoAreaAndAttendees) {
     bar->stopShareBtn()->click();
     ASSERT_TRUE(WaitUntil([manager, ui] { return manager->getShareMode() == 0 && ui->isVisible(); }))
         << "the screen share did not end";
+    // The whiteboard, once its server has let the client in, shared with the
+    // annotation tools over it.
+    IWSketchpad* board = container->GetWhiteBoard();
+    ASSERT_NE(nullptr, board);
+    ASSERT_TRUE(WaitUntil([board] { return board->GetState() == WB_STATE_LOGGED_IN; }));
+    manager->getShareChooseUi()->shareWBbtnClicked();
+    ASSERT_TRUE(WaitUntil([manager, marks] { return manager->getShareMode() == 1 && marks->isVisible(); }))
+        << "the whiteboard share did not start";
+    pen->click();
+    bar->stopShareBtn()->click();
+    ASSERT_TRUE(WaitUntil([manager, ui] { return manager->getShareMode() == 0 && ui->isVisible(); }))
+        << "the whiteboard share did not end";
     MeetingScreens::setScreensOverride({}, 0);
 
     // End for everyone, as the host does.
@@ -525,6 +539,9 @@ int main(int argc, char** argv) {
     auto conference = std::make_unique<conferencepeer::ConferencePeer>(host, config);
     conferencepeer::Options serverOptions;
     serverOptions.mediaAddr = "MEDIA:127.0.0.1:" + std::to_string(media->Port());
+    auto whiteboard = std::make_unique<whiteboardpeer::WhiteboardPeer>(host, config);
+    if (!whiteboard->Start(whiteboardpeer::Options())) return 2;
+    serverOptions.whiteboardAddr = whiteboard->AddrLink();
     if (!conference->Start(serverOptions)) return 2;
     g_conference = conference.get();
     auto rest = std::make_unique<restpeer::RestPeer>(config, demo.rest);
@@ -566,6 +583,8 @@ int main(int argc, char** argv) {
     rest.reset();
     conference->Stop();
     conference.reset();
+    whiteboard->Stop();
+    whiteboard.reset();
     media->Stop();
     media.reset();
     host->Release();
