@@ -162,7 +162,7 @@ bool VelmoraApp::init() {
     LoginParam login;
     d->config.ReadLoginParam(login);
     const QUrl url(QString::fromStdU16String(login.WebServiceAddr), QUrl::TolerantMode);
-    QHostInfo::lookupHost(url.host(QUrl::FullyDecoded), this, SLOT(slot_lookedup(QHostInfo)));
+    QHostInfo::lookupHost(url.host(QUrl::FullyDecoded), this, &VelmoraApp::slot_lookedup);
     return true;
 }
 
