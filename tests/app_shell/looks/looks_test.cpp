@@ -91,9 +91,11 @@ using roadtest::ClickWidget;
 using testsupport::WaitUntil;
 
 // Qt's words for a connection or a QML binding made by name that found
-// nothing to connect to (AttendeeServices says "No such signal" too).
+// nothing to connect to (AttendeeServices says "No such signal" too; the last
+// is a QML Connections handler written as a function).
 const char* const kMissedByName[] = {"No matching signal", "No such signal", "No such slot",
-                                     "Cannot assign to non-existent property"};
+                                     "Cannot assign to non-existent property",
+                                     "no signal of the target matches the name"};
 
 QMutex g_missesMutex;
 QStringList g_misses;
