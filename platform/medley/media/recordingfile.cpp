@@ -32,6 +32,9 @@ constexpr auto kFirstBlockTime = std::chrono::seconds(5);
 constexpr GstClockTime kShortestSound = 100 * GST_MSECOND;
 // How late the sound's blocks may reach the file's writer.
 constexpr GstClockTime kSoundLatency = 100 * GST_MSECOND;
+// How far ahead of the pictures' clock a block may reach an encoder: the
+// sound leads by kSoundLatency at most, a picture by its own length.
+constexpr GstClockTime kMostAhead = 2 * kSoundLatency;
 
 bool HasElement(const char* name) {
     GstElementFactory* factory = gst_element_factory_find(name);
@@ -198,13 +201,18 @@ struct RecordingFile::Impl {
     static GstPadProbeReturn TakeInput(GstPad*, GstPadProbeInfo* info, gpointer data) {
         auto* input = static_cast<EncoderInput*>(data);
         Impl* self = input->impl;
-        if (input->fed) {
-            const GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+        const GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+        if (input->fed && GST_BUFFER_PTS_IS_VALID(buffer) && self->setup.video) {
             const uint64_t stop = self->stopAt.load();
-            if (GST_CLOCK_TIME_IS_VALID(stop) && GST_BUFFER_PTS_IS_VALID(buffer) && GST_BUFFER_PTS(buffer) >= stop)
-                return GST_PAD_PROBE_DROP;
-            return GST_PAD_PROBE_OK;
+            if (GST_CLOCK_TIME_IS_VALID(stop) && GST_BUFFER_PTS(buffer) >= stop) return GST_PAD_PROBE_DROP;
+            // Made up ahead of time: the sound mixer, started or resumed on
+            // a loaded machine before it has the pipeline's new base time,
+            // fills a second and more of silence at once, and the file's
+            // sound would run that far past the time it was open.
+            const GstClockTime now = gst_element_get_current_running_time(self->pipeline);
+            if (GST_CLOCK_TIME_IS_VALID(now) && GST_BUFFER_PTS(buffer) > now + kMostAhead) return GST_PAD_PROBE_DROP;
         }
+        if (input->fed) return GST_PAD_PROBE_OK;
         input->fed = true;
         std::lock_guard<std::mutex> guard(self->busLock);
         --self->streamsWithoutBlock;
