@@ -96,7 +96,8 @@ struct RecordingFile::Impl {
     // One encoder's input, seen on its streaming thread only.
     struct EncoderInput {
         Impl* impl = nullptr;
-        bool fed = false;  // it has taken a block
+        bool timeline = false;  // its blocks tell how far the recording reached
+        bool fed = false;       // it has taken a block
     };
     EncoderInput inputs[2];
     // The encoders that have not taken a block yet (under busLock): each
@@ -186,16 +187,13 @@ struct RecordingFile::Impl {
         return GST_PAD_PROBE_OK;
     }
 
-    static GstPadProbeReturn NoteReached(GstPad*, GstPadProbeInfo* info, gpointer data) {
-        auto* self = static_cast<Impl*>(data);
-        GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-        if (!GST_BUFFER_PTS_IS_VALID(buffer)) return GST_PAD_PROBE_OK;
+    void NoteReached(const GstBuffer* buffer) {
+        if (!GST_BUFFER_PTS_IS_VALID(buffer)) return;
         const uint64_t end =
             GST_BUFFER_PTS(buffer) + (GST_BUFFER_DURATION_IS_VALID(buffer) ? GST_BUFFER_DURATION(buffer) : 0);
-        uint64_t seen = self->reached.load();
-        while (end > seen && !self->reached.compare_exchange_weak(seen, end)) {
+        uint64_t seen = reached.load();
+        while (end > seen && !reached.compare_exchange_weak(seen, end)) {
         }
-        return GST_PAD_PROBE_OK;
     }
 
     static GstPadProbeReturn TakeInput(GstPad*, GstPadProbeInfo* info, gpointer data) {
@@ -212,6 +210,7 @@ struct RecordingFile::Impl {
             const GstClockTime now = gst_element_get_current_running_time(self->pipeline);
             if (GST_CLOCK_TIME_IS_VALID(now) && GST_BUFFER_PTS(buffer) > now + kMostAhead) return GST_PAD_PROBE_DROP;
         }
+        if (input->timeline) self->NoteReached(buffer);
         if (input->fed) return GST_PAD_PROBE_OK;
         input->fed = true;
         std::lock_guard<std::mutex> guard(self->busLock);
@@ -229,9 +228,8 @@ struct RecordingFile::Impl {
             ++streamsWithoutBlock;
         }
         input->impl = this;
-        // First, so that what it leaves out is not counted as recorded.
+        input->timeline = timeline;
         gst_pad_add_probe(sink, GST_PAD_PROBE_TYPE_BUFFER, &Impl::TakeInput, input, nullptr);
-        if (timeline) gst_pad_add_probe(sink, GST_PAD_PROBE_TYPE_BUFFER, &Impl::NoteReached, this, nullptr);
         gst_object_unref(sink);
         gst_object_unref(encoder);
     }
