@@ -96,8 +96,9 @@ struct RecordingFile::Impl {
     // One encoder's input, seen on its streaming thread only.
     struct EncoderInput {
         Impl* impl = nullptr;
-        bool timeline = false;  // its blocks tell how far the recording reached
-        bool fed = false;       // it has taken a block
+        bool timeline = false;    // its blocks tell how far the recording reached
+        bool keepStamps = false;  // its encoder garbles the times: kept in stamps
+        bool fed = false;         // it has taken a block
     };
     EncoderInput inputs[2];
     // The encoders that have not taken a block yet (under busLock): each
@@ -151,12 +152,11 @@ struct RecordingFile::Impl {
         return GST_BUS_DROP;
     }
 
-    static GstPadProbeReturn KeepStamp(GstPad*, GstPadProbeInfo* info, gpointer data) {
+    // The pictures' times are kept as the encoder takes them (TakeInput).
+    static GstPadProbeReturn KeepSegment(GstPad*, GstPadProbeInfo* info, gpointer data) {
         auto* self = static_cast<Impl*>(data);
         std::lock_guard<std::mutex> guard(self->stampLock);
-        if (info->type & GST_PAD_PROBE_TYPE_BUFFER) {
-            self->stamps.push_back(GST_BUFFER_PTS(GST_PAD_PROBE_INFO_BUFFER(info)));
-        } else if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_SEGMENT) {
+        if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_SEGMENT) {
             const GstSegment* segment = nullptr;
             gst_event_parse_segment(GST_PAD_PROBE_INFO_EVENT(info), &segment);
             gst_segment_copy_into(segment, &self->segment);
@@ -211,6 +211,10 @@ struct RecordingFile::Impl {
             if (GST_CLOCK_TIME_IS_VALID(now) && GST_BUFFER_PTS(buffer) > now + kMostAhead) return GST_PAD_PROBE_DROP;
         }
         if (input->timeline) self->NoteReached(buffer);
+        if (input->keepStamps) {
+            std::lock_guard<std::mutex> guard(self->stampLock);
+            self->stamps.push_back(GST_BUFFER_PTS(buffer));
+        }
         if (input->fed) return GST_PAD_PROBE_OK;
         input->fed = true;
         std::lock_guard<std::mutex> guard(self->busLock);
@@ -262,7 +266,8 @@ struct RecordingFile::Impl {
         gst_segment_init(&segment, GST_FORMAT_TIME);
         const auto kinds =
             static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM);
-        gst_pad_add_probe(sink, kinds, &Impl::KeepStamp, this, nullptr);
+        inputs[0].keepStamps = true;
+        gst_pad_add_probe(sink, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &Impl::KeepSegment, this, nullptr);
         gst_pad_add_probe(src, kinds, &Impl::RestoreStamp, this, nullptr);
         gst_object_unref(sink);
         gst_object_unref(src);
