@@ -11,8 +11,8 @@
 #include "medley/datagramproof.h"
 #include "medley/mediaaddress.h"
 #include "medley/mediaframe.h"
+#include "medley/picturefeedback.h"
 #include "medley/streamkeepalive.h"
-#include "picturefeedback.h"
 #include "videocontrol.h"
 
 namespace medley {
@@ -258,6 +258,11 @@ void CMultiAVMP::ShowPicture(const std::string& message, const MediaFrameHead& h
     if (askKey)
         AskKeyFrame(head.user, head.channel,
                     afterGap ? "a picture lost on the way was not resent in time" : "a picture is missing");
+    // Under the lock, so that once StopRecv has taken the stream out no
+    // picture of it reaches the render after the render dropped its own.
+    std::lock_guard<std::mutex> lock(m_netLock);
+    auto it = m_recv.find({head.user, head.channel});
+    if (it == m_recv.end() || it->second != render) return;
     if (m_pRemoteRender)
         m_pRemoteRender->InputFrame(render, reinterpret_cast<const BYTE*>(message.data()),
                                     static_cast<DWORD>(message.size()));
@@ -420,8 +425,26 @@ HRESULT CMultiAVMP::Shutdown() {
     Log("Shutdown()");
     DropSources();
     StopNetwork();
+    // No picture comes any more: none still held reaches a tile its owner
+    // frees once this returns.
+    std::vector<int> renders;
+    {
+        std::lock_guard<std::mutex> lock(m_netLock);
+        for (const auto& entry : m_recv) renders.push_back(entry.second);
+    }
+    DropPictures(renders);
     m_init = false;
     return S_OK;
+}
+
+void CMultiAVMP::DropPictures(const std::vector<int>& renders) {
+    IMedleyPictureFeedback* feedback = nullptr;
+    if (renders.empty() || !m_pRemoteRender ||
+        FAILED(m_pRemoteRender->QueryInterface(IID_IMedleyPictureFeedback, reinterpret_cast<void**>(&feedback))) ||
+        !feedback)
+        return;
+    for (int render : renders) feedback->DropPictures(render);
+    feedback->Release();
 }
 
 void CMultiAVMP::HookKeyRequests(IVideoRenderManager* render, bool on) {
@@ -500,11 +523,20 @@ HRESULT CMultiAVMP::StopRecv(DWORD userId, DWORD kind, DWORD index) {
     Log("StopRecv(%u,%u,%u)", userId, kind, index);
     if (kind == MEDIA_KIND_VIDEO && index <= 255) {
         bool known = false;
+        int render = 0;
         {
             std::lock_guard<std::mutex> lock(m_netLock);
-            known = m_recv.erase({userId, static_cast<BYTE>(index)}) > 0;
+            auto it = m_recv.find({userId, static_cast<BYTE>(index)});
+            if (it != m_recv.end()) {
+                known = true;
+                render = it->second;
+                m_recv.erase(it);
+            }
         }
-        if (known) SendControl(kFourCCStop, userId, static_cast<BYTE>(index), kMediaKindVideo);
+        if (known) {
+            SendControl(kFourCCStop, userId, static_cast<BYTE>(index), kMediaKindVideo);
+            DropPictures({render});
+        }
     }
     if (kind == MEDIA_KIND_AUDIO && index <= 255) {
         bool known = false;

@@ -142,6 +142,9 @@ private:
     void HandVideoSource(DWORD index, IUnknown* device, bool on);
     // Lets the remote render's streams ask their senders for key frames.
     void HookKeyRequests(IVideoRenderManager* render, bool on);
+    // The remote render drops what it has not shown yet of these renders
+    // (pictures held for their sound could come due a second later).
+    void DropPictures(const std::vector<int>& renders);
     // The video source of index as its control, with a reference; or null.
     IMedleyVideoControl* VideoControl(DWORD index);
     void Send(std::string message);
