@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QtGlobal>
 
 #include "conference/iconfdatacontainer.h"
 #include "conference/iusermanager.h"
@@ -34,7 +35,13 @@ bool AttendeeServices::connectIfPresent(QObject* source, const char* signal, QOb
     if (!source || !receiver || !signal || !slot) return false;
     // SIGNAL() texts start with a code digit.
     const QByteArray normalized = QMetaObject::normalizedSignature(signal + 1);
-    if (source->metaObject()->indexOfSignal(normalized.constData()) < 0) return false;
+    if (source->metaObject()->indexOfSignal(normalized.constData()) < 0) {
+        // A renamed signal is a broken feature, not a choice: say so.
+        qWarning("AttendeeServices: No such signal %s on %s \"%s\" for %s", normalized.constData(),
+                 source->metaObject()->className(), qPrintable(source->objectName()),
+                 receiver->metaObject()->className());
+        return false;
+    }
     return QObject::connect(source, signal, receiver, slot);
 }
 

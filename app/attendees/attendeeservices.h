@@ -24,9 +24,10 @@ public:
     static QObject* meetingSignals();
     static void setMeetingSignals(QObject* source);
 
-    // Connects source's signal to receiver's slot (SIGNAL()/SLOT() texts) when
-    // the source declares that signal; false (and no warning) otherwise, so
-    // widgets built before the controller offers a signal still work.
+    // Connects source's signal to receiver's slot (SIGNAL()/SLOT() texts); the
+    // source is handed out as a bare QObject, so the names are checked only
+    // here. A source without that signal logs a warning naming the signal and
+    // the source and gives false; the widget still works without the signal.
     static bool connectIfPresent(QObject* source, const char* signal, QObject* receiver, const char* slot);
 
     static QString text(const char* key, const QString& defaultText);

@@ -43,25 +43,19 @@ MeetingProcess::MeetingProcess(QObject* parent)
     : QObject(parent), m_pMeetingManager(new CMeetingManager), m_pGuard(new VLSignalerGuard) {
     VLSignaler* hub = VLSignaler::getInstance();
     VLSignalerGuard& g = *m_pGuard;
-    g.connect(R7::R7BizService::getInstance(), SIGNAL(signal_r7exitMeeting(bool)), this,
-              SLOT(slot_r7exitMeeting(bool)));
-    g.connect(hub, SIGNAL(sig_meeting_end()), this, SLOT(slot_meetingEnd()));
-    g.connect(hub, SIGNAL(sig_meeting_joinRequest(MeetingRequest)), this,
-              SLOT(slot_meetingJoinRequest(MeetingRequest)));
-    g.connect(hub, SIGNAL(sig_meeting_joinResponse(MeetingResponse)), this,
-              SLOT(slot_meetingJoinResponse(MeetingResponse)));
-    g.connect(hub, SIGNAL(sig_meeting_cancelStart()), this, SLOT(slot_meetingCacelStart()));
-    g.connect(hub, SIGNAL(sig_meeting_startRequest(MeetingRequest)), this,
-              SLOT(slot_meetingStartRequest(MeetingRequest)));
-    g.connect(hub, SIGNAL(sig_meeting_startResponse(MeetingResponse)), this,
-              SLOT(slot_meetingStartResponse(MeetingResponse)));
-    g.connect(hub, SIGNAL(sig_meeting_reconnectRequest()), this, SLOT(slot_meetingReconnectRequest()));
-    g.connect(hub, SIGNAL(sig_meeting_reconnectResponse(MeetingResponse)), this,
-              SLOT(slot_meetingReconnectResponse(MeetingResponse)));
-    g.connect(hub, SIGNAL(sig_meeting_scheduleResponse(bool, bool, QString, uint, bool)), this,
-              SLOT(slot_meetingScheduleResponse(bool, bool, QString, uint, bool)));
-    g.connect(hub, SIGNAL(sig_meeting_listRefreshRequest()), this, SLOT(slot_meetingListRefreshRequest()));
-    g.connect(hub, SIGNAL(sig_meeting_closeRequest()), this, SLOT(slot_meetingCloseRequest()));
+    g.connect(R7::R7BizService::getInstance(), &R7::R7BizService::signal_r7exitMeeting, this,
+              &MeetingProcess::slot_r7exitMeeting);
+    g.connect(hub, &VLSignaler::sig_meeting_end, this, &MeetingProcess::slot_meetingEnd);
+    g.connect(hub, &VLSignaler::sig_meeting_joinRequest, this, &MeetingProcess::slot_meetingJoinRequest);
+    g.connect(hub, &VLSignaler::sig_meeting_joinResponse, this, &MeetingProcess::slot_meetingJoinResponse);
+    g.connect(hub, &VLSignaler::sig_meeting_cancelStart, this, &MeetingProcess::slot_meetingCacelStart);
+    g.connect(hub, &VLSignaler::sig_meeting_startRequest, this, &MeetingProcess::slot_meetingStartRequest);
+    g.connect(hub, &VLSignaler::sig_meeting_startResponse, this, &MeetingProcess::slot_meetingStartResponse);
+    g.connect(hub, &VLSignaler::sig_meeting_reconnectRequest, this, &MeetingProcess::slot_meetingReconnectRequest);
+    g.connect(hub, &VLSignaler::sig_meeting_reconnectResponse, this, &MeetingProcess::slot_meetingReconnectResponse);
+    g.connect(hub, &VLSignaler::sig_meeting_scheduleResponse, this, &MeetingProcess::slot_meetingScheduleResponse);
+    g.connect(hub, &VLSignaler::sig_meeting_listRefreshRequest, this, &MeetingProcess::slot_meetingListRefreshRequest);
+    g.connect(hub, &VLSignaler::sig_meeting_closeRequest, this, &MeetingProcess::slot_meetingCloseRequest);
     connect(&m_meetingImpl, &MeetingImpl::roomPasswordRequested, this, &MeetingProcess::showRoomPasswordPrompt);
 }
 

@@ -88,21 +88,18 @@ R7MeetingUI::R7MeetingUI(QWidget* parent) : QWidget(parent) {
 
     setAttribute(Qt::WA_AlwaysShowToolTips);
     connect(m_pReturnPCBtn, &QPushButton::clicked, this, &R7MeetingUI::onReturnPCBtnClicked);
-    QObject* hub = VLSignaler::getInstance();
-    QObject* service = R7::R7BizService::getInstance();
-    m_guard.connect(hub, SIGNAL(sig_r7DeviceNameChanged(QString)), this, SLOT(slot_r7DeviceNameChanged(QString)));
-    m_guard.connect(service, SIGNAL(signal_r7SwitchVideoLayout(bool)), this, SLOT(onR7SwitchVideoLayout(bool)));
-    m_guard.connect(service, SIGNAL(signal_r7SyncTimeZoon(bool)), this, SLOT(slot_r7SyncTimeZone(bool)));
-    m_guard.connect(service, SIGNAL(signal_setR7Resolution(bool)), this, SLOT(slot_setR7Resolution(bool)));
-    m_guard.connect(service, SIGNAL(signal_setR7ZoomCamera(bool)), this, SLOT(slot_setR7ZoomCamera(bool)));
-    m_guard.connect(service, SIGNAL(signal_setR7audioDevice(bool, R7::R7DeviceInfoList)), this,
-                    SLOT(slot_setR7audioDevice(bool, R7::R7DeviceInfoList)));
-    m_guard.connect(service, SIGNAL(signal_setVolumn(bool, int)), this, SLOT(slot_setVolumn(bool, int)));
-    m_guard.connect(hub, SIGNAL(sig_r7StateChanged(uint64_t, R7::Base::R7StateType)), this,
-                    SLOT(slot_r7StateChanged(uint64_t, R7::Base::R7StateType)));
-    m_guard.connect(service, SIGNAL(signal_deviceNameSeted(uint64_t, QString, bool)), this,
-                    SLOT(slot_deviceNameSeted(uint64_t, QString, bool)));
-    m_guard.connect(service, SIGNAL(signal_localR7Device(QVariant)), this, SLOT(slot_localR7Device(QVariant)));
+    VLSignaler* hub = VLSignaler::getInstance();
+    R7::R7BizService* service = R7::R7BizService::getInstance();
+    m_guard.connect(hub, &VLSignaler::sig_r7DeviceNameChanged, this, &R7MeetingUI::slot_r7DeviceNameChanged);
+    m_guard.connect(service, &R7::R7BizService::signal_r7SwitchVideoLayout, this, &R7MeetingUI::onR7SwitchVideoLayout);
+    m_guard.connect(service, &R7::R7BizService::signal_r7SyncTimeZoon, this, &R7MeetingUI::slot_r7SyncTimeZone);
+    m_guard.connect(service, &R7::R7BizService::signal_setR7Resolution, this, &R7MeetingUI::slot_setR7Resolution);
+    m_guard.connect(service, &R7::R7BizService::signal_setR7ZoomCamera, this, &R7MeetingUI::slot_setR7ZoomCamera);
+    m_guard.connect(service, &R7::R7BizService::signal_setR7audioDevice, this, &R7MeetingUI::slot_setR7audioDevice);
+    m_guard.connect(service, &R7::R7BizService::signal_setVolumn, this, &R7MeetingUI::slot_setVolumn);
+    m_guard.connect(hub, &VLSignaler::sig_r7StateChanged, this, &R7MeetingUI::slot_r7StateChanged);
+    m_guard.connect(service, &R7::R7BizService::signal_deviceNameSeted, this, &R7MeetingUI::slot_deviceNameSeted);
+    m_guard.connect(service, &R7::R7BizService::signal_localR7Device, this, &R7MeetingUI::slot_localR7Device);
     m_pR7Logo->setQssState(0, true);
     onLanguageChanged();
     CVLLanguageManager::getInstance()->addListener(this);

@@ -85,10 +85,9 @@ R7StartMeetingUI::R7StartMeetingUI(QWidget* parent) : QDialog(parent) {
     connect(m_ui.confirmBtn, &QPushButton::clicked, this, &R7StartMeetingUI::onConfirmBtnClicked);
     connect(m_ui.listWidget, &QListWidget::itemClicked, this, &R7StartMeetingUI::onListItemActived);
     R7::R7BizService* service = R7::R7BizService::getInstance();
-    m_guard.connect(service, SIGNAL(signal_getR7Control(uint64_t, bool, R7::User::GetR7ControlRsp)), this,
-                    SLOT(onGetR7ControlBack(uint64_t, bool, R7::User::GetR7ControlRsp)));
-    m_guard.connect(service, SIGNAL(signal_localFreeR7Device(QVector<R7::R7DeviceInfo>, bool)), this,
-                    SLOT(onLocalFreeR7DeviceBack(QVector<R7::R7DeviceInfo>, bool)));
+    m_guard.connect(service, &R7::R7BizService::signal_getR7Control, this, &R7StartMeetingUI::onGetR7ControlBack);
+    m_guard.connect(service, &R7::R7BizService::signal_localFreeR7Device, this,
+                    qOverload<QVector<R7::R7DeviceInfo>, bool>(&R7StartMeetingUI::onLocalFreeR7DeviceBack));
     m_pCheckUi = std::make_unique<R7CheckUI>();
     connect(m_pCheckUi.get(), &R7CheckUI::signal_close, this, &R7StartMeetingUI::cancelMeeting);
     m_selectedDeviceId = 0;

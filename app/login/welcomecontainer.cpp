@@ -49,10 +49,12 @@ WelcomeContainer::WelcomeContainer(QWidget* parent)
     connect(d->welcome, &WelcomeWidget::onLogin, this, [this] { switchToPage(LoginPage); });
     connect(d->welcome, &WelcomeWidget::onJoinMeeting, this, [this] { switchToPage(JoinMeetingPage); });
 
-    d->guard.connect(VLSignaler::getInstance(), SIGNAL(sig_meeting_begin()), this, SLOT(slot_meeting_begin()));
-    d->guard.connect(VLSignaler::getInstance(), SIGNAL(sig_loginResponse(bool, QString, bool)), this,
-                     SLOT(slot_loginResponse(bool, QString, bool)));
-    d->guard.connect(ImTblDevice::getInstance(), SIGNAL(loginImSucess(bool)), this, SLOT(slot_loginImSucess(bool)));
+    d->guard.connect(VLSignaler::getInstance(), &VLSignaler::sig_meeting_begin, this,
+                     &WelcomeContainer::slot_meeting_begin);
+    d->guard.connect(VLSignaler::getInstance(), &VLSignaler::sig_loginResponse, this,
+                     &WelcomeContainer::slot_loginResponse);
+    d->guard.connect(ImTblDevice::getInstance(), &ImTblDevice::loginImSucess, this,
+                     &WelcomeContainer::slot_loginImSucess);
     applyTitle(page());
 }
 

@@ -115,10 +115,10 @@ MeetingUI::MeetingUI(QWidget* parent)
     m_restoreBtn->hide();
     m_maxBtn->show();
 
-    d->m_signalerGuard.connect(R7::R7BizService::getInstance(), SIGNAL(signal_deviceAdded(qlonglong, bool, bool)), this,
-                               SLOT(slot_deviceAdded(qlonglong, bool, bool)));
-    d->m_signalerGuard.connect(VLSignaler::getInstance(), SIGNAL(sig_r7DeviceDeleted(uint64_t)), this,
-                               SLOT(slot_deviceDeleted(uint64_t)));
+    d->m_signalerGuard.connect(R7::R7BizService::getInstance(), &R7::R7BizService::signal_deviceAdded, this,
+                               &MeetingUI::slot_deviceAdded);
+    d->m_signalerGuard.connect(VLSignaler::getInstance(), &VLSignaler::sig_r7DeviceDeleted, this,
+                               &MeetingUI::slot_deviceDeleted);
 
     d->m_loadingWidget = new VLLoadingWidget(this, true, false);
 
@@ -149,8 +149,8 @@ MeetingUI::MeetingUI(QWidget* parent)
     connect(devices, &R7::R7BizService::signal_server_lostR7Control, this, &MeetingUI::slot_server_lostR7Control);
     connect(devices, &R7::R7BizService::signal_openR7Camera, this, &MeetingUI::onR7CameraOpen);
     connect(devices, &R7::R7BizService::signal_openR7Microphone, this, &MeetingUI::onR7MicrophoneOpen);
-    d->m_signalerGuard.connect(VLSignaler::getInstance(), SIGNAL(sig_r7StartMeetingUIClosed()), this,
-                               SLOT(slot_r7StartMeetingUIClosed()));
+    d->m_signalerGuard.connect(VLSignaler::getInstance(), &VLSignaler::sig_r7StartMeetingUIClosed, this,
+                               &MeetingUI::slot_r7StartMeetingUIClosed);
 
     connect(ui->shutdownBtn, &QPushButton::clicked, this, [this] { close(); });
 
@@ -188,8 +188,8 @@ MeetingUI::MeetingUI(QWidget* parent)
     canvas->setInputHandler([this](const ShareCanvas::Input& in) { return sendRemoteInput(in); });
     d->m_shareCanvas = canvas;
     connect(d->m_shareControlBar, &ShareControlToolUi::VNCControlState, this, &MeetingUI::OnVNCControlState);
-    d->m_signalerGuard.connect(VLSignaler::getInstance(), SIGNAL(sig_hostReleaseControl(DWORD, DWORD, BYTE)), this,
-                               SLOT(OnVNCControlState(DWORD, DWORD, BYTE)));
+    d->m_signalerGuard.connect(VLSignaler::getInstance(), &VLSignaler::sig_hostReleaseControl, this,
+                               &MeetingUI::OnVNCControlState);
     d->m_shareView->setWindowFlags(pageFlags);
     d->m_shareView->setLayout(d->m_shareViewLayout);
     d->m_shareViewLayout->addWidget(d->m_shareControlBar);

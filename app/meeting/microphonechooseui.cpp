@@ -114,8 +114,8 @@ MicrophoneChooseUI::MicrophoneChooseUI(QWidget* parent) : FloatChildUi(parent), 
     for (QRadioButton* row : m_form->speakers)
         connect(row, &QRadioButton::clicked, this, &MicrophoneChooseUI::onRadioBtnClicked);
     connect(m_form->settingBtn, &QPushButton::clicked, this, [this](bool) { onSettingBtnClicked(); });
-    m_guard.connect(MeetingStator::getInstance(), SIGNAL(sig_flushR7DeviceInfo()), this,
-                    SLOT(slot_flushR7DeviceInfo()));
+    m_guard.connect(MeetingStator::getInstance(), &MeetingStator::sig_flushR7DeviceInfo, this,
+                    &MicrophoneChooseUI::slot_flushR7DeviceInfo);
     m_form->mics[0]->setChecked(true);
     m_form->speakers[0]->setChecked(true);
     onLanguageChanged();

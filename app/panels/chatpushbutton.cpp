@@ -68,7 +68,8 @@ void ChatPushButtonPrivate::updateTipMode() {
 ChatPushButton::ChatPushButton(QWidget* parent) : QWidget(parent), d(new ChatPushButtonPrivate(this)) {
     setMeetingManager(AppServices::meetingSignals());
     setAttribute(Qt::WA_AlwaysShowToolTips);
-    d->guard.connect(VLSignaler::getInstance(), SIGNAL(sig_setting_messageChanged()), this, SLOT(msgSettingChange()));
+    d->guard.connect(VLSignaler::getInstance(), &VLSignaler::sig_setting_messageChanged, this,
+                     &ChatPushButton::msgSettingChange);
     GuiCommon::setWidgetQss(this, QStringLiteral("chatpushbutton.qss"));
 }
 

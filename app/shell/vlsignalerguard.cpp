@@ -4,7 +4,10 @@ VLSignalerGuard::~VLSignalerGuard() { disconnectAll(); }
 
 bool VLSignalerGuard::connect(QObject* sender, const char* signal, QObject* receiver, const char* method,
                               Qt::ConnectionType type) {
-    QMetaObject::Connection c = QObject::connect(sender, signal, receiver, method, type);
+    return keep(QObject::connect(sender, signal, receiver, method, type));
+}
+
+bool VLSignalerGuard::keep(const QMetaObject::Connection& c) {
     if (!c) return false;
     m_connections.push_back(c);
     return true;

@@ -7,6 +7,7 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <type_traits>
 #include <vector>
 
 class VLSignalerGuard {
@@ -20,10 +21,20 @@ public:
     // whether the connection was made (a failed one is not recorded).
     bool connect(QObject* sender, const char* signal, QObject* receiver, const char* method,
                  Qt::ConnectionType type = Qt::AutoConnection);
+    // Pointer-to-member signal and slot: a renamed or retyped one does not
+    // compile.
+    template <typename Sender, typename Signal, typename Receiver, typename Slot,
+              typename = std::enable_if_t<std::is_member_function_pointer<Signal>::value>>
+    bool connect(const Sender* sender, Signal signal, const Receiver* receiver, Slot slot,
+                 Qt::ConnectionType type = Qt::AutoConnection) {
+        return keep(QObject::connect(sender, signal, receiver, slot, type));
+    }
     // Removes every recorded connection now.
     void disconnectAll();
     size_t count() const { return m_connections.size(); }
 
 private:
+    bool keep(const QMetaObject::Connection& c);
+
     std::vector<QMetaObject::Connection> m_connections;
 };

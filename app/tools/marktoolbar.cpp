@@ -70,7 +70,16 @@ MarkToolBar::MarkToolBar(QWidget* parent) : QWidget(parent) {
     m_colorBtn = new VLPushButton(m_toolWidget);
     m_colorBtn->setObjectName(QStringLiteral("colorBtn"));
     m_colorBtn->setGeometry(235, 10, 30, 30);
-    QMetaObject::connectSlotsByName(this);
+    // Connected here rather than by name: the toolbar also has an on_ slot and
+    // signal that no child matches (on_penColor_Changed, on_markTool_clicked),
+    // which the by-name pass would report as missing signals.
+    connect(m_dragBtn, &QPushButton::clicked, this, &MarkToolBar::on_dragBtn_clicked);
+    connect(m_penBtn, &QPushButton::clicked, this, &MarkToolBar::on_penBtn_clicked);
+    connect(m_highlighterBtn, &QPushButton::clicked, this, &MarkToolBar::on_highlighterBtn_clicked);
+    connect(m_selectBtn, &QPushButton::clicked, this, &MarkToolBar::on_selectBtn_clicked);
+    connect(m_eraserBtn, &QPushButton::clicked, this, &MarkToolBar::on_eraserBtn_clicked);
+    connect(m_lineBtn, &QPushButton::clicked, this, &MarkToolBar::on_lineBtn_clicked);
+    connect(m_colorBtn, &QPushButton::clicked, this, &MarkToolBar::on_colorBtn_clicked);
 
     m_toolWidget->excludeSiblingButtons();
     for (QPushButton* b : {static_cast<QPushButton*>(m_colorBtn), m_dragBtn, m_eraserBtn, m_highlighterBtn, m_lineBtn,

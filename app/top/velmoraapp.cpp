@@ -162,7 +162,7 @@ bool VelmoraApp::init() {
     LoginParam login;
     d->config.ReadLoginParam(login);
     const QUrl url(QString::fromStdU16String(login.WebServiceAddr), QUrl::TolerantMode);
-    QHostInfo::lookupHost(url.host(QUrl::FullyDecoded), this, SLOT(slot_lookedup(QHostInfo)));
+    QHostInfo::lookupHost(url.host(QUrl::FullyDecoded), this, &VelmoraApp::slot_lookedup);
     return true;
 }
 
@@ -403,13 +403,11 @@ void VelmoraApp::createWindowsAndConnect() {
             [this] { handlePendingLaunchLink(); });
     VLSignaler* hub = VLSignaler::getInstance();
     VLSignalerGuard& guard = d->signalerGuard;
-    guard.connect(hub, SIGNAL(sig_ui_statusChange(const StatusChange&)), this,
-                  SLOT(slot_ui_statusChange(const StatusChange&)));
-    guard.connect(hub, SIGNAL(sig_loginResponse(bool, QString, bool)), this,
-                  SLOT(slot_loginResponse(bool, QString, bool)));
-    guard.connect(hub, SIGNAL(sig_logoutResponse(bool, bool)), this, SLOT(slot_logoutResponse(bool, bool)));
-    guard.connect(hub, SIGNAL(sig_system_userQuitApp()), this, SLOT(slot_systemUserQuitApp()));
-    guard.connect(hub, SIGNAL(sig_systemTrayMenuShow(bool)), this, SLOT(slot_systemTrayMenuShow(bool)));
+    guard.connect(hub, &VLSignaler::sig_ui_statusChange, this, &VelmoraApp::slot_ui_statusChange);
+    guard.connect(hub, &VLSignaler::sig_loginResponse, this, &VelmoraApp::slot_loginResponse);
+    guard.connect(hub, &VLSignaler::sig_logoutResponse, this, &VelmoraApp::slot_logoutResponse);
+    guard.connect(hub, &VLSignaler::sig_system_userQuitApp, this, &VelmoraApp::slot_systemUserQuitApp);
+    guard.connect(hub, &VLSignaler::sig_systemTrayMenuShow, this, &VelmoraApp::slot_systemTrayMenuShow);
     connect(this, &QGuiApplication::lastWindowClosed, this, &VelmoraApp::slot_lastWindowClosed);
     connect(ImTblDevice::getInstance(), &ImTblDevice::loginImSucess, this, &VelmoraApp::slot_loginImSucess);
     connect(this, &VelmoraApp::signal_toUIThread, this, &VelmoraApp::slot_toUIThread, Qt::QueuedConnection);

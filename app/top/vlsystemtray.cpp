@@ -137,10 +137,10 @@ void VLSystemTray::init() {
         if (reason == QSystemTrayIcon::Trigger) emit activedByClick();
     });
     VLSignaler* hub = VLSignaler::getInstance();
-    d->signalerGuard.connect(hub, SIGNAL(sig_r7DeviceShowed(bool)), this, SLOT(slot_r7DeviceShowed(bool)));
-    d->signalerGuard.connect(hub, SIGNAL(sig_systemSettingShowed(bool)), this, SLOT(slot_systemSettingShowed(bool)));
-    d->signalerGuard.connect(hub, SIGNAL(sig_meeting_begin()), this, SLOT(slot_meetingBegin()));
-    d->signalerGuard.connect(hub, SIGNAL(sig_meeting_end()), this, SLOT(slot_meetingEnd()));
+    d->signalerGuard.connect(hub, &VLSignaler::sig_r7DeviceShowed, this, &VLSystemTray::slot_r7DeviceShowed);
+    d->signalerGuard.connect(hub, &VLSignaler::sig_systemSettingShowed, this, &VLSystemTray::slot_systemSettingShowed);
+    d->signalerGuard.connect(hub, &VLSignaler::sig_meeting_begin, this, &VLSystemTray::slot_meetingBegin);
+    d->signalerGuard.connect(hub, &VLSignaler::sig_meeting_end, this, &VLSystemTray::slot_meetingEnd);
 }
 
 void VLSystemTray::showIcon() { d->trayIcon->show(); }

@@ -94,7 +94,7 @@ bool downloadClient::startDownload() {
 void downloadClient::lookupHost() {
     if (m_thread.isComplete() || m_stopped) return;
     if (m_lookupId >= 0) return;  // one lookup at a time
-    m_lookupId = QHostInfo::lookupHost(m_host, this, SLOT(slt_lookedUp(QHostInfo)));
+    m_lookupId = QHostInfo::lookupHost(m_host, this, &downloadClient::slt_lookedUp);
 }
 
 void downloadClient::slt_lookedUp(const QHostInfo& p_hostInfo) {

@@ -28,12 +28,17 @@
 // sound's capture-to-arrival delay, the share played or concealed and the
 // gaps over 60 ms, and the far end's frames a second, their age and PSNR,
 // with no shaping, 2 Mbit/s up and 10 down with 40 ms each way, 1 Mbit/s
-// up, and 3 % loss with 20 ms jitter.
+// up, and 3 % loss with 20 ms jitter; then, by UDP, links thinner than what
+// is sent, from second 10 of each call: 400 kbit/s up behind a 1,000-packet
+// queue, 300 kbit/s down at one receiver, 2 % loss with 80 +/- 20 ms, a 4 s
+// outage, and a camera with a moving screen share on 600 kbit/s up, with
+// the rate each sender's pictures settled at and from when.
 //
 // Goals: under 25% of one core per client, under 150 ms mouth to ear, no
 // growth over ten minutes (bench_call 600).
 //
-// bench_call [SECONDS] (20 unless given).
+// bench_call [SECONDS] (20 unless given); bench_call --links [SECONDS]: the
+// shaped calls alone, the thin links measured for SECONDS (25 unless given).
 #include <pulse/pulseaudio.h>
 #include <unistd.h>
 
@@ -735,6 +740,17 @@ bool RunDevicesMouthToEar() {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     int seconds = 20;
+    const bool linksOnly = argc > 1 && std::string(argv[1]) == "--links";
+    if (linksOnly) {
+        const int thin = argc > 2 ? std::atoi(argv[2]) : 25;
+        if (thin < 6) {
+            std::fprintf(stderr, "usage: %s --links [SECONDS] (at least 6; 25 unless given)\n", argv[0]);
+            return 2;
+        }
+        QTemporaryDir nowhere;
+        setenv("PULSE_SERVER", ("unix:" + nowhere.path().toStdString() + "/no-sound-server").c_str(), 1);
+        return bench::RunShapedCalls(10, thin) ? 0 : 1;
+    }
     if (argc > 1) {
         seconds = std::atoi(argv[1]);
         if (seconds < 4) {
@@ -752,7 +768,7 @@ int main(int argc, char** argv) {
     const std::string saved = machineServer ? machineServer : "";
     QTemporaryDir nowhere;
     setenv("PULSE_SERVER", ("unix:" + nowhere.path().toStdString() + "/no-sound-server").c_str(), 1);
-    const bool shaped = bench::RunShapedCalls(std::min(seconds, 10));
+    const bool shaped = bench::RunShapedCalls(std::min(seconds, 10), std::max(seconds, 20));
     if (!shaped) std::printf("a call over a shaped link could not be set up\n");
     if (machineServer)
         setenv("PULSE_SERVER", saved.c_str(), 1);

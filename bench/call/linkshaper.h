@@ -10,6 +10,11 @@
 // same two wires (each client address a flow of its own, as a NAT keeps
 // them): jitter may reorder them, a lost one is gone, and one that finds the
 // router buffer full is dropped.
+//
+// A direction may have a router buffer of so many packets (a deep queue
+// that fills with seconds of delay before it drops) and an outage: from
+// outageAtMs after Start, for outageMs, every datagram is lost and the
+// stream's bytes wait until the link is back (a retransmission after it).
 #pragma once
 
 #include <arpa/inet.h>
@@ -40,7 +45,10 @@ public:
         double bitsPerSecond = 0;  // 0: as fast as loopback
         int delayMs = 0;
         int jitterMs = 0;
-        double loss = 0;  // share of packets lost
+        double loss = 0;       // share of packets lost
+        int queuePackets = 0;  // router buffer in packets; 0: the wire's delay and 100 ms
+        int outageAtMs = 0;    // after Start
+        int outageMs = 0;      // 0: none
     };
 
     ~LinkShaper() { Stop(); }
@@ -55,6 +63,7 @@ public:
         m_target = targetPort;
         m_wires[0].shape = up;
         m_wires[1].shape = down;
+        m_started = Clock::now();
         m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         // Accepted sockets take this small buffer: the link's queue is its
         // router buffer, not the kernel's (which would let a sender put
@@ -122,6 +131,7 @@ private:
     };
 
     size_t BufferLimit(const Wire& wire) const {
+        if (wire.shape.queuePackets > 0) return static_cast<size_t>(wire.shape.queuePackets) * kPacket;
         if (wire.shape.bitsPerSecond <= 0) return 4u << 20;
         // What the wire carries in its delay, plus 100 ms of queue.
         const double seconds = (wire.shape.delayMs + wire.shape.jitterMs + 100) / 1000.0;
@@ -143,7 +153,9 @@ private:
                 extraMs += std::uniform_int_distribution<int>(0, wire.shape.jitterMs)(m_random);
             if (wire.shape.loss > 0 && std::uniform_real_distribution<double>(0, 1)(m_random) < wire.shape.loss)
                 extraMs += kRetransmitMs;
-            const Clock::time_point release = std::max(sent + std::chrono::milliseconds(extraMs), pipe.last);
+            Clock::time_point release = std::max(sent + std::chrono::milliseconds(extraMs), pipe.last);
+            if (InOutage(wire, sent))
+                release = std::max(release, OutageEnd(wire) + std::chrono::milliseconds(kRetransmitMs));
             pipe.last = release;
             pipe.packets.push_back({release, std::string(data + at, size)});
             pipe.bytes += size;
@@ -177,7 +189,9 @@ private:
     // delay and jitter; lost, or dropped at a full router buffer.
     void TakeDatagram(int direction, size_t flow, const char* data, size_t size) {
         Wire& wire = m_wires[direction];
-        if (m_udpBytes[direction] + size > BufferLimit(wire)) return;
+        if (wire.shape.queuePackets > 0 ? m_udpCount[direction] >= static_cast<size_t>(wire.shape.queuePackets)
+                                        : m_udpBytes[direction] + size > BufferLimit(wire))
+            return;
         const Clock::time_point now = Clock::now();
         Clock::time_point sent = now;
         if (wire.shape.bitsPerSecond > 0) {
@@ -186,11 +200,21 @@ private:
             sent = wire.free;
         }
         if (wire.shape.loss > 0 && std::uniform_real_distribution<double>(0, 1)(m_random) < wire.shape.loss) return;
+        if (InOutage(wire, sent)) return;
         int extraMs = wire.shape.delayMs;
         if (wire.shape.jitterMs > 0) extraMs += std::uniform_int_distribution<int>(0, wire.shape.jitterMs)(m_random);
         m_inFlight.emplace(sent + std::chrono::milliseconds(extraMs),
                            Datagram{direction, flow, std::string(data, size)});
         m_udpBytes[direction] += size;
+        ++m_udpCount[direction];
+    }
+
+    Clock::time_point OutageEnd(const Wire& wire) const {
+        return m_started + std::chrono::milliseconds(wire.shape.outageAtMs + wire.shape.outageMs);
+    }
+    bool InOutage(const Wire& wire, Clock::time_point at) const {
+        return wire.shape.outageMs > 0 && at >= m_started + std::chrono::milliseconds(wire.shape.outageAtMs) &&
+               at < OutageEnd(wire);
     }
 
     size_t FlowOf(const sockaddr_in& client) {
@@ -239,6 +263,7 @@ private:
                 (void)!::sendto(m_udp, d.bytes.data(), d.bytes.size(), MSG_DONTWAIT,
                                 reinterpret_cast<const sockaddr*>(&flow.client), sizeof flow.client);
             m_udpBytes[d.direction] -= d.bytes.size();
+            --m_udpCount[d.direction];
             m_inFlight.erase(m_inFlight.begin());
         }
     }
@@ -365,6 +390,8 @@ private:
     std::vector<Flow> m_flows;
     std::multimap<Clock::time_point, Datagram> m_inFlight;  // by release
     size_t m_udpBytes[2] = {0, 0};
+    size_t m_udpCount[2] = {0, 0};
+    Clock::time_point m_started{};
     std::mt19937 m_random{84};
 };
 

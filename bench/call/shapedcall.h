@@ -22,7 +22,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -34,6 +38,7 @@
 #include "mediapeer.h"
 #include "medley/datagramproof.h"
 #include "medley/mediadatagram.h"
+#include "medley/mediafeedback.h"
 #include "medley/mediaframe.h"
 #include "medley/mediainterfaces.h"
 #include "medley/mediaqueue.h"
@@ -62,9 +67,13 @@ public:
         std::map<uint32_t, int> ageOf;  // sequence -> age on arrival
         double psnrSum = 0;
         int psnrCount = 0;
+        std::vector<uint32_t> arrivals;  // when each message came (SteadyMs)
+        std::vector<uint32_t> shown;     // when each picture decoded came
     };
 
-    bool Start(unsigned short port, uint32_t self, uint32_t sender) {
+    // Receives the sender's sound and camera, and the picture streams of
+    // moreChannels beside it.
+    bool Start(unsigned short port, uint32_t self, uint32_t sender, std::vector<uint8_t> moreChannels = {}) {
         m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
@@ -79,7 +88,15 @@ public:
             head.kind =
                 ask.size() == 2 * medley::kMediaFrameHeadSize ? medley::kMediaKindAudio : medley::kMediaKindVideo;
             if (fourcc == medley::kFourCCHello)
-                head.flags = medley::kMediaFlagTakesParts | medley::kMediaFlagTakesDatagrams;
+                head.flags =
+                    medley::kMediaFlagTakesParts | medley::kMediaFlagTakesDatagrams | medley::kMediaFlagTakesFeedback;
+            ask += medley::EncodeMediaFrame(head, nullptr, 0);
+        }
+        for (uint8_t channel : moreChannels) {
+            medley::MediaFrameHead head;
+            head.fourcc = medley::kFourCCRecv;
+            head.user = sender;
+            head.channel = channel;
             ask += medley::EncodeMediaFrame(head, nullptr, 0);
         }
         if (::send(m_fd, ask.data(), ask.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(ask.size())) return false;
@@ -101,9 +118,9 @@ public:
         std::lock_guard<std::mutex> lock(m_lock);
         m_streams.clear();
     }
-    Stream Of(uint8_t kind) {
+    Stream Of(uint8_t kind, uint8_t channel = 0) {
         std::lock_guard<std::mutex> lock(m_lock);
-        return m_streams[kind];
+        return m_streams[kind << 8 | channel];
     }
 
 private:
@@ -111,8 +128,10 @@ private:
         std::vector<uint8_t> buffer(1 << 16);
         while (!m_stop) {
             pollfd p[2] = {{m_fd, POLLIN, 0}, {m_udp, POLLIN, 0}};
-            if (::poll(p, 2, 100) <= 0) {
-                if (m_udp >= 0 && !m_udpAnswered) SayHello();
+            const int ready = ::poll(p, 2, m_feedback ? 10 : 100);
+            Feedback();
+            if (ready <= 0) {
+                if (m_udp >= 0 && !m_udpAnswered && SteadyMs() - m_helloMs >= 100) SayHello();
                 continue;
             }
             if (p[1].revents & POLLIN) ReadDatagrams();
@@ -124,7 +143,7 @@ private:
                               medley::MediaFrameHead head = message;
                               std::string whole;
                               if (message.fourcc == medley::kFourCCDatagramOffer) {
-                                  OpenDatagrams(payload);
+                                  OpenDatagrams(message, payload);
                                   return;
                               }
                               if (message.fourcc == medley::kFourCCPart) {
@@ -142,13 +161,15 @@ private:
     void Record(const medley::MediaFrameHead& head, const uint8_t* payload) {
         if (head.fourcc != medley::kFourCCOpus && !medley::IsPictureFourCC(head.fourcc)) return;
         const uint32_t now = SteadyMs();
-        const double psnr = head.fourcc == medley::kFourCCH264 ? Psnr(head, payload) : -1;
+        const double psnr = head.fourcc == medley::kFourCCH264 && head.channel == 0 ? Psnr(head, payload) : -1;
         std::lock_guard<std::mutex> lock(m_lock);
-        Stream& s = m_streams[head.kind];
+        Stream& s = m_streams[head.kind << 8 | head.channel];
         if (psnr >= 0) {
             s.psnrSum += psnr;
             ++s.psnrCount;
+            s.shown.push_back(now);
         }
+        s.arrivals.push_back(now);
         ++s.messages;
         s.bytes += medley::kMediaFrameHeadSize + head.length;
         s.ages.push_back(static_cast<int>(now - head.captureMs));
@@ -159,7 +180,9 @@ private:
     }
     // As the streaming component does: hello by datagram to the port
     // offered, and once answered, media by datagram.
-    void OpenDatagrams(const uint8_t* offer) {
+    void OpenDatagrams(const medley::MediaFrameHead& head, const uint8_t* offer) {
+        m_feedback = (head.flags & medley::kMediaFlagTakesFeedback) != 0;
+        m_pieces = medley::DatagramJoiner(m_feedback);
         std::copy(offer, offer + medley::kDatagramTokenSize, m_token.begin());
         std::copy(offer + medley::kDatagramTokenSize + 2, offer + medley::kDatagramOfferLength, m_key.begin());
         sockaddr_in addr{};
@@ -173,6 +196,7 @@ private:
         SayHello();
     }
     void SayHello() {
+        m_helloMs = SteadyMs();
         medley::MediaFrameHead hello;
         hello.user = m_self;
         hello.fourcc = medley::kFourCCHello;
@@ -187,9 +211,11 @@ private:
             medley::DatagramToken token;
             medley::MediaFrameHead head;
             const uint8_t* payload = nullptr;
-            if (!medley::ParseDatagram(buffer, static_cast<size_t>(n), &token, &head, &payload) ||
+            int64_t transport = -1;
+            if (!medley::ParseDatagram(buffer, static_cast<size_t>(n), &token, &head, &payload, &transport) ||
                 !medley::SameToken(token, m_token))
                 continue;
+            if (m_feedback && transport >= 0) m_arrivals.Take(static_cast<uint32_t>(transport), SteadyUs());
             if (head.fourcc == medley::kFourCCDatagramChallenge) {
                 const std::string answer = medley::EncodeDatagramAnswer(m_self, m_key, m_token, payload);
                 for (const auto& d : medley::EncodeDatagrams(m_token, answer))
@@ -207,12 +233,61 @@ private:
                 medley::MediaFrameHead picture;
                 size_t used = 0;
                 medley::ParseMediaFrame(reinterpret_cast<const uint8_t*>(whole.data()), whole.size(), &picture, &used);
-                Record(picture, reinterpret_cast<const uint8_t*>(whole.data()) + medley::kMediaFrameHeadSize);
+                InOrder(picture, std::move(whole));
+            } else if (medley::IsPictureFourCC(head.fourcc)) {
+                InOrder(head, std::string(reinterpret_cast<const char*>(payload) - medley::kMediaFrameHeadSize,
+                                          medley::kMediaFrameHeadSize + head.length));
             } else {
                 Record(head, payload);
             }
         }
     }
+    static int64_t SteadyUs() {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    // As the streaming component does: pictures by datagram wait a little
+    // for one missing before them, which may still be resent.
+    void InOrder(const medley::MediaFrameHead& head, std::string message) {
+        std::vector<medley::PictureOrder::Out> out;
+        if (m_feedback)
+            m_order[head.channel].Take(head, std::move(message), SteadyMs(), &out);
+        else
+            out.push_back(medley::PictureOrder::Out{std::move(message), head, false});
+        for (const auto& o : out)
+            Record(o.head, reinterpret_cast<const uint8_t*>(o.message.data()) + medley::kMediaFrameHeadSize);
+    }
+    // Reports and requests to the server every 50 ms, and pictures whose
+    // wait is over.
+    void Feedback() {
+        if (!m_feedback || !m_udpAnswered) return;
+        std::vector<medley::PictureOrder::Out> out;
+        for (auto& order : m_order) order.second.Tick(SteadyMs(), &out);
+        for (const auto& o : out)
+            Record(o.head, reinterpret_cast<const uint8_t*>(o.message.data()) + medley::kMediaFrameHeadSize);
+        const int64_t now = SteadyUs();
+        const bool report = now >= m_nextReportUs;
+        if (report) m_nextReportUs = now + static_cast<int64_t>(medley::kFeedbackMs) * 1000;
+        std::string payload;
+        medley::MediaFrameHead head;
+        head.user = m_self;
+        for (uint32_t fourcc : {medley::kFourCCFeedback, medley::kFourCCNack}) {
+            if (!(fourcc == medley::kFourCCFeedback ? report && m_arrivals.Report(now, &payload)
+                                                    : m_arrivals.Nacks(now, &payload)))
+                continue;
+            head.fourcc = fourcc;
+            for (const auto& d : medley::EncodeDatagrams(
+                     m_token,
+                     medley::EncodeMediaFrame(head, reinterpret_cast<const uint8_t*>(payload.data()), payload.size())))
+                (void)!::send(m_udp, d.data(), d.size(), MSG_DONTWAIT);
+        }
+    }
+    bool m_feedback = false;
+    uint32_t m_helloMs = 0;
+    int64_t m_nextReportUs = 0;
+    medley::ArrivalLog m_arrivals;
+    std::map<uint8_t, medley::PictureOrder> m_order;
     // The decoded picture against the one the moving camera drew for the
     // frame number it shows; -1 when not decoded or not readable.
     double Psnr(const medley::MediaFrameHead& head, const uint8_t* payload) {
@@ -276,7 +351,7 @@ private:
     mediapeer::FrameReader m_reader;
     medley::MediaPartJoiner m_joiner;
     std::mutex m_lock;
-    std::map<uint8_t, Stream> m_streams;
+    std::map<int, Stream> m_streams;  // kind << 8 | channel
 };
 
 // The camera both benchmarks send: 640x480 at 15 frames/s, H.264 at the
@@ -300,13 +375,30 @@ inline int Percentile(std::vector<int> v, double share) {
     return v[std::min(v.size() - 1, static_cast<size_t>(share * static_cast<double>(v.size())))];
 }
 
-// One client of the call: its microphone and camera through a streaming
-// component on the given server address.
+// The screen share's stream, as the screen host sends it (channel 241, 10
+// pictures a second, 1 Mbit/s at most, a key frame every 30 s). Headless,
+// a second test camera at 1280 x 720 with its moving pattern stands in for a
+// screen whose content keeps changing (a video played, a window dragged).
+constexpr uint8_t kShareChannel = 241;
+inline Video_CapEnc_Param BenchShareParam() {
+    Video_CapEnc_Param param = BenchCameraParam();
+    param.Width = 1280;
+    param.Height = 720;
+    param.CaptureFrameRate = 10;
+    param.EncodeFrameRate = 10;
+    param.Bitrate = 1000000;
+    param.KeyFrameInterval = 300;
+    return param;
+}
+
+// One client of the call: its microphone and camera (and a moving screen
+// share) through a streaming component on the given server address.
 struct Sender {
     IAudioDevice* mic = nullptr;
     IVideoDevice* camera = nullptr;
+    IVideoDevice* share = nullptr;
     IMultiAVMP* media = nullptr;
-    bool Start(IComponentFactory* host, const std::string& addr, DWORD user, int* sessionsDummy) {
+    bool Start(IComponentFactory* host, const std::string& addr, DWORD user, int* sessionsDummy, bool withShare) {
         if (FAILED(
                 host->CreateComponent(CLSID_AudioDevice, IID_IAudioDevice, nullptr, reinterpret_cast<void**>(&mic))) ||
             FAILED(host->CreateComponent(CLSID_VideoDevice, IID_IVideoDevice, nullptr,
@@ -317,20 +409,101 @@ struct Sender {
         media->SetMediaServer(GUID_NULL, user, 0, 0, addr.c_str(), nullptr);
         if (FAILED(mic->OpenCaptureDev(0)) || FAILED(media->AddStreamSource(MEDIA_KIND_AUDIO, 0, mic))) return false;
         Video_CapEnc_Param param = BenchCameraParam();
-        return SUCCEEDED(camera->StartCapture(&param)) &&
-               SUCCEEDED(media->AddStreamSource(MEDIA_KIND_VIDEO, 0, camera));
+        if (FAILED(camera->StartCapture(&param)) || FAILED(media->AddStreamSource(MEDIA_KIND_VIDEO, 0, camera)))
+            return false;
+        // As the client with its default settings: the rate follows the link.
+        media->SetAutoAdjust(MEDIA_KIND_VIDEO, 0, 1);
+        if (!withShare) return true;
+        Video_CapEnc_Param shareParam = BenchShareParam();
+        return SUCCEEDED(host->CreateComponent(CLSID_VideoDevice, IID_IVideoDevice, nullptr,
+                                               reinterpret_cast<void**>(&share))) &&
+               SUCCEEDED(share->StartCapture(&shareParam)) &&
+               SUCCEEDED(media->AddStreamSource(MEDIA_KIND_VIDEO, kShareChannel, share)) &&
+               SUCCEEDED(media->SetAutoAdjust(MEDIA_KIND_VIDEO, kShareChannel, 1));
     }
     ~Sender() {
         if (media) media->Shutdown();
         if (camera) camera->StopCapture();
+        if (share) share->StopCapture();
         if (mic) mic->CloseAllDevices();
-        for (IUnknown* c : std::initializer_list<IUnknown*>{media, camera, mic})
+        for (IUnknown* c : std::initializer_list<IUnknown*>{media, camera, share, mic})
             if (c) c->Release();
     }
 };
 
+// A sender's picture rate as the server takes it, sampled through the run.
+class RateSampler {
+public:
+    RateSampler(mediapeer::MediaPeer& server, std::vector<uint32_t> users) : m_server(server), m_users(users) {
+        m_thread = std::thread([this] {
+            const auto start = std::chrono::steady_clock::now();
+            std::unique_lock<std::mutex> lock(m_lock);
+            for (int tick = 0; !m_stop; ++tick) {
+                for (uint32_t user : m_users)
+                    m_bytes[user].push_back(m_server.BytesFrom(user, medley::kMediaKindVideo));
+                m_wake.wait_until(lock, start + std::chrono::milliseconds(kTickMs * (tick + 1)),
+                                  [this] { return m_stop; });
+            }
+        });
+    }
+    ~RateSampler() {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    // kbit/s over the second that ends at ms from the start (0 before).
+    double KbitAt(uint32_t user, int ms) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        const std::vector<uint64_t>& v = m_bytes[user];
+        const size_t end = static_cast<size_t>(ms / kTickMs), begin = end >= kPerSecond ? end - kPerSecond : 0;
+        if (end >= v.size() || end == begin) return 0;
+        return (v[end] - v[begin]) * 8.0 / 1000 * 1000 / (static_cast<double>(end - begin) * kTickMs);
+    }
+    // The rate it settled at (the mean of the last five seconds before
+    // untilMs) and when it came within a fifth of it for good (-1: never).
+    void Settled(uint32_t user, int fromMs, int untilMs, double* kbit, int* atMs) {
+        *kbit = (KbitAt(user, untilMs) + KbitAt(user, untilMs - 1000) + KbitAt(user, untilMs - 2000) +
+                 KbitAt(user, untilMs - 3000) + KbitAt(user, untilMs - 4000)) /
+                5;
+        *atMs = -1;
+        for (int t = untilMs; t >= fromMs; t -= kTickMs) {
+            const double r = KbitAt(user, t);
+            if (std::fabs(r - *kbit) > 0.2 * *kbit) break;
+            *atMs = t;
+        }
+    }
+
+    static constexpr int kTickMs = 250;
+    static constexpr size_t kPerSecond = 1000 / kTickMs;
+
+private:
+    mediapeer::MediaPeer& m_server;
+    std::vector<uint32_t> m_users;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::map<uint32_t, std::vector<uint64_t>> m_bytes;
+    std::thread m_thread;
+};
+
+// The longest time without a new one among the times, from `from` to `until`.
+inline int LongestGap(const std::vector<uint32_t>& times, uint32_t from, uint32_t until) {
+    uint32_t last = from;
+    int longest = 0;
+    for (uint32_t t : times) {
+        if (static_cast<int32_t>(t - from) < 0 || static_cast<int32_t>(t - until) > 0) continue;
+        longest = std::max(longest, static_cast<int>(t - last));
+        last = t;
+    }
+    return std::max(longest, static_cast<int>(until - last));
+}
+
 inline void PrintStreams(const char* who, Listener& far, mediapeer::MediaPeer& server, uint32_t user,
-                         uint64_t soundBefore, uint64_t picturesBefore, double seconds) {
+                         uint64_t soundBefore, uint64_t picturesBefore, double seconds, uint32_t fromMs,
+                         uint32_t untilMs) {
     const Listener::Stream sound = far.Of(medley::kMediaKindAudio);
     const Listener::Stream pictures = far.Of(medley::kMediaKindVideo);
     const double soundKbit = (server.BytesFrom(user, medley::kMediaKindAudio) - soundBefore) * 8 / seconds / 1000;
@@ -370,15 +543,29 @@ inline void PrintStreams(const char* who, Listener& far, mediapeer::MediaPeer& s
                                         : 0;
     std::printf(
         "  %s pictures: %8.1f kbit/s sent, %8.1f arrived; %.1f frames/s at the far end, %lld lost on the way, age "
-        "median %d ms, 95%% %d ms; PSNR %.1f dB over %d shown\n",
+        "median %d ms, 95%% %d ms; PSNR %.1f dB over %d shown (%.1f frames/s), longest freeze %d ms\n",
         who, picturesKbit, pictures.bytes * 8 / seconds / 1000, pictures.messages / seconds, lost,
         Percentile(pictures.ages, 0.5), Percentile(pictures.ages, 0.95),
-        pictures.psnrCount ? pictures.psnrSum / pictures.psnrCount : 0.0, pictures.psnrCount);
+        pictures.psnrCount ? pictures.psnrSum / pictures.psnrCount : 0.0, pictures.psnrCount,
+        pictures.psnrCount / seconds, LongestGap(pictures.shown, fromMs, untilMs));
+    const Listener::Stream share = far.Of(medley::kMediaKindVideo, kShareChannel);
+    if (share.any)
+        std::printf("  %s share:    %8.1f kbit/s arrived; %.1f frames/s at the far end, age median %d ms, 95%% %d ms\n",
+                    who, share.bytes * 8 / seconds / 1000, share.messages / seconds, Percentile(share.ages, 0.5),
+                    Percentile(share.ages, 0.95));
 }
 
+// A link of the benchmark. The measured run starts settleSeconds after the
+// call did; an outage of A's link (both ways) is timed from the call's start.
+struct ShapedCase {
+    const char* name;
+    LinkShaper::Direction up, down;
+    int settleSeconds = 1;
+    bool share = false;
+};
+
 // One call over a link of these shapes; false when it could not be set up.
-inline bool RunShapedCall(const char* name, LinkShaper::Direction up, LinkShaper::Direction down, int seconds,
-                          bool datagrams) {
+inline bool RunShapedCall(const ShapedCase& shape, int seconds, bool datagrams) {
     medley::SetMicrophoneToneHz(1000);
     medley::SetMicrophoneAmplitude(8000);
     // A camera with motion in front of it, so the encoder works for real.
@@ -394,35 +581,82 @@ inline bool RunShapedCall(const char* name, LinkShaper::Direction up, LinkShaper
     options.pluginFolders = {testpaths::BinDir()};
     if (!server.Start(0)) return false;
     link.SetDatagramTarget(server.DatagramPort());
-    if (!link.Start(server.Port(), up, down) || FAILED(nexel32::CreateComponentFactory(options, &host))) return false;
+    if (!link.Start(server.Port(), shape.up, shape.down) || FAILED(nexel32::CreateComponentFactory(options, &host)))
+        return false;
+    const uint32_t startMs = SteadyMs();
     int sessionsDummy = 0;
     bool ok = false;
     {
+        RateSampler rates(server, {20, 30});
         Sender a, b;
         Listener nearB, nearA;  // B's side hears A; A's side (through A's link) hears B
-        ok = a.Start(host, "MEDIA:127.0.0.1:" + std::to_string(link.Port()), 20, &sessionsDummy) &&
-             b.Start(host, "MEDIA:127.0.0.1:" + std::to_string(server.Port()), 30, &sessionsDummy) &&
-             nearB.Start(server.Port(), 31, 20) && nearA.Start(link.Port(), 21, 30);
+        std::vector<uint8_t> more;
+        if (shape.share) more.push_back(kShareChannel);
+        ok = a.Start(host, "MEDIA:127.0.0.1:" + std::to_string(link.Port()), 20, &sessionsDummy, shape.share) &&
+             b.Start(host, "MEDIA:127.0.0.1:" + std::to_string(server.Port()), 30, &sessionsDummy, false) &&
+             nearB.Start(server.Port(), 31, 20, more) && nearA.Start(link.Port(), 21, 30);
         if (ok) {
-            // A second to settle, then the measured run.
-            std::this_thread::sleep_for(std::chrono::seconds(1));
+            std::this_thread::sleep_for(std::chrono::seconds(shape.settleSeconds));
             nearA.Reset();
             nearB.Reset();
+            const uint32_t fromMs = SteadyMs();
             const uint64_t aSound = server.BytesFrom(20, medley::kMediaKindAudio);
             const uint64_t aPictures = server.BytesFrom(20, medley::kMediaKindVideo);
             const uint64_t bSound = server.BytesFrom(30, medley::kMediaKindAudio);
             const uint64_t bPictures = server.BytesFrom(30, medley::kMediaKindVideo);
             std::this_thread::sleep_for(std::chrono::seconds(seconds));
-            std::printf("%s, %s (%d s):\n", name,
-                        datagrams ? "sound and pictures by UDP" : "everything on the TCP connection", seconds);
-            PrintStreams("A->B", nearB, server, 20, aSound, aPictures, seconds);
-            PrintStreams("B->A", nearA, server, 30, bSound, bPictures, seconds);
+            const uint32_t untilMs = SteadyMs();
+            std::printf("%s, %s (%d s from second %d):\n", shape.name,
+                        datagrams ? "sound and pictures by UDP" : "everything on the TCP connection", seconds,
+                        shape.settleSeconds);
+            PrintStreams("A->B", nearB, server, 20, aSound, aPictures, seconds, fromMs, untilMs);
+            PrintStreams("B->A", nearA, server, 30, bSound, bPictures, seconds, fromMs, untilMs);
+            const int runMs = static_cast<int>(untilMs - startMs);
+            for (uint32_t user : {20u, 30u}) {
+                double kbit = 0;
+                int atMs = 0;
+                rates.Settled(user, 0, runMs, &kbit, &atMs);
+                std::printf(
+                    "  %s's pictures settled at %.0f kbit/s, %s\n", user == 20 ? "A" : "B", kbit,
+                    atMs < 0 ? "not for good" : ("from second " + std::to_string(atMs / 1000.0).substr(0, 4)).c_str());
+            }
+            const LinkShaper::Direction& cut = shape.up;
+            if (cut.outageMs > 0) {
+                // Back after the outage: A's sound at B, and A's pictures
+                // against their rate over the five seconds before it.
+                const uint32_t backMs = startMs + static_cast<uint32_t>(cut.outageAtMs + cut.outageMs);
+                const Listener::Stream sound = nearB.Of(medley::kMediaKindAudio);
+                int soundBack = -1;
+                for (uint32_t t : sound.arrivals)
+                    if (static_cast<int32_t>(t - backMs) >= 0) {
+                        soundBack = static_cast<int>(t - backMs);
+                        break;
+                    }
+                double before = 0;
+                for (int s = 1; s <= 5; ++s) before += rates.KbitAt(20, cut.outageAtMs - (s - 1) * 1000) / 5;
+                // Back for good: from there on, three seconds at 90 % or more
+                // (the burst of what waited through the outage is not it).
+                int cameraBack = -1;
+                const int backAt = cut.outageAtMs + cut.outageMs;
+                for (int t = backAt + 1000; t + 3000 <= runMs && cameraBack < 0; t += RateSampler::kTickMs) {
+                    bool held = true;
+                    for (int u = t; u <= t + 3000 && held; u += RateSampler::kTickMs)
+                        held = rates.KbitAt(20, u) >= 0.9 * before;
+                    if (held) cameraBack = t - 1000 - backAt;
+                }
+                std::printf(
+                    "  after the outage: A's sound at B again %d ms after the link; A's pictures %.0f kbit/s before "
+                    "it, at 90 %% of that for good (the second from) %s\n",
+                    soundBack, before,
+                    cameraBack < 0 ? "never in the run" : (std::to_string(cameraBack) + " ms after the link").c_str());
+            }
             std::printf(
                 "  server: %llu stale pictures and %llu stale sound packets dropped, %llu key requests; %zu sessions "
                 "by datagram\n",
                 static_cast<unsigned long long>(server.StalePictures()),
                 static_cast<unsigned long long>(server.StaleSound()),
                 static_cast<unsigned long long>(server.KeyRequestsOut()), server.DatagramSessions());
+            std::fflush(stdout);
         }
         nearA.Stop();
         nearB.Stop();
@@ -434,22 +668,38 @@ inline bool RunShapedCall(const char* name, LinkShaper::Direction up, LinkShaper
     return ok;
 }
 
-// The links of the benchmark.
-inline bool RunShapedCalls(int seconds) {
+// The links of the benchmark: first those wider than what is sent (a short
+// run each, by UDP and on TCP alone), then those thinner (by UDP, measured
+// from second 10 for `thin` seconds).
+inline bool RunShapedCalls(int seconds, int thin) {
     using D = LinkShaper::Direction;
-    struct Case {
-        const char* name;
-        D up, down;
-    };
-    const Case cases[] = {
+    const ShapedCase wide[] = {
         {"no shaping", D{}, D{}},
         {"2 Mbit/s up, 10 Mbit/s down, 40 ms each way", D{2e6, 40, 0, 0}, D{10e6, 40, 0, 0}},
         {"1 Mbit/s up, 10 Mbit/s down, 40 ms each way", D{1e6, 40, 0, 0}, D{10e6, 40, 0, 0}},
         {"3 % loss and 20 ms jitter each way (TCP: a loss costs a resend)", D{0, 0, 20, 0.03}, D{0, 0, 20, 0.03}},
     };
+    constexpr int kSettle = 10;
+    const ShapedCase narrow[] = {
+        {"400 kbit/s up with a 1,000-packet queue, 8 Mbit/s down, 30 ms each way", D{400e3, 30, 0, 0, 1000},
+         D{8e6, 30, 0, 0}, kSettle},
+        {"300 kbit/s down at A's side (B's sender unshaped), 8 Mbit/s up, 30 ms each way", D{8e6, 30, 0, 0},
+         D{300e3, 30, 0, 0, 1000}, kSettle},
+        {"2 % random loss, 80 ms +/- 20 ms each way", D{0, 60, 40, 0.02}, D{0, 60, 40, 0.02}, kSettle},
+        {"1.5 Mbit/s up, 8 down, 30 ms; a 4 s outage at second 15", D{1.5e6, 30, 0, 0, 0, 15000, 4000},
+         D{8e6, 30, 0, 0, 0, 15000, 4000}, kSettle},
+        {"camera and a moving screen share on 600 kbit/s up, 8 Mbit/s down, 30 ms", D{600e3, 30, 0, 0, 1000},
+         D{8e6, 30, 0, 0}, kSettle, true},
+    };
+    // VELMORA_BENCH_LINKS=<text>: only the links whose name holds it.
+    const char* only = std::getenv("VELMORA_BENCH_LINKS");
+    const auto wanted = [only](const ShapedCase& c) { return !only || std::strstr(c.name, only); };
     bool ok = true;
-    for (const Case& c : cases)
-        for (bool datagrams : {true, false}) ok = RunShapedCall(c.name, c.up, c.down, seconds, datagrams) && ok;
+    for (const ShapedCase& c : wide)
+        for (bool datagrams : {true, false})
+            if (wanted(c)) ok = RunShapedCall(c, seconds, datagrams) && ok;
+    for (const ShapedCase& c : narrow)
+        if (wanted(c)) ok = RunShapedCall(c, thin, true) && ok;
     return ok;
 }
 

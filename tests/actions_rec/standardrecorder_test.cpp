@@ -464,6 +464,35 @@ TEST_F(StandardRecorderTest, ASplitLeavesTwoPlayableFiles) {
     ExpectPlayable(next, 2, 1000, secondOpen);
 }
 
+// The closing thread finishes one file after another: a file whose turn
+// comes late (the one before it drains slowly) holds what it recorded up to
+// its stop, not the pictures and silence of its wait.
+TEST_F(StandardRecorderTest, AFileClosedLateHoldsOnlyWhatItRecorded) {
+    ASSERT_EQ(S_OK, m_container.audio->OpenCaptureDev(0));
+    const auto started = Clock::now();
+    ASSERT_EQ(1, m_front.StartRecord());
+    const std::u16string first = m_front.GetRecordFilePath();
+    ASSERT_TRUE(WaitUntil([&] { return m_front.GetRecordSeconds() >= 1; }, kCloseWaitMs));
+    medley::HoldRecordingsClosing(true);
+    m_front.StopRecord();
+    const int64_t firstOpen = MsSince(started);
+    // The next recording runs two seconds while the first waits: far past
+    // the slack of the first's length.
+    const auto secondStarted = Clock::now();
+    ASSERT_EQ(1, m_front.StartRecord());
+    const std::u16string second = m_front.GetRecordFilePath();
+    ASSERT_NE(first, second);
+    const bool ran = WaitUntil([&] { return m_front.GetRecordSeconds() >= 2; }, kCloseWaitMs);
+    medley::HoldRecordingsClosing(false);
+    ASSERT_TRUE(ran);
+    m_front.StopRecord();
+    const int64_t secondOpen = MsSince(secondStarted);
+    m_container.audio->CloseCaptureDev();
+    ASSERT_TRUE(medley::WaitRecordingsClosed(kCloseWaitMs));
+    ExpectPlayable(first, 2, 1000, firstOpen);
+    ExpectPlayable(second, 2, 2000, secondOpen);
+}
+
 // The paused span leaves no gap: a second, a pause as long, a second more
 // give a file of two seconds.
 TEST_F(StandardRecorderTest, APauseIsLeftOutOfTheFile) {

@@ -4,7 +4,8 @@
 // the address that session proved; two streaming components whose tone and
 // pictures cross both ways by datagram; a call that stays on the stream
 // connection where the server offers no datagrams or the path drops them;
-// and a lost piece that brings a key-frame request and then pictures again.
+// a lost piece resent, and one lost for good that brings a key-frame request
+// and then pictures again.
 #include "medley/mediadatagram.h"
 
 #include <arpa/inet.h>
@@ -323,7 +324,7 @@ TEST(DatagramPacer, DropsWhatASenderHeldUpLeftWaiting) {
 
 TEST(MediaDatagram, PiecesHeldStayUnderOneBoundAndTheOldestUnfinishedGoFirst) {
     constexpr size_t kBound = 4 * medley::kMaxDatagramPiece;
-    DatagramJoiner joiner(kBound);
+    DatagramJoiner joiner(false, kBound);
     size_t most = 0;
     std::vector<std::string> out;
     const auto feed = [&](const std::string& picture, const std::vector<size_t>& which) {
@@ -866,7 +867,7 @@ TEST_F(DatagramCall, WithoutDatagramsTheCallStaysOnTheStreamConnection) {
     }
 }
 
-TEST_F(DatagramCall, ALostPieceBringsAKeyFrameRequestAndPicturesAgain) {
+TEST_F(DatagramCall, ALostPieceIsResentAndOneLostForGoodBringsAKeyFrameRequest) {
     // Pictures with motion: large enough to go in pieces.
     medley::SetTestCameraMoving(true);
     ASSERT_NO_FATAL_FAILURE(StartServer());
@@ -875,27 +876,47 @@ TEST_F(DatagramCall, ALostPieceBringsAKeyFrameRequestAndPicturesAgain) {
     ASSERT_NO_FATAL_FAILURE(Join(b, 30, 20, false, 160));
     ASSERT_TRUE(m_server->WaitFor([&] { return m_server->DatagramSessions() == 2; }, testsupport::kRoadWaitMs));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return b.tile.shown >= 3; }));
-
-    // One piece of the next picture in pieces to B is lost.
-    const size_t asked = m_server->Requests().size();
-    std::atomic<bool> lost{false};
-    std::atomic<uint32_t> lostSequence{0};
-    m_wire->Drop([&](bool in, uint32_t user, const MediaFrameHead& head) {
-        if (in || user != 30 || head.fourcc != medley::kFourCCFragment || head.width != 1 || lost) return false;
-        lostSequence = head.sequence;
-        lost = true;
-        return true;
-    });
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return lost.load(); }));
-    const int shownAtLoss = b.tile.shown;
-    const auto keyAsked = [&] {
+    const auto keyAskedSince = [&](size_t asked) {
         const std::vector<std::string> lines = m_server->Requests();
         return std::find(lines.begin() + static_cast<std::ptrdiff_t>(asked), lines.end(), "KEYR 30:20/0") !=
                lines.end();
     };
-    ASSERT_TRUE(m_server->WaitFor(keyAsked, testsupport::kRoadWaitMs)) << "B never asked for a key frame";
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return b.tile.shown >= shownAtLoss + 3; }))
-        << "no pictures at B after the key frame asked for";
+
+    // Once: one piece of a picture on its way to B is lost; B asks for it,
+    // the server sends it again, and the picture comes with no key frame.
+    for (bool forGood : {false, true}) {
+        SCOPED_TRACE(forGood ? "every copy lost" : "lost once");
+        const size_t asked = m_server->Requests().size();
+        const uint64_t resent = m_server->Resent();
+        std::atomic<int> copies{0};
+        std::atomic<bool> lost{false};
+        std::atomic<uint32_t> lostSequence{0};
+        m_wire->Drop([&, forGood](bool in, uint32_t user, const MediaFrameHead& head) {
+            if (in || user != 30 || head.fourcc != medley::kFourCCFragment || head.width != 1) return false;
+            if (!lost) {
+                lostSequence = head.sequence;
+                lost = true;
+            }
+            if (head.sequence != lostSequence) return false;
+            ++copies;
+            return forGood || copies == 1;
+        });
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return lost.load(); }));
+        const int shownAtLoss = b.tile.shown;
+        if (forGood) {
+            ASSERT_TRUE(m_server->WaitFor([&] { return keyAskedSince(asked); }, testsupport::kRoadWaitMs))
+                << "B never asked for a key frame";
+            EXPECT_GE(copies.load(), 2) << "the piece was asked for again first";
+        } else {
+            ASSERT_TRUE(m_server->WaitFor([&] { return m_server->Resent() > resent; }, testsupport::kRoadWaitMs))
+                << "the lost piece was never resent";
+            ASSERT_TRUE(testsupport::WaitUntil([&] { return b.tile.shown >= shownAtLoss + 10; }));
+            EXPECT_FALSE(keyAskedSince(asked)) << "a resent piece needs no key frame";
+        }
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return b.tile.shown >= shownAtLoss + 3; }))
+            << "no pictures at B after the loss";
+        m_wire->Drop([](bool, uint32_t, const MediaFrameHead&) { return false; });
+    }
 }
 
 TEST_F(DatagramCall, APathLostMidCallGoesBackToTheStreamAndLaterToDatagramsAgain) {

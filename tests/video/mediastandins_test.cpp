@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -29,6 +30,7 @@
 #include "medley/mediaframe.h"
 #include "medley/mediainterfaces.h"
 #include "medley/medleycontrol.h"
+#include "medley/picturefeedback.h"
 #include "medley/remoteinput.h"
 #include "medley/rendernotify.h"
 #include "medley/testpattern.h"
@@ -63,14 +65,14 @@ MediaFrameHead Head(uint32_t user, uint8_t channel, uint16_t w, uint16_t h, uint
     return head;
 }
 
-std::string Pattern(uint32_t user, uint32_t counter, int w, int h, uint8_t channel = 0) {
+std::string Pattern(uint32_t user, uint32_t counter, int w, int h, uint8_t channel = 0, uint32_t captureMs = 0) {
     std::vector<uint8_t> planes(medley::I420Size(w, h));
     const size_t y = static_cast<size_t>(w) * h;
     const size_t c = (planes.size() - y) / 2;
     medley::DrawTestPattern(planes.data(), planes.data() + y, planes.data() + y + c, w, h, user, counter);
-    return medley::EncodeMediaFrame(
-        Head(user, channel, static_cast<uint16_t>(w), static_cast<uint16_t>(h), medley::kFourCCI420), planes.data(),
-        planes.size());
+    MediaFrameHead head = Head(user, channel, static_cast<uint16_t>(w), static_cast<uint16_t>(h), medley::kFourCCI420);
+    head.captureMs = captureMs;
+    return medley::EncodeMediaFrame(head, planes.data(), planes.size());
 }
 
 // The code in the luma plane of a frame.
@@ -439,6 +441,129 @@ TEST_F(MedleyHost, RendersCallBackOnAMediaThreadAndMeasureRates) {
     ASSERT_TRUE(WaitUntil([&] { return render->GetRenderedCount() == 4; }));
     EXPECT_EQ(got.count, 3);
     EXPECT_EQ(render->DestroyRender(handle), S_OK);
+}
+
+// A picture held for its sound is dropped when the streaming component stops
+// feeding its render: the tile's owner frees the tile once the stream has
+// stopped, and the sound could still let the picture show a second later.
+TEST_F(MedleyHost, APictureHeldForItsSoundNeverShowsOnceItsStreamIsDropped) {
+    auto* render = make<IVideoRenderManager>(CLSID_RemoteVideoRenderManager, IID_IVideoRenderManager);
+    ASSERT_NE(render, nullptr);
+    medley::IMedleyPictureFeedback* feedback = nullptr;
+    ASSERT_EQ(render->QueryInterface(medley::IID_IMedleyPictureFeedback, reinterpret_cast<void**>(&feedback)), S_OK);
+    // User 44's sound plays at the capture time `playing`; no other user's does.
+    std::atomic<uint32_t> playing{1000};
+    std::atomic<int> asked{0};
+    feedback->SetSoundClock([&](DWORD user, uint32_t* captureMs) {
+        if (user != 44) return false;
+        ++asked;
+        *captureMs = playing;
+        return true;
+    });
+    const int held = render->CreateRender(0, nullptr);
+    const int other = render->CreateRender(0, nullptr);
+    Received heldGot, otherGot;
+    ASSERT_EQ(render->SetFrameCallback(held, &heldGot, &Received::callback), S_OK);
+    ASSERT_EQ(render->SetFrameCallback(other, &otherGot, &Received::callback), S_OK);
+    auto input = [&](int handle, const std::string& frame) {
+        return render->InputFrame(handle, reinterpret_cast<const BYTE*>(frame.data()), DWORD(frame.size()));
+    };
+
+    // Half a second ahead of its sound: the hold asks the sound and keeps it.
+    ASSERT_EQ(input(held, Pattern(44, 1, 32, 16, 0, 1500)), S_OK);
+    ASSERT_TRUE(WaitUntil([&] { return asked > 0; }));
+    feedback->DropPictures(held);
+    // Its sound plays; another render's picture makes the media thread show
+    // all that is due.
+    playing = 2000;
+    ASSERT_EQ(input(other, Pattern(45, 1, 32, 16)), S_OK);
+    ASSERT_TRUE(WaitUntil([&] { return otherGot.count == 1; }));
+    EXPECT_EQ(heldGot.count, 0);
+
+    // The render itself goes on: a picture given after the drop shows.
+    ASSERT_EQ(input(held, Pattern(44, 2, 32, 16, 0, 2000)), S_OK);
+    ASSERT_TRUE(WaitUntil([&] { return heldGot.count == 1; }));
+    {
+        std::lock_guard<std::mutex> lock(heldGot.lock);
+        EXPECT_EQ(heldGot.counters, (std::vector<uint32_t>{2}));
+    }
+    feedback->SetSoundClock(nullptr);
+    feedback->Release();
+}
+
+// A render manager that keeps what the streaming component asks of it.
+class FeedbackRender final : public IVideoRenderManager, public medley::IMedleyPictureFeedback {
+public:
+    HRESULT QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        if (iid == IID_IVideoRenderManager || iid == IID_IUnknown) {
+            *out = static_cast<IVideoRenderManager*>(this);
+        } else if (iid == medley::IID_IMedleyPictureFeedback) {
+            *out = static_cast<medley::IMedleyPictureFeedback*>(this);
+        } else {
+            *out = nullptr;
+            return E_NOINTERFACE;
+        }
+        return S_OK;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    DWORD GetRenderedCount() override { return 0; }
+    int CreateRender(DWORD, const GRAIN_NOTIFY*) override { return 0; }
+    HRESULT DestroyRender(int) override { return S_OK; }
+    HRESULT SetRenderRect(int, int, int, int, int) override { return S_OK; }
+    HRESULT SetRenderMode(int, int) override { return S_OK; }
+    HRESULT SetFrameCallback(int, void*, VIDEO_FRAME_CALLBACK) override { return S_OK; }
+    DWORD GetStreamID(int) override { return 0; }
+    HRESULT GetRenderStat(int, VIDEO_RENDER_STAT*) override { return E_NOTIMPL; }
+    HRESULT InputFrame(int, const BYTE*, DWORD) override { return S_OK; }
+    void SetKeyRequest(KeyRequest) override {}
+    void SetSoundClock(SoundClock) override {}
+    void DropPictures(int render) override {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_dropped.push_back(render);
+    }
+    std::vector<int> Dropped() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        std::vector<int> out = m_dropped;
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<int> m_dropped;
+};
+
+// Stopping a picture stream, or the whole component, drops what its render
+// holds of it; a stream never started drops nothing.
+TEST_F(MedleyHost, StoppingAPictureStreamDropsWhatItsRenderHolds) {
+    struct Case {
+        const char* what;
+        std::function<void(IMultiAVMP*)> stop;
+        std::vector<int> dropped;
+    };
+    const Case cases[] = {
+        {"its stream stops", [](IMultiAVMP* m) { m->StopRecv(20, MEDIA_KIND_VIDEO, 0); }, {5}},
+        {"a stream never started stops", [](IMultiAVMP* m) { m->StopRecv(21, MEDIA_KIND_VIDEO, 0); }, {}},
+        {"the sound of its sender stops", [](IMultiAVMP* m) { m->StopRecv(20, MEDIA_KIND_AUDIO, 0); }, {}},
+        {"the component shuts down", [](IMultiAVMP* m) { m->Shutdown(); }, {5, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FeedbackRender render;
+        auto* media = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
+        ASSERT_NE(media, nullptr);
+        ASSERT_EQ(media->Init(nullptr, &render, reinterpret_cast<ISessionManager2*>(&m_sessionsDummy)), S_OK);
+        ASSERT_EQ(media->StartRecv(20, MEDIA_KIND_VIDEO, 0, 5), S_OK);
+        ASSERT_EQ(media->StartRecv(30, MEDIA_KIND_VIDEO, 1, 6), S_OK);
+        c.stop(media);
+        EXPECT_EQ(render.Dropped(), c.dropped);
+        media->Shutdown();
+        // Released here, while the render on the stack is still there.
+        m_made.erase(std::find(m_made.begin(), m_made.end(), media));
+        media->Release();
+    }
 }
 
 TEST_F(MedleyHost, CameraPatternReachesAnotherParticipantThroughTheServer) {

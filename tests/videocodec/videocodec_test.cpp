@@ -311,11 +311,33 @@ TEST(VideoSendPath, AutoAdjustLowersOnCongestionAndRecovers) {
     EXPECT_EQ(210000, path.TargetBitrate());
     for (int i = 0; i < 10; ++i) path.OnLinkCongested();
     EXPECT_EQ(75000, path.TargetBitrate()) << "never below a quarter";
-    // Four seconds of pictures without news bring it up by 15 %.
-    Feed(path, 160, 120, 0, 60, 15);
-    EXPECT_EQ(86250, path.TargetBitrate());
+    // Each second of pictures without news brings it up by a quarter.
+    Feed(path, 160, 120, 0, 15, 15);
+    EXPECT_EQ(93750, path.TargetBitrate());
+    Feed(path, 160, 120, 15, 45, 15);
+    EXPECT_EQ(183105, path.TargetBitrate());
     path.SetAutoAdjust(false);
     EXPECT_EQ(300000, path.TargetBitrate());
+}
+
+TEST(VideoSendPath, LinkRateCapsTheEncoderUnderTheConfiguredRate) {
+    medley::VideoSendPath path;
+    path.Configure(PathSettings());
+    path.SetLinkRate(120000);
+    EXPECT_EQ(120000, path.TargetBitrate()) << "auto-adjust off or on, the link's estimate holds";
+    EXPECT_EQ(300000, path.CeilingBitrate());
+    path.SetLinkRate(900000);
+    EXPECT_EQ(300000, path.TargetBitrate()) << "the configured rate stays the ceiling";
+    // A cut the stream connection's drops made applies under it.
+    path.SetLinkRate(0);
+    path.SetAutoAdjust(true);
+    path.OnLinkCongested();
+    EXPECT_EQ(210000, path.TargetBitrate());
+    path.SetLinkRate(250000);
+    EXPECT_EQ(175000, path.TargetBitrate());
+    // An estimate from the datagrams' feedback governs: the cut ends.
+    path.SetLinkRate(250000, true);
+    EXPECT_EQ(250000, path.TargetBitrate());
 }
 
 TEST(VideoSendPath, KeyFrameOnRequestAndMpeg4Chosen) {

@@ -31,6 +31,9 @@ constexpr auto kFirstBlockTime = std::chrono::seconds(5);
 constexpr GstClockTime kShortestSound = 100 * GST_MSECOND;
 // How late the sound's blocks may reach the file's writer.
 constexpr GstClockTime kSoundLatency = 100 * GST_MSECOND;
+// How far ahead of the pictures' clock a block may reach an encoder: the
+// sound leads by kSoundLatency at most, a picture by its own length.
+constexpr GstClockTime kMostAhead = 2 * kSoundLatency;
 
 bool HasElement(const char* name) {
     GstElementFactory* factory = gst_element_factory_find(name);
@@ -82,8 +85,25 @@ struct RecordingFile::Impl {
     // spans left out): the pictures where there are pictures (on a loaded
     // machine the sound can run a second ahead of them), else the sound.
     std::atomic<uint64_t> reached{0};
-    // The encoders whose coded blocks have not yet gone to the file's writer
-    // (under busLock).
+    // Where the recording was stopped, in stream time, once it is: beside
+    // the screen the pipeline goes on until the closing thread ends its
+    // streams (seconds later when it is busy with another file or the
+    // machine is loaded), the silence runs on until its end reaches it, and
+    // the sound may lead the pictures by kSoundLatency. The encoders take
+    // nothing that starts from here on.
+    std::atomic<uint64_t> stopAt{GST_CLOCK_TIME_NONE};
+    // One encoder's input, seen on its streaming thread only.
+    struct EncoderInput {
+        Impl* impl = nullptr;
+        bool timeline = false;    // its blocks tell how far the recording reached
+        bool keepStamps = false;  // its encoder garbles the times: kept in stamps
+        bool fed = false;         // it has taken a block
+    };
+    EncoderInput inputs[2];
+    // The encoders that have not taken a block yet (under busLock): each
+    // gets one, however soon the recording stops, as a track without a
+    // sample makes the whole file unplayable; the end of the stream then
+    // has the encoder code it.
     int streamsWithoutBlock = 0;
 
     // The MPEG-4 Part 2 encoder's output times and segment are garbage in
@@ -131,12 +151,11 @@ struct RecordingFile::Impl {
         return GST_BUS_DROP;
     }
 
-    static GstPadProbeReturn KeepStamp(GstPad*, GstPadProbeInfo* info, gpointer data) {
+    // The pictures' times are kept as the encoder takes them (TakeInput).
+    static GstPadProbeReturn KeepSegment(GstPad*, GstPadProbeInfo* info, gpointer data) {
         auto* self = static_cast<Impl*>(data);
         std::lock_guard<std::mutex> guard(self->stampLock);
-        if (info->type & GST_PAD_PROBE_TYPE_BUFFER) {
-            self->stamps.push_back(GST_BUFFER_PTS(GST_PAD_PROBE_INFO_BUFFER(info)));
-        } else if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_SEGMENT) {
+        if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_SEGMENT) {
             const GstSegment* segment = nullptr;
             gst_event_parse_segment(GST_PAD_PROBE_INFO_EVENT(info), &segment);
             gst_segment_copy_into(segment, &self->segment);
@@ -167,44 +186,65 @@ struct RecordingFile::Impl {
         return GST_PAD_PROBE_OK;
     }
 
-    static GstPadProbeReturn NoteReached(GstPad*, GstPadProbeInfo* info, gpointer data) {
-        auto* self = static_cast<Impl*>(data);
-        GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-        if (!GST_BUFFER_PTS_IS_VALID(buffer)) return GST_PAD_PROBE_OK;
+    void NoteReached(const GstBuffer* buffer) {
+        if (!GST_BUFFER_PTS_IS_VALID(buffer)) return;
         const uint64_t end =
             GST_BUFFER_PTS(buffer) + (GST_BUFFER_DURATION_IS_VALID(buffer) ? GST_BUFFER_DURATION(buffer) : 0);
-        uint64_t seen = self->reached.load();
-        while (end > seen && !self->reached.compare_exchange_weak(seen, end)) {
+        uint64_t seen = reached.load();
+        while (end > seen && !reached.compare_exchange_weak(seen, end)) {
         }
+    }
+
+    static GstPadProbeReturn TakeInput(GstPad*, GstPadProbeInfo* info, gpointer data) {
+        auto* input = static_cast<EncoderInput*>(data);
+        Impl* self = input->impl;
+        const GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+        if (input->fed && GST_BUFFER_PTS_IS_VALID(buffer) && self->setup.video) {
+            const uint64_t stop = self->stopAt.load();
+            if (GST_CLOCK_TIME_IS_VALID(stop) && GST_BUFFER_PTS(buffer) >= stop) return GST_PAD_PROBE_DROP;
+            // Made up ahead of time: the sound mixer, started or resumed on
+            // a loaded machine before it has the pipeline's new base time,
+            // fills a second and more of silence at once, and the file's
+            // sound would run that far past the time it was open.
+            const GstClockTime now = gst_element_get_current_running_time(self->pipeline);
+            if (GST_CLOCK_TIME_IS_VALID(now) && GST_BUFFER_PTS(buffer) > now + kMostAhead) return GST_PAD_PROBE_DROP;
+        }
+        if (input->timeline) self->NoteReached(buffer);
+        if (input->keepStamps) {
+            std::lock_guard<std::mutex> guard(self->stampLock);
+            self->stamps.push_back(GST_BUFFER_PTS(buffer));
+        }
+        if (input->fed) return GST_PAD_PROBE_OK;
+        input->fed = true;
+        std::lock_guard<std::mutex> guard(self->busLock);
+        --self->streamsWithoutBlock;
+        self->busChanged.notify_all();
         return GST_PAD_PROBE_OK;
     }
 
-    static GstPadProbeReturn NoteFirstBlock(GstPad*, GstPadProbeInfo*, gpointer data) {
-        auto* self = static_cast<Impl*>(data);
-        {
-            std::lock_guard<std::mutex> guard(self->busLock);
-            --self->streamsWithoutBlock;
-            self->busChanged.notify_all();
-        }
-        return GST_PAD_PROBE_REMOVE;
-    }
-
-    void WatchEncoder(const char* encoderName, bool timeline) {
+    void WatchEncoder(const char* encoderName, bool timeline, EncoderInput* input) {
         GstElement* encoder = gst_bin_get_by_name(GST_BIN(pipeline), encoderName);
         if (!encoder) return;
-        if (timeline) {
-            GstPad* sink = gst_element_get_static_pad(encoder, "sink");
-            gst_pad_add_probe(sink, GST_PAD_PROBE_TYPE_BUFFER, &Impl::NoteReached, this, nullptr);
-            gst_object_unref(sink);
-        }
-        GstPad* src = gst_element_get_static_pad(encoder, "src");
+        GstPad* sink = gst_element_get_static_pad(encoder, "sink");
         {
             std::lock_guard<std::mutex> guard(busLock);
             ++streamsWithoutBlock;
         }
-        gst_pad_add_probe(src, GST_PAD_PROBE_TYPE_BUFFER, &Impl::NoteFirstBlock, this, nullptr);
-        gst_object_unref(src);
+        input->impl = this;
+        input->timeline = timeline;
+        gst_pad_add_probe(sink, GST_PAD_PROBE_TYPE_BUFFER, &Impl::TakeInput, input, nullptr);
+        gst_object_unref(sink);
         gst_object_unref(encoder);
+    }
+
+    // Beside the screen: the stream time of now, or of the pause.
+    void MarkStop() {
+        if (!setup.video) return;
+        std::lock_guard<std::mutex> guard(lock);
+        GstClockTime at =
+            paused ? gst_element_get_start_time(pipeline) : gst_element_get_current_running_time(pipeline);
+        if (!GST_CLOCK_TIME_IS_VALID(at)) at = 0;  // its clock never ran
+        stopAt = at;
     }
 
     // Sound of silence where a sound-only recording was given none.
@@ -225,7 +265,8 @@ struct RecordingFile::Impl {
         gst_segment_init(&segment, GST_FORMAT_TIME);
         const auto kinds =
             static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM);
-        gst_pad_add_probe(sink, kinds, &Impl::KeepStamp, this, nullptr);
+        inputs[0].keepStamps = true;
+        gst_pad_add_probe(sink, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &Impl::KeepSegment, this, nullptr);
         gst_pad_add_probe(src, kinds, &Impl::RestoreStamp, this, nullptr);
         gst_object_unref(sink);
         gst_object_unref(src);
@@ -250,7 +291,7 @@ struct RecordingFile::Impl {
         if (setup.video) {
             std::unique_lock<std::mutex> guard(busLock);
             if (!busChanged.wait_for(guard, kFirstBlockTime, [this] { return streamsWithoutBlock <= 0 || failed; }))
-                Trace("a stream has nothing coded yet; the file may not play");
+                Trace("a stream has nothing to code yet; the file may not play");
         }
         if (audioSrc) gst_app_src_end_of_stream(GST_APP_SRC(audioSrc));
         if (videoSrc) gst_element_send_event(videoSrc, gst_event_new_eos());
@@ -279,6 +320,12 @@ public:
         m_changed.notify_all();
     }
 
+    void Hold(bool hold) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_held = hold;
+        m_changed.notify_all();
+    }
+
     bool WaitIdle(int timeoutMs) {
         std::unique_lock<std::mutex> guard(m_lock);
         return m_changed.wait_for(guard, std::chrono::milliseconds(timeoutMs),
@@ -286,6 +333,7 @@ public:
     }
 
     ~Closer() {
+        Hold(false);
         // A recording stopped just before the process ends still gets its index.
         WaitIdle(static_cast<int>(std::chrono::milliseconds(kDrainTime).count()) + 1000);
         {
@@ -300,7 +348,7 @@ private:
     void Run() {
         std::unique_lock<std::mutex> guard(m_lock);
         for (;;) {
-            m_changed.wait(guard, [this] { return m_quit || !m_queue.empty(); });
+            m_changed.wait(guard, [this] { return m_quit || (!m_queue.empty() && !m_held); });
             if (m_queue.empty()) return;
             std::unique_ptr<RecordingFile::Impl> impl = std::move(m_queue.front());
             m_queue.pop_front();
@@ -318,6 +366,7 @@ private:
     std::condition_variable m_changed;
     std::deque<std::unique_ptr<RecordingFile::Impl>> m_queue;
     bool m_busy = false;
+    bool m_held = false;
     bool m_quit = false;
     std::thread m_thread;
 };
@@ -467,8 +516,8 @@ std::unique_ptr<RecordingFile::Impl> Start(const std::string& path, const Record
                      "min-latency", static_cast<gint64>(kSoundLatency), nullptr);
         gst_caps_unref(caps);
     }
-    impl->WatchEncoder("venc", true);
-    impl->WatchEncoder("aenc", !setup.video);
+    impl->WatchEncoder("venc", true, &impl->inputs[0]);
+    impl->WatchEncoder("aenc", !setup.video, &impl->inputs[1]);
     if (choice.stampVideo) {
         GstElement* encoder = gst_bin_get_by_name(GST_BIN(pipeline), "venc");
         impl->WatchStamps(encoder);
@@ -513,7 +562,9 @@ std::unique_ptr<RecordingFile> RecordingFile::Open(const std::string& path, cons
 }
 
 void RecordingFile::Close(std::unique_ptr<RecordingFile> file) {
-    if (file && file->m_impl) Closer::Get().Add(std::move(file->m_impl));
+    if (!file || !file->m_impl) return;
+    file->m_impl->MarkStop();
+    Closer::Get().Add(std::move(file->m_impl));
 }
 
 bool RecordingFile::WriteAudio(const uint8_t* data, size_t length) {
@@ -567,5 +618,7 @@ void RecordingFile::SetPaused(bool paused) {
 uint64_t RecordingFile::RecordedMs() { return m_impl->reached.load() / GST_MSECOND; }
 
 bool WaitRecordingsClosed(int timeoutMs) { return Closer::Get().WaitIdle(timeoutMs); }
+
+void HoldRecordingsClosing(bool hold) { Closer::Get().Hold(hold); }
 
 }  // namespace medley

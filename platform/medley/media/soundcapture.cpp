@@ -29,7 +29,13 @@ struct SoundCapture::State {
         if (op) pa_operation_unref(op);
     }
 
-    static void OnStreamState(pa_stream*, void* self) { static_cast<State*>(self)->ApplyVolume(); }
+    // The stream's one state callback: failures to the connection's watch,
+    // the volume once it is ready.
+    static void OnStreamState(pa_stream* stream, void* self) {
+        auto* s = static_cast<State*>(self);
+        s->server.StreamChanged(stream);
+        s->ApplyVolume();
+    }
 
     static void OnContext(pa_context* context, void* self) {
         auto* s = static_cast<State*>(self);
@@ -39,7 +45,6 @@ struct SoundCapture::State {
         const pa_sample_spec spec{PA_SAMPLE_S16LE, 16000, 1};
         stream = pa_stream_new(context, "Microphone", &spec, nullptr);
         if (!stream) return;
-        s->server.WatchStream();
         pa_stream_set_read_callback(stream, &State::OnRead, s);
         pa_stream_set_state_callback(stream, &State::OnStreamState, s);
         // Blocks as small as the handler's: the meter and the sender want

@@ -35,11 +35,11 @@ void StreamConnection::ContextChanged(pa_context* c) {
 
 void StreamConnection::WatchStream() {
     pa_stream_set_state_callback(
-        stream,
-        [](pa_stream* s, void* self) {
-            if (pa_stream_get_state(s) == PA_STREAM_FAILED) Tell(static_cast<StreamConnection*>(self));
-        },
-        this);
+        stream, [](pa_stream* s, void* self) { static_cast<StreamConnection*>(self)->StreamChanged(s); }, this);
+}
+
+void StreamConnection::StreamChanged(pa_stream* s) {
+    if (pa_stream_get_state(s) == PA_STREAM_FAILED) Tell(this);
 }
 
 void StreamConnection::Close() {

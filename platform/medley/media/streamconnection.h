@@ -28,6 +28,8 @@ struct StreamConnection {
     bool told = false;
     void ContextChanged(pa_context* c);
     void WatchStream();
+    // For an owner that keeps a stream state callback of its own.
+    void StreamChanged(pa_stream* s);
 };
 
 }  // namespace medley

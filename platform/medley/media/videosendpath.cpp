@@ -13,11 +13,12 @@ namespace medley {
 
 namespace {
 // Auto-adjust: the share of the target kept after congestion, its floor, and
-// how it comes back after seconds without congestion.
+// how it comes back, each second without congestion (from the floor to the
+// whole rate in about six seconds: a short outage is not paid for minutes).
 constexpr double kCongestedShare = 0.7;
 constexpr double kLowestShare = 0.25;
-constexpr double kRecoverShare = 1.15;
-constexpr int kCalmSeconds = 4;
+constexpr double kRecoverShare = 1.25;
+constexpr int kCalmSeconds = 1;
 }  // namespace
 
 void VideoSendPath::Configure(const VideoEncodeSettings& settings) {
@@ -54,9 +55,26 @@ void VideoSendPath::OnLinkCongested() {
     if (m_autoAdjust) m_rateShare = std::max(kLowestShare, m_rateShare * kCongestedShare);
 }
 
+void VideoSendPath::SetLinkRate(int bitsPerSecond, bool estimated) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_linkRate = std::max(0, bitsPerSecond);
+    if (estimated && m_linkRate > 0) {
+        m_rateShare = 1.0;
+        m_calmPictures = 0;
+    }
+}
+
+int VideoSendPath::CeilingBitrate() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    int rate = m_settings.bitrate > 0 ? m_settings.bitrate : 360000;
+    if (m_limits.bitrate > 0) rate = std::min(rate, m_limits.bitrate);
+    return rate;
+}
+
 int VideoSendPath::TargetBitrateLocked() const {
     int rate = m_settings.bitrate > 0 ? m_settings.bitrate : 360000;
     if (m_limits.bitrate > 0) rate = std::min(rate, m_limits.bitrate);
+    if (m_linkRate > 0) rate = std::min(rate, m_linkRate);
     return std::max(1000, static_cast<int>(std::lround(rate * m_rateShare)));
 }
 

@@ -1,15 +1,9 @@
 #include "multiavmp.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 
@@ -17,26 +11,13 @@
 #include "medley/datagramproof.h"
 #include "medley/mediaaddress.h"
 #include "medley/mediaframe.h"
+#include "medley/picturefeedback.h"
 #include "medley/streamkeepalive.h"
-#include "picturefeedback.h"
 #include "videocontrol.h"
 
 namespace medley {
 
 namespace {
-// What may wait to be sent, from capture: sound older than this is no use
-// to a listener, and pictures give way first.
-constexpr uint32_t kMaxSendAgeMs = 200;
-// Bytes the kernel holds unsent before it asks for more, and the most handed
-// to it at once: sound queued behind them waits at most that long.
-constexpr int kKernelUnsent = 8 << 10;
-// Pauses between connection attempts: from the first to the longest.
-constexpr int kFirstRetryMs = 500;
-constexpr int kLongestRetryMs = 8000;
-// How long one connection attempt may take.
-constexpr int kConnectMs = 5000;
-// Larger pictures go in pieces of this size, so that sound passes between.
-constexpr size_t kPieceBytes = 4 << 10;
 // Key-frame requests of one stream at most this often.
 constexpr uint32_t kKeyAskGapMs = 300;
 // A picture this far behind the last one is from a sender that started again.
@@ -199,50 +180,6 @@ uint32_t CMultiAVMP::NowMs() const {
             .count());
 }
 
-void CMultiAVMP::Send(std::string message) {
-    MediaFrameHead head;
-    size_t used = 0;
-    if (ParseMediaFrame(reinterpret_cast<const uint8_t*>(message.data()), message.size(), &head, &used) !=
-        MediaFrameParse::Ok)
-        return;
-    const bool media = head.fourcc == kFourCCOpus || IsPictureFourCC(head.fourcc);
-    const uint32_t now = NowMs();
-    std::lock_guard<std::mutex> lock(m_netLock);
-    if (!m_netRunning) return;
-    if (media) {
-        // Stamped here, on one clock for sound and pictures: the receiver
-        // lines them up by it.
-        head.kind = StreamKind(head);
-        head.sequence = m_sequence[{head.channel, head.kind}]++;
-        head.captureMs = now;
-        message =
-            EncodeMediaFrame(head, reinterpret_cast<const uint8_t*>(message.data()) + kMediaFrameHeadSize, head.length);
-        if (m_udpPath.state() == DatagramPath::State::On) {
-            SendDatagramsLocked(message);
-            if (IsPictureFourCC(head.fourcc)) {
-                // The network thread paces them out.
-                const char c = 1;
-                (void)!::write(m_wakeFd[1], &c, 1);
-            }
-            return;
-        }
-    }
-    m_queue.Push(std::move(message), now);
-    AskKeyFramesLocked();
-    const char c = 1;
-    (void)!::write(m_wakeFd[1], &c, 1);
-}
-
-void CMultiAVMP::AskKeyFramesLocked() {
-    // Pictures the queue dropped as stale: the link is slower than the
-    // stream, so besides a key frame the source may lower its rate.
-    for (const auto& stream : m_queue.TakeKeyWanted())
-        if (stream.first == m_userId) {
-            m_ownKeyWanted.insert(stream.second);
-            m_ownCongested.insert(stream.second);
-        }
-}
-
 void CMultiAVMP::CallKeySources() {
     // Outside every lock: a source may take its own while it answers, and
     // hands its frames to Send under that lock.
@@ -271,55 +208,35 @@ void CMultiAVMP::CallKeySources() {
     }
 }
 
-// Holds m_audioLock and m_netLock (in that order).
-void CMultiAVMP::StartQueueLocked() {
-    // A new connection starts clean: who this is, then every stream asked for.
-    m_queue = MediaSendQueue(kMaxSendAgeMs);
-    m_queue.SetPieceBytes(kPieceBytes);
-    const uint32_t now = NowMs();
-    MediaFrameHead hello;
-    hello.user = m_userId;
-    hello.fourcc = kFourCCHello;
-    hello.flags = kMediaFlagTakesParts | kMediaFlagTakesDatagrams;
-    m_queue.Push(EncodeMediaFrame(hello, nullptr, 0), now);
-    for (const auto& entry : m_recv) {
-        MediaFrameHead recv;
-        recv.user = entry.first.first;
-        recv.channel = entry.first.second;
-        recv.fourcc = kFourCCRecv;
-        m_queue.Push(EncodeMediaFrame(recv, nullptr, 0), now);
-    }
-    for (const auto& entry : m_audioRecv) {
-        MediaFrameHead recv;
-        recv.user = entry.first.first;
-        recv.channel = entry.first.second;
-        recv.kind = kMediaKindAudio;
-        recv.fourcc = kFourCCRecv;
-        m_queue.Push(EncodeMediaFrame(recv, nullptr, 0), now);
-    }
-    m_lastSeen.clear();
-}
-
-void CMultiAVMP::StopNetwork() {
-    if (!m_net.joinable()) return;
+void CMultiAVMP::OnReceived(const std::string& message, const MediaFrameHead& head, bool byDatagram) {
+    bool ordered = false;
     {
         std::lock_guard<std::mutex> lock(m_netLock);
-        m_netStop = true;
-        const char c = 1;
-        (void)!::write(m_wakeFd[1], &c, 1);
+        if (!m_recv.count({head.user, head.channel})) return;
+        ordered = byDatagram && m_hop.on();
     }
-    m_net.join();
-    std::lock_guard<std::mutex> lock(m_netLock);
-    m_netRunning = false;
-    ::close(m_wakeFd[0]);
-    ::close(m_wakeFd[1]);
-    m_wakeFd[0] = m_wakeFd[1] = -1;
-    m_queue = MediaSendQueue(kMaxSendAgeMs);
-    m_netStop = false;
-    m_haveNotify = false;
+    if (!ordered) {
+        ShowPicture(message, head, false);
+        return;
+    }
+    std::vector<PictureOrder::Out> out;
+    m_pictureOrder[{head.user, head.channel}].Take(head, message, NowMs(), &out);
+    for (const PictureOrder::Out& picture : out) ShowPicture(picture.message, picture.head, picture.afterGap);
 }
 
-void CMultiAVMP::OnReceived(const std::string& message, const MediaFrameHead& head) {
+int CMultiAVMP::FlushPictures() {
+    int due = -1;
+    std::vector<PictureOrder::Out> out;
+    const uint32_t now = NowMs();
+    for (auto& order : m_pictureOrder) {
+        const int wait = order.second.Tick(now, &out);
+        if (wait >= 0 && (due < 0 || wait < due)) due = wait;
+    }
+    for (const PictureOrder::Out& picture : out) ShowPicture(picture.message, picture.head, picture.afterGap);
+    return due;
+}
+
+void CMultiAVMP::ShowPicture(const std::string& message, const MediaFrameHead& head, bool afterGap) {
     int render = 0;
     bool askKey = false;
     {
@@ -338,201 +255,17 @@ void CMultiAVMP::OnReceived(const std::string& message, const MediaFrameHead& he
         }
         m_lastSeen[{head.user, head.channel}] = head.sequence;
     }
-    if (askKey) AskKeyFrame(head.user, head.channel);
+    if (askKey)
+        AskKeyFrame(head.user, head.channel,
+                    afterGap ? "a picture lost on the way was not resent in time" : "a picture is missing");
+    // Under the lock, so that once StopRecv has taken the stream out no
+    // picture of it reaches the render after the render dropped its own.
+    std::lock_guard<std::mutex> lock(m_netLock);
+    auto it = m_recv.find({head.user, head.channel});
+    if (it == m_recv.end() || it->second != render) return;
     if (m_pRemoteRender)
         m_pRemoteRender->InputFrame(render, reinterpret_cast<const BYTE*>(message.data()),
                                     static_cast<DWORD>(message.size()));
-}
-
-bool CMultiAVMP::AskedFor(const MediaFrameHead& head) {
-    std::lock_guard<std::mutex> lock(m_netLock);
-    return m_recv.count({head.user, head.channel}) != 0;
-}
-
-void CMultiAVMP::Report(bool connected) {
-    GRAIN_NOTIFY notify{};
-    {
-        std::lock_guard<std::mutex> lock(m_netLock);
-        if (m_reported == (connected ? 1 : 0)) return;
-        m_reported = connected ? 1 : 0;
-        if (!m_haveNotify) return;
-        notify = m_notify;
-    }
-    GrainNotify(notify, connected ? 1 : 0, 0);
-}
-
-bool CMultiAVMP::Pause(int ms) {
-    pollfd wake = {m_wakeFd[0], POLLIN, 0};
-    if (::poll(&wake, 1, ms) > 0) {
-        char buffer[64];
-        (void)!::read(m_wakeFd[0], buffer, sizeof buffer);
-    }
-    std::lock_guard<std::mutex> lock(m_netLock);
-    return !m_netStop;
-}
-
-void CMultiAVMP::RunNetwork(std::string host, unsigned short port) {
-    m_serverHost = host;
-    int retryMs = kFirstRetryMs;
-    const auto stopped = [this] {
-        char buffer[64];
-        (void)!::read(m_wakeFd[0], buffer, sizeof buffer);
-        std::lock_guard<std::mutex> lock(m_netLock);
-        return m_netStop;
-    };
-    for (;;) {
-        // A name is looked up again each time: the server may have moved.
-        std::vector<sockaddr_storage> addrs;
-        std::string why;
-        if (!ResolveMediaHost(host, port, m_wakeFd[0], stopped, &addrs, &why)) {
-            if (why == "stopped") return;
-            Log("media server name %s not found (%s); trying again in %d ms", host.c_str(), why.c_str(), retryMs);
-        }
-        int fd = -1;
-        bool connected = false;
-        for (const sockaddr_storage& addr : addrs) {
-            fd = ::socket(addr.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-            if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), AddrLength(addr)) == 0) {
-                connected = true;
-            } else if (fd >= 0 && errno == EINPROGRESS) {
-                pollfd fds[2] = {{m_wakeFd[0], POLLIN, 0}, {fd, POLLOUT, 0}};
-                if (::poll(fds, 2, kConnectMs) > 0 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
-                    int error = 0;
-                    socklen_t len = sizeof error;
-                    connected = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
-                }
-            }
-            if (connected) {
-                m_serverAddr = addr;
-                break;
-            }
-            if (fd >= 0) ::close(fd);
-            fd = -1;
-        }
-        if (connected) {
-            retryMs = kFirstRetryMs;
-            {
-                std::lock_guard<std::mutex> audioLock(m_audioLock);
-                std::lock_guard<std::mutex> lock(m_netLock);
-                StartQueueLocked();
-            }
-            // Reported reached once the server says something: a hung one
-            // still takes connections into its kernel's backlog.
-            const bool goOn = Serve(fd);
-            CloseDatagrams();
-            ::close(fd);
-            ForgetViewers();
-            if (!goOn) return;
-            Log("media server %s:%u dropped the connection", host.c_str(), port);
-        } else if (!addrs.empty()) {
-            Log("media server %s:%u unreachable; trying again in %d ms", host.c_str(), port, retryMs);
-        }
-        Report(false);
-        if (!Pause(retryMs)) return;
-        retryMs = std::min(retryMs * 2, kLongestRetryMs);
-    }
-}
-
-bool CMultiAVMP::Serve(int fd) {
-    const int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-    const int unsent = kKernelUnsent;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NOTSENT_LOWAT, &unsent, sizeof(unsent));
-    std::string in;
-    std::vector<char> buffer(1 << 16);
-    MediaPartJoiner joiner;
-    StreamKeepalive keepalive;
-    keepalive.Start(NowMs());
-    bool heard = false;
-    for (;;) {
-        bool wantWrite = false;
-        int keepaliveDue = -1;
-        {
-            std::lock_guard<std::mutex> lock(m_netLock);
-            if (m_netStop) return false;
-            const StreamKeepalive::Event event = keepalive.Tick(NowMs(), &keepaliveDue);
-            if (event == StreamKeepalive::Event::Dead) {
-                Log("media server %s silent for %u ms; connecting again", m_serverHost.c_str(),
-                    StreamKeepalive::kDeadMs);
-                return true;
-            }
-            if (event == StreamKeepalive::Event::Ping) {
-                MediaFrameHead ping;
-                ping.user = m_userId;
-                ping.fourcc = kFourCCKeepalive;
-                m_queue.Push(EncodeMediaFrame(ping, nullptr, 0), NowMs());
-            }
-            wantWrite = !m_queue.Empty();
-        }
-        const int datagramDue = DatagramTick();
-        int waitMs = wantWrite ? static_cast<int>(kMaxSendAgeMs) : -1;
-        if (datagramDue >= 0 && (waitMs < 0 || datagramDue < waitMs)) waitMs = datagramDue;
-        if (waitMs < 0 || keepaliveDue < waitMs) waitMs = keepaliveDue;
-        pollfd fds[3] = {{m_wakeFd[0], POLLIN, 0},
-                         {fd, static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0},
-                         {m_udp, POLLIN, 0}};  // a negative fd is skipped
-        if (::poll(fds, 3, waitMs) < 0 && errno != EINTR) return true;
-        if (fds[0].revents & POLLIN) (void)!::read(m_wakeFd[0], buffer.data(), buffer.size());
-        if (fds[2].revents & POLLIN) ReadDatagrams();
-        if (fds[1].revents & POLLOUT) {
-            std::lock_guard<std::mutex> lock(m_netLock);
-            const char* data = nullptr;
-            size_t size = 0;
-            if (m_queue.Front(NowMs(), &data, &size)) {
-                const ssize_t n =
-                    ::send(fd, data, std::min(size, static_cast<size_t>(kKernelUnsent)), MSG_NOSIGNAL | MSG_DONTWAIT);
-                if (n > 0) m_queue.Consumed(static_cast<size_t>(n));
-                if (n < 0 && errno != EAGAIN && errno != EINTR) return true;
-            }
-            AskKeyFramesLocked();
-        }
-        if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
-            const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
-            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return true;
-            if (n > 0) {
-                in.append(buffer.data(), static_cast<size_t>(n));
-                keepalive.Heard(NowMs());
-                if (!heard) Report(heard = true);
-            }
-            size_t at = 0;
-            for (;;) {
-                MediaFrameHead head;
-                size_t used = 0;
-                const MediaFrameParse r =
-                    ParseMediaFrame(reinterpret_cast<const uint8_t*>(in.data()) + at, in.size() - at, &head, &used);
-                if (r == MediaFrameParse::NeedMore) break;
-                if (r == MediaFrameParse::Broken) return true;  // no way to find the next message: connect again
-                std::string whole;
-                if (r == MediaFrameParse::Ok && IsPictureFourCC(head.fourcc)) {
-                    OnReceived(in.substr(at, used), head);
-                } else if (r == MediaFrameParse::Ok && head.fourcc == kFourCCPart && AskedFor(head) &&
-                           joiner.Take(head, reinterpret_cast<const uint8_t*>(in.data()) + at + kMediaFrameHeadSize,
-                                       &whole)) {
-                    MediaFrameHead picture;
-                    size_t wholeSize = 0;
-                    ParseMediaFrame(reinterpret_cast<const uint8_t*>(whole.data()), whole.size(), &picture, &wholeSize);
-                    OnReceived(whole, picture);
-                } else if (r == MediaFrameParse::Ok && head.fourcc == kFourCCOpus) {
-                    OnVoice(head, reinterpret_cast<const uint8_t*>(in.data()) + at + kMediaFrameHeadSize);
-                } else if (r == MediaFrameParse::Ok && head.fourcc == kFourCCDatagramOffer) {
-                    OnDatagramOffer(reinterpret_cast<const uint8_t*>(in.data()) + at + kMediaFrameHeadSize);
-                } else if (r == MediaFrameParse::Ok && head.fourcc == kFourCCKeyRequest && head.user == m_userId) {
-                    std::lock_guard<std::mutex> lock(m_netLock);
-                    m_ownKeyWanted.insert(head.channel);
-                } else if (r == MediaFrameParse::Ok && head.fourcc == kFourCCInput) {
-                    m_inputSink.Deliver(head.user, head.channel,
-                                        reinterpret_cast<const uint8_t*>(in.data()) + at + kMediaFrameHeadSize);
-                } else if (r == MediaFrameParse::Ok && head.fourcc == kFourCCViewers && head.user == m_userId) {
-                    OnViewers(head.channel,
-                              ViewersCount(reinterpret_cast<const uint8_t*>(in.data()) + at + kMediaFrameHeadSize));
-                }
-                at += used;
-            }
-            in.erase(0, at);
-        }
-        CallKeySources();
-        CallViewedSources();
-    }
 }
 
 void CMultiAVMP::OnViewers(BYTE channel, uint32_t count) {
@@ -692,8 +425,26 @@ HRESULT CMultiAVMP::Shutdown() {
     Log("Shutdown()");
     DropSources();
     StopNetwork();
+    // No picture comes any more: none still held reaches a tile its owner
+    // frees once this returns.
+    std::vector<int> renders;
+    {
+        std::lock_guard<std::mutex> lock(m_netLock);
+        for (const auto& entry : m_recv) renders.push_back(entry.second);
+    }
+    DropPictures(renders);
     m_init = false;
     return S_OK;
+}
+
+void CMultiAVMP::DropPictures(const std::vector<int>& renders) {
+    IMedleyPictureFeedback* feedback = nullptr;
+    if (renders.empty() || !m_pRemoteRender ||
+        FAILED(m_pRemoteRender->QueryInterface(IID_IMedleyPictureFeedback, reinterpret_cast<void**>(&feedback))) ||
+        !feedback)
+        return;
+    for (int render : renders) feedback->DropPictures(render);
+    feedback->Release();
 }
 
 void CMultiAVMP::HookKeyRequests(IVideoRenderManager* render, bool on) {
@@ -702,7 +453,8 @@ void CMultiAVMP::HookKeyRequests(IVideoRenderManager* render, bool on) {
         !feedback)
         return;
     if (on) {
-        feedback->SetKeyRequest([this](DWORD user, BYTE channel) { AskKeyFrame(user, channel); });
+        feedback->SetKeyRequest(
+            [this](DWORD user, BYTE channel) { AskKeyFrame(user, channel, "the picture's decoder lost its place"); });
         feedback->SetSoundClock([this](DWORD user, uint32_t* captureMs) { return SoundPlayingOf(user, captureMs); });
     } else {
         feedback->SetKeyRequest(nullptr);
@@ -771,11 +523,20 @@ HRESULT CMultiAVMP::StopRecv(DWORD userId, DWORD kind, DWORD index) {
     Log("StopRecv(%u,%u,%u)", userId, kind, index);
     if (kind == MEDIA_KIND_VIDEO && index <= 255) {
         bool known = false;
+        int render = 0;
         {
             std::lock_guard<std::mutex> lock(m_netLock);
-            known = m_recv.erase({userId, static_cast<BYTE>(index)}) > 0;
+            auto it = m_recv.find({userId, static_cast<BYTE>(index)});
+            if (it != m_recv.end()) {
+                known = true;
+                render = it->second;
+                m_recv.erase(it);
+            }
         }
-        if (known) SendControl(kFourCCStop, userId, static_cast<BYTE>(index), kMediaKindVideo);
+        if (known) {
+            SendControl(kFourCCStop, userId, static_cast<BYTE>(index), kMediaKindVideo);
+            DropPictures({render});
+        }
     }
     if (kind == MEDIA_KIND_AUDIO && index <= 255) {
         bool known = false;
@@ -823,7 +584,7 @@ HRESULT CMultiAVMP::SetMediaDataSink(DWORD userId, DWORD param, BYTE mediaType, 
     return S_OK;
 }
 
-void CMultiAVMP::AskKeyFrame(DWORD userId, BYTE channel) {
+void CMultiAVMP::AskKeyFrame(DWORD userId, BYTE channel, const char* why) {
     {
         std::lock_guard<std::mutex> lock(m_netLock);
         const uint32_t now = NowMs();
@@ -831,185 +592,53 @@ void CMultiAVMP::AskKeyFrame(DWORD userId, BYTE channel) {
         if (it != m_keyAskedMs.end() && now - it->second < kKeyAskGapMs) return;
         m_keyAskedMs[{userId, channel}] = now;
     }
+    Log("asked user %u for a key frame of picture stream %u: %s", userId, channel, why);
     SendControl(kFourCCKeyRequest, userId, channel, kMediaKindVideo);
 }
 
-void CMultiAVMP::OnDatagramOffer(const uint8_t* payload) {
-    DatagramToken token;
-    std::copy(payload, payload + kDatagramTokenSize, token.begin());
-    const unsigned short port =
-        static_cast<unsigned short>(payload[kDatagramTokenSize] | payload[kDatagramTokenSize + 1] << 8);
-    std::lock_guard<std::mutex> lock(m_netLock);
-    if (m_udpPath.state() != DatagramPath::State::Off || m_udp >= 0 || port == 0) return;
-    m_udpToken = token;
-    std::copy(payload + kDatagramTokenSize + 2, payload + kDatagramOfferLength, m_udpKey.begin());
-    m_udpPort = port;
-    if (!OpenDatagramsLocked()) return;
-    m_udpPath.Probe(NowMs());
-    SayDatagramHelloLocked();
-}
-
-bool CMultiAVMP::OpenDatagramsLocked() {
-    const int fd = ::socket(m_serverAddr.ss_family, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    const sockaddr_storage addr = WithPort(m_serverAddr, m_udpPort);
-    // Connected: the kernel takes datagrams from the server's address only.
-    if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), AddrLength(addr)) != 0) {
-        if (fd >= 0) ::close(fd);
-        Log("no datagram socket to the media server (%d); sound and pictures stay on the TCP connection", errno);
-        return false;
-    }
-    // A key frame goes out as a burst of pieces.
-    const int buffer = 1 << 20;
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
-    m_udp = fd;
-    m_udpPieces = DatagramJoiner();
-    return true;
-}
-
-void CMultiAVMP::SayDatagramHelloLocked() {
-    MediaFrameHead hello;
-    hello.user = m_userId;
-    hello.fourcc = kFourCCHello;
-    SendDatagramsLocked(EncodeMediaFrame(hello, nullptr, 0));
-}
-
-int CMultiAVMP::DatagramTick() {
-    bool lost = false;
-    int due = -1;
+void CMultiAVMP::CallRateSources() {
+    uint32_t budget = 0;
+    bool estimated = false;
+    std::vector<std::pair<IMedleyFrameSource*, bool>> sources;  // source, viewed
     {
         std::lock_guard<std::mutex> lock(m_netLock);
         const uint32_t now = NowMs();
-        const bool retried = m_udpPath.PauseMs() != 0;
-        switch (m_udpPath.Tick(now, &due)) {
-            case DatagramPath::Event::None:
-                break;
-            case DatagramPath::Event::Hello:
-                SayDatagramHelloLocked();
-                break;
-            case DatagramPath::Event::Refused:
-                if (retried)
-                    Log("datagrams to the media server %s:%u still unanswered; trying again in %d ms",
-                        m_serverHost.c_str(), m_udpPort, due);
-                else
-                    Log("no answer by datagram from the media server %s:%u in %u ms (UDP blocked or dropped on the "
-                        "way); sound and pictures stay on the TCP connection",
-                        m_serverHost.c_str(), m_udpPort, DatagramPath::kAnswerMs);
-                ::close(m_udp);
-                m_udp = -1;
-                break;
-            case DatagramPath::Event::Lost:
-                Log("datagrams to the media server %s:%u unanswered for %u ms (a NAT or firewall on the way stopped "
-                    "them); sound and pictures go by the TCP connection, datagrams again in %d ms",
-                    m_serverHost.c_str(), m_udpPort, DatagramPath::kLostMs, due);
-                ::close(m_udp);
-                m_udp = -1;
-                lost = true;
-                break;
-            case DatagramPath::Event::Retry:
-                // A new socket: a new port, so a new mapping in a NAT.
-                if (OpenDatagramsLocked()) {
-                    m_udpPath.Probe(now);
-                    SayDatagramHelloLocked();
-                    due = static_cast<int>(DatagramPath::kHelloMs);
-                }
-                break;
-        }
-        if (m_udpPath.state() != DatagramPath::State::On) m_udpPacer = DatagramPacer(kPacerFloor, kPacerBurst);
-        const int paced = SendPacedLocked(now);
-        if (paced >= 0 && (due < 0 || paced < due)) due = paced;
-    }
-    if (lost) {
-        // The server sends this client's media by the stream again.
-        MediaFrameHead off;
-        off.user = m_userId;
-        off.fourcc = kFourCCDatagramOff;
-        Send(EncodeMediaFrame(off, nullptr, 0));
-    }
-    return due;
-}
-
-void CMultiAVMP::SendDatagramsLocked(const std::string& message) {
-    MediaFrameHead head;
-    size_t used = 0;
-    const bool picture = ParseMediaFrame(reinterpret_cast<const uint8_t*>(message.data()), message.size(), &head,
-                                         &used) == MediaFrameParse::Ok &&
-                         IsPictureFourCC(head.fourcc);
-    const uint32_t now = NowMs();
-    // A full socket buffer loses it, as the network would: the receiver
-    // conceals the sound and asks for a key frame.
-    for (auto& datagram : EncodeDatagrams(m_udpToken, message)) {
-        if (picture)
-            m_udpPacer.Push(std::move(datagram), now);
-        else
-            (void)!::send(m_udp, datagram.data(), datagram.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-    }
-}
-
-int CMultiAVMP::SendPacedLocked(uint32_t now) {
-    std::string datagram;
-    int waitMs = -1;
-    while (m_udpPacer.Next(now, &datagram, &waitMs))
-        if (m_udp >= 0) (void)!::send(m_udp, datagram.data(), datagram.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-    return waitMs;
-}
-
-void CMultiAVMP::ReadDatagrams() {
-    uint8_t buffer[2048];
-    // Bounded, so that the stream connection is served between bursts.
-    for (int i = 0; i < 256; ++i) {
-        const ssize_t n = ::recv(m_udp, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-        if (n < 0) continue;  // an error the network reported for an earlier datagram
-        DatagramToken token;
-        MediaFrameHead head;
-        const uint8_t* payload = nullptr;
-        if (!ParseDatagram(buffer, static_cast<size_t>(n), &token, &head, &payload) || !SameToken(token, m_udpToken))
-            continue;
-        if (head.fourcc == kFourCCHello) {
-            if (head.user != m_userId) continue;
-            bool confirmed = false;
-            {
-                std::lock_guard<std::mutex> lock(m_netLock);
-                confirmed = m_udpPath.Answered(NowMs());
-            }
-            if (confirmed) {
-                Log("sound and pictures go by datagram to %s:%u", m_serverHost.c_str(), m_udpPort);
-                MediaFrameHead ready;
-                ready.user = m_userId;
-                ready.fourcc = kFourCCDatagramReady;
-                Send(EncodeMediaFrame(ready, nullptr, 0));
-            }
-        } else if (head.fourcc == kFourCCDatagramChallenge) {
-            // The server asks this address to prove the session (a NAT
-            // may have moved it): with the key only the stream carried.
-            if (head.user != m_userId) continue;
-            std::lock_guard<std::mutex> lock(m_netLock);
-            if (m_udp >= 0) SendDatagramsLocked(EncodeDatagramAnswer(m_userId, m_udpKey, m_udpToken, payload));
-        } else if (head.fourcc == kFourCCOpus) {
-            OnVoice(head, payload);
-        } else if (IsPictureFourCC(head.fourcc)) {
-            OnReceived(std::string(reinterpret_cast<const char*>(buffer) + kDatagramTokenSize,
-                                   static_cast<size_t>(n) - kDatagramTokenSize),
-                       head);
-        } else if (head.fourcc == kFourCCFragment) {
-            // Pieces of a stream nobody here asked for cost nothing.
-            std::string whole;
-            if (!AskedFor(head) || !m_udpPieces.Take(head, payload, &whole)) continue;
-            MediaFrameHead picture;
-            size_t used = 0;
-            ParseMediaFrame(reinterpret_cast<const uint8_t*>(whole.data()), whole.size(), &picture, &used);
-            OnReceived(whole, picture);
+        const bool changed = m_hop.TakeBudgetChange(&budget);
+        // The sources' ceilings are read again now and then (limits change).
+        if (!changed && now - m_rateCheckMs < kRateCheckMs) return;
+        m_rateCheckMs = now;
+        budget = m_hop.PictureBudget();
+        estimated = m_hop.Estimating();
+        for (const auto& entry : m_keySources) {
+            entry.second->AddRef();
+            sources.emplace_back(entry.second, m_viewers.count(entry.first) != 0);
         }
     }
-}
-
-void CMultiAVMP::CloseDatagrams() {
+    // Outside every lock: a source may take its own while it answers.
+    std::vector<std::pair<IMedleyVideoControl*, bool>> controls;  // control, viewed
+    for (const auto& entry : sources) {
+        IMedleyVideoControl* control = nullptr;
+        if (SUCCEEDED(entry.first->QueryInterface(IID_IMedleyVideoControl, reinterpret_cast<void**>(&control))) &&
+            control)
+            controls.emplace_back(control, entry.second);
+        entry.first->Release();
+    }
+    // The watched sources share the budget by their own rates.
+    uint64_t ceilings = 0;
+    std::vector<int> ceiling;
+    for (const auto& entry : controls) {
+        ceiling.push_back(entry.first->CeilingBitrate());
+        if (entry.second) ceilings += static_cast<uint64_t>(std::max(1, ceiling.back()));
+    }
+    for (size_t i = 0; i < controls.size(); ++i) {
+        int share = static_cast<int>(budget);
+        if (budget && controls[i].second && ceilings)
+            share = static_cast<int>(budget * static_cast<uint64_t>(std::max(1, ceiling[i])) / ceilings);
+        controls[i].first->SetLinkRate(budget ? std::max(1000, share) : 0, estimated);
+        controls[i].first->Release();
+    }
     std::lock_guard<std::mutex> lock(m_netLock);
-    if (m_udp >= 0) ::close(m_udp);
-    m_udp = -1;
-    m_udpPath = DatagramPath();
-    m_udpPacer = DatagramPacer(kPacerFloor, kPacerBurst);
+    m_hop.SetPictureCeiling(static_cast<uint32_t>(std::min<uint64_t>(ceilings, 0xFFFFFFFFu)));
 }
 
 }  // namespace medley

@@ -24,6 +24,18 @@
 //
 // A picture source sends only while the server says somebody receives its
 // stream ("VIEW"); on a new connection, and while there is none, it is idle.
+//
+// The component's interface, its senders, receivers and viewers are in
+// multiavmp.cpp; the stream connection and the datagram path (transport) in
+// multiavmpnet.cpp; feedback, rate control and resending in hopcontrol.cpp
+// and medley/mediafeedback.h; the sound's jitter buffer in voicejitter.cpp.
+// Each message is parsed once where it enters and handed on with its head.
+//
+// Where the server speaks feedback on datagrams (HopControl), the uplink's
+// estimate sets the picture sources' rate and the pacer (sound first), lost
+// picture datagrams are resent when the server asks, and pictures the
+// server's datagrams lost wait a little for theirs (PictureOrder) before a
+// key frame is asked for.
 #pragma once
 
 #include <sys/socket.h>
@@ -40,10 +52,12 @@
 #include <vector>
 
 #include "framesource.h"
+#include "hopcontrol.h"
 #include "inputport.h"
 #include "medley/capturetap.h"
 #include "medley/datagramproof.h"
 #include "medley/mediadatagram.h"
+#include "medley/mediafeedback.h"
 #include "medley/mediainterfaces.h"
 #include "medley/mediaqueue.h"
 #include "medley/opusvoice.h"
@@ -128,6 +142,9 @@ private:
     void HandVideoSource(DWORD index, IUnknown* device, bool on);
     // Lets the remote render's streams ask their senders for key frames.
     void HookKeyRequests(IVideoRenderManager* render, bool on);
+    // The remote render drops what it has not shown yet of these renders
+    // (pictures held for their sound could come due a second later).
+    void DropPictures(const std::vector<int>& renders);
     // The video source of index as its control, with a reference; or null.
     IMedleyVideoControl* VideoControl(DWORD index);
     void Send(std::string message);
@@ -143,7 +160,17 @@ private:
     void StartQueueLocked();
     void AskKeyFramesLocked();
     void CallKeySources();
-    void OnReceived(const std::string& message, const MediaFrameHead& head);
+    // A whole picture; byDatagram: it may wait for one missing before it,
+    // which may still be resent.
+    void OnReceived(const std::string& message, const MediaFrameHead& head, bool byDatagram = false);
+    // Hands on a picture in order (the network thread).
+    void ShowPicture(const std::string& message, const MediaFrameHead& head, bool afterGap);
+    // Pictures whose wait for a resend is over; how long until the next is
+    // (-1: none waits).
+    int FlushPictures();
+    // Tells the picture sources what the link leaves them, when it moved
+    // (outside every lock, as CallKeySources).
+    void CallRateSources();
     // The server's word on how many receive our picture stream of channel.
     void OnViewers(BYTE channel, uint32_t count);
     // Nobody known to receive anything: a new or lost connection.
@@ -155,11 +182,12 @@ private:
     uint32_t NowMs() const;
     // Asks the sender of (user, channel) for a key frame, at most once in
     // kKeyAskGapMs: one loss is often seen by several pictures.
-    void AskKeyFrame(DWORD userId, BYTE channel);
+    // why: for the log.
+    void AskKeyFrame(DWORD userId, BYTE channel, const char* why);
 
     // Media by datagram (the network thread; m_udpPath and m_udp also read
     // by Send under m_netLock).
-    void OnDatagramOffer(const uint8_t* payload);
+    void OnDatagramOffer(const MediaFrameHead& head, const uint8_t* payload);
     // A socket connected to the server's datagram port; false when none.
     bool OpenDatagramsLocked();
     void SayDatagramHelloLocked();
@@ -169,7 +197,9 @@ private:
     void ReadDatagrams();
     void CloseDatagrams();
     // Sound and hellos go at once, pictures through the pacer.
-    void SendDatagramsLocked(const std::string& message);
+    void SendDatagramsLocked(const MediaFrameHead& head, const std::string& message);
+    // One datagram out now; media: numbered for the server's reports.
+    void SendDatagramLocked(const std::string& datagram, bool media, bool picture);
     // Sends the picture datagrams due; how long until the next (-1: none).
     int SendPacedLocked(uint32_t now);
     // The pacer's floor and burst: a key frame of a still screen still goes
@@ -217,6 +247,11 @@ private:
     DatagramPacer m_udpPacer{kPacerFloor, kPacerBurst};       // pictures going out; under m_netLock
     DatagramJoiner m_udpPieces;                               // the network thread's
     std::map<std::pair<DWORD, BYTE>, uint32_t> m_keyAskedMs;  // (user, channel) -> when; under m_netLock
+    uint32_t m_rateCheckMs = 0;                               // under m_netLock
+    static constexpr uint32_t kRateCheckMs = 1000;
+    bool m_serverFeedback = false;  // the offer said so; under m_netLock
+    HopControl m_hop{[this](const std::string& line) { Log("%s", line.c_str()); }};  // under m_netLock
+    std::map<std::pair<DWORD, BYTE>, PictureOrder> m_pictureOrder;  // by datagram; the network thread's
     InputSinkSlot m_inputSink;
 };
 

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "medley/mediainterfaces.h"
+#include "medley/picturefeedback.h"
 #include "medleycomponent.h"
-#include "picturefeedback.h"
 #include "renderset.h"
 
 namespace medley {
@@ -38,6 +38,7 @@ public:
     }
     void SetKeyRequest(KeyRequest request) override { m_renders.SetKeyRequest(std::move(request)); }
     void SetSoundClock(SoundClock clock) override { m_renders.SetSoundClock(std::move(clock)); }
+    void DropPictures(int render) override { m_renders.Drop(render); }
 
 private:
     CRenderSet m_renders;

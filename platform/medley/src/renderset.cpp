@@ -1,5 +1,6 @@
 #include "renderset.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -88,6 +89,18 @@ void CRenderSet::SetKeyRequest(KeyRequest request) {
 void CRenderSet::SetSoundClock(PictureHold::SoundClock clock) {
     std::lock_guard<std::mutex> calls(m_callLock);
     m_soundClock = std::move(clock);
+}
+
+void CRenderSet::Drop(int render) {
+    std::lock_guard<std::mutex> calls(m_callLock);
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(),
+                                 [render](const std::pair<int, std::string>& item) { return item.first == render; }),
+                  m_queue.end());
+    m_lostInQueue.erase(render);
+    // The next picture starts over from a key frame.
+    m_decoding.erase(render);
+    m_hold.Forget(render);
 }
 
 uint64_t CRenderSet::Overtaken() {
@@ -243,31 +256,35 @@ bool CRenderSet::DecodeLocked(int render, const MediaFrameHead& head, const uint
 }
 
 void CRenderSet::Run() {
-    std::unique_lock<std::mutex> lock(m_lock);
     for (;;) {
-        const auto ready = [this] { return m_stop || !m_queue.empty(); };
-        if (m_holdDueMs < 0)
-            m_wake.wait(lock, ready);
-        else
-            m_wake.wait_until(lock,
-                              std::chrono::steady_clock::time_point(std::chrono::milliseconds(m_holdDueMs)) +
-                                  std::chrono::microseconds(500),
-                              ready);
-        if (m_stop) return;
+        {
+            std::unique_lock<std::mutex> lock(m_lock);
+            const auto ready = [this] { return m_stop || !m_queue.empty(); };
+            if (m_holdDueMs < 0)
+                m_wake.wait(lock, ready);
+            else
+                m_wake.wait_until(lock,
+                                  std::chrono::steady_clock::time_point(std::chrono::milliseconds(m_holdDueMs)) +
+                                      std::chrono::microseconds(500),
+                                  ready);
+            if (m_stop) return;
+        }
+        // The message is taken under m_callLock, so that Drop and Destroy
+        // never miss one on its way from the queue to the hold.
+        std::lock_guard<std::mutex> calls(m_callLock);
         bool have = false;
         std::pair<int, std::string> item;
-        if (!m_queue.empty()) {
-            item = std::move(m_queue.front());
-            m_queue.pop_front();
-            have = true;
-        }
-        lock.unlock();
         {
-            std::lock_guard<std::mutex> calls(m_callLock);
-            if (have) TakeLocked(item.first, item.second);
-            ShowDueLocked();
+            std::lock_guard<std::mutex> lock(m_lock);
+            if (m_stop) return;
+            if (!m_queue.empty()) {
+                item = std::move(m_queue.front());
+                m_queue.pop_front();
+                have = true;
+            }
         }
-        lock.lock();
+        if (have) TakeLocked(item.first, item.second);
+        ShowDueLocked();
     }
 }
 

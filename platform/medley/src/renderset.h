@@ -64,6 +64,10 @@ public:
     void SetSoundClock(PictureHold::SoundClock clock);
     // Pictures dropped because a newer one of their render was due first.
     uint64_t Overtaken();
+    // Drops what render has queued, half decoded or held for its sound; when
+    // this returns, a callback of render in progress has ended and none of
+    // those pictures reaches it (a held one could come due a second later).
+    void Drop(int render);
 
 private:
     struct Render {

@@ -18,6 +18,11 @@ struct IMedleyVideoControl : public IUnknown {
     virtual void SetAutoAdjust(bool on) = 0;
     // The link dropped or held back this stream's pictures.
     virtual void OnLinkCongested() = 0;
+    // What the link leaves the stream (bit/s; 0: nothing known); estimated:
+    // from the datagrams' feedback, which then governs the rate.
+    virtual void SetLinkRate(int bitsPerSecond, bool estimated) = 0;
+    // The rate its settings and limits allow.
+    virtual int CeilingBitrate() = 0;
     // Whether anybody receives the stream; a source need not send unviewed.
     virtual void SetViewed(bool viewed) = 0;
 

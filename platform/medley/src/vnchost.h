@@ -63,6 +63,8 @@ public:
     void SetVideoLimits(const VideoLimits& limits) override { m_send.SetLimits(limits); }
     void SetAutoAdjust(bool on) override { m_send.SetAutoAdjust(on); }
     void OnLinkCongested() override { m_send.OnLinkCongested(); }
+    void SetLinkRate(int bitsPerSecond, bool estimated) override { m_send.SetLinkRate(bitsPerSecond, estimated); }
+    int CeilingBitrate() override { return m_send.CeilingBitrate(); }
     void SetViewed(bool viewed) override;
 
 private:

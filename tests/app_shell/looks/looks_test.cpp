@@ -12,13 +12,21 @@
 // and its picture is saved under the build tree (looks/scale<N>/), so that a
 // person can look at it. The binary runs at scale 1 (offscreen) and 2
 // (QT_SCALE_FACTOR, on an X server with a screen large enough for it).
+// On the way the meeting shares its screen with annotation and its
+// whiteboard, and the settings window shows each page; every Qt message of
+// a connection or QML property made by name that found nothing ("No such
+// signal" and its kin) fails the last case: such a line means a feature
+// that silently does not work.
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -49,15 +57,24 @@
 #include "meeting/cmeetingmanager.h"
 #include "meeting/meetingui.h"
 #include "nexel32/host.h"
+#include "panels/floatingwindow.h"
+#include "panels/sharechooseui.h"
 #include "qml/qmlresources.h"
 #include "restpeer.h"
+#include "settings/systemnavigationmodel.h"
+#include "settings/vlsystemsettingmgr.h"
+#include "shell/meetingscreens.h"
+#include "sketchpad/iwsketchpad.h"
 #include "support/eventwait.h"
 #include "support/privateenv.h"
+#include "tools/marktoolbar.h"
+#include "tools/meetingtoolbar.h"
 #include "top/velmoraapp.h"
 #include "top/vlqmlengine.h"
 #include "velmora_test_paths.h"
 #include "video/cmultivideoui.h"
 #include "waitscale.h"
+#include "whiteboardpeer.h"
 #include "widgets/vlpushbutton.h"
 #include "widgets/vltitlebar.h"
 
@@ -72,6 +89,34 @@ conferencepeer::ConferencePeer* g_conference = nullptr;
 
 using roadtest::ClickWidget;
 using testsupport::WaitUntil;
+
+// Qt's words for a connection or a QML binding made by name that found
+// nothing to connect to (AttendeeServices says "No such signal" too; the last
+// is a QML Connections handler written as a function).
+const char* const kMissedByName[] = {"No matching signal", "No such signal", "No such slot",
+                                     "Cannot assign to non-existent property",
+                                     "no signal of the target matches the name"};
+
+QMutex g_missesMutex;
+QStringList g_misses;
+QtMessageHandler g_previousHandler = nullptr;
+
+// Qt's own tray icon asks the platform by name for the X11 tray's signal,
+// which the offscreen platform does not have.
+const char* const kQtOffscreenTray = "QPlatformNativeInterface::systemTrayWindowChanged(QScreen*)";
+
+// Keeps the lines that tell of a miss and passes every line on.
+void RecordMisses(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    const bool offscreenTray =
+        QGuiApplication::platformName() == QLatin1String("offscreen") && text.contains(QLatin1String(kQtOffscreenTray));
+    for (const char* words : kMissedByName)
+        if (!offscreenTray && text.contains(QLatin1String(words))) {
+            QMutexLocker lock(&g_missesMutex);
+            g_misses << text;
+            break;
+        }
+    if (g_previousHandler) g_previousHandler(type, context, text);
+}
 
 QString OutDir() {
     const QByteArray scale = qgetenv("QT_SCALE_FACTOR");
@@ -374,6 +419,52 @@ TEST(Looks, MeetingWindowToolbarVideoAreaAndAttendees) {
     CheckWidgetWindow(attendees, QStringLiteral("attendees"));
     attendees->hide();
 
+    // The host shares its screen and annotates it, then shares the whiteboard
+    // (one screen, as the sharing tests have it, whatever the display is).
+    CMeetingManager* manager = VelmoraApp::meetingManager();
+    MeetingToolbar* toolbar = manager->getMeetingToolbar();
+    ASSERT_NE(nullptr, toolbar);
+    ASSERT_TRUE(WaitUntil([toolbar] { return !toolbar->shareBtn()->isHidden(); })) << "the host may not share";
+    MeetingScreens::setScreensOverride({QRect(0, 0, 1280, 720)}, 0);
+    FloatingWindow* bar = manager->getFloatingWindow();
+    MarkToolBar* marks = manager->getMarkToolBar();
+    ASSERT_NE(nullptr, bar);
+    ASSERT_NE(nullptr, marks);
+    manager->getShareChooseUi()->shareScreenBtnClicked();
+    ASSERT_TRUE(WaitUntil([manager, bar] { return manager->getShareMode() == 2 && bar->isVisible(); }))
+        << "the screen share did not start";
+    // What the mark button runs, without its guard against a double click
+    // (which counts time since the bar's last click).
+    ASSERT_TRUE(bar->markBtn()->isVisible() && bar->markBtn()->isEnabled());
+    bar->switchMark();
+    ASSERT_TRUE(WaitUntil([bar] { return bar->isMarking(); })) << "the annotation did not start";
+    // The annotation tools come up over the screen where the screen-paint
+    // component runs.
+    if (VelmoraApp::dataContainer()->GetScreenPaint() != nullptr) {
+        EXPECT_TRUE(marks->isVisible());
+    }
+    auto* pen = marks->findChild<QPushButton*>(QStringLiteral("penBtn"));
+    ASSERT_NE(nullptr, pen);
+    pen->click();
+    bar->switchMark();
+    ASSERT_TRUE(WaitUntil([bar] { return !bar->isMarking(); }));
+    bar->stopShareBtn()->click();
+    ASSERT_TRUE(WaitUntil([manager, ui] { return manager->getShareMode() == 0 && ui->isVisible(); }))
+        << "the screen share did not end";
+    // The whiteboard, once its server has let the client in, shared with the
+    // annotation tools over it.
+    IWSketchpad* board = container->GetWhiteBoard();
+    ASSERT_NE(nullptr, board);
+    ASSERT_TRUE(WaitUntil([board] { return board->GetState() == WB_STATE_LOGGED_IN; }));
+    manager->getShareChooseUi()->shareWBbtnClicked();
+    ASSERT_TRUE(WaitUntil([manager, marks] { return manager->getShareMode() == 1 && marks->isVisible(); }))
+        << "the whiteboard share did not start";
+    pen->click();
+    bar->stopShareBtn()->click();
+    ASSERT_TRUE(WaitUntil([manager, ui] { return manager->getShareMode() == 0 && ui->isVisible(); }))
+        << "the whiteboard share did not end";
+    MeetingScreens::setScreensOverride({}, 0);
+
     // End for everyone, as the host does.
     auto* end = ui->findChild<QPushButton*>(QStringLiteral("shutdownBtn"));
     ASSERT_NE(nullptr, end);
@@ -383,7 +474,55 @@ TEST(Looks, MeetingWindowToolbarVideoAreaAndAttendees) {
     ASSERT_TRUE(WaitUntil([&] { return ui.isNull() && !container->IsInMeeting(); })) << "the meeting did not end";
 }
 
+// The settings window with each of its pages, as the tray's Settings opens it.
+TEST(Looks, SettingsWindowEachPage) {
+    VlSystemSettingMgr* mgr = VlSystemSettingMgr::getInstance();
+    ASSERT_NE(nullptr, mgr);
+    mgr->show();
+    QQuickWindow* window = nullptr;
+    QObject* content = nullptr;
+    const auto stack = [&content] { return content->property("stack").value<QObject*>(); };
+    const auto page = [&stack] {
+        QObject* pages = stack();
+        return pages ? pages->property("currentItem").value<QObject*>() : nullptr;
+    };
+    ASSERT_TRUE(WaitUntil([&] {
+        window = nullptr;
+        for (QObject* root : VelmoraApp::qmlEngine()->rootObjects())
+            if (root->objectName() == QLatin1String("VlSystemSettingWin")) window = qobject_cast<QQuickWindow*>(root);
+        content = window ? FindItem(window, QStringLiteral("systemSettingContainer")) : nullptr;
+        return content != nullptr && window->isExposed() && mgr->showState() && page() != nullptr &&
+               !stack()->property("busy").toBool();
+    })) << "the settings window did not come up";
+    SystemNavigationModel* rows = nullptr;
+    QObject* impl = content->property("impl").value<QObject*>();
+    ASSERT_NE(nullptr, impl);
+    QMetaObject::invokeMethod(impl, "getModel", Q_RETURN_ARG(SystemNavigationModel*, rows));
+    ASSERT_NE(nullptr, rows);
+    ASSERT_GT(rows->count(), 1);
+    for (int i = 0; i < rows->count(); ++i) {
+        const QString key = rows->getPageKey(i);
+        SCOPED_TRACE(key.toStdString());
+        QVariant ok;
+        QMetaObject::invokeMethod(content, "switchToRow", Q_RETURN_ARG(QVariant, ok), Q_ARG(QVariant, i));
+        ASSERT_TRUE(WaitUntil([&] {
+            QObject* shown = page();
+            return shown && shown->property("pageKey").toString() == key && !stack()->property("busy").toBool() &&
+                   shown->property("loaded").toBool();
+        }));
+    }
+    mgr->close();
+    ASSERT_TRUE(WaitUntil([mgr] { return !mgr->showState(); }));
+}
+
+// Runs last: every window above has been built and shown.
+TEST(Looks, NothingConnectedByNameMissed) {
+    QMutexLocker lock(&g_missesMutex);
+    EXPECT_TRUE(g_misses.isEmpty()) << g_misses.join(QLatin1Char('\n')).toStdString();
+}
+
 int main(int argc, char** argv) {
+    g_previousHandler = qInstallMessageHandler(&RecordMisses);
     if (!UseScratchHome()) return 2;
     const QByteArray scratch = qgetenv("VELMORA_TEST_HOME");
 
@@ -402,6 +541,9 @@ int main(int argc, char** argv) {
     auto conference = std::make_unique<conferencepeer::ConferencePeer>(host, config);
     conferencepeer::Options serverOptions;
     serverOptions.mediaAddr = "MEDIA:127.0.0.1:" + std::to_string(media->Port());
+    auto whiteboard = std::make_unique<whiteboardpeer::WhiteboardPeer>(host, config);
+    if (!whiteboard->Start(whiteboardpeer::Options())) return 2;
+    serverOptions.whiteboardAddr = whiteboard->AddrLink();
     if (!conference->Start(serverOptions)) return 2;
     g_conference = conference.get();
     auto rest = std::make_unique<restpeer::RestPeer>(config, demo.rest);
@@ -443,6 +585,8 @@ int main(int argc, char** argv) {
     rest.reset();
     conference->Stop();
     conference.reset();
+    whiteboard->Stop();
+    whiteboard.reset();
     media->Stop();
     media.reset();
     host->Release();

@@ -292,12 +292,16 @@ TEST(SignalHubGuard, RemovesItsConnectionsWhenDestroyed) {
         VLSignalerGuard guard;
         ASSERT_TRUE(guard.connect(hub, SIGNAL(sig_system_userQuitApp()), &receiver, SLOT(onQuit())));
         EXPECT_FALSE(guard.connect(hub, SIGNAL(no_such_signal()), &receiver, SLOT(onQuit())));
-        EXPECT_EQ(1u, guard.count());
+        // The compile-checked form is kept and removed the same way.
+        ASSERT_TRUE(guard.connect(hub, &VLSignaler::sig_meeting_end, &receiver, &Receiver::onQuit));
+        EXPECT_EQ(2u, guard.count());
         emit hub->sig_system_userQuitApp();
-        EXPECT_EQ(1, receiver.calls);
+        emit hub->sig_meeting_end();
+        EXPECT_EQ(2, receiver.calls);
     }
     emit hub->sig_system_userQuitApp();
-    EXPECT_EQ(1, receiver.calls);
+    emit hub->sig_meeting_end();
+    EXPECT_EQ(2, receiver.calls);
 }
 
 TEST(SignalHubGuard, SenderOrReceiverGoneFirstIsHarmless) {

@@ -51,6 +51,14 @@ unsigned short PortOf(const sockaddr_storage& addr) {
     return ntohs(addr.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6&>(addr).sin6_port
                                             : reinterpret_cast<const sockaddr_in&>(addr).sin_port);
 }
+
+// Senders hear their rate this often at most.
+constexpr int64_t kRatesUs = 500000;
+
+int64_t SteadyUs() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 }  // namespace
 
 bool FrameReader::Feed(const uint8_t* data, size_t size,
@@ -258,6 +266,8 @@ void MediaPeer::OnMessage(Client& from, const medley::MediaFrameHead& head, cons
         from.user = head.user;
         from.hello = true;
         from.out.SetPieceBytes((head.flags & medley::kMediaFlagTakesParts) ? kPieceBytes : 0);
+        from.feedback = (head.flags & medley::kMediaFlagTakesFeedback) != 0;
+        from.pieces = medley::DatagramJoiner(from.feedback);
         if (head.flags & medley::kMediaFlagTakesDatagrams) OfferDatagrams(from);
         {
             std::lock_guard<std::mutex> lock(m_lock);
@@ -394,7 +404,7 @@ void MediaPeer::OnMessage(Client& from, const medley::MediaFrameHead& head, cons
         auto it = m_clients.find(fd);
         if (it == m_clients.end()) continue;
         if (it->second.datagrams) {
-            SendDatagrams(it->second, message);
+            SendDatagrams(it->second, head, message);
             ++m_framesOut;
             continue;
         }
@@ -451,7 +461,8 @@ void MediaPeer::Run() {
         for (const auto& entry : m_clients)
             fds.push_back({entry.first, static_cast<short>(POLLIN | (entry.second.out.Empty() ? 0 : POLLOUT)), 0});
         if (m_frozen) fds.resize(1);
-        if (::poll(fds.data(), fds.size(), -1) < 0) {
+        const int feedbackDue = m_frozen ? -1 : ServeFeedback();
+        if (::poll(fds.data(), fds.size(), feedbackDue) < 0) {
             if (errno == EINTR) continue;
             break;
         }
@@ -572,6 +583,7 @@ void MediaPeer::OfferDatagrams(Client& client) {
     medley::MediaFrameHead offer;
     offer.user = client.user;
     offer.fourcc = medley::kFourCCDatagramOffer;
+    offer.flags = client.feedback ? medley::kMediaFlagTakesFeedback : 0;
     client.out.Push(medley::EncodeMediaFrame(offer, payload, sizeof payload), Now());
 }
 
@@ -612,8 +624,9 @@ void MediaPeer::OnDatagram(const sockaddr_storage& from, const uint8_t* data, si
     medley::DatagramToken token;
     medley::MediaFrameHead head;
     const uint8_t* payload = nullptr;
+    int64_t transport = -1;
     Client* client = nullptr;
-    if (medley::ParseDatagram(data, size, &token, &head, &payload))
+    if (medley::ParseDatagram(data, size, &token, &head, &payload, &transport))
         for (auto& entry : m_clients)
             if (entry.second.offered && medley::SameToken(entry.second.token, token)) client = &entry.second;
     if (!client) {
@@ -668,6 +681,30 @@ void MediaPeer::OnDatagram(const sockaddr_storage& from, const uint8_t* data, si
         return;
     }
     ++m_datagramsIn;
+    if (client->feedback) {
+        const int64_t now = SteadyUs();
+        if (transport >= 0) client->arrivals.Take(static_cast<uint32_t>(transport), now);
+        if (head.fourcc == medley::kFourCCFeedback) {
+            // On what we sent it: its downlink.
+            std::vector<medley::FeedbackPacket> packets;
+            if (client->sent.Read(payload, head.length, &packets) && !packets.empty()) {
+                client->downlink.OnReport(packets, now);
+                client->haveDownlink = true;
+            }
+            return;
+        }
+        if (head.fourcc == medley::kFourCCNack) {
+            for (uint32_t sequence : medley::ParseNacks(payload, head.length)) {
+                std::string datagram;
+                if (client->sent.Resend(sequence, now, &datagram)) {
+                    ++m_resent;
+                    Changed();
+                    SendDatagram(*client, datagram, true, true);
+                }
+            }
+            return;
+        }
+    }
     // Only media come by datagram; control stays on the stream.
     if (head.fourcc == medley::kFourCCFragment) {
         if (head.user != client->user) {
@@ -675,10 +712,8 @@ void MediaPeer::OnDatagram(const sockaddr_storage& from, const uint8_t* data, si
             return;
         }
         std::string whole;
-        if (client->pieces.Take(head, payload, &whole)) {
-            medley::MediaFrameHead picture;
-            size_t used = 0;
-            medley::ParseMediaFrame(reinterpret_cast<const uint8_t*>(whole.data()), whole.size(), &picture, &used);
+        medley::MediaFrameHead picture;
+        if (client->pieces.Take(head, payload, &whole, &picture)) {
             OnMessage(*client, picture, reinterpret_cast<const uint8_t*>(whole.data()) + medley::kMediaFrameHeadSize);
         }
     } else if (head.fourcc == medley::kFourCCOpus || medley::IsPictureFourCC(head.fourcc)) {
@@ -686,19 +721,125 @@ void MediaPeer::OnDatagram(const sockaddr_storage& from, const uint8_t* data, si
     }
 }
 
-void MediaPeer::SendDatagrams(Client& to, const std::string& message) {
-    for (const auto& datagram : medley::EncodeDatagrams(to.token, message)) {
-        if (m_filter) {
-            medley::MediaFrameHead head;
-            size_t used = 0;
-            medley::ParseMediaFrame(reinterpret_cast<const uint8_t*>(datagram.data()) + medley::kDatagramTokenSize,
-                                    datagram.size() - medley::kDatagramTokenSize, &head, &used);
-            if (!m_filter(false, to.user, head)) continue;
+void MediaPeer::SendDatagrams(Client& to, const medley::MediaFrameHead& head, const std::string& message) {
+    const bool picture = medley::IsPictureFourCC(head.fourcc);
+    for (const auto& datagram : medley::EncodeDatagrams(to.token, head, message))
+        SendDatagram(to, datagram, true, picture);
+}
+
+void MediaPeer::SendDatagram(Client& to, const std::string& datagram, bool media, bool picture) {
+    const int64_t now = SteadyUs();
+    std::string numbered;
+    if (media && to.feedback) {
+        numbered = medley::WithTransport(datagram, to.sent.Sent(datagram, picture, now));
+        if (!picture) {
+            to.soundOut.emplace_back(now, numbered.size());
+            while (!to.soundOut.empty() && now - to.soundOut.front().first > 1000000)
+                to.soundOut.erase(to.soundOut.begin());
         }
-        // A full socket buffer loses it, as the network would.
-        if (::sendto(m_udp, datagram.data(), datagram.size(), MSG_DONTWAIT,
-                     reinterpret_cast<const sockaddr*>(&to.address), AddressLength(to.address)) > 0)
-            ++m_datagramsOut;
+    }
+    if (m_filter) {
+        // Stopped after its number: lost on the way, as the receiver sees it.
+        medley::MediaFrameHead head;
+        size_t used = 0;
+        medley::ParseMediaFrame(reinterpret_cast<const uint8_t*>(datagram.data()) + medley::kDatagramTokenSize,
+                                datagram.size() - medley::kDatagramTokenSize, &head, &used);
+        if (!m_filter(false, to.user, head)) return;
+    }
+    const std::string& out = numbered.empty() ? datagram : numbered;
+    // A full socket buffer loses it, as the network would.
+    if (::sendto(m_udp, out.data(), out.size(), MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&to.address),
+                 AddressLength(to.address)) > 0)
+        ++m_datagramsOut;
+}
+
+int MediaPeer::ServeFeedback() {
+    const int64_t now = SteadyUs();
+    int due = -1;
+    for (auto& entry : m_clients) {
+        Client& client = entry.second;
+        if (!client.feedback || !client.proven) continue;
+        std::string payload;
+        medley::MediaFrameHead head;
+        head.user = client.user;
+        if (client.arrivals.Nacks(now, &payload)) {
+            head.fourcc = medley::kFourCCNack;
+            for (const auto& d : medley::EncodeDatagrams(
+                     client.token,
+                     medley::EncodeMediaFrame(head, reinterpret_cast<const uint8_t*>(payload.data()), payload.size())))
+                SendDatagram(client, d, false, false);
+        }
+        if (now >= client.nextReportUs) {
+            client.nextReportUs = now + static_cast<int64_t>(medley::kFeedbackMs) * 1000;
+            if (client.arrivals.Report(now, &payload)) {
+                head.fourcc = medley::kFourCCFeedback;
+                for (const auto& d : medley::EncodeDatagrams(
+                         client.token, medley::EncodeMediaFrame(head, reinterpret_cast<const uint8_t*>(payload.data()),
+                                                                payload.size())))
+                    SendDatagram(client, d, false, false);
+            }
+        }
+        int64_t waitUs = client.nextReportUs - now;
+        const int64_t nack = client.arrivals.NackDueUs(now);
+        if (nack >= 0 && nack < waitUs) waitUs = nack;
+        const int wait = static_cast<int>((waitUs + 999) / 1000);
+        if (due < 0 || wait < due) due = wait;
+    }
+    if (now >= m_nextRatesUs) {
+        m_nextRatesUs = now + kRatesUs;
+        TellRates();
+    }
+    return due;
+}
+
+void MediaPeer::TellRates() {
+    // Per receiver with an estimate: what each picture stream it receives
+    // may take (its downlink less its sound, shared evenly).
+    std::map<int, double> perStream;  // receiver fd -> bit/s
+    std::map<uint32_t, double> cap;   // sender -> bit/s
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        std::map<int, int> streams;
+        for (const auto& s : m_subs)
+            if (std::get<3>(s) == medley::kMediaKindVideo) ++streams[std::get<0>(s)];
+        for (const auto& entry : m_clients) {
+            const Client& r = entry.second;
+            if (!r.feedback || !r.haveDownlink || !r.datagrams || !streams.count(entry.first)) continue;
+            size_t sound = 0;
+            for (const auto& s : r.soundOut) sound += s.second;
+            const double left = std::max(30000.0, static_cast<double>(r.downlink.Bps()) - sound * 8.0);
+            perStream[entry.first] = left / streams[entry.first];
+        }
+        for (const auto& s : m_subs) {
+            if (std::get<3>(s) != medley::kMediaKindVideo) continue;
+            auto it = perStream.find(std::get<0>(s));
+            if (it == perStream.end()) continue;
+            // A sender's streams at one receiver add up; the thinnest receiver counts.
+            double atReceiver = 0;
+            for (const auto& t : m_subs)
+                if (std::get<0>(t) == std::get<0>(s) && std::get<1>(t) == std::get<1>(s) &&
+                    std::get<3>(t) == medley::kMediaKindVideo)
+                    atReceiver += it->second;
+            auto c = cap.find(std::get<1>(s));
+            if (c == cap.end() || atReceiver < c->second) cap[std::get<1>(s)] = atReceiver;
+        }
+    }
+    for (auto& entry : m_clients) {
+        Client& sender = entry.second;
+        if (!sender.hello || !sender.feedback) continue;
+        auto c = cap.find(sender.user);
+        const uint32_t bps = c == cap.end() ? 0 : static_cast<uint32_t>(c->second);
+        const bool moved =
+            sender.toldCap == 0 || bps == 0 || bps < sender.toldCap || bps > sender.toldCap + sender.toldCap / 20;
+        if (bps == sender.toldCap || !moved) continue;
+        sender.toldCap = bps;
+        medley::MediaFrameHead head;
+        head.user = sender.user;
+        head.fourcc = medley::kFourCCRate;
+        std::string payload;
+        medley::detail::Put32(payload, bps);
+        sender.out.Push(
+            medley::EncodeMediaFrame(head, reinterpret_cast<const uint8_t*>(payload.data()), payload.size()), Now());
     }
 }
 

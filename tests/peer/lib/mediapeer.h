@@ -33,6 +33,14 @@
 //
 // A "PING" on the stream connection is answered with one.
 //
+// With a component that speaks feedback (medley/mediafeedback.h) the server
+// is the receiving end of its uplink (reports every 50 ms, missing
+// datagrams asked for again) and the sending end of its downlink (numbers
+// its datagrams, keeps pictures' half a second to resend, estimates what
+// the downlink carries from the component's reports). Each sender hears
+// ("RATE") the most its pictures may take: the thinnest downlink among the
+// receivers of its picture streams, shared among the streams each receives.
+//
 // Serves from its own thread; every method may be called from any thread.
 #pragma once
 
@@ -52,6 +60,7 @@
 
 #include "medley/datagramproof.h"
 #include "medley/mediadatagram.h"
+#include "medley/mediafeedback.h"
 #include "medley/mediaframe.h"
 #include "medley/mediaqueue.h"
 
@@ -92,7 +101,8 @@ public:
     // relay's in between, as a port forwarded to this one; set before Start.
     void SetOfferedDatagramPort(std::function<unsigned short(uint32_t user)> port) { m_offeredPort = std::move(port); }
     // Passes or stops each datagram (in: from, else to, `user`); for tests
-    // of loss and of blocked paths; set before Start.
+    // of loss and of blocked paths; set before Start. One stopped on its
+    // way out has its number: the receiver sees it lost.
     using DatagramFilter = std::function<bool(bool in, uint32_t user, const medley::MediaFrameHead&)>;
     void SetDatagramFilter(DatagramFilter filter) { m_filter = std::move(filter); }
     // Listens on ::1 instead of 127.0.0.1 (streams and datagrams); set
@@ -150,6 +160,8 @@ public:
     // Keepalives answered.
     uint64_t KeepalivesIn() const { return m_keepalivesIn; }
     size_t DatagramSessions();
+    // Picture datagrams sent again because a receiver asked for them.
+    uint64_t Resent() const { return m_resent; }
     // Waits (at most ms of real time) until pred holds.
     bool WaitFor(const std::function<bool()>& pred, int ms);
 
@@ -177,6 +189,15 @@ private:
         };
         std::vector<Challenge> challenges;
         medley::DatagramJoiner pieces;
+        // Feedback: both ends speak it.
+        bool feedback = false;
+        medley::ArrivalLog arrivals;  // its datagrams to us
+        medley::SendLog sent;         // ours to it
+        medley::RateEstimator downlink{600000, 60000, 50000000};
+        bool haveDownlink = false;
+        int64_t nextReportUs = 0;
+        uint32_t toldCap = 0;                              // the "RATE" it heard last
+        std::vector<std::pair<int64_t, size_t>> soundOut;  // (sent, bytes) of sound to it, last second
     };
     void Run();
     void OnMessage(Client& from, const medley::MediaFrameHead& head, const uint8_t* payload);
@@ -196,7 +217,15 @@ private:
     // A sockaddr of the server's family on the loopback address.
     socklen_t Loopback(unsigned short port, sockaddr_storage* addr) const;
     // Sends one whole message to a receiver whose media go by datagram.
-    void SendDatagrams(Client& to, const std::string& message);
+    void SendDatagrams(Client& to, const medley::MediaFrameHead& head, const std::string& message);
+    // One datagram to a receiver, numbered when it speaks feedback.
+    void SendDatagram(Client& to, const std::string& datagram, bool media, bool picture);
+    // Reports and requests due to the components; how long until the next
+    // are (-1: none speaks feedback).
+    int ServeFeedback();
+    // Tells each sender what the thinnest downlink of its receivers takes.
+    void TellRates();
+    int64_t m_nextRatesUs = 0;
     // Receivers of the picture stream (user, channel); holds m_lock.
     uint32_t ViewersLocked(uint32_t user, uint8_t channel) const;
     // "VIEW" to the sender's connections; the server thread, m_lock free.
@@ -214,6 +243,7 @@ private:
     std::atomic<uint64_t> m_datagramsIn{0};
     std::atomic<uint64_t> m_datagramsOut{0};
     std::atomic<uint64_t> m_datagramsRejected{0};
+    std::atomic<uint64_t> m_resent{0};
     std::atomic<size_t> m_datagramSessions{0};
     std::atomic<uint64_t> m_challengesOut{0};
     std::atomic<uint64_t> m_addressesProved{0};

@@ -33,15 +33,11 @@ inline bool SameToken(const DatagramToken& a, const DatagramToken& b) {
     return diff == 0;
 }
 
-// The datagrams that carry one whole valid message (none for anything else).
-inline std::vector<std::string> EncodeDatagrams(const DatagramToken& token, const std::string& message) {
+// The datagrams that carry one whole valid message whose head the caller
+// read already.
+inline std::vector<std::string> EncodeDatagrams(const DatagramToken& token, const MediaFrameHead& head,
+                                                const std::string& message) {
     std::vector<std::string> out;
-    MediaFrameHead head;
-    size_t used = 0;
-    if (ParseMediaFrame(reinterpret_cast<const uint8_t*>(message.data()), message.size(), &head, &used) !=
-            MediaFrameParse::Ok ||
-        used != message.size())
-        return out;
     const std::string prefix(reinterpret_cast<const char*>(token.data()), token.size());
     if (!IsPictureFourCC(head.fourcc) || head.length <= kMaxDatagramPiece) {
         out.push_back(prefix + message);
@@ -66,6 +62,17 @@ inline std::vector<std::string> EncodeDatagrams(const DatagramToken& token, cons
     return out;
 }
 
+// The datagrams that carry one whole valid message (none for anything else).
+inline std::vector<std::string> EncodeDatagrams(const DatagramToken& token, const std::string& message) {
+    MediaFrameHead head;
+    size_t used = 0;
+    if (ParseMediaFrame(reinterpret_cast<const uint8_t*>(message.data()), message.size(), &head, &used) !=
+            MediaFrameParse::Ok ||
+        used != message.size())
+        return {};
+    return EncodeDatagrams(token, head, message);
+}
+
 // Reads one datagram: true when it holds a token and then exactly one valid
 // message, whose payload starts at *payload.
 inline bool ParseDatagram(const uint8_t* data, size_t size, DatagramToken* token, MediaFrameHead* head,
@@ -80,35 +87,71 @@ inline bool ParseDatagram(const uint8_t* data, size_t size, DatagramToken* token
     return true;
 }
 
+// The same where the datagram may end in a transport sequence number
+// (medley/mediafeedback.h): *transport gets it, or -1 when there is none.
+inline bool ParseDatagram(const uint8_t* data, size_t size, DatagramToken* token, MediaFrameHead* head,
+                          const uint8_t** payload, int64_t* transport) {
+    *transport = -1;
+    if (size < kDatagramTokenSize + kMediaFrameHeadSize) return false;
+    size_t used = 0;
+    if (ParseMediaFrame(data + kDatagramTokenSize, size - kDatagramTokenSize, head, &used) != MediaFrameParse::Ok)
+        return false;
+    const size_t rest = size - kDatagramTokenSize - used;
+    if (rest != 0 && rest != 4) return false;
+    if (rest == 4) {
+        const uint8_t* t = data + kDatagramTokenSize + used;
+        *transport = static_cast<int64_t>(static_cast<uint32_t>(t[0]) | static_cast<uint32_t>(t[1]) << 8 |
+                                          static_cast<uint32_t>(t[2]) << 16 | static_cast<uint32_t>(t[3]) << 24);
+    }
+    std::copy(data, data + kDatagramTokenSize, token->begin());
+    *payload = data + kDatagramTokenSize + kMediaFrameHeadSize;
+    return true;
+}
+
 // Joins the pieces of pictures per (user, channel), in whatever order they
 // come. A few pictures may be open at once (datagrams overtake each other);
 // a newer one pushes out the oldest unfinished, which is lost. The pieces
 // held over all streams stay under a bound: the largest picture fits, and a
 // piece that would pass it first pushes out the oldest unfinished pictures
 // of any stream (a sender that never finishes its pictures only loses them).
+//
+// Where lost pieces are sent again (waitForResends), an unfinished picture
+// stays open when a newer one finishes, until it is pushed out: its missing
+// piece may still come.
 class DatagramJoiner {
 public:
     static constexpr size_t kOpenPictures = 4;
+    static constexpr size_t kOpenPicturesResending = 8;
     static constexpr size_t kDefaultMaxBytes = kMediaFrameHeadSize + kMaxMediaFrameLength;
 
-    explicit DatagramJoiner(size_t maxBytes = kDefaultMaxBytes) : m_maxBytes(maxBytes) {}
+    explicit DatagramJoiner(bool waitForResends = false, size_t maxBytes = kDefaultMaxBytes)
+        : m_resends(waitForResends), m_maxBytes(maxBytes) {}
 
     // Takes one valid "FRAG" message; true with the whole picture message in
-    // *whole once its last missing piece came.
-    bool Take(const MediaFrameHead& piece, const uint8_t* payload, std::string* whole) {
+    // *whole (and its head in *head, when asked) once its last missing piece
+    // came.
+    bool Take(const MediaFrameHead& piece, const uint8_t* payload, std::string* whole,
+              MediaFrameHead* wholeHead = nullptr) {
         const Stream stream{piece.user, piece.channel};
-        auto done = m_lastDone.find(stream);
-        // A piece of a picture already out (or given up): a late copy.
-        if (done != m_lastDone.end() && static_cast<int32_t>(piece.sequence - done->second) <= 0 &&
-            static_cast<int32_t>(piece.sequence - done->second) > -kRestartWindow)
-            return false;
+        if (m_resends) {
+            // A piece of a picture already out or given up: a late copy.
+            const std::deque<uint32_t>& closed = m_closed[stream];
+            if (std::find(closed.begin(), closed.end(), piece.sequence) != closed.end()) return false;
+        } else {
+            auto done = m_lastDone.find(stream);
+            // A piece of a picture already out (or given up): a late copy.
+            if (done != m_lastDone.end() && static_cast<int32_t>(piece.sequence - done->second) <= 0 &&
+                static_cast<int32_t>(piece.sequence - done->second) > -kRestartWindow)
+                return false;
+        }
         std::deque<Open>& open = m_open[stream];
         auto it = open.begin();
         while (it != open.end() && it->sequence != piece.sequence) ++it;
         if (it == open.end()) {
-            if (open.size() == kOpenPictures) {
+            if (open.size() >= (m_resends ? kOpenPicturesResending : kOpenPictures)) {
                 ++m_dropped;
                 m_bytes -= open.front().bytes;
+                Close(stream, open.front().sequence);
                 open.pop_front();
             }
             Open fresh;
@@ -128,6 +171,7 @@ public:
             // Only this picture is left and it does not fit: it is lost.
             ++m_dropped;
             m_bytes -= it->bytes;
+            Close(stream, it->sequence);
             open.erase(it);
             if (open.empty()) m_open.erase(stream);
             return false;
@@ -143,14 +187,16 @@ public:
         for (const auto& p : it->pieces) joined += p.second;
         m_bytes -= it->bytes;
         open.erase(it);
-        // Older unfinished pictures are not waited for any longer.
-        while (!open.empty() && static_cast<int32_t>(open.front().sequence - piece.sequence) < 0) {
+        // Older unfinished pictures are not waited for any longer, unless
+        // their pieces may still be resent.
+        while (!m_resends && !open.empty() && static_cast<int32_t>(open.front().sequence - piece.sequence) < 0) {
             ++m_dropped;
             m_bytes -= open.front().bytes;
             open.pop_front();
         }
         if (open.empty()) m_open.erase(stream);
         m_lastDone[stream] = piece.sequence;
+        if (m_resends) Close(stream, piece.sequence);
         MediaFrameHead head;
         size_t used = 0;
         if (ParseMediaFrame(reinterpret_cast<const uint8_t*>(joined.data()), joined.size(), &head, &used) !=
@@ -161,6 +207,7 @@ public:
             return false;
         }
         *whole = std::move(joined);
+        if (wholeHead) *wholeHead = head;
         return true;
     }
     // Pictures given up unfinished or malformed.
@@ -175,6 +222,17 @@ public:
     size_t OpenBytes() const { return m_bytes; }
 
 private:
+    using Stream = std::pair<uint32_t, uint8_t>;
+    // Further back than this is a sender that started counting again.
+    static constexpr int32_t kRestartWindow = 1000;
+    // Pictures remembered as out or given up, per stream.
+    static constexpr size_t kClosedKept = 64;
+    void Close(const Stream& stream, uint32_t sequence) {
+        if (!m_resends) return;
+        std::deque<uint32_t>& closed = m_closed[stream];
+        closed.push_back(sequence);
+        if (closed.size() > kClosedKept) closed.pop_front();
+    }
     // Drops the oldest unfinished picture other than `keep`; false when
     // there is none.
     bool PushOutOldest(uint64_t keep) {
@@ -190,14 +248,12 @@ private:
         auto victim = open.front().order != keep ? open.begin() : std::next(open.begin());
         ++m_dropped;
         m_bytes -= victim->bytes;
+        Close(oldest->first, victim->sequence);
         open.erase(victim);
         if (open.empty()) m_open.erase(oldest);
         return true;
     }
 
-    using Stream = std::pair<uint32_t, uint8_t>;
-    // Further back than this is a sender that started counting again.
-    static constexpr int32_t kRestartWindow = 1000;
     struct Open {
         uint32_t sequence = 0;
         uint16_t count = 0;
@@ -205,9 +261,11 @@ private:
         uint64_t order = 0;  // when it opened, over all streams
         std::map<uint16_t, std::string> pieces;
     };
+    bool m_resends = false;
     size_t m_maxBytes;
     size_t m_bytes = 0;
     uint64_t m_nextOrder = 0;
+    std::map<Stream, std::deque<uint32_t>> m_closed;
     std::map<Stream, std::deque<Open>> m_open;
     std::map<Stream, uint32_t> m_lastDone;
     uint64_t m_dropped = 0;
@@ -369,13 +427,18 @@ public:
         return true;
     }
     uint64_t RateBytesPerSecond() const {
+        if (m_linkRate) return m_linkRate;
         return std::max<uint64_t>(m_floor, m_windowBytes * 1000 / kWindowMs * 3 / 2);
     }
+    // Paces at this rate instead, what the link is estimated to carry for
+    // pictures (0: the pictures' own rate, as above).
+    void SetLinkRate(uint64_t bytesPerSecond) { m_linkRate = bytesPerSecond; }
     size_t Queued() const { return m_queue.size(); }
     uint64_t Dropped() const { return m_dropped; }
 
 private:
     uint64_t m_floor;
+    uint64_t m_linkRate = 0;
     int64_t m_burst;
     int64_t m_credit;
     bool m_started = false;

@@ -162,7 +162,36 @@ constexpr size_t kDatagramProofSize = 32;
 // path's MTU.
 constexpr uint32_t kMaxDatagramPiece = 1200;
 
+// Feedback on the datagram path (medley/mediafeedback.h): "TWFB" and
+// "NACK" by datagram from the receiving end of a hop, "RATE" on the stream
+// from the server to a sender.
+constexpr uint32_t kFourCCFeedback = FourCC('T', 'W', 'F', 'B');
+constexpr uint32_t kFourCCNack = FourCC('N', 'A', 'C', 'K');
+constexpr uint32_t kFourCCRate = FourCC('R', 'A', 'T', 'E');
+// flags of "HELO" (stream) and "UDPO": this end speaks feedback.
+constexpr uint8_t kMediaFlagTakesFeedback = 4;
+constexpr uint16_t kMaxFeedbackCount = 1024;
+constexpr uint16_t kMaxNackCount = 256;
+
 inline bool DatagramExpectedLength(const MediaFrameHead& head, uint32_t* length) {
+    if (head.fourcc == kFourCCFeedback) {
+        if (head.kind != kMediaKindVideo || head.length < 12 || head.length > 10 + 2u * kMaxFeedbackCount ||
+            head.length % 2)
+            return false;
+        *length = head.length;
+        return true;
+    }
+    if (head.fourcc == kFourCCNack) {
+        if (head.kind != kMediaKindVideo || head.length < 6 || head.length > 2 + 4u * kMaxNackCount ||
+            (head.length - 2) % 4)
+            return false;
+        *length = head.length;
+        return true;
+    }
+    if (head.fourcc == kFourCCRate) {
+        *length = 4;
+        return true;
+    }
     if (head.fourcc == kFourCCDatagramOffer) {
         *length = kDatagramOfferLength;
         return true;

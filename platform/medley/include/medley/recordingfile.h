@@ -43,6 +43,8 @@ public:
                                                std::string* error);
     // Finishes the file on the closing thread (the encoders drain, the MP4
     // index is written) and returns at once; WaitRecordingsClosed waits for it.
+    // The file holds what was recorded up to this call, however late the
+    // closing thread gets to it.
     static void Close(std::unique_ptr<RecordingFile> file);
     ~RecordingFile();
 
@@ -63,5 +65,9 @@ private:
 // Waits until every file handed to RecordingFile::Close is finished, at most
 // timeoutMs; false on time-out. For tests and for the end of the process.
 bool WaitRecordingsClosed(int timeoutMs);
+
+// For tests: while held, the closing thread finishes no file, as when it is
+// busy with a slow one; the files handed to Close wait their turn.
+void HoldRecordingsClosing(bool hold);
 
 }  // namespace medley

@@ -54,6 +54,14 @@ public:
     // auto-adjust on, the rate goes down now and comes back up after a few
     // seconds' worth of pictures without such news.
     void OnLinkCongested();
+    // What the link leaves this stream (bit/s; 0: nothing known, as on the
+    // stream connection): the encoder keeps under it whether auto-adjust is
+    // on or not, and the configured rate stays the ceiling. A cut the stream
+    // connection's drops made still applies under it, unless the rate is
+    // estimated from the datagrams' feedback (which then governs).
+    void SetLinkRate(int bitsPerSecond, bool estimated = false);
+    // The rate the settings and limits allow, before the link's news.
+    int CeilingBitrate() const;
 
     // One captured picture at ms (the sender's monotonic milliseconds); true
     // with *out filled when a compressed picture is to be sent.
@@ -76,6 +84,7 @@ private:
     int m_unchangedEvery = 0;
     bool m_keyWanted = false;
     double m_rateShare = 1.0;   // of the target, after the link's news
+    int m_linkRate = 0;         // bit/s the link's estimate leaves; 0: none
     int m_calmPictures = 0;     // sent since the last congestion
     uint64_t m_generation = 1;  // bumped by Configure
     std::string m_error;

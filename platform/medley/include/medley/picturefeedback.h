@@ -27,6 +27,11 @@ struct IMedleyPictureFeedback : public IUnknown {
     // When this returns the old one no longer runs.
     using SoundClock = std::function<bool(DWORD user, uint32_t* captureMs)>;
     virtual void SetSoundClock(SoundClock clock) = 0;
+    // The streaming component stopped feeding render: the pictures it gave
+    // and that are not shown yet (queued, held for their sound) are dropped.
+    // When this returns a frame callback of render in progress has ended and
+    // none of those pictures reaches it any more.
+    virtual void DropPictures(int render) = 0;
 
 protected:
     ~IMedleyPictureFeedback() = default;
