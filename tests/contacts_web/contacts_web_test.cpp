@@ -130,7 +130,12 @@ protected:
         QMetaObject::invokeMethod(page, "afterSwitchEnter");
         Outcome o;
         if (!oauthbrowser::WaitForSignInForm(page, 30000 * testsupport::kWaitScale)) {
-            ADD_FAILURE() << "the sign-in form was not shown";
+            // What the view holds tells a load the provider never answered
+            // from a page the engine never showed.
+            const QObject* view = WebView(page);
+            ADD_FAILURE() << "the sign-in form was not shown: title \"" << oauthbrowser::Title(page).toStdString()
+                          << "\", loading " << view->property("loading").toBool() << ", at "
+                          << view->property("url").toUrl().toString(QUrl::RemoveQuery).toStdString();
             return o;
         }
         oauthbrowser::AnswerSignIn(page, button);

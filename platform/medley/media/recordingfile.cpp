@@ -31,9 +31,6 @@ constexpr auto kFirstBlockTime = std::chrono::seconds(5);
 constexpr GstClockTime kShortestSound = 100 * GST_MSECOND;
 // How late the sound's blocks may reach the file's writer.
 constexpr GstClockTime kSoundLatency = 100 * GST_MSECOND;
-// How far ahead of the pictures' clock a block may reach an encoder: the
-// sound leads by kSoundLatency at most, a picture by its own length.
-constexpr GstClockTime kMostAhead = 2 * kSoundLatency;
 
 bool HasElement(const char* name) {
     GstElementFactory* factory = gst_element_factory_find(name);
@@ -202,12 +199,6 @@ struct RecordingFile::Impl {
         if (input->fed && GST_BUFFER_PTS_IS_VALID(buffer) && self->setup.video) {
             const uint64_t stop = self->stopAt.load();
             if (GST_CLOCK_TIME_IS_VALID(stop) && GST_BUFFER_PTS(buffer) >= stop) return GST_PAD_PROBE_DROP;
-            // Made up ahead of time: the sound mixer, started or resumed on
-            // a loaded machine before it has the pipeline's new base time,
-            // fills a second and more of silence at once, and the file's
-            // sound would run that far past the time it was open.
-            const GstClockTime now = gst_element_get_current_running_time(self->pipeline);
-            if (GST_CLOCK_TIME_IS_VALID(now) && GST_BUFFER_PTS(buffer) > now + kMostAhead) return GST_PAD_PROBE_DROP;
         }
         if (input->timeline) self->NoteReached(buffer);
         if (input->keepStamps) {
