@@ -226,13 +226,13 @@ TEST_F(InviteTextsTest, MeetingTemplatesByLanguageWithTheFieldsSet) {
          "Join Plan \"Q1\" at t: 123 https://x/j?a=1&b=2"},
         {"copy, Chinese", 2, false, "Ann", "reserve_meeting_invite_sms_zh",
          R"({"meeting_subject":"Plan \"Q1\"","meeting_time":"t","meeting_num":"123","meeting_url":"https://x/j?a=1&b=2"})",
-         "加入 Plan \"Q1\"：123"},
+         "加入 Plan \"Q1\"：123 https://x/j?a=1&b=2"},
         {"e-mail with the inviter", 1, true, "Ann \"A\" \\ Ä", "reserve_meeting_invite_email_en",
          R"({"meeting_subject":"Plan \"Q1\"","meeting_time":"t","meeting_num":"123","meeting_url":"https://x/j?a=1&b=2","meeting_invite_name":"Ann \"A\" \\ Ä"})",
          "Subject Plan \"Q1\", number 123, link https://x/j?a=1&b=2"},
         {"e-mail, Chinese, nobody to name", 2, true, "", "reserve_meeting_invite_email_zh",
          R"({"meeting_subject":"Plan \"Q1\"","meeting_time":"t","meeting_num":"123","meeting_url":"https://x/j?a=1&b=2"})",
-         "主题 Plan \"Q1\"，会议号 123"},
+         "主题 Plan \"Q1\"，会议号 123，链接 https://x/j?a=1&b=2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -94,13 +94,14 @@ struct RecordingFile::Impl {
         Impl* impl = nullptr;
         bool timeline = false;    // its blocks tell how far the recording reached
         bool keepStamps = false;  // its encoder garbles the times: kept in stamps
-        bool fed = false;         // it has taken a block
+        // Its encoder has coded a block (set on the encoder's output).
+        std::atomic<bool> coded{false};
     };
     EncoderInput inputs[2];
-    // The encoders that have not taken a block yet (under busLock): each
-    // gets one, however soon the recording stops, as a track without a
-    // sample makes the whole file unplayable; the end of the stream then
-    // has the encoder code it.
+    // The encoders that have not coded a block yet (under busLock): each
+    // is given what it needs for one, however soon the recording stops, as
+    // a track without a sample makes the whole file unplayable (an encoder
+    // that has taken a single short block may code nothing at its end).
     int streamsWithoutBlock = 0;
 
     // The MPEG-4 Part 2 encoder's output times and segment are garbage in
@@ -196,7 +197,7 @@ struct RecordingFile::Impl {
         auto* input = static_cast<EncoderInput*>(data);
         Impl* self = input->impl;
         const GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-        if (input->fed && GST_BUFFER_PTS_IS_VALID(buffer) && self->setup.video) {
+        if (input->coded && GST_BUFFER_PTS_IS_VALID(buffer) && self->setup.video) {
             const uint64_t stop = self->stopAt.load();
             if (GST_CLOCK_TIME_IS_VALID(stop) && GST_BUFFER_PTS(buffer) >= stop) return GST_PAD_PROBE_DROP;
         }
@@ -205,12 +206,17 @@ struct RecordingFile::Impl {
             std::lock_guard<std::mutex> guard(self->stampLock);
             self->stamps.push_back(GST_BUFFER_PTS(buffer));
         }
-        if (input->fed) return GST_PAD_PROBE_OK;
-        input->fed = true;
+        return GST_PAD_PROBE_OK;
+    }
+
+    static GstPadProbeReturn NoteCoded(GstPad*, GstPadProbeInfo*, gpointer data) {
+        auto* input = static_cast<EncoderInput*>(data);
+        input->coded = true;
+        Impl* self = input->impl;
         std::lock_guard<std::mutex> guard(self->busLock);
         --self->streamsWithoutBlock;
         self->busChanged.notify_all();
-        return GST_PAD_PROBE_OK;
+        return GST_PAD_PROBE_REMOVE;
     }
 
     void WatchEncoder(const char* encoderName, bool timeline, EncoderInput* input) {
@@ -225,6 +231,9 @@ struct RecordingFile::Impl {
         input->timeline = timeline;
         gst_pad_add_probe(sink, GST_PAD_PROBE_TYPE_BUFFER, &Impl::TakeInput, input, nullptr);
         gst_object_unref(sink);
+        GstPad* src = gst_element_get_static_pad(encoder, "src");
+        gst_pad_add_probe(src, GST_PAD_PROBE_TYPE_BUFFER, &Impl::NoteCoded, input, nullptr);
+        gst_object_unref(src);
         gst_object_unref(encoder);
     }
 
