@@ -64,7 +64,9 @@ protected:
         ASSERT_NE(nullptr, m_host);
         m_config.InitConfig();
         m_param.RecordType = 2;
-        m_param.RecordQuality = 3;
+        // The quality word is the pictures' rate: at 3 a second the last
+        // picture alone would run a third of a second past the stop.
+        m_param.RecordQuality = 10;
         m_param.RecordProfile = 1;
         m_param.RecordRect = 3;
         m_param.RecordLeft = 10;
@@ -127,8 +129,9 @@ TEST_F(StandardRecorderTest, StartBlockAndUnpaddedFileNameReachTheScreenRecorder
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdU16String(path)));
     ASSERT_NE(nullptr, m_tap->Last());
     const std::vector<BYTE> block = m_tap->Last()->Block();
-    // Video of a set region at quality 3, audio in the device's format (16 kHz mono 16-bit).
-    const std::vector<uint32_t> expected = {68, 1, 1, 1, 0, 10, 20, 640, 480, 3, 3 * 115200, 1, 16000, 1, 16, 32000, 1};
+    // Video of a set region at quality 10, audio in the device's format (16 kHz mono 16-bit).
+    const std::vector<uint32_t> expected = {68, 1,           1, 1,     0, 10, 20,    640, 480,
+                                            10, 10 * 115200, 1, 16000, 1, 16, 32000, 1};
     EXPECT_EQ(expected, Words(QByteArray(reinterpret_cast<const char*>(block.data()), static_cast<int>(block.size()))));
 
     m_front.StopRecord();
@@ -139,6 +142,7 @@ TEST_F(StandardRecorderTest, StartBlockAndUnpaddedFileNameReachTheScreenRecorder
 
 TEST_F(StandardRecorderTest, StartBlockVariants) {
     RecordParam p = m_param;
+    p.RecordQuality = 3;
     WAVEFORMATEX stereo{WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16, 0};
 
     // Whole primary screen: device pixels, bit rate scaled by the ratio squared.
