@@ -227,9 +227,7 @@ int CConfDataContainer::InitRoom() {
     return 1;
 }
 
-void CConfDataContainer::ExitRoom() {
-    CTRACE("Start to exit room.\n");
-    if (m_pAudioDevice) m_pAudioDevice->CloseAllDevices();
+void CConfDataContainer::LeaveRoomSession() {
     m_recorder.StopRecord();
     StopOverlayTimers();
     if (m_pMultiAVMP) m_pMultiAVMP->Stop();
@@ -239,6 +237,12 @@ void CConfDataContainer::ExitRoom() {
         m_msgWriter.WriteFrontUserLogoutReq();
         CloseLoginSession();
     }
+}
+
+void CConfDataContainer::ExitRoom() {
+    CTRACE("Start to exit room.\n");
+    if (m_pAudioDevice) m_pAudioDevice->CloseAllDevices();
+    LeaveRoomSession();
     if (m_mainSessionId != 0) {
         m_msgWriter.SetSessionID(m_mainSessionId);
         m_msgWriter.WriteLogoutReq(m_currentRoom.RoomUserID, m_currentRoom.RoomID, m_currentRoom.RoomSrvNodeID.c_str());

@@ -177,15 +177,7 @@ int CConfDataContainer::SwitchMainRoom() {
 }
 
 void CConfDataContainer::CommonReadySwitchRoom() {
-    m_recorder.StopRecord();
-    StopOverlayTimers();
-    if (m_pMultiAVMP) m_pMultiAVMP->Stop();
-    if (m_loginSessionId != 0) {
-        m_msgWriter.SetSessionID(m_loginSessionId);
-        m_msgWriter.WriteFrontRoomLoginOutReq(m_currentRoom.RoomNodeID.c_str(), m_currentRoom.RoomID);
-        m_msgWriter.WriteFrontUserLogoutReq();
-        CloseLoginSession();
-    }
+    LeaveRoomSession();
     if (m_extraAudioStream && m_pAudioDevice) m_pAudioDevice->ClosePlayStream(m_extraAudioStream);
     m_extraAudioStream = 0;
     m_extraAudioUser = 0;

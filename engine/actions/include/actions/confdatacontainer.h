@@ -205,6 +205,8 @@ private:
     int ApplyCaptureParam(BYTE index, const VideoParam& v, bool start);
     void StartOverlayTimers();
     void StopOverlayTimers();
+    // Stops recording and the media and says goodbye to the room's front server.
+    void LeaveRoomSession();
     void SetMediaServer();
     void UpdateOverlay(bool clock);
     DWORD LocalUserId();
