@@ -13,7 +13,7 @@ FLOORS = [
     ('app/home/', 6, 'home side'), ('app/contacts/', 6, ''), ('app/invite/', 6, ''), ('app/im/', 6, ''),
     ('app/login/', 7, 'sign-in'),
     ('app/video/', 8, 'video'),
-    ('app/qmlpanels/', 9, 'QML panels'),
+    ('app/panels/qml/', 9, 'QML panels'),
     ('app/entry/', 10, 'meeting side'), ('app/devices/', 10, ''), ('app/meeting/', 10, ''), ('app/attendees/', 10, ''),
     ('app/panels/', 10, ''), ('app/tools/', 10, ''),
     ('app/settings/', 11, 'settings'),

@@ -10,7 +10,7 @@
 #include "meeting/cmeetingmanager.h"
 #include "meeting/meetingui.h"
 #include "panels/floatingwindow.h"
-#include "qmlpanels/meetingfunction.h"
+#include "panels/qml/meetingfunction.h"
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/meetingscreens.h"

@@ -15,8 +15,8 @@
 #include <functional>
 #include <memory>
 
+#include "panels/qml/fsuint32.h"
 #include "platform/wintypes.h"
-#include "qmlpanels/fsuint32.h"
 #include "shell/ilanguagechangelistener.h"
 
 class CMeetingManager;

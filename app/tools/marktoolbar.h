@@ -13,7 +13,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "qmlpanels/fsuint32.h"
+#include "panels/qml/fsuint32.h"
 #include "shell/ilanguagechangelistener.h"
 
 class ColorChooseUI;

@@ -8,7 +8,7 @@
 #include "conference/iusermanager.h"
 #include "devices/meetingstator.h"
 #include "meeting/cmeetingmanager.h"
-#include "qmlpanels/meetingfunction.h"
+#include "panels/qml/meetingfunction.h"
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/meetingscreens.h"

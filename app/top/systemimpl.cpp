@@ -14,7 +14,7 @@
 #include "invite/vllocalcalendarwinmgr.h"
 #include "invite/vloutlookcalendarwinmgr.h"
 #include "login/loginimpl.h"
-#include "qmlpanels/pollswinmgr.h"
+#include "panels/qml/pollswinmgr.h"
 #include "settings/vlsystemsettingmgr.h"
 #include "shell/meetingrecords.h"
 #include "shell/statuschange.h"

@@ -12,7 +12,7 @@
 #include "conference/confeventsink.h"
 #include "config/confconfig.h"
 #include "login/loginimpl.h"
-#include "qmlpanels/docimpl.h"
+#include "panels/qml/docimpl.h"
 #include "shell/statuschange.h"
 #include "shell/vlsignalerguard.h"
 #include "top/systemimpl.h"

@@ -10,7 +10,7 @@
 #include "devices/devicesqml.h"
 #include "home/homeqml.h"
 #include "invite/inviteqml.h"
-#include "qmlpanels/qmlpanelsqml.h"
+#include "panels/qml/qmlpanelsqml.h"
 #include "settings/settingsqml.h"
 #include "shell/qmlregistry.h"
 #include "shell/shellqml.h"
@@ -24,6 +24,10 @@
 namespace {
 
 VlQmlEngine* g_engine = nullptr;
+
+// The in-meeting panels' names come from their own table.
+QString panelManager(const QmlPanelName& name) { return QString::fromLatin1(name.manager); }
+QString panelProperty(const QmlPanelName& name) { return QString::fromLatin1(name.property); }
 
 // The program's orders. Made first: what the others lean on (style,
 // language, screen, configuration, account).
@@ -57,15 +61,15 @@ const QStringList& creationOrder() {
         QStringLiteral("BrambleDeviceMgr"),
         QStringLiteral("SendEmailMgr"),
         QStringLiteral("VlIntercomWinMgr"),
-        QStringLiteral("VlParticipantsWinMgr"),
-        QStringLiteral("ParticipantsMgr"),
+        panelManager(qmlpanels::kParticipantsWindow),
+        panelManager(qmlpanels::kParticipants),
         QStringLiteral("VlSearchMgr"),
         QStringLiteral("VlGoogleCalendarWinMgr"),
         QStringLiteral("VlLocalCalendarWinMgr"),
         QStringLiteral("VlOutlookCalendarWinMgr"),
-        QStringLiteral("PollsWinMgr"),
-        QStringLiteral("PollsTipsWinMgr"),
-        QStringLiteral("PollsImpl"),
+        panelManager(qmlpanels::kPollsWindow),
+        panelManager(qmlpanels::kPollTipsWindow),
+        panelManager(qmlpanels::kPolls),
         QStringLiteral("ChatsContentWinMgr"),
         QStringLiteral("ChatsDataMgr"),
         QStringLiteral("RecurringMeetingDetailWinMgr"),
@@ -79,15 +83,15 @@ const QStringList& destructionOrder() {
         QStringLiteral("RecurringMeetingDetailWinMgr"),
         QStringLiteral("ChatsDataMgr"),
         QStringLiteral("ChatsContentWinMgr"),
-        QStringLiteral("PollsImpl"),
-        QStringLiteral("PollsWinMgr"),
-        QStringLiteral("PollsTipsWinMgr"),
+        panelManager(qmlpanels::kPolls),
+        panelManager(qmlpanels::kPollsWindow),
+        panelManager(qmlpanels::kPollTipsWindow),
         QStringLiteral("VlOutlookCalendarWinMgr"),
         QStringLiteral("VlLocalCalendarWinMgr"),
         QStringLiteral("VlGoogleCalendarWinMgr"),
         QStringLiteral("VlSearchMgr"),
-        QStringLiteral("ParticipantsMgr"),
-        QStringLiteral("VlParticipantsWinMgr"),
+        panelManager(qmlpanels::kParticipants),
+        panelManager(qmlpanels::kParticipantsWindow),
         QStringLiteral("VlIntercomWinMgr"),
         QStringLiteral("SendEmailMgr"),
         QStringLiteral("BrambleDeviceMgr"),
@@ -151,16 +155,16 @@ const QStringList& propertyOrder() {
         QStringLiteral("O_vlBrambleDeviceWinMgr"),
         QStringLiteral("O_SendEmailMgr"),
         QStringLiteral("O_vlIntercomWinMgr"),
-        QStringLiteral("O_vlParticipantsWinMgr"),
-        QStringLiteral("O_ParticipantsMgr"),
+        panelProperty(qmlpanels::kParticipantsWindow),
+        panelProperty(qmlpanels::kParticipants),
         QStringLiteral("O_SearchMgr"),
         QStringLiteral("O_WebMgr"),
         QStringLiteral("O_GoogleCalendarWinMgr"),
         QStringLiteral("O_LocalCalendarWinMgr"),
         QStringLiteral("O_OutlookCalendarWinMgr"),
-        QStringLiteral("O_PollsWinMgr"),
-        QStringLiteral("O_PollsTipsWinMgr"),
-        QStringLiteral("O_PollsImpl"),
+        panelProperty(qmlpanels::kPollsWindow),
+        panelProperty(qmlpanels::kPollTipsWindow),
+        panelProperty(qmlpanels::kPolls),
         QStringLiteral("O_ChatsContentWinMgr"),
         QStringLiteral("O_ChatsDataMgr"),
         QStringLiteral("O_RecurringMeetingDetailWinMgr"),

@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-#include "qmlpanels/participantsmodel.h"
+#include "panels/qml/participantsmodel.h"
 
 namespace {
 

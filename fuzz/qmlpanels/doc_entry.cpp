@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "../support/quietcoreapp.h"
-#include "qmlpanels/docimpl.h"
+#include "panels/qml/docimpl.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QuietCoreApp("fuzz_doc_entry");

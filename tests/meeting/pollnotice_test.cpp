@@ -12,10 +12,10 @@
 
 #include "im/vlmeetingstatus.h"
 #include "meetingservers.h"
-#include "qmlpanels/pollsimpl.h"
-#include "qmlpanels/pollslistmodel.h"
-#include "qmlpanels/pollstipswinmgr.h"
-#include "qmlpanels/qmlpanelsenv.h"
+#include "panels/qml/pollsimpl.h"
+#include "panels/qml/pollslistmodel.h"
+#include "panels/qml/pollstipswinmgr.h"
+#include "panels/qml/qmlpanelsenv.h"
 #include "rest/votinghttpapiactions.h"
 
 using namespace meetingtest;

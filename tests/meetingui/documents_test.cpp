@@ -12,12 +12,12 @@
 
 #include "conference/containerstub.h"
 #include "kvdocstore/ifilemanager.h"
-#include "meeting/meetingdocsui.h"
 #include "meetinguifixture.h"
-#include "qmlpanels/doccelldata.h"
-#include "qmlpanels/docimpl.h"
-#include "qmlpanels/doclistdelegate.h"
-#include "qmlpanels/docuploadui.h"
+#include "panels/qml/doccelldata.h"
+#include "panels/qml/docimpl.h"
+#include "panels/qml/doclistdelegate.h"
+#include "panels/qml/docuploadui.h"
+#include "panels/qml/meetingdocsui.h"
 #include "tools/moremenu.h"
 #include "widgets/messageboxmanage.h"
 

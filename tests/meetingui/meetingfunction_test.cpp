@@ -1,7 +1,7 @@
 // The checks before recording or sharing a screen: a screen's size in
 // physical pixels (cut toward zero), the 1920 x 1080 limit, the fallback to
 // the primary screen, and the refusal toast without a meeting window.
-#include "qmlpanels/meetingfunction.h"
+#include "panels/qml/meetingfunction.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <QSignalSpy>
 
 #include "meetinguifixture.h"
-#include "qmlpanels/meetingfunction.h"
+#include "panels/qml/meetingfunction.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/vlsignaler.h"
 #include "tools/moremenu.h"

@@ -15,7 +15,7 @@
 #include "meeting/recordui.h"
 #include "meeting/recorduiform.h"
 #include "meetinguifixture.h"
-#include "qmlpanels/meetingfunction.h"
+#include "panels/qml/meetingfunction.h"
 #include "shell/vlsignaler.h"
 #include "tools/meetingtoolbar.h"
 #include "vlclock/vldelaytimer.h"

@@ -9,7 +9,7 @@
 
 #include "attendees/presentpushbutton.h"
 #include "meetinguifixture.h"
-#include "qmlpanels/meetingfunction.h"
+#include "panels/qml/meetingfunction.h"
 #include "shell/vlsignaler.h"
 #include "tools/meetingtoolbar.h"
 #include "widgets/floatchildui.h"

@@ -2,7 +2,7 @@
 // file-server message processor (from the file manager's thread, delivered on
 // the UI thread), the whiteboard root handed to the core, and the entry of a
 // file to upload with the room limit and the name checks.
-#include "qmlpanels/docimpl.h"
+#include "panels/qml/docimpl.h"
 
 #include <gtest/gtest.h>
 

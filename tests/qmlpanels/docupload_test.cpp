@@ -22,7 +22,7 @@
 #include "kvlink/isessionmanager.h"
 #include "nexel32/host.h"
 #include "nexel32/icomponentfactory.h"
-#include "qmlpanels/docimpl.h"
+#include "panels/qml/docimpl.h"
 #include "transferpeer.h"
 #include "velmora_test_paths.h"
 #include "widgets/messageboxmanage.h"

@@ -2,7 +2,7 @@
 // while uploading asks first (confirm cancels once, the second button keeps
 // it), a failure tells the error and then closes, and before any task a
 // close succeeds at once.
-#include "qmlpanels/docuploadui.h"
+#include "panels/qml/docuploadui.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The participants model: rows, index, roles, count and the ordering rule,
 // with Qt's model tester watching every change.
-#include "qmlpanels/participantsmodel.h"
+#include "panels/qml/participantsmodel.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <QSignalSpy>
 #include <memory>
 
+#include "panels/qml/participantsmgr.h"
+#include "panels/qml/qmlpanelsenv.h"
 #include "panelsroom.h"
-#include "qmlpanels/participantsmgr.h"
-#include "qmlpanels/qmlpanelsenv.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <QPointer>
 #include <QSignalSpy>
 
-#include "qmlpanels/pollslaunchmodel.h"
-#include "qmlpanels/pollslistitemmodeldata.h"
-#include "qmlpanels/pollslistmodel.h"
-#include "qmlpanels/pollsoptionitemmodeldata.h"
-#include "qmlpanels/pollsoptionmodel.h"
+#include "panels/qml/pollslaunchmodel.h"
+#include "panels/qml/pollslistitemmodeldata.h"
+#include "panels/qml/pollslistmodel.h"
+#include "panels/qml/pollsoptionitemmodeldata.h"
+#include "panels/qml/pollsoptionmodel.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The polls service against the local REST server: launching (and the room's
 // notice 6529), listing page by page, loading and answering a poll, and what
 // a participant who is not signed in, or not in a meeting, gets.
-#include "qmlpanels/pollsimpl.h"
+#include "panels/qml/pollsimpl.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +16,13 @@
 #include "eventwait.h"
 #include "im/homerestenv.h"
 #include "im/vlmeetingstatus.h"
+#include "panels/qml/pollslaunchmodel.h"
+#include "panels/qml/pollslistitemmodeldata.h"
+#include "panels/qml/pollslistmodel.h"
+#include "panels/qml/pollsoptionitemmodeldata.h"
+#include "panels/qml/pollsoptionmodel.h"
+#include "panels/qml/qmlpanelsenv.h"
 #include "panelsroom.h"
-#include "qmlpanels/pollslaunchmodel.h"
-#include "qmlpanels/pollslistitemmodeldata.h"
-#include "qmlpanels/pollslistmodel.h"
-#include "qmlpanels/pollsoptionitemmodeldata.h"
-#include "qmlpanels/pollsoptionmodel.h"
-#include "qmlpanels/qmlpanelsenv.h"
 #include "rest/httpapiaction.h"
 #include "restpeerharness.h"
 #include "restsignin.h"

@@ -7,11 +7,11 @@
 
 #include "im/imbizservice.h"
 #include "im/vlmeetingstatus.h"
-#include "qmlpanels/pollsimpl.h"
-#include "qmlpanels/pollslistmodel.h"
-#include "qmlpanels/pollstipsimpl.h"
-#include "qmlpanels/pollstipswinmgr.h"
-#include "qmlpanels/pollswinmgr.h"
+#include "panels/qml/pollsimpl.h"
+#include "panels/qml/pollslistmodel.h"
+#include "panels/qml/pollstipsimpl.h"
+#include "panels/qml/pollstipswinmgr.h"
+#include "panels/qml/pollswinmgr.h"
 #include "shell/vlsignaler.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <memory>
 
 #include "im/vlmeetingstatus.h"
+#include "panels/qml/pollsimpl.h"
+#include "panels/qml/pollslaunchmodel.h"
+#include "panels/qml/pollstipswinmgr.h"
+#include "panels/qml/pollswinmgr.h"
 #include "qml/qmlresources.h"
-#include "qmlpanels/pollsimpl.h"
-#include "qmlpanels/pollslaunchmodel.h"
-#include "qmlpanels/pollstipswinmgr.h"
-#include "qmlpanels/pollswinmgr.h"
 #include "top/vlqmlengine.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "devices/r7records.h"
 #include "im/imresponsepkgheader.h"
-#include "qmlpanels/fsuint32.h"
+#include "panels/qml/fsuint32.h"
 #include "shell/meetingrecords.h"
 #include "shell/vlsignaler.h"
 #include "shell/vlsignalerguard.h"

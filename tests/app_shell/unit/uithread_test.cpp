@@ -12,7 +12,7 @@
 #include <functional>
 #include <thread>
 
-#include "qmlpanels/docimpl.h"
+#include "panels/qml/docimpl.h"
 #include "tools/cchatdisplayer.h"
 #include "video/vlvideoprovider.h"
 #include "widgets/messageboxmanage.h"

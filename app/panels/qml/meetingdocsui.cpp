@@ -1,4 +1,4 @@
-#include "meeting/meetingdocsui.h"
+#include "panels/qml/meetingdocsui.h"
 
 #include <QDateTime>
 #include <QFileDialog>
@@ -9,9 +9,9 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
-#include "qmlpanels/docimpl.h"
-#include "qmlpanels/doclistdelegate.h"
-#include "qmlpanels/docuploadui.h"
+#include "panels/qml/docimpl.h"
+#include "panels/qml/doclistdelegate.h"
+#include "panels/qml/docuploadui.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
 #include "shell/meetingscreens.h"

@@ -1,4 +1,4 @@
-#include "qmlpanels/doccelldata.h"
+#include "panels/qml/doccelldata.h"
 
 #include <typeinfo>
 

@@ -1,4 +1,4 @@
-#include "qmlpanels/pollstipswinmgr.h"
+#include "panels/qml/pollstipswinmgr.h"
 
 namespace {
 PollsTipsWinMgr* g_instance = nullptr;

@@ -1,4 +1,4 @@
-#include "qmlpanels/pollswinmgr.h"
+#include "panels/qml/pollswinmgr.h"
 
 #include <QDebug>
 

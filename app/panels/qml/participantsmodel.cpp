@@ -1,11 +1,11 @@
-#include "qmlpanels/participantsmodel.h"
+#include "panels/qml/participantsmodel.h"
 
 #include <algorithm>
 #include <numeric>
 
 #include "conference/iconfdatacontainer.h"
 #include "conference/iusermanager.h"
-#include "qmlpanels/qmlpanelsenv.h"
+#include "panels/qml/qmlpanelsenv.h"
 
 namespace {
 

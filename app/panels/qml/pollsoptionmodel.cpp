@@ -1,8 +1,8 @@
-#include "qmlpanels/pollsoptionmodel.h"
+#include "panels/qml/pollsoptionmodel.h"
 
 #include <QDebug>
 
-#include "qmlpanels/pollsoptionitemmodeldata.h"
+#include "panels/qml/pollsoptionitemmodeldata.h"
 
 PollsOptionModel::PollsOptionModel(QObject* parent) : QAbstractListModel(parent) {}
 

@@ -1,4 +1,4 @@
-#include "qmlpanels/docimpl.h"
+#include "panels/qml/docimpl.h"
 
 #include <QDebug>
 #include <QDir>

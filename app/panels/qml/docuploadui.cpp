@@ -1,4 +1,4 @@
-#include "qmlpanels/docuploadui.h"
+#include "panels/qml/docuploadui.h"
 
 #include <QCloseEvent>
 #include <QDebug>

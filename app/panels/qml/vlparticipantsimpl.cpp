@@ -1,6 +1,6 @@
-#include "qmlpanels/vlparticipantsimpl.h"
+#include "panels/qml/vlparticipantsimpl.h"
 
-#include "qmlpanels/participantsmodel.h"
+#include "panels/qml/participantsmodel.h"
 
 class VlParticipantsImplPrivate {
 public:

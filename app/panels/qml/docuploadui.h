@@ -9,8 +9,8 @@
 #include <QDialog>
 #include <memory>
 
-#include "qmlpanels/docimpl.h"
-#include "qmlpanels/fsuint32.h"
+#include "panels/qml/docimpl.h"
+#include "panels/qml/fsuint32.h"
 #include "shell/ilanguagechangelistener.h"
 
 class QLabel;

@@ -1,4 +1,4 @@
-#include "qmlpanels/pollslistitemmodeldata.h"
+#include "panels/qml/pollslistitemmodeldata.h"
 
 #include <QDebug>
 

@@ -1,4 +1,4 @@
-#include "qmlpanels/participantsmodeldata.h"
+#include "panels/qml/participantsmodeldata.h"
 
 class ParticipantsModelDataPrivate {
 public:

@@ -1,4 +1,4 @@
-#include "qmlpanels/meetingfunction.h"
+#include "panels/qml/meetingfunction.h"
 
 #include <QWidget>
 

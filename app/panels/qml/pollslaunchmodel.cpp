@@ -1,8 +1,8 @@
-#include "qmlpanels/pollslaunchmodel.h"
+#include "panels/qml/pollslaunchmodel.h"
 
 #include <QDebug>
 
-#include "qmlpanels/pollsoptionitemmodeldata.h"
+#include "panels/qml/pollsoptionitemmodeldata.h"
 
 PollsLaunchModel::PollsLaunchModel(QObject* parent) : QAbstractListModel(parent) {}
 

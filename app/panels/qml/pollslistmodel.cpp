@@ -1,9 +1,9 @@
-#include "qmlpanels/pollslistmodel.h"
+#include "panels/qml/pollslistmodel.h"
 
 #include <QDebug>
 
-#include "qmlpanels/pollslistitemmodeldata.h"
-#include "qmlpanels/pollsoptionmodel.h"
+#include "panels/qml/pollslistitemmodeldata.h"
+#include "panels/qml/pollsoptionmodel.h"
 
 PollsListModel::PollsListModel(QObject* parent) : QAbstractListModel(parent) {}
 

@@ -1,6 +1,6 @@
-#include "qmlpanels/participantsmgr.h"
+#include "panels/qml/participantsmgr.h"
 
-#include "qmlpanels/participantsmodel.h"
+#include "panels/qml/participantsmodel.h"
 
 namespace {
 ParticipantsMgr* g_instance = nullptr;

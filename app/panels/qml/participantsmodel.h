@@ -14,7 +14,7 @@
 #include <map>
 #include <vector>
 
-#include "qmlpanels/participantsmodeldata.h"
+#include "panels/qml/participantsmodeldata.h"
 #include "vlbasics/namesortkey.h"
 
 class ParticipantsModel : public QAbstractListModel {

@@ -1,6 +1,6 @@
-#include "qmlpanels/vlparticipantswinmgr.h"
+#include "panels/qml/vlparticipantswinmgr.h"
 
-#include "qmlpanels/qmlpanelsenv.h"
+#include "panels/qml/qmlpanelsenv.h"
 
 namespace {
 VlParticipantsWinMgr* g_instance = nullptr;

@@ -1,4 +1,4 @@
-#include "qmlpanels/pollsimpl.h"
+#include "panels/qml/pollsimpl.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -8,12 +8,12 @@
 #include "conference/iconfdatacontainer.h"
 #include "conference/iusermanager.h"
 #include "im/vlmeetingstatus.h"
-#include "qmlpanels/pollslaunchmodel.h"
-#include "qmlpanels/pollslistitemmodeldata.h"
-#include "qmlpanels/pollslistmodel.h"
-#include "qmlpanels/pollsoptionitemmodeldata.h"
-#include "qmlpanels/pollsoptionmodel.h"
-#include "qmlpanels/qmlpanelsenv.h"
+#include "panels/qml/pollslaunchmodel.h"
+#include "panels/qml/pollslistitemmodeldata.h"
+#include "panels/qml/pollslistmodel.h"
+#include "panels/qml/pollsoptionitemmodeldata.h"
+#include "panels/qml/pollsoptionmodel.h"
+#include "panels/qml/qmlpanelsenv.h"
 #include "rest/votinghttpapiactions.h"
 #include "rest/votingoptionmodel.h"
 #include "shell/guicommon.h"

@@ -10,7 +10,7 @@
 #include <QObject>
 #include <QString>
 
-#include "qmlpanels/pollsoptionmodel.h"
+#include "panels/qml/pollsoptionmodel.h"
 
 class PollsListItemModelData : public QObject {
     Q_OBJECT

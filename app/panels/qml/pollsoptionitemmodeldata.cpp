@@ -1,4 +1,4 @@
-#include "qmlpanels/pollsoptionitemmodeldata.h"
+#include "panels/qml/pollsoptionitemmodeldata.h"
 
 #include <QDebug>
 

@@ -1,4 +1,4 @@
-#include "qmlpanels/qmlpanelsenv.h"
+#include "panels/qml/qmlpanelsenv.h"
 
 #include <QRandomGenerator>
 #include <utility>

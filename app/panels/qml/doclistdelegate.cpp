@@ -1,11 +1,11 @@
-#include "qmlpanels/doclistdelegate.h"
+#include "panels/qml/doclistdelegate.h"
 
 #include <QDebug>
 #include <memory>
 
-#include "qmlpanels/doccell.h"
-#include "qmlpanels/doccelldata.h"
-#include "qmlpanels/docimpl.h"
+#include "panels/qml/doccell.h"
+#include "panels/qml/doccelldata.h"
+#include "panels/qml/docimpl.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
 

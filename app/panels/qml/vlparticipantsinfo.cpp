@@ -1,4 +1,4 @@
-#include "qmlpanels/vlparticipantsinfo.h"
+#include "panels/qml/vlparticipantsinfo.h"
 
 #include <QString>
 #include <array>

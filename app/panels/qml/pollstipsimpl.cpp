@@ -1,8 +1,8 @@
-#include "qmlpanels/pollstipsimpl.h"
+#include "panels/qml/pollstipsimpl.h"
 
-#include "qmlpanels/pollsimpl.h"
-#include "qmlpanels/pollstipswinmgr.h"
-#include "qmlpanels/pollswinmgr.h"
+#include "panels/qml/pollsimpl.h"
+#include "panels/qml/pollstipswinmgr.h"
+#include "panels/qml/pollswinmgr.h"
 
 class PollsTipsImplPrivate {
 public:

@@ -20,7 +20,7 @@
 
 #include "conference/ifilemanageractionnotify.h"
 #include "kvdocstore/wfilelistitem.h"
-#include "qmlpanels/fsuint32.h"
+#include "panels/qml/fsuint32.h"
 
 class IConfDataContainer;
 class DocImplPrivate;

@@ -1,4 +1,4 @@
-#include "qmlpanels/doccell.h"
+#include "panels/qml/doccell.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -10,7 +10,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "qmlpanels/docimpl.h"
+#include "panels/qml/docimpl.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
 #include "widgets/messageboxmanage.h"
