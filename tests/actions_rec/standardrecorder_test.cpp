@@ -484,6 +484,9 @@ TEST_F(StandardRecorderTest, ASplitLeavesTwoPlayableFiles) {
     const auto started = Clock::now();
     ASSERT_EQ(1, m_front.StartRecord());
     ASSERT_TRUE(WaitUntil([&] { return m_front.GetRecordSeconds() >= 1; }, kCloseWaitMs));
+    // The check splits by the file's size on disk, and the file's writer
+    // lags the encoders the seconds count.
+    ASSERT_TRUE(WaitForData(m_front.GetRecordFilePath()));
     second = 3;
     const auto split = Clock::now();
     // The limit drops below the file's size for one check only.
