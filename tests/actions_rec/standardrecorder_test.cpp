@@ -91,6 +91,7 @@ protected:
     }
 
     void TearDown() override {
+        medley::SlowRecordingStarts(0);
         m_front.Release();
         EXPECT_TRUE(medley::WaitRecordingsClosed(kCloseWaitMs));
         CStandardConfRecorder::SetClock(nullptr);
@@ -439,6 +440,41 @@ TEST_F(StandardRecorderTest, ABurstOfHeldBackSoundDoesNotRunAheadOfThePictures) 
     EXPECT_LE(probe.durationMs, open + 2000);
 }
 
+// A start held up the way a loaded machine holds it (the pipeline's clock
+// handed out, its sound mixer not yet playing) puts no sound in the file
+// ahead of the recording: stopped at once or after a second, the file is no
+// longer than the time it was open.
+TEST_F(StandardRecorderTest, ASlowStartPutsNoSoundAheadOfTheRecording) {
+    ASSERT_EQ(S_OK, m_container.audio->OpenCaptureDev(0));
+    medley::SlowRecordingStarts(200);
+    for (bool atOnce : {true, false}) {
+        SCOPED_TRACE(atOnce ? "stopped at once" : "stopped after a second");
+        const auto started = Clock::now();
+        ASSERT_EQ(1, m_front.StartRecord());
+        const std::u16string path = m_front.GetRecordFilePath();
+        if (!atOnce) {
+            ASSERT_TRUE(WaitUntil([&] { return m_front.GetRecordSeconds() >= 1; }, kCloseWaitMs));
+        }
+        m_front.StopRecord();
+        const int64_t open = MsSince(started);
+        ASSERT_TRUE(medley::WaitRecordingsClosed(kCloseWaitMs));
+        if (!atOnce) {
+            ExpectPlayable(path, 2, 1000, open);
+            continue;
+        }
+        // Stopped this soon, the file goes on until each stream has given
+        // its first block: it is open until it is closed. The pictures may
+        // have given a single late picture that a player need not list; the
+        // sound is there.
+        const int64_t openUntilClosed = MsSince(started);
+        const RecordingProbe probe = ProbeRecording(QString::fromStdU16String(path));
+        ASSERT_EQ("", probe.error);
+        EXPECT_EQ(1u, probe.audio.size());
+        EXPECT_LE(probe.durationMs, openUntilClosed + kLengthSlackMs);
+    }
+    m_container.audio->CloseCaptureDev();
+}
+
 // A file past the size limit is closed, playable, and the recording goes on
 // in a new file named by the time of the split.
 TEST_F(StandardRecorderTest, ASplitLeavesTwoPlayableFiles) {
@@ -448,6 +484,9 @@ TEST_F(StandardRecorderTest, ASplitLeavesTwoPlayableFiles) {
     const auto started = Clock::now();
     ASSERT_EQ(1, m_front.StartRecord());
     ASSERT_TRUE(WaitUntil([&] { return m_front.GetRecordSeconds() >= 1; }, kCloseWaitMs));
+    // The check splits by the file's size on disk, and the file's writer
+    // lags the encoders the seconds count.
+    ASSERT_TRUE(WaitForData(m_front.GetRecordFilePath()));
     second = 3;
     const auto split = Clock::now();
     // The limit drops below the file's size for one check only.

@@ -104,6 +104,13 @@ std::string Dump(Participant& p, int board) {
     return out.str();
 }
 
+// The strokes in the server's copy of a document.
+int Strokes(const std::string& document) {
+    int count = 0;
+    for (size_t at = document.find("<Obj "); at != std::string::npos; at = document.find("<Obj ", at + 1)) ++count;
+    return count;
+}
+
 void Drag(QWidget* view, QPoint from, QPoint to, int steps) {
     QTest::mousePress(view, Qt::LeftButton, {}, from);
     for (int i = 1; i <= steps; ++i) {
@@ -223,8 +230,12 @@ TEST_F(WhiteboardEndToEnd, LateJoinerReceivesTheDocumentInChunks) {
         for (int i = 1; i < 1000; ++i) page->OnMouseMove(100 + i % 700, 100 + (i * 13 + s) % 900);
         page->OnMouseUp(20, 20);
     }
-    ASSERT_TRUE(peer->WaitFor([&] { return peer->Document(room).size() > 120000; }, 20000))
-        << peer->Document(room).size();
+    // The server holds all five before the late joiner asks: four alone
+    // already pass 120 KB, and a fifth still on its way would reach the late
+    // joiner as a change of its own, not in the document's chunks.
+    ASSERT_TRUE(peer->WaitFor([&] { return Strokes(peer->Document(room)) == 5; }, 20000))
+        << Strokes(peer->Document(room));
+    ASSERT_GT(peer->Document(room).size(), 120000u);
 
     Participant& late = Join(602);
     ASSERT_TRUE(LoggedIn(late));

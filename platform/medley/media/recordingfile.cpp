@@ -39,6 +39,9 @@ bool HasElement(const char* name) {
     return true;
 }
 
+// How long a test holds each pipeline's start (SlowRecordingStarts).
+std::atomic<int> g_startHoldMs{0};
+
 void Trace(const std::string& line) { platform::OutputDebugString(("Recording: " + line + "\n").c_str()); }
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -131,6 +134,16 @@ struct RecordingFile::Impl {
             gst_element_call_async(
                 self->pipeline, [](GstElement* pipeline, gpointer) { gst_bin_recalculate_latency(GST_BIN(pipeline)); },
                 nullptr, nullptr);
+        } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_STATE_CHANGED) {
+            // Posted on the thread that starts the pipeline, with the clock
+            // already handed out and the elements before the writer not yet
+            // playing: where a loaded machine holds a start.
+            GstState from = GST_STATE_VOID_PENDING, to = GST_STATE_VOID_PENDING;
+            gst_message_parse_state_changed(message, &from, &to, nullptr);
+            const int holdMs = g_startHoldMs.load();
+            if (holdMs > 0 && from == GST_STATE_PAUSED && to == GST_STATE_PLAYING &&
+                g_strcmp0(GST_OBJECT_NAME(GST_MESSAGE_SRC(message)), "mux") == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
         } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
             std::lock_guard<std::mutex> guard(self->busLock);
             self->ended = true;
@@ -429,10 +442,16 @@ bool Describe(const RecordingSetup& setup, bool screen, Choice* out, std::string
         audio = "appsrc name=asrc ! audioconvert ! audioresample ! ";
         if (setup.video) {
             // The file's writer takes pictures only as far as it has sound, so
-            // silence fills in where the microphone sends nothing.
+            // silence fills in where the microphone sends nothing. The mixer
+            // starts at its first block: counting from zero it would run
+            // from the moment the pipeline hands out its clock, before the
+            // mixer has the pipeline's base time, and fill its way downstream
+            // with made-up silence (over a second ahead of the recording when
+            // the start is slow).
             audio = Format(
                 "audiotestsrc name=quiet is-live=true wave=silence samplesperbuffer=%u ! "
-                "audio/x-raw,format=S16LE,rate=%u,channels=%u ! mix. %smix. audiomixer name=mix ! ",
+                "audio/x-raw,format=S16LE,rate=%u,channels=%u ! mix. %smix. "
+                "audiomixer name=mix start-time-selection=first ! ",
                 std::max(1u, setup.sampleRate / 50), setup.sampleRate, setup.channels, audio.c_str());
         }
         const unsigned bitRate = setup.audioBitRate ? setup.audioBitRate : 32000;
@@ -620,5 +639,7 @@ uint64_t RecordingFile::RecordedMs() { return m_impl->reached.load() / GST_MSECO
 bool WaitRecordingsClosed(int timeoutMs) { return Closer::Get().WaitIdle(timeoutMs); }
 
 void HoldRecordingsClosing(bool hold) { Closer::Get().Hold(hold); }
+
+void SlowRecordingStarts(int holdMs) { g_startHoldMs = holdMs; }
 
 }  // namespace medley

@@ -70,4 +70,9 @@ bool WaitRecordingsClosed(int timeoutMs);
 // busy with a slow one; the files handed to Close wait their turn.
 void HoldRecordingsClosing(bool hold);
 
+// For tests: an MP4 recording's start (and resume) is held this long once
+// its file writer plays, as a loaded machine holds the thread that starts
+// it; 0 holds none.
+void SlowRecordingStarts(int holdMs);
+
 }  // namespace medley
