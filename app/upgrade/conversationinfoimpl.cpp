@@ -174,13 +174,13 @@ void ConversationInfoImpl::requestUserInfo(const QString& accessToken) {
     // An external account signs in with its provider: there is no password
     // of its own to sign in to the user centre with.
     if (login.AccountType != 1 || login.UserPwd.empty()) {
-        qCDebug(lcUpgrade) << "ConversationInfoImpl: no password of this sign-in (account type" << login.AccountType
-                           << "); no user-centre login";
+        qCInfo(lcUpgrade) << "ConversationInfoImpl: no password of this sign-in (account type" << login.AccountType
+                          << "); no user-centre login";
         d->userName.clear();
         return;
     }
     if (name.empty()) {
-        qCDebug(lcUpgrade) << "ConversationInfoImpl: no login name; no user-centre login";
+        qCInfo(lcUpgrade) << "ConversationInfoImpl: no login name; no user-centre login";
         d->userName.clear();
         return;
     }
