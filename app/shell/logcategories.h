@@ -4,8 +4,9 @@
 // not link.
 //
 // Warnings and errors are on by default, and so are info lines (the few
-// milestones a user's log should keep: a meeting joined or left, a sign-in's
-// outcome). Debug lines are off unless asked for, e.g.
+// milestones a user's log should keep: a sign-in or a meeting started, a
+// meeting reconnecting or closed, the window the client turns to). Debug
+// lines are off unless asked for, e.g.
 //   QT_LOGGING_RULES="velmora.*.debug=true"            every library
 //   QT_LOGGING_RULES="velmora.meeting.debug=true"      one library
 // or the same rules in the [Rules] section of ~/.config/QtProject/qtlogging.ini.
