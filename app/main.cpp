@@ -16,9 +16,13 @@ int main(int argc, char** argv) {
     if (!guard->tryToRun()) return 0;
 
     installCrashHandler();
-    // Debug lines go to the log file only; warnings also to the terminal.
-    LogRouter::install(LogRouter::traceLogSink(), LogRouter::stderrSink(),
-                       qEnvironmentVariableIsSet("VELMORA_DEBUG_OUTPUT"));
+    // Info lines go to the log file only; warnings also to the terminal.
+    // Debug lines are off unless asked for (shell/logcategories.h); the debug
+    // switch turns on those of every library (not the hot paths' trace) and
+    // sends them to the terminal too. QT_LOGGING_RULES still overrides it.
+    const bool debugOutput = qEnvironmentVariableIsSet("VELMORA_DEBUG_OUTPUT");
+    if (debugOutput) LogRouter::enableDebugLines();
+    LogRouter::install(LogRouter::traceLogSink(), LogRouter::stderrSink(), debugOutput);
     // Web pages share GL contexts with the windows; this must precede the
     // application object. The web engine itself is loaded only with the
     // first page that needs it.

@@ -7,6 +7,7 @@
 
 #include "cinstallertrailer.h"
 #include "cupdateclientthread.h"
+#include "launcherlog.h"
 #include "launcherstart.h"
 #include "linkhandover.h"
 #include "widgetkit/runguard.h"
@@ -35,7 +36,7 @@ void LauncherApplication::start() {
     hooks.handOver = [this](const QByteArray& startArgument) { callClient(startArgument); };
     hooks.startClient = [](const QString& program, const QByteArray& startArgument) {
         if (!QProcess::startDetached(program, {QString::fromLocal8Bit(startArgument)}))
-            qDebug() << "the main program could not be started";
+            qCWarning(lcLauncher) << "the main program could not be started";
     };
     // Without a guard the main program counts as not running, but staged
     // files are only touched when a guard says it is stopped.

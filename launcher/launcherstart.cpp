@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "launcherlog.h"
+
 QByteArray LauncherStart::startArgumentOf(const QByteArray& argument) const {
     const int marker = argument.indexOf(kInstalledRunMarker);
     if (marker < 0) return argument;
@@ -14,25 +16,25 @@ QByteArray LauncherStart::startArgumentOf(const QByteArray& argument) const {
     const QString absolute = QFileInfo(QFile::decodeName(path)).absoluteFilePath();
     QByteArray value;
     if (!m_hooks.readTrailer(absolute, value)) {
-        qDebug() << "the installer file holds no start argument";
+        qCDebug(lcLauncher) << "the installer file holds no start argument";
         return QByteArray();
     }
     return value;
 }
 
 void LauncherStart::run(const QByteArray& argument) {
-    qDebug() << "application start";
-    qDebug() << "client thread search path :" << m_folder;
+    qCInfo(lcLauncher) << "application start";
+    qCDebug(lcLauncher) << "client thread search path :" << m_folder;
     if (!m_hooks.isAnotherRunning()) {
         m_hooks.completeUpdates(m_folder);
     } else {
-        qDebug() << "the main program runs: staged updates wait for a later start";
+        qCDebug(lcLauncher) << "the main program runs: staged updates wait for a later start";
     }
     const QByteArray startArgument = startArgumentOf(argument);
     if (m_hooks.isAnotherRunning()) {
-        qDebug() << "call client.";
+        qCDebug(lcLauncher) << "call client.";
         if (!startArgument.isEmpty()) m_hooks.handOver(startArgument);
-        qDebug() << "quit.";
+        qCDebug(lcLauncher) << "quit.";
         return;
     }
     // The main program beside the launcher, never one found on PATH.

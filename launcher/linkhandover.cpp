@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "cclientcommunication.h"
+#include "launcherlog.h"
 
 int LinkHandOver::readPublishedPort() {
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("WebUrl"), QString());
@@ -48,7 +49,7 @@ bool LinkHandOver::handOver(const QByteArray& startArgument) {
             break;
         }
         if (m_hooks.nowMs() - start >= kPatienceMs) {
-            qDebug() << "hand-over: no port of this user's main program is listening; the link is dropped";
+            qCDebug(lcLauncher) << "hand-over: no port of this user's main program is listening; the link is dropped";
             return false;
         }
         m_hooks.sleepMs(kLookMs);
@@ -63,7 +64,7 @@ bool LinkHandOver::handOver(const QByteArray& startArgument) {
             m_hooks.sleepMs(kDrainLookMs);
     };
     if (!m_hooks.send(port, startArgument, waitTaken)) {
-        qDebug() << "hand-over: the datagram could not be sent";
+        qCWarning(lcLauncher) << "hand-over: the datagram could not be sent";
         return false;
     }
     m_sentTo = port;

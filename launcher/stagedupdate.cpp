@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "launcherlog.h"
+
 namespace {
 
 bool endsWith(const std::string& s, const char* suffix) {
@@ -82,7 +84,7 @@ bool StagedUpdate::apply(std::vector<Item>& items) {
         struct stat st {};
         if (lstat(item.target.c_str(), &st) != 0) continue;
         if (S_ISDIR(st.st_mode)) {  // a file never replaces a folder
-            qDebug() << "staged update: a target is a folder";
+            qCWarning(lcLauncher) << "staged update: a target is a folder";
             ok = false;
             break;
         }
@@ -104,20 +106,22 @@ bool StagedUpdate::apply(std::vector<Item>& items) {
     if (ok) {
         for (const Item& item : items) {
             if (!item.aside.empty() && unlink(item.aside.c_str()) != 0)
-                qDebug() << "staged update: an old file could not be removed";
+                qCWarning(lcLauncher) << "staged update: an old file could not be removed";
         }
-        qDebug() << "staged update: completed" << items.size() << "files";
+        qCInfo(lcLauncher) << "staged update: completed" << items.size() << "files";
         return true;
     }
-    qDebug() << "staged update: failed; every target is restored";
+    qCWarning(lcLauncher) << "staged update: failed; every target is restored";
     while (placed > 0) {
         const Item& item = items[--placed];
-        if (m_rename(item.target, item.staged) != 0) qDebug() << "staged update: a staged file could not be restored";
+        if (m_rename(item.target, item.staged) != 0)
+            qCWarning(lcLauncher) << "staged update: a staged file could not be restored";
     }
     for (std::size_t i = 0; i < items.size(); ++i) {
         const Item& item = items[i];
         if (item.aside.empty()) continue;
-        if (m_rename(item.aside, item.target) != 0) qDebug() << "staged update: a target could not be restored";
+        if (m_rename(item.aside, item.target) != 0)
+            qCWarning(lcLauncher) << "staged update: a target could not be restored";
     }
     return false;
 }

@@ -9,6 +9,7 @@
 #include "conference/iusermanager.h"
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/logcategories.h"
 #include "video/cvideoui.h"
 
 namespace {
@@ -37,9 +38,9 @@ bool AttendeeServices::connectIfPresent(QObject* source, const char* signal, QOb
     const QByteArray normalized = QMetaObject::normalizedSignature(signal + 1);
     if (source->metaObject()->indexOfSignal(normalized.constData()) < 0) {
         // A renamed signal is a broken feature, not a choice: say so.
-        qWarning("AttendeeServices: No such signal %s on %s \"%s\" for %s", normalized.constData(),
-                 source->metaObject()->className(), qPrintable(source->objectName()),
-                 receiver->metaObject()->className());
+        qCWarning(lcMeeting, "AttendeeServices: No such signal %s on %s \"%s\" for %s", normalized.constData(),
+                  source->metaObject()->className(), qPrintable(source->objectName()),
+                  receiver->metaObject()->className());
         return false;
     }
     return QObject::connect(source, signal, receiver, slot);

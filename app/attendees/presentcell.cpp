@@ -16,6 +16,7 @@
 #include "conference/iusermanager.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
+#include "shell/logcategories.h"
 #include "widgets/vllabel.h"
 
 class PresentCellPrivate {
@@ -167,7 +168,7 @@ bool PresentCell::refreshName(DWORD userId) {
     IUserManager* users = userManager();
     RoomUserInfo r;
     if (!users || users->GetUser(userId, r) != 1) {
-        qDebug() << "slot_userDataState user not find" << userId;
+        qCDebug(lcMeeting) << "slot_userDataState user not find" << userId;
         return false;
     }
     const QString name = AttendeeServices::fromWide(r.DisplayName);
@@ -232,10 +233,8 @@ QPoint PresentCell::menuPosition(const QPoint& p, int rowWidth, int menuWidth, i
 }
 
 void PresentCell::mousePressEvent(QMouseEvent* event) {
-    qDebug() << "PresentCell::mousePressEvent";
     RoomUserInfo me;
     if (AttendeeServices::localUser(me) && me.Right == 3) {
-        qDebug() << "PresentCell::mousePressEvent in if";
         presentCellMenu* menu = presentCellMenu::instance();
         const QPoint p = parentWidget() ? parentWidget()->mapToGlobal(pos()) : pos();
         const QScreen* s = screen();

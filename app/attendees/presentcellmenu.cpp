@@ -127,7 +127,6 @@ presentCellMenu::Item presentCellMenu::itemAt(int y, int h, bool presenterVisibl
 }
 
 void presentCellMenu::mousePressEvent(QMouseEvent* event) {
-    qDebug() << "presentCellMenu::mousePressEvent" << event->pos();
     if (rect().contains(event->pos())) {
         runItem(itemAt(event->pos().y(), height(), !d->items[kPresenter]->isHidden(), !d->items[kRefuse]->isHidden()));
     }

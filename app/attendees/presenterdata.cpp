@@ -7,6 +7,7 @@
 #include "attendees/attendeeservices.h"
 #include "conference/iconfdatacontainer.h"
 #include "conference/iusermanager.h"
+#include "shell/logcategories.h"
 #include "vlbasics/namesortkey.h"
 
 namespace {
@@ -58,7 +59,7 @@ QString PresenterData::key() const { return d->key; }
 bool PresenterData::lessThan(VLListViewData* other) {
     // The class is final, so comparing the exact type is the whole check.
     if (!other || typeid(*other) != typeid(PresenterData)) {
-        qDebug() << "PresenterData compare nullptr";
+        qCDebug(lcMeeting) << "PresenterData compare nullptr";
         return false;
     }
     const auto* o = static_cast<PresenterData*>(other);

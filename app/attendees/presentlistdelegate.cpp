@@ -7,6 +7,7 @@
 #include "attendees/presenterdata.h"
 #include "conference/iconfdatacontainer.h"
 #include "conference/iusermanager.h"
+#include "shell/logcategories.h"
 #include "shell/skinimages.h"
 #include "widgets/vllistview.h"
 
@@ -101,12 +102,12 @@ QString PresentListDelegate::rowStyleSheet(bool selected, int terminalType) {
 void PresentListDelegate::setItemWidgetByData(VLListViewData* data, QWidget* cell) {
     auto* row = qobject_cast<PresentCell*>(cell);
     if (!row) {
-        qDebug() << "PresentListViewDataDelegate setItemWidgetByData's itemwidget is nullptr";
+        qCDebug(lcMeeting) << "PresentListViewDataDelegate setItemWidgetByData's itemwidget is nullptr";
         return;
     }
     auto* item = dynamic_cast<PresenterData*>(data);
     if (!item) {
-        qDebug() << "PresentListViewDataDelegate setItemWidgetByData's data is nullptr";
+        qCDebug(lcMeeting) << "PresentListViewDataDelegate setItemWidgetByData's data is nullptr";
         return;
     }
     const RoomUserInfo info = item->userInfo();
@@ -181,7 +182,7 @@ void PresentListDelegate::slot_userOnline(RoomUserInfo& userInfo) { slot_userEnt
 void PresentListDelegate::slot_userAudioState(DWORD dwStateUserID, BYTE bAudioState) {
     PresenterData* item = entry(dwStateUserID);
     if (!item) {
-        qDebug() << "slot_userAudioState user is not exist" << dwStateUserID;
+        qCDebug(lcMeeting) << "slot_userAudioState user is not exist" << dwStateUserID;
         return;
     }
     item->setAudioState(bAudioState);
@@ -195,7 +196,7 @@ void PresentListDelegate::slot_userAudioState(DWORD dwStateUserID, BYTE bAudioSt
 void PresentListDelegate::slot_userDataState(DWORD dwStateUserID, BYTE bDataState) {
     PresenterData* item = entry(dwStateUserID);
     if (!item) {
-        qDebug() << "slot_userDataState user is not exist " << dwStateUserID;
+        qCDebug(lcMeeting) << "slot_userDataState user is not exist " << dwStateUserID;
         return;
     }
     item->setDataState(bDataState);
@@ -205,7 +206,7 @@ void PresentListDelegate::slot_userDataState(DWORD dwStateUserID, BYTE bDataStat
 void PresentListDelegate::slot_userVideoState(DWORD dwStateUserID, BYTE bState, BYTE) {
     PresenterData* item = entry(dwStateUserID);
     if (!item) {
-        qDebug() << "slot_userVideoState user is not exist " << dwStateUserID;
+        qCDebug(lcMeeting) << "slot_userVideoState user is not exist " << dwStateUserID;
         return;
     }
     item->setVideoState(bState);
@@ -215,7 +216,7 @@ void PresentListDelegate::slot_userVideoState(DWORD dwStateUserID, BYTE bState, 
 void PresentListDelegate::slot_hostNotifySignal(DWORD dwStateUserID) {
     PresenterData* item = entry(dwStateUserID);
     if (!item) {
-        qDebug() << "slot_hostNotifySignal user is not exist " << dwStateUserID;
+        qCDebug(lcMeeting) << "slot_hostNotifySignal user is not exist " << dwStateUserID;
         return;
     }
     RoomUserInfo info;

@@ -15,6 +15,7 @@
 #include "conference/iconfdatacontainer.h"
 #include "conference/iusermanager.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/logcategories.h"
 #include "vlclock/vldelaytimer.h"
 #include "widgets/vllabel.h"
 #include "widgets/vllistview.h"
@@ -188,7 +189,7 @@ void PresentListUI::setToastAnchor(QWidget* widget) { d->toastAnchor = widget; }
 
 void PresentListUI::refreshTitleName() {
     if (!d->delegate) {
-        qDebug() << "PresentListUI::refreshTitleName listDelegate is nullptr";
+        qCDebug(lcMeeting) << "PresentListUI::refreshTitleName listDelegate is nullptr";
         return;
     }
     const int n = d->delegate->userCount();

@@ -21,6 +21,7 @@
 #include "database/imchatmsgdetail.h"
 #include "im/immicroservice.h"
 #include "shell/guicommon.h"
+#include "shell/logcategories.h"
 #include "shell/loginusermgr.h"
 
 namespace {
@@ -229,7 +230,7 @@ bool ChatsContentImpl::loadHistoryChatsMsg(qint64 id, int source, int flag) {
     if (!chat->loadChatMsgs(flag, static_cast<qulonglong>(id), toSource(source), static_cast<qulonglong>(before),
                             kPageSize)) {
         setLoading(false);
-        qDebug() << "imChatImpl->chatMsg error";
+        qCWarning(lcHome) << "imChatImpl->chatMsg error";
     }
     return true;
 }

@@ -8,10 +8,7 @@
 
 ChatsContentModel::ChatsContentModel(QObject* parent) : QAbstractListModel(parent) {}
 
-ChatsContentModel::~ChatsContentModel() {
-    qDebug() << "~~~~~~~ChatsContentModel()";
-    clear();
-}
+ChatsContentModel::~ChatsContentModel() { clear(); }
 
 int ChatsContentModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows.size(); }
 

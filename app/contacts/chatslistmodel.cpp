@@ -7,10 +7,7 @@
 
 ChatsListModel::ChatsListModel(QObject* parent) : QAbstractListModel(parent) {}
 
-ChatsListModel::~ChatsListModel() {
-    qDebug() << "~ChatsListModel()";
-    clear();
-}
+ChatsListModel::~ChatsListModel() { clear(); }
 
 int ChatsListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows.size(); }
 

@@ -5,10 +5,7 @@
 
 ChatsOpenListModel::ChatsOpenListModel(QObject* parent) : QAbstractListModel(parent) {}
 
-ChatsOpenListModel::~ChatsOpenListModel() {
-    qDebug() << "ChatsOpenListModel destroyed";
-    clear();
-}
+ChatsOpenListModel::~ChatsOpenListModel() { clear(); }
 
 int ChatsOpenListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_items.size(); }
 

@@ -9,6 +9,7 @@
 #include "contacts/imcontactsmodeldata.h"
 #include "invite/meetinginviteuserimpl.h"
 #include "shell/appservices.h"
+#include "shell/logcategories.h"
 
 struct InviteByContactsImpl::Private {
     ImContactsModel* search = nullptr;  // children of the object
@@ -168,7 +169,7 @@ void InviteByContactsImpl::slotInviteFinished() {
 }
 
 void InviteByContactsImpl::slotErrorMsg(QString strError) {
-    qDebug() << "InvitationImpl::slotErrorMsg::strError=" << strError;
+    qCWarning(lcHome) << "InvitationImpl::slotErrorMsg::strError=" << strError;
 }
 
 void InviteByContactsImpl::slotUpdateContantEnd() {

@@ -7,6 +7,7 @@
 #include "im/homerestenv.h"
 #include "rest/rawhttpapiaction.h"
 #include "shell/configmgr.h"
+#include "shell/logcategories.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
 #include "shell/shellservices.h"
@@ -112,9 +113,9 @@ void VlOutlookContactsHttp::slotRawHttpResult(int nResult, QVariant varInfo) {
         if (record.hasMore) {
             const QUrl next(record.nextUrl, QUrl::StrictMode);
             if (!mayFollow(next, m_firstUrl)) {
-                qDebug("Outlook contacts: a delta link to another address is not followed");
+                qCDebug(lcHome, "Outlook contacts: a delta link to another address is not followed");
             } else if (m_requests >= m_pageCap) {
-                qDebug("Outlook contacts: the page cap of %d is reached", m_pageCap);
+                qCDebug(lcHome, "Outlook contacts: the page cap of %d is reached", m_pageCap);
             } else {
                 send(record.nextUrl, record.authorization);
                 more = true;

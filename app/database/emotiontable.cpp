@@ -6,6 +6,7 @@
 
 #include "database/cvelmoradb.h"
 #include "database/localstore.h"
+#include "shell/logcategories.h"
 
 EmotionTable* EmotionTable::getInstance() {
     static EmotionTable* instance = new EmotionTable;
@@ -25,7 +26,7 @@ bool EmotionTable::loadGroup(const QString& groupname, QList<EmotionInfo>& out, 
     q.prepare(QStringLiteral("select id, qrc_path, tooltip from emotion where groupname = ? order by sort asc;"));
     q.addBindValue(LocalStore::bindText(groupname));
     if (!q.exec()) {
-        qDebug() << "get emotion fail." << q.lastError().text();
+        qCWarning(lcDatabase) << "get emotion fail." << q.lastError().text();
         return false;
     }
     QList<EmotionInfo> rows;

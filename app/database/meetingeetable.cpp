@@ -6,6 +6,7 @@
 
 #include "database/cvelmoradb.h"
 #include "database/localstore.h"
+#include "shell/logcategories.h"
 
 MeetingeeTable* MeetingeeTable::getInstance() {
     static MeetingeeTable* instance = new MeetingeeTable;
@@ -24,7 +25,7 @@ bool MeetingeeTable::load(const QString& username, QList<MeetingeeInfo>& out, bo
     q.prepare(QStringLiteral("select id, meetingee from meetingee where username = ? order by meetingee asc;"));
     q.addBindValue(LocalStore::bindText(username));
     if (!q.exec()) {
-        qDebug() << "get meetings fail." << q.lastError().text();
+        qCWarning(lcDatabase) << "get meetings fail." << q.lastError().text();
         return false;
     }
     QList<MeetingeeInfo> rows;
@@ -97,6 +98,6 @@ bool MeetingeeTable::write(const QList<MeetingeeInfo>& rows) {
             return true;
         },
         &why);
-    if (!ok) qDebug() << "save meetings fail." << why << "," << sql;
+    if (!ok) qCWarning(lcDatabase) << "save meetings fail." << why << "," << sql;
     return ok;
 }

@@ -6,6 +6,7 @@
 
 #include "database/cvelmoradb.h"
 #include "database/localstore.h"
+#include "shell/logcategories.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ bool write(const QString& sql, const QVariant& value, const char* failure) {
         q.addBindValue(value);
         if (q.exec()) return true;
     }
-    qDebug() << failure << q.lastError().text();
+    qCWarning(lcDatabase) << failure << q.lastError().text();
     return false;
 }
 
@@ -23,7 +24,7 @@ template <typename Read>
 bool read(const QString& sql, const char* failure, Read readRow) {
     QSqlQuery q(CVelmoraDb::getInstance()->database());
     if (!q.exec(sql)) {
-        qDebug() << failure << q.lastError().text();
+        qCWarning(lcDatabase) << failure << q.lastError().text();
         return false;
     }
     while (q.next()) readRow(q.value(0));

@@ -3,6 +3,7 @@
 #include <QDebug>
 
 #include "im/vlmeetingstatus.h"
+#include "shell/logcategories.h"
 #include "shell/velmoratrace.h"
 #include "video/cvideoui.h"
 
@@ -40,7 +41,7 @@ void MeetingStator::setCurrentR7DeviceInfo(const R7::R7DeviceInfo& info) {
 void MeetingStator::setR7DeviceInfos(const QVector<R7::R7DeviceInfo>& devices) {
     for (const R7::R7DeviceInfo& d : devices) {
         if (!fitsKey(d.r7id)) {
-            qWarning() << "MeetingStator: device id out of range, record not kept:" << d.r7id;
+            qCWarning(lcMeeting) << "MeetingStator: device id out of range, record not kept:" << d.r7id;
             continue;
         }
         m_devices[static_cast<int32_t>(d.r7id)] = d;
@@ -59,7 +60,7 @@ void MeetingStator::setR7Control(uint64_t id) {
     if (id != widen(m_currentR7Id)) clear();
     m_currentR7Id = static_cast<int32_t>(static_cast<uint32_t>(id));
     m_hasR7Control = true;
-    qDebug() << "MeetingStator r7 get control " << id;
+    qCDebug(lcMeeting) << "MeetingStator r7 get control " << id;
 }
 
 void MeetingStator::setR7Meeting(uint64_t id) {
@@ -67,11 +68,11 @@ void MeetingStator::setR7Meeting(uint64_t id) {
     m_isR7Meeting = true;
     CVideoUI::setDeviceMeeting(true);
     if (VlMeetingStatus* status = VlMeetingStatus::getInstance()) status->setIsR7Meeting(true);
-    qDebug() << "MeetingStator r7 meeting, r7id: " << id;
+    qCDebug(lcMeeting) << "MeetingStator r7 meeting, r7id: " << id;
 }
 
 void MeetingStator::clearR7() {
-    qDebug() << "MeetingStator clear r7";
+    qCDebug(lcMeeting) << "MeetingStator clear r7";
     clear();
 }
 
@@ -86,7 +87,8 @@ void MeetingStator::takeDeviceList(const R7::R7DeviceInfoList& deviceList) {
 }
 
 void MeetingStator::slot_getR7DeviceInfoList(R7::R7DeviceInfoList deviceList) {
-    qDebug() << "void MeetingStator::slot_getR7DeviceInfoList(R7::R7DeviceInfoList deviceList):" << deviceList.cur_mic;
+    qCDebug(lcMeeting) << "void MeetingStator::slot_getR7DeviceInfoList(R7::R7DeviceInfoList deviceList):"
+                       << deviceList.cur_mic;
     takeDeviceList(deviceList);
     emit sig_r7DeviceListReceived();
     emit sig_flushR7DeviceInfo();

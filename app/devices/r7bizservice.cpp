@@ -11,6 +11,7 @@
 #include "shell/configmgr.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
+#include "shell/logcategories.h"
 #include "shell/shellservices.h"
 #include "shell/uithread.h"
 #include "shell/velmoratrace.h"
@@ -78,7 +79,7 @@ void R7BizService::init() {
     const QString address = GuiCommon::wstringToQString(login.R7ServiceAddr);
     if (address.isEmpty()) {
         // No device service configured: nothing to reach, nothing to report.
-        qDebug("R7BizService::init no device service address configured");
+        qCDebug(lcMeeting, "R7BizService::init no device service address configured");
         return;
     }
     const int colon = address.lastIndexOf(':');
@@ -120,7 +121,7 @@ void R7BizServicePrivate::serverCall(const R7PkgHeader& h) {
 bool R7BizService::isConnected() const { return d->connected; }
 
 void R7BizService::setR7ConnectedState(bool state) {
-    if (state != d->connected) qDebug() << "R7BizService::setR7ConnectedState" << state;
+    if (state != d->connected) qCDebug(lcMeeting) << "R7BizService::setR7ConnectedState" << state;
     d->connected = state;
 }
 

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QSet>
 
+#include "shell/logcategories.h"
 #include "shell/velmoratrace.h"
 #include "shell/vlsignaler.h"
 
@@ -154,7 +155,7 @@ bool R7CallbackContainer::callTyped(Table& table, const R7Texts& texts, quint32 
     const auto cb = it.value();
     Msg msg;
     if (!parseBody(&msg, body)) {
-        qDebug() << texts.parseError << QByteArray(body.data(), int(body.size())).toHex();
+        qCWarning(lcMeeting) << texts.parseError << QByteArray(body.data(), int(body.size())).toHex();
         // A body that does not parse is no success, whatever the header says.
         if (status == R7::R7_RESPONSE_SUCCESS) status = R7::R7_RESPONSE_FAILED;
     }
@@ -165,7 +166,8 @@ bool R7CallbackContainer::callTyped(Table& table, const R7Texts& texts, quint32 
 
 bool R7CallbackContainer::call(const R7::R7PkgHeader& h, std::string_view body) {
     const R7::R7ResponeStatus status = statusOf(h.status);
-    if (h.status >= 3) qDebug("R7CallbackContainer::call r7 response's header package's status error:%d", h.status);
+    if (h.status >= 3)
+        qCWarning(lcMeeting, "R7CallbackContainer::call r7 response's header package's status error:%d", h.status);
     if (status != 0) {
         qCDebug(velmoraTrace, "R7CallbackContainer::call pkgHeader.command=%d and pkgHeader.status = %d.", h.command,
                 h.status);
@@ -215,11 +217,12 @@ bool R7CallbackContainer::call(const R7::R7PkgHeader& h, std::string_view body) 
         case 320: {
             R7::User::SyncR7StateReq push;
             if (!parseBody(&push, body)) {
-                qDebug() << "parse r7 state body data error:" << QByteArray(body.data(), int(body.size())).toHex();
+                qCWarning(lcMeeting) << "parse r7 state body data error:"
+                                     << QByteArray(body.data(), int(body.size())).toHex();
                 return false;
             }
             if (status != 0) {
-                qDebug("synchronise R7 state fail!");
+                qCWarning(lcMeeting, "synchronise R7 state fail!");
                 return false;
             }
             emit VLSignaler::getInstance()->sig_r7StateChanged(h.r7id, push.state());
@@ -228,11 +231,12 @@ bool R7CallbackContainer::call(const R7::R7PkgHeader& h, std::string_view body) 
         case 344: {
             R7::User::R7DeviceInfoList push;
             if (!parseBody(&push, body)) {
-                qDebug() << "parse R7DeviceInfoList failed:" << QByteArray(body.data(), int(body.size())).toHex();
+                qCWarning(lcMeeting) << "parse R7DeviceInfoList failed:"
+                                     << QByteArray(body.data(), int(body.size())).toHex();
                 return false;
             }
             if (status != 0) {
-                qDebug("syncR7DeviceList failed");
+                qCWarning(lcMeeting, "syncR7DeviceList failed");
                 return false;
             }
             R7::R7DeviceInfoList list;
@@ -243,11 +247,12 @@ bool R7CallbackContainer::call(const R7::R7PkgHeader& h, std::string_view body) 
         case 346: {
             R7::User::R7SoundDigitalReq push;
             if (!parseBody(&push, body)) {
-                qDebug() << "parse R7SoundDigitalReq failed:" << QByteArray(body.data(), int(body.size())).toHex();
+                qCWarning(lcMeeting) << "parse R7SoundDigitalReq failed:"
+                                     << QByteArray(body.data(), int(body.size())).toHex();
                 return false;
             }
             if (status != 0) {
-                qDebug("R7SoundDigitalReq failed");
+                qCWarning(lcMeeting, "R7SoundDigitalReq failed");
                 return false;
             }
             emit VLSignaler::getInstance()->sig_microphoneSoundDigital(h.r7id, static_cast<uint32_t>(push.digital()));

@@ -6,6 +6,7 @@
 
 #include "devices/meetingstator.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/logcategories.h"
 #include "shell/velmoratrace.h"
 #include "shell/vlpublicfunc.h"
 #include "shell/vlsignaler.h"
@@ -129,7 +130,7 @@ bool R7MicroService::write(quint16 command, quint32 packetid, const QByteArray& 
     const qint64 written = d->socket->isOpen() ? d->socket->write(packet) : -1;
     qCDebug(velmoraTrace) << "request data length ==" << written;
     if (written == -1) {
-        qDebug(" ----ERROR: --- request data length == -1");
+        qCWarning(lcMeeting, " ----ERROR: --- request data length == -1");
         return false;
     }
     auto pending = std::make_shared<R7MicroServicePrivate::Pending>();
@@ -398,7 +399,8 @@ void R7MicroService::receiveBytes(const char* data, qint64 size) {
         R7FrameReader::FrameView frame;
         at += d->reader.next(data + at, size - at, &frame);
         if (d->reader.failed()) {
-            qDebug() << "R7 packet announces" << d->reader.rejectedLength() << "body bytes, over the limit; line reset";
+            qCWarning(lcMeeting) << "R7 packet announces" << d->reader.rejectedLength()
+                                 << "body bytes, over the limit; line reset";
             d->reader.reset();
             // The stream cannot be followed past a broken header: start over.
             if (d->socket->state() != QAbstractSocket::UnconnectedState) d->socket->abort();
@@ -430,7 +432,7 @@ void R7MicroService::slot_heartBeat() {
              if (status == R7_RESPONSE_SUCCESS) return;
              // No answer on a socket that looks connected: it is half-open.
              // Start over; the reconnection logs in again.
-             qDebug("R7 heartbeat failed; reconnecting");
+             qCWarning(lcMeeting, "R7 heartbeat failed; reconnecting");
              d->socket->abort();
              d->reader.reset();
              startReconnect();
@@ -489,7 +491,7 @@ void R7MicroService::slot_disConnected() {
 }
 
 void R7MicroService::slot_error(QAbstractSocket::SocketError e) {
-    qDebug() << "R7 serve error: " << e << "," << d->socket->errorString();
+    qCDebug(lcMeeting) << "R7 serve error: " << e << "," << d->socket->errorString();
     emit error(d->socket->errorString());
     startReconnect();
 }

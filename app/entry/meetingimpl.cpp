@@ -15,6 +15,7 @@
 #include "shell/configmgr.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
+#include "shell/logcategories.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
 #include "shell/meetingsetting.h"
@@ -171,7 +172,7 @@ void MeetingImplPrivate::prepareStartup(bool isStart) {
 }
 
 void MeetingImplPrivate::refreshLoginParam() {
-    qDebug() << "MeetingImpl::refreshLoginParam";
+    qCDebug(lcMeeting) << "MeetingImpl::refreshLoginParam";
     IConfConfig* cfg = config();
     if (cfg == nullptr) return;
     LoginParam login;
@@ -183,7 +184,7 @@ void MeetingImplPrivate::refreshLoginParam() {
 }
 
 void MeetingImplPrivate::writeEmptyRoomParam() {
-    qDebug() << "MeetingImpl::writeEmptyRoomParam";
+    qCDebug(lcMeeting) << "MeetingImpl::writeEmptyRoomParam";
     IConfConfig* cfg = config();
     if (cfg == nullptr) return;
     LoginParam login;
@@ -205,15 +206,15 @@ void MeetingImplPrivate::startRequestTimer() {
     if (id == 0) return;
     m_timerRequestTypes.insert(id, m_requestType);
     m_timerRequestIds.insert(id, m_timeRequestId);
-    qDebug() << "MeetingImpl time request: timeId:, " << id << ",m_requestType:" << m_requestType
-             << ",m_timeRequestId:" << m_timeRequestId;
+    qCDebug(lcMeeting) << "MeetingImpl time request: timeId:, " << id << ",m_requestType:" << m_requestType
+                       << ",m_timeRequestId:" << m_timeRequestId;
 }
 
 void MeetingImplPrivate::finishRequestTimer() {
     // A finished request ends every time-out still running: an older one
     // must not cancel the request that follows it.
     for (auto it = m_timerRequestIds.constBegin(); it != m_timerRequestIds.constEnd(); ++it) {
-        qDebug() << "MeetingImpl normal finish, remvoe timeid " << it.key();
+        qCDebug(lcMeeting) << "MeetingImpl normal finish, remvoe timeid " << it.key();
         timer->kill(it.key());
     }
     m_timerRequestIds.clear();
@@ -228,7 +229,7 @@ void MeetingImplPrivate::killAllTimers() {
 }
 
 void MeetingImplPrivate::doAddMeeting(int result) {
-    qDebug() << "MeetingImpl::doAddMeeting";
+    qCDebug(lcMeeting) << "MeetingImpl::doAddMeeting";
     VLSignaler* hub = VLSignaler::getInstance();
     if (result != 0) {
         finishRequestTimer();
@@ -247,7 +248,7 @@ void MeetingImplPrivate::doAddMeeting(int result) {
 }
 
 void MeetingImplPrivate::doStartupRoom(int result) {
-    qDebug() << "MeetingImpl::doStartupRoom";
+    qCDebug(lcMeeting) << "MeetingImpl::doStartupRoom";
     finishRequestTimer();
     const bool success = result == 0;
     VlMeetingStatus* status = VlMeetingStatus::getInstance();
@@ -265,7 +266,7 @@ void MeetingImplPrivate::doStartupRoom(int result) {
     LoginUser* user = loginUser();
     const QString message = VLErrorMessage::ErrorCodeToMsg(static_cast<unsigned int>(result));
     if (m_requestType == MeetingImpl::kRequestStart) {
-        qDebug() << "StartMeeting30";
+        qCDebug(lcMeeting) << "StartMeeting30";
         m_requestType = MeetingImpl::kRequestNone;
         if (success && room && room->RoomID != 0) {
             MeetingStartHttpApiParam report;
@@ -276,7 +277,7 @@ void MeetingImplPrivate::doStartupRoom(int result) {
         }
         emit hub->sig_meeting_startResponse(MeetingResponse(success, message));
     } else if (m_requestType == MeetingImpl::kRequestJoin) {
-        qDebug() << "JoinMeeting";
+        qCDebug(lcMeeting) << "JoinMeeting";
         m_requestType = MeetingImpl::kRequestNone;
         if (success && room && room->RoomID != 0 && user && user->userId() != 0) {
             MeetingJoinHttpApiParam report;
@@ -334,7 +335,7 @@ int MeetingImpl::pendingTimerCount() const { return d->m_timerRequestIds.size();
 
 void MeetingImpl::start() {
     VL_ASSERT_UI_THREAD();
-    qDebug() << "MeetingImpl::start";
+    qCDebug(lcMeeting) << "MeetingImpl::start";
     d->writeEmptyRoomParam();
     d->refreshLoginParam();
     d->m_requestType = kRequestStart;
@@ -354,7 +355,7 @@ void MeetingImpl::start() {
 
 void MeetingImpl::simpleStart() {
     VL_ASSERT_UI_THREAD();
-    qDebug() << "MeetingImpl::simpleStart";
+    qCDebug(lcMeeting) << "MeetingImpl::simpleStart";
     if (d->container) d->container->SetAppStep(5);
     d->refreshLoginParam();
     d->m_requestType = kRequestStart;
@@ -370,7 +371,7 @@ void MeetingImpl::simpleStart() {
 
 void MeetingImpl::startMeetingByNum(QString qstrNum) {
     VL_ASSERT_UI_THREAD();
-    qDebug() << "MeetingImpl::startMeetingByNum";
+    qCDebug(lcMeeting) << "MeetingImpl::startMeetingByNum";
     if (d->container) {
         OldClientConfig client;
         if (IConfConfig* cfg = d->config()) cfg->ReadClientConfig(client);
@@ -388,7 +389,7 @@ void MeetingImpl::startMeetingByNum(QString qstrNum) {
 
 void MeetingImpl::join(long meetingId, QString name, QString /*userEmail*/) {
     VL_ASSERT_UI_THREAD();
-    qDebug() << "MeetingImpl::join";
+    qCDebug(lcMeeting) << "MeetingImpl::join";
     VLSignaler* hub = VLSignaler::getInstance();
     if (meetingId < 1 || name.isEmpty()) {
         emit hub->sig_meeting_joinResponse(
@@ -446,7 +447,7 @@ bool MeetingImpl::mediaUnavailable() const { return d->mediaUnavailable; }
 
 int MeetingImpl::OnRequestRoomPassword(std::string& password) {
     VL_ASSERT_UI_THREAD();
-    qDebug() << "MeetingImpl::OnRequestRoomPassword";
+    qCDebug(lcMeeting) << "MeetingImpl::OnRequestRoomPassword";
     // Every retry used: the core reports the wrong password whatever the
     // answer, so the user is not asked again.
     if (d->startup.PasswordRetries() >= CStartupRoomAction::kMaxPasswordRetries) return 1;
@@ -468,14 +469,14 @@ int MeetingImpl::OnRequestRoomPassword(std::string& password) {
 void MeetingImpl::answerRoomPassword(bool given, const QString& password) {
     VL_ASSERT_UI_THREAD();
     if (!d->startup.IsAwaitingPassword()) return;
-    qDebug() << "MeetingImpl::answerRoomPassword" << given;
+    qCDebug(lcMeeting) << "MeetingImpl::answerRoomPassword" << given;
     if (given && d->m_requestType == kRequestStart) d->startRequestTimer();
     d->startup.AnswerRoomPassword(given, password.toStdString());
 }
 
 void MeetingImpl::OnUserCancel() {
     VL_ASSERT_UI_THREAD();
-    qDebug() << "MeetingImpl::OnUserCancel";
+    qCDebug(lcMeeting) << "MeetingImpl::OnUserCancel";
     d->finishRequestTimer();
     // No message: the user ended the entry and goes back home.
     MeetingResponse response(false, QString());
@@ -493,13 +494,13 @@ void MeetingImpl::OnUserCancel() {
 
 void MeetingImpl::OnMediaUnavailable(int result) {
     VL_ASSERT_UI_THREAD();
-    qDebug() << "MeetingImpl::OnMediaUnavailable" << result;
+    qCDebug(lcMeeting) << "MeetingImpl::OnMediaUnavailable" << result;
     d->mediaUnavailable = true;
 }
 
 void MeetingImpl::cancelStart() {
     VL_ASSERT_UI_THREAD();
-    qDebug() << "MeetingImpl::cancelStart";
+    qCDebug(lcMeeting) << "MeetingImpl::cancelStart";
     d->startup.CancelWithoutFreeEventCallback();
     d->localRoom.Cancel();
     if (d->m_requestType == kRequestStart || d->m_requestType == kRequestJoin) d->finishRequestTimer();
@@ -516,13 +517,13 @@ void MeetingImpl::writeMeetingStop(long nRoomId, long loginRoomNo) {
 }
 
 void MeetingImpl::refreshList() {
-    qDebug() << "MeetingImpl::refreshList";
+    qCDebug(lcMeeting) << "MeetingImpl::refreshList";
     if (d->container) d->container->SetLoadMeetingListInfo(LoadMeetingListInfo{});
 }
 
 void MeetingImpl::OnActionResult(int result, int step) {
     VL_ASSERT_UI_THREAD();
-    qDebug() << "MeetingImpl::OnActionResult " << result << "," << step << ", timeid:" << d->m_timeRequestId;
+    qCDebug(lcMeeting) << "MeetingImpl::OnActionResult " << result << "," << step << ", timeid:" << d->m_timeRequestId;
     if (step == 3) {
         if (d->m_requestType == kRequestStart) d->doAddMeeting(result);
     } else if (step == 4) {
@@ -536,7 +537,7 @@ void MeetingImpl::OnHttpApiActionResult(int result, const HttpApiParam& param, c
 
 void MeetingImpl::OnState(int state) {
     VL_ASSERT_UI_THREAD();
-    qDebug() << "MeetingImpl::OnState " << state;
+    qCDebug(lcMeeting) << "MeetingImpl::OnState " << state;
     VLSignaler* hub = VLSignaler::getInstance();
     if (state == CStartupRoomAction::kStateEnterRoom)
         emit hub->sig_meeting_loginInRoom();
@@ -548,12 +549,12 @@ void MeetingImpl::OnState(int state) {
 
 void MeetingImpl::OnSessionClosed() {
     VL_ASSERT_UI_THREAD();
-    qDebug() << "MeetingImpl::OnSessionClosed";
+    qCDebug(lcMeeting) << "MeetingImpl::OnSessionClosed";
 }
 
 void MeetingImpl::OnSessionCreateFailed() {
     VL_ASSERT_UI_THREAD();
-    qDebug() << "MeetingImpl::OnSessionCreateFailed";
+    qCDebug(lcMeeting) << "MeetingImpl::OnSessionCreateFailed";
     d->finishRequestTimer();
     const QString message = text("VL10471", QStringLiteral("连接到服务器失败！"));
     VLSignaler* hub = VLSignaler::getInstance();
@@ -569,29 +570,29 @@ void MeetingImpl::OnSessionCreateFailed() {
 
 void MeetingImpl::requestTimedOut(int id) {
     d->timer->kill(id);
-    qDebug() << "MeetingImpl kill timeid:" << id;
+    qCDebug(lcMeeting) << "MeetingImpl kill timeid:" << id;
     if (!d->m_timerRequestTypes.contains(id)) {
-        qDebug() << "MeetingImpl timeid not contain, " << id;
+        qCDebug(lcMeeting) << "MeetingImpl timeid not contain, " << id;
         return;
     }
     const int type = d->m_timerRequestTypes.take(id);
     const int serial = d->m_timerRequestIds.take(id);
     if (serial != d->m_timeRequestId) {
         // A time-out of an earlier request says nothing about the current one.
-        qDebug() << "MeetingImpl stale timeid " << id;
+        qCDebug(lcMeeting) << "MeetingImpl stale timeid " << id;
         return;
     }
     if (type == kRequestStart) {
-        qDebug() << "MeetingImpl start timeout";
+        qCDebug(lcMeeting) << "MeetingImpl start timeout";
         d->m_requestType = kRequestNone;
         d->startup.Cancel();
         d->localRoom.Cancel();
         emit VLSignaler::getInstance()->sig_meeting_startResponse(
             MeetingResponse(false, text("VL10310", QStringLiteral("服务器超时"))));
     } else {
-        qDebug() << "MeetingImpl::timerEvent unknkown type " << type;
+        qCDebug(lcMeeting) << "MeetingImpl::timerEvent unknkown type " << type;
     }
-    qDebug() << "MeetingImpl timeevent finish ,remove timeid " << id;
+    qCDebug(lcMeeting) << "MeetingImpl timeevent finish ,remove timeid " << id;
 }
 
 void MeetingImpl::timerEvent(QTimerEvent* event) {

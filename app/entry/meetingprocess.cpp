@@ -21,6 +21,7 @@
 #include "meeting/r7zoomdemo.h"
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/logcategories.h"
 #include "shell/vlpublicfunc.h"
 #include "shell/vlsignaler.h"
 #include "shell/vlsignalerguard.h"
@@ -87,18 +88,18 @@ void MeetingProcess::runLater(int ms, std::function<void()> call) {
 }
 
 void MeetingProcess::slot_meetingStartRequest(MeetingRequest request) {
-    qDebug() << "MeetingProcess::slot_meetingStartRequest";
+    qCDebug(lcMeeting) << "MeetingProcess::slot_meetingStartRequest";
     if (m_entryBusy) {
-        qDebug() << "MeetingProcess: a start or join is under way; the start request is refused";
+        qCDebug(lcMeeting) << "MeetingProcess: a start or join is under way; the start request is refused";
         return;
     }
     m_pMeetingManager->setEntryMode(1);
     if (beginMeetingEntry(0)) {
         if (request.flag) {
-            qDebug() << "simple start meeting";
+            qCInfo(lcMeeting) << "simple start meeting";
             m_meetingImpl.simpleStart();
         } else {
-            qDebug() << "start meeting";
+            qCInfo(lcMeeting) << "start meeting";
             m_meetingImpl.start();
         }
         return;
@@ -108,9 +109,9 @@ void MeetingProcess::slot_meetingStartRequest(MeetingRequest request) {
 }
 
 void MeetingProcess::slot_meetingJoinRequest(MeetingRequest request) {
-    qDebug() << "MeetingProcess::slot_meetingJoinRequest";
+    qCInfo(lcMeeting) << "MeetingProcess::slot_meetingJoinRequest";
     if (m_entryBusy) {
-        qDebug() << "MeetingProcess: a start or join is under way; the join request is refused";
+        qCDebug(lcMeeting) << "MeetingProcess: a start or join is under way; the join request is refused";
         return;
     }
     m_pMeetingManager->setEntryMode(2);
@@ -150,7 +151,7 @@ bool MeetingProcess::deviceChoiceClosedByOther() const {
 
 bool MeetingProcess::chooseR7() {
     if (!R7::R7BizService::getInstance()->isConnected()) {
-        qDebug() << "MeetingProcessPrivate::chooseR7() 连接Bramble服务器异常";
+        qCDebug(lcMeeting) << "MeetingProcessPrivate::chooseR7() 连接Bramble服务器异常";
         return true;
     }
     return m_deviceChooser ? m_deviceChooser() : true;
@@ -209,7 +210,7 @@ void MeetingProcess::closeRoomPasswordPrompt() {
 }
 
 void MeetingProcess::meetingResponse(const MeetingResponse& response) {
-    qDebug() << "MeetingProcessPrivate::meegtingResponse";
+    qCDebug(lcMeeting) << "MeetingProcessPrivate::meegtingResponse";
     // The entry has its answer: its Cancel button has nothing left to cancel.
     if (m_pMeetingManager->isMeetingUiCreated()) m_pMeetingManager->getMeetingUi()->hideLoadingButton();
     closeRoomPasswordPrompt();
@@ -234,7 +235,7 @@ void MeetingProcess::meetingResponse(const MeetingResponse& response) {
 }
 
 void MeetingProcess::createMeetingUI() {
-    qDebug() << "MeetingProcessPrivate::createMeetingUI start";
+    qCDebug(lcMeeting) << "MeetingProcessPrivate::createMeetingUI start";
     m_pMeetingManager->setCreatingMeetingUi(true);
     m_pMeetingManager->SetContainer(m_pContainer);
     m_pMeetingManager->initMeeting();
@@ -249,7 +250,7 @@ void MeetingProcess::createMeetingUI() {
     m_pMeetingManager->setConfMainAction(m_pConfMainAction);
     m_pConfMainAction->Excute();
     m_pMeetingManager->setCreatingMeetingUi(false);
-    qDebug() << "MeetingProcessPrivate::createMeetingUI end";
+    qCDebug(lcMeeting) << "MeetingProcessPrivate::createMeetingUI end";
 }
 
 void MeetingProcess::finishMeetingLoading() {
@@ -274,7 +275,7 @@ void MeetingProcess::applyResponseStatus(const MeetingResponse& response) {
 }
 
 void MeetingProcess::slot_meetingStartResponse(MeetingResponse response) {
-    qDebug() << "MeetingProcess::slot_meetingStartResponse";
+    qCDebug(lcMeeting) << "MeetingProcess::slot_meetingStartResponse";
     meetingResponse(response);
     applyResponseStatus(response);
     if (response.success) return;
@@ -285,7 +286,7 @@ void MeetingProcess::slot_meetingStartResponse(MeetingResponse response) {
 }
 
 void MeetingProcess::slot_meetingJoinResponse(MeetingResponse response) {
-    qDebug() << "MeetingProcess::slot_meetingJoinResponse";
+    qCDebug(lcMeeting) << "MeetingProcess::slot_meetingJoinResponse";
     meetingResponse(response);
     applyResponseStatus(response);
     if (response.success) return;
@@ -301,26 +302,26 @@ void MeetingProcess::slot_meetingJoinResponse(MeetingResponse response) {
 }
 
 void MeetingProcess::slot_meetingCacelStart() {
-    qDebug() << "MeetingProcess::slot_meetingCacelStart";
+    qCDebug(lcMeeting) << "MeetingProcess::slot_meetingCacelStart";
     m_entryBusy = false;
     closeRoomPasswordPrompt();
     m_meetingImpl.cancelStart();
 }
 
 void MeetingProcess::slot_meetingScheduleResponse(bool success, bool, QString message, uint, bool) {
-    qDebug() << "MeetingProcess::slot_meetingScheduleResponse";
+    qCDebug(lcMeeting) << "MeetingProcess::slot_meetingScheduleResponse";
     if (!success) EntryMessageBox::showInformation(kScheduleBoxId, message);
 }
 
 void MeetingProcess::slot_meetingListRefreshRequest() {
-    qDebug() << "MeetingProcess::slot_meetingListRefreshRequest";
+    qCDebug(lcMeeting) << "MeetingProcess::slot_meetingListRefreshRequest";
     m_meetingImpl.refreshList();
 }
 
 void MeetingProcess::slot_meetingEnd() { m_pMeetingManager->setEntryMode(0); }
 
 void MeetingProcess::slot_meetingReconnectRequest() {
-    qDebug() << "MeetingProcess::slot_meetingReconnectRequest";
+    qCDebug(lcMeeting) << "MeetingProcess::slot_meetingReconnectRequest";
     m_savedShareMode = m_pMeetingManager->getShareMode();
     if (m_savedShareMode == 1 || m_savedShareMode == 2) m_pMeetingManager->switchToShareMode(false, false);
     if (!m_pMeetingManager->isMeetingUiCreated()) return;
@@ -331,7 +332,7 @@ void MeetingProcess::slot_meetingReconnectRequest() {
 }
 
 void MeetingProcess::slot_meetingReconnectResponse(MeetingResponse response) {
-    qDebug() << "MeetingProcess::slot_meetingReconnectResponse";
+    qCDebug(lcMeeting) << "MeetingProcess::slot_meetingReconnectResponse";
     finishMeetingLoading();
     if (response.success) {
         if (m_savedShareMode == 1) m_pMeetingManager->switchToShareMode(true, true);
@@ -348,7 +349,7 @@ void MeetingProcess::slot_meetingReconnectResponse(MeetingResponse response) {
 }
 
 void MeetingProcess::slot_meetingCloseRequest() {
-    qDebug() << "MeetingProcess::slot_meetingCloseRequest";
+    qCInfo(lcMeeting) << "MeetingProcess::slot_meetingCloseRequest";
     if (m_pContainer == nullptr || !m_pContainer->IsInMeeting()) return;
     const RoomInfo* room = m_pContainer->GetCurrentRoomInfo();
     const long roomId = static_cast<long>(room->RoomID);
@@ -424,6 +425,6 @@ void MeetingProcess::leaveMeeting() {
 }
 
 void MeetingProcess::slot_r7exitMeeting(bool success) {
-    qDebug() << " ---- slot_r7exitMeeting ---- ";
-    if (!success) qDebug() << "r7 faild to exit meeting";
+    qCDebug(lcMeeting) << " ---- slot_r7exitMeeting ---- ";
+    if (!success) qCWarning(lcMeeting) << "r7 faild to exit meeting";
 }

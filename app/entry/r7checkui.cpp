@@ -154,13 +154,11 @@ bool R7CheckUI::eventFilter(QObject* watched, QEvent* event) {
                 break;
             case QEvent::KeyPress:
                 if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
-                    qDebug() << "Ctrl + V";
                     return true;
                 }
                 break;
             case QEvent::MouseButtonRelease:
                 if (static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton) {
-                    qDebug() << "Mouse MidButton Release";
                     return true;
                 }
                 break;

@@ -8,6 +8,7 @@
 #include "devices/r7bizservice.h"
 #include "entry/r7checkui.h"
 #include "entry/r7startmeetingui.h"
+#include "shell/logcategories.h"
 #include "shell/vlsignaler.h"
 
 bool R7DeviceChooser::choose(R7StartMeetingUI* dialog) {
@@ -60,7 +61,7 @@ bool R7DeviceChooser::choose(R7StartMeetingUI* dialog) {
     const QMetaObject::Connection destroyed =
         QObject::connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit, Qt::DirectConnection);
     dialog->show();
-    qDebug() << "MeetingProcessPrivate::chooseR7 eventloop exec";
+    qCDebug(lcMeeting) << "MeetingProcessPrivate::chooseR7 eventloop exec";
     // The dialog may answer while it is being shown.
     if (!answered && alive) loop.exec();
     QObject::disconnect(requested);

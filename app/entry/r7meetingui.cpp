@@ -14,6 +14,7 @@
 #include "devices/r7bizservice.h"
 #include "meeting/cmeetingmanager.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/logcategories.h"
 #include "shell/vlsignaler.h"
 #include "widgets/vllabel.h"
 #include "widgets/vltoast.h"
@@ -141,7 +142,7 @@ void R7MeetingUI::slot_localR7Device(QVariant var) {
 }
 
 void R7MeetingUI::onReturnPCBtnClicked() {
-    qDebug() << " ------- onReturnPCBtnClicked ------";
+    qCDebug(lcMeeting) << " ------- onReturnPCBtnClicked ------";
     IConfDataContainer* container = R7AppContext::dataContainer();
     const uint32_t roomNo = container ? static_cast<uint32_t>(container->GetCurrentRoomInfo()->LoginRoomNo) : 0;
     R7::R7BizService::getInstance()->r7exitMeeting(MeetingStator::getInstance()->currentR7Id64(), roomNo);
@@ -149,11 +150,11 @@ void R7MeetingUI::onReturnPCBtnClicked() {
 }
 
 void R7MeetingUI::onR7SwitchVideoLayout(bool success) {
-    qDebug() << "R7MeetingUI::onR7SwitchVideoLayout(bool success)" << success;
+    qCDebug(lcMeeting) << "R7MeetingUI::onR7SwitchVideoLayout(bool success)" << success;
 }
 
 void R7MeetingUI::slot_r7SyncTimeZone(bool success) {
-    qDebug() << "R7MeetingUI::slot_r7SyncTimeZone(bool success)" << success;
+    qCDebug(lcMeeting) << "R7MeetingUI::slot_r7SyncTimeZone(bool success)" << success;
 }
 
 void R7MeetingUI::showSettingFailed() {
@@ -163,17 +164,18 @@ void R7MeetingUI::showSettingFailed() {
 }
 
 void R7MeetingUI::slot_setR7Resolution(bool success) {
-    qDebug() << "R7MeetingUI::slot_setR7Resolution(bool success)" << success;
+    qCDebug(lcMeeting) << "R7MeetingUI::slot_setR7Resolution(bool success)" << success;
     if (!success) showSettingFailed();
 }
 
 void R7MeetingUI::slot_setR7ZoomCamera(bool success) {
-    qDebug() << "R7MeetingUI::slot_setR7ZoomCamera(bool success)" << success;
+    qCDebug(lcMeeting) << "R7MeetingUI::slot_setR7ZoomCamera(bool success)" << success;
     if (!success) showSettingFailed();
 }
 
 void R7MeetingUI::slot_setR7audioDevice(bool success, R7::R7DeviceInfoList deviceList) {
-    qDebug() << "R7MeetingUI::slot_setR7audioDevice(bool success, R7::R7DeviceInfoList deviceList)" << success;
+    qCDebug(lcMeeting) << "R7MeetingUI::slot_setR7audioDevice(bool success, R7::R7DeviceInfoList deviceList)"
+                       << success;
     if (!success) {
         showSettingFailed();
         return;
@@ -187,7 +189,7 @@ void R7MeetingUI::slot_setR7audioDevice(bool success, R7::R7DeviceInfoList devic
 }
 
 void R7MeetingUI::slot_setVolumn(bool sucess, int vol) {
-    qDebug() << "R7MeetingUI::slot_setVolumn(bool sucess, int vol)" << sucess;
+    qCDebug(lcMeeting) << "R7MeetingUI::slot_setVolumn(bool sucess, int vol)" << sucess;
     if (!sucess) {
         showSettingFailed();
         return;

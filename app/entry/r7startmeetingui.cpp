@@ -23,6 +23,7 @@
 #include "meeting/meetingui.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
+#include "shell/logcategories.h"
 #include "shell/skinimages.h"
 #include "shell/vlsignaler.h"
 #include "widgets/vllabel.h"
@@ -152,7 +153,7 @@ void R7StartMeetingUI::onLocalFreeR7DeviceBack(QVector<R7::R7DeviceInfo> vecR7De
         if (offerable(d))
             offered.append(d);
         else
-            qWarning() << "R7StartMeetingUI: device id out of range, not offered:" << d.r7id;
+            qCWarning(lcMeeting) << "R7StartMeetingUI: device id out of range, not offered:" << d.r7id;
     }
     if (isStartMeeting && offered.isEmpty()) onConfirmBtnClicked();
     for (const R7::R7DeviceInfo& d : offered) addDeviceRow(d);
@@ -243,7 +244,7 @@ void R7StartMeetingUI::requestR7Control() {
 
 void R7StartMeetingUI::onGetR7ControlBack(uint64_t r7id, bool sucess, R7::User::GetR7ControlRsp rsp) {
     if (m_pendingR7Id == kNoDevice || r7id != m_pendingR7Id) {
-        qDebug() << "R7StartMeetingUI: control answer for" << r7id << "not awaited, ignored";
+        qCDebug(lcMeeting) << "R7StartMeetingUI: control answer for" << r7id << "not awaited, ignored";
         return;
     }
     m_pSpinner->stop();
@@ -316,7 +317,7 @@ void R7StartMeetingUI::showBox(const char* key, const char* def, std::function<v
     if (IInformationBox* box = R7AppContext::informationBox()) {
         box->showInformation(4, title, text, closeThenReply);
     } else {
-        qWarning() << "R7StartMeetingUI:" << key << "(no message box)";
+        qCWarning(lcMeeting) << "R7StartMeetingUI:" << key << "(no message box)";
         closeThenReply();
     }
 }

@@ -10,6 +10,7 @@
 #include "entry/weburlmeethost.h"
 #include "platform/udptable.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/logcategories.h"
 #include "shell/shellservices.h"
 #include "shell/singletonreciver.h"
 #include "shell/vlsignaler.h"
@@ -43,7 +44,7 @@ void WebUrlMeet::start() {
     if (m_socket.state() != QAbstractSocket::BoundState) {
         // Only the launcher on this computer hands links over.
         if (!m_socket.bind(QHostAddress(QHostAddress::LocalHost), quint16(0)))
-            qDebug() << "WebUrlMeet::start bind failed:" << m_socket.errorString();
+            qCDebug(lcMeeting) << "WebUrlMeet::start bind failed:" << m_socket.errorString();
         connect(&m_socket, &QUdpSocket::readyRead, this, &WebUrlMeet::readSlot, Qt::UniqueConnection);
     }
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QString::fromLatin1(kSettingsOrganisation),
@@ -70,7 +71,7 @@ void WebUrlMeet::readSlot() {
         const bool thisUser = nextSenderIsThisUser();
         QNetworkDatagram datagram = m_socket.receiveDatagram();
         if (!thisUser) {
-            qWarning() << "WebUrlMeet: dropped a launch link from a socket of another user";
+            qCWarning(lcMeeting) << "WebUrlMeet: dropped a launch link from a socket of another user";
             continue;
         }
         datagrams.append(datagram);
@@ -84,7 +85,7 @@ void WebUrlMeet::handleDatagrams(const QVector<QNetworkDatagram>& datagrams) {
     for (const QNetworkDatagram& datagram : datagrams) {
         // Only programs of this computer hand links over.
         if (!datagram.senderAddress().isLoopback()) {
-            qWarning() << "WebUrlMeet: dropped a launch link from" << datagram.senderAddress().toString();
+            qCWarning(lcMeeting) << "WebUrlMeet: dropped a launch link from" << datagram.senderAddress().toString();
             continue;
         }
         last = datagram.data();
@@ -111,7 +112,7 @@ MeetingRequest joinRequestOf(const WebUrlParam& param) {
 bool WebUrlMeet::parseLaunchLink(const QString& link) {
     const LaunchLinkResult result = ::parseLaunchLink(link, m_host->webAddress(), m_param);
     if (result == LaunchLinkResult::NoMarker) return false;
-    qDebug() << "WebUrlMeet::parseLaunchLink" << m_param.describe();
+    qCDebug(lcMeeting) << "WebUrlMeet::parseLaunchLink" << m_param.describe();
     return result == LaunchLinkResult::Accepted;
 }
 
@@ -121,7 +122,7 @@ void WebUrlMeet::information(const QString& key, const QString& defaultText) {
 
 void WebUrlMeet::webUrlProcess(const QString& link) {
     // The link itself carries passwords and is never logged.
-    qDebug() << "WebUrlMeet::webUrlProcess";
+    qCDebug(lcMeeting) << "WebUrlMeet::webUrlProcess";
     ++m_processed;
     singletonReciver* upgrade = singletonReciver::getInstance();
     if (upgrade->mustUpdate()) return;
@@ -195,7 +196,7 @@ void WebUrlMeet::runPendingCommand() {
     const WebUrlParam param = m_pendingParam;
     dropPendingCommand();
     if (param.account != m_host->signedInAccount()) {
-        qDebug() << "WebUrlMeet::runPendingCommand another account signed in; the link's command is dropped";
+        qCDebug(lcMeeting) << "WebUrlMeet::runPendingCommand another account signed in; the link's command is dropped";
         return;
     }
     runCommand(param);
@@ -217,14 +218,14 @@ void WebUrlMeet::runCommand(const WebUrlParam& param) {
             break;
         case 2:
             if (!m_host->isLogin()) {
-                qDebug() << "not login";
+                qCDebug(lcMeeting) << "not login";
                 break;
             }
             emit hub->sig_meeting_startRequest(MeetingRequest());
             break;
         case 3: {
             if (!m_host->isLogin()) {
-                qDebug() << "not login";
+                qCDebug(lcMeeting) << "not login";
                 break;
             }
             m_host->setCurrentRoomByNumber(param.roomNum);
@@ -234,7 +235,7 @@ void WebUrlMeet::runCommand(const WebUrlParam& param) {
             break;
         }
         default:
-            qDebug() << "web url param cmd error!";
+            qCDebug(lcMeeting) << "web url param cmd error!";
             break;
     }
 }

@@ -9,6 +9,7 @@
 #include "login/loginimpl.h"
 #include "shell/appservices.h"
 #include "shell/guicommon.h"
+#include "shell/logcategories.h"
 #include "shell/vlsignaler.h"
 
 bool WebUrlMeetHost::isLogin() { return AppServices::isLogin(); }
@@ -32,7 +33,7 @@ void WebUrlMeetHost::cancelStartupShow() { AppServices::clearShowWelcomeAfterUpg
 void WebUrlMeetHost::signInOnce(const QString& account, const QString& /*password*/) {
     // The login flow's one-time sign-in takes the password; until it exists
     // the user signs in on the welcome window, nothing is stored.
-    qDebug() << "WebUrlMeetHost::signInOnce" << account;
+    qCDebug(lcMeeting) << "WebUrlMeetHost::signInOnce" << account;
     emit VLSignaler::getInstance()->sig_ui_statusChange(StatusChange(UiWelcome, false, true));
 }
 
@@ -57,6 +58,6 @@ void WebUrlMeetHost::setCurrentRoomByNumber(int roomNum) {
     container->SetCurrentRoom(room);
 }
 
-void WebUrlMeetHost::showMyDevices() { qDebug() << "WebUrlMeetHost::showMyDevices"; }
+void WebUrlMeetHost::showMyDevices() { qCDebug(lcMeeting) << "WebUrlMeetHost::showMyDevices"; }
 
 QString WebUrlMeetHost::webAddress() { return GuiCommon::supportUrl().host(); }

@@ -7,10 +7,7 @@ AttendeesListModel::AttendeesListModel(QObject* parent) : QAbstractListModel(par
     qRegisterMetaType<QVector<AttendeesInfo>>("QVector<AttendeesInfo>");
 }
 
-AttendeesListModel::~AttendeesListModel() {
-    qDebug() << "~~~~~AttendeesListModel";
-    clear();
-}
+AttendeesListModel::~AttendeesListModel() { clear(); }
 
 // A list: rows only under the root.
 int AttendeesListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }

@@ -16,6 +16,7 @@
 #include "im/homerestenv.h"
 #include "im/meetinghttptypes.h"
 #include "im/meetinginfo.h"
+#include "shell/logcategories.h"
 #include "shell/uithread.h"
 #include "shell/vlerrormessage.h"
 
@@ -61,12 +62,12 @@ public:
     template <typename Row, typename Model>
     void pageResult(HistoricalMeetingHttp* http, Model* model, const std::function<void(int)>& setTotal,
                     const char* name, int nResult, const QVariant& varInfo, const QVariant& varReqParam) {
-        qDebug() << "HistoricalMeetingInfoImplPrivate::" << name << "HttpActionResult::nResult=" << nResult
-                 << "  varInfo=" << varInfo;
+        qCDebug(lcHome) << "HistoricalMeetingInfoImplPrivate::" << name << "HttpActionResult::nResult=" << nResult
+                        << "  varInfo=" << varInfo;
         if (!acceptPage(http, varReqParam)) return;
         if (nResult != 0) {
             const QString text = VLErrorMessage::WebServiceResultToMsg(nResult);
-            qDebug() << name << "HttpActionResult::strError=" << text;
+            qCDebug(lcHome) << name << "HttpActionResult::strError=" << text;
             emit q->signLoadError(text);
             q->setLoading(http->busy());
             return;
@@ -81,7 +82,7 @@ public:
             q->setLoading(http->busy());
         }
         if (std::is_same<Row, AttendeesInfo>::value)
-            qDebug() << "attendeeHttpActionResult vecInfo.size=" << rows.size();
+            qCDebug(lcHome) << "attendeeHttpActionResult vecInfo.size=" << rows.size();
         for (const Row& row : rows) model->append(row);
     }
 
@@ -100,8 +101,8 @@ public:
     }
 
     bool loadMorePage(HistoricalMeetingHttp* http, const char* name) {
-        qDebug() << "HistoricalMeetingInfoImplPrivate::" << name << "::strRoomNo=" << http->roomNo()
-                 << " strRoomId=" << http->roomId();
+        qCDebug(lcHome) << "HistoricalMeetingInfoImplPrivate::" << name << "::strRoomNo=" << http->roomNo()
+                        << " strRoomId=" << http->roomId();
         http->request(http->pageNo() + 1);
         q->setLoading(http->busy());
         return true;
@@ -173,7 +174,8 @@ bool HistoricalMeetingInfoImpl::loadMore() {
 bool HistoricalMeetingInfoImpl::loadMoreEnable() { return d->listHttp != nullptr && d->listHttp->nextPage(); }
 
 bool HistoricalMeetingInfoImpl::loadContent(QString strRoomNo, QString strRoomId) {
-    qDebug() << "HistoricalMeetingInfoImplPrivate::loadContent::strRoomNo=" << strRoomNo << " strRoomId=" << strRoomId;
+    qCDebug(lcHome) << "HistoricalMeetingInfoImplPrivate::loadContent::strRoomNo=" << strRoomNo
+                    << " strRoomId=" << strRoomId;
     bool ok = false;
     const uint roomId = strRoomId.toUInt(&ok);
     const int row = ok ? m_list->rowOfRoomId(roomId) : -1;
@@ -202,11 +204,12 @@ bool HistoricalMeetingInfoImpl::loadMsgMoreEnable() { return d->msgHttp->nextPag
 
 void HistoricalMeetingInfoImpl::slotMeetingListHttpActionResult(int nResult, QVariant varInfo, QVariant varReqParam) {
     VL_ASSERT_UI_THREAD();
-    qDebug() << "HistoricalMeetingInfoImplPrivate::meetingListHttpActionResult::nResult=" << nResult
-             << "  varInfo=" << varInfo.typeName();
+    qCDebug(lcHome) << "HistoricalMeetingInfoImplPrivate::meetingListHttpActionResult::nResult=" << nResult
+                    << "  varInfo=" << varInfo.typeName();
     if (auto* from = qobject_cast<HistoricalMeetingListHttpImpl*>(sender()); from != nullptr && from != d->listHttp) {
         // Sent just before its load was replaced.
-        qDebug() << "HistoricalMeetingInfoImplPrivate::meetingListHttpActionResult late result of a replaced load";
+        qCDebug(lcHome)
+            << "HistoricalMeetingInfoImplPrivate::meetingListHttpActionResult late result of a replaced load";
         return;
     }
     const MeetingRecordsHttpApiParam param = varReqParam.value<MeetingRecordsHttpApiParam>();
@@ -215,7 +218,7 @@ void HistoricalMeetingInfoImpl::slotMeetingListHttpActionResult(int nResult, QVa
     const bool busy = d->listHttp != nullptr && d->listHttp->busy();
     if (nResult != 0) {
         const QString text = VLErrorMessage::WebServiceResultToMsg(nResult);
-        qDebug() << "meetingListHttpActionResult::strError=" << text;
+        qCDebug(lcHome) << "meetingListHttpActionResult::strError=" << text;
         emit signLoadError(text);
         setLoading(busy);
         return;

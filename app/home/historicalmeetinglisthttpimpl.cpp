@@ -3,16 +3,15 @@
 #include <QDebug>
 
 #include "im/meetinghttptypes.h"
+#include "shell/logcategories.h"
 
 HistoricalMeetingListHttpImpl::HistoricalMeetingListHttpImpl(QObject* parent) : HistoricalMeetingHttp(parent) {
     m_action = std::make_unique<CMeetingRecordsHttpApiAction>();
-    qDebug() << " ---------HistoricalMeetingListHttpImpl";
     bindAction(m_action.get());
     m_pageSize = 100;
 }
 
 HistoricalMeetingListHttpImpl::~HistoricalMeetingListHttpImpl() {
-    qDebug() << " ~~~~~~~~~~~HistoricalMeetingListHttpImpl";
     m_canceled = true;
     m_action->Cancel();
     // Waits for a worker still inside OnHttpApiActionResult before the
@@ -64,7 +63,7 @@ void HistoricalMeetingListHttpImpl::OnHttpApiActionResult(int nResult, const Htt
     // which drops results of a wrapper it no longer uses.
     std::lock_guard<std::mutex> guard(m_recordsLock);
     if (m_canceled) {
-        qDebug() << "HistoricalMeetingListHttpImpl::OnHttpApiActionResult cancel";
+        qCDebug(lcHome) << "HistoricalMeetingListHttpImpl::OnHttpApiActionResult cancel";
         return;
     }
     const auto& request = static_cast<const MeetingRecordsHttpApiParam&>(param);
@@ -88,8 +87,8 @@ void HistoricalMeetingListHttpImpl::OnHttpApiActionResult(int nResult, const Htt
         return;
     }
     if (page.nextPage)
-        qDebug() << "HistoricalMeetingListHttpImpl::OnHttpApiActionResult stop at page" << request.pageNo
-                 << " pageTotal=" << page.pageTotal << " rows=" << page.pageData.size();
+        qCDebug(lcHome) << "HistoricalMeetingListHttpImpl::OnHttpApiActionResult stop at page" << request.pageNo
+                        << " pageTotal=" << page.pageTotal << " rows=" << page.pageData.size();
     // Idle before the receiver can look: it copies the flag into its
     // loading state.
     m_busy = false;

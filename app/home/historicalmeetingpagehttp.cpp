@@ -2,15 +2,15 @@
 
 #include <QDebug>
 
+#include "shell/logcategories.h"
+
 HistoricalMeetingPageHttp::HistoricalMeetingPageHttp(int type, const char* className, QObject* parent)
     : HistoricalMeetingHttp(parent), m_type(type), m_className(className) {
     m_action = std::make_unique<CMeetingGetHttpApiAction>();
-    qDebug() << " ---------" << m_className;
     bindAction(m_action.get());
 }
 
 HistoricalMeetingPageHttp::~HistoricalMeetingPageHttp() {
-    qDebug() << " ~~~~~~~~~~~" << m_className;
     // Waits for a worker still inside OnHttpApiActionResult.
     m_action.reset();
 }
@@ -43,8 +43,8 @@ void HistoricalMeetingPageHttp::OnHttpApiActionResult(int nResult, const HttpApi
     QMutexLocker guard(&m_expectLock);
     if (request.pageNo != m_expectPage || request.roomId != m_expectRoomId) {
         // Answer to a request that a first page replaced.
-        qDebug() << m_className << "::OnHttpApiActionResult stale page=" << request.pageNo
-                 << " roomId=" << request.roomId;
+        qCDebug(lcHome) << m_className << "::OnHttpApiActionResult stale page=" << request.pageNo
+                        << " roomId=" << request.roomId;
         return;
     }
     QVariant rowsVar;

@@ -7,10 +7,7 @@ InviterListModel::InviterListModel(QObject* parent) : QAbstractListModel(parent)
     qRegisterMetaType<QVector<InviterInfo>>("QVector<InviterInfo>");
 }
 
-InviterListModel::~InviterListModel() {
-    qDebug() << "~~~~~InviterListModel";
-    clear();
-}
+InviterListModel::~InviterListModel() { clear(); }
 
 // A list: rows only under the root.
 int InviterListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }

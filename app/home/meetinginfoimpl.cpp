@@ -15,6 +15,7 @@
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
+#include "shell/logcategories.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
 #include "shell/vlerrormessage.h"
@@ -146,7 +147,7 @@ void MeetingInfoImplPrivate::sendUpdate(RoomInfo* room, const QString& roomName,
     param.roomId = static_cast<uint32_t>(room->RoomID);
     param.roomName = roomName;
     param.roomDesc = roomDesc;
-    qDebug() << "MeetingInfoImplPrivate::sendUpdate::nRoomId=" << room->RoomID << "name" << !roomName.isEmpty();
+    qCDebug(lcHome) << "MeetingInfoImplPrivate::sendUpdate::nRoomId=" << room->RoomID << "name" << !roomName.isEmpty();
     action->Execute(&param);
 }
 
@@ -170,7 +171,7 @@ void MeetingInfoImplPrivate::onUpdateResult(int nResult, uint id, const QString&
                                             const QString& keyCode) {
     const LoginUserMgr* mgr = LoginUserMgr::getInstance();
     if (mgr == nullptr || keyCode != mgr->loginUser()->keyCode()) {
-        qDebug() << "MeetingInfoImplPrivate::onUpdateResult::another login, nRoomId=" << id;
+        qCDebug(lcHome) << "MeetingInfoImplPrivate::onUpdateResult::another login, nRoomId=" << id;
         return;
     }
     IConfDataContainer* container = MeetingInfoImpl::container();
@@ -178,11 +179,11 @@ void MeetingInfoImplPrivate::onUpdateResult(int nResult, uint id, const QString&
     // The meeting may have changed while the request was under way: the
     // result only ever concerns the room it was made for.
     if (room == nullptr || room->RoomID != id) {
-        qDebug() << "MeetingInfoImplPrivate::onUpdateResult::not the current room, nRoomId=" << id;
+        qCDebug(lcHome) << "MeetingInfoImplPrivate::onUpdateResult::not the current room, nRoomId=" << id;
         return;
     }
     if (nResult != 0) {
-        qDebug() << "MeetingInfoImplPrivate::onUpdateResult::failed, nResult=" << nResult << "nRoomId=" << id;
+        qCDebug(lcHome) << "MeetingInfoImplPrivate::onUpdateResult::failed, nResult=" << nResult << "nRoomId=" << id;
         q->setTitle(GuiCommon::wstringToQString(room->Name));
         q->setDesc(QString::fromStdString(room->RoomDesc));
         emit q->saveFailed(VLErrorMessage::WebServiceResultToMsg(nResult));

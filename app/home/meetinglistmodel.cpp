@@ -8,10 +8,7 @@
 
 MeetingListModel::MeetingListModel(QObject* parent) : QAbstractListModel(parent) {}
 
-MeetingListModel::~MeetingListModel() {
-    qDebug() << "~~~~~MeetingListModel";
-    clear();
-}
+MeetingListModel::~MeetingListModel() { clear(); }
 
 int MeetingListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_entries.size());

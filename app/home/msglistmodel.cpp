@@ -7,10 +7,7 @@ MsgListModel::MsgListModel(QObject* parent) : QAbstractListModel(parent) {
     qRegisterMetaType<QVector<MsgInfo>>("QVector<MsgInfo>");
 }
 
-MsgListModel::~MsgListModel() {
-    qDebug() << "~~~~~MsgListModel";
-    clear();
-}
+MsgListModel::~MsgListModel() { clear(); }
 
 // A list: rows only under the root.
 int MsgListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }

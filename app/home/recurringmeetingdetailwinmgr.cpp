@@ -6,6 +6,7 @@
 #include "home/vlmeetinglisthistoricalimpl.h"
 #include "home/vlmeetinglistmgr.h"
 #include "im/imbizservice.h"
+#include "shell/logcategories.h"
 #include "shell/vlsignaler.h"
 
 namespace {
@@ -38,7 +39,6 @@ RecurringMeetingDetailWinMgr::RecurringMeetingDetailWinMgr(QObject* parent) : Vl
 }
 
 RecurringMeetingDetailWinMgr::~RecurringMeetingDetailWinMgr() {
-    qDebug() << "~~~~~~~~~~~~~~~RecurringMeetingDetailWinMgr";
     if (ImBizService* im = ImBizService::getInstance()) disconnect(im, nullptr, this, nullptr);
     disconnect(VLSignaler::getInstance(), nullptr, this, nullptr);
 }
@@ -86,7 +86,7 @@ void RecurringMeetingDetailWinMgr::refreshEx(bool sucess, Im::Base::MsgType /*ms
     if (!showState() || !sucess) return;
     const QString meetingId = QString::number(meeting2Info.meeting_id());
     if (meetingId != m_roomNo) return;
-    qDebug() << "------------------refreshEx meetingid=" << meetingId;
+    qCDebug(lcHome) << "------------------refreshEx meetingid=" << meetingId;
     emit signalRefresh(m_roomNo);
 }
 

@@ -13,6 +13,7 @@
 #include "im/meetinghttptypes.h"
 #include "im/meetinginfo.h"
 #include "im/vlmeetingstatus.h"
+#include "shell/logcategories.h"
 #include "shell/vlerrormessage.h"
 
 namespace {
@@ -86,7 +87,7 @@ bool RecurringMeetingListImpl::details(uint nRoomId) {
 }
 
 bool RecurringMeetingListImpl::edit(uint nRoomId) {
-    qDebug() << "RecurringMeetingListImplPrivate::edit::nRoomId= " << nRoomId;
+    qCDebug(lcHome) << "RecurringMeetingListImplPrivate::edit::nRoomId= " << nRoomId;
     const VlMeetingStatus* status = VlMeetingStatus::getInstance();
     const bool running = status != nullptr && status->isInMeeting() && status->curRoomId() == nRoomId;
     if (running && HomeRestEnv::isRunningMeetingShown(nRoomId)) {
@@ -102,7 +103,7 @@ bool RecurringMeetingListImpl::edit(uint nRoomId) {
 
 bool RecurringMeetingListImpl::cancel(uint nRoomId, QString strMeetingName, qlonglong tStartTime, qlonglong tEndTime,
                                       QString strTimeZoneIana, QString strMeetingDesc) {
-    qDebug() << "RecurringMeetingListImplPrivate::cancel::nRoomId= " << nRoomId;
+    qCDebug(lcHome) << "RecurringMeetingListImplPrivate::cancel::nRoomId= " << nRoomId;
     MeetingInfo single;
     single.setIsRepeat(false);
     d->updateHttp->request(nRoomId, strMeetingName, utcText(tStartTime), utcText(tEndTime), strTimeZoneIana,

@@ -17,6 +17,7 @@
 #include "invite/vllocalcalendarwinmgr.h"
 #include "invite/vloutlookcalendarwinmgr.h"
 #include "shell/appservices.h"
+#include "shell/logcategories.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
 #include "shell/meetingnumbertext.h"
@@ -160,7 +161,7 @@ bool ScheduleMeetingDetailImpl::isProcessing(long roomId) const {
 void ScheduleMeetingDetailImpl::start(QString rum) { AppServices::startMeetingByNumber(rum); }
 
 void ScheduleMeetingDetailImpl::edit(long roomId) {
-    qDebug() << "ScheduleMeetingDetailImplPrivate::edit::roomId= " << roomId;
+    qCDebug(lcHome) << "ScheduleMeetingDetailImplPrivate::edit::roomId= " << roomId;
     // Room ids are unsigned 32-bit: widened without their sign.
     const uint id = static_cast<uint>(roomId);
     if (HomeRestEnv::isRunningMeetingShown(id)) {

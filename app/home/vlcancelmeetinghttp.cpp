@@ -7,7 +7,6 @@
 VlCancelMeetingHttp::VlCancelMeetingHttp(QObject* parent)
     : VlMeetingStateHttp(parent), m_action(std::make_unique<CMeetingCancelHttpApiAction>()) {
     bindAction(m_action.get());
-    qDebug() << " ---------VlCancelMeetingHttp";
 }
 
 VlCancelMeetingHttp::~VlCancelMeetingHttp() {

@@ -6,6 +6,7 @@
 #include "home/vlmeetinglistmgr.h"
 #include "im/imbizservice.h"
 #include "im/meetinginfo.h"
+#include "shell/logcategories.h"
 
 namespace {
 VlHistoricalMeetingInfoMgr* g_instance = nullptr;
@@ -34,7 +35,7 @@ VlHistoricalMeetingInfoMgr::VlHistoricalMeetingInfoMgr(QObject* parent)
                     &VlHistoricalMeetingInfoMgr::forceRefresh);
 }
 
-VlHistoricalMeetingInfoMgr::~VlHistoricalMeetingInfoMgr() { qDebug() << "~~~~~~~~~~~~~~~VlHistoricalMeetingInfoMgr"; }
+VlHistoricalMeetingInfoMgr::~VlHistoricalMeetingInfoMgr() {}
 
 void VlHistoricalMeetingInfoMgr::createWindow() {
     loadDocument(
@@ -78,7 +79,7 @@ void VlHistoricalMeetingInfoMgr::refresh(MeetingStopResponse resp) {
 void VlHistoricalMeetingInfoMgr::refreshEx(bool sucess, Im::Base::MsgType msgType,
                                            Im::User::Meeting2Info meeting2Info) {
     if (!sucess || static_cast<int>(msgType) != kMeetingEndedNotice || !showState()) return;
-    qDebug() << "------------------refreshEx meetingid=" << meeting2Info.meeting_id();
+    qCDebug(lcHome) << "------------------refreshEx meetingid=" << meeting2Info.meeting_id();
     emit signalRefresh(m_roomNo);
 }
 

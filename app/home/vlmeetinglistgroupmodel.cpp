@@ -11,10 +11,7 @@ const QString kRunningGroup = QStringLiteral("meeting");
 
 VlMeetingListGroupModel::VlMeetingListGroupModel(QObject* parent) : QAbstractListModel(parent) {}
 
-VlMeetingListGroupModel::~VlMeetingListGroupModel() {
-    qDebug() << "~~~~~~~VlMeetingListModel()";
-    qDeleteAll(m_groups);
-}
+VlMeetingListGroupModel::~VlMeetingListGroupModel() { qDeleteAll(m_groups); }
 
 int VlMeetingListGroupModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_groups.size());

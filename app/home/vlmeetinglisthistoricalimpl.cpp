@@ -12,6 +12,7 @@
 #include "im/meetinghttptypes.h"
 #include "im/meetinginfo.h"
 #include "shell/appservices.h"
+#include "shell/logcategories.h"
 
 class VlMeetingListHistoricalImplPrivate {
 public:
@@ -86,7 +87,7 @@ void VlMeetingListHistoricalImpl::slotMeetingListHttpActionResult(int nResult, Q
 }
 
 void VlMeetingListHistoricalImpl::slotRemoveMeetingHttpActionResult(int nResult, QVariant varInfo) {
-    qDebug() << "VlMeetingListHistoricalImplPrivate::removeMeetingHttpActionResult nResult=" << nResult;
+    qCDebug(lcHome) << "VlMeetingListHistoricalImplPrivate::removeMeetingHttpActionResult nResult=" << nResult;
     // The user confirmed the removal; a silent failure would look like it was ignored.
     if (nResult != 0) {
         MeetingListActions::showFailure(nResult);
@@ -111,7 +112,7 @@ bool VlMeetingListHistoricalImpl::startMeeting(QString strLoginRoomNo) {
 bool VlMeetingListHistoricalImpl::details(uint nRoomId) {
     MeetingInfo found;
     if (!d->groupModel->findGroupItemInfo(nRoomId, &found)) {
-        qDebug() << "VlMeetingListHistoricalImplPrivate::details::findGroupItemInfo failed,nRoomId=" << nRoomId;
+        qCDebug(lcHome) << "VlMeetingListHistoricalImplPrivate::details::findGroupItemInfo failed,nRoomId=" << nRoomId;
         return true;
     }
     if (VlHistoricalMeetingInfoMgr* mgr = VlHistoricalMeetingInfoMgr::getInstance()) {

@@ -48,14 +48,12 @@ protected:
 VlMeetingListHttp::VlMeetingListHttp(int listType, QObject* parent)
     : VlHomeHttp(parent), m_action(std::make_unique<NumberedListAction>()), m_listType(listType) {
     bindAction(m_action.get());
-    qDebug() << " ---------VlMeetingListHttp";
 }
 
 VlMeetingListHttp::~VlMeetingListHttp() {
     // No task may outlive the wrapper it reports to.
     m_action->Cancel();
     m_action.reset();
-    qDebug() << " ~~~~~~~~~~~VlMeetingListHttp";
 }
 
 bool VlMeetingListHttp::request(int page) {

@@ -16,6 +16,7 @@
 #include "im/meetinginfo.h"
 #include "invite/vlinvitationmgr.h"
 #include "shell/appservices.h"
+#include "shell/logcategories.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
 #include "shell/meetingrecords.h"
@@ -104,7 +105,7 @@ void VlMeetingListScheduleImpl::slotMeetingListHttpActionResult(int nResult, QVa
 
 void VlMeetingListScheduleImpl::slotCancelMeetingHttpActionResult(int nResult, QVariant varParam,
                                                                   QVariant /*varInfo*/) {
-    qDebug() << "VlMeetingListScheduleImplPrivate::ancelMeetingHttpActionResult nResult=" << nResult;
+    qCDebug(lcHome) << "VlMeetingListScheduleImplPrivate::ancelMeetingHttpActionResult nResult=" << nResult;
     if (nResult != 0) {
         MeetingListActions::showFailure(nResult);
         return;
@@ -115,7 +116,7 @@ void VlMeetingListScheduleImpl::slotCancelMeetingHttpActionResult(int nResult, Q
 
 void VlMeetingListScheduleImpl::slotRefuseMeetingHttpActionResult(int nResult, QVariant varParam,
                                                                   QVariant /*varInfo*/) {
-    qDebug() << "VlMeetingListScheduleImplPrivate::refuseMeetingHttpActionResult nResult=" << nResult;
+    qCDebug(lcHome) << "VlMeetingListScheduleImplPrivate::refuseMeetingHttpActionResult nResult=" << nResult;
     if (nResult != 0) {
         MeetingListActions::showFailure(nResult);
         return;
@@ -130,7 +131,7 @@ bool VlMeetingListScheduleImpl::guideScheduleMeeting() {
 }
 
 bool VlMeetingListScheduleImpl::startMeeting(QString strLoginRoomNo) {
-    qDebug() << "VlMeetingListScheduleImplPrivate::startMeeting::strLoginRoomNo= " << strLoginRoomNo;
+    qCDebug(lcHome) << "VlMeetingListScheduleImplPrivate::startMeeting::strLoginRoomNo= " << strLoginRoomNo;
     if (MeetingListActions::refuseWhileInMeeting()) return false;
     MeetingListActions::startByNumber(strLoginRoomNo);
     return true;
@@ -154,7 +155,7 @@ bool VlMeetingListScheduleImpl::details(uint nRoomId) {
 }
 
 bool VlMeetingListScheduleImpl::invite(uint nRoomId) {
-    qDebug() << "VlMeetingListScheduleImplPrivate::invite::nRoomId= " << nRoomId;
+    qCDebug(lcHome) << "VlMeetingListScheduleImplPrivate::invite::nRoomId= " << nRoomId;
     if (VlInvitationMgr* mgr = VlInvitationMgr::getInstance()) {
         mgr->setRoomId(nRoomId);
         mgr->show();
@@ -163,7 +164,7 @@ bool VlMeetingListScheduleImpl::invite(uint nRoomId) {
 }
 
 bool VlMeetingListScheduleImpl::edit(uint nRoomId) {
-    qDebug() << "VlMeetingListScheduleImplPrivate::edit::nRoomId= " << nRoomId;
+    qCDebug(lcHome) << "VlMeetingListScheduleImplPrivate::edit::nRoomId= " << nRoomId;
     if (HomeRestEnv::isRunningMeetingShown(nRoomId)) {
         if (VlMeetingInfoMgr* info = VlMeetingInfoMgr::getInstance()) info->show();
         return true;
@@ -178,7 +179,7 @@ bool VlMeetingListScheduleImpl::edit(uint nRoomId) {
 }
 
 bool VlMeetingListScheduleImpl::cancel(uint nRoomId) {
-    qDebug() << "VlMeetingListScheduleImplPrivate::cancel::nRoomId= " << nRoomId;
+    qCDebug(lcHome) << "VlMeetingListScheduleImplPrivate::cancel::nRoomId= " << nRoomId;
     QPointer<VlMeetingListScheduleImpl> self(this);
     MeetingListActions::confirm("VL00811", QString::fromUtf8("确定取消预约会议？"), [self, nRoomId] {
         if (self && self->d->cancelHttp != nullptr) self->d->cancelHttp->request(nRoomId);
@@ -187,7 +188,7 @@ bool VlMeetingListScheduleImpl::cancel(uint nRoomId) {
 }
 
 bool VlMeetingListScheduleImpl::decline(uint nRoomId) {
-    qDebug() << "VlMeetingListScheduleImplPrivate::decline::nRoomId= " << nRoomId;
+    qCDebug(lcHome) << "VlMeetingListScheduleImplPrivate::decline::nRoomId= " << nRoomId;
     QPointer<VlMeetingListScheduleImpl> self(this);
     MeetingListActions::confirm("VL00813", QString::fromUtf8("确定放弃参加会议？"), [self, nRoomId] {
         if (self && self->d->refuseHttp != nullptr) self->d->refuseHttp->request(nRoomId);

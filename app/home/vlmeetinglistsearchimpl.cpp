@@ -10,13 +10,15 @@
 #include "home/vlmeetinglistmgr.h"
 #include "home/vlmeetinglistscheduleimpl.h"
 #include "im/meetinginfo.h"
+#include "shell/logcategories.h"
 
 class VlMeetingListSearchImplPrivate {
 public:
     explicit VlMeetingListSearchImplPrivate(VlMeetingListSearchImpl* owner) : results(new MeetingListModel(owner)) {}
 
     bool searchPrivate(int type, const QString& key) {
-        qDebug() << "VlMeetingListSearchImplPrivate::searchPrivate::start time= " << QDateTime::currentSecsSinceEpoch();
+        qCDebug(lcHome) << "VlMeetingListSearchImplPrivate::searchPrivate::start time= "
+                        << QDateTime::currentSecsSinceEpoch();
         results->clear();
         if (key.isEmpty()) return false;
         VlMeetingListMgr* lists = VlMeetingListMgr::getInstance();
@@ -25,7 +27,8 @@ public:
             if (type == 0 || type == 1) searchIn(lists->getScheduleImpl()->getScheduleGroupModel(), pattern);
             if (type != 1) searchIn(lists->getHistoricalImpl()->getHistoricalGroupModel(), pattern);
         }
-        qDebug() << "VlMeetingListSearchImplPrivate::searchPrivate::end time= " << QDateTime::currentSecsSinceEpoch();
+        qCDebug(lcHome) << "VlMeetingListSearchImplPrivate::searchPrivate::end time= "
+                        << QDateTime::currentSecsSinceEpoch();
         return true;
     }
 

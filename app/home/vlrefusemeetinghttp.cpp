@@ -7,7 +7,6 @@
 VlRefuseMeetingHttp::VlRefuseMeetingHttp(QObject* parent)
     : VlMeetingStateHttp(parent), m_action(std::make_unique<CMeetingRefuseHttpApiAction>()) {
     bindAction(m_action.get());
-    qDebug() << " ---------VlRefuseMeetingHttp";
 }
 
 VlRefuseMeetingHttp::~VlRefuseMeetingHttp() {

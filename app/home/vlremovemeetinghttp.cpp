@@ -7,7 +7,6 @@
 VlRemoveMeetingHttp::VlRemoveMeetingHttp(QObject* parent)
     : VlMeetingStateHttp(parent), m_action(std::make_unique<CMeetingRemoveHttpApiAction>()) {
     bindAction(m_action.get());
-    qDebug() << " ---------VlRemoveMeetingHttp";
 }
 
 VlRemoveMeetingHttp::~VlRemoveMeetingHttp() {

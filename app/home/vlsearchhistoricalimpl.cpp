@@ -7,6 +7,7 @@
 
 #include "home/vlsearchhistoricalmodel.h"
 #include "shell/appservices.h"
+#include "shell/logcategories.h"
 #include "shell/loginusermgr.h"
 
 namespace {
@@ -48,7 +49,7 @@ public:
             model->append(recordText(settings.value(QLatin1String(kRecordKey))));
         }
         settings.endArray();
-        if (size > rows) qDebug() << "VlSearchHistoricalImplPrivate::load::size= " << size;
+        if (size > rows) qCDebug(lcHome) << "VlSearchHistoricalImplPrivate::load::size= " << size;
         return true;
     }
 
@@ -74,7 +75,7 @@ public:
         }
         settings.endArray();
         settings.sync();
-        if (settings.status() != QSettings::NoError) qDebug() << "VlSearchHistoricalImplPrivate::save::failed";
+        if (settings.status() != QSettings::NoError) qCDebug(lcHome) << "VlSearchHistoricalImplPrivate::save::failed";
     }
 
     void removeGroup() {

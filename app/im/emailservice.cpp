@@ -7,6 +7,7 @@
 
 #include "im/mailaddress.h"
 #include "shell/configmgr.h"
+#include "shell/logcategories.h"
 #include "webservice/mailaction.h"
 
 struct EmailService::Private {
@@ -69,7 +70,7 @@ QUrl EmailService::mailtoUrl(const QString& subject, const QString& body, const 
 bool EmailService::sendEmailByGmail(const QString& subject, const QString& body) {
     const QUrl url = webMailUrl(webMailHost(), subject, body);
     if (!QDesktopServices::openUrl(url)) {
-        qDebug() << "EmailService::sendEmailByGmail lanuch gmail failed. Request data:" << url.host();
+        qCWarning(lcHome) << "EmailService::sendEmailByGmail lanuch gmail failed. Request data:" << url.host();
         return false;
     }
     return true;

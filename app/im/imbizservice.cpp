@@ -8,6 +8,7 @@
 #include "im/immicroservice.h"
 #include "im/imshellhooks.h"
 #include "im/imtbldevice.h"
+#include "shell/logcategories.h"
 #include "shell/shellservices.h"
 #include "shell/uithread.h"
 
@@ -85,7 +86,7 @@ ImBizService::ImBizService() : d(std::make_unique<ImBizServicePrivate>()) {
     connect(this, &ImBizService::sgl_userKicked, table, &ImTblDevice::slot_userKicked);
     connect(this, &ImBizService::sgl_modifyFriendList, table, &ImTblDevice::slot_modifyFriendList);
     connect(this, &ImBizService::sgl_userLoginOut, this, [](bool ok) {
-        if (!ok) qDebug("login out Im server failed.");
+        if (!ok) qCWarning(lcHome, "login out Im server failed.");
     });
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "im/imcommand.h"
+#include "shell/logcategories.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ bool parseFrom(T* msg, std::string_view body) {
 template <class T>
 void parseBody(T* msg, std::string_view body) {
     if (!parseFrom(msg, body)) {
-        qDebug().noquote() << "parse" << QString::fromStdString(msg->GetTypeName()) << "failed";
+        qCWarning(lcIm).noquote() << "parse" << QString::fromStdString(msg->GetTypeName()) << "failed";
     }
 }
 
@@ -88,7 +89,7 @@ void ImMicroservice::connectToServer(int deviceType) {
         trace("ImMicroservice::connectToServer no valid IM service address.\r\n");
         return;
     }
-    qDebug("Connect to Im server...");
+    qCDebug(lcIm, "Connect to Im server...");
     connectToHost(m_host, static_cast<quint16>(m_port));
 }
 
@@ -118,7 +119,7 @@ void ImMicroservice::registerMetaTypes() {
 }
 
 Im::ImResponseStatus ImMicroservice::statusOutOfRange() {
-    qDebug("ImMicroservice call pakage's status ERROR----");
+    qCWarning(lcIm, "ImMicroservice call pakage's status ERROR----");
     return Im::ImResponseFailed;
 }
 
@@ -130,7 +131,7 @@ void ImMicroservice::call(const Im::ImPkgHeader& header, std::string_view body) 
         return;
     }
     if (!ImCommand::isReply(header.commandId)) {
-        qDebug() << "cannot resolve the command:" << header.commandId;
+        qCDebug(lcIm) << "cannot resolve the command:" << header.commandId;
         return;
     }
     ReplyHandler handler;
@@ -155,7 +156,7 @@ void ImMicroservice::onServerPush(const Im::ImPkgHeader& header, std::string_vie
             if (parseFrom(&msg, body)) {
                 emit sgl_userKicked(success, msg);
             } else {
-                qDebug("parse User::UserKickReq failed");
+                qCWarning(lcIm, "parse User::UserKickReq failed");
             }
             break;
         }
@@ -164,7 +165,7 @@ void ImMicroservice::onServerPush(const Im::ImPkgHeader& header, std::string_vie
             if (parseFrom(&msg, body)) {
                 emit sgl_userSyncState(success, msg);
             } else {
-                qDebug("parse User::UserStateInfos failed");
+                qCWarning(lcIm, "parse User::UserStateInfos failed");
             }
             break;
         }
@@ -187,7 +188,7 @@ void ImMicroservice::onServerPush(const Im::ImPkgHeader& header, std::string_vie
 
 void ImMicroservice::onChatPush(bool success, std::string_view body, Im::User::IMMsgData* msg) {
     if (!parseFrom(msg, body)) {
-        qDebug("parse User::IMMsgData failed");
+        qCWarning(lcIm, "parse User::IMMsgData failed");
         return;
     }
     const int type = msg->msg_type();
@@ -197,7 +198,7 @@ void ImMicroservice::onChatPush(bool success, std::string_view body, Im::User::I
         if (info.ParseFromArray(content.data(), static_cast<int>(content.size()))) {
             emit sgl_recvMeetingMsg(success, static_cast<Im::Base::MsgType>(type), info);
         } else {
-            qDebug() << "pasre meeting recv msg error msgtype:" << type;
+            qCWarning(lcIm) << "pasre meeting recv msg error msgtype:" << type;
         }
     } else if (type == Im::Base::MSG_TYPE_FRIEND_LIST_768 || type == Im::Base::MSG_TYPE_FRIEND_LIST_769) {
         emit sgl_modifyFriendList();
@@ -253,7 +254,7 @@ void ImMicroservice::scheduleReconnect() {
 }
 
 void ImMicroservice::reconnectTick() {
-    qDebug("Reconnect to Im server...");
+    qCDebug(lcIm, "Reconnect to Im server...");
     if (!shouldReconnect()) {
         m_reconnecting = false;
         return;

@@ -12,6 +12,7 @@
 #include "database/localstore.h"
 #include "im/imshellhooks.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/logcategories.h"
 #include "shell/shellservices.h"
 #include "shell/vlsignaler.h"
 
@@ -153,7 +154,7 @@ bool ImTblDevice::openDataBase(const QString& path, const QString& connectionNam
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     m_db.setDatabaseName(path);
     if (!m_db.open()) {
-        qDebug() << "open contact dataBase failed";
+        qCWarning(lcHome) << "open contact dataBase failed";
         return false;
     }
     if (path != QLatin1String(":memory:")) LocalStore::restrictFile(path);
@@ -163,7 +164,7 @@ bool ImTblDevice::openDataBase(const QString& path, const QString& connectionNam
 bool ImTblDevice::createContanctsTable() {
     QSqlQuery q(m_db);
     if (!q.exec(QString::fromLatin1(kCreate))) {
-        qDebug() << "createContanctsTable" << q.lastError().text();
+        qCWarning(lcHome) << "createContanctsTable" << q.lastError().text();
         return false;
     }
     return addCreateTimeColumn();
@@ -173,7 +174,7 @@ bool ImTblDevice::addCreateTimeColumn() {
     if (m_db.record(QStringLiteral("CONTACTS")).contains(QStringLiteral("CREATETIME"))) return true;
     QSqlQuery q(m_db);
     if (!q.exec(QString::fromLatin1(kAddCreateTime))) {
-        qDebug() << "createContanctsTable" << q.lastError().text();
+        qCWarning(lcHome) << "createContanctsTable" << q.lastError().text();
         return false;
     }
     return true;
@@ -182,10 +183,10 @@ bool ImTblDevice::addCreateTimeColumn() {
 qint64 ImTblDevice::getMaxTimeStamp() {
     QSqlQuery q(m_db);
     if (!q.exec(QString::fromLatin1(kMaxStamp))) {
-        qDebug() << "getMaxTimeStamp " << q.lastError().text();
+        qCWarning(lcHome) << "getMaxTimeStamp " << q.lastError().text();
         return -1;
     }
-    qDebug("getMaxTimeStamp success!");
+    qCDebug(lcHome, "getMaxTimeStamp success!");
     if (!q.next()) return 0;
     return q.value(0).toLongLong();
 }
@@ -203,7 +204,7 @@ bool ImTblDevice::existUserID(quint64 userId) {
     QSqlQuery& q = prepared(kExists);
     q.bindValue(QStringLiteral(":USERID"), id64(userId));
     if (!q.exec()) {
-        qDebug() << "existUserID " << q.lastError().text();
+        qCWarning(lcHome) << "existUserID " << q.lastError().text();
         return false;
     }
     const bool found = q.next();
@@ -227,8 +228,8 @@ bool ImTblDevice::writeFriend(const char* statement, const Im::User::FriendInfo&
     q.bindValue(QStringLiteral(":IS_HIDE"), 0);
     q.bindValue(QStringLiteral(":CREATETIME"), id64(info.create_time()));
     if (!q.exec()) {
-        qDebug() << (statement == kInsert ? "sql_insert" : "updateLinkman") << "userid:" << info.user_id() << " "
-                 << q.lastError().text() << "failed";
+        qCWarning(lcHome) << (statement == kInsert ? "sql_insert" : "updateLinkman") << "userid:" << info.user_id()
+                          << " " << q.lastError().text() << "failed";
         return false;
     }
     return true;
@@ -243,8 +244,8 @@ bool ImTblDevice::deleteFriendByUserID(quint64 userId) {
     q.prepare(QString::fromLatin1(kDelete));
     q.bindValue(QStringLiteral(":USERID"), id64(userId));
     if (!q.exec()) {
-        qDebug() << "bool ImTblDevice::deleteFriendByUserID(bool userId): "
-                 << "userId " << q.lastError().text();
+        qCWarning(lcHome) << "bool ImTblDevice::deleteFriendByUserID(bool userId): "
+                          << "userId " << q.lastError().text();
         return false;
     }
     return true;
@@ -256,8 +257,8 @@ bool ImTblDevice::modifyRemarkName(const QString& remarkName, quint64 userId) {
     q.bindValue(QStringLiteral(":REMAKNAME"), remarkName);
     q.bindValue(QStringLiteral(":USERID"), id64(userId));
     if (!q.exec()) {
-        qDebug() << "modifyRemarkNameByUserId "
-                 << "userid:" << userId << " " << q.lastError().text() << "failed";
+        qCWarning(lcHome) << "modifyRemarkNameByUserId "
+                          << "userid:" << userId << " " << q.lastError().text() << "failed";
         return false;
     }
     emit modifyRemarkNameByUserId(remarkName, userId);
@@ -268,11 +269,11 @@ QList<ContactInfo> ImTblDevice::getALLContantsDetailMsg() {
     QList<ContactInfo> out;
     QSqlQuery q(m_db);
     if (!q.exec(QString::fromLatin1(kAll))) {
-        qDebug() << "getALLContantsDetailMsg " << q.lastError().text();
+        qCWarning(lcHome) << "getALLContantsDetailMsg " << q.lastError().text();
         return out;
     }
     while (q.next()) out.append(readContact(q));
-    qDebug("getALLContantsDetailMsg success!");
+    qCDebug(lcHome, "getALLContantsDetailMsg success!");
     return out;
 }
 
@@ -311,13 +312,13 @@ int ImTblDevice::getLinkmanCount(bool registeredOnly) {
     if (registeredOnly) sql += QStringLiteral(" AND USTATE <> -1");
     QSqlQuery q(m_db);
     if (!q.exec(sql)) {
-        qDebug() << "getLinkmanCount " << q.lastError().text();
+        qCWarning(lcHome) << "getLinkmanCount " << q.lastError().text();
         return 0;
     }
     int count = 0;
     const int column = q.record().indexOf(QStringLiteral("COUNT_CONTACTS"));
     while (q.next()) count += q.value(column).toInt();
-    qDebug("getLinkmanCount success!");
+    qCDebug(lcHome, "getLinkmanCount success!");
     return count;
 }
 
@@ -340,7 +341,7 @@ bool ImTblDevice::requestPage() {
 // ---- login -----------------------------------------------------------------
 
 void ImTblDevice::slot_userLogin(bool sucess, Im::User::UserLoginRsp rsp, bool reconnect) {
-    qDebug() << "void ImTblDevice::slot_userLogin: sucess, rsp:" << sucess << rsp.result_code();
+    qCDebug(lcHome) << "void ImTblDevice::slot_userLogin: sucess, rsp:" << sucess << rsp.result_code();
     const bool retry = m_loginRetry;
     m_loginRetry = false;
     if (rsp.result_code() == Im::Base::RESULT_IN_MEETING_ELSEWHERE) {
@@ -397,7 +398,7 @@ void ImTblDevice::slot_userLogin(bool sucess, Im::User::UserLoginRsp rsp, bool r
     if (user == 0) return;
     const QString folder = databaseFolder();
     if (folder.isEmpty()) {
-        qDebug() << "open contact dataBase failed";
+        qCWarning(lcHome) << "open contact dataBase failed";
         return;
     }
     const QString name = fileNameOf(user);
@@ -419,7 +420,7 @@ void ImTblDevice::slot_userLogin(bool sucess, Im::User::UserLoginRsp rsp, bool r
 
 void ImTblDevice::slot_getFriendList(bool sucess, Im::User::FriendGetListRsp& rsp) {
     if (!sucess) {
-        qDebug("slot_getFriendList failed");
+        qCDebug(lcHome, "slot_getFriendList failed");
         if (m_pageTries < kMaxTries) {
             ++m_pageTries;
             retryLater([this] { requestPage(); });
@@ -476,25 +477,26 @@ bool ImTblDevice::syncFriendList() {
 bool ImTblDevice::queryUserState() {
     QSqlQuery q(m_db);
     if (!q.exec(QString::fromLatin1(kRegistered))) {
-        qDebug() << "queryUserState " << q.lastError().text();
+        qCWarning(lcHome) << "queryUserState " << q.lastError().text();
         return false;
     }
     QList<quint64> ids;
     while (q.next()) ids.append(u64(q.value(0)));
     ImBizService::getInstance()->getUserState(ids);
-    qDebug("queryUserState success!");
+    qCDebug(lcHome, "queryUserState success!");
     return true;
 }
 
 void ImTblDevice::slot_getUserState(bool sucess, Im::User::UserStateInfos& rsp) {
     if (!sucess) {
-        qDebug("void ImTblDevice::slot_getUserState failed");
+        qCDebug(lcHome, "void ImTblDevice::slot_getUserState failed");
         return;
     }
     m_db.transaction();
     {
         QSqlQuery q(m_db);
-        if (!q.exec(QString::fromLatin1(kResetStates))) qDebug("sql_update exec failed. set all velmora offline ");
+        if (!q.exec(QString::fromLatin1(kResetStates)))
+            qCWarning(lcHome, "sql_update exec failed. set all velmora offline ");
     }
     m_db.commit();
     m_db.transaction();
@@ -505,7 +507,7 @@ void ImTblDevice::slot_getUserState(bool sucess, Im::User::UserStateInfos& rsp) 
             if (s.ustate() == 0) continue;
             q.bindValue(QStringLiteral(":USTATE"), s.ustate());
             q.bindValue(QStringLiteral(":USERID"), id64(s.userid()));
-            if (!q.exec()) qDebug() << "sql_update exec failed. userStateInfo.userid(): " << s.userid();
+            if (!q.exec()) qCWarning(lcHome) << "sql_update exec failed. userStateInfo.userid(): " << s.userid();
         }
     }
     m_db.commit();
@@ -517,7 +519,7 @@ void ImTblDevice::slot_getUserState(bool sucess, Im::User::UserStateInfos& rsp) 
 
 void ImTblDevice::slot_userSyncState(bool sucess, Im::User::UserStateInfos& rsp) {
     if (!sucess) {
-        qDebug("void ImTblDevice::slot_userSyncState failed");
+        qCDebug(lcHome, "void ImTblDevice::slot_userSyncState failed");
         return;
     }
     m_db.transaction();
@@ -529,8 +531,8 @@ void ImTblDevice::slot_userSyncState(bool sucess, Im::User::UserStateInfos& rsp)
             q.bindValue(QStringLiteral(":USTATE"), s.ustate());
             q.bindValue(QStringLiteral(":USERID"), id64(s.userid()));
             if (!q.exec()) {
-                qDebug() << q.lastError().text() << kSetState;
-                qDebug() << "sql_update exec failed. userStateInfo.userid(): " << s.userid();
+                qCWarning(lcHome) << q.lastError().text() << kSetState;
+                qCWarning(lcHome) << "sql_update exec failed. userStateInfo.userid(): " << s.userid();
             }
             m_userStateMap[s.userid()] = static_cast<Im::ImUserStateType>(s.ustate());
         }
@@ -548,7 +550,7 @@ bool ImTblDevice::deleteFriend(quint64 userId) {
 void ImTblDevice::slot_modifyFriendRelation(bool sucess, Im::User::FriendModRelationRsp& rsp,
                                             Im::Base::FriendStateType type) {
     if (!sucess) {
-        qDebug("void ImTblDevice::slot_modifyFriendRelation failed");
+        qCDebug(lcHome, "void ImTblDevice::slot_modifyFriendRelation failed");
         emit deleteContactsFailed();
         emit modifyFriendRelation();
         return;
@@ -560,7 +562,7 @@ void ImTblDevice::slot_modifyFriendRelation(bool sucess, Im::User::FriendModRela
 }
 
 void ImTblDevice::slot_userKicked(bool sucess, Im::User::UserKickReq& rsp) {
-    qDebug() << "void ImTblDevice::slot_userKicked succss:" << sucess << " rsp:" << rsp.result_code();
+    qCDebug(lcHome) << "void ImTblDevice::slot_userKicked succss:" << sucess << " rsp:" << rsp.result_code();
     const ImShellHooks& h = ImShellHooks::instance();
     if (!h.isLogin || !h.isLogin()) return;
     if (rsp.result_code() != 0) {
@@ -573,7 +575,7 @@ void ImTblDevice::slot_userKicked(bool sucess, Im::User::UserKickReq& rsp) {
         return;
     }
     if (h.inMeeting && h.inMeeting()) {
-        qDebug("void ImTblDevice::slot_userKicked vlApp->getContainer()->IsInMeeting()");
+        qCDebug(lcHome, "void ImTblDevice::slot_userKicked vlApp->getContainer()->IsInMeeting()");
         if (h.requestMeetingClose) h.requestMeetingClose();
     }
     emit VLSignaler::getInstance()->sig_userAboutQuickWinClose();
@@ -610,14 +612,14 @@ void ImTblDevice::checkOldVersionLinkman(bool userAgreed) {
         old.setDatabaseName(path);
         old.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (!old.open()) {
-            qDebug("open old dataBase failed");
+            qCWarning(lcHome, "open old dataBase failed");
             return;
         }
         QSqlQuery q(old);
         q.prepare(QString::fromLatin1(kOldPhoneBook));
         q.bindValue(QStringLiteral(":F_ACCOUNT"), id64(currentUser()));
         if (!q.exec()) {
-            qDebug() << "checkOldVersionLinkman: " << q.lastError().text();
+            qCWarning(lcHome) << "checkOldVersionLinkman: " << q.lastError().text();
             return;
         }
         while (q.next()) {

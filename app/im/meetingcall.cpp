@@ -15,6 +15,7 @@
 #include "shell/configmgr.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
+#include "shell/logcategories.h"
 #include "shell/meetingrecords.h"
 #include "shell/shellservices.h"
 #include "shell/vlsignaler.h"
@@ -195,7 +196,7 @@ void meetingCall::accept() {
     const ImShellHooks& h = ImShellHooks::instance();
     if (h.inMeeting && h.inMeeting()) {
         if (h.creatingMeetingUi && h.creatingMeetingUi()) {
-            qDebug("creating meeting, cancel close");
+            qCDebug(lcHome, "creating meeting, cancel close");
             return;
         }
         emit VLSignaler::getInstance()->sig_meeting_closeRequest();

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <exception>
 
+#include "shell/logcategories.h"
+
 namespace {
 
 const char* const kFreqNames[] = {"DAILY", "WEEKLY", "MONTHLY", "YEARLY"};
@@ -130,7 +132,7 @@ QString MeetingRepeatInfo::toString(bool weekNoInByDay) const {
     try {
         return buildString(weekNoInByDay);
     } catch (const std::exception& e) {
-        qWarning().noquote() << "MeetingRepeatInfo::toString " << e.what();
+        qCWarning(lcHome).noquote() << "MeetingRepeatInfo::toString " << e.what();
         return QString();
     }
 }
@@ -138,14 +140,14 @@ QString MeetingRepeatInfo::toString(bool weekNoInByDay) const {
 QString MeetingRepeatInfo::buildString(bool weekNoInByDay) const {
     const MeetingRepeatInfoPrivate& d = *m_d;
     if (!validFreq(d.freq)) {
-        qWarning() << "MeetingRepeatInfo::toString unknown freq" << d.freq;
+        qCWarning(lcHome) << "MeetingRepeatInfo::toString unknown freq" << d.freq;
         return QString();
     }
     QStringList parts;
     parts.append(QStringLiteral("FREQ=%1").arg(QLatin1String(kFreqNames[d.freq])));
     int interval = d.interval;
     if (interval < 1) {
-        qWarning() << "MeetingRepeatInfo::toString interval" << interval << "written as 1";
+        qCWarning(lcHome) << "MeetingRepeatInfo::toString interval" << interval << "written as 1";
         interval = 1;
     }
     parts.append(QStringLiteral("INTERVAL=%1").arg(interval));
@@ -163,10 +165,10 @@ QString MeetingRepeatInfo::buildString(bool weekNoInByDay) const {
                 if (validMonthDay(d.bymonthday, 0))
                     parts.append(QStringLiteral("BYMONTHDAY=%1").arg(d.bymonthday));
                 else
-                    qWarning() << "MeetingRepeatInfo::toString day of month" << d.bymonthday << "left out";
+                    qCWarning(lcHome) << "MeetingRepeatInfo::toString day of month" << d.bymonthday << "left out";
             } else if (!validWeekNo(d.monthWeekNo) || !validWeekday(d.monthWeekday)) {
-                qWarning() << "MeetingRepeatInfo::toString week" << d.monthWeekNo << "weekday" << d.monthWeekday
-                           << "left out";
+                qCWarning(lcHome) << "MeetingRepeatInfo::toString week" << d.monthWeekNo << "weekday" << d.monthWeekday
+                                  << "left out";
             } else if (weekNoInByDay) {
                 parts.append(
                     QStringLiteral("BYDAY=%1%2").arg(d.monthWeekNo).arg(QLatin1String(kDayCodes[d.monthWeekday])));
@@ -179,11 +181,11 @@ QString MeetingRepeatInfo::buildString(bool weekNoInByDay) const {
             if (validMonth(d.bymonth))
                 parts.append(QStringLiteral("BYMONTH=%1").arg(d.bymonth));
             else
-                qWarning() << "MeetingRepeatInfo::toString month" << d.bymonth << "left out";
+                qCWarning(lcHome) << "MeetingRepeatInfo::toString month" << d.bymonth << "left out";
             if (validMonthDay(d.bymonthday, d.bymonth))
                 parts.append(QStringLiteral("BYMONTHDAY=%1").arg(d.bymonthday));
             else
-                qWarning() << "MeetingRepeatInfo::toString day of month" << d.bymonthday << "left out";
+                qCWarning(lcHome) << "MeetingRepeatInfo::toString day of month" << d.bymonthday << "left out";
             break;
         case DAILY:
             break;
@@ -226,10 +228,10 @@ void MeetingRepeatInfo::fromRepeatRule(const RepeatRuleData& rule) {
     if (validFreq(rule.freq))
         freq = static_cast<MeetingFreq>(rule.freq);
     else
-        qWarning() << "MeetingRepeatInfo::fromRepeatRule unknown freq" << rule.freq << "taken as DAILY";
+        qCWarning(lcHome) << "MeetingRepeatInfo::fromRepeatRule unknown freq" << rule.freq << "taken as DAILY";
     int interval = rule.interval;
     if (interval < 1) {
-        qWarning() << "MeetingRepeatInfo::fromRepeatRule interval" << interval << "taken as 1";
+        qCWarning(lcHome) << "MeetingRepeatInfo::fromRepeatRule interval" << interval << "taken as 1";
         interval = 1;
     }
     setFreq(freq);
@@ -240,9 +242,10 @@ void MeetingRepeatInfo::fromRepeatRule(const RepeatRuleData& rule) {
     QMap<int, int> days;
     for (auto it = rule.byDay.constBegin(); it != rule.byDay.constEnd(); ++it) {
         if (!validWeekday(it.key())) {
-            qWarning() << "MeetingRepeatInfo::fromRepeatRule unknown day" << it.key() << "dropped";
+            qCWarning(lcHome) << "MeetingRepeatInfo::fromRepeatRule unknown day" << it.key() << "dropped";
         } else if (freq == MONTHLY && !validWeekNo(it.value())) {
-            qWarning() << "MeetingRepeatInfo::fromRepeatRule week" << it.value() << "of day" << it.key() << "dropped";
+            qCWarning(lcHome) << "MeetingRepeatInfo::fromRepeatRule week" << it.value() << "of day" << it.key()
+                              << "dropped";
         } else {
             days.insert(it.key(), it.value());
         }
@@ -262,12 +265,12 @@ void MeetingRepeatInfo::fromRepeatRule(const RepeatRuleData& rule) {
 
     int bymonth = rule.byMonth;
     if (bymonth != 0 && !validMonth(bymonth)) {
-        qWarning() << "MeetingRepeatInfo::fromRepeatRule month" << bymonth << "dropped";
+        qCWarning(lcHome) << "MeetingRepeatInfo::fromRepeatRule month" << bymonth << "dropped";
         bymonth = 0;
     }
     int bymonthday = rule.byMonthDay;
     if (bymonthday != 0 && !validMonthDay(bymonthday, bymonth)) {
-        qWarning() << "MeetingRepeatInfo::fromRepeatRule day of month" << bymonthday << "dropped";
+        qCWarning(lcHome) << "MeetingRepeatInfo::fromRepeatRule day of month" << bymonthday << "dropped";
         bymonthday = 0;
     }
     setByday(byday);

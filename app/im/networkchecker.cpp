@@ -3,6 +3,8 @@
 #include <QDebug>
 #include <QNetworkInterface>
 
+#include "shell/logcategories.h"
+
 namespace {
 
 NetworkChecker::Interface fromQt(const QNetworkInterface& i) {
@@ -31,7 +33,7 @@ NetworkChecker::Source NetworkChecker::systemSource() {
     s.all = [] {
         QList<Interface> out;
         for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
-            qDebug() << "init iface: " << i;
+            qCDebug(lcHome) << "init iface: " << i;
             out << fromQt(i);
         }
         return out;
@@ -68,7 +70,7 @@ void NetworkChecker::chooseInterface() {
 int NetworkChecker::checkState() {
     const Interface i = (m_interfaceIndex != 0 && m_source.byIndex) ? m_source.byIndex(m_interfaceIndex) : Interface();
     if (!i.valid) {
-        qDebug() << "iface is unvalid : " << m_interfaceIndex;
+        qCDebug(lcHome) << "iface is unvalid : " << m_interfaceIndex;
         return 0;
     }
     return i.running ? 1 : 0;
@@ -78,6 +80,6 @@ void NetworkChecker::poll() {
     m_current = checkState();
     if (m_current == m_reported) return;
     m_reported = m_current;
-    qDebug() << "network state change : " << m_current;
+    qCDebug(lcHome) << "network state change : " << m_current;
     emit sig_change(m_current);
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "im/impkgheadercodec.h"
+#include "shell/logcategories.h"
 
 namespace {
 constexpr qint64 kReadChunk = 64 * 1024;
@@ -127,7 +128,7 @@ quint32 NetworkService::request(quint16 commandId, const google::protobuf::Messa
     if (message) {
         bodySize = message->ByteSizeLong();
         if (bodySize > m_reader.maxBodyLength()) {
-            qDebug("serialize failed...");
+            qCWarning(lcIm, "serialize failed...");
             trace("NetworkService::request commandId = %d. serialize failed.\r\n", commandId);
             return 0;
         }
@@ -142,7 +143,7 @@ quint32 NetworkService::request(quint16 commandId, const google::protobuf::Messa
         bytes.resize(ImPkgHeaderCodec::kHeaderSize + static_cast<int>(bodySize));
         auto* out = reinterpret_cast<quint8*>(bytes.data() + ImPkgHeaderCodec::kHeaderSize);
         if (message->SerializeWithCachedSizesToArray(out) != out + bodySize) {
-            qDebug("serialize failed...");
+            qCWarning(lcIm, "serialize failed...");
             trace("NetworkService::request commandId = %d. serialize failed.\r\n", commandId);
             return 0;
         }

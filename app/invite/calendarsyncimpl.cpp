@@ -10,6 +10,7 @@
 #include "shell/configmgr.h"
 #include "shell/contactsoauthsignin.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/logcategories.h"
 #include "shell/thirdcalendarconfig.h"
 
 namespace {
@@ -34,7 +35,7 @@ CalendarSyncImpl::CalendarSyncImpl(int platform, VlCalendarEventHttp* http, QObj
     m_sendTimer.setSingleShot(true);
     m_sendTimer.setInterval(kDefaultSendTimeoutMs);
     connect(&m_sendTimer, &QTimer::timeout, this, [this] {
-        qDebug() << "calendar export, the event request timed out";
+        qCWarning(lcHome) << "calendar export, the event request timed out";
         finish(syncFailed());
     });
 }

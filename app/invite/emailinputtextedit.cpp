@@ -11,6 +11,7 @@
 
 #include "im/mailaddress.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/logcategories.h"
 #include "widgets/vltoast.h"
 
 EMailInputTextEdit::EMailInputTextEdit(QWidget* parent) : VLTextEdit(parent) {
@@ -199,7 +200,7 @@ bool EMailInputTextEdit::selectChipAt(int position) {
     for (int i = 0; i < m_blocks.size(); ++i) {
         if (m_blocks[i].start <= position && position <= m_blocks[i].end) {
             selectChip(i);
-            qDebug() << "select block:" << m_blocks[i].address << m_blocks[i].start << m_blocks[i].end;
+            qCDebug(lcHome) << "select block:" << m_blocks[i].address << m_blocks[i].start << m_blocks[i].end;
             return true;
         }
     }

@@ -12,6 +12,7 @@
 #include "invite/icswriter.h"
 #include "shell/configmgr.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/logcategories.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
 #include "widgets/messageboxmanage.h"
@@ -101,7 +102,7 @@ void LocalCalendarImpl::writeAndOpen(const QString& description) {
             ? QString()
             : IcsWriter::writeFile(folder, IcsWriter::fileName(e.number, e.stamp), IcsWriter::build(e));
     if (path.isEmpty()) {
-        qDebug() << "local calendar, the file could not be written";
+        qCWarning(lcHome) << "local calendar, the file could not be written";
         fail();
         return;
     }

@@ -19,6 +19,7 @@
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
+#include "shell/logcategories.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
 #include "shell/uithread.h"
@@ -108,7 +109,7 @@ void LoginImplPrivate::onLoginBossResult(int nResult, const QVariant& reqVar, co
                                                   ? reqVar.value<UserLoginBossHttpApiParam>()
                                                   : UserLoginBossHttpApiParam();
     if (request.keyCode != attemptTag()) {
-        qDebug() << "LoginImplPrivate::onLoginBossResult::dropped a replaced attempt";
+        qCDebug(lcLogin) << "LoginImplPrivate::onLoginBossResult::dropped a replaced attempt";
         return;
     }
     const QByteArray credential = imCredential;
@@ -182,7 +183,7 @@ QString LoginImpl::passwordDigest(const QString& password) {
 
 void LoginImpl::login(const QString& user, const QString& password) {
     VL_ASSERT_UI_THREAD();
-    qDebug() << "start login";
+    qCInfo(lcLogin) << "start login";
     CVLLanguageManager* lang = CVLLanguageManager::getInstance();
     d->beginAttempt();
     d->third = false;
@@ -200,7 +201,7 @@ void LoginImpl::login(const QString& user, const QString& password) {
 
 void LoginImpl::loginOnce(const QString& user, const QString& password) {
     VL_ASSERT_UI_THREAD();
-    qDebug() << "start one-time login";
+    qCInfo(lcLogin) << "start one-time login";
     CVLLanguageManager* lang = CVLLanguageManager::getInstance();
     d->beginAttempt();
     d->third = false;
@@ -218,7 +219,7 @@ void LoginImpl::loginOnce(const QString& user, const QString& password) {
 
 void LoginImpl::loginWithSaved() {
     VL_ASSERT_UI_THREAD();
-    qDebug() << "start login with the saved account";
+    qCInfo(lcLogin) << "start login with the saved account";
     d->beginAttempt();
     d->third = false;
     d->loginBoss();
@@ -257,7 +258,7 @@ bool LoginImpl::saveLoginAccount(const QString& user, const QString& password) {
 void LoginImpl::startThirdLogin(const QString& email, const QString& firstName, const QString& lastName,
                                 const QString& country, int accountType, const QString& providerToken) {
     VL_ASSERT_UI_THREAD();
-    qDebug() << "start third login";
+    qCInfo(lcLogin) << "start third login";
     d->beginAttempt();
     d->third = true;
     UserThirdSyncHttpApiParam param;
@@ -295,7 +296,7 @@ void LoginImpl::OnHttpApiActionResult(int nResult, const HttpApiParam& param, co
 void LoginImpl::slotThirdSyncFinished(QString attempt, int nResult, int nAccountType, QString email, QString digest) {
     VL_ASSERT_UI_THREAD();
     if (attempt != d->attemptTag()) {
-        qDebug() << "LoginImpl::slotThirdSyncFinished::dropped a replaced attempt";
+        qCDebug(lcLogin) << "LoginImpl::slotThirdSyncFinished::dropped a replaced attempt";
         return;
     }
     if (nResult != 0) {
@@ -338,7 +339,7 @@ void LoginImpl::slotLoginBossResult(int nResult, QVariant reqVar, QVariant respV
 
 void LoginImpl::logout(bool autoLogin) {
     VL_ASSERT_UI_THREAD();
-    qDebug() << "start logout";
+    qCInfo(lcLogin) << "start logout";
     // Whatever sign-in is still on its way no longer counts.
     d->beginAttempt();
     // The meeting window closes without asking whether to leave.

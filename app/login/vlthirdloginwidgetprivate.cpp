@@ -12,6 +12,7 @@
 #include "config/iconfconfig.h"
 #include "login/vlthirdloginwidget.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/logcategories.h"
 #include "shell/shellservices.h"
 #include "shell/vloauthcodeexchange.h"
 #include "web/ivlwebview.h"
@@ -55,7 +56,7 @@ VLThirdLoginWidgetPrivate::~VLThirdLoginWidgetPrivate() {
 void VLThirdLoginWidgetPrivate::setViewFactory(ViewFactory factory) { viewFactory() = std::move(factory); }
 
 void VLThirdLoginWidgetPrivate::setLoginType(int type) {
-    qDebug() << "VLThirdLoginWidgetPrivate::setLoginType" << type;
+    qCDebug(lcLogin) << "VLThirdLoginWidgetPrivate::setLoginType" << type;
     m_loginType = type;
 }
 
@@ -65,7 +66,7 @@ void VLThirdLoginWidgetPrivate::setProviderConfig(const OldThirdLoginConfig& con
 }
 
 void VLThirdLoginWidgetPrivate::init() {
-    qDebug() << "VLThirdLoginWidgetPrivate::init";
+    qCDebug(lcLogin) << "VLThirdLoginWidgetPrivate::init";
     initData();
     // Without a usable provider entry there is nothing to show: no browser.
     if (m_configOk) initWebEngine();
@@ -90,7 +91,8 @@ void VLThirdLoginWidgetPrivate::initData() {
                               configUrl(m_config.RedirectUrl)};
     m_configOk = !m_config.ClientID.empty();
     for (const QUrl& u : endpoints) m_configOk = m_configOk && isAllowedEndpoint(u);
-    if (!m_configOk) qDebug() << "VLThirdLoginWidgetPrivate::initData: the provider entry is missing or not https";
+    if (!m_configOk)
+        qCWarning(lcLogin) << "VLThirdLoginWidgetPrivate::initData: the provider entry is missing or not https";
     VLOAuthCodeFlow::Client client;
     client.authUrl = configUrl(m_config.OAuthUrl);
     client.clientId = wide(m_config.ClientID);
@@ -119,13 +121,13 @@ void VLThirdLoginWidgetPrivate::initWebEngine() {
 QUrl VLThirdLoginWidgetPrivate::getOAuthUrl() const { return m_flow.authorizationUrl(); }
 
 void VLThirdLoginWidgetPrivate::loadUrl(const QUrl& url) {
-    qDebug() << "VLThirdLoginWidgetPrivate::loadUrl" << logSafe(url);
+    qCDebug(lcLogin) << "VLThirdLoginWidgetPrivate::loadUrl" << logSafe(url);
     if (m_pView != nullptr) m_pView->load(url);
     startTimer();
 }
 
 int VLThirdLoginWidgetPrivate::execIt() {
-    qDebug() << "VLThirdLoginWidgetPrivate::execIt";
+    qCDebug(lcLogin) << "VLThirdLoginWidgetPrivate::execIt";
     if (m_pView == nullptr || !m_configOk) {
         // Nothing to show: the attempt ends at once, as a failure.
         finish();
@@ -136,7 +138,7 @@ int VLThirdLoginWidgetPrivate::execIt() {
 }
 
 bool VLThirdLoginWidgetPrivate::success() const {
-    qDebug() << "VLThirdLoginWidgetPrivate::success" << m_success;
+    qCDebug(lcLogin) << "VLThirdLoginWidgetPrivate::success" << m_success;
     return m_success;
 }
 
@@ -151,7 +153,7 @@ void VLThirdLoginWidgetPrivate::stopTimer() {
 }
 
 void VLThirdLoginWidgetPrivate::onUrlChanged(const QUrl& url) {
-    qDebug() << "third login, url chanage: " << logSafe(url);
+    qCDebug(lcLogin) << "third login, url chanage: " << logSafe(url);
     stopTimer();
     if (!m_finished) handleRedirect(url);
 }
@@ -174,19 +176,19 @@ void VLThirdLoginWidgetPrivate::handleRedirect(const QUrl& url) {
         case RedirectKind::NotRedirect:
             return;
         case RedirectKind::Denied:
-            qDebug() << "third login, access denied by the user";
+            qCDebug(lcLogin) << "third login, access denied by the user";
             finish();
             return;
         case RedirectKind::Error:
-            qDebug() << "third login, the provider answered with an error";
+            qCWarning(lcLogin) << "third login, the provider answered with an error";
             finish();
             return;
         case RedirectKind::StateMismatch:
-            qDebug() << "third login, the redirect's state does not match; ignored";
+            qCWarning(lcLogin) << "third login, the redirect's state does not match; ignored";
             finish();
             return;
         case RedirectKind::NoCode:
-            qDebug() << "third login code is empty." << logSafe(url);
+            qCDebug(lcLogin) << "third login code is empty." << logSafe(url);
             return;
         case RedirectKind::Code:
             m_redirectHandled = true;
@@ -205,7 +207,7 @@ QNetworkReply* VLThirdLoginWidgetPrivate::track(QNetworkReply* reply) {
 }
 
 void VLThirdLoginWidgetPrivate::exchangeCode(const QString& code) {
-    qDebug() << "third login, exchanging the code at" << logSafe(m_flow.client().tokenUrl);
+    qCDebug(lcLogin) << "third login, exchanging the code at" << logSafe(m_flow.client().tokenUrl);
     QNetworkReply* reply = VLOAuthCodeExchange::post(m_pNetwork, m_flow, code, kMaxReplyBytes);
     m_pReply = reply;
     startTimer();
@@ -216,7 +218,7 @@ void VLThirdLoginWidgetPrivate::exchangeCode(const QString& code) {
         int status = 0;
         const QString token = VLOAuthCodeExchange::token(reply, &status);
         if (token.isEmpty()) {
-            qDebug() << "third login, the code exchange failed, HTTP" << status;
+            qCWarning(lcLogin) << "third login, the code exchange failed, HTTP" << status;
             finish();
             return;
         }
@@ -227,7 +229,7 @@ void VLThirdLoginWidgetPrivate::exchangeCode(const QString& code) {
 
 void VLThirdLoginWidgetPrivate::fetchUserInfo() {
     const QUrl resultUrl = configUrl(m_config.ResultUrl);
-    qDebug() << "user info url:" << logSafe(resultUrl);
+    qCDebug(lcLogin) << "user info url:" << logSafe(resultUrl);
     QNetworkRequest request(resultUrl);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setRawHeader("Authorization", "Bearer " + m_accessToken.toLatin1());
@@ -239,23 +241,23 @@ void VLThirdLoginWidgetPrivate::fetchUserInfo() {
         if (m_finished) return;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() != QNetworkReply::NoError || status != 200) {
-            qDebug() << "third login, the user information could not be read, HTTP" << status;
+            qCWarning(lcLogin) << "third login, the user information could not be read, HTTP" << status;
             finish();
             return;
         }
-        qDebug() << "ready parse ...";
+        qCDebug(lcLogin) << "ready parse ...";
         parseUserInfo(reply->readAll());
     });
 }
 
 void VLThirdLoginWidgetPrivate::onLoadStarted() {
-    qDebug() << "VLWebEngineView::loadStarted" << (m_pView ? logSafe(m_pView->url()) : QString());
+    qCDebug(lcLogin) << "VLWebEngineView::loadStarted" << (m_pView ? logSafe(m_pView->url()) : QString());
     m_pLoading->start();
 }
 
 void VLThirdLoginWidgetPrivate::onLoadFinished(bool) {
     m_pLoading->stop();
-    qDebug() << "VLWebEngineView::loadFinished";
+    qCDebug(lcLogin) << "VLWebEngineView::loadFinished";
 }
 
 void VLThirdLoginWidgetPrivate::parseUserInfo(const QByteArray& bytes) {
@@ -265,9 +267,9 @@ void VLThirdLoginWidgetPrivate::parseUserInfo(const QByteArray& bytes) {
         info.providerToken = m_accessToken;
         m_info = info;
         m_success = true;
-        qDebug() << "parse success.";
+        qCDebug(lcLogin) << "parse success.";
     } else {
-        qDebug() << error << ", third login's repsonse parse fail.";
+        qCWarning(lcLogin) << error << ", third login's repsonse parse fail.";
     }
     finish();
 }
@@ -278,7 +280,7 @@ void VLThirdLoginWidgetPrivate::onTimer(int timerId) {
     m_timerId = -1;
     if (m_finished) return;
     m_error = CVLLanguageManager::getInstance()->text(QStringLiteral("VL10369"), QStringLiteral("登录超时"));
-    qDebug() << "third login, time-out";
+    qCWarning(lcLogin) << "third login, time-out";
     finish();
 }
 

@@ -13,6 +13,7 @@
 #include "login/welcomewidget.h"
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/logcategories.h"
 #include "shell/vlsignaler.h"
 #include "shell/vlsignalerguard.h"
 #include "widgets/vlloadingwidget.h"
@@ -214,6 +215,6 @@ void WelcomeContainer::paintEvent(QPaintEvent* event) {
     if (!d->painted) {
         d->painted = true;
         // The start-up benchmark waits for this line.
-        qDebug() << "welcome window painted";
+        qCDebug(lcLogin) << "welcome window painted";
     }
 }

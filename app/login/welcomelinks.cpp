@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "shell/cvllanguagemanager.h"
+#include "shell/logcategories.h"
 #include "widgets/vltoast.h"
 
 namespace WelcomeLinks {
@@ -30,7 +31,7 @@ bool isWebAddress(const QUrl& url) {
 
 bool open(const QUrl& url) {
     if (!isWebAddress(url)) {
-        qDebug() << "WelcomeLinks::open::refused scheme=" << url.scheme();
+        qCDebug(lcLogin) << "WelcomeLinks::open::refused scheme=" << url.scheme();
         return false;
     }
     return opener() ? opener()(url) : QDesktopServices::openUrl(url);

@@ -19,6 +19,7 @@
 #include "meeting/meetingui.h"
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/logcategories.h"
 #include "widgets/vltoast.h"
 
 namespace {
@@ -149,7 +150,7 @@ void CameraChooseUI::checkRow(int index) {
 }
 
 void CameraChooseUI::showPopup() {
-    qDebug() << "CameraChooseUI::showPopup";
+    qCDebug(lcMeeting) << "CameraChooseUI::showPopup";
     for (QRadioButton* r : m_form->rows) {
         r->setText(QString());
         r->hide();
@@ -210,7 +211,7 @@ void CameraChooseUI::onRadioBtnClicked(bool checked) {
     }
     if (chosen < 0) return;
     m_chosenIndex = chosen;
-    qDebug() << "CameraChooseUI::onRadioBtnClicked" << chosen << m_currentIndex;
+    qCDebug(lcMeeting) << "CameraChooseUI::onRadioBtnClicked" << chosen << m_currentIndex;
     if (chosen == m_currentIndex) return;
     IMeetingUiHost* h = host();
     if (!h || !h->checkCamera(chosen)) {

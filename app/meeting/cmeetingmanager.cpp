@@ -37,6 +37,7 @@
 #include "shell/appservices.h"
 #include "shell/freedmemory.h"
 #include "shell/guicommon.h"
+#include "shell/logcategories.h"
 #include "shell/meetingscreens.h"
 #include "shell/vlsignaler.h"
 #include "tools/marktoolbar.h"
@@ -81,7 +82,7 @@ bool CMeetingManager::isLocalUser(DWORD userId) const {
 // ---------------------------------------------------------------- life cycle
 
 void CMeetingManager::createMeetingUi() {
-    qDebug() << "CMeetingManager::createMeetingUi";
+    qCDebug(lcMeeting) << "CMeetingManager::createMeetingUi";
     if (m_pMeetingUi) return;
     m_pMeetingUi = new MeetingUI;
     m_mediaLost = false;
@@ -93,7 +94,7 @@ void CMeetingManager::createMeetingUi() {
 }
 
 void CMeetingManager::releaseMeetingUi() {
-    qDebug() << "CMeetingManager::releaseMeetingUi";
+    qCDebug(lcMeeting) << "CMeetingManager::releaseMeetingUi";
     if (!m_pMeetingUi) return;
     disconnect(m_trayConnection);
     m_pictureWatch.stop();
@@ -102,7 +103,7 @@ void CMeetingManager::releaseMeetingUi() {
 }
 
 void CMeetingManager::initMeeting() {
-    qDebug() << "CMeetingManager::initMeeting";
+    qCDebug(lcMeeting) << "CMeetingManager::initMeeting";
     // The user's own devices, for the device button and the device chooser.
     if (R7::R7BizService::getInstance()->isConnected()) R7::R7BizService::getInstance()->getLocalR7Device();
     ++m_meetingSerial;
@@ -202,7 +203,7 @@ void CMeetingManager::initMeeting() {
 }
 
 void CMeetingManager::releaseMeeting() {
-    qDebug() << "void CMeetingManager::releaseMeeting() begin";
+    qCDebug(lcMeeting) << "void CMeetingManager::releaseMeeting() begin";
     watchSoundDevices(false);
     ++m_meetingSerial;
     dropEntryLayoutHold();
@@ -232,7 +233,6 @@ void CMeetingManager::releaseMeeting() {
         if (m_pMeetingUi && !m_pMeetingUi->isAncestorOf(board)) m_pMeetingUi->setMultiWB(board);
     }
     releaseMeetingUi();
-    qDebug() << "void CMeetingManager::releaseMeeting() 1";
     delete m_pMainVideoUi;
     m_pMainVideoUi = nullptr;
     delete m_pSketchpadUi;
@@ -246,12 +246,12 @@ void CMeetingManager::releaseMeeting() {
     // What the meeting freed goes back to the system once the deletions it
     // deferred have run.
     FreedMemory::giveBackLater(this, kGiveBackFreedMemoryMs);
-    qDebug() << "void CMeetingManager::releaseMeeting() end";
+    qCDebug(lcMeeting) << "void CMeetingManager::releaseMeeting() end";
 }
 // ------------------------------------------------------------ sharing, video
 
 void CMeetingManager::switchToShareMode(bool bSwitch, bool bWBstate) {
-    qDebug() << "CMeetingManager::switchToShareMode " << bSwitch << bWBstate;
+    qCDebug(lcMeeting) << "CMeetingManager::switchToShareMode " << bSwitch << bWBstate;
     MeetingUI* ui = m_pMeetingUi;
     FloatingWindow* floating = m_pFloatingWindow.get();
     if (m_pMarkToolBar) m_pMarkToolBar->setDragBtnEnabled(bWBstate);

@@ -16,6 +16,7 @@
 #include "meeting/relayouthold.h"
 #include "meeting/resolutiontext.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/logcategories.h"
 #include "video/cmultivideoui.h"
 #include "widgets/messageboxmanage.h"
 #include "widgets/vlpushbutton.h"
@@ -96,7 +97,7 @@ bool CMeetingManager::checkCamera(int index) {
 }
 
 void CMeetingManager::R7Exit() {
-    qDebug() << "CMeetingManager::R7Exit --- start";
+    qCDebug(lcMeeting) << "CMeetingManager::R7Exit --- start";
     MeetingStator::getInstance()->clearR7();
     // Said whenever device mode ends, with or without a meeting window or
     // container: the device windows close on it.
@@ -117,7 +118,7 @@ void CMeetingManager::R7Exit() {
     }
     if (m_pMeetingUi) {
         m_pMeetingUi->switchToR7Mode(false);
-        qDebug() << "CMeetingManager::R7Exit  call m_pMeetingUi->switchToR7Mode(false)";
+        qCDebug(lcMeeting) << "CMeetingManager::R7Exit  call m_pMeetingUi->switchToR7Mode(false)";
     }
     if (!haveLocal || local.BindTerminal == 0) {
         if (IAudioDevice* audio = m_pContainer->GetAudioDevice()) {
@@ -156,7 +157,7 @@ void CMeetingManager::addR7Channels(int) {
 void CMeetingManager::onR7JoinMeetingTimeout() { R7::R7BizService::getInstance()->openR7Camera(m_r7DeviceId, true); }
 
 void CMeetingManager::onR7LostContrl(uint64_t r7id) {
-    qDebug() << "CMeetingManager::onR7LostContrl " << r7id;
+    qCDebug(lcMeeting) << "CMeetingManager::onR7LostContrl " << r7id;
     R7Exit();
     VLToast::getInstance()->showToast(
         CVLLanguageManager::getInstance()->text(QStringLiteral("VL10029"),
@@ -165,7 +166,7 @@ void CMeetingManager::onR7LostContrl(uint64_t r7id) {
 }
 
 void CMeetingManager::onR7ReConnect(uint64_t r7id) {
-    qDebug() << "CMeetingManager::onR7ReConnect " << r7id;
+    qCDebug(lcMeeting) << "CMeetingManager::onR7ReConnect " << r7id;
     CVLLanguageManager* lang = CVLLanguageManager::getInstance();
     MessageBoxInfo info;
     info.title = lang->text(QStringLiteral("VL10522"), QStringLiteral("Velmora"));
@@ -189,8 +190,8 @@ void CMeetingManager::onR7ReConnect(uint64_t r7id) {
 
 void CMeetingManager::onR7JoinMeeting(bool sucess, uint64_t r7id) {
     if (!m_pContainer) return;
-    qDebug("CMeetingManager::onR7JoinMeeting result=%s, r7id=%llu", sucess ? "success" : "fail",
-           static_cast<unsigned long long>(r7id));
+    qCDebug(lcMeeting, "CMeetingManager::onR7JoinMeeting result=%s, r7id=%llu", sucess ? "success" : "fail",
+            static_cast<unsigned long long>(r7id));
     MeetingUI* ui = m_pMeetingUi;
     if (!m_pContainer->IsInMeeting() || !ui) {
         MeetingStator::getInstance()->clearR7();

@@ -23,6 +23,7 @@
 #include "panels/qml/pollstipswinmgr.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
+#include "shell/logcategories.h"
 #include "shell/uithread.h"
 #include "shell/vlsignaler.h"
 #include "video/cmultivideoui.h"
@@ -492,14 +493,14 @@ void CMeetingManager::OnCloseGroupRoomMsg(const std::list<DWORD>&) {}
 
 void CMeetingManager::OnSessionReconnecting(WORD) {
     VL_ASSERT_UI_THREAD();
-    qDebug() << "CMeetingManager::OnSessionReconnecting";
+    qCInfo(lcMeeting) << "CMeetingManager::OnSessionReconnecting";
     if (m_pMeetingUi) m_pMeetingUi->closeQuickWindows();
     emit VLSignaler::getInstance()->sig_meeting_reconnectRequest();
 }
 
 void CMeetingManager::OnSessionReconnected(WORD) {
     VL_ASSERT_UI_THREAD();
-    qDebug() << "CMeetingManager::OnSessionReconnected";
+    qCInfo(lcMeeting) << "CMeetingManager::OnSessionReconnected";
     MeetingResponse response(true, QString());
     response.flag1 = false;
     response.flag2 = true;
@@ -508,7 +509,7 @@ void CMeetingManager::OnSessionReconnected(WORD) {
 
 void CMeetingManager::OnSessionClosed(WORD) {
     VL_ASSERT_UI_THREAD();
-    qDebug() << "CMeetingManager::OnSessionClosed";
+    qCInfo(lcMeeting) << "CMeetingManager::OnSessionClosed";
     MeetingResponse response(false, QString());
     response.flag1 = true;
     emit VLSignaler::getInstance()->sig_meeting_reconnectResponse(response);

@@ -8,6 +8,7 @@
 #include "meeting/meetingui.h"
 #include "meeting/meetingwindowflags.h"
 #include "panels/floatingwindow.h"
+#include "shell/logcategories.h"
 #include "shell/meetingscreens.h"
 #include "tools/chosesharingscreenimpl.h"
 #include "tools/meetingtoolbar.h"
@@ -149,7 +150,7 @@ EN_EXTRAL_SCREEN_DISPLAY_TYPE CMeetingManager::getDisplayTypeBy(int screenId) {
 }
 
 void CMeetingManager::onScreenCountChanged(int count) {
-    qDebug() << "CMeetingManager::onScreenCountChanged" << count;
+    qCDebug(lcMeeting) << "CMeetingManager::onScreenCountChanged" << count;
     if (!m_pContainer || !m_pContainer->IsInMeeting()) return;
     while (static_cast<int>(m_vecExtraVideo.size()) < count) {
         CMultiVideoUI* area = createExtraScreenArea();
@@ -180,6 +181,6 @@ void CMeetingManager::shareScreenRemoved(const QRect& gone) {
     const RECT r = m_pFloatingWindow->getSnapframe()->rect();
     const QPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     if (!gone.contains(centre)) return;
-    qDebug() << "CMeetingManager::shareScreenRemoved: the shared screen is gone";
+    qCDebug(lcMeeting) << "CMeetingManager::shareScreenRemoved: the shared screen is gone";
     m_pFloatingWindow->stopBtnClicked();
 }

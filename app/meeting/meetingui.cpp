@@ -35,6 +35,7 @@
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
+#include "shell/logcategories.h"
 #include "shell/meetingnumbertext.h"
 #include "shell/meetingrecords.h"
 #include "shell/meetingscreens.h"
@@ -61,7 +62,6 @@ MeetingUI* MeetingUI::s_instance = nullptr;
 MeetingUI::MeetingUI(QWidget* parent)
     : QWidget(parent), d_ptr(std::make_unique<MeetingUIPrivate>(this)), ui(new Ui_MeetingUI) {
     MeetingUIPrivate* d = d_ptr.get();
-    qDebug() << "MeetingUI::MeetingUI";
     initSkinImages();
     ui->setupUi(this);
     setWindowTitle(text("VL10076", "会议"));
@@ -353,7 +353,7 @@ int MeetingUI::loadingMode() const { return d_ptr->m_loadingMode; }
 
 void MeetingUI::fakeShow(bool normalMode) {
     MeetingUIPrivate* d = d_ptr.get();
-    qDebug() << "MeetingUI::fakeShow";
+    qCDebug(lcMeeting) << "MeetingUI::fakeShow";
     show();
     if (normalMode) d->showNormalMode();
     focusWindow();
@@ -438,7 +438,7 @@ void MeetingUI::stopLoading() { d_ptr->m_loadingWidget->stop(); }
 void MeetingUI::hideLoadingButton() { d_ptr->m_loadingWidget->setButtonVisible(false); }
 
 void MeetingUI::slot_meetingRoomIsLock() {
-    qDebug() << "MeetingUI::slot_meetingRoomIsLock";
+    qCDebug(lcMeeting) << "MeetingUI::slot_meetingRoomIsLock";
     d_ptr->m_loadingWidget->setText(text("VL10323", "正在等待主席的批准进入..."));
 }
 
@@ -446,7 +446,7 @@ void MeetingUI::slot_clearCancelButton() { d_ptr->m_loadingWidget->hideButton();
 
 void MeetingUI::initChildWidget(CMultiVideoUI*) {
     MeetingUIPrivate* d = d_ptr.get();
-    qDebug() << "MeetingUI::initChildWidget";
+    qCDebug(lcMeeting) << "MeetingUI::initChildWidget";
     connect(ui->cameraArrowBtn, &QPushButton::clicked, this, &MeetingUI::cameraArrowClicked, Qt::UniqueConnection);
     connect(ui->audioArrowBtn, &QPushButton::clicked, this, &MeetingUI::audioArrowClicked, Qt::UniqueConnection);
     switchUserToolBar();
@@ -460,7 +460,7 @@ void MeetingUI::initChildWidget(CMultiVideoUI*) {
 PresentRequestUI* MeetingUI::presentRequestUi() const { return d_ptr->m_presentRequestUi; }
 
 void MeetingUI::loadMeetingId() {
-    qDebug() << "MeetingUI::loadMeetingId";
+    qCDebug(lcMeeting) << "MeetingUI::loadMeetingId";
     IConfDataContainer* c = container();
     RoomInfo* room = c ? c->GetCurrentRoomInfo() : nullptr;
     if (!room) return;
@@ -496,7 +496,7 @@ void MeetingUI::paintEvent(QPaintEvent* event) {
 // ---- content pages ------------------------------------------------------------
 
 void MeetingUI::setMultiVideo(CMultiVideoUI* videoArea) {
-    qDebug() << "MeetingUI::setMultiVideo";
+    qCDebug(lcMeeting) << "MeetingUI::setMultiVideo";
     MeetingUIPrivate* d = d_ptr.get();
     d->m_multiVideoUi = videoArea;
     if (!videoArea) return;
@@ -508,7 +508,7 @@ void MeetingUI::setMultiVideo(CMultiVideoUI* videoArea) {
 }
 
 void MeetingUI::setMultiWB(QWidget* whiteboard) {
-    qDebug() << "MeetingUI::setMultiWB";
+    qCDebug(lcMeeting) << "MeetingUI::setMultiWB";
     d_ptr->m_sketchpadUi = whiteboard;
     if (whiteboard && d_ptr->m_whiteboardPageLayout) d_ptr->m_whiteboardPageLayout->addWidget(whiteboard);
 }
@@ -516,12 +516,12 @@ void MeetingUI::setMultiWB(QWidget* whiteboard) {
 QWidget* MeetingUI::sketchpadUi() const { return d_ptr->m_sketchpadUi; }
 
 void MeetingUI::setMarkToolBar(MarkToolBar* toolbar) {
-    qDebug() << "MeetingUI::setMarkToolBar";
+    qCDebug(lcMeeting) << "MeetingUI::setMarkToolBar";
     d_ptr->m_markToolBar = toolbar;
 }
 
 void MeetingUI::removeLayout(QWidget* widget) {
-    qDebug() << "MeetingUI::removeLayout";
+    qCDebug(lcMeeting) << "MeetingUI::removeLayout";
     d_ptr->m_videoPageLayout->removeWidget(widget);
 }
 
@@ -557,7 +557,7 @@ void MeetingUI::showDocumentsWin() {
 }
 
 void MeetingUI::qssShow() {
-    qDebug() << "MeetingUI::qssShow";
+    qCDebug(lcMeeting) << "MeetingUI::qssShow";
     MeetingUIPrivate* d = d_ptr.get();
     const int remembered = d->m_lastWindowMode;
     if (d->m_windowMode >= 0 && d->m_windowMode <= 2) {
@@ -574,7 +574,7 @@ void MeetingUI::qssShow() {
 }
 
 void MeetingUI::showWidgets() {
-    qDebug() << "MeetingUI::showWidgets";
+    qCDebug(lcMeeting) << "MeetingUI::showWidgets";
     MeetingUIPrivate* d = d_ptr.get();
     IConfDataContainer* c = container();
     IConfConfig* config = c ? c->GetConfig() : nullptr;
@@ -642,11 +642,11 @@ QTimer* MeetingUI::mouseSleepTimer() const { return &d_ptr->m_mouseSleepTimer; }
 // ---- leaving ------------------------------------------------------------------
 
 void MeetingUI::closeEvent(QCloseEvent* event) {
-    qDebug() << "MeetingUI::closeEvent";
+    qCDebug(lcMeeting) << "MeetingUI::closeEvent";
     MeetingUIPrivate* d = d_ptr.get();
     if (m_host && m_host->isCreatingMeetingUi()) {
         event->accept();
-        qDebug() << "creating meeting, cancel close";
+        qCDebug(lcMeeting) << "creating meeting, cancel close";
         return;
     }
     IConfDataContainer* c = container();
@@ -700,7 +700,7 @@ void MeetingUI::closeEvent(QCloseEvent* event) {
             d->cancelClose();
             break;
         case 5:
-            qDebug() << "MeetingUI::closeEvent case MeetingUI::Unknown";
+            qCDebug(lcMeeting) << "MeetingUI::closeEvent case MeetingUI::Unknown";
             event->ignore();
             return;
         default:
@@ -712,7 +712,7 @@ void MeetingUI::closeEvent(QCloseEvent* event) {
 // ---- parts that come with later work ----------------------------------------------
 
 void MeetingUI::clientSaveWBBtnClicked() {
-    qDebug() << "MeetingUI::clientSaveWBBtnClicked";
+    qCDebug(lcMeeting) << "MeetingUI::clientSaveWBBtnClicked";
     MeetingUIPrivate* d = d_ptr.get();
     const QString folder = m_dataFolder.isEmpty() ? AppServices::dataDirectory() : m_dataFolder;
     WhiteboardSaver saver = m_whiteboardSaver;

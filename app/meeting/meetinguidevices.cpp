@@ -24,6 +24,7 @@
 #include "meeting/meetinguishared.h"
 #include "meeting/microphonechooseui.h"
 #include "shell/appservices.h"
+#include "shell/logcategories.h"
 #include "shell/vlsignaler.h"
 #include "tools/meetingtoolbar.h"
 #include "video/cmultivideoui.h"
@@ -38,7 +39,7 @@ int MeetingUI::cameraState() const { return d_ptr->m_cameraState; }
 
 void MeetingUI::initPopUpDialog(CameraChooseUI* cameraChooseUi, MicrophoneChooseUI* microPhoneChooseUi) {
     MeetingUIPrivate* d = d_ptr.get();
-    qDebug() << "MeetingUI::initPopUpDialog";
+    qCDebug(lcMeeting) << "MeetingUI::initPopUpDialog";
     // The controller's choosers replace the window's own, which go now.
     if (cameraChooseUi != d->m_ownCameraChooseUi) {
         delete d->m_ownCameraChooseUi;
@@ -106,7 +107,7 @@ void MeetingUI::refreshDevicesAfterShare() {
 }
 
 void MeetingUI::cameraArrowClicked() {
-    qDebug() << "MeetingUI::cameraArrowClicked";
+    qCDebug(lcMeeting) << "MeetingUI::cameraArrowClicked";
     CameraChooseUI* chooser = d_ptr->m_cameraChooseUi;
     if (!chooser) return;
     if (chooser->isVisible()) {
@@ -119,7 +120,7 @@ void MeetingUI::cameraArrowClicked() {
 }
 
 void MeetingUI::audioArrowClicked() {
-    qDebug() << "MeetingUI::audioArrowClicked";
+    qCDebug(lcMeeting) << "MeetingUI::audioArrowClicked";
     MicrophoneChooseUI* chooser = d_ptr->m_microphoneChooseUi;
     if (!chooser) return;
     if (chooser->isVisible()) {
@@ -140,7 +141,7 @@ void MeetingUI::audioArrowClicked() {
 
 void MeetingUI::cameraBtnClicked() {
     MeetingUIPrivate* d = d_ptr.get();
-    qDebug() << "MeetingUI::cameraBtnClicked";
+    qCDebug(lcMeeting) << "MeetingUI::cameraBtnClicked";
     if (d->m_cameraState != 0) {
         // On (2) or the in-between state (1): a click switches the camera off;
         // state 1 is never sent to the room.
@@ -168,7 +169,7 @@ void MeetingUI::cameraBtnClicked() {
 }
 
 void MeetingUI::audioBtnClicked() {
-    qDebug() << "MeetingUI::audioBtnClicked";
+    qCDebug(lcMeeting) << "MeetingUI::audioBtnClicked";
     RoomUserInfo local;
     if (!localUser(local)) return;
     IConfDataContainer* c = container();
@@ -206,7 +207,7 @@ void MeetingUI::setAudioBtnState(int state) {
 }
 
 void MeetingUI::switchToR7Mode(bool on) {
-    qDebug() << "MeetingUI::MeetingUI::switchToR7Mode " << on;
+    qCDebug(lcMeeting) << "MeetingUI::MeetingUI::switchToR7Mode " << on;
     MeetingUIPrivate* d = d_ptr.get();
     IConfDataContainer* c = container();
     RoomUserInfo local;
@@ -262,7 +263,7 @@ void MeetingUI::resetTiledLayoutForR7() {
 }
 
 void MeetingUI::R7BtnClicked() {
-    qDebug() << "MeetingUI::R7BtnClicked";
+    qCDebug(lcMeeting) << "MeetingUI::R7BtnClicked";
     MeetingToolbar* toolbar = d_ptr->m_meetingToolbar;
     VLPushButton* button = toolbar ? toolbar->getR7Btn() : nullptr;
     if (button) {
@@ -337,7 +338,7 @@ void MeetingUI::enableR7Btn() {
 }
 
 void MeetingUI::slot_r7StartMeetingUIClosed() {
-    qDebug() << "MeetingUI::slot_r7StartMeetingUIClosed";
+    qCDebug(lcMeeting) << "MeetingUI::slot_r7StartMeetingUIClosed";
     MeetingToolbar* toolbar = d_ptr->m_meetingToolbar;
     if (!toolbar) return;
     toolbar->getR7Btn()->setQssState(0, true);
@@ -348,7 +349,7 @@ void MeetingUI::slot_r7StartMeetingUIClosed() {
 }
 
 void MeetingUI::slot_flushR7DeviceInfo() {
-    qDebug() << "MeetingUI::slot_flushR7DeviceInfo";
+    qCDebug(lcMeeting) << "MeetingUI::slot_flushR7DeviceInfo";
     if (!MeetingStator::getInstance()->isR7Meeting()) return;
     const R7::R7DeviceInfoList list = MeetingStator::getInstance()->r7DeviceInfoList();
     if (list.mics.size() > 1 || list.speakers.size() > 1) {

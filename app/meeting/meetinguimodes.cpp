@@ -21,6 +21,7 @@
 #include "meeting/meetinguishared.h"
 #include "meeting/meetingwindowflags.h"
 #include "shell/appservices.h"
+#include "shell/logcategories.h"
 #include "shell/meetingscreens.h"
 #include "shell/shellservices.h"
 #include "sketchpad/iwsketchpad.h"
@@ -81,7 +82,6 @@ void MeetingUI::activiceShow() {
 void MeetingUI::onFullScreenBtnClicked() {
     MeetingUIPrivate* d = d_ptr.get();
     if (d->isFullScreen()) {
-        qDebug() << "-------------- is fullscreen";
         ui->titleWidget->show();
         ui->toolWidget->show();
         showNormal();
@@ -91,7 +91,6 @@ void MeetingUI::onFullScreenBtnClicked() {
             d->showNormalMode();
         d->m_mouseSleepTimer.stop();
     } else {
-        qDebug() << "------------ is not full";
         d->showFullScreenMode();
     }
     setFullScreenBtnStyle();
@@ -133,11 +132,9 @@ bool MeetingUI::eventFilter(QObject* watched, QEvent* event) {
             }
             break;
         case QEvent::KeyPress: {
-            qDebug() << "------------------------- esc";
             auto* key = static_cast<QKeyEvent*>(event);
             const int shareMode = m_host ? m_host->getShareMode() : 0;
             if (key->key() == Qt::Key_Escape && d->isFullScreen() && shareMode == 0) {
-                qDebug() << "---------------- in";
                 onFullScreenBtnClicked();
                 placePagesAfterBarShown();
             }
@@ -383,7 +380,7 @@ void MeetingUI::restorePresenterViewForShare() {
 }
 
 void MeetingUI::onMouseSleepTimeOn() {
-    qDebug() << "MeetingUI::onMouseSleepTimeOn";
+    qCDebug(lcMeeting) << "MeetingUI::onMouseSleepTimeOn";
     MeetingUIPrivate* d = d_ptr.get();
     if (d->isFullScreen()) ui->stackedWidget->setGeometry(MeetingScreens::primaryGeometry());
     ui->toolWidget->hide();
@@ -411,7 +408,7 @@ void MeetingUI::bringToFront() {
 }
 
 void MeetingUI::resetShareParent() {
-    qDebug() << "MeetingUI::resetShareParent begin";
+    qCDebug(lcMeeting) << "MeetingUI::resetShareParent begin";
     MeetingUIPrivate* d = d_ptr.get();
     if (d) {
         delete d->m_shareView;
@@ -421,11 +418,11 @@ void MeetingUI::resetShareParent() {
         delete d->m_whiteboardPage;
         d->m_whiteboardPage = nullptr;
     }
-    qDebug() << "MeetingUI::resetShareParent end";
+    qCDebug(lcMeeting) << "MeetingUI::resetShareParent end";
 }
 
 void MeetingUI::hidePopWidget() {
-    qDebug() << "MeetingUI::hidePopWidget";
+    qCDebug(lcMeeting) << "MeetingUI::hidePopWidget";
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Share"),
                        QStringLiteral("HideWidget"));
     const std::pair<VlQuickWinMgr*, const char*> windows[] = {{VlMeetingInfoMgr::getInstance(), "m_meetingInfoUI"},
@@ -439,7 +436,7 @@ void MeetingUI::hidePopWidget() {
 }
 
 void MeetingUI::reShowPopWidget() {
-    qDebug() << "MeetingUI::reShowPopWidget";
+    qCDebug(lcMeeting) << "MeetingUI::reShowPopWidget";
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Share"),
                        QStringLiteral("HideWidget"));
     const std::pair<VlQuickWinMgr*, const char*> windows[] = {{VlMeetingInfoMgr::getInstance(), "m_meetingInfoUI"},

@@ -16,6 +16,7 @@
 #include "meeting/meetinguiprivate.h"
 #include "meeting/meetinguishared.h"
 #include "shell/guicommon.h"
+#include "shell/logcategories.h"
 #include "shell/meetingscreens.h"
 #include "tools/marktoolbar.h"
 #include "tools/meetingtoolbar.h"
@@ -131,7 +132,7 @@ void MeetingUI::OnUserWBMarkState(DWORD dwStateUserID, BYTE bWBMarkState) {
 }
 
 void MeetingUI::switchUserToolBar() {
-    qDebug() << "MeetingUI::switchUserToolBar";
+    qCDebug(lcMeeting) << "MeetingUI::switchUserToolBar";
     MeetingToolbar* toolbar = d_ptr->m_meetingToolbar;
     RoomUserInfo local;
     if (!toolbar || !localUser(local)) return;

@@ -14,6 +14,7 @@
 #include "meeting/microphonechooseui.h"
 #include "meeting/recordui.h"
 #include "shell/guicommon.h"
+#include "shell/logcategories.h"
 #include "shell/meetingrecords.h"
 #include "shell/meetingscreens.h"
 #include "shell/shellservices.h"
@@ -137,7 +138,7 @@ void MeetingUIPrivate::updateTileBtnVisible() {
 }
 
 void MeetingUIPrivate::cancelStart() {
-    qDebug() << "cancelStart";
+    qCDebug(lcMeeting) << "cancelStart";
     m_loadingWidget->stop();
     VLSignaler* hub = VLSignaler::getInstance();
     emit hub->sig_meeting_cancelStart();
@@ -147,7 +148,7 @@ void MeetingUIPrivate::cancelStart() {
 }
 
 void MeetingUIPrivate::cancelJoin() {
-    qDebug() << "cancelJoin";
+    qCDebug(lcMeeting) << "cancelJoin";
     m_loadingWidget->stop();
     VLSignaler* hub = VLSignaler::getInstance();
     emit hub->sig_meeting_cancelStart();

@@ -9,13 +9,14 @@
 #include "meeting/meetingui.h"
 #include "meeting/meetinguiprivate.h"
 #include "meeting/recordui.h"
+#include "shell/logcategories.h"
 #include "shell/meetingscreens.h"
 #include "tools/meetingtoolbar.h"
 #include "vlclock/vldelaytimer.h"
 #include "widgets/vllabel.h"
 
 void MeetingUI::flustRecordTip() {
-    qDebug() << "MeetingUI::flustRecordTip";
+    qCDebug(lcMeeting) << "MeetingUI::flustRecordTip";
     MeetingUIPrivate* d = d_ptr.get();
     if (!m_host || !m_host->isRecordTipPending()) return;
     IConfDataContainer* c = container();
@@ -48,5 +49,5 @@ void MeetingUI::flustRecordTip() {
         d->m_recordeTipLabel->raise();
     }
     if (d->m_meetingToolbar) d->m_meetingToolbar->flustRecordTip();
-    qDebug() << "MeetingUI::flustRecordTip finish";
+    qCDebug(lcMeeting) << "MeetingUI::flustRecordTip finish";
 }

@@ -15,6 +15,7 @@
 #include "meeting/meetinguiprivate.h"
 #include "meeting/meetinguishared.h"
 #include "meeting/sharecanvas.h"
+#include "shell/logcategories.h"
 #include "shell/vlsignaler.h"
 #include "tools/sharecontroltoolui.h"
 #include "video/cmultivideoui.h"
@@ -27,7 +28,7 @@ int MeetingUI::vncState() { return d_ptr->m_vncState; }
 DWORD MeetingUI::vncUserId() { return d_ptr->m_vncUserId; }
 
 void MeetingUI::SetCurrentControler(DWORD userId) {
-    qDebug() << "MeetingUI::SetCurrentControler";
+    qCDebug(lcMeeting) << "MeetingUI::SetCurrentControler";
     MeetingUIPrivate* d = d_ptr.get();
     if (userId == d->m_controllerUserId) return;
     IConfDataContainer* c = container();
@@ -71,7 +72,7 @@ bool MeetingUI::sendRemoteInput(const ShareCanvas::Input& in) {
 }
 
 void MeetingUI::OnUserVNCState(DWORD dwStateUserID, BYTE bVNCState) {
-    qDebug() << "MeetingUI::OnUserVNCState" << dwStateUserID << bVNCState;
+    qCDebug(lcMeeting) << "MeetingUI::OnUserVNCState" << dwStateUserID << bVNCState;
     MeetingUIPrivate* d = d_ptr.get();
     RoomUserInfo local;
     if (!localUser(local)) return;
@@ -114,7 +115,7 @@ void MeetingUI::OnUserVNCState(DWORD dwStateUserID, BYTE bVNCState) {
 }
 
 void MeetingUI::startVncView() {
-    qDebug() << "MeetingUI::startVncView";
+    qCDebug(lcMeeting) << "MeetingUI::startVncView";
     MeetingUIPrivate* d = d_ptr.get();
     IConfDataContainer* c = container();
     VNCViewConfig& p = d->m_vncViewParam;
@@ -134,7 +135,7 @@ void MeetingUI::startVncView() {
 }
 
 void MeetingUI::stopVncView() {
-    qDebug() << "MeetingUI::stopVncView begin";
+    qCDebug(lcMeeting) << "MeetingUI::stopVncView begin";
     MeetingUIPrivate* d = d_ptr.get();
     IConfDataContainer* c = container();
     if (c && c->GetVncView()) {
@@ -143,11 +144,11 @@ void MeetingUI::stopVncView() {
         d->m_vncState = 0;
         d->m_vncViewParam.Field[9] = 0;
     }
-    qDebug() << "MeetingUI::stopVncView end";
+    qCDebug(lcMeeting) << "MeetingUI::stopVncView end";
 }
 
 void MeetingUI::startVncHost() {
-    qDebug() << "MeetingUI::startVncHost";
+    qCDebug(lcMeeting) << "MeetingUI::startVncHost";
     MeetingUIPrivate* d = d_ptr.get();
     IConfDataContainer* c = container();
     RoomUserInfo local;
@@ -160,7 +161,7 @@ void MeetingUI::startVncHost() {
 }
 
 void MeetingUI::stopVncHost() {
-    qDebug() << "MeetingUI::stopVncHost";
+    qCDebug(lcMeeting) << "MeetingUI::stopVncHost";
     MeetingUIPrivate* d = d_ptr.get();
     IConfDataContainer* c = container();
     if (!c || !c->GetVncHost() || d->m_vncState != 1) return;
@@ -180,7 +181,7 @@ void MeetingUI::stopVncHost() {
 }
 
 void MeetingUI::startControl() {
-    qDebug() << "MeetingUI::startControl";
+    qCDebug(lcMeeting) << "MeetingUI::startControl";
     MeetingUIPrivate* d = d_ptr.get();
     IConfDataContainer* c = container();
     IVncViewMP* view = c ? c->GetVncView() : nullptr;
@@ -201,7 +202,7 @@ void MeetingUI::startControl() {
 }
 
 void MeetingUI::releaseControl() {
-    qDebug() << "MeetingUI::releaseControl";
+    qCDebug(lcMeeting) << "MeetingUI::releaseControl";
     MeetingUIPrivate* d = d_ptr.get();
     IConfDataContainer* c = container();
     IVncViewMP* view = c ? c->GetVncView() : nullptr;
@@ -229,7 +230,7 @@ DWORD MeetingUI::currentControler() const { return d_ptr->m_controllerUserId; }
 VNCViewConfig MeetingUI::vncViewParam() const { return d_ptr->m_vncViewParam; }
 
 void MeetingUI::OnVNCControlState(DWORD dwSrcUserID, DWORD dwDstUserID, BYTE bState) {
-    qDebug() << "MeetingUI::OnVNCControlState" << dwSrcUserID << dwDstUserID << bState;
+    qCDebug(lcMeeting) << "MeetingUI::OnVNCControlState" << dwSrcUserID << dwDstUserID << bState;
     MeetingUIPrivate* d = d_ptr.get();
     RoomUserInfo local;
     if (!localUser(local)) return;

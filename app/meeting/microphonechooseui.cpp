@@ -16,6 +16,7 @@
 #include "medley/mediainterfaces.h"
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/logcategories.h"
 #include "widgets/messageboxmanage.h"
 
 namespace {
@@ -197,7 +198,7 @@ void MicrophoneChooseUI::fillFromDevice() {
 }
 
 void MicrophoneChooseUI::showPopup() {
-    qDebug() << "MicrophoneChooseUI::showPopup";
+    qCDebug(lcMeeting) << "MicrophoneChooseUI::showPopup";
     clearRows();
     IConfDataContainer* c = container();
     if (!c) return;
@@ -248,7 +249,7 @@ void MicrophoneChooseUI::onRadioBtnClicked(bool checked) {
     if (mic < 0 && speaker < 0) return;
     if (mic >= 0) m_micIndex = mic;
     if (speaker >= 0) m_speakerIndex = speaker;
-    qDebug() << "MicrophoneChooseUI::onRadioBtnClicked" << m_micIndex << m_speakerIndex;
+    qCDebug(lcMeeting) << "MicrophoneChooseUI::onRadioBtnClicked" << m_micIndex << m_speakerIndex;
 
     // The group not clicked keeps its current device: the device's or the
     // configured one, not an index left from an earlier click.

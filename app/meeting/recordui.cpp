@@ -13,6 +13,7 @@
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
+#include "shell/logcategories.h"
 #include "shell/meetingscreens.h"
 #include "shell/vlsignaler.h"
 #include "vlclock/vldelaytimer.h"
@@ -89,7 +90,7 @@ bool RecordUi::savedMessageShown() {
 }
 
 void RecordUi::onPauseBtnClicked() {
-    qDebug() << "RecordUi::onPauseBtnClicked";
+    qCDebug(lcMeeting) << "RecordUi::onPauseBtnClicked";
     IConfRecorder* rec = recorder();
     if (!rec) return;
     switch (rec->GetRecordState()) {
@@ -109,7 +110,7 @@ void RecordUi::onPauseBtnClicked() {
 }
 
 void RecordUi::onStopBtnClicked() {
-    qDebug() << "RecordUi::onStopBtnClicked";
+    qCDebug(lcMeeting) << "RecordUi::onStopBtnClicked";
     IConfRecorder* rec = recorder();
     if (!rec) return;
     rec->StopRecord();

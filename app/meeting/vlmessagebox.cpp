@@ -121,7 +121,6 @@ int VLMessageBox::question(const QString& title, const QString& message, int def
 }
 
 void VLMessageBox::keyPressEvent(QKeyEvent* event) {
-    qDebug() << "msg " << event;
     switch (event->key()) {
         case Qt::Key_Enter:
         case Qt::Key_Return:

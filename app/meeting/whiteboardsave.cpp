@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "platform/filesave.h"
+#include "shell/logcategories.h"
 
 namespace WhiteboardSave {
 
@@ -31,14 +32,14 @@ Result save(const QString& dataFolder, const QString& prefix, const QDateTime& n
     Result result;
     const QString folder = QDir(dataFolder).filePath(QStringLiteral("WB"));
     if (dataFolder.isEmpty() || !QDir().mkpath(folder)) {
-        qWarning() << "WhiteboardSave: the folder cannot be made:" << folder;
+        qCWarning(lcMeeting) << "WhiteboardSave: the folder cannot be made:" << folder;
         return result;
     }
     const QString stamp = now.toString(QStringLiteral("yyyyMMddHHmmss"));
     const QString wanted = QDir(folder).filePath(prefix + stamp + QStringLiteral(".tiff"));
     const std::string claimed = platform::ClaimFreeFileName(QFile::encodeName(wanted).toStdString());
     if (claimed.empty()) {
-        qWarning() << "WhiteboardSave: no free file name for" << wanted;
+        qCWarning(lcMeeting) << "WhiteboardSave: no free file name for" << wanted;
         return result;
     }
     result.path = QFile::decodeName(QByteArray::fromStdString(claimed));
@@ -47,8 +48,8 @@ Result save(const QString& dataFolder, const QString& prefix, const QDateTime& n
     const QFileInfo written(result.path);
     result.saved = code >= 0 && written.isFile() && written.size() > 0;
     if (!result.saved) {
-        qWarning() << "WhiteboardSave: the whiteboard did not save" << result.path << "code" << code << "format"
-                   << kTiffFormat;
+        qCWarning(lcMeeting) << "WhiteboardSave: the whiteboard did not save" << result.path << "code" << code
+                             << "format" << kTiffFormat;
         // The claimed, empty or partial file is not left behind.
         QFile::remove(result.path);
     }

@@ -23,6 +23,7 @@
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
+#include "shell/logcategories.h"
 #include "tools/cchatdisplayer.h"
 #include "widgets/vllabel.h"
 #include "widgets/vltitlebar.h"
@@ -346,7 +347,7 @@ void ChatUIPrivate::sendChat() {
                          (dstUserId != 0 && room->EnableP2PChat == 0);
     if (refused) {
         const QString refusal = text("VL10377", "禁止向该用户发送消息！");
-        qDebug() << "ChatUIPrivate::sendChat" << refusal;
+        qCDebug(lcMeeting) << "ChatUIPrivate::sendChat" << refusal;
         VLToast::getInstance()->showToastOnWidget(owner, refusal, 1500);
         return;
     }

@@ -29,6 +29,7 @@
 #include "shell/appservices.h"
 #include "shell/configmgr.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/logcategories.h"
 #include "shell/meetingnumbertext.h"
 #include "shell/meetingscreens.h"
 #include "shell/shareconfig.h"
@@ -306,12 +307,10 @@ FloatingWindow::FloatingWindow(QWidget* parent) : QWidget(parent), d(std::make_u
 }
 
 FloatingWindow::~FloatingWindow() {
-    qDebug() << "FloatingWindow::~FloatingWindow() begin";
     CVLLanguageManager::getInstance()->removeListener(this);
     delete d->shareMenu;
     d->shareMenu = nullptr;
     d->tabs.reset();
-    qDebug() << "FloatingWindow::~FloatingWindow() end";
 }
 
 void FloatingWindow::setDataContainer(IConfDataContainer* container) {
@@ -567,7 +566,7 @@ void FloatingWindowPrivate::hideMarkTools() {
 }
 
 void FloatingWindowPrivate::abandonShare(const QString& why) {
-    qDebug() << "FloatingWindow: the share does not begin:" << why;
+    qCDebug(lcMeeting) << "FloatingWindow: the share does not begin:" << why;
     autoHideTimer->stop();
     snapframe.hideFrame();
     CMeetingManager* m = manager();
@@ -610,7 +609,7 @@ void FloatingWindowPrivate::applyDeviceButtons() {
 
 void FloatingWindow::enterShare(bool whiteBoard) {
     VL_ASSERT_UI_THREAD();
-    qDebug() << "FloatingWindow::enterShare" << whiteBoard;
+    qCDebug(lcMeeting) << "FloatingWindow::enterShare" << whiteBoard;
     d->pauseShareBtn->setQssState(0, true);
     d->pauseShareBtn->setToolTip(text("VL10299", "暂停共享"));
     d->markBtn->hide();
@@ -655,7 +654,7 @@ void FloatingWindow::enterShare(bool whiteBoard) {
         d->autoHideTimer->start();
         RoomUserInfo local;
         if (!d->localUser(local) || local.DataState != 2) {
-            qDebug() << "不是主讲,没有共享权限";
+            qCDebug(lcMeeting) << "不是主讲,没有共享权限";
             d->wndState.DataActive = 0;
             d->abandonShare(text("VL90490", "只有主讲人可以共享屏幕"));
             return;
@@ -681,7 +680,7 @@ void FloatingWindow::enterShare(bool whiteBoard) {
 }
 
 void FloatingWindow::stopBtnClicked() {
-    qDebug() << "FloatingWindow::stopBtnClicked";
+    qCDebug(lcMeeting) << "FloatingWindow::stopBtnClicked";
     if (d->wndState.DataActive == 1) {
         d->snapframe.hideFrame();
         d->stopScreenShare();

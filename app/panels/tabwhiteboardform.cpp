@@ -19,6 +19,7 @@
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
+#include "shell/logcategories.h"
 #include "shell/meetingscreens.h"
 #include "sketchpad/iwsketchpad.h"
 #include "vlclock/vldelaytimer.h"
@@ -376,7 +377,7 @@ void TabWhiteBoardForm::markTool_changed(FS_UINT32 toolType) {
     if (toolType == m_currentTool) return;
     IWSketchpad* board = whiteBoard();
     for (auto it = m_tabs.cbegin(); it != m_tabs.cend(); ++it) {
-        qDebug() << "TabWhiteBoardForm::markTool_changed board" << it.key();
+        qCDebug(lcMeeting) << "TabWhiteBoardForm::markTool_changed board" << it.key();
         if (board) board->SetTool(static_cast<int>(it.key()), toolType);
     }
     m_currentTool = toolType;

@@ -23,6 +23,7 @@
 #include "settings/settingsenv.h"
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/logcategories.h"
 #include "shell/velmoratrace.h"
 #include "shell/vlerrormessage.h"
 #include "shell/vlsignaler.h"
@@ -180,7 +181,7 @@ AudioSettingImplPrivate::AudioSettingImplPrivate(AudioSettingImpl* q)
         AVParam av;
         cfg->ReadAVParam(av);
         const QString path = QString::fromStdU16String(av.TestSoundAudioPath);
-        qDebug() << "sound audio path:" << path;
+        qCDebug(lcSettings) << "sound audio path:" << path;
         soundFile->setFileName(path.toStdString());
     }
     speakerAnimation->setInterval(200);
@@ -261,7 +262,7 @@ void AudioSettingImplPrivate::initDevices() {
         return name;
     };
     const int n = dev->GetCaptureDeviceCount();
-    if (n > 0) qDebug() << "have audio device " << n;
+    if (n > 0) qCDebug(lcSettings) << "have audio device " << n;
     for (int i = 0; i < n; ++i) {
         std::fill(std::begin(buffer), std::end(buffer), 0);
         dev->GetCaptureDeviceName(i, buffer);
@@ -418,7 +419,8 @@ bool AudioSettingImplPrivate::saveLocal() {
         if (c->IsInMeeting()) {
             p.CaptureVolume = static_cast<uint32_t>(qBound(0, micVolumeValue, 100));
             p.PlayerVolume = static_cast<uint32_t>(qBound(0, speakerVolumeValue, 100));
-            qDebug() << "audioParam.nMicVolume=" << p.CaptureVolume << " audioParam.nSpeakerVolume=" << p.PlayerVolume;
+            qCDebug(lcSettings) << "audioParam.nMicVolume=" << p.CaptureVolume
+                                << " audioParam.nSpeakerVolume=" << p.PlayerVolume;
         }
         if (curAudioEncodeIndex >= 0 && curAudioEncodeIndex < 4)
             p.AudioEncoder = static_cast<uint32_t>(AudioSettingImpl::kEncoders[curAudioEncodeIndex].id);
@@ -426,7 +428,7 @@ bool AudioSettingImplPrivate::saveLocal() {
         p.AGC = agc ? 1 : 0;
         p.ANS = ans ? 1 : 0;
         p.VAD = vad ? 1 : 0;
-        if (c->ApplyAudioParam(p) == 0) qDebug() << VLErrorMessage::ClientErrorToMsg(c->GetErrorCode());
+        if (c->ApplyAudioParam(p) == 0) qCWarning(lcSettings) << VLErrorMessage::ClientErrorToMsg(c->GetErrorCode());
         chosenMic = -1;  // what is open is now what is stored
     }
     if (cfg) {

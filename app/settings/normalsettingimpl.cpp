@@ -8,6 +8,7 @@
 #include "settings/autostartentry.h"
 #include "settings/settingsenv.h"
 #include "shell/guicommon.h"
+#include "shell/logcategories.h"
 
 class NormalSettingImplPrivate {
 public:
@@ -31,7 +32,7 @@ public:
 void NormalSettingImplPrivate::saveAutoRun(IConfConfig* cfg) {
     SysParam sys;
     cfg->ReadSysParam(sys);
-    qDebug() << " setAutoRun sysParam.bAutoRun=" << sys.AutoRun << "  bol=" << autoRun;
+    qCDebug(lcSettings) << " setAutoRun sysParam.bAutoRun=" << sys.AutoRun << "  bol=" << autoRun;
     if (autoRun != (sys.AutoRun != 0)) {
         OldClientConfig client;
         cfg->ReadClientConfig(client);
@@ -41,7 +42,7 @@ void NormalSettingImplPrivate::saveAutoRun(IConfConfig* cfg) {
         if (done) {
             sys.AutoRun = autoRun ? 1 : 0;
         } else {
-            qDebug() << "NormalSettingImpl: the autostart entry was not changed for" << name;
+            qCWarning(lcSettings) << "NormalSettingImpl: the autostart entry was not changed for" << name;
         }
     }
     cfg->WriteSysParam(sys);
@@ -50,7 +51,7 @@ void NormalSettingImplPrivate::saveAutoRun(IConfConfig* cfg) {
 void NormalSettingImplPrivate::saveAutoLogin(IConfConfig* cfg) {
     LoginParam login;
     cfg->ReadLoginParam(login);
-    qDebug() << " setAutoLogin loginParam.bAutoLogin=" << login.AutoLogin << "  bol=" << autoLogin;
+    qCDebug(lcSettings) << " setAutoLogin loginParam.bAutoLogin=" << login.AutoLogin << "  bol=" << autoLogin;
     login.AutoLogin = autoLogin ? 1 : 0;
     if (autoLogin) login.SavePwd = 1;
     cfg->WriteLoginParam(login);

@@ -21,6 +21,7 @@
 #include "settings/vlvideopreviewimpl.h"
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/logcategories.h"
 #include "video/cmultivideoui.h"
 #include "video/videoimagedata.h"
 #include "video/videoimagedatamgr.h"
@@ -320,7 +321,7 @@ bool VideoSettingImplPrivate::desktopSave() {
 bool VideoSettingImplPrivate::brambleSave() {
     const QString cur = q->m_curResolutionText;
     const QString old = zoom->savedResolution();
-    qDebug() << "curResolution=" << cur << "  oldResolution=" << old;
+    qCDebug(lcSettings) << "curResolution=" << cur << "  oldResolution=" << old;
     const uint64_t id = MeetingStator::getInstance()->currentR7Id64();
     R7::R7BizService* service = R7::R7BizService::getInstance();
     // Compared with the stored rectangle before a new resolution stores the
@@ -397,13 +398,13 @@ VL_VIDEO_SETTER(bool, setR7ZoomEnable, m_r7ZoomEnable, r7ZoomEnableChanged)
 #undef VL_VIDEO_SETTER
 
 void VideoSettingImpl::setCurResolutionIndex(int v) {
-    qDebug() << "setCurResolutionIndex = " << v;
+    qCDebug(lcSettings) << "setCurResolutionIndex = " << v;
     m_curResolutionIndex = v;
     emit curResolutionIndexChanged(v);
 }
 
 void VideoSettingImpl::setCurResolutionText(const QString& text) {
-    qDebug() << "setCurResolutionText = " << text;
+    qCDebug(lcSettings) << "setCurResolutionText = " << text;
     m_curResolutionText = text;
     emit curResolutionTextChanged(text);
 }

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include "shell/logcategories.h"
 #include "shell/vlsignaler.h"
 
 namespace {
@@ -41,7 +42,7 @@ void VlSystemSettingMgr::setAudioInitPageKey(const QString& key) {
 }
 
 void VlSystemSettingMgr::deleteObj() {
-    qDebug() << "VlSystemSettingMgr::deleteObj";
+    qCDebug(lcSettings) << "VlSystemSettingMgr::deleteObj";
     deleteLater();
 }
 

@@ -4,6 +4,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
+#include "shell/logcategories.h"
 #include "shell/thirdcontactsconfig.h"
 #include "shell/vloauthcodeexchange.h"
 
@@ -18,7 +19,7 @@ ContactsOAuthSignIn::ContactsOAuthSignIn(QObject* parent)
     m_timer.setInterval(kDefaultTimeoutMs);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         if (m_reply == nullptr) return;
-        qDebug() << "third contacts, the code exchange timed out";
+        qCWarning(lcShell) << "third contacts, the code exchange timed out";
         end();
         emit failed(false);
     });
@@ -35,7 +36,7 @@ bool ContactsOAuthSignIn::configure(const ThirdContactsConfig* config) {
 bool ContactsOAuthSignIn::configure(const QString& oauthUrl, const QString& redirectUrl, const QString& tokenUrl) {
     m_flow.setClient(VLOAuthCodeFlow::clientFromAuthorizationUrl(oauthUrl, redirectUrl, tokenUrl));
     m_usable = m_flow.usable();
-    if (!m_usable) qDebug() << "third contacts, the service entry is missing or not https";
+    if (!m_usable) qCWarning(lcShell) << "third contacts, the service entry is missing or not https";
     return m_usable;
 }
 
@@ -65,10 +66,10 @@ void ContactsOAuthSignIn::handleRedirect(const QUrl& url) {
             exchange(r.code);
             return;
         case VLOAuthCodeFlow::RedirectKind::NoCode:
-            qDebug() << "third contacts code is empty. " << VLOAuthCodeFlow::logSafe(url);
+            qCDebug(lcShell) << "third contacts code is empty. " << VLOAuthCodeFlow::logSafe(url);
             break;
         case VLOAuthCodeFlow::RedirectKind::StateMismatch:
-            qDebug() << "third contacts, the redirect's state does not match";
+            qCWarning(lcShell) << "third contacts, the redirect's state does not match";
             break;
         case VLOAuthCodeFlow::RedirectKind::Denied:
         case VLOAuthCodeFlow::RedirectKind::Error:
@@ -79,7 +80,7 @@ void ContactsOAuthSignIn::handleRedirect(const QUrl& url) {
 }
 
 void ContactsOAuthSignIn::exchange(const QString& code) {
-    qDebug() << "third contacts, exchanging the code at" << VLOAuthCodeFlow::logSafe(m_flow.client().tokenUrl);
+    qCDebug(lcShell) << "third contacts, exchanging the code at" << VLOAuthCodeFlow::logSafe(m_flow.client().tokenUrl);
     QNetworkReply* reply = VLOAuthCodeExchange::post(m_network, m_flow, code, kMaxReplyBytes);
     m_reply = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
@@ -90,7 +91,7 @@ void ContactsOAuthSignIn::exchange(const QString& code) {
         int status = 0;
         const QString token = VLOAuthCodeExchange::token(reply, &status);
         if (token.isEmpty()) {
-            qDebug() << "third contacts, the code exchange failed, HTTP" << status;
+            qCWarning(lcShell) << "third contacts, the code exchange failed, HTTP" << status;
             emit failed(false);
             return;
         }

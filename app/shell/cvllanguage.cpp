@@ -3,6 +3,8 @@
 #include <QDebug>
 #include <QFile>
 
+#include "shell/logcategories.h"
+
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
@@ -19,7 +21,7 @@ QByteArray trimmed(const QByteArray& bytes) {
 }  // namespace
 
 CVLLanguage::CVLLanguage(const QByteArray& filePath) : m_filePath(filePath) {
-    qDebug().noquote() << "CVLLanguage::CVLLanguage() " + QString::fromUtf8(filePath);
+    qCDebug(lcShell).noquote() << "language file" << QString::fromUtf8(filePath);
 }
 
 bool CVLLanguage::parseLine(const QByteArray& rawLine, QString* key, QString* text) {

@@ -14,7 +14,7 @@ CVLLanguageManager* CVLLanguageManager::getInstance() {
     return &instance;
 }
 
-CVLLanguageManager::CVLLanguageManager() { qDebug() << "CVLLanguageManager::CVLLanguageManager()"; }
+CVLLanguageManager::CVLLanguageManager() {}
 
 CVLLanguageManager::~CVLLanguageManager() {
     m_languageFiles.clear();

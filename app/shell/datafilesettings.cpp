@@ -7,6 +7,7 @@
 
 #include "base/filekeytext.h"
 #include "config/confconfig.h"
+#include "shell/logcategories.h"
 
 const char* const DataFileSettings::kFolderVariable = "VELMORA_DATA_FOLDER";
 const char* const DataFileSettings::kKeyVariable = "VELMORA_DATA_FILE_KEY";
@@ -17,15 +18,15 @@ DataFileSettings::Result DataFileSettings::apply(CConfConfig& config, const QPro
     if (!folder.isEmpty()) {
         const QFileInfo info(folder);
         if (!info.exists() || !info.isDir()) {
-            qWarning().noquote() << kFolderVariable << "names" << folder
-                                 << "which is not a folder; the data files are read from the program folder";
+            qCWarning(lcShell).noquote() << kFolderVariable << "names" << folder
+                                         << "which is not a folder; the data files are read from the program folder";
         } else {
             // The core joins the folder and the file name as they stand.
             QString path = QDir::cleanPath(info.absoluteFilePath());
             if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
             config.SetDataFileFolder(path.toStdU16String());
             result.folderApplied = true;
-            qInfo().noquote() << "data files from" << path;
+            qCInfo(lcShell).noquote() << "data files from" << path;
         }
     }
 
@@ -34,12 +35,12 @@ DataFileSettings::Result DataFileSettings::apply(CConfConfig& config, const QPro
         GRAINLIB::FileCipherKey key;
         std::string error;
         if (!GRAINLIB::ReadPublicFileKey(keyPath.toStdString(), &key, &error)) {
-            qWarning().noquote() << kKeyVariable << "ignored:" << QString::fromStdString(error)
-                                 << "; the data files are opened with the built-in key";
+            qCWarning(lcShell).noquote() << kKeyVariable << "ignored:" << QString::fromStdString(error)
+                                         << "; the data files are opened with the built-in key";
         } else {
             config.SetDataFileKey(&key);
             result.keyApplied = true;
-            qInfo().noquote() << "data-file key from" << keyPath;
+            qCInfo(lcShell).noquote() << "data-file key from" << keyPath;
         }
     }
     return result;

@@ -13,6 +13,7 @@
 
 #include "config/iconfconfig.h"
 #include "shell/guicommon.h"
+#include "shell/logcategories.h"
 #include "shell/shellservices.h"
 #include "shell/skinimages.h"
 
@@ -67,10 +68,10 @@ QUrl productPage(const QString& path) {
 bool readQss(const QString& fileName, QString& qss) {
     initSkinImages();
     const QString path = QStringLiteral(":/qss/qss/") + fileName;
-    qDebug().noquote() << "load qss from " + path;
+    qCDebug(lcShell).noquote() << "load qss from " + path;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qDebug() << "open qss fail";
+        qCWarning(lcShell) << "open qss fail";
         return false;
     }
     QByteArray content = file.readAll();
@@ -159,7 +160,8 @@ LOGFONTW ConvertQFont2LOGFONT(const QFont& font) {
 
     QString family = font.family();
     if (family.size() > LF_FACESIZE - 1) {
-        qCritical("%s: Family name '%s' is too long.", "GuiCommon::ConvertQFont2LOGFONT", qUtf8Printable(family));
+        qCCritical(lcShell, "%s: Family name '%s' is too long.", "GuiCommon::ConvertQFont2LOGFONT",
+                   qUtf8Printable(family));
         family.truncate(LF_FACESIZE - 1);
     }
     if (family.isEmpty()) family = QStringLiteral("MS Sans Serif");
@@ -226,7 +228,7 @@ void deleteDir(const QString& path) {
             deleteDir(entry.absoluteFilePath());
         } else {
             const bool removed = QFile::remove(entry.absoluteFilePath());
-            qDebug() << "GuiCommon::deleteDir " << removed << entry.absoluteFilePath();
+            qCDebug(lcShell) << "GuiCommon::deleteDir " << removed << entry.absoluteFilePath();
         }
     }
     dir.rmdir(dir.absolutePath());

@@ -1,5 +1,6 @@
 #include "shell/logrouter.h"
 
+#include <QLoggingCategory>
 #include <cstdio>
 #include <mutex>
 
@@ -77,6 +78,10 @@ void uninstall() {
     sinks().file = nullptr;
     sinks().terminal = nullptr;
     sinks().debugToTerminal = false;
+}
+
+void enableDebugLines() {
+    QLoggingCategory::setFilterRules(QStringLiteral("velmora.*.debug=true\nvelmora.trace.debug=false"));
 }
 
 Sink traceLogSink() {

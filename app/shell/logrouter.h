@@ -23,6 +23,11 @@ void install(Sink file, Sink terminal, bool debugToTerminal = false);
 // Puts Qt's own handler back.
 void uninstall();
 
+// Turns on the debug lines of every library's category (velmora.<library>,
+// shell/logcategories.h) but not the hot paths' velmora.trace: what the debug
+// switch asks for. Rules in QT_LOGGING_RULES still win over these.
+void enableDebugLines();
+
 // The log-file sink of the client: the trace logger, silent before it is
 // bound. The terminal sink writes to stderr.
 Sink traceLogSink();

@@ -7,6 +7,8 @@
 #include <QJsonParseError>
 #include <memory>
 
+#include "shell/logcategories.h"
+
 namespace {
 std::unique_ptr<qmlControlsStyle>& instance() {
     static std::unique_ptr<qmlControlsStyle> p;
@@ -33,7 +35,7 @@ bool qmlControlsStyle::loadTable(const QString& path) {
     if (path.isEmpty() || !QFile::exists(path)) return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qDebug() << "path = " << path << " open failed.";
+        qCWarning(lcShell) << "path = " << path << " open failed.";
         return false;
     }
     const QByteArray text = file.readAll();
@@ -46,8 +48,8 @@ bool qmlControlsStyle::loadTable(const QString& path) {
     m_allStyles = doc.object().toVariantMap();
     m_defaultStyle = m_allStyles.value(QStringLiteral("default")).toString();
     setStyles(m_allStyles.value(m_defaultStyle).toMap());
-    qDebug() << "m_strDefaultStyle=" << m_defaultStyle;
-    qDebug() << "ParseCtrStyle succ";
+    qCDebug(lcShell) << "m_strDefaultStyle=" << m_defaultStyle;
+    qCDebug(lcShell) << "ParseCtrStyle succ";
     return true;
 }
 
@@ -71,6 +73,6 @@ void qmlControlsStyle::resetStyle() { changeStyle(m_defaultStyle); }
 
 QStringList qmlControlsStyle::getStyleTypeList() {
     const QStringList keys = m_allStyles.keys();
-    qDebug() << keys;
+    qCDebug(lcShell) << keys;
     return keys;
 }

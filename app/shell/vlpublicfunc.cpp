@@ -8,21 +8,20 @@
 #include <QTimer>
 #include <climits>
 
+#include "shell/logcategories.h"
+
 VLPublicFunc* VLPublicFunc::getInstance() {
     static VLPublicFunc instance;
     return &instance;
 }
 
-VLPublicFunc::VLPublicFunc() {
-    m_localMacAddress = pickMacAddress(systemInterfaces());
-    qDebug().noquote() << "VLPublicFunc::VLPublicFunc() m_localMacAddress: " + m_localMacAddress;
-}
+VLPublicFunc::VLPublicFunc() { m_localMacAddress = pickMacAddress(systemInterfaces()); }
 
 QList<VLPublicFunc::InterfaceEntry> VLPublicFunc::systemInterfaces() {
     QList<InterfaceEntry> entries;
     int number = 1;
     for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
-        qDebug() << number++ << iface.name() << iface.hardwareAddress() << iface.humanReadableName();
+        qCDebug(lcShell) << number++ << iface.name() << iface.hardwareAddress() << iface.humanReadableName();
         entries.append({iface.name(), iface.hardwareAddress(), iface.flags().testFlag(QNetworkInterface::IsLoopBack)});
     }
     return entries;

@@ -3,6 +3,8 @@
 #include <QDebug>
 #include <QQmlApplicationEngine>
 
+#include "shell/logcategories.h"
+
 namespace {
 QQmlApplicationEngine* g_engine = nullptr;
 }
@@ -54,7 +56,7 @@ void VlQuickWinMgr::show() {
         createWindow();
     }
     if (m_placeholder) {
-        qDebug() << "window without content stays closed:" << metaObject()->className();
+        qCDebug(lcShell) << "window without content stays closed:" << metaObject()->className();
         return;
     }
     if (m_showState) {
@@ -71,7 +73,7 @@ bool VlQuickWinMgr::loadDocument(const QUrl& url) {
     const int before = target->rootObjects().size();
     target->load(url);
     if (target->rootObjects().size() == before) {
-        qDebug() << "window document did not load:" << url.toString();
+        qCWarning(lcShell) << "window document did not load:" << url.toString();
         return false;
     }
     // A window whose content is not built yet says so; it is never shown.

@@ -22,6 +22,7 @@
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
+#include "shell/logcategories.h"
 #include "shell/systeminfoabout.h"
 #include "shell/uithread.h"
 #include "shell/vlsignaler.h"
@@ -147,7 +148,7 @@ void CChatDisplayerPrivate::writeLog(const QString& html) {
 }
 
 void CChatDisplayerPrivate::autoScroll() {
-    qDebug() << "CChatDisplayerPrivate::autoScroll";
+    qCDebug(lcMeeting) << "CChatDisplayerPrivate::autoScroll";
     QTextCursor cursor = owner->textCursor();
     cursor.movePosition(QTextCursor::End, QTextCursor::MoveAnchor);
     owner->setTextCursor(cursor);
@@ -206,7 +207,7 @@ CChatDisplayer::CChatDisplayer(QWidget* parent) : QTextBrowser(parent), d(new CC
     d->initContextMenu();
     msgSettingChange();
     connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
-        qDebug() << "CChatDisplayer::anchorClicked";
+        qCDebug(lcMeeting) << "CChatDisplayer::anchorClicked";
         emit clickUserName(url.toString());
     });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &CChatDisplayer::onScroll);

@@ -15,10 +15,7 @@
 
 ChoseSharingScreenImpl::ChoseSharingScreenImpl(QObject* parent) : QObject(parent) {}
 
-ChoseSharingScreenImpl::~ChoseSharingScreenImpl() {
-    qDebug() << "~~~~~~ChoseSharingScreenImpl()";
-    removeProviders();
-}
+ChoseSharingScreenImpl::~ChoseSharingScreenImpl() { removeProviders(); }
 
 void ChoseSharingScreenImpl::setScreenCount(int count) {
     m_screenCount = count;

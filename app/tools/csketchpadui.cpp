@@ -8,6 +8,7 @@
 #include "config/iconfconfig.h"
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/logcategories.h"
 #include "sketchpad/iwsketchpad.h"
 
 CSketchpadUI::CSketchpadUI(QWidget* parent) : QWidget(parent) { CVLLanguageManager::getInstance()->addListener(this); }
@@ -20,14 +21,14 @@ void CSketchpadUI::createWhiteBoard(IConfDataContainer* container) {
     if (!container) return;
     IWSketchpad* whiteboard = container->CreateWhiteBoard(this, 0);
     if (!whiteboard) {
-        qDebug() << "CSketchpadUI::createWhiteBoard: no whiteboard";
+        qCWarning(lcMeeting) << "CSketchpadUI::createWhiteBoard: no whiteboard";
         return;
     }
     // A device client's folder was given to the component by the core.
     IConfConfig* config = container->GetConfig();
     if (config && config->IsHardwareClient()) return;
     const QString folder = defaultSaveFolder();
-    if (!QDir().mkpath(folder)) qDebug() << "CSketchpadUI::createWhiteBoard: cannot make" << folder;
+    if (!QDir().mkpath(folder)) qCWarning(lcMeeting) << "CSketchpadUI::createWhiteBoard: cannot make" << folder;
     whiteboard->SetSavePath(folder.toStdU16String().c_str());
 }
 

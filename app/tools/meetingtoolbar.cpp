@@ -28,6 +28,7 @@
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
+#include "shell/logcategories.h"
 #include "shell/meetingscreens.h"
 #include "shell/vlsignaler.h"
 #include "widgets/floatchildui.h"
@@ -235,15 +236,15 @@ void MeetingToolbar::setLook(QWidget* button, int state) {
 }
 
 void MeetingToolbar::setParentWidgets(QWidget* normalParent, QWidget* shareParent) {
-    qDebug() << "MeetingToolbar::setParentWidgets " << normalParent << shareParent;
+    qCDebug(lcMeeting) << "MeetingToolbar::setParentWidgets " << normalParent << shareParent;
     d->normalParent = normalParent;
     d->shareParent = shareParent;
 }
 
 void MeetingToolbar::connectUI(MeetingSubUI* chatUi, MeetingSubUI* presentListUi, FloatChildUi* shareChooseUi,
                                MeetingSubUI* inviteUi, RecordUi* recordUi, ExtraScreenSettingDialog* extraScreenDlg) {
-    qDebug() << "MeetingToolbar::connectUI " << chatUi << "," << presentListUi << "," << shareChooseUi << ","
-             << inviteUi << "," << recordUi << "," << extraScreenDlg;
+    qCDebug(lcMeeting) << "MeetingToolbar::connectUI " << chatUi << "," << presentListUi << "," << shareChooseUi << ","
+                       << inviteUi << "," << recordUi << "," << extraScreenDlg;
     attachChatUi(chatUi);
     d->presentListUi = presentListUi;
     d->shareChooseUi = shareChooseUi;
@@ -302,7 +303,7 @@ bool MeetingToolbar::eventFilter(QObject* watched, QEvent* event) {
 // ---- modes ----
 
 void MeetingToolbar::switchTo(int mode) {
-    qDebug() << "MeetingToolbar::switchTo " << mode;
+    qCDebug(lcMeeting) << "MeetingToolbar::switchTo " << mode;
     const bool r7Meeting = MeetingStator::getInstance()->isR7Meeting();
     if (mode >= 0 && mode <= 2) {
         if (d->normalParent) {
@@ -348,14 +349,14 @@ void MeetingToolbar::switchTo(int mode) {
 }
 
 void MeetingToolbar::switchToShare() {
-    qDebug() << "MeetingToolbar::switchToShare";
+    qCDebug(lcMeeting) << "MeetingToolbar::switchToShare";
     if (d->mode == kModeShare) return;
     d->savedMode = d->mode;
     switchTo(kModeShare);
 }
 
 void MeetingToolbar::restoreFromShare() {
-    qDebug() << "MeetingToolbar::restoreFromShare";
+    qCDebug(lcMeeting) << "MeetingToolbar::restoreFromShare";
     if (d->mode == kModeShare && d->savedMode != kModeShare && d->savedMode != kModeNone) switchTo(d->savedMode);
 }
 
@@ -365,7 +366,7 @@ int MeetingToolbar::savedMode() const { return d->savedMode; }
 // ---- slots ----
 
 void MeetingToolbar::onUserDataState(DWORD dwStateUserID, BYTE bDataState) {
-    qDebug() << "MeetingToolbar::onUserDataState " << dwStateUserID << bDataState;
+    qCDebug(lcMeeting) << "MeetingToolbar::onUserDataState " << dwStateUserID << bDataState;
     IUserManager* users = container() ? container()->GetUserManager() : nullptr;
     if (users && dwStateUserID == users->GetLocalUserID()) d->shareBtn->setHidden(bDataState != 2);
 }
@@ -440,7 +441,7 @@ VlQuickWinMgr* MeetingToolbar::invitationMgr() const {
 }
 
 void MeetingToolbar::activeInviteUI() {
-    qDebug() << "MeetingToolbar::activeInviteUI";
+    qCDebug(lcMeeting) << "MeetingToolbar::activeInviteUI";
     VlQuickWinMgr* mgr = invitationMgr();
     if (!mgr) return;
     if (mgr->showState()) {
@@ -486,7 +487,7 @@ void MeetingToolbar::showExtraScreenBtn() {
 }
 
 void MeetingToolbar::hidePopWidget() {
-    qDebug() << "MeetingToolbar::hidePopWidget";
+    qCDebug(lcMeeting) << "MeetingToolbar::hidePopWidget";
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QString::fromLatin1(kHideOrg),
                        QString::fromLatin1(kHideApp));
     d->hidingForCapture = true;
@@ -512,7 +513,7 @@ void MeetingToolbar::hidePopWidget() {
 }
 
 void MeetingToolbar::reShowPopWidget() {
-    qDebug() << "MeetingToolbar::reShowPopWidget";
+    qCDebug(lcMeeting) << "MeetingToolbar::reShowPopWidget";
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QString::fromLatin1(kHideOrg),
                        QString::fromLatin1(kHideApp));
     const auto marked = [&settings](const char* key) {
@@ -549,7 +550,7 @@ IConfRecorder* MeetingToolbar::recorder() const {
 }
 
 void MeetingToolbar::hideRecordBtn(bool hide) {
-    qDebug() << "MeetingToolbar::hideRecordBtn " << hide;
+    qCDebug(lcMeeting) << "MeetingToolbar::hideRecordBtn " << hide;
     IConfDataContainer* c = container();
     IUserManager* users = c ? c->GetUserManager() : nullptr;
     IConfRecorder* rec = recorder();
@@ -580,7 +581,7 @@ void MeetingToolbar::flustRecordTip() {
 int MeetingToolbar::recordBtnRefreshes() const { return d->recordRefreshes; }
 
 void MeetingToolbar::onRecordStartClicked() {
-    qDebug() << "MeetingToolbar::onRecordStartClicked";
+    qCDebug(lcMeeting) << "MeetingToolbar::onRecordStartClicked";
     IConfRecorder* rec = recorder();
     if (!rec) return;
     CMeetingManager* manager = AppServices::meetingManager();

@@ -14,6 +14,7 @@
 #include "meeting/ishareui.h"
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/logcategories.h"
 #include "shell/vlsignaler.h"
 #include "widgets/messageboxmanage.h"
 #include "widgets/vlpushbutton.h"
@@ -153,7 +154,7 @@ void ShareControlToolUi::setShareTitle(const QString& viewing) {
 }
 
 void ShareControlToolUi::onReleaseCtrlBtnClicked() {
-    qDebug() << "ShareControlToolUi::onReleaseCtrlBtnClicked" << m_releaseFace << m_controlRequested;
+    qCDebug(lcMeeting) << "ShareControlToolUi::onReleaseCtrlBtnClicked" << m_releaseFace << m_controlRequested;
     if (!m_shareUi) return;
     IConfDataContainer* c = container();
     IUserManager* users = c ? c->GetUserManager() : nullptr;

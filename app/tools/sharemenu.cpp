@@ -11,6 +11,7 @@
 #include "panels/qml/meetingfunction.h"
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/logcategories.h"
 #include "shell/meetingscreens.h"
 #include "shell/vlsignaler.h"
 #include "tools/moremenu.h"
@@ -187,7 +188,7 @@ void ShareMenu::onLanguageChanged() {
 }
 
 void ShareMenu::showEvent(QShowEvent* event) {
-    qDebug() << "ShareMenu show";
+    qCDebug(lcMeeting) << "ShareMenu show";
     const bool allowed = d->canRecord();
     d->record->setVisible(allowed);
     if (allowed) d->updateRecordActions();

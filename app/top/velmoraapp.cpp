@@ -45,6 +45,7 @@
 #include "shell/frameworkhostloader.h"
 #include "shell/freedmemory.h"
 #include "shell/guicommon.h"
+#include "shell/logcategories.h"
 #include "shell/loginusermgr.h"
 #include "shell/shellservices.h"
 #include "shell/singletonreciver.h"
@@ -95,11 +96,11 @@ VelmoraApp::VelmoraApp(int& argc, char** argv) : QApplication(argc, argv), d(new
             &VelmoraApp::setTrayMenuEnabled);
     ImTblDevice::getInstance();
     UcHttpApiKeyMgr::createInstance();
-    qDebug() << "argc:" << argc;
+    qCDebug(lcApp) << "argc:" << argc;
     if (argc > 1) {
         // A launch link carries passwords: its text is never logged.
         d->pendingLaunchLink = QString::fromUtf8(argv[1]);
-        qDebug() << "launch link of" << d->pendingLaunchLink.size() << "characters";
+        qCDebug(lcApp) << "launch link of" << d->pendingLaunchLink.size() << "characters";
     }
     CVLLanguageManager::getInstance()->loadLanguage(1);
     CVLLanguageManager::getInstance()->loadLanguage(2);
@@ -136,7 +137,7 @@ bool VelmoraApp::init() {
     ShellServices::setLoginProbe([] { return VelmoraApp::isLogin(); });
     ShellServices::setTraceLoggerProvider([] { return traceLogger(); });
     if (!d->initFrameWork()) {
-        qWarning() << "init framework fail";
+        qCWarning(lcApp) << "init framework fail";
         return false;
     }
     d->createQmlEngine();
@@ -414,27 +415,27 @@ void VelmoraApp::createWindowsAndConnect() {
 }
 
 void VelmoraApp::slot_ui_statusChange(const StatusChange& sc) {
-    qDebug() << "VelmoraApp::slot_ui_statusChange";
+    qCDebug(lcApp) << "VelmoraApp::slot_ui_statusChange";
     if (d->systemTray) d->systemTray->setUiStatus(sc.status);
     if (d->meetingProcess) d->meetingProcess->setUiStatus(sc.status);
     switch (sc.status) {
         case UiNormal:
-            qDebug() << "ui change to normal.";
+            qCInfo(lcApp) << "ui change to normal.";
             if (d->welcomeContainer->isVisible()) d->welcomeContainer->hide();
             if (VlMainWinMgr* mainWin = VlMainWinMgr::getInstance()) mainWin->show();
             break;
         case UiMeetingList:
-            qDebug() << "ui change to meetinglist.";
+            qCInfo(lcApp) << "ui change to meetinglist.";
             break;
         case UiLinkmanList:
-            qDebug() << "ui change to linkmanlist.";
+            qCInfo(lcApp) << "ui change to linkmanlist.";
             break;
         case UiWelcome:
-            qDebug() << "ui change to welcome.";
+            qCInfo(lcApp) << "ui change to welcome.";
             showWelcomeState(sc);
             break;
         case UiMeeting:
-            qDebug() << "ui change to meeting";
+            qCInfo(lcApp) << "ui change to meeting";
             break;
         case UiJoinMeeting:
             if (isLogin()) {
@@ -455,11 +456,11 @@ void VelmoraApp::slot_ui_statusChange(const StatusChange& sc) {
             break;
         }
         case UiThirdLogin:
-            qDebug() << "ui change to ThirdLogin";
+            qCInfo(lcApp) << "ui change to ThirdLogin";
             d->runThirdLogin(sc);
             break;
         default:
-            qDebug() << "ui change to unknow.";
+            qCInfo(lcApp) << "ui change to unknow.";
             break;
     }
 }
@@ -474,7 +475,7 @@ void VelmoraApp::showWelcomeState(const StatusChange& sc) {
 }
 
 void VelmoraApp::slot_loginResponse(bool success, QString message, bool third) {
-    qDebug() << "VelmoraApp::slot_loginResponse";
+    qCDebug(lcApp) << "VelmoraApp::slot_loginResponse";
     if (success) {
         ImBizService::getInstance()->init();
         return;
@@ -505,7 +506,7 @@ void VelmoraApp::slot_loginImSucess(bool success) {
 }
 
 void VelmoraApp::slot_logoutResponse(bool /*success*/, bool autoLogin) {
-    qDebug() << "VelmoraApp::slot_logoutResponse";
+    qCDebug(lcApp) << "VelmoraApp::slot_logoutResponse";
     if (LoginUserMgr* mgr = LoginUserMgr::getInstance()) mgr->logout();
     ConversationsPage::onLogout();
     if (VlScheduleMeetingDetailMgr* detail = VlScheduleMeetingDetailMgr::getInstance()) detail->close();
@@ -516,7 +517,7 @@ void VelmoraApp::slot_logoutResponse(bool /*success*/, bool autoLogin) {
 }
 
 void VelmoraApp::slot_systemUserQuitApp() {
-    qDebug() << "VelmoraApp::slot_systemUserQuitApp()";
+    qCInfo(lcApp) << "VelmoraApp::slot_systemUserQuitApp()";
     CMeetingManager* manager = meetingManager(this);
     if (d->dataContainer.IsInMeeting() && manager && manager->getMeetingUi()) {
         manager->getMeetingUi()->close();
@@ -529,7 +530,7 @@ void VelmoraApp::slot_systemUserQuitApp() {
 }
 
 void VelmoraApp::quitWithoutAsking() {
-    qDebug() << "VelmoraApp::quitWithoutAsking";
+    qCDebug(lcApp) << "VelmoraApp::quitWithoutAsking";
     CMeetingManager* manager = meetingManager(this);
     if (d->dataContainer.IsInMeeting() && manager) {
         // As if the leave question had been answered yes; the meeting's end
@@ -546,7 +547,7 @@ void VelmoraApp::slot_systemTrayMenuShow(bool isShow) {
     if (d->systemTray) d->systemTray->showMenu(isShow);
 }
 
-void VelmoraApp::slot_lastWindowClosed() { qDebug() << "VelmoraApp::slot_lastWindowClosed"; }
+void VelmoraApp::slot_lastWindowClosed() { qCDebug(lcApp) << "VelmoraApp::slot_lastWindowClosed"; }
 
 void VelmoraApp::slot_networkchange(int state) {
     // 0 the connection is lost, 1 it is back; other values say nothing.
@@ -569,7 +570,7 @@ void VelmoraApp::slot_toUIThread(MsgHandler* target, void* msg) {
 
 void VelmoraApp::slot_lookedup(QHostInfo hostInfo) {
     if (hostInfo.error() != QHostInfo::NoError) {
-        qDebug() << "network error: the web service host cannot be resolved:" << hostInfo.errorString();
+        qCWarning(lcApp) << "network error: the web service host cannot be resolved:" << hostInfo.errorString();
         MessageBoxInfo info;
         info.id = 1;
         info.title = Translated("VL10522", "Velmora");
@@ -593,7 +594,7 @@ void VelmoraApp::slot_lookedup(QHostInfo hostInfo) {
             if (d->systemTray) d->systemTray->showIcon();
             QObject::disconnect(*connection);
         });
-    qDebug() << "VelmoraApp checkUpgrade";
+    qCDebug(lcApp) << "VelmoraApp checkUpgrade";
     checkUpgrade();
 }
 

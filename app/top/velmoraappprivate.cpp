@@ -28,6 +28,7 @@
 #include "rest/userloginbosshttpapiaction.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/frameworkhostloader.h"
+#include "shell/logcategories.h"
 #include "shell/loginusermgr.h"
 #include "shell/meetingrecords.h"
 #include "shell/vlsignaler.h"
@@ -72,7 +73,8 @@ VelmoraAppPrivate::~VelmoraAppPrivate() {
     GetClientVersionService::getInstance()->withdraw();
     delete webService;
     webService = nullptr;
-    qDebug() << "velmoraapp private deconstructor finish";
+    // The last line of an orderly shut-down.
+    qCDebug(lcApp) << "shut down: the application's parts are released";
 }
 
 void VelmoraAppPrivate::registerMetaTypes() {
@@ -99,7 +101,7 @@ void VelmoraAppPrivate::registerMetaTypes() {
 }
 
 bool VelmoraAppPrivate::initFrameWork() {
-    qDebug() << "start to init framework";
+    qCInfo(lcApp) << "start to init framework";
     OldClientConfig client;
     config.ReadClientConfig(client);
     const QString exeDir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
@@ -109,7 +111,7 @@ bool VelmoraAppPrivate::initFrameWork() {
                                          reinterpret_cast<const char16_t*>(dataDir.utf16()), &factory);
     if (FAILED(hr)) {
         factory = nullptr;
-        qWarning() << "fail to init framework frame env." << Qt::hex << static_cast<quint32>(hr);
+        qCWarning(lcApp) << "fail to init framework frame env." << Qt::hex << static_cast<quint32>(hr);
         return false;
     }
     const std::u16string loggerName = client.ProductName.empty() ? u"VelmoraDesktop" : client.ProductName;
@@ -120,7 +122,7 @@ bool VelmoraAppPrivate::initFrameWork() {
     eventSink.CreateNotifyWnd(nullptr, u"VideoDeviceNotifyWnd");
     if (dataContainer.Init(factory, &eventSink, &config, nullptr, nullptr, &postToUiThread) == 0) {
         traceLog("%s data container init failed.\n", "VelmoraAppPrivate::initFrameWork");
-        qDebug() << "data container init failed";
+        qCWarning(lcApp) << "data container init failed";
         return false;
     }
     dataContainer.SetAppStep(0);
@@ -164,7 +166,7 @@ bool VelmoraAppPrivate::initWebService() {
     const QString first = QString::fromStdU16String(login.WebServiceAddr).split(';').value(0);
     if (first.isEmpty()) return false;
     if (webService->Init(first.toStdString()) == 0) {
-        qDebug() << "webservice init faile";
+        qCWarning(lcApp) << "webservice init faile";
         return false;
     }
     dataContainer.SetGlobalWebService(webService);
@@ -217,7 +219,7 @@ void VelmoraAppPrivate::showWelcome(int page, bool tryAutoLogin, bool keepOpenOn
 void VelmoraAppPrivate::runThirdLogin(const StatusChange& sc) {
     VLThirdLoginWidget widget;
     QMetaObject::Connection finished = QObject::connect(&widget, &VLThirdLoginWidget::finishedLogin, &widget, [&] {
-        qDebug() << "third login widget close";
+        qCDebug(lcApp) << "third login widget close";
         widget.close();
     });
     if (sc.googleLogin) {
@@ -231,7 +233,7 @@ void VelmoraAppPrivate::runThirdLogin(const StatusChange& sc) {
     widget.d()->init();
     widget.d()->execIt();
     QObject::disconnect(finished);
-    qDebug() << "check third login success or not ";
+    qCDebug(lcApp) << "check third login success or not ";
     if (widget.d()->success()) {
         loginImpl.startThirdLogin(widget.d()->getLoginInfo());
         return;
@@ -293,7 +295,7 @@ void VelmoraAppPrivate::releaseFramework() {
     delete threadPool;
     threadPool = nullptr;
     sweepGarbage(true);
-    qDebug() << "VelmoraAppPrivate::releaseFramework release log end.";
+    qCDebug(lcApp) << "VelmoraAppPrivate::releaseFramework release log end.";
 }
 
 void VelmoraAppPrivate::sweepGarbage(bool all) {

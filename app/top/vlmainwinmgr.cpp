@@ -18,6 +18,7 @@
 #include "invite/vloutlookcalendarwinmgr.h"
 #include "login/joinmeetingdialog.h"
 #include "settings/vlsystemsettingmgr.h"
+#include "shell/logcategories.h"
 #include "shell/vlsignaler.h"
 #include "tools/vlchosesharingscreenmgr.h"
 #include "top/velmoraapp.h"
@@ -66,7 +67,7 @@ void VlMainWinMgr::userClose() {
         close();
         return;
     }
-    qDebug() << "VlMainWinMgr::userClose no notification area: quitting";
+    qCDebug(lcApp) << "VlMainWinMgr::userClose no notification area: quitting";
     emit VLSignaler::getInstance()->sig_system_userQuitApp();
 }
 

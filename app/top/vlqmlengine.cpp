@@ -208,7 +208,6 @@ VlQmlEngine::~VlQmlEngine() {
         g_engine = nullptr;
         VlQuickWinMgr::setEngine(nullptr);
     }
-    qDebug() << "~~~VlQmlEngine()";
 }
 
 VlQmlEngine* VlQmlEngine::instance() { return g_engine; }

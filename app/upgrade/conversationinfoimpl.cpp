@@ -16,6 +16,7 @@
 #include "rest/useraccounthttpapiactions.h"
 #include "shell/appservices.h"
 #include "shell/guicommon.h"
+#include "shell/logcategories.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
 #include "shell/shellservices.h"
@@ -80,7 +81,7 @@ public:
 void ConversationInfoImplPrivate::OnHttpApiActionResult(int nResult, const HttpApiParam& param,
                                                         const HttpApiResponse& resp) {
     if (nResult != 0) {
-        qDebug() << "ConversationInfoImpl: request of type" << param.apiType << "failed with" << nResult;
+        qCWarning(lcUpgrade) << "ConversationInfoImpl: request of type" << param.apiType << "failed with" << nResult;
         return;
     }
     if (param.apiType == 26) {
@@ -173,13 +174,13 @@ void ConversationInfoImpl::requestUserInfo(const QString& accessToken) {
     // An external account signs in with its provider: there is no password
     // of its own to sign in to the user centre with.
     if (login.AccountType != 1 || login.UserPwd.empty()) {
-        qDebug() << "ConversationInfoImpl: no password of this sign-in (account type" << login.AccountType
-                 << "); no user-centre login";
+        qCInfo(lcUpgrade) << "ConversationInfoImpl: no password of this sign-in (account type" << login.AccountType
+                          << "); no user-centre login";
         d->userName.clear();
         return;
     }
     if (name.empty()) {
-        qDebug() << "ConversationInfoImpl: no login name; no user-centre login";
+        qCInfo(lcUpgrade) << "ConversationInfoImpl: no login name; no user-centre login";
         d->userName.clear();
         return;
     }
@@ -213,7 +214,7 @@ void ConversationInfoImpl::slotUserLoginResult(QString qstrUserName, QString qst
                                                QString strKeyTime) {
     VL_ASSERT_UI_THREAD();
     if (d->userName.empty() || qstrUserName != fromUtf8(d->userName) || qstrKeyCode.isEmpty()) {
-        qDebug() << "ConversationInfoImpl: a user-centre answer for another sign-in dropped";
+        qCDebug(lcUpgrade) << "ConversationInfoImpl: a user-centre answer for another sign-in dropped";
         return;
     }
     LoginUserMgr* users = LoginUserMgr::getInstance();
@@ -222,7 +223,8 @@ void ConversationInfoImpl::slotUserLoginResult(QString qstrUserName, QString qst
         user->setUcKeyCode(qstrKeyCode);
         const QString auth = UcHttpApiKeyMgr::cryptoAuth(static_cast<qint64>(user->userId()), qstrKeyCode, strKeyTime);
         if (UcHttpApiKeyMgr* keys = UcHttpApiKeyMgr::getInstance()) {
-            if (!keys->setUcKeyPair(qstrKeyCode, auth)) qDebug() << "ConversationInfoImpl: user-centre key refused";
+            if (!keys->setUcKeyPair(qstrKeyCode, auth))
+                qCWarning(lcUpgrade) << "ConversationInfoImpl: user-centre key refused";
         }
         startDeviceListSync();
     }

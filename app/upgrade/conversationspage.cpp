@@ -12,6 +12,7 @@
 #include "config/configrecords.h"
 #include "config/iconfconfig.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/logcategories.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
 #include "shell/shellservices.h"
@@ -293,7 +294,7 @@ void ConversationsPage::slotUserInfoResult(QString qstrUserName, QString qstrKey
 
 void ConversationsPage::slotLoadFinished(bool bSuccess) {
     if (!bSuccess) {
-        qDebug() << "ConversationsPage: the support page did not load";
+        qCWarning(lcUpgrade) << "ConversationsPage: the support page did not load";
         return;
     }
     d->loaded = true;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include "shell/logcategories.h"
 #include "shell/singletonreciver.h"
 #include "upgrade/downloadrules.h"
 #include "upgrade/updatecafile.h"
@@ -42,7 +43,7 @@ bool downloadClient::isDownloaded() {
     QCryptographicHash md5(QCryptographicHash::Md5);
     md5.addData(&file);
     const QString digest = QString::fromLatin1(md5.result().toHex());
-    qDebug() << "downloadClient::isDownloaded MD5" << digest;
+    qCDebug(lcUpgrade) << "downloadClient::isDownloaded MD5" << digest;
     return digest.compare(data.checksum.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
@@ -50,7 +51,7 @@ bool downloadClient::removeOldPackage() {
     const QString path = installerPath(singletonReciver::getInstance()->upgradeData().versionNum);
     if (path.isEmpty()) return false;
     if (QFile::exists(path) && !QFile::remove(path)) {
-        qDebug() << "remove pkg failed!";
+        qCWarning(lcUpgrade) << "remove pkg failed!";
         return false;
     }
     m_thread.setComplete(false);
@@ -67,11 +68,11 @@ bool downloadClient::startDownload() {
     const QString path = installerPath(data.versionNum);
     const QString address = downloadrules::secureAddress(data.adress);
     if (path.isEmpty()) {
-        qDebug() << "downloadClient: the offered version cannot name a file; nothing downloaded";
+        qCWarning(lcUpgrade) << "downloadClient: the offered version cannot name a file; nothing downloaded";
         return false;
     }
     if (!downloadrules::isDownloadable(address)) {
-        qDebug() << "downloadClient: the installer address is not https; nothing downloaded";
+        qCWarning(lcUpgrade) << "downloadClient: the installer address is not https; nothing downloaded";
         return false;
     }
     // A transfer of an earlier start is ended before its file goes.
@@ -84,7 +85,7 @@ bool downloadClient::startDownload() {
     m_thread.setFilePath(path);
     m_thread.setChecksum(data.checksum);
     m_thread.setCaFile(configuredCaFile());
-    qDebug() << "download file path:" << path;
+    qCDebug(lcUpgrade) << "download file path:" << path;
     m_stopped = false;
     lookupHost();
     m_retryTimer.start(m_retryInterval);

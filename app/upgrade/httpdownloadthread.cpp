@@ -12,6 +12,7 @@
 #include <QSslConfiguration>
 #include <memory>
 
+#include "shell/logcategories.h"
 #include "shell/singletonreciver.h"
 #include "upgrade/downloadrules.h"
 
@@ -49,7 +50,7 @@ void httpDownloadThread::run() {
     m_body = Body::Undecided;
     m_total = -1;
     if (!downloadrules::isDownloadable(m_url.toString())) {
-        qDebug() << "httpDownloadThread: the address is not https, nothing fetched";
+        qCWarning(lcUpgrade) << "httpDownloadThread: the address is not https, nothing fetched";
         return;
     }
     const QFileInfo info(m_filePath);
@@ -66,7 +67,7 @@ void httpDownloadThread::run() {
     if (!m_caFile.isEmpty()) {
         const QList<QSslCertificate> extra = QSslCertificate::fromPath(m_caFile, QSsl::Pem);
         if (extra.isEmpty()) {
-            qDebug() << "httpDownloadThread: no certificate read from the update CA file";
+            qCWarning(lcUpgrade) << "httpDownloadThread: no certificate read from the update CA file";
         } else {
             QList<QSslCertificate> all = ssl.caCertificates();
             all.append(extra);
@@ -94,7 +95,7 @@ void httpDownloadThread::run() {
         m_reply = nullptr;
     }
     delete reply;
-    qDebug() << "httpDownload thread exit";
+    qCDebug(lcUpgrade) << "httpDownload thread exit";
 }
 
 void httpDownloadThread::decide(QNetworkReply* reply) {
@@ -105,7 +106,7 @@ void httpDownloadThread::decide(QNetworkReply* reply) {
     const downloadrules::BodyAction action =
         downloadrules::decideBody(status, m_offset, reply->rawHeader("Content-Range"), contentLength, &total);
     if (action == downloadrules::BodyAction::Reject) {
-        qDebug() << "httpDownloadThread: answer" << status << "does not continue the file; nothing written";
+        qCWarning(lcUpgrade) << "httpDownloadThread: answer" << status << "does not continue the file; nothing written";
         m_body = Body::Rejected;
         reply->abort();
         return;
@@ -115,7 +116,7 @@ void httpDownloadThread::decide(QNetworkReply* reply) {
         // file would run past what was announced for it.
         QFile::remove(m_filePath);
         m_body = Body::Failed;
-        qDebug() << "httpDownloadThread: the announced size changed; file deleted";
+        qCWarning(lcUpgrade) << "httpDownloadThread: the announced size changed; file deleted";
         reply->abort();
         emit singletonReciver::getInstance()->sgl_downloadFailed();
         return;
@@ -125,7 +126,7 @@ void httpDownloadThread::decide(QNetworkReply* reply) {
     const QIODevice::OpenMode mode =
         action == downloadrules::BodyAction::Restart ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::Append;
     if (!file.open(mode) || !file.setPermissions(kOwnerOnly)) {
-        qDebug() << "httpDownloadThread: the installer file cannot be written";
+        qCWarning(lcUpgrade) << "httpDownloadThread: the installer file cannot be written";
         m_body = Body::Rejected;
         reply->abort();
         return;
@@ -153,7 +154,7 @@ void httpDownloadThread::OnDownloadReadyRead(QNetworkReply* reply) {
         file.close();
         QFile::remove(m_filePath);
         m_body = Body::Failed;
-        qDebug() << "httpDownloadThread: the answer runs past its announced size; file deleted";
+        qCWarning(lcUpgrade) << "httpDownloadThread: the answer runs past its announced size; file deleted";
         reply->abort();
         emit singletonReciver::getInstance()->sgl_downloadFailed();
         return;
@@ -174,7 +175,7 @@ bool httpDownloadThread::checksumMatches() {
     QCryptographicHash md5(QCryptographicHash::Md5);
     if (!md5.addData(&file)) return false;
     const QString digest = QString::fromLatin1(md5.result().toHex());
-    qDebug() << "httpDownloadThread: installer MD5" << digest;
+    qCDebug(lcUpgrade) << "httpDownloadThread: installer MD5" << digest;
     return digest.compare(m_checksum.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
@@ -183,7 +184,7 @@ void httpDownloadThread::OnDownloadProgress(qlonglong received, qlonglong total)
 }
 
 void httpDownloadThread::OnDownloadFinished(QNetworkReply* reply) {
-    qDebug() << "httpDownloadThread::OnDownloadFinished";
+    qCDebug(lcUpgrade) << "httpDownloadThread::OnDownloadFinished";
     if (m_body == Body::Undecided && reply->error() == QNetworkReply::NoError) decide(reply);
     if (m_body != Body::Writing || reply->error() != QNetworkReply::NoError) return;
     const QFileInfo info(m_filePath);
@@ -191,7 +192,7 @@ void httpDownloadThread::OnDownloadFinished(QNetworkReply* reply) {
     if (!m_checksum.isEmpty()) {
         if (!checksumMatches()) {
             QFile::remove(m_filePath);
-            qDebug() << "httpDownloadThread: the installer does not match its checksum; file deleted";
+            qCWarning(lcUpgrade) << "httpDownloadThread: the installer does not match its checksum; file deleted";
             emit singletonReciver::getInstance()->sgl_downloadFailed();
             return;
         }

@@ -12,6 +12,7 @@
 #include "config/iconfconfig.h"
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/logcategories.h"
 #include "shell/singletonreciver.h"
 #include "widgets/vllabel.h"
 #include "widgets/vltitlebar.h"
@@ -139,7 +140,7 @@ void updateWdt::onUpgrade() {
     } else {
         AppServices::checkUpgrade();
     }
-    qDebug() << "m_upgrade click eventloop exec";
+    qCDebug(lcUpgrade) << "m_upgrade click eventloop exec";
     // A check may end before the loop runs; a quit then would be lost.
     if (!finished) loop.exec();
     disconnect(singletonReciver::getInstance(), &singletonReciver::sgl_checkUpgradeFinish, this, nullptr);

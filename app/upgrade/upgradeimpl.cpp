@@ -15,6 +15,7 @@
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
+#include "shell/logcategories.h"
 #include "shell/singletonreciver.h"
 #include "upgrade/upgradequit.h"
 #include "widgets/messageboxmanage.h"
@@ -69,7 +70,7 @@ bool UpgradeImpl::OnNeedUpdate(int result, bool mustUpdate) {
     relay->setMustUpdate(mustUpdate);
     m_prompt.setNoPromptVisible(!mustUpdate);
     if (result == UPDATE_RESULT_CONNECTFAILED && !mustUpdate) {
-        qDebug() << "UpgradeImpl::OnNeedUpdate (UPDATE_RESULT_CONNECTFAILED)";
+        qCWarning(lcUpgrade) << "UpgradeImpl::OnNeedUpdate (UPDATE_RESULT_CONNECTFAILED)";
         // The user who asked for the check hears why nothing follows; the
         // start-up check stays quiet.
         if (relay->manualCheck()) {
@@ -81,7 +82,7 @@ bool UpgradeImpl::OnNeedUpdate(int result, bool mustUpdate) {
         }
         emit relay->sgl_checkUpgradeFinish(false);
     } else if (result == UPDATE_RESULT_ADVICEUPDATE && !mustUpdate) {
-        qDebug() << "UpgradeImpl::OnNeedUpdate (UPDATE_RESULT_ADVICEUPDATE)";
+        qCDebug(lcUpgrade) << "UpgradeImpl::OnNeedUpdate (UPDATE_RESULT_ADVICEUPDATE)";
         QString lastNoPrompt;
         bool promptFlag = false;
         UpgradeTable* table = UpgradeTable::getInstance();
@@ -96,17 +97,17 @@ bool UpgradeImpl::OnNeedUpdate(int result, bool mustUpdate) {
             emit relay->sgl_checkUpgradeFinish(false);
         }
     } else if (result == UPDATE_RESULT_MUSTUPDATE && mustUpdate) {
-        qDebug() << "UpgradeImpl::OnNeedUpdate (UPDATE_RESULT_MUSTUPDATE)";
+        qCDebug(lcUpgrade) << "UpgradeImpl::OnNeedUpdate (UPDATE_RESULT_MUSTUPDATE)";
         showPrompt();
     } else {
-        qDebug() << "UpgradeImpl::OnNeedUpdate (UNKNOW)";
+        qCDebug(lcUpgrade) << "UpgradeImpl::OnNeedUpdate (UNKNOW)";
         emit relay->sgl_checkUpgradeFinish(false);
     }
     return true;
 }
 
 bool UpgradeImpl::OnNoNeedUpdate() {
-    qDebug() << "do not need update.";
+    qCDebug(lcUpgrade) << "do not need update.";
     emit singletonReciver::getInstance()->sgl_checkUpgradeFinish(true);
     return true;
 }
@@ -190,7 +191,8 @@ void UpgradeImpl::forgetStaleInstaller(const QString& versionNum) {
     if (table->lastVersion(last) && !last.isEmpty() && last != versionNum) {
         // The stored version names a file only when it is a version.
         const QString stale = downloadClient::installerPath(last);
-        if (!stale.isEmpty() && QFile::exists(stale) && !QFile::remove(stale)) qDebug() << "remove pkg failed!";
+        if (!stale.isEmpty() && QFile::exists(stale) && !QFile::remove(stale))
+            qCWarning(lcUpgrade) << "remove pkg failed!";
     }
     table->setLastVersion(versionNum);
 }
@@ -250,7 +252,7 @@ void UpgradeImpl::install() {
     const QString path = downloadClient::installerPath(data.versionNum);
     if (QFile::exists(path) && !data.checksum.trimmed().isEmpty() && !matchesChecksum(path, data.checksum)) {
         // Changed since its download was checked: fetched anew on Retry.
-        qDebug() << "UpgradeImpl::install the installer does not match its checksum; removed";
+        qCWarning(lcUpgrade) << "UpgradeImpl::install the installer does not match its checksum; removed";
         QFile::remove(path);
         showRetryBox();
         return;
@@ -258,7 +260,7 @@ void UpgradeImpl::install() {
     if (QFile::exists(path) && data.checksum.trimmed().isEmpty()) {
         // Code is run only when its digest is known and matches: without
         // one the file is shown to the user, not run.
-        qDebug() << "UpgradeImpl::install the installer has no checksum to verify; shown, not run";
+        qCDebug(lcUpgrade) << "UpgradeImpl::install the installer has no checksum to verify; shown, not run";
         MessageBoxInfo info;
         info.id = 5;
         info.title = vlText("VL10041", "Velmora升级");
@@ -300,7 +302,7 @@ int UpgradeImpl::installPackage() {
     const QString path = QDir::toNativeSeparators(
         downloadClient::installerPath(singletonReciver::getInstance()->upgradeData().versionNum));
     if (path.isEmpty() || !QFile::exists(path)) {
-        qDebug("%s the install file not found.\n", "UpgradeImpl::installPackage");
+        qCWarning(lcUpgrade, "%s the install file not found.\n", "UpgradeImpl::installPackage");
         return 1;
     }
     if (!QFile::setPermissions(path, kOwnerOnlyRun)) return 1;
@@ -311,6 +313,6 @@ int UpgradeImpl::installPackage() {
     } else {
         result = QProcess::startDetached(path, arguments) ? 0 : 1;
     }
-    if (result == 3) qDebug("%s user cancel run install by admin.\n", "UpgradeImpl::installPackage");
+    if (result == 3) qCDebug(lcUpgrade, "%s user cancel run install by admin.\n", "UpgradeImpl::installPackage");
     return result;
 }

@@ -8,6 +8,7 @@
 #include "config/iconfconfig.h"
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/logcategories.h"
 #include "shell/singletonreciver.h"
 #include "shell/uithread.h"
 #include "upgrade/getclientversionservice.h"
@@ -70,13 +71,13 @@ bool vlClientUpgrade::connect2server(const Inputs& inputs, quint64 tag) {
     } else if (inputs.language == 2) {
         language = QStringLiteral("zh");
     } else {
-        qDebug("%s unknown language\r\n", name);
+        qCDebug(lcUpgrade, "%s unknown language\r\n", name);
     }
     bool ok = !language.isEmpty();
     int buildNum = 0;
     if (ok) {
         buildNum = inputs.buildNum.toInt(&ok, 10);
-        if (!ok) qDebug("%s parse buildNum failed\r\n", name);
+        if (!ok) qCWarning(lcUpgrade, "%s parse buildNum failed\r\n", name);
     }
     int clientType = -1;
     if (ok) {
@@ -85,14 +86,14 @@ bool vlClientUpgrade::connect2server(const Inputs& inputs, quint64 tag) {
         } else if (inputs.productId == QLatin1String("VLMAC001")) {
             clientType = 1;
         } else {
-            qDebug("%s unknown productID\r\n", name);
+            qCDebug(lcUpgrade, "%s unknown productID\r\n", name);
             ok = false;
         }
     }
     if (ok) {
         // Not queued: the time-out answers with 1.
         if (!GetClientVersionService::getInstance()->requestClientVersion(clientType, language, buildNum, tag))
-            qDebug("%s request not queued\r\n", name);
+            qCWarning(lcUpgrade, "%s request not queued\r\n", name);
         return true;
     }
     QMetaObject::invokeMethod(
@@ -102,7 +103,7 @@ bool vlClientUpgrade::connect2server(const Inputs& inputs, quint64 tag) {
 
 void vlClientUpgrade::requestServerTimeout() {
     VL_ASSERT_UI_THREAD();
-    qDebug() << "vlClientUpgrade::requestServerTimeout";
+    qCDebug(lcUpgrade) << "vlClientUpgrade::requestServerTimeout";
     finish(m_tag, 1);
 }
 
@@ -110,26 +111,26 @@ void vlClientUpgrade::onResult(long res, const UpgradeData& data, quint64 tag) {
     VL_ASSERT_UI_THREAD();
     const char* name = "vlClientUpgrade::onResult";
     if (tag != m_tag || m_answered) {
-        qDebug("%s a reply of an ended check is dropped\n", name);
+        qCDebug(lcUpgrade, "%s a reply of an ended check is dropped\n", name);
         return;
     }
     int code = 4;
     if (res < 0 || (res >> 16) != 0) {
         // The request itself failed: no usable answer.
-        qDebug("%s get client version error = %ld.\n", name, res);
+        qCWarning(lcUpgrade, "%s get client version error = %ld.\n", name, res);
         code = 1;
     } else if (res == 0) {
         singletonReciver::getInstance()->setUpgradeData(data);
         const int upgrade = std::atoi(data.upgrade.toUtf8().constData());
         code = upgrade == 0 ? 2 : upgrade == 1 ? 3 : 1;
     } else if (res == 666) {
-        qDebug("%s no new client version.\n", name);
+        qCDebug(lcUpgrade, "%s no new client version.\n", name);
         code = 4;
     } else if (res == 999) {
-        qDebug("%s system error.\n", name);
+        qCWarning(lcUpgrade, "%s system error.\n", name);
         code = 1;
     } else {
-        qDebug("%s get client version error = %ld.\n", name, res);
+        qCWarning(lcUpgrade, "%s get client version error = %ld.\n", name, res);
         code = 4;
     }
     finish(tag, code);

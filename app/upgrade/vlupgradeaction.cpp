@@ -6,6 +6,7 @@
 #include "conference/confeventsink.h"
 #include "conference/iconfdatacontainer.h"
 #include "shell/appservices.h"
+#include "shell/logcategories.h"
 #include "shell/singletonreciver.h"
 
 vlUpgradeAction::vlUpgradeAction(QObject* parent) : QObject(parent) {
@@ -29,7 +30,7 @@ void vlUpgradeAction::Done() {
 
 int vlUpgradeAction::Excute() {
     const bool started = m_query.start();
-    if (!started) qDebug() << "execute start update failed";
+    if (!started) qCWarning(lcUpgrade) << "execute start update failed";
     return started ? 1 : 0;
 }
 
@@ -49,7 +50,7 @@ void vlUpgradeAction::onResponse(int code) {
             m_notify->OnNoNeedUpdate();
             break;
         default:
-            qDebug() << "UNKNOWN RESULT:" << code;
+            qCDebug(lcUpgrade) << "UNKNOWN RESULT:" << code;
             break;
     }
 }

@@ -78,17 +78,12 @@ CMultiVideoUI::CMultiVideoUI(QWidget* parent) : IMultiVideoUi(parent) {
 }
 
 CMultiVideoUI::~CMultiVideoUI() {
-    qDebug() << "CMultiVideoUI::~CMultiVideoUI() begin";
     g_areas.removeAll(this);
     CVLLanguageManager::getInstance()->removeListener(this);
     if (m_pContent && !m_pContent->parentWidget()) delete m_pContent;
-    qDebug() << "CMultiVideoUI::~CMultiVideoUI() 1";
-    qDebug() << "m_vecVideoUi size:" << m_vecVideoUi.size();
     while (!m_vecVideoUi.empty()) removeTile(m_vecVideoUi.front());
-    qDebug() << "CMultiVideoUI::~CMultiVideoUI() 2";
     for (QLabel* label : m_placeholders)
         if (!label->parentWidget()) delete label;
-    qDebug() << "CMultiVideoUI::~CMultiVideoUI() end";
 }
 
 void CMultiVideoUI::onLanguageChanged() {

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QMutexLocker>
 
+#include "shell/logcategories.h"
 #include "shell/uithread.h"
 
 VlVideoProvider::VlVideoProvider(ImageType type, Flags flags) : QQuickImageProvider(type, flags) {}
@@ -22,7 +23,7 @@ QImage VlVideoProvider::image() const {
 
 QImage VlVideoProvider::requestImage(const QString&, QSize* size, const QSize&) {
     const QImage copy = image();
-    if (copy.isNull()) qDebug() << "requestImage m_img.isNull";
+    if (copy.isNull()) qCDebug(lcVideo) << "requestImage m_img.isNull";
     if (size) *size = copy.size();
     return copy;
 }

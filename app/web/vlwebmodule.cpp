@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QString>
 
+#include "shell/logcategories.h"
 #include "shell/wdynamiclibrary.h"
 #include "shell/webenginesandbox.h"
 #include "web/ivlwebview.h"
@@ -28,13 +29,13 @@ bool loadModule() {
     WebEngineSandbox::prepare(geteuid());
     const QString path = VLWebModule::modulePath();
     if (!library().Load(reinterpret_cast<const char16_t*>(path.utf16()))) {
-        qDebug() << "VLWebModule: the web module cannot be loaded:" << path;
+        qCWarning(lcHome) << "VLWebModule: the web module cannot be loaded:" << path;
         return false;
     }
     g_create = reinterpret_cast<VLWebCreateViewFn>(library().GetProcAddress(VLWEB_CREATE_VIEW_SYMBOL));
     g_deleteCookies = reinterpret_cast<VLWebDeleteCookiesFn>(library().GetProcAddress(VLWEB_DELETE_COOKIES_SYMBOL));
     if (g_create == nullptr) {
-        qDebug() << "VLWebModule: the web module has no view entry:" << path;
+        qCWarning(lcHome) << "VLWebModule: the web module has no view entry:" << path;
         return false;
     }
     return true;

@@ -11,9 +11,10 @@
 #include <QVBoxLayout>
 
 #include "shell/cvllanguagemanager.h"
+#include "shell/logcategories.h"
 #include "widgets/vllabel.h"
 
-#define EDITABLE_LABEL_TRACE() qDebug().noquote() << Q_FUNC_INFO
+#define EDITABLE_LABEL_TRACE() qCDebug(lcWidgets).noquote() << Q_FUNC_INFO
 
 class EditableLabelPrivate {
 public:

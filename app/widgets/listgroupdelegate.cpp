@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "shell/logcategories.h"
 #include "widgets/listgroupdata.h"
 #include "widgets/listgroupwidget.h"
 #include "widgets/vllistview.h"
@@ -128,7 +129,7 @@ void ListGroupDelegate::setItemWidgetByData(VLListViewData* data, QWidget* cell)
 void ListGroupDelegate::setGroupExpanded(const QString& groupKey, bool expanded) {
     auto it = d->groups.find(groupKey);
     if (it == d->groups.end()) {
-        qDebug() << "group delegate not contain this group";
+        qCDebug(lcWidgets) << "group delegate not contain this group";
         return;
     }
     for (ListGroupData* item : it.value()) item->setExpanded(expanded);

@@ -182,7 +182,6 @@ VLPushButton* MeessageBoxCell::yesButton() const { return m_ui->yesBtn; }
 VLPushButton* MeessageBoxCell::noButton() const { return m_ui->noBtn; }
 
 void MeessageBoxCell::keyPressEvent(QKeyEvent* event) {
-    qDebug() << "msg " << event;
     switch (event->key()) {
         case Qt::Key_Enter:
         case Qt::Key_Return:

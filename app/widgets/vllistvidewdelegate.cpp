@@ -9,6 +9,7 @@
 #include <climits>
 #include <deque>
 
+#include "shell/logcategories.h"
 #include "shell/velmoratrace.h"
 #include "vlclock/vldelaytimer.h"
 #include "widgets/vllistview.h"
@@ -142,7 +143,7 @@ void VLListVidewDelegate::sortData(bool notify) {
 
 void VLListVidewDelegate::addData(VLListViewData* data, bool notify) {
     if (!data) {
-        qDebug() << "list view can't mananger nullptr data";
+        qCDebug(lcWidgets) << "list view can't mananger nullptr data";
         return;
     }
     d->rawList.append(data);
@@ -193,7 +194,7 @@ VLListView* VLListVidewDelegate::listView() const { return d->listView; }
 
 void VLListVidewDelegate::removeData(VLListViewData* data) {
     if (!data) {
-        qDebug() << "data is nullptr, would not remove";
+        qCDebug(lcWidgets) << "data is nullptr, would not remove";
         return;
     }
     if (d->leavingHook) d->leavingHook(data);
@@ -223,7 +224,7 @@ void VLListVidewDelegate::clearData(bool emitEmpty) {
 VLListViewData* VLListVidewDelegate::findData(const QString& key) const {
     auto it = d->keyMap.constFind(key);
     if (it == d->keyMap.constEnd()) {
-        qDebug() << "listview's delegate havn't data of " << key;
+        qCDebug(lcWidgets) << "listview's delegate havn't data of " << key;
         return nullptr;
     }
     return it.value();
@@ -233,11 +234,11 @@ bool VLListVidewDelegate::containsData(const QString& key) const { return d->key
 
 VLListViewData* VLListVidewDelegate::viewDataAt(int row) const {
     if (row < 0 || row >= d->viewList.size()) {
-        qDebug() << "list size is smaller than " << row;
+        qCDebug(lcWidgets) << "list size is smaller than " << row;
         return nullptr;
     }
     VLListViewData* item = d->viewList.at(row);
-    if (!item) qDebug() << "cell's data is nullptr";
+    if (!item) qCDebug(lcWidgets) << "cell's data is nullptr";
     return item;
 }
 
@@ -307,22 +308,22 @@ void VLListVidewDelegate::selectRow(int row) {
             item->setSelected(true);
             d->selected = item;
         } else {
-            qDebug() << "cell's data is nullptr";
+            qCDebug(lcWidgets) << "cell's data is nullptr";
         }
     } else {
-        qDebug() << "list size is smaller than " << row;
+        qCDebug(lcWidgets) << "list size is smaller than " << row;
     }
 }
 
 void VLListVidewDelegate::doubleClickRow(int row) {
     d->doubleClicked = nullptr;
     if (row < 0 || row >= d->viewList.size()) {
-        qDebug() << "list size is smaller than " << row;
+        qCDebug(lcWidgets) << "list size is smaller than " << row;
         return;
     }
     VLListViewData* item = d->viewList.at(row);
     if (!item) {
-        qDebug() << "cell's data is nullptr";
+        qCDebug(lcWidgets) << "cell's data is nullptr";
         return;
     }
     emit sig_itemDoubleClick(row);
@@ -331,13 +332,14 @@ void VLListVidewDelegate::doubleClickRow(int row) {
 }
 
 void VLListVidewDelegate::dumpRawData() const {
-    qDebug() << "raw datas is, size:" << d->rawList.size();
-    for (VLListViewData* item : d->rawList) qDebug() << (item ? item->description() : QStringLiteral("null"));
+    qCDebug(lcWidgets) << "raw datas is, size:" << d->rawList.size();
+    for (VLListViewData* item : d->rawList) qCDebug(lcWidgets) << (item ? item->description() : QStringLiteral("null"));
 }
 
 void VLListVidewDelegate::dumpViewData() const {
-    qDebug() << "view datas is, size:" << d->viewList.size();
-    for (VLListViewData* item : d->viewList) qDebug() << (item ? item->description() : QStringLiteral("null"));
+    qCDebug(lcWidgets) << "view datas is, size:" << d->viewList.size();
+    for (VLListViewData* item : d->viewList)
+        qCDebug(lcWidgets) << (item ? item->description() : QStringLiteral("null"));
 }
 
 bool VLListVidewDelegate::isSortPending() const { return d->sortTimer.isActive(); }

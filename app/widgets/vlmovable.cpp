@@ -6,10 +6,11 @@
 #include <QPainter>
 #include <QPointer>
 
+#include "shell/logcategories.h"
 #include "widgets/vlshaderdelegate.h"
 
 namespace {
-void logNoMoveWidget() { qDebug() << "movable widget's move by widget is nullptr."; }
+void logNoMoveWidget() { qCDebug(lcWidgets) << "movable widget's move by widget is nullptr."; }
 }  // namespace
 
 class VlMovablePrivate {

@@ -125,7 +125,6 @@ void VLSnapframe::mouseMoveEvent(QMouseEvent* event) {
     }
     const int hit = m_d->geometry.hitTest(p);
     if (hit == VLSnapframeGeometry::kHitNone) {
-        qDebug() << "move out of widget";
         unsetCursor();
         event->ignore();
         return;
@@ -137,7 +136,6 @@ void VLSnapframe::mouseMoveEvent(QMouseEvent* event) {
 void VLSnapframe::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint p = screenPos(event);
     if (!m_d->geometry.isDragging() && m_d->geometry.hitTest(p) == VLSnapframeGeometry::kHitNone) {
-        qDebug() << "release out of widget";
         event->ignore();
         return;
     }

@@ -3,6 +3,8 @@
 #include <QDebug>
 #include <cmath>
 
+#include "shell/logcategories.h"
+
 namespace {
 
 // Halves round upwards, also below zero.
@@ -52,7 +54,6 @@ int VLSnapframeGeometry::hitTest(const QPoint& pos) const {
     for (int i = 0; i < 8; ++i) {
         // Edges included.
         if (QRect(m_points[i] - a, m_points[i] + a).contains(pos)) {
-            qDebug() << "in point " << i;
             return i;
         }
         const QPoint& next = m_points[(i + 1) % 8];
@@ -60,7 +61,6 @@ int VLSnapframeGeometry::hitTest(const QPoint& pos) const {
         if (band.contains(pos)) onSide = true;
     }
     if (onSide) {
-        qDebug() << "in line";
         return kHitSide;
     }
     return kHitNone;
@@ -228,5 +228,5 @@ void VLSnapframeGeometry::finishDrag(const QRect& screen) {
         if (!done) recomputeMidpoints();
     }
     m_dragMode = kHitNone;
-    qDebug() << "move after: " << m_points;
+    qCDebug(lcWidgets) << "move after: " << m_points;
 }

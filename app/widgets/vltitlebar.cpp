@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QSettings>
 
+#include "shell/logcategories.h"
 #include "widgets/vllabel.h"
 #include "widgets/vlpushbutton.h"
 
@@ -67,7 +68,7 @@ QWidget* VlTitleBarPrivate::parentWindow() const {
 }
 
 void VlTitleBarPrivate::highlight(int state, const char* log) {
-    qDebug() << log;
+    qCDebug(lcWidgets) << log;
     for (VLPushButton* button : {minBtn, maxBtn, restoreBtn, exitBtn}) {
         if (button && !button->isHidden()) button->setQssState(state, true);
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <algorithm>
 #include <memory>
@@ -276,7 +277,10 @@ TEST(ProcessTest, FailedEntryForgetsTheControlledDeviceAndKeepsTheHomeWindow) {
 TEST(ProcessTest, TheDevicesExitAnswerReachesTheProcess) {
     MeetingProcess process;
     testsupport::QtMessageCapture messages;
+    // The answer's arrival is a debug line, the failure a warning.
+    QLoggingCategory::setFilterRules(QStringLiteral("velmora.meeting.debug=true"));
     emit R7::R7BizService::getInstance()->signal_r7exitMeeting(true);
+    QLoggingCategory::setFilterRules(QString());
     EXPECT_EQ(1, messages.lines(QStringLiteral("slot_r7exitMeeting")).size());
     EXPECT_TRUE(messages.lines(QStringLiteral("faild to exit")).isEmpty());
     emit R7::R7BizService::getInstance()->signal_r7exitMeeting(false);

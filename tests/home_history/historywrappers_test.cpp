@@ -4,6 +4,7 @@
 // appended, and the page wrappers' rows and busy rules.
 #include <gtest/gtest.h>
 
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QVector>
 #include <algorithm>
@@ -162,10 +163,12 @@ TEST_F(HistoryWrappersTest, ACancelledWrapperOnlyLogsItsLateResult) {
     param.loginRoomNo = kRoomNo;
     static QStringList lines;
     lines.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("velmora.home.debug=true"));
     const QtMessageHandler previous =
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { lines << text; });
     list.OnHttpApiActionResult(0, param, fullPage(1));
     qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
     QCoreApplication::processEvents();
     EXPECT_EQ(done.count(), 0);
     EXPECT_EQ(list.recordCount(), 0);

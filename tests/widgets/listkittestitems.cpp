@@ -1,5 +1,7 @@
 #include "listkittestitems.h"
 
+#include <QLoggingCategory>
+
 namespace listkit {
 
 std::function<bool(VLListViewData*, VLListViewData*)> RankItem::comparator;
@@ -14,11 +16,14 @@ void Catch(QtMsgType, const QMessageLogContext&, const QString& text) {
 
 LogCatcher::LogCatcher() {
     g_catcher = this;
+    // The list kit's misuse lines are debug lines of its library.
+    QLoggingCategory::setFilterRules(QStringLiteral("velmora.widgets.debug=true"));
     m_previous = qInstallMessageHandler(Catch);
 }
 
 LogCatcher::~LogCatcher() {
     qInstallMessageHandler(m_previous);
+    QLoggingCategory::setFilterRules(QString());
     g_catcher = nullptr;
 }
 

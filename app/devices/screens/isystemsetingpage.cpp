@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+#include "shell/logcategories.h"
+
 void ISystemSetingPage::save() {
     if (!m_loaded) return;
     if (applyAllAtOnce())
@@ -15,7 +17,7 @@ void ISystemSetingPage::applyChangedControls() {
     if (!canApply() || m_changed.isEmpty()) return;
     beforeApplyControls();
     for (int index : m_changed)
-        if (!applyControl(index)) qDebug() << "change data fail, controlIndex:" << index;
+        if (!applyControl(index)) qCDebug(lcMeeting) << "change data fail, controlIndex:" << index;
 }
 
 void ISystemSetingPage::markChanged(int controlIndex) {

@@ -2,12 +2,14 @@
 
 #include <QDebug>
 
+#include "shell/logcategories.h"
+
 QString R7SScreenListCellData::key() const { return QString::number(m_user.UserID); }
 
 bool R7SScreenListCellData::lessThan(VLListViewData* other) {
     auto* data = dynamic_cast<R7SScreenListCellData*>(other);
     if (data == nullptr) {
-        qDebug() << "R7SScreenListCellData compare's data is nullptr";
+        qCDebug(lcMeeting) << "R7SScreenListCellData compare's data is nullptr";
         return false;
     }
     return m_user.UserID < data->m_user.UserID;

@@ -4,17 +4,18 @@
 
 #include "devices/screens/r7sscreenlistcelldata.h"
 #include "devices/screens/r7sscreenlistleftcell.h"
+#include "shell/logcategories.h"
 
 QWidget* R7SScreenListDelegate::createItemWidget() { return new R7SScreenListLeftCell; }
 
 void R7SScreenListDelegate::setItemWidgetByData(VLListViewData* data, QWidget* cell) {
     if (cell == nullptr) {
-        qDebug() << "R7SScreenListDelegate setItemWidgetByData's itemwidget is nullptr";
+        qCDebug(lcMeeting) << "R7SScreenListDelegate setItemWidgetByData's itemwidget is nullptr";
         return;
     }
     auto* item = dynamic_cast<R7SScreenListCellData*>(data);
     if (item == nullptr) {
-        qDebug() << "R7SScreenListDelegate setItemWidgetByData's data is nullptr";
+        qCDebug(lcMeeting) << "R7SScreenListDelegate setItemWidgetByData's data is nullptr";
         return;
     }
     // The cells carry the object name R7SScreenListCell: the rules select it
@@ -39,7 +40,7 @@ void R7SScreenListDelegate::onClick(QWidget* /*cell*/, VLListViewData* data, boo
     if (!selected) return;
     auto* item = dynamic_cast<R7SScreenListCellData*>(data);
     if (item == nullptr) {
-        qDebug() << "R7SScreenListDelegate onClick's data is nullptr";
+        qCDebug(lcMeeting) << "R7SScreenListDelegate onClick's data is nullptr";
         return;
     }
     emit sig_clickRoomUser(item->roomUser());

@@ -12,6 +12,7 @@
 #include "kvdocstore/ifilemanager.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
+#include "shell/logcategories.h"
 #include "shell/uithread.h"
 #include "shell/vlerrormessage.h"
 #include "vlbasics/cstringhelper.h"
@@ -99,7 +100,7 @@ bool DocImpl::prepareUpload(const QString& path, DocUploadTask* task) {
     if (task == nullptr) return false;
     std::list<WFILELISTITEM>* files = d->container ? d->container->GetRoomFileList() : nullptr;
     if (files == nullptr) {
-        qDebug() << "room file list is nullptr";
+        qCDebug(lcQmlPanels) << "room file list is nullptr";
         return false;
     }
     if (files->size() > static_cast<size_t>(kMaxRoomEntries)) {
@@ -138,7 +139,7 @@ void DocImpl::startUpload(DocUploadTask* task) {
     VL_ASSERT_UI_THREAD();
     if (task == nullptr) return;
     const QString path = QDir::toNativeSeparators(task->altPath.isEmpty() ? task->localPath : task->altPath);
-    qDebug() << "start upload " << path;
+    qCDebug(lcQmlPanels) << "start upload " << path;
     const std::u16string wpath = path.toStdU16String();
     const std::u16string sub = task->subPath.toStdU16String();
     const GRAIN_NOTIFY owner = MakeCallbackNotify(&DocImpl::uploadNotifyCallback, 0, 0);
@@ -170,7 +171,7 @@ HRESULT DocImpl::uploadNotifyCallback(const void*, DWORD, WPARAM event, LPARAM t
     switch (static_cast<DWORD>(event)) {
         case TRANSFER_FAILED: {
             const DWORD code = files->GetStatus(taskId);
-            qDebug() << "upload failed:" << VLErrorMessage::ErrorCodeToMsg(code);
+            qCWarning(lcQmlPanels) << "upload failed:" << VLErrorMessage::ErrorCodeToMsg(code);
             files->CloseTask(taskId);
             emit self->onFail(code);
             break;

@@ -8,6 +8,7 @@
 #include "panels/qml/docimpl.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
+#include "shell/logcategories.h"
 
 namespace {
 
@@ -78,13 +79,13 @@ QWidget* DocListDelegate::createItemWidget() {
 
 void DocListDelegate::setItemWidgetByData(VLListViewData* data, QWidget* cell) {
     if (cell == nullptr) {
-        qDebug() << "DocListWidget setItemWidgetByData's itemwidget is nullptr";
+        qCDebug(lcQmlPanels) << "DocListWidget setItemWidgetByData's itemwidget is nullptr";
         return;
     }
     auto* row = dynamic_cast<DocCellData*>(data);
     auto* docCell = qobject_cast<DocCell*>(cell);
     if (row == nullptr || docCell == nullptr) {
-        qDebug() << "DocListWidget setItemWidgetByData's data is nullptr";
+        qCDebug(lcQmlPanels) << "DocListWidget setItemWidgetByData's data is nullptr";
         return;
     }
     const QString background = row->isSelected() ? QStringLiteral("QWidget#DocCell QWidget{background-color: #e9eff4;}")

@@ -10,6 +10,7 @@
 
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
+#include "shell/logcategories.h"
 #include "shell/vlerrormessage.h"
 #include "widgets/messageboxmanage.h"
 #include "widgets/vllabel.h"
@@ -126,7 +127,7 @@ DocUploadUI::~DocUploadUI() {
 
 void DocUploadUI::setTask(const DocUploadTask& task) {
     d->task = task;
-    qDebug() << "DocUploadUI task" << task.taskId;
+    qCDebug(lcQmlPanels) << "DocUploadUI task" << task.taskId;
     d->name->setText(DocImpl::fieldText(task.item.FileName, 64));
     d->size->setText(GuiCommon::fileSizeText(task.item.FileSize));
     d->uploadState = Uploading;
@@ -139,7 +140,7 @@ void DocUploadUI::reset() {
     d->progress->setValue(0);
     d->closeConfirmed = false;
     d->cancelQuestionOpen = false;
-    qDebug() << "DocUploadUI reset" << d->task.taskId;
+    qCDebug(lcQmlPanels) << "DocUploadUI reset" << d->task.taskId;
 }
 
 int DocUploadUI::uploadState() const { return d->uploadState; }

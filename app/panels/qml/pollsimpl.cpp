@@ -17,6 +17,7 @@
 #include "rest/votinghttpapiactions.h"
 #include "rest/votingoptionmodel.h"
 #include "shell/guicommon.h"
+#include "shell/logcategories.h"
 #include "shell/loginusermgr.h"
 #include "shell/uithread.h"
 
@@ -310,7 +311,7 @@ void PollsImpl::slotLaunchPollResult(int nResult, QVariant /*reqVar*/, QVariant 
     if (nResult != 0 || id == 0) {
         // A launch the service refused, or whose reply names no poll, is not
         // announced.
-        qDebug() << "PollsImpl: launch failed, code" << nResult;
+        qCWarning(lcQmlPanels) << "PollsImpl: launch failed, code" << nResult;
         emit launchPollResult(false, -1);
         d->replyHandled();
         return;
@@ -332,7 +333,7 @@ void PollsImpl::slotLaunchPollResult(int nResult, QVariant /*reqVar*/, QVariant 
 void PollsImpl::slotPollingResult(int nResult, QVariant /*reqVar*/, QVariant respVar) {
     VL_ASSERT_UI_THREAD();
     if (nResult != 0) {
-        qDebug() << "PollsImpl: answer failed, code" << nResult;
+        qCWarning(lcQmlPanels) << "PollsImpl: answer failed, code" << nResult;
         emit pollingResult(false, -1);
         d->replyHandled();
         return;

@@ -3,13 +3,11 @@
 #include <QDebug>
 
 #include "panels/qml/pollsoptionitemmodeldata.h"
+#include "shell/logcategories.h"
 
 PollsLaunchModel::PollsLaunchModel(QObject* parent) : QAbstractListModel(parent) {}
 
-PollsLaunchModel::~PollsLaunchModel() {
-    qDebug() << "~~~~~~~~~~~~~~~~~~PollsLaunchModel()";
-    resetLaunch();
-}
+PollsLaunchModel::~PollsLaunchModel() { resetLaunch(); }
 
 int PollsLaunchModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_items.size(); }
 
@@ -70,7 +68,7 @@ QHash<int, QByteArray> PollsLaunchModel::roleNames() const {
 }
 
 void PollsLaunchModel::setPollType(int type) {
-    qDebug() << "type=" << type;
+    qCDebug(lcQmlPanels) << "type=" << type;
     m_pollType = type;
     emit pollTypeChanged(type);
 }

@@ -32,7 +32,7 @@ PollsListItemModelData& PollsListItemModelData::operator=(const PollsListItemMod
     return *this;
 }
 
-PollsListItemModelData::~PollsListItemModelData() { qDebug() << "~~~~~~~~~~~~~~~~~~PollsListItemModelData()"; }
+PollsListItemModelData::~PollsListItemModelData() {}
 
 void PollsListItemModelData::setPollId(int value) {
     m_pollId = value;

@@ -7,10 +7,7 @@
 
 PollsListModel::PollsListModel(QObject* parent) : QAbstractListModel(parent) {}
 
-PollsListModel::~PollsListModel() {
-    qDebug() << "~~~~~~~~~~~~~~~~~PollsListModel()";
-    clearItems();
-}
+PollsListModel::~PollsListModel() { clearItems(); }
 
 int PollsListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_items.size(); }
 

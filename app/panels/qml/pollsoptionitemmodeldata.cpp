@@ -24,7 +24,7 @@ PollsOptionItemModelData& PollsOptionItemModelData::operator=(const PollsOptionI
     return *this;
 }
 
-PollsOptionItemModelData::~PollsOptionItemModelData() { qDebug() << "~~~~~~~~~~~~~~~~~~PollsOptionItemModelData()"; }
+PollsOptionItemModelData::~PollsOptionItemModelData() {}
 
 void PollsOptionItemModelData::setOptionId(int value) {
     m_optionId = value;

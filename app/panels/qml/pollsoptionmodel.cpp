@@ -6,10 +6,7 @@
 
 PollsOptionModel::PollsOptionModel(QObject* parent) : QAbstractListModel(parent) {}
 
-PollsOptionModel::~PollsOptionModel() {
-    qDebug() << "~~~~~~~~~~~~~~~~~~PollsOptionModel()";
-    clearItems();
-}
+PollsOptionModel::~PollsOptionModel() { clearItems(); }
 
 int PollsOptionModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_items.size(); }
 

@@ -4,6 +4,7 @@
 
 #include "im/imbizservice.h"
 #include "im/vlmeetingstatus.h"
+#include "shell/logcategories.h"
 #include "shell/vlsignaler.h"
 
 namespace {
@@ -58,10 +59,10 @@ void PollsWinMgr::setVoteNowPollId(int id) {
 
 bool PollsWinMgr::voteNowOpen(int pollId) {
     if (showState()) {
-        qDebug() << "voteNowOpen-----------PollsWinMgr::show";
+        qCDebug(lcQmlPanels) << "voteNowOpen-----------PollsWinMgr::show";
         setVoteNowPollId(pollId);
     } else {
-        qDebug() << "voteNowOpen-----------PollsWinMgr::noshow";
+        qCDebug(lcQmlPanels) << "voteNowOpen-----------PollsWinMgr::noshow";
         setInitPageKey(QStringLiteral("Polling"));
         setVoteNowPollId(pollId);
         show();

@@ -8,6 +8,7 @@
 #include "qtwbdrawdriver.h"
 #include "qtwbimage.h"
 #include "qtwbview.h"
+#include "sketchpadlog.h"
 #include "wbexport.h"
 #include "wbmodel/wbcodes.h"
 
@@ -83,7 +84,7 @@ HRESULT CSketchpad::Attach(QWidget* parent, int, const GUID* guid, uint32_t user
     m_root.Init(this, parent, parent->width(), parent->height());
     const GUID none{};
     const bool opened = m_socket->Connect(guid ? *guid : none, userId, checkCode, appId, address ? address : "");
-    qDebug("[whiteboard] CSketchpad::Attach session %s", opened ? "opened" : "not opened");
+    qCDebug(lcSketchpad, "[whiteboard] CSketchpad::Attach session %s", opened ? "opened" : "not opened");
     return opened ? S_OK : E_FAIL;
 }
 

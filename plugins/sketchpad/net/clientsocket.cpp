@@ -12,6 +12,7 @@
 #include "base/welementallocator.h"
 #include "base/xmlparse.h"
 #include "kvlink/isessionmanager.h"
+#include "sketchpadlog.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ constexpr size_t kTraceTextMax = 1024;
 void TraceText(const char* what, const char* text) {
     QByteArray t(text ? text : "");
     if (static_cast<size_t>(t.size()) > kTraceTextMax) t = t.left(static_cast<int>(kTraceTextMax)) + "...";
-    qDebug().noquote() << "[whiteboard]" << what << QString::fromUtf8(t);
+    qCDebug(lcSketchpad).noquote() << "[whiteboard]" << what << QString::fromUtf8(t);
 }
 
 bool Attr(const TiXmlElement* e, const char* name, int* out) { return e && wbxml::ParseInt(e->Attribute(name), out); }
@@ -244,7 +245,7 @@ void ClientSocket::OnSessionEvent(const SESSION_EVENT& e) {
 }
 
 int ClientSocket::SendNotify(int event) {
-    qDebug().noquote() << "[whiteboard] SendNotify event=" + QString::number(event);
+    qCDebug(lcSketchpad).noquote() << "[whiteboard] SendNotify event=" + QString::number(event);
     m_state = event;
     return GrainNotify(m_notify, static_cast<WPARAM>(event), 0) ? 1 : 0;
 }
@@ -252,7 +253,7 @@ int ClientSocket::SendNotify(int event) {
 // ---- received messages ----
 
 int ClientSocket::OnLoginRep(uint16_t result) {
-    qDebug().noquote() << "[whiteboard] OnLoginRep result=" + QString::number(result);
+    qCDebug(lcSketchpad).noquote() << "[whiteboard] OnLoginRep result=" + QString::number(result);
     if (result != 0) {
         m_loggedIn = 0;
         SendNotify(kStateRefused);

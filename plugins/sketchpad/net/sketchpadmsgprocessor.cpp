@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kvlink/isessionmanager.h"
+#include "sketchpadlog.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ const char* TakeText(uint8_t* p, uint32_t n) {
     return reinterpret_cast<const char*>(p);
 }
 
-void Trace(const char* text) { qDebug().noquote() << "[whiteboard]" << text; }
+void Trace(const char* text) { qCDebug(lcSketchpad).noquote() << "[whiteboard]" << text; }
 
 }  // namespace
 
@@ -141,7 +142,8 @@ bool CSketchpadMsgProcessor::WriteClearDoc() {
 
 bool CSketchpadMsgProcessor::WriteInsertDocNode(uint8_t a, uint8_t b, const char* text1, const char* text2,
                                                 const char* text3) {
-    qDebug().noquote() << "[whiteboard] CSketchpadMsgProcessor::WriteInsertDocNode()" << (text3 ? text3 : "");
+    qCDebug(lcSketchpad).noquote() << "[whiteboard] CSketchpadMsgProcessor::WriteInsertDocNode()"
+                                   << (text3 ? text3 : "");
     if (!m_loggedIn || !m_sendBuffer) return false;
     const uint32_t n1 = TextLength(text1), n2 = TextLength(text2), n3 = TextLength(text3);
     // Each length travels in 16 bits; the whole is bounded by the buffer.

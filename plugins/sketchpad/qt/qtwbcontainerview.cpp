@@ -6,6 +6,7 @@
 #include <QScrollBar>
 
 #include "qtwbview.h"
+#include "sketchpadlog.h"
 #include "vlclock/vldelaytimer.h"
 #include "vlclock/vlmanualclock.h"
 #include "wbmodel/iwhiteboard.h"
@@ -18,11 +19,9 @@ CQtWBContainerView::CQtWBContainerView() : QWidget(nullptr) {
     m_scrollTimer->setSingleShot(true);
     m_scrollTimer->setInterval(kScrollReportMs);
     connect(m_scrollTimer, &VLDelayTimer::timeout, this, &CQtWBContainerView::slot_PostScrollEvent);
-    qDebug("[whiteboard] CQtWBContainerView::CQtWBContainerView()");
 }
 
 CQtWBContainerView::~CQtWBContainerView() {
-    qDebug("[whiteboard] CQtWBContainerView::~CQtWBContainerView()");
     // Page views go before the document whose pages they show.
     std::vector<IView*> views = m_views;
     views.insert(views.end(), m_removedViews.begin(), m_removedViews.end());
@@ -170,7 +169,7 @@ void CQtWBContainerView::UpdateCurViewCursor(int toolType) {
     view->unsetCursor();
     view->setCursor(Qt::ArrowCursor);
     if (m_permission > 0) {
-        qDebug("[whiteboard] CQtWBContainerView::UpdateCurViewCursor(nTool%d)", toolType);
+        qCDebug(lcSketchpad, "[whiteboard] CQtWBContainerView::UpdateCurViewCursor(nTool%d)", toolType);
         switch (toolType) {
             case WBTool_Pen:
             case WBTool_Marker:

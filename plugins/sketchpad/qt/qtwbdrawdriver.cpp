@@ -7,9 +7,9 @@
 
 using namespace velmora;
 
-CQtWBDrawDriver::CQtWBDrawDriver() { qDebug("[whiteboard] CQtWBDrawDriver::CQtWBDrawDriver"); }
+CQtWBDrawDriver::CQtWBDrawDriver() {}
 
-CQtWBDrawDriver::~CQtWBDrawDriver() { qDebug("[whiteboard] CQtWBDrawDriver::~CQtWBDrawDriver"); }
+CQtWBDrawDriver::~CQtWBDrawDriver() {}
 
 void CQtWBDrawDriver::Init(QWidget* target, IImage* image) {
     m_target = target;

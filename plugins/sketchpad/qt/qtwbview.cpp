@@ -7,9 +7,9 @@
 
 using namespace velmora;
 
-CQtWBView::CQtWBView() : QWidget(nullptr) { qDebug("[whiteboard] CQtWBView::CQtWBView"); }
+CQtWBView::CQtWBView() : QWidget(nullptr) {}
 
-CQtWBView::~CQtWBView() { qDebug("[whiteboard] CQtWBView::~CQtWBView"); }
+CQtWBView::~CQtWBView() {}
 
 void CQtWBView::SetSize(int width, int height) {
     CVLAbsView::SetSize(width, height);

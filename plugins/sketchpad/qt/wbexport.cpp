@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "sketchpadlog.h"
+
 using namespace velmora;
 
 namespace wbexport {
@@ -44,7 +46,7 @@ bool SaveDocAsTiff(const WBString& path, IDoc* doc, IWhiteBoardPlatformDelegate*
         QString::fromUtf16(reinterpret_cast<const ushort*>(path.data()), static_cast<int>(path.size())).toUtf8();
     TIFF* tif = TIFFOpen(file.constData(), "w");
     if (!tif) {
-        qDebug("[whiteboard] SaveDocAsTiff: cannot open the file");
+        qCWarning(lcSketchpad, "[whiteboard] SaveDocAsTiff: cannot open the file");
         return false;
     }
     std::vector<uint16_t> transfer(256);
@@ -106,7 +108,7 @@ bool SaveDocAsTiff(const WBString& path, IDoc* doc, IWhiteBoardPlatformDelegate*
     driver.reset();
     TIFFClose(tif);
     if (!ok) {
-        qDebug("[whiteboard] SaveDocAsTiff: the file could not be written");
+        qCWarning(lcSketchpad, "[whiteboard] SaveDocAsTiff: the file could not be written");
         RemoveWritten(file);
     }
     return ok;

@@ -36,9 +36,10 @@ protected:
         // Sanitizer builds: Qt's own end-of-process leaks are not the program's.
         m_env.insert("LSAN_OPTIONS",
                      QString::fromStdString("fast_unwind_on_malloc=0:suppressions=" + testpaths::QtLsanSupp()));
-        // The road is followed by the debug lines, which reach the terminal
-        // only with this switch.
+        // The road is followed by the debug lines, which are on and reach the
+        // terminal only with this switch.
         m_env.insert("VELMORA_DEBUG_OUTPUT", "1");
+        m_env.remove("QT_LOGGING_RULES");
     }
 
     void WriteProfile(const QString& web = QString()) {
@@ -119,7 +120,7 @@ TEST_F(Road, WelcomeWindowThenOneInstanceThenSigtermQuitsInOrder) {
     EXPECT_EQ(0, velmora.exitCode());
     const QStringList order{"start to init framework", "ui change to welcome.", "VelmoraApp::slot_systemUserQuitApp()",
                             "VelmoraAppPrivate::releaseFramework release log end.",
-                            "velmoraapp private deconstructor finish"};
+                            "shut down: the application's parts are released"};
     int at = -1;
     for (const QString& line : order) {
         const int next = err.indexOf(line, at + 1);
@@ -139,25 +140,41 @@ TEST_F(Road, WelcomeWindowThenOneInstanceThenSigtermQuitsInOrder) {
     EXPECT_LT(destructor, release);
 }
 
-// A user's terminal shows warnings only: the debug lines go to the log file.
-TEST_F(Road, DebugLinesGoToTheLogFileNotTheTerminal) {
+// A user's terminal shows warnings only. The log file keeps the info lines
+// and the trace logger's own; debug lines are off unless asked for, and then
+// go to the log file too.
+TEST_F(Road, InfoLinesGoToTheLogFileAndDebugLinesOnlyWhenAskedFor) {
     m_env.remove("VELMORA_DEBUG_OUTPUT");
-    WriteProfile();
-    QProcess velmora;
-    Start(velmora);
-    QElapsedTimer timer;
-    timer.start();
-    while (!LogText().contains("ui change to welcome.") && timer.elapsed() < 30000 * testsupport::kWaitScale &&
-           velmora.state() == QProcess::Running) {
-        velmora.waitForReadyRead(100);
+    struct Case {
+        const char* rules;
+        bool debugInLog;
+    };
+    for (const Case& c : {Case{nullptr, false}, Case{"velmora.*.debug=true", true}}) {
+        SCOPED_TRACE(c.rules ? c.rules : "default rules");
+        QDir(m_home).removeRecursively();
+        QDir().mkpath(m_home + "/run");
+        QFile::setPermissions(m_home + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (c.rules) m_env.insert("QT_LOGGING_RULES", c.rules);
+        WriteProfile();
+        QProcess velmora;
+        Start(velmora);
+        QElapsedTimer timer;
+        timer.start();
+        while (!LogText().contains("ui change to welcome.") && timer.elapsed() < 30000 * testsupport::kWaitScale &&
+               velmora.state() == QProcess::Running) {
+            velmora.waitForReadyRead(100);
+        }
+        ASSERT_TRUE(LogText().contains("ui change to welcome.")) << LogText().toStdString();
+        ::kill(static_cast<pid_t>(velmora.processId()), SIGTERM);
+        const QString err = Finish(velmora, QString());
+        EXPECT_EQ(0, velmora.exitCode());
+        for (const char* line : {"ui change to welcome.", "VelmoraApp::slot_systemUserQuitApp()", "argc:"})
+            EXPECT_FALSE(err.contains(line)) << line << " reached the terminal:\n" << err.toStdString();
+        const QString log = LogText();
+        EXPECT_TRUE(log.contains("velmora.app: VelmoraApp::slot_systemUserQuitApp()")) << log.toStdString();
+        EXPECT_TRUE(log.contains("VelmoraAppPrivate::initFrameWork init framework frame env success."));
+        EXPECT_EQ(c.debugInLog, log.contains("velmora.app: VelmoraApp checkUpgrade")) << log.toStdString();
     }
-    ASSERT_TRUE(LogText().contains("ui change to welcome.")) << LogText().toStdString();
-    ::kill(static_cast<pid_t>(velmora.processId()), SIGTERM);
-    const QString err = Finish(velmora, QString());
-    EXPECT_EQ(0, velmora.exitCode());
-    for (const char* line : {"ui change to welcome.", "VelmoraApp::slot_systemUserQuitApp()", "argc:"})
-        EXPECT_FALSE(err.contains(line)) << line << " reached the terminal:\n" << err.toStdString();
-    EXPECT_TRUE(LogText().contains("VelmoraApp::slot_systemUserQuitApp()"));
 }
 
 TEST_F(Road, SigintQuitsNormallyToo) {

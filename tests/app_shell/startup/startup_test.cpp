@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QThread>
@@ -794,6 +795,8 @@ int main(int argc, char** argv) {
         profile.WriteNetParam(net);
         profile.SaveConfig();
     }
+    // The road is followed by the top's debug lines, off unless asked for.
+    QLoggingCategory::setFilterRules(QStringLiteral("velmora.app.debug=true"));
     qInstallMessageHandler(&CaptureMessages);
     ::testing::InitGoogleTest(&argc, argv);
     int rc = 1;

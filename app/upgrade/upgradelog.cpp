@@ -1,0 +1,4 @@
+// The log category of velmoraupgrade (see shell/logcategories.h).
+#include "shell/logcategories.h"
+
+Q_LOGGING_CATEGORY(lcUpgrade, "velmora.upgrade", QtInfoMsg)
