@@ -8,7 +8,7 @@
 #include "contacts/imcontactsmodel.h"
 #include "contacts/imcontactsmodeldata.h"
 #include "invite/meetinginviteuserimpl.h"
-#include "shell/appservices.h"
+#include "shell/homeside.h"
 
 struct InviteByContactsImpl::Private {
     ImContactsModel* search = nullptr;  // children of the object
@@ -163,7 +163,7 @@ bool InviteByContactsImpl::invite(uint nRoomID, const QDateTime& dtStartTime, co
 
 void InviteByContactsImpl::slotInviteFinished() {
     setInviteLoading(false);
-    AppServices::refreshMeetingInvitees(d->roomId);
+    HomeSide::refreshMeetingInvitees(d->roomId);
     emit inviteFinish();
 }
 

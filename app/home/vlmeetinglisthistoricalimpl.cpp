@@ -11,7 +11,7 @@
 #include "im/homerestenv.h"
 #include "im/meetinghttptypes.h"
 #include "im/meetinginfo.h"
-#include "shell/appservices.h"
+#include "shell/homeactions.h"
 
 class VlMeetingListHistoricalImplPrivate {
 public:
@@ -98,7 +98,7 @@ void VlMeetingListHistoricalImpl::slotRemoveMeetingHttpActionResult(int nResult,
 }
 
 bool VlMeetingListHistoricalImpl::guideStartMeeting() {
-    AppServices::startMeeting();
+    HomeActions::startMeeting();
     return true;
 }
 

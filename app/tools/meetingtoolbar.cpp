@@ -17,19 +17,20 @@
 #include "im/vlmeetingstatus.h"
 #include "invite/vlinvitationmgr.h"
 #include "invite/vlnologininvitationmgr.h"
-#include "meeting/cmeetingmanager.h"
-#include "meeting/meetingui.h"
-#include "meeting/recordui.h"
-#include "panels/chatpushbutton.h"
-#include "panels/chatui.h"
 #include "qmlpanels/meetingfunction.h"
 #include "qmlpanels/pollsimpl.h"
 #include "qmlpanels/pollswinmgr.h"
 #include "shell/appservices.h"
+#include "shell/coreservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
+#include "shell/imeetingwindow.h"
+#include "shell/meetingcontroller.h"
 #include "shell/meetingscreens.h"
+#include "shell/meetingside.h"
 #include "shell/vlsignaler.h"
+#include "tools/chatpushbutton.h"
+#include "tools/recordui.h"
 #include "widgets/floatchildui.h"
 #include "widgets/meetingsubui.h"
 #include "widgets/vllabel.h"
@@ -123,9 +124,9 @@ void MeetingToolbarPrivate::setupUi() {
         extraScreenDlg->showSubUi();
         extraScreenDlg->activateWindow();
         QPoint centre;
-        CMeetingManager* manager = AppServices::meetingManager();
-        if (manager && manager->getMeetingUi()) {
-            QWidget* window = manager->getMeetingUi();
+        MeetingController* manager = MeetingSide::meetingManager();
+        if (manager && manager->meetingWindow()) {
+            QWidget* window = manager->meetingWindow();
             centre = window->mapToGlobal(window->rect().center());
         } else {
             centre = MeetingScreens::availableGeometry().center();
@@ -189,7 +190,7 @@ QPushButton* MeetingToolbar::createChatButton() {
 
 ChatPushButton* MeetingToolbar::chatPushBtn() const { return d->chatHolder; }
 
-void MeetingToolbar::setChatUi(ChatUI* chatUi) { attachChatUi(chatUi); }
+void MeetingToolbar::setChatUi(MeetingSubUI* chatUi) { attachChatUi(chatUi); }
 
 void MeetingToolbar::attachChatUi(MeetingSubUI* chatUi) {
     if (d->chatUi) {
@@ -251,8 +252,9 @@ void MeetingToolbar::connectUI(MeetingSubUI* chatUi, MeetingSubUI* presentListUi
     d->recordUi = recordUi;
     d->extraScreenDlg = extraScreenDlg;
 
-    if (CMeetingManager* manager = AppServices::meetingManager())
-        connect(manager, &CMeetingManager::userDataState, this, &MeetingToolbar::onUserDataState, Qt::UniqueConnection);
+    if (MeetingController* manager = MeetingSide::meetingManager())
+        connect(manager, &MeetingController::userDataState, this, &MeetingToolbar::onUserDataState,
+                Qt::UniqueConnection);
     if (presentListUi)
         connect(presentListUi, &MeetingSubUI::closed, this, [this] { setLook(d->presentBtn->button(), 0); });
     if (inviteUi) connect(inviteUi, &MeetingSubUI::closed, this, [this] { setLook(d->inviteBtn, 0); });
@@ -531,7 +533,7 @@ void MeetingToolbar::reShowPopWidget() {
 // ---- recording ----
 
 IConfDataContainer* MeetingToolbar::container() const {
-    return d->container ? d->container : AppServices::dataContainer();
+    return d->container ? d->container : CoreServices::dataContainer();
 }
 
 void MeetingToolbar::setDataContainer(IConfDataContainer* container) { d->container = container; }
@@ -583,7 +585,7 @@ void MeetingToolbar::onRecordStartClicked() {
     qDebug() << "MeetingToolbar::onRecordStartClicked";
     IConfRecorder* rec = recorder();
     if (!rec) return;
-    CMeetingManager* manager = AppServices::meetingManager();
+    MeetingController* manager = MeetingSide::meetingManager();
     IMeetingUiHost* host = d->host ? d->host : manager;
     if (rec->GetRecordState() == 0) {
         MeetingFunction* checks = d->checks ? d->checks : manager ? manager->getMeetingFunction() : nullptr;
