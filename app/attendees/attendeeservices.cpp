@@ -7,9 +7,11 @@
 
 #include "conference/iconfdatacontainer.h"
 #include "conference/iusermanager.h"
-#include "shell/appservices.h"
+#include "shell/coreservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/logcategories.h"
+#include "shell/meetingcontroller.h"
+#include "shell/meetingside.h"
 #include "video/cvideoui.h"
 
 namespace {
@@ -18,13 +20,13 @@ QPointer<QObject> g_signals;
 bool g_signalsSet = false;
 }  // namespace
 
-IConfDataContainer* AttendeeServices::container() { return g_container ? g_container : AppServices::dataContainer(); }
+IConfDataContainer* AttendeeServices::container() { return g_container ? g_container : CoreServices::dataContainer(); }
 
 void AttendeeServices::setContainer(IConfDataContainer* container) { g_container = container; }
 
 QObject* AttendeeServices::meetingSignals() {
     if (g_signalsSet) return g_signals.data();
-    return AppServices::meetingSignals();
+    return MeetingSide::meetingManager();
 }
 
 void AttendeeServices::setMeetingSignals(QObject* source) {

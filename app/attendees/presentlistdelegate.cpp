@@ -88,11 +88,11 @@ QString PresentListDelegate::rowStyleSheet(bool selected, int terminalType) {
     sheet += QLatin1String(kFixedRules);
     if (terminalType == 4) {
         sheet += QStringLiteral(
-            "QWidget#MeetingUI QWidget#PresentCell QLabel#pictureLabel{image: "
+            "QWidget#IMeetingWindow QWidget#PresentCell QLabel#pictureLabel{image: "
             "url(:/new/prefix1/image/skin/PhoneCallUser.png);border-width:0px;}");
     } else {
         sheet += QStringLiteral(
-            "QWidget#MeetingUI QWidget#PresentCell QLabel#pictureLabel{border-style:solid;border-width:1px;"
+            "QWidget#IMeetingWindow QWidget#PresentCell QLabel#pictureLabel{border-style:solid;border-width:1px;"
             "border-color:white;border-radius:17px;color:#ffffff;font:bold 24px \"Arial\";"
             "background-color:#2b9f68;}");
     }

@@ -15,8 +15,9 @@
 #include "im/imtbldevice.h"
 #include "im/vlmeetingstatus.h"
 #include "invite/meetinginviteuserimpl.h"
-#include "shell/appservices.h"
+#include "shell/coreservices.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/homeactions.h"
 #include "shell/vlsignaler.h"
 #include "widgets/messageboxmanage.h"
 
@@ -83,7 +84,7 @@ void ImContactsImpl::startMeeting(qulonglong nUserId) {
     VlMeetingStatus* status = VlMeetingStatus::getInstance();
     if (status != nullptr && status->isInMeeting()) return;
     m_rememberedUser = nUserId;
-    if (!AppServices::startMeeting()) emit VLSignaler::getInstance()->sig_meeting_startRequest(MeetingRequest());
+    if (!HomeActions::startMeeting()) emit VLSignaler::getInstance()->sig_meeting_startRequest(MeetingRequest());
 }
 
 QString ImContactsImpl::inviteeAddress(quint64 userId) {
@@ -103,7 +104,7 @@ void ImContactsImpl::slotStartMeetingResponse(MeetingResponse response) {
     const quint64 userId = m_rememberedUser;
     m_rememberedUser = 0;
     if (userId == 0 || !response.success) return;
-    IConfDataContainer* container = m_container != nullptr ? m_container : AppServices::dataContainer();
+    IConfDataContainer* container = m_container != nullptr ? m_container : CoreServices::dataContainer();
     const RoomInfo* room = container != nullptr ? container->GetCurrentRoomInfo() : nullptr;
     if (room == nullptr || room->RoomID == 0 || allContacts() == nullptr) return;
     QStringList addresses;
@@ -141,7 +142,7 @@ void ImContactsImpl::edit(qulonglong nUserId) {
     win->show();
 }
 
-void ImContactsImpl::addContacts() { AppServices::showAddContacts(); }
+void ImContactsImpl::addContacts() { HomeActions::showAddContacts(); }
 
 void ImContactsImpl::removeContacts(qulonglong nUserId) {
     ImContactsModel* all = allContacts();

@@ -8,7 +8,7 @@
 #include "contacts/imcontactsmodel.h"
 #include "contacts/imcontactsmodeldata.h"
 #include "invite/meetinginviteuserimpl.h"
-#include "shell/appservices.h"
+#include "shell/homeside.h"
 #include "shell/logcategories.h"
 
 struct InviteByContactsImpl::Private {
@@ -164,7 +164,7 @@ bool InviteByContactsImpl::invite(uint nRoomID, const QDateTime& dtStartTime, co
 
 void InviteByContactsImpl::slotInviteFinished() {
     setInviteLoading(false);
-    AppServices::refreshMeetingInvitees(d->roomId);
+    HomeSide::refreshMeetingInvitees(d->roomId);
     emit inviteFinish();
 }
 

@@ -5,19 +5,19 @@
 // Thread: the UI thread.
 #pragma once
 
-class CMeetingManager;
 class IConfDataContainer;
 class IInformationBox;
+class MeetingController;
 
 class R7AppContext {
 public:
     static IConfDataContainer* dataContainer();
-    static CMeetingManager* meetingManager();
+    static MeetingController* meetingManager();
     // Null when none is set: boxes are then logged and answered at once.
     static IInformationBox* informationBox();
 
     // Null restores the application's own.
     static void setDataContainer(IConfDataContainer* container);
-    static void setMeetingManager(CMeetingManager* manager);
+    static void setMeetingManager(MeetingController* manager);
     static void setInformationBox(IInformationBox* box);
 };

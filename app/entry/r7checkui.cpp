@@ -13,8 +13,8 @@
 #include "devices/r7appcontext.h"
 #include "devices/r7bizservice.h"
 #include "entry/r7windowflags.h"
-#include "meeting/cmeetingmanager.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/meetingcontroller.h"
 #include "widgets/vllabel.h"
 #include "widgets/vlloadingwidget.h"
 #include "widgets/vltitlebar.h"
@@ -120,7 +120,7 @@ void R7CheckUI::onConfirmBtnClicked() {
     updateConfirmText();
     m_pSpinner->start();
     uint64_t userId = 0;
-    CMeetingManager* manager = R7AppContext::meetingManager();
+    MeetingController* manager = R7AppContext::meetingManager();
     IConfDataContainer* container = R7AppContext::dataContainer();
     if (manager && manager->entryMode() == 1 && container && container->GetUserManager())
         userId = container->GetUserManager()->GetLocalUserID();
@@ -134,7 +134,7 @@ void R7CheckUI::onConfirmBtnClicked() {
 
 void R7CheckUI::onCancelBtnClicked() {
     close();
-    CMeetingManager* manager = R7AppContext::meetingManager();
+    MeetingController* manager = R7AppContext::meetingManager();
     if (!manager) return;
     auto* chooser = qobject_cast<QDialog*>(manager->getR7StartMeetingUi());
     if (!chooser) return;

@@ -12,9 +12,9 @@
 #include "devices/meetingstator.h"
 #include "devices/r7appcontext.h"
 #include "devices/r7bizservice.h"
-#include "meeting/cmeetingmanager.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/logcategories.h"
+#include "shell/meetingcontroller.h"
 #include "shell/vlsignaler.h"
 #include "widgets/vllabel.h"
 #include "widgets/vltoast.h"
@@ -146,7 +146,7 @@ void R7MeetingUI::onReturnPCBtnClicked() {
     IConfDataContainer* container = R7AppContext::dataContainer();
     const uint32_t roomNo = container ? static_cast<uint32_t>(container->GetCurrentRoomInfo()->LoginRoomNo) : 0;
     R7::R7BizService::getInstance()->r7exitMeeting(MeetingStator::getInstance()->currentR7Id64(), roomNo);
-    if (CMeetingManager* manager = R7AppContext::meetingManager()) manager->R7Exit();
+    if (MeetingController* manager = R7AppContext::meetingManager()) manager->R7Exit();
 }
 
 void R7MeetingUI::onR7SwitchVideoLayout(bool success) {
@@ -204,5 +204,5 @@ void R7MeetingUI::slot_r7StateChanged(uint64_t id, R7::Base::R7StateType type) {
     MeetingStator* stator = MeetingStator::getInstance();
     if (!stator->isR7Meeting()) return;
     if (id != stator->currentR7Id64() || type == R7::Base::R7_STATE_INMEETING) return;
-    if (CMeetingManager* manager = R7AppContext::meetingManager()) manager->R7Exit();
+    if (MeetingController* manager = R7AppContext::meetingManager()) manager->R7Exit();
 }

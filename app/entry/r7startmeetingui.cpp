@@ -19,11 +19,11 @@
 #include "entry/r7startmeetingcell.h"
 #include "entry/r7windowflags.h"
 #include "im/vlmeetingstatus.h"
-#include "meeting/cmeetingmanager.h"
-#include "meeting/meetingui.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
+#include "shell/imeetingwindow.h"
 #include "shell/logcategories.h"
+#include "shell/meetingcontroller.h"
 #include "shell/skinimages.h"
 #include "shell/vlsignaler.h"
 #include "widgets/vllabel.h"
@@ -173,7 +173,7 @@ void R7StartMeetingUI::onListItemActived(QListWidgetItem* item) {
 
 void R7StartMeetingUI::leaveDeviceMeeting() {
     R7::R7BizService::getInstance()->r7exitMeeting(MeetingStator::getInstance()->currentR7Id64(), 0);
-    if (CMeetingManager* manager = R7AppContext::meetingManager()) manager->R7Exit();
+    if (MeetingController* manager = R7AppContext::meetingManager()) manager->R7Exit();
 }
 
 void R7StartMeetingUI::onConfirmBtnClicked() {
@@ -223,7 +223,7 @@ void R7StartMeetingUI::onConfirmBtnClicked() {
 
 void R7StartMeetingUI::requestR7Control() {
     uint64_t userId = 0;
-    CMeetingManager* manager = R7AppContext::meetingManager();
+    MeetingController* manager = R7AppContext::meetingManager();
     IConfDataContainer* container = R7AppContext::dataContainer();
     if (manager && manager->entryMode() == 1 && container && container->GetUserManager())
         userId = container->GetUserManager()->GetLocalUserID();
@@ -263,8 +263,8 @@ void R7StartMeetingUI::onGetR7ControlBack(uint64_t r7id, bool sucess, R7::User::
         const uint64_t userId = container->GetUserManager() ? container->GetUserManager()->GetLocalUserID() : 0;
         const uint32_t roomNo = static_cast<uint32_t>(container->GetCurrentRoomInfo()->LoginRoomNo);
         if (service->r7joinMeeting(r7id, userId, roomNo)) {
-            CMeetingManager* manager = R7AppContext::meetingManager();
-            if (MeetingUI* ui = manager ? manager->getMeetingUi() : nullptr) {
+            MeetingController* manager = R7AppContext::meetingManager();
+            if (IMeetingWindow* ui = manager ? manager->meetingWindow() : nullptr) {
                 ui->setLoadingMode(4);
                 ui->fakeShow(false);
             }

@@ -8,19 +8,22 @@
 #include "config/iconfconfig.h"
 #include "login/loginimpl.h"
 #include "shell/appservices.h"
+#include "shell/coreservices.h"
 #include "shell/guicommon.h"
 #include "shell/logcategories.h"
+#include "shell/meetingside.h"
+#include "shell/topside.h"
 #include "shell/vlsignaler.h"
 
 bool WebUrlMeetHost::isLogin() { return AppServices::isLogin(); }
 
 bool WebUrlMeetHost::isInMeeting() {
-    IConfDataContainer* container = AppServices::dataContainer();
+    IConfDataContainer* container = CoreServices::dataContainer();
     return container != nullptr && container->IsInMeeting();
 }
 
 QString WebUrlMeetHost::signedInAccount() {
-    IConfDataContainer* container = AppServices::dataContainer();
+    IConfDataContainer* container = CoreServices::dataContainer();
     IConfConfig* config = container ? container->GetConfig() : nullptr;
     if (config == nullptr) return QString();
     LoginParam login;
@@ -28,7 +31,7 @@ QString WebUrlMeetHost::signedInAccount() {
     return login.UserName.empty() ? QString() : GuiCommon::wstringToQString(login.UserName.front());
 }
 
-void WebUrlMeetHost::cancelStartupShow() { AppServices::clearShowWelcomeAfterUpgrade(); }
+void WebUrlMeetHost::cancelStartupShow() { TopSide::clearShowWelcomeAfterUpgrade(); }
 
 void WebUrlMeetHost::signInOnce(const QString& account, const QString& /*password*/) {
     // The login flow's one-time sign-in takes the password; until it exists
@@ -42,12 +45,12 @@ void WebUrlMeetHost::logoutKeepAutoLogin() {
 }
 
 void WebUrlMeetHost::closeMeetingWindow() {
-    AppServices::markMeetingCloseRequested();
-    if (QWidget* window = AppServices::meetingWindow()) window->close();
+    MeetingSide::markMeetingCloseRequested();
+    if (QWidget* window = MeetingSide::meetingWindow()) window->close();
 }
 
 void WebUrlMeetHost::setCurrentRoomByNumber(int roomNum) {
-    IConfDataContainer* container = AppServices::dataContainer();
+    IConfDataContainer* container = CoreServices::dataContainer();
     IConfConfig* config = container ? container->GetConfig() : nullptr;
     if (config == nullptr) return;
     OldClientConfig client;

@@ -12,7 +12,7 @@
 #include "home/meetinginfoconfnotifyimpl.h"
 #include "im/homerestenv.h"
 #include "rest/meetingaddhttpapiaction.h"
-#include "shell/appservices.h"
+#include "shell/coreservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
 #include "shell/logcategories.h"
@@ -307,5 +307,5 @@ void MeetingInfoImpl::setContainerOverride(IConfDataContainer* container) { g_co
 
 IConfDataContainer* MeetingInfoImpl::container() {
     if (IConfDataContainer* container = g_containerOverride.load()) return container;
-    return AppServices::dataContainer();
+    return CoreServices::dataContainer();
 }

@@ -3,8 +3,8 @@
 #include "home/vlmeetinglistmgr.h"
 #include "home/vlmeetinglistsearchimpl.h"
 #include "im/vlmeetingstatus.h"
-#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/meetingside.h"
 #include "shell/vlerrormessage.h"
 #include "widgets/messageboxmanage.h"
 
@@ -24,7 +24,7 @@ bool MeetingListActions::refuseWhileInMeeting() {
     return true;
 }
 
-void MeetingListActions::startByNumber(const QString& loginRoomNo) { AppServices::startMeetingByNumber(loginRoomNo); }
+void MeetingListActions::startByNumber(const QString& loginRoomNo) { MeetingSide::startMeetingByNumber(loginRoomNo); }
 
 void MeetingListActions::confirm(const char* key, const QString& defaultText, std::function<void()> onOk) {
     MessageBoxInfo info;

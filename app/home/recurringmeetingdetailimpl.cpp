@@ -6,8 +6,8 @@
 #include "invite/vlgooglecalendarwinmgr.h"
 #include "invite/vllocalcalendarwinmgr.h"
 #include "invite/vloutlookcalendarwinmgr.h"
-#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/meetingside.h"
 
 class RecurringMeetingDetailImplPrivate {
 public:
@@ -40,7 +40,7 @@ void RecurringMeetingDetailImpl::start(QString rum) {
             QStringLiteral("VL10099"), QStringLiteral(" The meeting is in progress, you can not do this now.")));
         return;
     }
-    AppServices::startMeetingByNumber(rum);
+    MeetingSide::startMeetingByNumber(rum);
 }
 
 void RecurringMeetingDetailImpl::syncGoogleCalendar(int nMinutes, MeetingInfo* meetingInfo) {

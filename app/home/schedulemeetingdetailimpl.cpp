@@ -16,11 +16,12 @@
 #include "invite/vlinvitationmgr.h"
 #include "invite/vllocalcalendarwinmgr.h"
 #include "invite/vloutlookcalendarwinmgr.h"
-#include "shell/appservices.h"
+#include "shell/coreservices.h"
 #include "shell/logcategories.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
 #include "shell/meetingnumbertext.h"
+#include "shell/meetingside.h"
 #include "shell/vlerrormessage.h"
 
 namespace {
@@ -152,13 +153,13 @@ void ScheduleMeetingDetailImpl::loadInviterMore() { d->loadInviterMore(); }
 InviterListModel* ScheduleMeetingDetailImpl::inviterModel() const { return d->inviterModel; }
 
 bool ScheduleMeetingDetailImpl::isProcessing(long roomId) const {
-    IConfDataContainer* container = AppServices::dataContainer();
+    IConfDataContainer* container = CoreServices::dataContainer();
     if (container == nullptr || !container->IsInMeeting()) return false;
     const RoomInfo* room = container->GetCurrentRoomInfo();
     return room != nullptr && room->RoomID == static_cast<uint>(roomId);
 }
 
-void ScheduleMeetingDetailImpl::start(QString rum) { AppServices::startMeetingByNumber(rum); }
+void ScheduleMeetingDetailImpl::start(QString rum) { MeetingSide::startMeetingByNumber(rum); }
 
 void ScheduleMeetingDetailImpl::edit(long roomId) {
     qCDebug(lcHome) << "ScheduleMeetingDetailImplPrivate::edit::roomId= " << roomId;
@@ -177,7 +178,7 @@ void ScheduleMeetingDetailImpl::edit(long roomId) {
 void ScheduleMeetingDetailImpl::join(QString num) {
     const LoginUserMgr* users = LoginUserMgr::getInstance();
     const LoginUser* user = users != nullptr ? users->loginUser() : nullptr;
-    AppServices::joinMeetingByNumber(num.toLong(nullptr, 10), user ? user->displayName() : QString(),
+    MeetingSide::joinMeetingByNumber(num.toLong(nullptr, 10), user ? user->displayName() : QString(),
                                      user ? user->email() : QString());
 }
 

@@ -11,7 +11,7 @@
 #include "im/homerestenv.h"
 #include "im/meetinghttptypes.h"
 #include "im/meetinginfo.h"
-#include "shell/appservices.h"
+#include "shell/homeactions.h"
 #include "shell/logcategories.h"
 
 class VlMeetingListHistoricalImplPrivate {
@@ -99,7 +99,7 @@ void VlMeetingListHistoricalImpl::slotRemoveMeetingHttpActionResult(int nResult,
 }
 
 bool VlMeetingListHistoricalImpl::guideStartMeeting() {
-    AppServices::startMeeting();
+    HomeActions::startMeeting();
     return true;
 }
 

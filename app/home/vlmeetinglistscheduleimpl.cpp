@@ -15,7 +15,7 @@
 #include "im/meetinghttptypes.h"
 #include "im/meetinginfo.h"
 #include "invite/vlinvitationmgr.h"
-#include "shell/appservices.h"
+#include "shell/homeactions.h"
 #include "shell/logcategories.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
@@ -126,7 +126,7 @@ void VlMeetingListScheduleImpl::slotRefuseMeetingHttpActionResult(int nResult, Q
 }
 
 bool VlMeetingListScheduleImpl::guideScheduleMeeting() {
-    AppServices::scheduleMeeting();
+    HomeActions::scheduleMeeting();
     return true;
 }
 

@@ -4,7 +4,7 @@
 #include <QThread>
 
 #include "im/pendingwebrequests.h"
-#include "shell/appservices.h"
+#include "shell/coreservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/loginusermgr.h"
 #include "shell/uithread.h"
@@ -50,7 +50,7 @@ bool GetUserInviteContentService::getUserInviteContent(int kind, QString email) 
     const LoginUser* user = users->loginUser();
     if (email.trimmed().isEmpty()) email = user->email();
 
-    IConfDataContainer* container = d->container != nullptr ? d->container : AppServices::dataContainer();
+    IConfDataContainer* container = d->container != nullptr ? d->container : CoreServices::dataContainer();
     d->action.SetContainer(container);
     d->action.SetCallback(this);
     UserInviteContentParam param;

@@ -10,7 +10,8 @@
 #include "conference/iconfdatacontainer.h"
 #include "config/velmoragcdata.h"
 #include "rest/gcdisposal.h"
-#include "shell/appservices.h"
+#include "shell/coreservices.h"
+#include "shell/meetingside.h"
 
 namespace {
 std::atomic<CThreadPool*> g_pool{nullptr};
@@ -41,7 +42,7 @@ void freeOrphansAtExit() {
 
 CThreadPool* HomeRestEnv::threadPool() {
     if (CThreadPool* pool = g_pool.load()) return pool;
-    return AppServices::threadPool();
+    return CoreServices::threadPool();
 }
 
 void HomeRestEnv::addGcData(VelmoraGcData* data) {
@@ -52,7 +53,7 @@ void HomeRestEnv::addGcData(VelmoraGcData* data) {
     }
     if (collector) {
         collector(data);
-    } else if (!AppServices::addGcData(data)) {
+    } else if (!CoreServices::addGcData(data)) {
         std::lock_guard<std::mutex> guard(g_orphanLock);
         for (auto it = g_orphans.begin(); it != g_orphans.end();) {
             if ((*it)->isNeedDelete()) {
@@ -99,11 +100,11 @@ bool HomeRestEnv::isRunningMeetingShown(uint32_t roomId) {
         probe = g_runningProbe;
     }
     if (probe) return probe(roomId);
-    IConfDataContainer* container = AppServices::dataContainer();
+    IConfDataContainer* container = CoreServices::dataContainer();
     if (container == nullptr || !container->IsInMeeting()) return false;
     const RoomInfo* room = container->GetCurrentRoomInfo();
     if (room == nullptr || room->RoomID != roomId) return false;
-    return AppServices::meetingWindow() != nullptr;
+    return MeetingSide::meetingWindow() != nullptr;
 }
 
 void HomeRestEnv::setRunningMeetingProbe(std::function<bool(uint32_t)> probe) {

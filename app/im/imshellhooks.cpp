@@ -2,7 +2,11 @@
 
 #include "conference/iconfdatacontainer.h"
 #include "shell/appservices.h"
+#include "shell/coreservices.h"
 #include "shell/loginusermgr.h"
+#include "shell/meetingside.h"
+#include "shell/signinside.h"
+#include "shell/topside.h"
 #include "shell/vlpublicfunc.h"
 #include "shell/vlsignaler.h"
 #include "widgets/messageboxmanage.h"
@@ -19,15 +23,15 @@ ImShellHooks programHooks() {
     };
     h.macAddress = [] { return VLPublicFunc::getInstance()->localMacAddress(); };
     h.inMeeting = [] {
-        IConfDataContainer* c = AppServices::dataContainer();
+        IConfDataContainer* c = CoreServices::dataContainer();
         return c != nullptr && c->IsInMeeting();
     };
-    h.creatingMeetingUi = [] { return AppServices::creatingMeetingWindow(); };
+    h.creatingMeetingUi = [] { return MeetingSide::creatingMeetingWindow(); };
     h.requestMeetingClose = [] {
-        AppServices::markMeetingCloseRequested();
+        MeetingSide::markMeetingCloseRequested();
         emit VLSignaler::getInstance()->sig_meeting_closeRequest();
     };
-    h.logout = [](bool keep) { AppServices::signOut(keep); };
+    h.logout = [](bool keep) { SignInSide::signOut(keep); };
     h.showBox = [](const MessageBoxCustomInfo& info, bool question) {
         if (question) {
             MessageboxManage::getInstance()->showCustomQuestion(info);
@@ -44,7 +48,7 @@ ImShellHooks programHooks() {
         MessageboxManage::getInstance()->showInformation(one);
     };
     h.execNotice = [](const QString& title, const QString& text, const QString& buttonText) {
-        AppServices::execMessageBox(title, text, buttonText);
+        TopSide::execMessageBox(title, text, buttonText);
     };
     h.closeAllBoxes = [] { MessageboxManage::getInstance()->closeAll(); };
     h.now = [] { return QDateTime::currentDateTime(); };

@@ -5,7 +5,7 @@
 
 #include "im/mailaddress.h"
 #include "im/pendingwebrequests.h"
-#include "shell/appservices.h"
+#include "shell/coreservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/loginusermgr.h"
 #include "shell/uithread.h"
@@ -53,7 +53,7 @@ bool SendGeneralEmailService::sendGeneralEmail(const QString& sendTo, const QStr
     if (users == nullptr || !users->isLogin()) return false;
     const LoginUser* user = users->loginUser();
 
-    IConfDataContainer* container = d->container != nullptr ? d->container : AppServices::dataContainer();
+    IConfDataContainer* container = d->container != nullptr ? d->container : CoreServices::dataContainer();
     d->action.SetContainer(container);
     d->action.SetCallback(this);
     GeneralEmailParam param;

@@ -11,7 +11,7 @@
 #include "database/timezonetables.h"
 #include "im/meetinginfo.h"
 #include "im/pendingwebrequests.h"
-#include "shell/appservices.h"
+#include "shell/coreservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
 #include "shell/loginusermgr.h"
@@ -29,7 +29,7 @@ struct DynamicTemplateContentImpl::Private {
 
 DynamicTemplateContentImpl::DynamicTemplateContentImpl(QObject* parent, CWebService* webService)
     : QObject(parent), d(std::make_unique<Private>()) {
-    d->action.SetWebService(webService != nullptr ? webService : AppServices::webService());
+    d->action.SetWebService(webService != nullptr ? webService : CoreServices::webService());
     d->action.SetNotify(this);
 }
 
@@ -58,7 +58,7 @@ QString DynamicTemplateContentImpl::inviteName() {
         const QString name = users->loginUser()->displayName();
         if (!name.isEmpty()) return name;
     }
-    IConfDataContainer* container = AppServices::dataContainer();
+    IConfDataContainer* container = CoreServices::dataContainer();
     IConfConfig* config = container != nullptr ? container->GetConfig() : nullptr;
     if (config == nullptr) return QString();
     LoginParam login;

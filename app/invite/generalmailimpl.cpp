@@ -3,7 +3,7 @@
 #include <map>
 
 #include "im/pendingwebrequests.h"
-#include "shell/appservices.h"
+#include "shell/coreservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/loginusermgr.h"
 #include "shell/uithread.h"
@@ -48,7 +48,7 @@ uint GeneralMailImpl::sendInviteMail(const QString& invitedEmail, const QString&
     const GeneralEmailType type = CVLLanguageManager::getInstance()->currentLanguage() == 2
                                       ? GENERAL_EMAIL_USER_INVITE_ZH
                                       : GENERAL_EMAIL_USER_INVITE;
-    d->action.SetContainer(d->container != nullptr ? d->container : AppServices::dataContainer());
+    d->action.SetContainer(d->container != nullptr ? d->container : CoreServices::dataContainer());
     d->action.SetCallback(this);
     const uint id = d->action.SendGeneralEmail(type, param);
     if (id == 0) return 0;

@@ -8,8 +8,8 @@
 #include "invite/dynamictemplatecontentimpl.h"
 #include "invite/invitationmail.h"
 #include "invite/meetinginviteemailimpl.h"
-#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/homeside.h"
 #include "shell/systeminfoabout.h"
 
 namespace {
@@ -77,7 +77,7 @@ bool InviteByEmailImpl::sendInviteEmail(uint nRoomId, const QString& strEmails, 
 
 void InviteByEmailImpl::slotInviteFinished(bool bSuccess) {
     setInviteLoading(false);
-    if (bSuccess) AppServices::refreshMeetingInvitees(d->roomId);
+    if (bSuccess) HomeSide::refreshMeetingInvitees(d->roomId);
     emit sigToastMsg(bSuccess ? text("VL00105", "邀请成功") : text("VL00056", "请输入有效的电子邮件地址"));
     emit sigInviteFinish(bSuccess);
 }

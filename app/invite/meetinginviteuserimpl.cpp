@@ -12,7 +12,7 @@
 #include "im/vlmeetingstatus.h"
 #include "invite/meetinginviteemailimpl.h"
 #include "invite/vlmeetinginviteuserhttp.h"
-#include "shell/appservices.h"
+#include "shell/coreservices.h"
 #include "shell/guicommon.h"
 #include "shell/loginusermgr.h"
 #include "shell/vlerrormessage.h"
@@ -62,7 +62,7 @@ void MeetingInviteUserImpl::inviteUsers(uint roomId, const QStringList& addresse
     d->imTimer.stop();
     d->zoneId = ianaIdForTimeZone(timeZoneKey);
     d->startText = MeetingInviteEmailImpl::startText(start, d->zoneId);
-    IConfDataContainer* container = d->container != nullptr ? d->container : AppServices::dataContainer();
+    IConfDataContainer* container = d->container != nullptr ? d->container : CoreServices::dataContainer();
     const RoomInfo* room = container != nullptr ? container->GetCurrentRoomInfo() : nullptr;
     VlMeetingStatus* status = VlMeetingStatus::getInstance();
     const bool inThatMeeting = status != nullptr && status->isInMeeting() && status->curRoomId() == roomId;
@@ -107,7 +107,7 @@ void MeetingInviteUserImpl::slotMeetingInviteUserHttpActionResult(int nResult, Q
 
 void MeetingInviteUserImpl::sendNextImBatch() {
     if (d->imDone) return;
-    IConfDataContainer* container = d->container != nullptr ? d->container : AppServices::dataContainer();
+    IConfDataContainer* container = d->container != nullptr ? d->container : CoreServices::dataContainer();
     const RoomInfo* room = container != nullptr ? container->GetCurrentRoomInfo() : nullptr;
     LoginUserMgr* users = LoginUserMgr::getInstance();
     if (d->nextId >= d->userIds.size() || room == nullptr || room->RoomID == 0 || users == nullptr) {

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "im/pendingwebrequests.h"
-#include "shell/appservices.h"
+#include "shell/coreservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/uithread.h"
 
@@ -40,7 +40,7 @@ uint UserInviteContentImpl::send(bool email, quint64 userId, const QString& addr
     const bool zh = CVLLanguageManager::getInstance()->currentLanguage() == 2;
     const UserInviteContentType type =
         email ? (zh ? USER_INVITE_EMAIL_ZH : USER_INVITE_EMAIL) : (zh ? USER_INVITE_COPY_ZH : USER_INVITE_COPY);
-    d->action.SetContainer(d->container != nullptr ? d->container : AppServices::dataContainer());
+    d->action.SetContainer(d->container != nullptr ? d->container : CoreServices::dataContainer());
     d->action.SetCallback(this);
     UserInviteContentParam param;
     param.email = address.toStdString();

@@ -9,7 +9,7 @@
 #include "conference/iconfdatacontainer.h"
 #include "invite/dynamictemplatecontentimpl.h"
 #include "invite/invitationmail.h"
-#include "shell/appservices.h"
+#include "shell/coreservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
 
@@ -37,7 +37,7 @@ void VlNoLoginInvitationImpl::setWebService(CWebService* webService) {
 }
 
 IConfDataContainer* VlNoLoginInvitationImpl::container() const {
-    return m_container != nullptr ? m_container : AppServices::dataContainer();
+    return m_container != nullptr ? m_container : CoreServices::dataContainer();
 }
 
 void VlNoLoginInvitationImpl::setToastMsg(const QString& text) {

@@ -16,12 +16,12 @@
 #include "rest/uchttpapikeymgr.h"
 #include "rest/useraccounthttpapiactions.h"
 #include "rest/userloginbosshttpapiaction.h"
-#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
 #include "shell/logcategories.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
+#include "shell/meetingside.h"
 #include "shell/uithread.h"
 #include "shell/vlerrormessage.h"
 #include "shell/vlsignaler.h"
@@ -343,8 +343,8 @@ void LoginImpl::logout(bool autoLogin) {
     // Whatever sign-in is still on its way no longer counts.
     d->beginAttempt();
     // The meeting window closes without asking whether to leave.
-    AppServices::markMeetingCloseRequested();
-    if (QWidget* ui = AppServices::meetingWindow()) ui->close();
+    MeetingSide::markMeetingCloseRequested();
+    if (QWidget* ui = MeetingSide::meetingWindow()) ui->close();
     // The home window and the windows opened from it close, as on quitting.
     emit VLSignaler::getInstance()->sig_userAboutQuickWinClose();
     // Out of IM for good: the connection must not sign this account in again.

@@ -1,7 +1,7 @@
 #include "login/welcomeconfig.h"
 
 #include "conference/iconfdatacontainer.h"
-#include "shell/appservices.h"
+#include "shell/coreservices.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ namespace WelcomeConfig {
 
 IConfConfig* config() {
     if (g_override != nullptr) return g_override;
-    IConfDataContainer* container = AppServices::dataContainer();
+    IConfDataContainer* container = CoreServices::dataContainer();
     return container ? container->GetConfig() : nullptr;
 }
 

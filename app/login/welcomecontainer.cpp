@@ -11,9 +11,10 @@
 #include "login/loginwidget.h"
 #include "login/welcomeconfig.h"
 #include "login/welcomewidget.h"
-#include "shell/appservices.h"
+#include "shell/coreservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/logcategories.h"
+#include "shell/meetingside.h"
 #include "shell/vlsignaler.h"
 #include "shell/vlsignalerguard.h"
 #include "widgets/vlloadingwidget.h"
@@ -142,11 +143,11 @@ void WelcomeContainer::skipToJoinMeetingPage() {
 }
 
 void WelcomeContainer::activeContainer() {
-    if (IConfDataContainer* container = AppServices::dataContainer()) {
+    if (IConfDataContainer* container = CoreServices::dataContainer()) {
         if (container->IsInMeeting()) return;
     }
-    if (AppServices::meetingWindow() != nullptr) return;
-    if (QWidget* chooser = AppServices::startMeetingChooser()) {
+    if (MeetingSide::meetingWindow() != nullptr) return;
+    if (QWidget* chooser = MeetingSide::startMeetingChooser()) {
         if (!chooser->isHidden()) return;
     }
     if (!isVisible()) setVisible(true);

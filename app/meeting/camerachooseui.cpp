@@ -17,9 +17,11 @@
 #include "medley/mediainterfaces.h"
 #include "meeting/cmeetingmanager.h"
 #include "meeting/meetingui.h"
-#include "shell/appservices.h"
+#include "shell/coreservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/logcategories.h"
+#include "shell/meetingside.h"
+#include "shell/settingsside.h"
 #include "widgets/vltoast.h"
 
 namespace {
@@ -117,16 +119,16 @@ void CameraChooseUI::openSettings(const QString& page, const QString& audioPage)
         m_settingsOpener(page, audioPage);
         return;
     }
-    AppServices::showSettingsPage(page, audioPage);
+    SettingsSide::showSettingsPage(page, audioPage);
 }
 
 IConfDataContainer* CameraChooseUI::container() const {
-    return m_container ? m_container : AppServices::dataContainer();
+    return m_container ? m_container : CoreServices::dataContainer();
 }
 
 IMeetingUiHost* CameraChooseUI::host() const {
     if (m_host) return m_host;
-    return AppServices::meetingManager();
+    return MeetingSide::meetingManager();
 }
 
 bool CameraChooseUI::localVideoOpen() const {
@@ -219,7 +221,7 @@ void CameraChooseUI::onRadioBtnClicked(bool checked) {
         const qint64 now = m_clock();
         if (now - m_lastToast > kToastGapSeconds) {
             QWidget* anchor = m_toastAnchor;
-            if (!anchor && AppServices::meetingManager()) anchor = AppServices::meetingManager()->getMeetingUi();
+            if (!anchor && MeetingSide::meetingManager()) anchor = MeetingSide::meetingManager()->meetingWindow();
             VLToast::getInstance()->showToastOnWidget(anchor, text("VL10034", "打开视频失败，请在设置中选择其它摄像头"),
                                                       kToastMs);
             m_lastToast = now;

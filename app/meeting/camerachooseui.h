@@ -44,7 +44,7 @@ public:
     QPushButton* settingButton() const;
 
     // Opens the settings window on (page, audio page); unset, through
-    // AppServices::showSettingsPage.
+    // SettingsSide::showSettingsPage.
     void setSettingsOpener(std::function<void(const QString&, const QString&)> opener) {
         m_settingsOpener = std::move(opener);
     }

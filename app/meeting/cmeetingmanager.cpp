@@ -28,22 +28,23 @@
 #include "meeting/meetingwindowflags.h"
 #include "meeting/microphonechooseui.h"
 #include "meeting/r7zoomsettings.h"
-#include "meeting/recordui.h"
-#include "panels/chatpushbutton.h"
 #include "panels/chatui.h"
 #include "panels/floatingwindow.h"
 #include "panels/qml/meetingfunction.h"
 #include "panels/sharechooseui.h"
-#include "shell/appservices.h"
+#include "shell/coreservices.h"
 #include "shell/freedmemory.h"
 #include "shell/guicommon.h"
 #include "shell/logcategories.h"
 #include "shell/meetingscreens.h"
 #include "shell/vlsignaler.h"
+#include "tools/chatpushbutton.h"
 #include "tools/marktoolbar.h"
 #include "tools/meetingtoolbar.h"
+#include "tools/recordui.h"
 #include "video/cmultivideoui.h"
 #include "widgets/vlpushbutton.h"
+#include "widgets/vlsnapframe.h"
 
 // The controller's construction, the meeting window's life, the panels, the
 // share mode and the invitations of a launch link. The video and devices, the
@@ -56,7 +57,8 @@ namespace {
 constexpr int kGiveBackFreedMemoryMs = 1000;
 }  // namespace
 
-CMeetingManager::CMeetingManager(QObject* parent) : QObject(parent), m_pMeetingFunction(new MeetingFunction(this)) {
+CMeetingManager::CMeetingManager(QObject* parent)
+    : MeetingController(parent), m_pMeetingFunction(new MeetingFunction(this)) {
     qRegisterMetaType<QVector<long>>("QVector<long>");
     m_pictureWatch.setInterval(kPictureWatchMs);
     connect(&m_pictureWatch, &QTimer::timeout, this, &CMeetingManager::watchPictures);
@@ -81,14 +83,26 @@ bool CMeetingManager::isLocalUser(DWORD userId) const {
 
 // ---------------------------------------------------------------- life cycle
 
+IMeetingWindow* CMeetingManager::meetingWindow() const { return m_pMeetingUi; }
+
+bool CMeetingManager::isScreenHostRunning() const {
+    return m_pFloatingWindow && m_pFloatingWindow->isScreenHostRunning();
+}
+
+int CMeetingManager::shareFrameScreen() const {
+    return m_pFloatingWindow ? m_pFloatingWindow->getSnapframe()->screenIndex() : -1;
+}
+
+void CMeetingManager::showFromTray() {
+    if (m_pMeetingUi) m_pMeetingUi->activiceShow();
+}
+
 void CMeetingManager::createMeetingUi() {
     qCDebug(lcMeeting) << "CMeetingManager::createMeetingUi";
     if (m_pMeetingUi) return;
     m_pMeetingUi = new MeetingUI;
     m_mediaLost = false;
     m_pictureWatch.stop();
-    if (m_pTrayIcon)
-        m_trayConnection = connect(m_pTrayIcon, SIGNAL(activedByClick()), m_pMeetingUi, SLOT(activiceShow()));
     m_skipR7Resync = true;
     R7ZoomSettings::reset();
 }
@@ -96,7 +110,6 @@ void CMeetingManager::createMeetingUi() {
 void CMeetingManager::releaseMeetingUi() {
     qCDebug(lcMeeting) << "CMeetingManager::releaseMeetingUi";
     if (!m_pMeetingUi) return;
-    disconnect(m_trayConnection);
     m_pictureWatch.stop();
     delete m_pMeetingUi;
     m_pMeetingUi = nullptr;
@@ -480,7 +493,7 @@ void CMeetingManager::setWebUrlMeet(WebUrlMeet* webUrlMeet) { m_pWebUrlMeet = we
 void CMeetingManager::slotUpdateContacts() {
     // A launch link may name people to invite to the meeting it opens; they
     // are invited once the contacts are known, and only once.
-    WebUrlMeet* link = m_pWebUrlMeet ? m_pWebUrlMeet.data() : AppServices::webUrlMeet();
+    WebUrlMeet* link = m_pWebUrlMeet ? m_pWebUrlMeet.data() : CoreServices::webUrlMeet();
     VlMeetingStatus* status = VlMeetingStatus::getInstance();
     if (!link || !link->isWebUrlMeeting() || !status || !status->isInMeeting()) return;
     const WebUrlParam param = link->webUrlParam();

@@ -31,7 +31,7 @@
 #include "actions/ireconnectnotify.h"
 #include "conference/confobject.h"
 #include "conference/confrecords.h"
-#include "meeting/imeetinguihost.h"
+#include "shell/meetingcontroller.h"
 
 struct IVideoDevice;
 struct Video_CapEnc_Param;
@@ -58,17 +58,7 @@ class QWidget;
 class MeetingInviteUserImpl;
 class WebUrlMeet;
 
-// What an extended display shows.
-enum EN_EXTRAL_SCREEN_DISPLAY_TYPE {
-    EXTRAL_SCREEN_DISPLAY_VIDEO = 0,  // chosen participants' video
-    EXTRAL_SCREEN_DISPLAY_SHARE = 1,  // the shared content
-};
-
-class CMeetingManager : public QObject,
-                        public CConfObject,
-                        public IConfMainNotify,
-                        public IReconnectNotify,
-                        public IMeetingUiHost {
+class CMeetingManager : public MeetingController, public CConfObject, public IConfMainNotify, public IReconnectNotify {
     Q_OBJECT
 public:
     // The result the core passes for a refused camera: the low byte of the
@@ -89,26 +79,26 @@ public:
 
     // ---- accessors ----
     MeetingUI* getMeetingUi() const { return m_pMeetingUi; }
-    QWidget* getR7StartMeetingUi() const { return m_pR7StartMeetingUi; }
-    void setR7StartMeetingUi(QWidget* ui) { m_pR7StartMeetingUi = ui; }
-    void setTrayIcon(QObject* tray) { m_pTrayIcon = tray; }
-    void setSystemTray(QObject* tray) { setTrayIcon(tray); }
+    IMeetingWindow* meetingWindow() const override;
+    QWidget* getR7StartMeetingUi() const override { return m_pR7StartMeetingUi; }
+    void setR7StartMeetingUi(QWidget* ui) override { m_pR7StartMeetingUi = ui; }
+    void showFromTray() override;
     int getShareMode() const override { return m_shareMode; }
     // How the current meeting was entered: 0 none, 1 started here, 2 joined.
-    int entryMode() const { return m_entryMode; }
+    int entryMode() const override { return m_entryMode; }
     void setEntryMode(int mode) { m_entryMode = mode; }
-    IConfMainAction* getConfMainAction() const { return m_pConfMainAction; }
+    IConfMainAction* getConfMainAction() const override { return m_pConfMainAction; }
     void setConfMainAction(IConfMainAction* action) { m_pConfMainAction = action; }
     // The receiver of the core's in-meeting notifications: this controller.
     IConfMainNotify* mainNotify() { return this; }
-    void setCloseRequested(bool requested) { m_closeRequested = requested; }
-    void toggleCloseRequested() { m_closeRequested = !m_closeRequested; }
+    void setCloseRequested(bool requested) override { m_closeRequested = requested; }
+    void toggleCloseRequested() override { m_closeRequested = !m_closeRequested; }
     bool isCloseRequested() const override { return m_closeRequested; }
     bool isRoomClosed() const override { return m_roomClosed; }
     void setSystemQuit(bool quit) { m_systemQuit = quit; }
     bool isSystemQuit() const { return m_systemQuit; }
-    void setQuitAfterClose(bool quit) { m_systemQuit = quit; }
-    bool isQuitAfterClose() const { return m_systemQuit; }
+    void setQuitAfterClose(bool quit) override { m_systemQuit = quit; }
+    bool isQuitAfterClose() const override { return m_systemQuit; }
     void setCreatingMeetingUi(bool creating) { m_creatingMeetingUi = creating; }
     bool isCreatingMeetingUi() const override { return m_creatingMeetingUi; }
     void setRecordTipPending(bool pending) override { m_recordTipPending = pending; }
@@ -116,8 +106,10 @@ public:
     void setSketchpadUi(QWidget* sketchpad) { m_pSketchpadUi = sketchpad; }
     // The whiteboard host: the one set here, else the meeting window's.
     QWidget* whiteboardHost() const;
+    // wndState is also the signal that carries the room's window state.
+    using MeetingController::wndState;
     RoomWndState wndState() const override { return m_wndState; }
-    CMultiVideoUI* getMainVideoUi() const { return m_pMainVideoUi; }
+    CMultiVideoUI* getMainVideoUi() const override { return m_pMainVideoUi; }
     // The meeting's panels; null outside a meeting.
     CameraChooseUI* getCameraChooseUi() const { return m_pCameraChooseUi.get(); }
     MicrophoneChooseUI* getMicrophoneChooseUi() const { return m_pMicrophoneChooseUi.get(); }
@@ -127,7 +119,7 @@ public:
     RecordUi* getRecordUi() const { return m_pRecordUi.get(); }
     MeetingToolbar* getMeetingToolbar() const;
     // The checks before recording or sharing a screen; lives as long as this.
-    MeetingFunction* getMeetingFunction() const { return m_pMeetingFunction; }
+    MeetingFunction* getMeetingFunction() const override { return m_pMeetingFunction; }
     uint64_t r7DeviceId() const { return m_r7DeviceId; }
     bool isVideoAdded(DWORD userId, BYTE channelId) const { return m_addedVideo.count({userId, channelId}) != 0; }
     // The meeting window's loading screen: 0 starting, 1 joining, 2
@@ -150,7 +142,7 @@ public:
     static Video_CapEnc_Param cameraParam(const VideoParam& video, const OldClientConfig& client);
     // The PC leaves the Bramble device mode: forgets the controlled device
     // and says so; nothing is sent to the device.
-    void R7Exit();
+    void R7Exit() override;
     // Gives the local user the device's microphone and camera channels
     // (when it has none) and sends them in one message.
     void addR7Channels(int value);
@@ -161,11 +153,13 @@ public:
     // enabled screens other than the primary one; hides the rest.
     void layoutExtraScreens();
     // One area per desktop screen (the primary's is never shown).
-    const std::vector<CMultiVideoUI*>& getExtraScreenVideoUis() const { return m_vecExtraVideo; }
+    const std::vector<CMultiVideoUI*>& getExtraScreenVideoUis() const override { return m_vecExtraVideo; }
     ExtraScreenSettingDialog* getExtraScreenDialog() const { return m_pExtraScreenDialog.get(); }
     // The floating share toolbar of the meeting and the share chooser; null
     // outside a meeting.
-    FloatingWindow* getFloatingWindow() const { return m_pFloatingWindow.get(); }
+    FloatingWindow* getFloatingWindow() const override { return m_pFloatingWindow.get(); }
+    bool isScreenHostRunning() const override;
+    int shareFrameScreen() const override;
     MarkToolBar* getMarkToolBar() const { return m_pMarkToolBar.get(); }
     ShareChooseUI* getShareChooseUi() const { return m_pShareChooseUi.get(); }
     // Where the participants' video is seen while something is shared: show
@@ -289,40 +283,17 @@ public:
     // ---- IReconnectNotify ----
     void OnReconnect() override;
 
-signals:
-    void userEnter(RoomUserInfo& userInfo);
-    void userOnline(RoomUserInfo& userInfo);
-    void userLeave(RoomUserInfo userInfo);
-    void userAudioState(DWORD dwStateUserID, BYTE bAudioState);
-    void userDataState(DWORD dwStateUserID, BYTE bDataState);
-    void userVideoState(DWORD dwStateUserID, BYTE bState, BYTE bID);
-    void chatMsg(int srcUserID, int dstUserID, QColor color, QString text, long nSrcLiveUserID,
-                 QString strSrcLiveUserName, long nDstLiveUserID, QString strDstLiveUserName, QFont font);
-    void liveUser(DWORD dwVirtualUserID, DWORD dwUserID, QString strDisplayName);
-    void knockUserNotify(DWORD dwUserID, const char16_t* szDisplayName, BOOL bInLine);
-    void userKicked(DWORD dwKickUserID);
-    void userVNCState(DWORD dwStateUserID, BYTE bVNCState);
-    void VNCControlState(DWORD dwSrcUserID, DWORD dwDstUserID, BYTE bState);
-    void wndState(RoomWndState& state, VideoItemPosList lsVideoPos, BOOL bValidFullMode);
-    void hostNotifySignal(DWORD dwStateUserID);
-    void userWBMarkState(DWORD dwStateUserID, BYTE bWBMarkState);
-    void sgl_r7Exit();
-    // The room's own lock byte and allow-all-marking value, for the attendee
-    // panel's lock and marking buttons.
-    void setRoomLock(BYTE lock);
-    void allowAllWBMarkState(int allow);
-
 public slots:
-    void switchToShareMode(bool bSwitch, bool bWBstate);
+    void switchToShareMode(bool bSwitch, bool bWBstate) override;
     void onR7JoinMeeting(bool sucess, uint64_t r7id);
     void onR7JoinMeetingTimeout();
     void onR7LostContrl(uint64_t r7id);
     void onR7ReConnect(uint64_t r7id);
-    void onScreenCountChanged(int count);
+    void onScreenCountChanged(int count) override;
     bool onExtraScreenDisplayChange(int screenId, bool bVisible, EN_EXTRAL_SCREEN_DISPLAY_TYPE type,
-                                    QVector<long> userIds);
-    QVector<long> getUserByScreenID(int id);
-    EN_EXTRAL_SCREEN_DISPLAY_TYPE getDisplayTypeBy(int screenId);
+                                    QVector<long> userIds) override;
+    QVector<long> getUserByScreenID(int id) override;
+    EN_EXTRAL_SCREEN_DISPLAY_TYPE getDisplayTypeBy(int screenId) override;
     void slotUpdateContacts();
 
 public:
@@ -400,8 +371,6 @@ private:
     QPointer<MeetingToolbar> m_pMeetingToolbar;
     // A child of this controller.
     MeetingFunction* m_pMeetingFunction = nullptr;
-    QObject* m_pTrayIcon = nullptr;
-    QMetaObject::Connection m_trayConnection;
     QMetaObject::Connection m_screenCountConnection;
     QMetaObject::Connection m_screenRemovedConnection;
     QMetaObject::Connection m_recordTipConnection;

@@ -22,23 +22,24 @@
 #include "home/vlmeetinginfomgr.h"
 #include "meeting/camerachooseui.h"
 #include "meeting/cmeetingmanager.h"
-#include "meeting/imeetinguihost.h"
 #include "meeting/meetinguiform.h"
 #include "meeting/meetinguiprivate.h"
 #include "meeting/meetinguishared.h"
 #include "meeting/meetingwindowflags.h"
 #include "meeting/microphonechooseui.h"
 #include "meeting/sharecanvas.h"
-#include "meeting/whiteboardsave.h"
 #include "panels/qml/docimpl.h"
 #include "panels/qml/meetingdocsui.h"
 #include "shell/appservices.h"
+#include "shell/coreservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
+#include "shell/imeetinguihost.h"
 #include "shell/logcategories.h"
 #include "shell/meetingnumbertext.h"
 #include "shell/meetingrecords.h"
 #include "shell/meetingscreens.h"
+#include "shell/meetingside.h"
 #include "shell/skinimages.h"
 #include "shell/vlsignaler.h"
 #include "sketchpad/iwsketchpad.h"
@@ -46,6 +47,7 @@
 #include "tools/marktoolbar.h"
 #include "tools/meetingtoolbar.h"
 #include "tools/sharecontroltoolui.h"
+#include "tools/whiteboardsave.h"
 #include "video/cmultivideoui.h"
 #include "vlclock/vldelaytimer.h"
 #include "widgetkit/focuser.h"
@@ -57,10 +59,8 @@
 
 using namespace MeetingUiShared;
 
-MeetingUI* MeetingUI::s_instance = nullptr;
-
 MeetingUI::MeetingUI(QWidget* parent)
-    : QWidget(parent), d_ptr(std::make_unique<MeetingUIPrivate>(this)), ui(new Ui_MeetingUI) {
+    : IMeetingWindow(parent), d_ptr(std::make_unique<MeetingUIPrivate>(this)), ui(new Ui_MeetingUI) {
     MeetingUIPrivate* d = d_ptr.get();
     initSkinImages();
     ui->setupUi(this);
@@ -134,7 +134,7 @@ MeetingUI::MeetingUI(QWidget* parent)
     d->m_cameraChooseUi = d->m_ownCameraChooseUi;
     d->m_microphoneChooseUi = d->m_ownMicrophoneChooseUi;
     d->m_ownMicrophoneChooseUi->setShareModeSource([] {
-        CMeetingManager* manager = AppServices::meetingManager();
+        MeetingController* manager = MeetingSide::meetingManager();
         return manager ? manager->getShareMode() : 0;
     });
     connect(d->m_ownMicrophoneChooseUi, &MicrophoneChooseUI::meetingIdChagned, this, [this](const QString& title) {
@@ -248,7 +248,7 @@ MeetingUI::MeetingUI(QWidget* parent)
     connect(MeetingStator::getInstance(), &MeetingStator::sig_flushR7DeviceInfo, this,
             &MeetingUI::slot_flushR7DeviceInfo);
 
-    s_instance = this;
+    setCurrent(this);
 
     d->m_availableGeometry = MeetingScreens::availableGeometry();
     d->m_titleWidthMaximized = d->m_availableGeometry.width() - 350;
@@ -275,10 +275,10 @@ MeetingUI::~MeetingUI() {
     d_ptr.reset();
     delete ui;
     ui = nullptr;
-    if (s_instance == this) s_instance = nullptr;
+    clearCurrent(this);
 }
 
-MeetingUI* MeetingUI::share() { return s_instance; }
+MeetingUI* MeetingUI::share() { return static_cast<MeetingUI*>(current()); }
 
 void MeetingUI::setBoxSinks(BoxSink question, BoxSink information) {
     m_questionSink = std::move(question);
@@ -290,7 +290,7 @@ void MeetingUI::setDataContainer(IConfDataContainer* container) {
     d_ptr->m_shareControlBar->setDataContainer(container);
 }
 
-IConfDataContainer* MeetingUI::container() const { return m_container ? m_container : AppServices::dataContainer(); }
+IConfDataContainer* MeetingUI::container() const { return m_container ? m_container : CoreServices::dataContainer(); }
 
 void MeetingUI::askQuestion(MessageBoxInfo info) {
     if (m_questionSink) {

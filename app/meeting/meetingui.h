@@ -23,10 +23,11 @@
 #include <string>
 
 #include "conference/confrecords.h"
-#include "meeting/ishareui.h"
 #include "meeting/sharecanvas.h"
 #include "platform/wintypes.h"
 #include "shell/ilanguagechangelistener.h"
+#include "shell/imeetingwindow.h"
+#include "tools/ishareui.h"
 #include "widgets/messageboxinfo.h"
 
 class CameraChooseUI;
@@ -50,7 +51,7 @@ class VlTitleBar;
 
 using VideoItemPosList = std::list<RECORD_VIDEOITEMPOS>;
 
-class MeetingUI : public QWidget, public ILanguageChangeListener, public IShareUI {
+class MeetingUI : public IMeetingWindow, public ILanguageChangeListener, public IShareUI {
     Q_OBJECT
 public:
     explicit MeetingUI(QWidget* parent = nullptr);
@@ -84,9 +85,9 @@ public:
 
     // Loading screen: 0 starting, 1 joining, 2 reconnecting, 4 Bramble device,
     // 5 none.
-    void setLoadingMode(int mode);
+    void setLoadingMode(int mode) override;
     int loadingMode() const;
-    void fakeShow(bool normalMode);
+    void fakeShow(bool normalMode) override;
     void showDeviceLoading();
     void hideLoadingButton();
     void setMeetingTitle(const QString& title);
@@ -97,8 +98,8 @@ public:
     int localAudioBtnState();
     void setAudioBtnState(int state);
 
-    bool isFullScreen() const;
-    bool isMaximized() const;
+    bool isFullScreen() const override;
+    bool isMaximized() const override;
     bool isMaximizedOrFullScreen() const;
     int windowMode() const;
     int lastWindowMode() const;
@@ -115,11 +116,11 @@ public:
     void qssShow();
     void showWidgets();
     void focusWindow();
-    VLPushButton* getCameraBtn() const;
-    VLPushButton* getAudioBtn() const;
+    VLPushButton* getCameraBtn() const override;
+    VLPushButton* getAudioBtn() const override;
     QPushButton* getAudioArrowBtn() const;
     R7MeetingUI* r7MeetingPanel() const;
-    bool isDataShown() const;
+    bool isDataShown() const override;
     int shareScreenIndex() const;
     void setShareScreenIndex(int index);
     int preferredShareScreen() const;
@@ -155,8 +156,8 @@ public:
     void closeQuickWindows();
     void bringToFront();
     void resetShareParent();
-    void hidePopWidget();
-    void reShowPopWidget();
+    void hidePopWidget() override;
+    void reShowPopWidget() override;
 
     // For the controller and for tests: the form, the private part's widgets.
     Ui_MeetingUI* form() const { return ui; }
@@ -193,17 +194,17 @@ public slots:
     void cameraArrowClicked();
     void audioArrowClicked();
     void cameraBtnClicked();
-    void audioBtnClicked();
+    void audioBtnClicked() override;
     void R7BtnClicked();
     void setMeetingToolbar(MeetingToolbar* toolbar);
     // The host's presenter-request window; null before initChildWidget.
     PresentRequestUI* presentRequestUi() const;
     // Opens the meeting-information window.
-    void showMeetingInfoWin();
+    void showMeetingInfoWin() override;
     // The meeting's documents window (null without a documents service) and
     // its opening beside this window.
     MeetingDocsUI* documentsUi();
-    void showDocumentsWin();
+    void showDocumentsWin() override;
     QWidget* parentOfMeetingToolbar();
     void startLoading();
     void stopLoading();
@@ -278,6 +279,4 @@ private:
     // loading screen is shown.
     bool m_joinWired = false;
     bool m_startWired = false;
-
-    static MeetingUI* s_instance;
 };

@@ -16,15 +16,15 @@
 #include "medley/mediainterfaces.h"
 #include "meeting/camerachooseui.h"
 #include "meeting/cmeetingmanager.h"
-#include "meeting/imeetinguihost.h"
 #include "meeting/meetingcamera.h"
 #include "meeting/meetingui.h"
 #include "meeting/meetinguiform.h"
 #include "meeting/meetinguiprivate.h"
 #include "meeting/meetinguishared.h"
 #include "meeting/microphonechooseui.h"
-#include "shell/appservices.h"
+#include "shell/imeetinguihost.h"
 #include "shell/logcategories.h"
+#include "shell/meetingside.h"
 #include "shell/vlsignaler.h"
 #include "tools/meetingtoolbar.h"
 #include "video/cmultivideoui.h"
@@ -282,7 +282,7 @@ void MeetingUI::R7BtnClicked() {
         return;
     }
     auto* chooser = qobject_cast<R7StartMeetingUI*>(
-        AppServices::meetingManager() ? AppServices::meetingManager()->getR7StartMeetingUi() : nullptr);
+        MeetingSide::meetingManager() ? MeetingSide::meetingManager()->getR7StartMeetingUi() : nullptr);
     if (!service->getLocalFreeR7Device(false)) {
         if (MeetingStator::getInstance()->hasR7Control() && chooser) {
             chooser->showPcOnly();
@@ -343,7 +343,7 @@ void MeetingUI::slot_r7StartMeetingUIClosed() {
     if (!toolbar) return;
     toolbar->getR7Btn()->setQssState(0, true);
     auto* chooser = qobject_cast<R7StartMeetingUI*>(
-        AppServices::meetingManager() ? AppServices::meetingManager()->getR7StartMeetingUi() : nullptr);
+        MeetingSide::meetingManager() ? MeetingSide::meetingManager()->getR7StartMeetingUi() : nullptr);
     if (chooser && chooser->isConfirmed() && !chooser->isPcChosen()) return;
     toolbar->getR7Btn()->setEnabled(true);
 }

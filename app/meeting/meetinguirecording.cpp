@@ -5,13 +5,13 @@
 
 #include "actions/iconfrecorder.h"
 #include "conference/iconfdatacontainer.h"
-#include "meeting/imeetinguihost.h"
 #include "meeting/meetingui.h"
 #include "meeting/meetinguiprivate.h"
-#include "meeting/recordui.h"
+#include "shell/imeetinguihost.h"
 #include "shell/logcategories.h"
 #include "shell/meetingscreens.h"
 #include "tools/meetingtoolbar.h"
+#include "tools/recordui.h"
 #include "vlclock/vldelaytimer.h"
 #include "widgets/vllabel.h"
 

@@ -14,9 +14,10 @@
 #include "devices/meetingstator.h"
 #include "devices/r7bizservice.h"
 #include "medley/mediainterfaces.h"
-#include "shell/appservices.h"
+#include "shell/coreservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/logcategories.h"
+#include "shell/settingsside.h"
 #include "widgets/messageboxmanage.h"
 
 namespace {
@@ -139,11 +140,11 @@ void MicrophoneChooseUI::openSettings(const QString& page, const QString& audioP
         m_settingsOpener(page, audioPage);
         return;
     }
-    AppServices::showSettingsPage(page, audioPage);
+    SettingsSide::showSettingsPage(page, audioPage);
 }
 
 IConfDataContainer* MicrophoneChooseUI::container() const {
-    return m_container ? m_container : AppServices::dataContainer();
+    return m_container ? m_container : CoreServices::dataContainer();
 }
 
 void MicrophoneChooseUI::clearRows() {

@@ -54,7 +54,7 @@ public:
     // kind); unset, through R7::R7BizService.
     void setDeviceAudioSender(std::function<void(uint64_t, int, int)> sender) { m_deviceAudio = std::move(sender); }
     // Opens the settings window on (page, audio page); unset, through
-    // AppServices::showSettingsPage.
+    // SettingsSide::showSettingsPage.
     void setSettingsOpener(std::function<void(const QString&, const QString&)> opener) {
         m_settingsOpener = std::move(opener);
     }

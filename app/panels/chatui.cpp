@@ -16,14 +16,15 @@
 #include "conference/iconfdatacontainer.h"
 #include "conference/iusermanager.h"
 #include "database/emotiontable.h"
-#include "meeting/cmeetingmanager.h"
 #include "panels/cchatemotion.h"
 #include "panels/chatcompose.h"
 #include "panels/vlemotiongrid.h"
-#include "shell/appservices.h"
+#include "shell/coreservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
 #include "shell/logcategories.h"
+#include "shell/meetingcontroller.h"
+#include "shell/meetingside.h"
 #include "tools/cchatdisplayer.h"
 #include "widgets/vllabel.h"
 #include "widgets/vltitlebar.h"
@@ -56,12 +57,12 @@ public:
     }
 
     void buildForm();
-    IConfDataContainer* container() const { return dataContainer ? dataContainer : AppServices::dataContainer(); }
+    IConfDataContainer* container() const { return dataContainer ? dataContainer : CoreServices::dataContainer(); }
     IUserManager* users() const {
         IConfDataContainer* c = container();
         return c ? c->GetUserManager() : nullptr;
     }
-    void connectSignals(CMeetingManager* manager);
+    void connectSignals(MeetingController* manager);
     void fillReceivers();
     bool isReceiverListed(DWORD userId) const;
     int firstLiveIndex() const;
@@ -156,7 +157,7 @@ void ChatUIPrivate::buildForm() {
     vertical->addWidget(sendBtn);
 }
 
-void ChatUIPrivate::connectSignals(CMeetingManager* manager) {
+void ChatUIPrivate::connectSignals(MeetingController* manager) {
     QObject::connect(fontBtn, &QPushButton::clicked, owner, [this] { chooseFont(); });
     QObject::connect(emotionBtn, &QPushButton::clicked, owner, [this] { toggleEmotionPopup(); });
     QObject::connect(&emotion, &CChatEmotion::selected, owner,
@@ -165,18 +166,18 @@ void ChatUIPrivate::connectSignals(CMeetingManager* manager) {
                      [this] { inputCursor = sendText->textCursor(); });
     if (manager) {
         connections.push_back(QObject::connect(
-            manager, &CMeetingManager::userEnter, owner,
+            manager, &MeetingController::userEnter, owner,
             [this](RoomUserInfo& user) {
                 if (user.TerminalType != 8) addReceiver(user, true);
             },
             Qt::DirectConnection));
         connections.push_back(QObject::connect(
-            manager, &CMeetingManager::userLeave, owner, [this](RoomUserInfo user) { removeReceiver(user); },
+            manager, &MeetingController::userLeave, owner, [this](RoomUserInfo user) { removeReceiver(user); },
             Qt::DirectConnection));
         connections.push_back(
-            QObject::connect(manager, &CMeetingManager::chatMsg, recvText, &CChatDisplayer::recvMessage));
+            QObject::connect(manager, &MeetingController::chatMsg, recvText, &CChatDisplayer::recvMessage));
         connections.push_back(QObject::connect(
-            manager, &CMeetingManager::liveUser, owner,
+            manager, &MeetingController::liveUser, owner,
             [this](DWORD virtualId, DWORD userId, QString name) { addLiveReceiver(virtualId, userId, name); },
             Qt::DirectConnection));
     }
@@ -395,8 +396,8 @@ ChatUI::~ChatUI() {
     delete d;
 }
 
-void ChatUI::init(CMeetingManager* manager) {
-    d->connectSignals(manager ? manager : AppServices::meetingManager());
+void ChatUI::init(MeetingController* manager) {
+    d->connectSignals(manager ? manager : MeetingSide::meetingManager());
     d->fillReceivers();
     d->sendText->installEventFilter(this);
     VLEmotionGrid* grid = d->emotion.emotionGrid();

@@ -18,8 +18,8 @@
 
 class CChatDisplayer;
 class CChatEmotion;
-class CMeetingManager;
 class IConfDataContainer;
+class MeetingController;
 class QComboBox;
 class QPushButton;
 class QTextEdit;
@@ -35,7 +35,7 @@ public:
 
     // Connects the controller's signals (the application's controller when
     // none is given), fills the receivers and hooks the input and display.
-    void init(CMeetingManager* manager = nullptr);
+    void init(MeetingController* manager = nullptr);
     void onLanguageChanged() override;
     // Where participants, room, configuration and writer are read; unset,
     // the application's container. Set before init.

@@ -19,20 +19,20 @@
 #include "config/iconfconfig.h"
 #include "devices/meetingstator.h"
 #include "devices/r7bizservice.h"
-#include "meeting/camerachooseui.h"
-#include "meeting/cmeetingmanager.h"
-#include "meeting/meetingui.h"
-#include "meeting/microphonechooseui.h"
 #include "panels/sharechooseui.h"
 #include "panels/sharelistform.h"
 #include "panels/tabwhiteboardform.h"
-#include "shell/appservices.h"
 #include "shell/configmgr.h"
+#include "shell/coreservices.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/imeetingwindow.h"
 #include "shell/logcategories.h"
+#include "shell/meetingcontroller.h"
 #include "shell/meetingnumbertext.h"
 #include "shell/meetingscreens.h"
+#include "shell/meetingside.h"
 #include "shell/shareconfig.h"
+#include "shell/topside.h"
 #include "shell/uithread.h"
 #include "shell/vlsignaler.h"
 #include "sketchpad/iwsketchpad.h"
@@ -43,6 +43,7 @@
 #include "vlclock/vldelaytimer.h"
 #include "vlclock/vlmanualclock.h"
 #include "widgetkit/focuser.h"
+#include "widgets/floatchildui.h"
 #include "widgets/messageboxmanage.h"
 #include "widgets/vllabel.h"
 #include "widgets/vlpushbutton.h"
@@ -72,8 +73,10 @@ public:
     virtual ~FloatingWindowPrivate() = default;
 
     void setupUi();
-    IConfDataContainer* container() const { return dataContainer ? dataContainer : AppServices::dataContainer(); }
-    CMeetingManager* manager() const { return meetingManager ? meetingManager.data() : AppServices::meetingManager(); }
+    IConfDataContainer* container() const { return dataContainer ? dataContainer : CoreServices::dataContainer(); }
+    MeetingController* manager() const {
+        return meetingManager ? meetingManager.data() : MeetingSide::meetingManager();
+    }
     IUserManager* users() const {
         IConfDataContainer* c = container();
         return c ? c->GetUserManager() : nullptr;
@@ -108,8 +111,8 @@ public:
     int cameraState = 1;
     bool marking = false;
     bool paused = false;
-    QPointer<CameraChooseUI> cameraChooseUi;
-    QPointer<MicrophoneChooseUI> microphoneChooseUi;
+    QPointer<FloatChildUi> cameraChooseUi;
+    QPointer<FloatChildUi> microphoneChooseUi;
     QPointer<MeetingToolbar> meetingToolbar;
     QPointer<ShareChooseUI> shareChooseUi;
     QPointer<MarkToolBar> markToolBar;
@@ -131,7 +134,7 @@ public:
     VLDelayTimer* autoHideTimer = nullptr;
 
     IConfDataContainer* dataContainer = nullptr;
-    QPointer<CMeetingManager> meetingManager;
+    QPointer<MeetingController> meetingManager;
 
     // Form.
     QWidget* widgetTop = nullptr;
@@ -267,7 +270,8 @@ FloatingWindow::FloatingWindow(QWidget* parent) : QWidget(parent), d(std::make_u
     d->tabs = std::make_unique<TabWhiteBoardForm>();
     d->tabs->setFloatingWindow(this);
     d->userList = new UserListUi(this);
-    d->userList->setFloatingWindow(this);
+    QPointer<FloatingWindow> self(this);
+    d->userList->setScreenHostCheck([self] { return self && self->isScreenHostRunning(); });
     d->userList->hide();
     d->shareList = new ShareListForm(this);
     // Right of and below the toolbar's own place; shown once so that it keeps
@@ -278,8 +282,8 @@ FloatingWindow::FloatingWindow(QWidget* parent) : QWidget(parent), d(std::make_u
     connect(
         d->shareMenu, &ShareMenu::sig_endAction, this,
         [this] {
-            CMeetingManager* manager = d->manager();
-            if (manager && manager->getMeetingUi()) manager->getMeetingUi()->close();
+            MeetingController* manager = d->manager();
+            if (manager && manager->meetingWindow()) manager->meetingWindow()->close();
         },
         Qt::QueuedConnection);
     connect(
@@ -320,13 +324,13 @@ void FloatingWindow::setDataContainer(IConfDataContainer* container) {
     d->userList->setDataContainer(container);
 }
 
-void FloatingWindow::setMeetingManager(CMeetingManager* manager) {
+void FloatingWindow::setMeetingManager(MeetingController* manager) {
     if (d->meetingManager) disconnect(d->meetingManager, nullptr, this, nullptr);
     d->meetingManager = manager;
     d->tabs->setMeetingManager(manager);
     if (!manager) return;
-    connect(manager, &CMeetingManager::userEnter, this, &FloatingWindow::userEnter);
-    connect(manager, &CMeetingManager::userLeave, this, &FloatingWindow::userLeave);
+    connect(manager, &MeetingController::userEnter, this, &FloatingWindow::userEnter);
+    connect(manager, &MeetingController::userLeave, this, &FloatingWindow::userLeave);
     d->shareMenu->setMeetingServices(manager, manager->getMeetingFunction());
 }
 
@@ -357,8 +361,8 @@ void FloatingWindow::initChildWidget(CMultiVideoUI*) {
     connect(d->shareControlBtn, &QPushButton::clicked, this, &FloatingWindow::controlBtnClicked);
     // The camera and microphone buttons here show what the meeting window's
     // show.
-    CMeetingManager* manager = d->manager();
-    if (MeetingUI* meetingUi = manager ? manager->getMeetingUi() : nullptr) {
+    MeetingController* manager = d->manager();
+    if (IMeetingWindow* meetingUi = manager ? manager->meetingWindow() : nullptr) {
         connect(meetingUi->getCameraBtn(), &VLPushButton::qssStateChanged, this, &FloatingWindow::cameraBtnStateChanged,
                 Qt::UniqueConnection);
         connect(meetingUi->getAudioBtn(), &VLPushButton::qssStateChanged, this, &FloatingWindow::audioBtnStateChanged,
@@ -370,7 +374,7 @@ void FloatingWindow::initChildWidget(CMultiVideoUI*) {
     }
 }
 
-void FloatingWindow::initPopUpDialog(CameraChooseUI* cameraChooseUi, MicrophoneChooseUI* microPhoneChooseUi) {
+void FloatingWindow::initPopUpDialog(FloatChildUi* cameraChooseUi, FloatChildUi* microPhoneChooseUi) {
     d->cameraChooseUi = cameraChooseUi;
     d->microphoneChooseUi = microPhoneChooseUi;
 }
@@ -397,8 +401,8 @@ void FloatingWindow::setShareListVisible(bool visible) {
 
 void FloatingWindow::refreshShareList(int extraScreens) {
     VL_ASSERT_UI_THREAD();
-    CMeetingManager* m = d->manager();
-    MeetingUI* meetingUi = m ? m->getMeetingUi() : nullptr;
+    MeetingController* m = d->manager();
+    IMeetingWindow* meetingUi = m ? m->meetingWindow() : nullptr;
     if (!meetingUi) return;
     d->shareList->close();
     if (MeetingStator::getInstance()->isR7Meeting() || extraScreens > 0) return;
@@ -411,14 +415,14 @@ void FloatingWindow::refreshShareList(int extraScreens) {
 }
 
 void FloatingWindowPrivate::showShareListForShare() {
-    CMeetingManager* m = manager();
+    MeetingController* m = manager();
     if (MeetingStator::getInstance()->isR7Meeting() || !m || m->enabledExtraScreenCount() <= 0) {
         shareList->showShareList();
         shareList->activateWindow();
     }
 }
 void FloatingWindowPrivate::restoreShareList() {
-    CMeetingManager* m = manager();
+    MeetingController* m = manager();
     if (m && m->enabledExtraScreenCount() > 0) {
         shareList->close();
         return;
@@ -434,7 +438,7 @@ void FloatingWindow::setWhiteBoardWidget(QWidget* widget) {
 TabWhiteBoardForm* FloatingWindow::whiteBoardTabs() const { return d->tabs.get(); }
 
 void FloatingWindow::raiseWhiteBoard() {
-    CMeetingManager* m = d->manager();
+    MeetingController* m = d->manager();
     TabWhiteBoardForm* tabs = d->tabs.get();
     if (!m || m->getShareMode() != 1 || !tabs) return;
     if (!tabs->isVisible()) tabs->setVisible(true);
@@ -569,11 +573,11 @@ void FloatingWindowPrivate::abandonShare(const QString& why) {
     qCDebug(lcMeeting) << "FloatingWindow: the share does not begin:" << why;
     autoHideTimer->stop();
     snapframe.hideFrame();
-    CMeetingManager* m = manager();
-    VLToast::getInstance()->showToastOnWidget(m ? m->getMeetingUi() : nullptr, why, FloatingWindow::kToastMs);
+    MeetingController* m = manager();
+    VLToast::getInstance()->showToastOnWidget(m ? m->meetingWindow() : nullptr, why, FloatingWindow::kToastMs);
     if (!m) return;
     // Queued: the manager is still inside its own switch into share mode.
-    QPointer<CMeetingManager> guard(m);
+    QPointer<MeetingController> guard(m);
     QMetaObject::invokeMethod(
         q,
         [guard] {
@@ -642,7 +646,7 @@ void FloatingWindow::enterShare(bool whiteBoard) {
         if (d->markToolBar) {
             d->markToolBar->showForTarget(0);
             d->markBtn->setQssState(1, true);
-            d->markToolBar->setTabWhiteBoardForm(d->tabs.get());
+            d->tabs->followMarkTools(d->markToolBar);
             d->placeMarkToolBar();
         }
         d->raiseBars();
@@ -688,7 +692,7 @@ void FloatingWindow::stopBtnClicked() {
     d->wndState.DataActive = 0;
     d->sendWndState();
     if (isVisible()) {
-        if (CMeetingManager* manager = d->manager()) manager->switchToShareMode(false, false);
+        if (MeetingController* manager = d->manager()) manager->switchToShareMode(false, false);
     }
 }
 
@@ -732,8 +736,8 @@ void FloatingWindow::markBtnClicked() {
 void FloatingWindow::switchMark() {
     IConfDataContainer* c = d->container();
     IScreenPaint* paint = c ? c->GetScreenPaint() : nullptr;
-    CMeetingManager* manager = d->manager();
-    MeetingUI* meetingUi = manager ? manager->getMeetingUi() : nullptr;
+    MeetingController* manager = d->manager();
+    IMeetingWindow* meetingUi = manager ? manager->meetingWindow() : nullptr;
     if (!paint) {
         if (!d->marking) {
             d->hideMarkTools();
@@ -755,7 +759,7 @@ void FloatingWindow::switchMark() {
     } else {
         if (meetingUi) meetingUi->hidePopWidget();
         d->snapframe.hideFrame();
-        AppServices::hideOpenWindows();
+        TopSide::hideOpenWindows();
         if (d->meetingToolbar) d->meetingToolbar->hidePopWidget();
         hideAll();
         QGuiApplication::sync();
@@ -767,7 +771,7 @@ void FloatingWindow::switchMark() {
         d->markBtn->setQssState(1, true);
         if (meetingUi) meetingUi->reShowPopWidget();
         d->snapframe.showFrame();
-        AppServices::restoreOpenWindows();
+        TopSide::restoreOpenWindows();
         if (d->meetingToolbar) d->meetingToolbar->reShowPopWidget();
         show();
         d->raiseBars();
@@ -806,15 +810,15 @@ void FloatingWindow::cameraBtnClicked() {
     d->cameraState = d->cameraState == 0 ? 2 : 0;
     d->cameraBtn->setQssState(d->cameraState, true);
     emit d->cameraBtn->qssStateChanged(d->cameraState);
-    if (CMeetingManager* manager = d->manager()) manager->switchVideoState(static_cast<BYTE>(d->cameraState));
+    if (MeetingController* manager = d->manager()) manager->switchVideoState(static_cast<BYTE>(d->cameraState));
     if (MeetingStator::getInstance()->isR7Meeting())
         R7::R7BizService::getInstance()->openR7Camera(MeetingStator::getInstance()->currentR7Id64(),
                                                       d->cameraState == 2);
 }
 
 void FloatingWindow::audioBtnClicked() {
-    CMeetingManager* manager = d->manager();
-    if (manager && manager->getMeetingUi()) manager->getMeetingUi()->audioBtnClicked();
+    MeetingController* manager = d->manager();
+    if (manager && manager->meetingWindow()) manager->meetingWindow()->audioBtnClicked();
 }
 
 void FloatingWindow::slot_flushR7DeviceInfo() {
@@ -902,7 +906,7 @@ bool FloatingWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FloatingWindow::closeEvent(QCloseEvent* event) {
-    CMeetingManager* manager = d->manager();
+    MeetingController* manager = d->manager();
     if (manager && manager->isCloseRequested()) {
         manager->toggleCloseRequested();
         event->accept();
@@ -914,7 +918,7 @@ void FloatingWindow::closeEvent(QCloseEvent* event) {
     info.title = text("VL10522", "Velmora");
     info.text = text("VL10114", "你确定结束此会议吗？");
     info.parent = this;
-    QPointer<CMeetingManager> guard(manager);
+    QPointer<MeetingController> guard(manager);
     info.callback = [guard](MessageBoxReply reply) {
         if (reply == MessageBoxReplyNo) return;
         if (guard) guard->toggleCloseRequested();

@@ -19,14 +19,13 @@
 #include "platform/wintypes.h"
 #include "shell/ilanguagechangelistener.h"
 
-class CameraChooseUI;
-class CMeetingManager;
 class CMultiVideoUI;
+class FloatChildUi;
 class FloatingWindowPrivate;
 class IConfDataContainer;
 class MarkToolBar;
+class MeetingController;
 class MeetingToolbar;
-class MicrophoneChooseUI;
 class QLabel;
 class QPushButton;
 class ShareChooseUI;
@@ -51,7 +50,7 @@ public:
     // Where the room, the participants and the recorder are read and the
     // controller that switches share mode; unset, the application's.
     void setDataContainer(IConfDataContainer* container);
-    void setMeetingManager(CMeetingManager* manager);
+    void setMeetingManager(MeetingController* manager);
 
     void setMeetingToolbar(MeetingToolbar* toolbar);
     void setMarkToolBar(MarkToolBar* toolbar);
@@ -104,7 +103,7 @@ public:
 
 public slots:
     void initChildWidget(CMultiVideoUI* pMultiVideoUi);
-    void initPopUpDialog(CameraChooseUI* cameraChooseUi, MicrophoneChooseUI* microPhoneChooseUi);
+    void initPopUpDialog(FloatChildUi* cameraChooseUi, FloatChildUi* microPhoneChooseUi);
     void setShareChooseUI(ShareChooseUI* toolbar);
     void loadMeetingId();
     void stopBtnClicked();

@@ -7,13 +7,14 @@
 
 #include "conference/iconfdatacontainer.h"
 #include "conference/iusermanager.h"
-#include "meeting/cmeetingmanager.h"
-#include "meeting/meetingui.h"
 #include "panels/floatingwindow.h"
 #include "panels/qml/meetingfunction.h"
-#include "shell/appservices.h"
+#include "shell/coreservices.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/imeetingwindow.h"
+#include "shell/meetingcontroller.h"
 #include "shell/meetingscreens.h"
+#include "shell/meetingside.h"
 #include "sketchpad/iwsketchpad.h"
 #include "tools/chosesharingscreenimpl.h"
 #include "tools/vlchosesharingscreenmgr.h"
@@ -69,15 +70,17 @@ void ShareChooseUI::onLanguageChanged() {
     m_wbBtn->setText(text("VL10139", "共享白板"));
 }
 
-CMeetingManager* ShareChooseUI::manager() const { return m_manager ? m_manager.data() : AppServices::meetingManager(); }
+MeetingController* ShareChooseUI::manager() const {
+    return m_manager ? m_manager.data() : MeetingSide::meetingManager();
+}
 
 IConfDataContainer* ShareChooseUI::container() const {
-    return m_container ? m_container : AppServices::dataContainer();
+    return m_container ? m_container : CoreServices::dataContainer();
 }
 
 void ShareChooseUI::shareScreenBtnClicked() {
     const int screens = MeetingScreens::count();
-    CMeetingManager* m = manager();
+    MeetingController* m = manager();
     const int shareMode = m ? m->getShareMode() : 0;
     if (shareMode == 2 && screens <= 1) return;
     hidePopup();
@@ -89,7 +92,7 @@ void ShareChooseUI::shareScreenBtnClicked() {
 }
 
 void ShareChooseUI::shareWBbtnClicked() {
-    CMeetingManager* m = manager();
+    MeetingController* m = manager();
     if (m && m->getShareMode() == 1) return;
     IConfDataContainer* c = container();
     IWSketchpad* board = c ? c->GetWhiteBoard() : nullptr;
@@ -97,7 +100,7 @@ void ShareChooseUI::shareWBbtnClicked() {
         const int state = board->GetState();
         if (state != 0 && state != 5) {
             hidePopup();
-            QWidget* anchor = m ? m->getMeetingUi() : nullptr;
+            QWidget* anchor = m ? m->meetingWindow() : nullptr;
             VLToast::getInstance()->showToastOnWidget(anchor, text("VL10473", "连接服务器失败,请稍后重试"), kToastMs);
             return;
         }
@@ -108,7 +111,7 @@ void ShareChooseUI::shareWBbtnClicked() {
 }
 
 void ShareChooseUI::slotSelectScreenIndex(int nScreenIndex) {
-    CMeetingManager* m = manager();
+    MeetingController* m = manager();
     FloatingWindow* floating = m ? m->getFloatingWindow() : nullptr;
     if (!floating) return;
     MeetingFunction* checks = m->getMeetingFunction();
@@ -119,7 +122,7 @@ void ShareChooseUI::slotSelectScreenIndex(int nScreenIndex) {
     IUserManager* users = c ? c->GetUserManager() : nullptr;
     RoomUserInfo local;
     if (!users || users->GetLocalUser(local) != 1 || local.DataState != 2) {
-        VLToast::getInstance()->showToastOnWidget(m->getMeetingUi(), text("VL90490", "只有主讲人可以共享屏幕"),
+        VLToast::getInstance()->showToastOnWidget(m->meetingWindow(), text("VL90490", "只有主讲人可以共享屏幕"),
                                                   kToastMs);
         return;
     }

@@ -11,8 +11,8 @@
 #include "shell/ilanguagechangelistener.h"
 #include "widgets/floatchildui.h"
 
-class CMeetingManager;
 class IConfDataContainer;
+class MeetingController;
 class QPushButton;
 
 class ShareChooseUI : public FloatChildUi, public ILanguageChangeListener {
@@ -25,7 +25,7 @@ public:
 
     // The controller and container the choice reads; unset, the
     // application's.
-    void setMeetingManager(CMeetingManager* manager) { m_manager = manager; }
+    void setMeetingManager(MeetingController* manager) { m_manager = manager; }
     void setDataContainer(IConfDataContainer* container) { m_container = container; }
 
     QPushButton* shareScreenBtn() const { return m_screenBtn; }
@@ -43,10 +43,10 @@ public slots:
     void slotSelectScreenIndex(int nScreenIndex);
 
 private:
-    CMeetingManager* manager() const;
+    MeetingController* manager() const;
     IConfDataContainer* container() const;
 
-    QPointer<CMeetingManager> m_manager;
+    QPointer<MeetingController> m_manager;
     IConfDataContainer* m_container = nullptr;
     QPushButton* m_screenBtn = nullptr;
     QPushButton* m_wbBtn = nullptr;

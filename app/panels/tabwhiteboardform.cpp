@@ -11,17 +11,20 @@
 #include <QVBoxLayout>
 
 #include "conference/iconfdatacontainer.h"
-#include "meeting/cmeetingmanager.h"
-#include "meeting/meetingui.h"
-#include "meeting/whiteboardsave.h"
 #include "panels/floatingwindow.h"
 #include "panels/tabcellform.h"
 #include "shell/appservices.h"
+#include "shell/coreservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
+#include "shell/imeetingwindow.h"
 #include "shell/logcategories.h"
+#include "shell/meetingcontroller.h"
 #include "shell/meetingscreens.h"
+#include "shell/meetingside.h"
 #include "sketchpad/iwsketchpad.h"
+#include "tools/marktoolbar.h"
+#include "tools/whiteboardsave.h"
 #include "vlclock/vldelaytimer.h"
 #include "widgets/vlmovable.h"
 #include "widgets/vlpushbutton.h"
@@ -199,8 +202,14 @@ TabWhiteBoardForm::~TabWhiteBoardForm() {
 TabWhiteBoardForm* TabWhiteBoardForm::instance() { return g_live; }
 
 void TabWhiteBoardForm::setDataContainer(IConfDataContainer* container) { m_container = container; }
-void TabWhiteBoardForm::setMeetingManager(CMeetingManager* manager) { m_manager = manager; }
+void TabWhiteBoardForm::setMeetingManager(MeetingController* manager) { m_manager = manager; }
 void TabWhiteBoardForm::setFloatingWindow(FloatingWindow* floating) { m_floating = floating; }
+
+void TabWhiteBoardForm::followMarkTools(MarkToolBar* bar) {
+    if (m_markTools) disconnect(m_markTools, &MarkToolBar::on_markTool_clicked, this, nullptr);
+    m_markTools = bar;
+    if (bar) connect(bar, &MarkToolBar::on_markTool_clicked, this, &TabWhiteBoardForm::markTool_changed);
+}
 void TabWhiteBoardForm::setDataFolder(const QString& folder) { m_dataFolder = folder; }
 void TabWhiteBoardForm::setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
 
@@ -211,12 +220,12 @@ VlMovable* TabWhiteBoardForm::titleWidget() const { return ui->titleWidget; }
 QWidget* TabWhiteBoardForm::widgetContainer() const { return ui->widgetContainer; }
 
 IWSketchpad* TabWhiteBoardForm::whiteBoard() const {
-    IConfDataContainer* c = m_container ? m_container : AppServices::dataContainer();
+    IConfDataContainer* c = m_container ? m_container : CoreServices::dataContainer();
     return c ? c->GetWhiteBoard() : nullptr;
 }
 
-CMeetingManager* TabWhiteBoardForm::manager() const {
-    return m_manager ? m_manager.data() : AppServices::meetingManager();
+MeetingController* TabWhiteBoardForm::manager() const {
+    return m_manager ? m_manager.data() : MeetingSide::meetingManager();
 }
 
 void TabWhiteBoardForm::setWhiteBoardWidget(QWidget* widget) {
@@ -228,8 +237,8 @@ void TabWhiteBoardForm::setWhiteBoardWidget(QWidget* widget) {
 }
 
 void TabWhiteBoardForm::showWhiteBoard() {
-    CMeetingManager* m = manager();
-    if (MeetingUI* meetingUi = m ? m->getMeetingUi() : nullptr) {
+    MeetingController* m = manager();
+    if (IMeetingWindow* meetingUi = m ? m->meetingWindow() : nullptr) {
         if (meetingUi->isFullScreen() || meetingUi->isMaximized())
             maxBtnClicked();
         else
@@ -270,7 +279,7 @@ void TabWhiteBoardForm::closeBtnClicked() {
 void TabWhiteBoardForm::stopSharing() {
     FloatingWindow* floating = m_floating;
     if (!floating) {
-        CMeetingManager* m = manager();
+        MeetingController* m = manager();
         floating = m ? m->getFloatingWindow() : nullptr;
     }
     if (floating) floating->stopBtnClicked();
@@ -279,8 +288,8 @@ void TabWhiteBoardForm::stopSharing() {
 void TabWhiteBoardForm::minBtnClicked() { showMinimized(); }
 
 void TabWhiteBoardForm::maxBtnClicked() {
-    CMeetingManager* m = manager();
-    MeetingUI* meetingUi = m ? m->getMeetingUi() : nullptr;
+    MeetingController* m = manager();
+    IMeetingWindow* meetingUi = m ? m->meetingWindow() : nullptr;
     setGeometry(meetingUi && meetingUi->isFullScreen() ? MeetingScreens::primaryGeometry()
                                                        : MeetingScreens::availableGeometry());
     VlTitleBar* bar = ui->winTitleWidget;

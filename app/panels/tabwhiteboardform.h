@@ -19,9 +19,10 @@
 #include "platform/wintypes.h"
 #include "shell/ilanguagechangelistener.h"
 
-class CMeetingManager;
 class FloatingWindow;
 class IConfDataContainer;
+class MarkToolBar;
+class MeetingController;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -49,9 +50,12 @@ public:
     // ends the sharing, the folder saves go under (its "WB") and the clock
     // naming them; unset, the application's.
     void setDataContainer(IConfDataContainer* container);
-    void setMeetingManager(CMeetingManager* manager);
+    void setMeetingManager(MeetingController* manager);
     // The floating toolbar that ends the sharing; unset, the controller's.
     void setFloatingWindow(FloatingWindow* floating);
+    // The tool chosen on this marking toolbar reaches the boards (after the
+    // component has it); null stops following.
+    void followMarkTools(MarkToolBar* bar);
     void setDataFolder(const QString& folder);
     void setClock(std::function<QDateTime()> now);
 
@@ -100,7 +104,7 @@ protected:
 
 private:
     IWSketchpad* whiteBoard() const;
-    CMeetingManager* manager() const;
+    MeetingController* manager() const;
     void stopSharing();
     void updateAddButton();
     void markSelectedTab(TabCellForm* tab);
@@ -121,8 +125,9 @@ private:
     DWORD m_currentTool = 0;
 
     IConfDataContainer* m_container = nullptr;
-    QPointer<CMeetingManager> m_manager;
+    QPointer<MeetingController> m_manager;
     QPointer<FloatingWindow> m_floating;
+    QPointer<MarkToolBar> m_markTools;
     QString m_dataFolder;
     std::function<QDateTime()> m_now;
 };

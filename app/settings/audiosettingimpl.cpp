@@ -18,12 +18,11 @@
 #include "im/vlmeetingstatus.h"
 #include "medley/mediainterfaces.h"
 #include "medley/soundclock.h"
-#include "meeting/cmeetingmanager.h"
 #include "settings/devinfomodel.h"
 #include "settings/settingsenv.h"
-#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/logcategories.h"
+#include "shell/meetingcontroller.h"
 #include "shell/velmoratrace.h"
 #include "shell/vlerrormessage.h"
 #include "shell/vlsignaler.h"
@@ -499,8 +498,8 @@ AudioSettingImpl::AudioSettingImpl(QObject* parent)
       m_speakerModel(new DevInfoModel(this)) {
     R7::R7BizService* service = R7::R7BizService::getInstance();
     m_connections << connect(service, &R7::R7BizService::signal_r7joinMeeting, [this](bool, uint64_t) { load(); });
-    if (CMeetingManager* manager = SettingsEnv::meetingManager())
-        m_connections << connect(manager, &CMeetingManager::sgl_r7Exit, [this] { load(); });
+    if (MeetingController* manager = SettingsEnv::meetingManager())
+        m_connections << connect(manager, &MeetingController::sgl_r7Exit, [this] { load(); });
     m_connections << connect(
         service, &R7::R7BizService::signal_testR7deviceAudio,
         [this](bool success, R7::R7MediaType kind) { d->slot_testR7deviceAudio(success, static_cast<int>(kind)); });

@@ -1,23 +1,24 @@
 #include "settings/settingsenv.h"
 
-#include "shell/appservices.h"
+#include "shell/coreservices.h"
+#include "shell/meetingside.h"
 
 namespace {
 IConfDataContainer* g_container = nullptr;
-CMeetingManager* g_manager = nullptr;
+MeetingController* g_manager = nullptr;
 }  // namespace
 
 IConfDataContainer* SettingsEnv::container() {
-    return g_container != nullptr ? g_container : AppServices::dataContainer();
+    return g_container != nullptr ? g_container : CoreServices::dataContainer();
 }
 
 void SettingsEnv::setContainer(IConfDataContainer* container) { g_container = container; }
 
-CMeetingManager* SettingsEnv::meetingManager() {
-    return g_manager != nullptr ? g_manager : AppServices::meetingManager();
+MeetingController* SettingsEnv::meetingManager() {
+    return g_manager != nullptr ? g_manager : MeetingSide::meetingManager();
 }
 
-void SettingsEnv::setMeetingManager(CMeetingManager* manager) { g_manager = manager; }
+void SettingsEnv::setMeetingManager(MeetingController* manager) { g_manager = manager; }
 
 QString SettingsEnv::localPath(const QUrl& url) { return url.isLocalFile() ? url.toLocalFile() : QString(); }
 

@@ -10,7 +10,7 @@
 #include <QUrl>
 
 class IConfDataContainer;
-class CMeetingManager;
+class MeetingController;
 
 class SettingsEnv {
 public:
@@ -20,9 +20,9 @@ public:
     static void setContainer(IConfDataContainer* container);
     // The override, else the application's meeting controller (null
     // without one).
-    static CMeetingManager* meetingManager();
+    static MeetingController* meetingManager();
     // Null restores the application's own.
-    static void setMeetingManager(CMeetingManager* manager);
+    static void setMeetingManager(MeetingController* manager);
 
     // A folder dialog's answer as a local path (empty for anything but a
     // local file URL), and a local path as the URL a folder dialog starts in.

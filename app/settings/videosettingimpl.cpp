@@ -13,15 +13,14 @@
 #include "devices/r7bizservice.h"
 #include "im/vlmeetingstatus.h"
 #include "medley/mediainterfaces.h"
-#include "meeting/cmeetingmanager.h"
-#include "meeting/meetingui.h"
 #include "meeting/resolutiontext.h"
 #include "settings/r7zoomimpl.h"
 #include "settings/settingsenv.h"
 #include "settings/vlvideopreviewimpl.h"
-#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/imeetingwindow.h"
 #include "shell/logcategories.h"
+#include "shell/meetingcontroller.h"
 #include "video/cmultivideoui.h"
 #include "video/videoimagedata.h"
 #include "video/videoimagedatamgr.h"
@@ -263,7 +262,7 @@ void VideoSettingImplPrivate::overlayStep() {
     if ((av.ShowAllVideoInfo == 1) == q->m_showVideoInfo) return;
     av.ShowAllVideoInfo = q->m_showVideoInfo ? 1 : 0;
     cfg->WriteAVParam(av);
-    if (CMeetingManager* manager = SettingsEnv::meetingManager()) {
+    if (MeetingController* manager = SettingsEnv::meetingManager()) {
         const BOOL show = q->m_showVideoInfo ? TRUE : FALSE;
         if (CMultiVideoUI* main = manager->getMainVideoUi()) main->SetShowAllVideoInfo(show);
         for (CMultiVideoUI* extra : manager->getExtraScreenVideoUis())
@@ -304,8 +303,8 @@ bool VideoSettingImplPrivate::desktopSave() {
     cfg->ReadAVParam(av);
     IConfMainAction* action = nullptr;
     if (inMeeting()) {
-        if (CMeetingManager* manager = SettingsEnv::meetingManager()) {
-            MeetingUI* ui = manager->getMeetingUi();
+        if (MeetingController* manager = SettingsEnv::meetingManager()) {
+            IMeetingWindow* ui = manager->meetingWindow();
             VLPushButton* camera = ui ? ui->getCameraBtn() : nullptr;
             if (camera && camera->qssState() == 2) action = manager->getConfMainAction();
         }
@@ -345,8 +344,8 @@ bool VideoSettingImplPrivate::brambleSave() {
 VideoSettingImpl::VideoSettingImpl(QObject* parent) : QObject(parent), d(new VideoSettingImplPrivate(this)) {
     m_connections << connect(R7::R7BizService::getInstance(), &R7::R7BizService::signal_r7joinMeeting, this,
                              &VideoSettingImpl::slotReload);
-    if (CMeetingManager* manager = SettingsEnv::meetingManager())
-        m_connections << connect(manager, &CMeetingManager::sgl_r7Exit, this, &VideoSettingImpl::slotReload);
+    if (MeetingController* manager = SettingsEnv::meetingManager())
+        m_connections << connect(manager, &MeetingController::sgl_r7Exit, this, &VideoSettingImpl::slotReload);
     connect(d->preview, &VlVideoPreviewImpl::randerWidthChanged, this, [this] { d->updateViewSize(); });
     connect(d->preview, &VlVideoPreviewImpl::randerHeightChanged, this, [this] { d->updateViewSize(); });
 }

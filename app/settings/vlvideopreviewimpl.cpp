@@ -3,11 +3,11 @@
 #include <QQmlEngine>
 #include <cmath>
 
-#include "shell/appservices.h"
+#include "shell/coreservices.h"
 #include "video/vlvideoprovider.h"
 
 VlVideoPreviewImpl::VlVideoPreviewImpl(QObject* parent) : QObject(parent), m_provider(new VlVideoProvider) {
-    if (QQmlEngine* engine = AppServices::qmlEngine()) attachEngine(engine);
+    if (QQmlEngine* engine = CoreServices::qmlEngine()) attachEngine(engine);
 }
 
 VlVideoPreviewImpl::~VlVideoPreviewImpl() {

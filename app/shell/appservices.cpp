@@ -3,74 +3,151 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <atomic>
-#include <utility>
 
+#include "shell/coreservices.h"
+#include "shell/homeactions.h"
+#include "shell/homeside.h"
 #include "shell/loginusermgr.h"
+#include "shell/meetingside.h"
+#include "shell/settingsside.h"
+#include "shell/signinside.h"
+#include "shell/topside.h"
 
 namespace {
 
-std::atomic<const AppServiceTable*> g_table{nullptr};
-
-const AppServiceTable* table() { return g_table.load(std::memory_order_acquire); }
-
-template <typename R>
-R* lookup(R* (*AppServiceTable::*entry)()) {
-    const AppServiceTable* t = table();
-    return t && t->*entry ? (t->*entry)() : nullptr;
+// One installed implementation per interface, kept here so that every
+// library sees the same one.
+template <typename I>
+std::atomic<I*>& serviceSlot() {
+    static std::atomic<I*> installed{nullptr};
+    return installed;
 }
 
-// Calls an entry the table has; without it the answer is R() (null, false).
-template <typename R, typename... P, typename... A>
-R call(R (*AppServiceTable::*entry)(P...), A&&... args) {
-    const AppServiceTable* t = table();
-    if (t && t->*entry) return (t->*entry)(std::forward<A>(args)...);
-    return R();
+template <typename I>
+I* installedService() {
+    return serviceSlot<I>().load(std::memory_order_acquire);
+}
+
+template <typename I>
+void installService(I* object) {
+    serviceSlot<I>().store(object, std::memory_order_release);
 }
 
 }  // namespace
 
-void AppServices::install(const AppServiceTable* table) { g_table.store(table, std::memory_order_release); }
-
-IConfDataContainer* AppServices::dataContainer() { return lookup(&AppServiceTable::dataContainer); }
-CConfEventSink* AppServices::confEventSink() { return lookup(&AppServiceTable::confEventSink); }
-CWebService* AppServices::webService() { return lookup(&AppServiceTable::webService); }
-CThreadPool* AppServices::threadPool() { return lookup(&AppServiceTable::threadPool); }
-WebUrlMeet* AppServices::webUrlMeet() { return lookup(&AppServiceTable::webUrlMeet); }
-CMeetingManager* AppServices::meetingManager() { return lookup(&AppServiceTable::meetingManager); }
-QObject* AppServices::meetingSignals() { return lookup(&AppServiceTable::meetingSignals); }
-QQmlEngine* AppServices::qmlEngine() { return lookup(&AppServiceTable::qmlEngine); }
-
-bool AppServices::addGcData(VelmoraGcData* data) { return call(&AppServiceTable::addGcData, data); }
-bool AppServices::checkUpgrade() { return call(&AppServiceTable::checkUpgrade); }
-void AppServices::clearShowWelcomeAfterUpgrade() { call(&AppServiceTable::clearShowWelcomeAfterUpgrade); }
-
-void AppServices::hideOpenWindows() { call(&AppServiceTable::hideOpenWindows); }
-void AppServices::restoreOpenWindows() { call(&AppServiceTable::restoreOpenWindows); }
-void AppServices::showOnlineSupport() { call(&AppServiceTable::showOnlineSupport); }
-void AppServices::setTrayIconShown(bool shown) { call(&AppServiceTable::setTrayIconShown, shown); }
-
-void AppServices::startMeetingByNumber(const QString& number) { call(&AppServiceTable::startMeetingByNumber, number); }
-void AppServices::joinMeetingByNumber(long number, const QString& name, const QString& email) {
-    call(&AppServiceTable::joinMeetingByNumber, number, name, email);
+void CoreServices::install(ICoreServices* services) { installService(services); }
+IConfDataContainer* CoreServices::dataContainer() {
+    ICoreServices* s = installedService<ICoreServices>();
+    return s ? s->dataContainer() : nullptr;
 }
-QWidget* AppServices::meetingWindow() { return call(&AppServiceTable::meetingWindow); }
-QWidget* AppServices::startMeetingChooser() { return call(&AppServiceTable::startMeetingChooser); }
-bool AppServices::creatingMeetingWindow() { return call(&AppServiceTable::creatingMeetingWindow); }
-void AppServices::markMeetingCloseRequested() { call(&AppServiceTable::markMeetingCloseRequested); }
-bool AppServices::startMeeting() { return call(&AppServiceTable::startMeeting); }
-void AppServices::scheduleMeeting() { call(&AppServiceTable::scheduleMeeting); }
-void AppServices::showAddContacts() { call(&AppServiceTable::showAddContacts); }
+CConfEventSink* CoreServices::confEventSink() {
+    ICoreServices* s = installedService<ICoreServices>();
+    return s ? s->confEventSink() : nullptr;
+}
+CWebService* CoreServices::webService() {
+    ICoreServices* s = installedService<ICoreServices>();
+    return s ? s->webService() : nullptr;
+}
+CThreadPool* CoreServices::threadPool() {
+    ICoreServices* s = installedService<ICoreServices>();
+    return s ? s->threadPool() : nullptr;
+}
+WebUrlMeet* CoreServices::webUrlMeet() {
+    ICoreServices* s = installedService<ICoreServices>();
+    return s ? s->webUrlMeet() : nullptr;
+}
+QQmlEngine* CoreServices::qmlEngine() {
+    ICoreServices* s = installedService<ICoreServices>();
+    return s ? s->qmlEngine() : nullptr;
+}
+bool CoreServices::addGcData(VelmoraGcData* data) {
+    ICoreServices* s = installedService<ICoreServices>();
+    return s && s->addGcData(data);
+}
 
-void AppServices::showSettingsPage(const QString& page, const QString& audioPage) {
-    call(&AppServiceTable::showSettingsPage, page, audioPage);
+void MeetingSide::install(IMeetingSide* side) { installService(side); }
+void MeetingSide::startMeetingByNumber(const QString& number) {
+    if (IMeetingSide* s = installedService<IMeetingSide>()) s->startMeetingByNumber(number);
 }
-void AppServices::signOut(bool keepAutoLogin) { call(&AppServiceTable::signOut, keepAutoLogin); }
-void AppServices::execMessageBox(const QString& title, const QString& text, const QString& buttonText) {
-    call(&AppServiceTable::execMessageBox, title, text, buttonText);
+void MeetingSide::joinMeetingByNumber(long number, const QString& name, const QString& email) {
+    if (IMeetingSide* s = installedService<IMeetingSide>()) s->joinMeetingByNumber(number, name, email);
 }
-void AppServices::syncDeviceList() { call(&AppServiceTable::syncDeviceList); }
-void AppServices::refreshMeetingInvitees(uint roomId) { call(&AppServiceTable::refreshMeetingInvitees, roomId); }
-void AppServices::closeMainWindow() { call(&AppServiceTable::closeMainWindow); }
+QWidget* MeetingSide::meetingWindow() {
+    IMeetingSide* s = installedService<IMeetingSide>();
+    return s ? s->meetingWindow() : nullptr;
+}
+QWidget* MeetingSide::startMeetingChooser() {
+    IMeetingSide* s = installedService<IMeetingSide>();
+    return s ? s->startMeetingChooser() : nullptr;
+}
+bool MeetingSide::creatingMeetingWindow() {
+    IMeetingSide* s = installedService<IMeetingSide>();
+    return s && s->creatingMeetingWindow();
+}
+void MeetingSide::markMeetingCloseRequested() {
+    if (IMeetingSide* s = installedService<IMeetingSide>()) s->markMeetingCloseRequested();
+}
+void MeetingSide::syncDeviceList() {
+    if (IMeetingSide* s = installedService<IMeetingSide>()) s->syncDeviceList();
+}
+MeetingController* MeetingSide::meetingManager() {
+    IMeetingSide* s = installedService<IMeetingSide>();
+    return s ? s->meetingManager() : nullptr;
+}
+
+void TopSide::install(ITopSide* top) { installService(top); }
+void TopSide::hideOpenWindows() {
+    if (ITopSide* s = installedService<ITopSide>()) s->hideOpenWindows();
+}
+void TopSide::restoreOpenWindows() {
+    if (ITopSide* s = installedService<ITopSide>()) s->restoreOpenWindows();
+}
+void TopSide::showOnlineSupport() {
+    if (ITopSide* s = installedService<ITopSide>()) s->showOnlineSupport();
+}
+void TopSide::setTrayIconShown(bool shown) {
+    if (ITopSide* s = installedService<ITopSide>()) s->setTrayIconShown(shown);
+}
+void TopSide::closeMainWindow() {
+    if (ITopSide* s = installedService<ITopSide>()) s->closeMainWindow();
+}
+bool TopSide::checkUpgrade() {
+    ITopSide* s = installedService<ITopSide>();
+    return s && s->checkUpgrade();
+}
+void TopSide::clearShowWelcomeAfterUpgrade() {
+    if (ITopSide* s = installedService<ITopSide>()) s->clearShowWelcomeAfterUpgrade();
+}
+void TopSide::execMessageBox(const QString& title, const QString& text, const QString& buttonText) {
+    if (ITopSide* s = installedService<ITopSide>()) s->execMessageBox(title, text, buttonText);
+}
+
+void HomeActions::install(IHomeActions* actions) { installService(actions); }
+bool HomeActions::startMeeting() {
+    IHomeActions* s = installedService<IHomeActions>();
+    return s && s->startMeeting();
+}
+void HomeActions::scheduleMeeting() {
+    if (IHomeActions* s = installedService<IHomeActions>()) s->scheduleMeeting();
+}
+void HomeActions::showAddContacts() {
+    if (IHomeActions* s = installedService<IHomeActions>()) s->showAddContacts();
+}
+
+void HomeSide::install(IHomeSide* side) { installService(side); }
+void HomeSide::refreshMeetingInvitees(unsigned int roomId) {
+    if (IHomeSide* s = installedService<IHomeSide>()) s->refreshMeetingInvitees(roomId);
+}
+
+void SettingsSide::install(ISettingsSide* side) { installService(side); }
+void SettingsSide::showSettingsPage(const QString& page, const QString& audioPage) {
+    if (ISettingsSide* s = installedService<ISettingsSide>()) s->showSettingsPage(page, audioPage);
+}
+
+void SignInSide::install(ISignInSide* side) { installService(side); }
+void SignInSide::signOut(bool keepAutoLogin) {
+    if (ISignInSide* s = installedService<ISignInSide>()) s->signOut(keepAutoLogin);
+}
 
 bool AppServices::isLogin() {
     LoginUserMgr* mgr = LoginUserMgr::getInstance();

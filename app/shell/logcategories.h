@@ -24,7 +24,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcIm)         // velmora.im: velmoraim, the IM wire i
 Q_DECLARE_LOGGING_CATEGORY(lcHome)       // velmora.home: velmorahome, home, contacts, invite, IM business
 Q_DECLARE_LOGGING_CATEGORY(lcLogin)      // velmora.login: velmoralogin, app/login
 Q_DECLARE_LOGGING_CATEGORY(lcVideo)      // velmora.video: velmoravideo, app/video
-Q_DECLARE_LOGGING_CATEGORY(lcQmlPanels)  // velmora.qmlpanels: velmoraqmlpanels, app/qmlpanels
+Q_DECLARE_LOGGING_CATEGORY(lcQmlPanels)  // velmora.qmlpanels: velmoraqmlpanels, app/panels/qml
 Q_DECLARE_LOGGING_CATEGORY(lcMeeting)    // velmora.meeting: velmorameeting, the meeting side's folders
 Q_DECLARE_LOGGING_CATEGORY(lcSettings)   // velmora.settings: velmorasettings, app/settings
 Q_DECLARE_LOGGING_CATEGORY(lcUpgrade)    // velmora.upgrade: velmoraupgrade, app/upgrade

@@ -20,6 +20,7 @@
 #include "devices/meetingstator.h"
 #include "devices/r7bizservice.h"
 #include "shell/appservices.h"
+#include "shell/coreservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
 #include "shell/logcategories.h"
@@ -33,7 +34,7 @@ public:
     explicit CChatDisplayerPrivate(CChatDisplayer* owner) : owner(owner) {}
     ~CChatDisplayerPrivate() { chatFile.close(); }
 
-    IConfDataContainer* container() const { return dataContainer ? dataContainer : AppServices::dataContainer(); }
+    IConfDataContainer* container() const { return dataContainer ? dataContainer : CoreServices::dataContainer(); }
     IUserManager* users() const {
         IConfDataContainer* c = container();
         return c ? c->GetUserManager() : nullptr;

@@ -6,10 +6,10 @@
 #include <QQmlEngine>
 #include <QScreen>
 
-#include "meeting/cmeetingmanager.h"
-#include "panels/floatingwindow.h"
-#include "shell/appservices.h"
+#include "shell/coreservices.h"
+#include "shell/meetingcontroller.h"
 #include "shell/meetingscreens.h"
+#include "shell/meetingside.h"
 #include "video/vlvideoprovider.h"
 #include "widgets/vlsnapframe.h"
 
@@ -38,11 +38,9 @@ void ChoseSharingScreenImpl::load() {
     for (int i = 0; i < n; ++i) grabScreen(i, addProvider(i));
     setScreenCount(n);
     int preselect = MeetingScreens::primaryIndex();
-    CMeetingManager* manager = AppServices::meetingManager();
-    FloatingWindow* floating = manager ? manager->getFloatingWindow() : nullptr;
-    if (floating) {
+    if (MeetingController* manager = MeetingSide::meetingManager()) {
         // A frame never placed yet stands on no screen: the primary stays.
-        const int frameScreen = floating->getSnapframe()->screenIndex();
+        const int frameScreen = manager->shareFrameScreen();
         if (frameScreen >= 0 && frameScreen < n) preselect = frameScreen;
     }
     setPrimaryScreenID(preselect);
@@ -51,7 +49,7 @@ void ChoseSharingScreenImpl::load() {
 void ChoseSharingScreenImpl::ok(int nScreenIndex) { emit selectScreenIndex(nScreenIndex); }
 
 void ChoseSharingScreenImpl::removeProviders() {
-    if (QQmlEngine* engine = AppServices::qmlEngine()) {
+    if (QQmlEngine* engine = CoreServices::qmlEngine()) {
         for (auto it = m_providers.cbegin(); it != m_providers.cend(); ++it) engine->removeImageProvider(it.key());
     }
     m_providers.clear();
@@ -60,7 +58,7 @@ void ChoseSharingScreenImpl::removeProviders() {
 VlVideoProvider* ChoseSharingScreenImpl::addProvider(int index) {
     auto* provider = new VlVideoProvider(QQuickImageProvider::Image);
     const QString id = m_providerId + QString::number(index);
-    if (QQmlEngine* engine = AppServices::qmlEngine()) {
+    if (QQmlEngine* engine = CoreServices::qmlEngine()) {
         // The engine replaces (and disposes of) a provider of the same name
         // only after it is removed.
         engine->removeImageProvider(id);

@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "conference/iconfdatacontainer.h"
-#include "shell/appservices.h"
+#include "shell/coreservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "sketchpad/iwsketchpad.h"
 #include "tools/markcolors.h"
@@ -43,7 +43,7 @@ ColorChooseUI::ColorChooseUI(QWidget* parent) : QWidget(parent) {
 ColorChooseUI::~ColorChooseUI() { CVLLanguageManager::getInstance()->removeListener(this); }
 
 IConfDataContainer* ColorChooseUI::container() const {
-    return m_container ? m_container : AppServices::dataContainer();
+    return m_container ? m_container : CoreServices::dataContainer();
 }
 
 QPushButton* ColorChooseUI::colorButton(int index) const {

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "conference/iconfdatacontainer.h"
-#include "shell/appservices.h"
+#include "shell/coreservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "sketchpad/iwsketchpad.h"
 
@@ -48,7 +48,9 @@ LineChooseUI::LineChooseUI(QWidget* parent) : QWidget(parent) {
 
 LineChooseUI::~LineChooseUI() { CVLLanguageManager::getInstance()->removeListener(this); }
 
-IConfDataContainer* LineChooseUI::container() const { return m_container ? m_container : AppServices::dataContainer(); }
+IConfDataContainer* LineChooseUI::container() const {
+    return m_container ? m_container : CoreServices::dataContainer();
+}
 
 QPushButton* LineChooseUI::widthButton(int width) const {
     return width >= 1 && width <= kWidths ? m_widthBtns[width - 1] : nullptr;

@@ -3,9 +3,8 @@
 #include <QPushButton>
 
 #include "conference/iconfdatacontainer.h"
-#include "panels/tabwhiteboardform.h"
-#include "shell/appservices.h"
 #include "shell/configmgr.h"
+#include "shell/coreservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "sketchpad/iwsketchpad.h"
 #include "tools/colorchooseui.h"
@@ -117,7 +116,7 @@ void MarkToolBar::setDataContainer(IConfDataContainer* container) {
 }
 
 IConfDataContainer* MarkToolBar::container() const {
-    return m_dataContainer ? m_dataContainer : AppServices::dataContainer();
+    return m_dataContainer ? m_dataContainer : CoreServices::dataContainer();
 }
 
 void MarkToolBar::onLanguageChanged() {
@@ -187,12 +186,6 @@ void MarkToolBar::hideAll() {
 
 void MarkToolBar::setDragBtnEnabled(bool enabled) { m_dragBtn->setEnabled(enabled); }
 bool MarkToolBar::dragBtnEnabled() const { return m_dragBtn->isEnabled(); }
-
-void MarkToolBar::setTabWhiteBoardForm(TabWhiteBoardForm* form) {
-    if (m_tabs) disconnect(this, &MarkToolBar::on_markTool_clicked, m_tabs, nullptr);
-    m_tabs = form;
-    if (form) connect(this, &MarkToolBar::on_markTool_clicked, form, &TabWhiteBoardForm::markTool_changed);
-}
 
 void MarkToolBar::selectTool(unsigned tool) {
     IConfDataContainer* c = container();

@@ -20,7 +20,6 @@ class ColorChooseUI;
 class IConfDataContainer;
 class LineChooseUI;
 class QPushButton;
-class TabWhiteBoardForm;
 class VLPushButton;
 class VlMovable;
 
@@ -38,7 +37,6 @@ public:
     void hideAll();
     void setDragBtnEnabled(bool enabled);
     bool dragBtnEnabled() const;
-    void setTabWhiteBoardForm(TabWhiteBoardForm* form);
     LineChooseUI* lineChooser() const { return m_lineChooser.get(); }
     ColorChooseUI* colorChooser() const { return m_colorChooser.get(); }
 
@@ -79,7 +77,6 @@ private:
     QPushButton* m_eraserBtn = nullptr;
     QPushButton* m_lineBtn = nullptr;
     VLPushButton* m_colorBtn = nullptr;
-    QPointer<TabWhiteBoardForm> m_tabs;
     std::unique_ptr<LineChooseUI> m_lineChooser;
     std::unique_ptr<ColorChooseUI> m_colorChooser;
     int m_target = 2;

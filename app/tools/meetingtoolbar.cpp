@@ -17,20 +17,21 @@
 #include "im/vlmeetingstatus.h"
 #include "invite/vlinvitationmgr.h"
 #include "invite/vlnologininvitationmgr.h"
-#include "meeting/cmeetingmanager.h"
-#include "meeting/meetingui.h"
-#include "meeting/recordui.h"
-#include "panels/chatpushbutton.h"
-#include "panels/chatui.h"
 #include "panels/qml/meetingfunction.h"
 #include "panels/qml/pollsimpl.h"
 #include "panels/qml/pollswinmgr.h"
 #include "shell/appservices.h"
+#include "shell/coreservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
+#include "shell/imeetingwindow.h"
 #include "shell/logcategories.h"
+#include "shell/meetingcontroller.h"
 #include "shell/meetingscreens.h"
+#include "shell/meetingside.h"
 #include "shell/vlsignaler.h"
+#include "tools/chatpushbutton.h"
+#include "tools/recordui.h"
 #include "widgets/floatchildui.h"
 #include "widgets/meetingsubui.h"
 #include "widgets/vllabel.h"
@@ -124,9 +125,9 @@ void MeetingToolbarPrivate::setupUi() {
         extraScreenDlg->showSubUi();
         extraScreenDlg->activateWindow();
         QPoint centre;
-        CMeetingManager* manager = AppServices::meetingManager();
-        if (manager && manager->getMeetingUi()) {
-            QWidget* window = manager->getMeetingUi();
+        MeetingController* manager = MeetingSide::meetingManager();
+        if (manager && manager->meetingWindow()) {
+            QWidget* window = manager->meetingWindow();
             centre = window->mapToGlobal(window->rect().center());
         } else {
             centre = MeetingScreens::availableGeometry().center();
@@ -190,7 +191,7 @@ QPushButton* MeetingToolbar::createChatButton() {
 
 ChatPushButton* MeetingToolbar::chatPushBtn() const { return d->chatHolder; }
 
-void MeetingToolbar::setChatUi(ChatUI* chatUi) { attachChatUi(chatUi); }
+void MeetingToolbar::setChatUi(MeetingSubUI* chatUi) { attachChatUi(chatUi); }
 
 void MeetingToolbar::attachChatUi(MeetingSubUI* chatUi) {
     if (d->chatUi) {
@@ -252,8 +253,9 @@ void MeetingToolbar::connectUI(MeetingSubUI* chatUi, MeetingSubUI* presentListUi
     d->recordUi = recordUi;
     d->extraScreenDlg = extraScreenDlg;
 
-    if (CMeetingManager* manager = AppServices::meetingManager())
-        connect(manager, &CMeetingManager::userDataState, this, &MeetingToolbar::onUserDataState, Qt::UniqueConnection);
+    if (MeetingController* manager = MeetingSide::meetingManager())
+        connect(manager, &MeetingController::userDataState, this, &MeetingToolbar::onUserDataState,
+                Qt::UniqueConnection);
     if (presentListUi)
         connect(presentListUi, &MeetingSubUI::closed, this, [this] { setLook(d->presentBtn->button(), 0); });
     if (inviteUi) connect(inviteUi, &MeetingSubUI::closed, this, [this] { setLook(d->inviteBtn, 0); });
@@ -532,7 +534,7 @@ void MeetingToolbar::reShowPopWidget() {
 // ---- recording ----
 
 IConfDataContainer* MeetingToolbar::container() const {
-    return d->container ? d->container : AppServices::dataContainer();
+    return d->container ? d->container : CoreServices::dataContainer();
 }
 
 void MeetingToolbar::setDataContainer(IConfDataContainer* container) { d->container = container; }
@@ -584,7 +586,7 @@ void MeetingToolbar::onRecordStartClicked() {
     qCDebug(lcMeeting) << "MeetingToolbar::onRecordStartClicked";
     IConfRecorder* rec = recorder();
     if (!rec) return;
-    CMeetingManager* manager = AppServices::meetingManager();
+    MeetingController* manager = MeetingSide::meetingManager();
     IMeetingUiHost* host = d->host ? d->host : manager;
     if (rec->GetRecordState() == 0) {
         MeetingFunction* checks = d->checks ? d->checks : manager ? manager->getMeetingFunction() : nullptr;

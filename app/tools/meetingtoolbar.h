@@ -17,7 +17,6 @@
 #include "shell/ilanguagechangelistener.h"
 
 class ChatPushButton;
-class ChatUI;
 class ExtraScreenSettingDialog;
 class FloatChildUi;
 class IConfDataContainer;
@@ -102,7 +101,7 @@ public:
     // Its holder with the unread badge.
     ChatPushButton* chatPushBtn() const;
     // The chat panel alone (connectUI sets it with the others); null detaches.
-    void setChatUi(ChatUI* chatUi);
+    void setChatUi(MeetingSubUI* chatUi);
     // A button's look (qssState; -1 before any).
     static int look(const QWidget* button);
 

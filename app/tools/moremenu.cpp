@@ -2,11 +2,13 @@
 
 #include <QDesktopServices>
 
-#include "meeting/cmeetingmanager.h"
-#include "meeting/meetingui.h"
-#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
+#include "shell/imeetingwindow.h"
+#include "shell/meetingcontroller.h"
+#include "shell/meetingside.h"
+#include "shell/settingsside.h"
+#include "shell/topside.h"
 
 class MoreMenuPrivate {
 public:
@@ -43,16 +45,16 @@ void MoreMenu::init() {
     addAction(d->support);
     addAction(d->help);
     connect(d->meetingInfo, &QAction::triggered, this, [] {
-        CMeetingManager* manager = AppServices::meetingManager();
-        if (manager && manager->getMeetingUi()) manager->getMeetingUi()->showMeetingInfoWin();
+        MeetingController* manager = MeetingSide::meetingManager();
+        if (manager && manager->meetingWindow()) manager->meetingWindow()->showMeetingInfoWin();
     });
     connect(d->documents, &QAction::triggered, this, [] {
-        if (MeetingUI* meeting = MeetingUI::share()) meeting->showDocumentsWin();
+        if (IMeetingWindow* meeting = IMeetingWindow::current()) meeting->showDocumentsWin();
     });
     connect(d->settings, &QAction::triggered, this, [] {
-        AppServices::showSettingsPage(QStringLiteral("Page_VideoSetting"), QStringLiteral("PhoneCallContent"));
+        SettingsSide::showSettingsPage(QStringLiteral("Page_VideoSetting"), QStringLiteral("PhoneCallContent"));
     });
-    connect(d->support, &QAction::triggered, this, [] { AppServices::showOnlineSupport(); });
+    connect(d->support, &QAction::triggered, this, [] { TopSide::showOnlineSupport(); });
     connect(d->help, &QAction::triggered, this, [] { QDesktopServices::openUrl(GuiCommon::supportUrl()); });
     onLanguageChanged();
     CVLLanguageManager::getInstance()->addListener(this);

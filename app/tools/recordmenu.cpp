@@ -4,14 +4,15 @@
 
 #include "actions/iconfrecorder.h"
 #include "conference/iconfdatacontainer.h"
-#include "meeting/cmeetingmanager.h"
-#include "meeting/meetingui.h"
-#include "meeting/recordui.h"
-#include "shell/appservices.h"
+#include "shell/coreservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
+#include "shell/imeetingwindow.h"
+#include "shell/meetingcontroller.h"
 #include "shell/meetingscreens.h"
+#include "shell/meetingside.h"
 #include "shell/vlsignaler.h"
+#include "tools/recordui.h"
 #include "vlclock/vldelaytimer.h"
 
 namespace {
@@ -24,7 +25,7 @@ class RecordMenuPrivate {
 public:
     virtual ~RecordMenuPrivate() = default;
     IConfRecorder* recorder() const {
-        IConfDataContainer* c = container ? container : AppServices::dataContainer();
+        IConfDataContainer* c = container ? container : CoreServices::dataContainer();
         return c ? c->GetRecorder() : nullptr;
     }
 
@@ -96,9 +97,9 @@ void RecordMenu::init() {
         rec->StopRecord();
         emit sig_endRecord();
         QPoint centre;
-        CMeetingManager* manager = AppServices::meetingManager();
-        if (manager && manager->getMeetingUi()) {
-            QWidget* window = manager->getMeetingUi();
+        MeetingController* manager = MeetingSide::meetingManager();
+        if (manager && manager->meetingWindow()) {
+            QWidget* window = manager->meetingWindow();
             centre = window->mapToGlobal(window->rect().center());
         } else {
             centre = MeetingScreens::primaryGeometry().center();

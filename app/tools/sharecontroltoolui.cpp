@@ -11,11 +11,11 @@
 #include "conference/iconfdatacontainer.h"
 #include "conference/iusermanager.h"
 #include "medley/mediainterfaces.h"
-#include "meeting/ishareui.h"
-#include "shell/appservices.h"
+#include "shell/coreservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/logcategories.h"
 #include "shell/vlsignaler.h"
+#include "tools/ishareui.h"
 #include "widgets/messageboxmanage.h"
 #include "widgets/vlpushbutton.h"
 
@@ -88,7 +88,7 @@ ShareControlToolUi::ShareControlToolUi(QWidget* parent) : QWidget(parent) {
 ShareControlToolUi::~ShareControlToolUi() { CVLLanguageManager::getInstance()->removeListener(this); }
 
 IConfDataContainer* ShareControlToolUi::container() const {
-    return m_container ? m_container : AppServices::dataContainer();
+    return m_container ? m_container : CoreServices::dataContainer();
 }
 
 int ShareControlToolUi::zoomOfEntry(int data) {

@@ -7,12 +7,13 @@
 #include "conference/iconfdatacontainer.h"
 #include "conference/iusermanager.h"
 #include "devices/meetingstator.h"
-#include "meeting/cmeetingmanager.h"
 #include "panels/qml/meetingfunction.h"
-#include "shell/appservices.h"
+#include "shell/coreservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/logcategories.h"
+#include "shell/meetingcontroller.h"
 #include "shell/meetingscreens.h"
+#include "shell/meetingside.h"
 #include "shell/vlsignaler.h"
 #include "tools/moremenu.h"
 
@@ -26,7 +27,7 @@ class ShareMenuPrivate {
 public:
     virtual ~ShareMenuPrivate() = default;
 
-    IConfDataContainer* dataContainer() const { return container ? container : AppServices::dataContainer(); }
+    IConfDataContainer* dataContainer() const { return container ? container : CoreServices::dataContainer(); }
     IConfRecorder* recorder() const {
         IConfDataContainer* c = dataContainer();
         return c ? c->GetRecorder() : nullptr;
@@ -85,7 +86,7 @@ public:
 void ShareMenuPrivate::onRecord() {
     IConfRecorder* rec = recorder();
     if (!canRecord() || !rec) return;
-    CMeetingManager* manager = AppServices::meetingManager();
+    MeetingController* manager = MeetingSide::meetingManager();
     IMeetingUiHost* uiHost = host ? host : manager;
     if (rec->GetRecordState() == 0) {
         MeetingFunction* check = checks ? checks : manager ? manager->getMeetingFunction() : nullptr;

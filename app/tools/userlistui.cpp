@@ -10,10 +10,10 @@
 #include "conference/iconfdatacontainer.h"
 #include "conference/iusermanager.h"
 #include "medley/mediainterfaces.h"
-#include "meeting/cmeetingmanager.h"
-#include "panels/floatingwindow.h"
-#include "shell/appservices.h"
+#include "shell/coreservices.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/meetingcontroller.h"
+#include "shell/meetingside.h"
 #include "shell/vlsignaler.h"
 
 UserListUi::UserListUi(QWidget* parent) : QWidget(parent) {
@@ -50,7 +50,7 @@ void UserListUi::onLanguageChanged() {
         CVLLanguageManager::getInstance()->text(QStringLiteral("VL10497"), QStringLiteral("释放控制")));
 }
 
-IConfDataContainer* UserListUi::container() const { return m_container ? m_container : AppServices::dataContainer(); }
+IConfDataContainer* UserListUi::container() const { return m_container ? m_container : CoreServices::dataContainer(); }
 
 void UserListUi::clearRadioButtons() {
     for (QRadioButton* button : m_radioButtons) {
@@ -102,12 +102,13 @@ void UserListUi::onRadioBtnClicked() {
     if (m_controlUserId != 0) {
         writer->WriteVNCControlState(local, m_controlUserId, 0);
     } else {
-        FloatingWindow* floating = m_floating;
-        if (!floating) {
-            CMeetingManager* manager = AppServices::meetingManager();
-            floating = manager ? manager->getFloatingWindow() : nullptr;
+        bool running = false;
+        if (m_screenHostRunning) {
+            running = m_screenHostRunning();
+        } else if (MeetingController* manager = MeetingSide::meetingManager()) {
+            running = manager->isScreenHostRunning();
         }
-        if (floating && floating->isScreenHostRunning() && host) host->EnableControl(TRUE);
+        if (running && host) host->EnableControl(TRUE);
     }
     writer->WriteVNCControlState(local, id, 2);
     m_controlUserId = id;

@@ -9,11 +9,11 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 #include "platform/wintypes.h"
 #include "shell/ilanguagechangelistener.h"
 
-class FloatingWindow;
 class IConfDataContainer;
 class QPushButton;
 class QRadioButton;
@@ -27,10 +27,11 @@ public:
     explicit UserListUi(QWidget* parent = nullptr);
     ~UserListUi() override;
 
-    // Where the participants are read and the requests written, and the
-    // toolbar whose screen host runs; unset, the application's.
+    // Where the participants are read and the requests written, and whether
+    // the screen host of the toolbar that holds this list runs; unset, the
+    // application's.
     void setDataContainer(IConfDataContainer* container) { m_container = container; }
-    void setFloatingWindow(FloatingWindow* floating) { m_floating = floating; }
+    void setScreenHostCheck(std::function<bool()> running) { m_screenHostRunning = std::move(running); }
 
     // Lists the other online participants and shows the popup when there is
     // at least one.
@@ -56,6 +57,6 @@ private:
     QPushButton* m_releaseBtn = nullptr;
     QList<QRadioButton*> m_radioButtons;
     IConfDataContainer* m_container = nullptr;
-    QPointer<FloatingWindow> m_floating;
+    std::function<bool()> m_screenHostRunning;
     QMetaObject::Connection m_stateConnection;
 };

@@ -20,7 +20,6 @@
 #include "entry/entryinformationbox.h"
 #include "entry/entrymessagebox.h"
 #include "entry/meetingimpl.h"
-#include "entry/meetingprocess.h"
 #include "entry/r7devicechooser.h"
 #include "entry/r7startmeetingui.h"
 #include "entry/weburlmeet.h"
@@ -33,22 +32,30 @@
 #include "login/joinmeetingdialog.h"
 #include "login/joinmeetingwidget.h"
 #include "login/welcomecontainer.h"
-#include "meeting/cmeetingmanager.h"
-#include "meeting/meetingui.h"
+#include "meeting/meetingprocess.h"
 #include "meeting/vlmessagebox.h"
 #include "rest/uchttpapikeymgr.h"
 #include "settings/vlsystemsettingmgr.h"
 #include "shell/appservices.h"
 #include "shell/configmgr.h"
+#include "shell/coreservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/datafilesettings.h"
 #include "shell/frameworkhostloader.h"
 #include "shell/freedmemory.h"
 #include "shell/guicommon.h"
+#include "shell/homeactions.h"
+#include "shell/homeside.h"
+#include "shell/imeetingwindow.h"
 #include "shell/logcategories.h"
 #include "shell/loginusermgr.h"
+#include "shell/meetingcontroller.h"
+#include "shell/meetingside.h"
+#include "shell/settingsside.h"
 #include "shell/shellservices.h"
+#include "shell/signinside.h"
 #include "shell/singletonreciver.h"
+#include "shell/topside.h"
 #include "shell/uithread.h"
 #include "shell/vlpublicfunc.h"
 #include "shell/vlsignaler.h"
@@ -223,9 +230,9 @@ MeetingProcess* VelmoraApp::meetingProcess(QCoreApplication* app) {
     return a && a->d ? a->d->meetingProcess : nullptr;
 }
 
-CMeetingManager* VelmoraApp::meetingManager(QCoreApplication* app) {
+MeetingController* VelmoraApp::meetingManager(QCoreApplication* app) {
     MeetingProcess* p = meetingProcess(app);
-    return p ? p->getMeetingManager() : nullptr;
+    return p ? p->controller() : nullptr;
 }
 
 MeetingImpl* VelmoraApp::meetingImpl(QCoreApplication* app) {
@@ -242,112 +249,131 @@ bool VelmoraApp::isLogin() { return AppServices::isLogin(); }
 
 namespace {
 
-// Each lookup asks the running application object (or, without one, the live
-// QML engine) at call time.
-const AppServiceTable kServices = {
-    [] { return VelmoraApp::dataContainer(); },
-    [] { return VelmoraApp::confEventSink(); },
-    [] { return VelmoraApp::webService(); },
-    [] { return VelmoraApp::threadPool(); },
-    [] { return VelmoraApp::webUrlMeet(); },
-    [] { return VelmoraApp::meetingManager(); },
-    []() -> QObject* { return VelmoraApp::meetingManager(); },
-    []() -> QQmlEngine* { return VelmoraApp::qmlEngine(); },
-    [](VelmoraGcData* data) {
+// What the lower sides ask of the top, each answer asked of the running
+// application object (or, without one, the live QML engine) at call time.
+class TopServices final : public ICoreServices,
+                          public IMeetingSide,
+                          public ITopSide,
+                          public IHomeActions,
+                          public IHomeSide,
+                          public ISettingsSide,
+                          public ISignInSide {
+public:
+    // ICoreServices
+    IConfDataContainer* dataContainer() override { return VelmoraApp::dataContainer(); }
+    CConfEventSink* confEventSink() override { return VelmoraApp::confEventSink(); }
+    CWebService* webService() override { return VelmoraApp::webService(); }
+    CThreadPool* threadPool() override { return VelmoraApp::threadPool(); }
+    WebUrlMeet* webUrlMeet() override { return VelmoraApp::webUrlMeet(); }
+    QQmlEngine* qmlEngine() override { return VelmoraApp::qmlEngine(); }
+    bool addGcData(VelmoraGcData* data) override {
         VelmoraApp* app = VelmoraApp::instance();
         if (app) app->addGcData(data);
         return app != nullptr;
-    },
-    [] {
+    }
+
+    // IMeetingSide
+    void startMeetingByNumber(const QString& number) override {
+        if (MeetingImpl* impl = VelmoraApp::meetingImpl()) impl->startMeetingByNum(number);
+    }
+    void joinMeetingByNumber(long number, const QString& name, const QString& email) override {
+        if (MeetingImpl* impl = VelmoraApp::meetingImpl()) impl->join(number, name, email);
+    }
+    QWidget* meetingWindow() override {
+        MeetingController* manager = VelmoraApp::meetingManager();
+        return manager ? manager->meetingWindow() : nullptr;
+    }
+    QWidget* startMeetingChooser() override {
+        MeetingController* manager = VelmoraApp::meetingManager();
+        return manager ? manager->getR7StartMeetingUi() : nullptr;
+    }
+    bool creatingMeetingWindow() override {
+        MeetingController* manager = VelmoraApp::meetingManager();
+        return manager != nullptr && manager->isCreatingMeetingUi();
+    }
+    void markMeetingCloseRequested() override {
+        if (MeetingController* manager = VelmoraApp::meetingManager()) manager->setCloseRequested(true);
+    }
+    void syncDeviceList() override {
+        if (BrambleDeviceMgr* devices = BrambleDeviceMgr::getInstance()) devices->syncDeviceList();
+    }
+    MeetingController* meetingManager() override { return VelmoraApp::meetingManager(); }
+
+    // ITopSide
+    void hideOpenWindows() override {
+        if (SystemImpl* system = VelmoraApp::systemImpl()) system->hideOpenWindows();
+    }
+    void restoreOpenWindows() override {
+        if (SystemImpl* system = VelmoraApp::systemImpl()) system->restoreOpenWindows();
+    }
+    void showOnlineSupport() override {
+        if (ConversationsPage* page = ConversationsPage::getInstance()) page->showConversation();
+    }
+    void setTrayIconShown(bool shown) override {
+        if (VLSystemTray* tray = VelmoraApp::systemTray()) shown ? tray->showIcon() : tray->hideIcon();
+    }
+    void closeMainWindow() override {
+        if (VlMainWinMgr* mainWin = VlMainWinMgr::getInstance()) mainWin->close();
+    }
+    bool checkUpgrade() override {
         VelmoraApp* app = VelmoraApp::instance();
         if (app) app->checkUpgrade();
         return app != nullptr;
-    },
-    [] {
+    }
+    void clearShowWelcomeAfterUpgrade() override {
         if (VelmoraApp* app = VelmoraApp::instance()) app->clearShowWelcomeAfterUpgrade();
-    },
-    // Meeting side and upgrade ask the top:
-    [] {
-        if (SystemImpl* system = VelmoraApp::systemImpl()) system->hideOpenWindows();
-    },
-    [] {
-        if (SystemImpl* system = VelmoraApp::systemImpl()) system->restoreOpenWindows();
-    },
-    [] {
-        if (ConversationsPage* page = ConversationsPage::getInstance()) page->showConversation();
-    },
-    [](bool shown) {
-        if (VLSystemTray* tray = VelmoraApp::systemTray()) shown ? tray->showIcon() : tray->hideIcon();
-    },
-    // Home side asks the meeting side:
-    [](const QString& number) {
-        if (MeetingImpl* impl = VelmoraApp::meetingImpl()) impl->startMeetingByNum(number);
-    },
-    [](long number, const QString& name, const QString& email) {
-        if (MeetingImpl* impl = VelmoraApp::meetingImpl()) impl->join(number, name, email);
-    },
-    []() -> QWidget* {
-        CMeetingManager* manager = VelmoraApp::meetingManager();
-        return manager ? manager->getMeetingUi() : nullptr;
-    },
-    []() -> QWidget* {
-        CMeetingManager* manager = VelmoraApp::meetingManager();
-        return manager ? manager->getR7StartMeetingUi() : nullptr;
-    },
-    [] {
-        CMeetingManager* manager = VelmoraApp::meetingManager();
-        return manager != nullptr && manager->isCreatingMeetingUi();
-    },
-    [] {
-        if (CMeetingManager* manager = VelmoraApp::meetingManager()) manager->setCloseRequested(true);
-    },
-    // Home side asks the top:
-    [] {
+    }
+    void execMessageBox(const QString& title, const QString& text, const QString& buttonText) override {
+        VLMessageBox::exec(title, text, 0, nullptr, VLMessageBox::INFOMATIO, buttonText);
+    }
+
+    // IHomeActions
+    bool startMeeting() override {
         SystemImpl* system = VelmoraApp::systemImpl();
         if (system) system->startMeeting();
         return system != nullptr;
-    },
-    [] {
+    }
+    void scheduleMeeting() override {
         if (SystemImpl* system = VelmoraApp::systemImpl()) system->scheduleMeeting();
-    },
-    [] {
+    }
+    void showAddContacts() override {
         if (SystemImpl* system = VelmoraApp::systemImpl()) system->addContacts();
-    },
+    }
 
-    // Meeting side asks the settings side:
-    [](const QString& page, const QString& audioPage) {
+    // IHomeSide
+    void refreshMeetingInvitees(unsigned int roomId) override {
+        if (VlScheduleMeetingDetailMgr* details = VlScheduleMeetingDetailMgr::getInstance())
+            details->refreshIfShowing(roomId);
+    }
+
+    // ISettingsSide
+    void showSettingsPage(const QString& page, const QString& audioPage) override {
         VlSystemSettingMgr* settings = VlSystemSettingMgr::getInstance();
         if (!settings) settings = VlSystemSettingMgr::createInstance();
         settings->setInitPageKey(page);
         settings->setAudioInitPageKey(audioPage);
         settings->show();
-    },
-    // Home side asks sign-in:
-    [](bool keepAutoLogin) {
+    }
+
+    // ISignInSide
+    void signOut(bool keepAutoLogin) override {
         if (LoginImpl* login = VelmoraApp::loginImpl()) login->logout(keepAutoLogin);
-    },
-    // Home side asks the meeting side:
-    [](const QString& title, const QString& text, const QString& buttonText) {
-        VLMessageBox::exec(title, text, 0, nullptr, VLMessageBox::INFOMATIO, buttonText);
-    },
-    // Upgrade asks the meeting side:
-    [] {
-        if (BrambleDeviceMgr* devices = BrambleDeviceMgr::getInstance()) devices->syncDeviceList();
-    },
-    // Invite and contacts ask the home side:
-    [](uint roomId) {
-        if (VlScheduleMeetingDetailMgr* details = VlScheduleMeetingDetailMgr::getInstance())
-            details->refreshIfShowing(roomId);
-    },
-    // Meeting side asks the top:
-    [] {
-        if (VlMainWinMgr* mainWin = VlMainWinMgr::getInstance()) mainWin->close();
-    },
+    }
 };
+
+TopServices g_topServices;
 
 }  // namespace
 
-void VelmoraApp::installServices() { AppServices::install(&kServices); }
+void VelmoraApp::installServices() {
+    CoreServices::install(&g_topServices);
+    MeetingSide::install(&g_topServices);
+    TopSide::install(&g_topServices);
+    HomeActions::install(&g_topServices);
+    HomeSide::install(&g_topServices);
+    SettingsSide::install(&g_topServices);
+    SignInSide::install(&g_topServices);
+}
 
 void VelmoraApp::addGcData(VelmoraGcData* data) {
     std::lock_guard<std::mutex> lock(d->gcMutex);
@@ -389,8 +415,7 @@ void VelmoraApp::createWindowsAndConnect() {
     d->systemTray = new VLSystemTray(this);
     d->r7StartMeetingUi = new R7StartMeetingUI;
     d->webUrlMeet = new WebUrlMeet;
-    if (CMeetingManager* manager = d->meetingProcess->getMeetingManager()) {
-        manager->setSystemTray(d->systemTray);
+    if (MeetingController* manager = d->meetingProcess->controller()) {
         manager->setR7StartMeetingUi(d->r7StartMeetingUi);
     }
     d->meetingProcess->setDeviceChooser([this] { return R7DeviceChooser::choose(d ? d->r7StartMeetingUi : nullptr); });
@@ -468,7 +493,7 @@ void VelmoraApp::slot_ui_statusChange(const StatusChange& sc) {
 void VelmoraApp::showWelcomeState(const StatusChange& sc) {
     // A device chooser still open belongs to a start that the welcome window
     // replaces: it closes without an answer.
-    if (CMeetingManager* manager = meetingManager(this)) {
+    if (MeetingController* manager = meetingManager(this)) {
         if (auto* chooser = qobject_cast<R7StartMeetingUI*>(manager->getR7StartMeetingUi())) chooser->closeSilently();
     }
     d->showWelcome(WelcomePage(sc.subStatus, d->welcomeContainer), sc.autoLogin, sc.keepOpenOnClose);
@@ -518,9 +543,9 @@ void VelmoraApp::slot_logoutResponse(bool /*success*/, bool autoLogin) {
 
 void VelmoraApp::slot_systemUserQuitApp() {
     qCInfo(lcApp) << "VelmoraApp::slot_systemUserQuitApp()";
-    CMeetingManager* manager = meetingManager(this);
-    if (d->dataContainer.IsInMeeting() && manager && manager->getMeetingUi()) {
-        manager->getMeetingUi()->close();
+    MeetingController* manager = meetingManager(this);
+    if (d->dataContainer.IsInMeeting() && manager && manager->meetingWindow()) {
+        manager->meetingWindow()->close();
         manager->setQuitAfterClose(true);
         return;
     }
@@ -531,7 +556,7 @@ void VelmoraApp::slot_systemUserQuitApp() {
 
 void VelmoraApp::quitWithoutAsking() {
     qCDebug(lcApp) << "VelmoraApp::quitWithoutAsking";
-    CMeetingManager* manager = meetingManager(this);
+    MeetingController* manager = meetingManager(this);
     if (d->dataContainer.IsInMeeting() && manager) {
         // As if the leave question had been answered yes; the meeting's end
         // then quits.

@@ -13,11 +13,15 @@
 #include <QString>
 
 #include "conference/uimarshal.h"
-#include "shell/appservices.h"
 #include "shell/statuschange.h"
 
+class CConfEventSink;
+class CThreadPool;
+class CWebService;
+class IConfDataContainer;
 class JoinMeetingDialog;
 class LoginImpl;
+class MeetingController;
 class MeetingImpl;
 class MeetingProcess;
 class SystemImpl;
@@ -25,6 +29,7 @@ class VLSystemTray;
 class VelmoraAppPrivate;
 class VelmoraGcData;
 class VlQmlEngine;
+class WebUrlMeet;
 class WelcomeContainer;
 
 class VelmoraApp : public QApplication {
@@ -47,7 +52,7 @@ public:
     static WebUrlMeet* webUrlMeet(QCoreApplication* app = QCoreApplication::instance());
     static WelcomeContainer* welcomeContainer(QCoreApplication* app = QCoreApplication::instance());
     static JoinMeetingDialog* joinMeetingDialog(QCoreApplication* app = QCoreApplication::instance());
-    static CMeetingManager* meetingManager(QCoreApplication* app = QCoreApplication::instance());
+    static MeetingController* meetingManager(QCoreApplication* app = QCoreApplication::instance());
     static MeetingImpl* meetingImpl(QCoreApplication* app = QCoreApplication::instance());
     static MeetingProcess* meetingProcess(QCoreApplication* app = QCoreApplication::instance());
     static SystemImpl* systemImpl(QCoreApplication* app = QCoreApplication::instance());
@@ -56,7 +61,8 @@ public:
     static VlQmlEngine* qmlEngine(QCoreApplication* app = QCoreApplication::instance());
     static VLSystemTray* systemTray(QCoreApplication* app = QCoreApplication::instance());
     static bool isLogin();
-    // Points the base kit's service lookups (AppServices) at these accessors.
+    // Installs the top as the implementation of the interfaces through which
+    // the lower sides ask it (shell/coreservices.h, meetingside.h, topside.h...).
     static void installServices();
 
     // Hands a finished object to the collector, which owns it from now on.

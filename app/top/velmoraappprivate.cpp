@@ -10,13 +10,13 @@
 #include "config/networkproxy.h"
 #include "config/velmoragcdata.h"
 #include "devices/r7records.h"
-#include "entry/meetingprocess.h"
 #include "entry/r7startmeetingui.h"
 #include "entry/weburlmeet.h"
 #include "im/imresponsepkgheader.h"
 #include "login/joinmeetingdialog.h"
 #include "login/vlthirdloginwidget.h"
 #include "login/welcomecontainer.h"
+#include "meeting/meetingprocess.h"
 #include "nexel32/iwnetwork.h"
 #include "panels/qml/fsuint32.h"
 #include "qml/qmlresources.h"
@@ -30,6 +30,7 @@
 #include "shell/frameworkhostloader.h"
 #include "shell/logcategories.h"
 #include "shell/loginusermgr.h"
+#include "shell/meetingcontroller.h"
 #include "shell/meetingrecords.h"
 #include "shell/vlsignaler.h"
 #include "top/velmoraapp.h"
@@ -192,6 +193,8 @@ void VelmoraAppPrivate::setupTray() {
         VlMainWinMgr* mainWin = VlMainWinMgr::getInstance();
         if (users != nullptr && users->isLogin() && mainWin != nullptr) mainWin->show();
     });
+    if (MeetingController* meeting = meetingProcess->controller())
+        QObject::connect(systemTray, &VLSystemTray::activedByClick, meeting, &MeetingController::showFromTray);
     systemTray->showIcon();
     welcomeContainer->setLoginImpl(&loginImpl);
     welcomeContainer->setSystemTray(systemTray);

@@ -14,11 +14,11 @@
 #include "rest/settinghttpapiactions.h"
 #include "rest/uchttpapikeymgr.h"
 #include "rest/useraccounthttpapiactions.h"
-#include "shell/appservices.h"
 #include "shell/guicommon.h"
 #include "shell/logcategories.h"
 #include "shell/loginuser.h"
 #include "shell/loginusermgr.h"
+#include "shell/meetingside.h"
 #include "shell/shellservices.h"
 #include "shell/uithread.h"
 
@@ -42,7 +42,7 @@ void startDeviceListSync() {
     if (sync) {
         sync();
     } else {
-        AppServices::syncDeviceList();
+        MeetingSide::syncDeviceList();
     }
 }
 

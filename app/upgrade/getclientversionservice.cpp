@@ -1,6 +1,6 @@
 #include "upgrade/getclientversionservice.h"
 
-#include "shell/appservices.h"
+#include "shell/coreservices.h"
 #include "webservice/webservicecommands.h"
 
 namespace {
@@ -29,7 +29,7 @@ GetClientVersionService* GetClientVersionService::getInstance() {
 bool GetClientVersionService::requestClientVersion(int clientType, const QString& language, int buildNum, quint64 tag) {
     std::lock_guard<std::mutex> lock(m_requestLock);
     IConfDataContainer* container = m_container.load();
-    if (container == nullptr) container = AppServices::dataContainer();
+    if (container == nullptr) container = CoreServices::dataContainer();
     // An earlier request's answer would be taken for this one's.
     m_action.Done();
     m_tag = tag;

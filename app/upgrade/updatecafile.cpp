@@ -4,13 +4,13 @@
 #include "config/configrecords.h"
 #include "config/iconfconfig.h"
 #include "config/regpersist.h"
-#include "shell/appservices.h"
+#include "shell/coreservices.h"
 
 namespace updatecafile {
 
 QString read(IConfConfig* config) {
     if (config == nullptr) {
-        IConfDataContainer* container = AppServices::dataContainer();
+        IConfDataContainer* container = CoreServices::dataContainer();
         config = container != nullptr ? container->GetConfig() : nullptr;
     }
     if (config == nullptr) return QString();

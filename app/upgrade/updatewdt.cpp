@@ -10,10 +10,11 @@
 #include "conference/iconfdatacontainer.h"
 #include "config/configrecords.h"
 #include "config/iconfconfig.h"
-#include "shell/appservices.h"
+#include "shell/coreservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/logcategories.h"
 #include "shell/singletonreciver.h"
+#include "shell/topside.h"
 #include "widgets/vllabel.h"
 #include "widgets/vltitlebar.h"
 
@@ -98,7 +99,7 @@ QString updateWdt::displayVersion(const QString& version) {
 }
 
 QString updateWdt::currentClientVersion() {
-    IConfDataContainer* container = AppServices::dataContainer();
+    IConfDataContainer* container = CoreServices::dataContainer();
     IConfConfig* config = container != nullptr ? container->GetConfig() : nullptr;
     if (config == nullptr) return QString();
     OldClientConfig client;
@@ -129,16 +130,16 @@ void updateWdt::onUpgrade() {
                 // The program's blocking box: the menu's check ends when the
                 // user has read the answer.
                 if (noNeedUpdate) {
-                    AppServices::execMessageBox(vlText("VL10522", "Velmora"), vlText("VL10222", "当前已是最新版本！"),
-                                                vlText("VL10372", "确定"));
+                    TopSide::execMessageBox(vlText("VL10522", "Velmora"), vlText("VL10222", "当前已是最新版本！"),
+                                            vlText("VL10372", "确定"));
                 }
-                AppServices::setTrayIconShown(true);
+                TopSide::setTrayIconShown(true);
                 loop.quit();
             });
     if (checkStarter()) {
         checkStarter()();
     } else {
-        AppServices::checkUpgrade();
+        TopSide::checkUpgrade();
     }
     qCDebug(lcUpgrade) << "m_upgrade click eventloop exec";
     // A check may end before the loop runs; a quit then would be lost.

@@ -12,11 +12,13 @@
 #include "conference/iconfdatacontainer.h"
 #include "database/cvelmoradb.h"
 #include "database/upgradetable.h"
-#include "shell/appservices.h"
+#include "shell/coreservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
 #include "shell/logcategories.h"
+#include "shell/meetingside.h"
 #include "shell/singletonreciver.h"
+#include "shell/topside.h"
 #include "upgrade/upgradequit.h"
 #include "widgets/messageboxmanage.h"
 
@@ -59,7 +61,7 @@ UpgradeImpl::~UpgradeImpl() { m_action.setNotify(nullptr); }
 
 void UpgradeImpl::startCheck() {
     ++m_checks;
-    m_action.setEventSink(AppServices::confEventSink());
+    m_action.setEventSink(CoreServices::confEventSink());
     m_action.setNotify(this);
     m_action.Excute();
 }
@@ -121,13 +123,13 @@ void UpgradeImpl::showPrompt() {
 
 bool UpgradeImpl::meetingWindowVisible() const {
     if (m_hooks.meetingWindowVisible) return m_hooks.meetingWindowVisible();
-    const QWidget* window = AppServices::meetingWindow();
+    const QWidget* window = MeetingSide::meetingWindow();
     return window != nullptr && window->isVisible();
 }
 
 bool UpgradeImpl::inMeeting() const {
     if (m_hooks.inMeeting) return m_hooks.inMeeting();
-    IConfDataContainer* container = AppServices::dataContainer();
+    IConfDataContainer* container = CoreServices::dataContainer();
     return container != nullptr && container->IsInMeeting();
 }
 
@@ -285,7 +287,7 @@ void UpgradeImpl::install() {
             m_prompt.setCloseAsCancel(false);
             m_prompt.close();
             if (CVelmoraDb::getInstance()->open()) UpgradeTable::getInstance()->setPromptUpgrade(false);
-            AppServices::setTrayIconShown(false);
+            TopSide::setTrayIconShown(false);
             upgradequit::quitApp();
             break;
         case 3:

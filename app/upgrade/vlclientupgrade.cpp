@@ -6,7 +6,7 @@
 #include "conference/iconfdatacontainer.h"
 #include "config/configrecords.h"
 #include "config/iconfconfig.h"
-#include "shell/appservices.h"
+#include "shell/coreservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/logcategories.h"
 #include "shell/singletonreciver.h"
@@ -35,7 +35,7 @@ vlClientUpgrade::~vlClientUpgrade() {
 vlClientUpgrade::Inputs vlClientUpgrade::configuredInputs() {
     Inputs inputs;
     inputs.language = CVLLanguageManager::getInstance()->currentLanguage();
-    IConfDataContainer* container = AppServices::dataContainer();
+    IConfDataContainer* container = CoreServices::dataContainer();
     IConfConfig* config = container != nullptr ? container->GetConfig() : nullptr;
     if (config != nullptr) {
         OldClientConfig client;

@@ -5,7 +5,7 @@
 #include "actions/iupgradenotify.h"
 #include "conference/confeventsink.h"
 #include "conference/iconfdatacontainer.h"
-#include "shell/appservices.h"
+#include "shell/coreservices.h"
 #include "shell/logcategories.h"
 #include "shell/singletonreciver.h"
 
@@ -17,7 +17,7 @@ vlUpgradeAction::vlUpgradeAction(QObject* parent) : QObject(parent) {
 vlUpgradeAction::~vlUpgradeAction() = default;
 
 void vlUpgradeAction::Cancel() {
-    if (IConfDataContainer* container = AppServices::dataContainer()) container->CloseLoginSession();
+    if (IConfDataContainer* container = CoreServices::dataContainer()) container->CloseLoginSession();
     Done();
 }
 

@@ -12,8 +12,9 @@
 #include "conference/iconfdatacontainer.h"
 #include "conference/iusermanager.h"
 #include "config/iconfconfig.h"
-#include "shell/appservices.h"
+#include "shell/coreservices.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/meetingside.h"
 #include "shell/skinimages.h"
 #include "shell/uithread.h"
 #include "video/cvideoui.h"
@@ -47,7 +48,7 @@ QVector<CMultiVideoUI*> CMultiVideoUI::areas() { return g_areas; }
 CMultiVideoUI::CMultiVideoUI(QWidget* parent) : IMultiVideoUi(parent) {
     initSkinImages();
     setAttribute(Qt::WA_AlwaysShowToolTips);
-    if (IConfDataContainer* container = AppServices::dataContainer()) {
+    if (IConfDataContainer* container = CoreServices::dataContainer()) {
         if (IConfConfig* config = container->GetConfig()) {
             AVParam param;
             config->ReadAVParam(param);
@@ -298,7 +299,7 @@ long CMultiVideoUI::OnMediaData(BYTE, BYTE, BYTE* data, DWORD length, DWORD user
 
 void CMultiVideoUI::handleMediaData(DWORD userId, const QByteArray& data) {
     VL_ASSERT_UI_THREAD();
-    if (!AppServices::meetingManager() || !m_pContainer) return;
+    if (!MeetingSide::meetingManager() || !m_pContainer) return;
     if (userId == localUserId()) return;
     IVideoRenderManager* render = m_pContainer->GetRemoteRenderManager();
     if (!render) return;

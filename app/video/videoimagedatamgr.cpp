@@ -1,6 +1,6 @@
 #include "video/videoimagedatamgr.h"
 
-#include "shell/appservices.h"
+#include "shell/coreservices.h"
 #include "video/videoimagedata.h"
 
 VideoImageDataMgr* VideoImageDataMgr::getInstance() {
@@ -45,7 +45,7 @@ void VideoImageDataMgr::release(DWORD id) {
 void VideoImageDataMgr::collect(VelmoraGcData* data) {
     if (m_collector) {
         m_collector(data);
-    } else if (!AppServices::addGcData(data)) {
+    } else if (!CoreServices::addGcData(data)) {
         m_own.append(data);
     }
 }

@@ -16,7 +16,7 @@
 #include "actions_join/joinengine.h"
 #include "conferencepeer.h"
 #include "entry/entrymessagebox.h"
-#include "entry/meetingprocess.h"
+#include "meeting/meetingprocess.h"
 #include "shell/vlsignaler.h"
 #include "velmora_test_paths.h"
 

@@ -1,23 +1,19 @@
-// The top's side of the service table as the entry tests see it: counts the
-// home window's closes while installed, and takes the table out again.
+// The top's side as the entry tests see it: counts the home window's closes
+// while installed, and takes itself out again.
 #pragma once
 
-#include "shell/appservices.h"
+#include "../support/topsidestub.h"
 
-class HomeWindowCloses {
+class HomeWindowCloses : private TopSideStub {
 public:
-    HomeWindowCloses() {
-        s_count = 0;
-        static AppServiceTable services{};
-        services.closeMainWindow = [] { ++s_count; };
-        AppServices::install(&services);
-    }
-    ~HomeWindowCloses() { AppServices::install(nullptr); }
+    HomeWindowCloses() { TopSide::install(this); }
+    ~HomeWindowCloses() { TopSide::install(nullptr); }
     HomeWindowCloses(const HomeWindowCloses&) = delete;
     HomeWindowCloses& operator=(const HomeWindowCloses&) = delete;
 
-    int count() const { return s_count; }
+    int count() const { return m_count; }
 
 private:
-    static inline int s_count = 0;
+    void closeMainWindow() override { ++m_count; }
+    int m_count = 0;
 };

@@ -7,11 +7,11 @@
 #include <QScreen>
 #include <QSignalSpy>
 
+#include "../support/topsidestub.h"
 #include "im/meetingcall.h"
 #include "im/meetingcalldialog.h"
 #include "im/vlmeetingstatus.h"
 #include "imfacadefixture.h"
-#include "shell/appservices.h"
 #include "shell/meetingrecords.h"
 #include "shell/vlsignaler.h"
 #include "widgets/vllabel.h"
@@ -322,11 +322,12 @@ TEST_F(InvitationTest, TheProgramShowsTheAnswerInItsBlockingBoxWithItsButton) {
     const ImShellHooks program = ImShellHooks::instance();
     ImShellHooks::instance() = fixture;
     ImShellHooks::instance().execNotice = program.execNotice;
-    AppServiceTable services{};
-    services.execMessageBox = [](const QString& title, const QString& text, const QString& button) {
-        g_modalBox = QStringList{title, text, button};
-    };
-    AppServices::install(&services);
+    struct BlockingBox : TopSideStub {
+        void execMessageBox(const QString& title, const QString& text, const QString& button) override {
+            g_modalBox = QStringList{title, text, button};
+        }
+    } top;
+    TopSide::install(&top);
     g_modalBox.clear();
     QSignalSpy chat(ImBizService::getInstance(), &ImBizService::sgl_reciveChatMsg);
     Im::User::MeetingInviteRsp rsp;
@@ -334,7 +335,7 @@ TEST_F(InvitationTest, TheProgramShowsTheAnswerInItsBlockingBoxWithItsButton) {
     rsp.set_answer(2);
     aliceSends(257, QByteArray::fromStdString(rsp.SerializeAsString()));
     const bool heard = waitFor([&] { return chat.count() == 1; });
-    AppServices::install(nullptr);
+    TopSide::install(nullptr);
     ASSERT_TRUE(heard);
     ASSERT_EQ(g_modalBox.size(), 3);
     EXPECT_EQ(g_modalBox[0], QStringLiteral("Velmora"));

@@ -18,8 +18,8 @@
 #include "invite/meetinginviteemailimpl.h"
 #include "invite/sendemailimpl.h"
 #include "invite/vlnologininvitationimpl.h"
-#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/homeside.h"
 #include "shell/vlsignaler.h"
 #include "soapinvitefixture.h"
 
@@ -149,9 +149,10 @@ TEST_F(InviteMailTest, ServiceInvitationListAndEndTexts) {
     QSignalSpy finish(m_page.get(), &InviteByEmailImpl::sigInviteFinish);
     static std::vector<uint> refreshed;
     refreshed.clear();
-    static AppServiceTable services{};
-    services.refreshMeetingInvitees = [](uint roomId) { refreshed.push_back(roomId); };
-    AppServices::install(&services);
+    static struct Home : IHomeSide {
+        void refreshMeetingInvitees(unsigned int roomId) override { refreshed.push_back(roomId); }
+    } home;
+    HomeSide::install(&home);
     EXPECT_FALSE(m_page->sendInviteEmail(1, ",,", QDateTime::currentDateTimeUtc(), "085"));
     ASSERT_EQ(toasts.count(), 1);
     EXPECT_EQ(toasts.takeFirst().at(0).toString(), text("VL00056", "请输入有效的电子邮件地址"));
@@ -168,7 +169,7 @@ TEST_F(InviteMailTest, ServiceInvitationListAndEndTexts) {
     EXPECT_FALSE(finish.at(1).at(0).toBool());
     // Only a sent invitation has an open details window reload its invitees.
     EXPECT_EQ(refreshed.size(), 1u);
-    AppServices::install(nullptr);
+    HomeSide::install(nullptr);
 }
 
 class ContactMailTest : public InviteMailTest {

@@ -42,7 +42,7 @@
 #include "invite/vlmeetingee.h"
 #include "invite/vlmeetinginviteemailhttp.h"
 #include "meeting/cmeetingmanager.h"
-#include "shell/appservices.h"
+#include "shell/homeside.h"
 #include "shell/loginusermgr.h"
 #include "shell/vlerrormessage.h"
 
@@ -408,12 +408,13 @@ TEST_F(InviteSenderTest, AnInvitationThatWentOutReloadsTheOpenDetailsOfItsMeetin
     VlScheduleMeetingDetailMgr* details = VlScheduleMeetingDetailMgr::createInstance();
     details->setShowState(true);
     // The top's entry, as the program installs it.
-    static AppServiceTable services{};
-    services.refreshMeetingInvitees = [](uint roomId) {
-        if (VlScheduleMeetingDetailMgr* open = VlScheduleMeetingDetailMgr::getInstance())
-            open->refreshIfShowing(roomId);
-    };
-    AppServices::install(&services);
+    static struct Home : IHomeSide {
+        void refreshMeetingInvitees(unsigned int roomId) override {
+            if (VlScheduleMeetingDetailMgr* open = VlScheduleMeetingDetailMgr::getInstance())
+                open->refreshIfShowing(roomId);
+        }
+    } home;
+    HomeSide::install(&home);
     struct Case {
         const char* name;
         uint shownRoom;
@@ -443,7 +444,7 @@ TEST_F(InviteSenderTest, AnInvitationThatWentOutReloadsTheOpenDetailsOfItsMeetin
             EXPECT_EQ(reloaded.last().at(0).toUInt(), kRoom);
         }
     }
-    AppServices::install(nullptr);
+    HomeSide::install(nullptr);
     VlScheduleMeetingDetailMgr::destroyInstance();
 }
 

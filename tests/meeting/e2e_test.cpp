@@ -14,7 +14,7 @@
 
 #include "actions_join/meetingperson.h"
 #include "entry/entrymessagebox.h"
-#include "entry/meetingprocess.h"
+#include "meeting/meetingprocess.h"
 #include "meetingclient.h"
 #include "meetingfixture.h"
 #include "shell/cvllanguagemanager.h"

@@ -8,8 +8,8 @@
 
 #include "actions/confmainaction.h"
 #include "actions_join/joinengine.h"
-#include "entry/meetingprocess.h"
 #include "meeting/cmeetingmanager.h"
+#include "meeting/meetingprocess.h"
 
 namespace meetingtest {
 

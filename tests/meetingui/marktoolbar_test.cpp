@@ -231,7 +231,7 @@ TEST_F(MarkToolBarTest, ToolsReachTheTabsAfterTheComponent) {
     tabs.addBtnClicked();
     tabs.addBtnClicked();
     ASSERT_EQ(tabs.tabs().size(), 2);
-    bar.setTabWhiteBoardForm(&tabs);
+    tabs.followMarkTools(&bar);
     bar.showForTarget(0);
     container.board.log.clear();
     bar.toolButton(WB_TOOL_HIGHLIGHTER)->click();

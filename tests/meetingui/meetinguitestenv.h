@@ -20,7 +20,7 @@
 #include "config/confconfig.h"
 #include "medley/mediainterfaces.h"
 #include "medley/remoteinput.h"
-#include "meeting/imeetinguihost.h"
+#include "shell/imeetinguihost.h"
 #include "video/videofakes.h"
 #include "widgets/meessageboxcell.h"
 

@@ -13,11 +13,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include "meeting/ishareui.h"
 #include "meetinguitestenv.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
 #include "shell/vlsignaler.h"
+#include "tools/ishareui.h"
 #include "tools/sharecontroltoolui.h"
 #include "widgets/messageboxmanage.h"
 #include "widgets/vlpushbutton.h"

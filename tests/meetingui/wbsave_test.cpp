@@ -8,9 +8,9 @@
 #include <QTemporaryDir>
 
 #include "../support/languagetext.h"
-#include "meeting/whiteboardsave.h"
 #include "meetinguifixture.h"
 #include "sketchpad/iwsketchpad.h"
+#include "tools/whiteboardsave.h"
 
 namespace {
 

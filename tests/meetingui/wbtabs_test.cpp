@@ -16,7 +16,6 @@
 #include <QTest>
 
 #include "fakewhiteboard.h"
-#include "meeting/whiteboardsave.h"
 #include "meetinguifixture.h"
 #include "panels/floatingwindow.h"
 #include "panels/tabcellform.h"
@@ -25,6 +24,7 @@
 #include "sketchpad/iwsketchpad.h"
 #include "support/eventwait.h"
 #include "tools/marktoolbar.h"
+#include "tools/whiteboardsave.h"
 #include "vlclock/vlmanualclock.h"
 #include "widgets/vlmovable.h"
 #include "widgets/vlpushbutton.h"

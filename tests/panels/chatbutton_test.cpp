@@ -7,9 +7,9 @@
 
 #include "chattestenv.h"
 #include "meeting/cmeetingmanager.h"
-#include "panels/chatmessageunreadtip.h"
-#include "panels/chatpushbutton.h"
 #include "shell/vlsignaler.h"
+#include "tools/chatmessageunreadtip.h"
+#include "tools/chatpushbutton.h"
 #include "widgets/vlpushbutton.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "chattestenv.h"
 #include "meeting/cmeetingmanager.h"
-#include "panels/chatpushbutton.h"
 #include "panels/chatui.h"
+#include "tools/chatpushbutton.h"
 #include "tools/meetingtoolbar.h"
 #include "widgets/vlpushbutton.h"
 

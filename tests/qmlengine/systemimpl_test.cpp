@@ -11,8 +11,8 @@
 #include "invite/vloutlookcalendarwinmgr.h"
 #include "qmlfixture.h"
 #include "settings/vlsystemsettingmgr.h"
-#include "shell/appservices.h"
 #include "shell/meetingrecords.h"
+#include "shell/settingsside.h"
 #include "shell/vlsignaler.h"
 #include "tools/moremenu.h"
 #include "top/velmoraapp.h"
@@ -150,7 +150,7 @@ TEST_F(SystemImplTest, TheMeetingSideOpensTheSettingsWindowAtItsPage) {
     EXPECT_EQ(settings->audioInitPageKey(), "PhoneCallContent");
     EXPECT_EQ(requests.opened(), 1);
 
-    AppServices::showSettingsPage("Page_AudioSettingContainer", "Page_AudioSetting");
+    SettingsSide::showSettingsPage("Page_AudioSettingContainer", "Page_AudioSetting");
     EXPECT_EQ(settings->initPageKey(), "Page_AudioSettingContainer");
     EXPECT_EQ(settings->audioInitPageKey(), "Page_AudioSetting");
     EXPECT_EQ(requests.opened(), 2);

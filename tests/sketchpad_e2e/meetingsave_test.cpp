@@ -10,8 +10,8 @@
 #include <QWidget>
 
 #include "csketchpad.h"
-#include "meeting/whiteboardsave.h"
 #include "nohost.h"
+#include "tools/whiteboardsave.h"
 
 using namespace velmora;
 

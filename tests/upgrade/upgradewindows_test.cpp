@@ -18,9 +18,9 @@
 #include <cstdlib>
 #include <functional>
 
+#include "../support/topsidestub.h"
 #include "database/cvelmoradb.h"
 #include "database/upgradetable.h"
-#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
 #include "shell/singletonreciver.h"
@@ -201,11 +201,12 @@ QStringList g_blockingBox;
 // The menu's check answers "up to date" in the program's blocking box, with
 // its button text; a check that found an update, or failed, says nothing.
 TEST(UpdateDialog, UpToDateAnswerUsesTheBlockingBox) {
-    AppServiceTable services{};
-    services.execMessageBox = [](const QString& title, const QString& text, const QString& button) {
-        g_blockingBox = QStringList{title, text, button};
-    };
-    AppServices::install(&services);
+    struct BlockingBox : TopSideStub {
+        void execMessageBox(const QString& title, const QString& text, const QString& button) override {
+            g_blockingBox = QStringList{title, text, button};
+        }
+    } top;
+    TopSide::install(&top);
     CVLLanguageManager* lang = CVLLanguageManager::getInstance();
     for (bool noNeed : {true, false}) {
         g_blockingBox.clear();
@@ -222,7 +223,7 @@ TEST(UpdateDialog, UpToDateAnswerUsesTheBlockingBox) {
         }
     }
     updateWdt::setCheckStarter({});
-    AppServices::install(nullptr);
+    TopSide::install(nullptr);
 }
 
 }  // namespace

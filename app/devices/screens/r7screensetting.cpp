@@ -5,8 +5,8 @@
 #include "devices/r7appcontext.h"
 #include "devices/screens/r7screensettingcell.h"
 #include "devices/screens/r7sscreenselect.h"
-#include "meeting/cmeetingmanager.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/meetingcontroller.h"
 #include "shell/meetingscreens.h"
 
 namespace {
@@ -40,7 +40,7 @@ void R7ScreenSetting::initPage() {
 bool R7ScreenSetting::loadPage() {
     const int count = screenCount();
     const int primary = primaryIndex();
-    CMeetingManager* manager = R7AppContext::meetingManager();
+    MeetingController* manager = R7AppContext::meetingManager();
     for (int i = 0; i < count; ++i) {
         if (i == primary) continue;
         auto* cell = new R7ScreenSettingCell(this);
@@ -58,7 +58,7 @@ bool R7ScreenSetting::loadPage() {
         });
         connect(cell, &R7ScreenSettingCell::signal_checkedDisplayScreen, this, [i, this](bool checked) {
             m_switches[i] = checked;
-            if (CMeetingManager* m = R7AppContext::meetingManager()) m->onScreenCountChanged(screenCount());
+            if (MeetingController* m = R7AppContext::meetingManager()) m->onScreenCountChanged(screenCount());
         });
         connect(cell, &R7ScreenSettingCell::signal_selectVideoBtnClick, this, [this, i] { chooseVideo(i); });
         auto* item = new QListWidgetItem(m_list);
@@ -108,11 +108,11 @@ void R7ScreenSetting::refresh() {
 void R7ScreenSetting::closeChooser() { m_chooser->close(); }
 
 void R7ScreenSetting::showDesktopOnDisplay(int index) {
-    if (CMeetingManager* m = R7AppContext::meetingManager())
+    if (MeetingController* m = R7AppContext::meetingManager())
         m->onExtraScreenDisplayChange(index, isScreenEnabled(index), EXTRAL_SCREEN_DISPLAY_SHARE, {});
 }
 
 void R7ScreenSetting::showVideoOnDisplay(int index, const QVector<long>& userIds) {
-    if (CMeetingManager* m = R7AppContext::meetingManager())
+    if (MeetingController* m = R7AppContext::meetingManager())
         m->onExtraScreenDisplayChange(index, isScreenEnabled(index), EXTRAL_SCREEN_DISPLAY_VIDEO, userIds);
 }

@@ -18,8 +18,8 @@
 #include "conference/iconfdatacontainer.h"
 #include "conference/iusermanager.h"
 #include "devices/r7appcontext.h"
-#include "meeting/cmeetingmanager.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/meetingcontroller.h"
 #include "shell/meetingscreens.h"
 #include "vlclock/vldelaytimer.h"
 
@@ -168,9 +168,10 @@ R7ScreenSettingCell::R7ScreenSettingCell(QWidget* parent)
         emit signal_checkedDisplayScreen(state != 0);
         setControlsEnabled(state != 0);
     });
-    if (CMeetingManager* manager = R7AppContext::meetingManager()) {
-        m_d->leave = connect(manager, &CMeetingManager::userLeave, this, &R7ScreenSettingCell::onUserLeave);
-        m_d->dataState = connect(manager, &CMeetingManager::userDataState, this, &R7ScreenSettingCell::OnUserDataState);
+    if (MeetingController* manager = R7AppContext::meetingManager()) {
+        m_d->leave = connect(manager, &MeetingController::userLeave, this, &R7ScreenSettingCell::onUserLeave);
+        m_d->dataState =
+            connect(manager, &MeetingController::userDataState, this, &R7ScreenSettingCell::OnUserDataState);
     }
     connect(m_d->identify, &QPushButton::clicked, this, &R7ScreenSettingCell::showIdentify);
     setControlsEnabled(false);
@@ -200,7 +201,7 @@ void R7ScreenSettingCell::refreshState() {
     IUserManager* m = userManager();
     if (m) m->GetLocalUser(local);
     if (m && local.DataState == 2) m_d->desk->setEnabled(false);
-    if (CMeetingManager* manager = R7AppContext::meetingManager()) {
+    if (MeetingController* manager = R7AppContext::meetingManager()) {
         const int type = manager->getDisplayTypeBy(m_d->screenIndex);
         if (type == 0) {
             m_d->video->setChecked(true);

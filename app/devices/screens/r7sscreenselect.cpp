@@ -13,8 +13,8 @@
 #include "devices/screens/r7sscreenlistcelldata.h"
 #include "devices/screens/r7sscreenlistdelegate.h"
 #include "devices/screens/r7sscreenlistrightcell.h"
-#include "meeting/cmeetingmanager.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/meetingcontroller.h"
 #include "vlclock/vldelaytimer.h"
 #include "widgets/vllabel.h"
 #include "widgets/vllistview.h"
@@ -192,9 +192,9 @@ void R7SScreenSelect::init(int screenIndex, const QVector<long>& userIds) {
     });
     disconnect(m_d->leave);
     disconnect(m_d->enter);
-    if (CMeetingManager* manager = R7AppContext::meetingManager()) {
-        m_d->leave = connect(manager, &CMeetingManager::userLeave, this, &R7SScreenSelect::onUserLeave);
-        m_d->enter = connect(manager, &CMeetingManager::userEnter, this, &R7SScreenSelect::onUserEnter);
+    if (MeetingController* manager = R7AppContext::meetingManager()) {
+        m_d->leave = connect(manager, &MeetingController::userLeave, this, &R7SScreenSelect::onUserLeave);
+        m_d->enter = connect(manager, &MeetingController::userEnter, this, &R7SScreenSelect::onUserEnter);
     }
     disconnect(m_d->timer);
     m_d->timer = connect(&m_d->batchTimer, &VLDelayTimer::timeout, this, &R7SScreenSelect::flushEnteredUsers);

@@ -2,9 +2,9 @@
 
 #include <QWidget>
 
-#include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/meetingscreens.h"
+#include "shell/meetingside.h"
 #include "widgets/vltoast.h"
 
 MeetingFunction::MeetingFunction(QObject* parent) : QObject(parent) {}
@@ -28,7 +28,7 @@ QSize MeetingFunction::screenPhysicalSize(int index) {
 
 bool MeetingFunction::check(int index, const char* key, const QString& defaultText) {
     if (fitsLimits(screenPhysicalSize(index))) return true;
-    QWidget* anchor = AppServices::meetingWindow();
+    QWidget* anchor = MeetingSide::meetingWindow();
     const QString text = CVLLanguageManager::getInstance()->text(QString::fromLatin1(key), defaultText);
     if (anchor)
         VLToast::getInstance()->showToastOnWidget(anchor, text, kToastMs);

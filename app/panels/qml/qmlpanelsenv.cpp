@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "im/homerestenv.h"
-#include "shell/appservices.h"
+#include "shell/coreservices.h"
 
 namespace {
 IConfDataContainer* g_container = nullptr;
@@ -13,7 +13,7 @@ std::function<int(int, int)> g_random;
 
 IConfDataContainer* QmlPanelsEnv::container() {
     if (g_container != nullptr) return g_container;
-    return AppServices::dataContainer();
+    return CoreServices::dataContainer();
 }
 
 void QmlPanelsEnv::setContainer(IConfDataContainer* container) { g_container = container; }

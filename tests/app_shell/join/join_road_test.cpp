@@ -45,13 +45,13 @@
 #include "conference/iusermanager.h"
 #include "conferencepeer.h"
 #include "config/confconfig.h"
-#include "entry/meetingprocess.h"
 #include "entry/roompassworddialog.h"
 #include "entry/weburlmeet.h"
 #include "impeer.h"
 #include "login/welcomecontainer.h"
 #include "mediapeer.h"
 #include "meeting/cmeetingmanager.h"
+#include "meeting/meetingprocess.h"
 #include "meeting/meetingui.h"
 #include "nexel32/host.h"
 #include "qml/qmlresources.h"
@@ -110,7 +110,7 @@ bool InRoom(DWORD userId) {
 }
 
 MeetingUI* MeetingWindow() {
-    CMeetingManager* manager = VelmoraApp::meetingManager();
+    CMeetingManager* manager = VelmoraApp::meetingProcess()->getMeetingManager();
     return manager ? manager->getMeetingUi() : nullptr;
 }
 

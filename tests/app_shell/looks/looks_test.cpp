@@ -55,6 +55,7 @@
 #include "login/welcomecontainer.h"
 #include "mediapeer.h"
 #include "meeting/cmeetingmanager.h"
+#include "meeting/meetingprocess.h"
 #include "meeting/meetingui.h"
 #include "nexel32/host.h"
 #include "panels/floatingwindow.h"
@@ -263,7 +264,7 @@ QImage CheckQuickWindow(QQuickWindow* window, const QString& name, const QSet<QS
 }
 
 MeetingUI* MeetingWindow() {
-    CMeetingManager* manager = VelmoraApp::meetingManager();
+    CMeetingManager* manager = VelmoraApp::meetingProcess()->getMeetingManager();
     return manager ? manager->getMeetingUi() : nullptr;
 }
 
@@ -412,7 +413,7 @@ TEST(Looks, MeetingWindowToolbarVideoAreaAndAttendees) {
     EXPECT_GT(DistinctColours(area), 8);
 
     // The attendee list.
-    PresentListUI* attendees = VelmoraApp::meetingManager()->getPresentListUi();
+    PresentListUI* attendees = VelmoraApp::meetingProcess()->getMeetingManager()->getPresentListUi();
     ASSERT_NE(nullptr, attendees);
     attendees->show();
     ASSERT_TRUE(WaitUntil([attendees] { return attendees->isVisible(); }));
@@ -421,7 +422,7 @@ TEST(Looks, MeetingWindowToolbarVideoAreaAndAttendees) {
 
     // The host shares its screen and annotates it, then shares the whiteboard
     // (one screen, as the sharing tests have it, whatever the display is).
-    CMeetingManager* manager = VelmoraApp::meetingManager();
+    CMeetingManager* manager = VelmoraApp::meetingProcess()->getMeetingManager();
     MeetingToolbar* toolbar = manager->getMeetingToolbar();
     ASSERT_NE(nullptr, toolbar);
     ASSERT_TRUE(WaitUntil([toolbar] { return !toolbar->shareBtn()->isHidden(); })) << "the host may not share";

@@ -29,7 +29,6 @@
 #include "devices/r7appcontext.h"
 #include "entry/iinformationbox.h"
 #include "entry/meetingimpl.h"
-#include "entry/meetingprocess.h"
 #include "entry/r7startmeetingui.h"
 #include "home/vlschedulemeetingwinmgr.h"
 #include "im/imshellhooks.h"
@@ -39,12 +38,18 @@
 #include "login/loginimpl.h"
 #include "login/welcomecontainer.h"
 #include "meeting/cmeetingmanager.h"
+#include "meeting/meetingprocess.h"
+#include "meeting/meetingui.h"
 #include "nexel32/iwnetwork.h"
 #include "shell/appservices.h"
+#include "shell/coreservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/frameworkhostloader.h"
+#include "shell/homeactions.h"
 #include "shell/loginusermgr.h"
+#include "shell/meetingside.h"
 #include "shell/singletonreciver.h"
+#include "shell/topside.h"
 #include "shell/vlsignaler.h"
 #include "support/eventwait.h"
 #include "support/fakewebview.h"
@@ -183,13 +188,13 @@ TEST(Startup, StartUpListsEachScreensDisplayDeviceOnce) {
 // what it is handed.
 TEST(Startup, BaseKitLookupsGiveTheApplicationsOwnObjects) {
     const std::vector<std::pair<const char*, std::pair<const void*, const void*>>> cases = {
-        {"dataContainer", {AppServices::dataContainer(), VelmoraApp::dataContainer()}},
-        {"confEventSink", {AppServices::confEventSink(), VelmoraApp::confEventSink()}},
-        {"webService", {AppServices::webService(), VelmoraApp::webService()}},
-        {"threadPool", {AppServices::threadPool(), VelmoraApp::threadPool()}},
-        {"webUrlMeet", {AppServices::webUrlMeet(), VelmoraApp::webUrlMeet()}},
-        {"meetingManager", {AppServices::meetingManager(), VelmoraApp::meetingManager()}},
-        {"qmlEngine", {AppServices::qmlEngine(), VelmoraApp::qmlEngine()}},
+        {"dataContainer", {CoreServices::dataContainer(), VelmoraApp::dataContainer()}},
+        {"confEventSink", {CoreServices::confEventSink(), VelmoraApp::confEventSink()}},
+        {"webService", {CoreServices::webService(), VelmoraApp::webService()}},
+        {"threadPool", {CoreServices::threadPool(), VelmoraApp::threadPool()}},
+        {"webUrlMeet", {CoreServices::webUrlMeet(), VelmoraApp::webUrlMeet()}},
+        {"meetingManager", {MeetingSide::meetingManager(), VelmoraApp::meetingManager()}},
+        {"qmlEngine", {CoreServices::qmlEngine(), VelmoraApp::qmlEngine()}},
     };
     for (const auto& [name, objects] : cases) {
         EXPECT_NE(nullptr, objects.first) << name;
@@ -200,7 +205,7 @@ TEST(Startup, BaseKitLookupsGiveTheApplicationsOwnObjects) {
 
     VelmoraApp* app = VelmoraApp::instance();
     const size_t before = app->gcPending();
-    EXPECT_TRUE(AppServices::addGcData(nullptr));  // stays, like any unmarked one
+    EXPECT_TRUE(CoreServices::addGcData(nullptr));  // stays, like any unmarked one
     EXPECT_EQ(before + 1, app->gcPending());
 }
 
@@ -210,20 +215,20 @@ TEST(Startup, BaseKitActionsReachTheApplicationsOwnObjects) {
     QSystemTrayIcon* icon = VelmoraApp::systemTray()->trayIcon();
     const bool wasShown = icon->isVisible();
     for (bool shown : {false, true, false}) {
-        AppServices::setTrayIconShown(shown);
+        TopSide::setTrayIconShown(shown);
         EXPECT_EQ(shown, icon->isVisible());
     }
-    AppServices::setTrayIconShown(wasShown);
+    TopSide::setTrayIconShown(wasShown);
 
     // The browser engine stays out of this process: a stand-in view.
     ConversationsPage::setViewFactory([](QWidget* parent) { return new FakeWebView(parent); });
-    AppServices::showOnlineSupport();
+    TopSide::showOnlineSupport();
     ConversationsPage* page = ConversationsPage::existingInstance();
     ASSERT_NE(nullptr, page);
     EXPECT_TRUE(page->isVisible());
-    AppServices::hideOpenWindows();
+    TopSide::hideOpenWindows();
     EXPECT_FALSE(page->isVisible());
-    AppServices::restoreOpenWindows();
+    TopSide::restoreOpenWindows();
     EXPECT_TRUE(page->isVisible());
     page->close();
 }
@@ -231,21 +236,21 @@ TEST(Startup, BaseKitActionsReachTheApplicationsOwnObjects) {
 // The home side's questions and requests to the meeting side and the top
 // reach the application's own meeting controller, MeetingImpl and SystemImpl.
 TEST(Startup, TheHomeSidesRequestsReachTheApplicationsObjects) {
-    CMeetingManager* manager = VelmoraApp::meetingManager();
+    CMeetingManager* manager = VelmoraApp::meetingProcess()->getMeetingManager();
     ASSERT_NE(nullptr, manager);
     QWidget chooser;
     QWidget* const oldChooser = manager->getR7StartMeetingUi();
     manager->setR7StartMeetingUi(&chooser);
     manager->setCreatingMeetingUi(true);
-    EXPECT_EQ(&chooser, AppServices::startMeetingChooser());
-    EXPECT_TRUE(AppServices::creatingMeetingWindow());
+    EXPECT_EQ(&chooser, MeetingSide::startMeetingChooser());
+    EXPECT_TRUE(MeetingSide::creatingMeetingWindow());
     manager->setR7StartMeetingUi(oldChooser);
     manager->setCreatingMeetingUi(false);
-    EXPECT_FALSE(AppServices::creatingMeetingWindow());
+    EXPECT_FALSE(MeetingSide::creatingMeetingWindow());
 
     // A join without a number is refused by MeetingImpl itself, in words.
     QSignalSpy refused(VLSignaler::getInstance(), &VLSignaler::sig_meeting_joinResponse);
-    AppServices::joinMeetingByNumber(0, QStringLiteral("Ann"), QString());
+    MeetingSide::joinMeetingByNumber(0, QStringLiteral("Ann"), QString());
     ASSERT_EQ(1, refused.count());
     EXPECT_FALSE(refused.at(0).at(0).value<MeetingResponse>().success);
     MessageboxManage::getInstance()->closeAll();  // the refusal's box
@@ -257,9 +262,9 @@ TEST(Startup, TheHomeSidesRequestsReachTheApplicationsObjects) {
         VlQuickWinMgr* (*mgr)();
     };
     const Window windows[] = {
-        {"add contacts", &AppServices::showAddContacts,
+        {"add contacts", &HomeActions::showAddContacts,
          [] { return static_cast<VlQuickWinMgr*>(VlAddContactsWinMgr::getInstance()); }},
-        {"schedule", &AppServices::scheduleMeeting,
+        {"schedule", &HomeActions::scheduleMeeting,
          [] { return static_cast<VlQuickWinMgr*>(VlScheduleMeetingWinMgr::getInstance()); }},
     };
     for (const Window& w : windows) {
@@ -448,6 +453,23 @@ TEST(Startup, TrayClickShowsTheHomeWindowOnlyWhenSignedIn) {
     LoginUserMgr::getInstance()->logout();
 }
 
+// In a meeting, a click on the tray icon brings the hidden meeting window
+// back as well.
+TEST(Startup, TrayClickBringsBackTheMeetingWindow) {
+    CMeetingManager* manager = VelmoraApp::meetingProcess()->getMeetingManager();
+    ASSERT_NE(nullptr, manager);
+    SetLogin(21);
+    manager->createMeetingUi();
+    MeetingUI* window = manager->getMeetingUi();
+    ASSERT_NE(nullptr, window);
+    window->hide();
+    emit VelmoraApp::systemTray()->activedByClick();
+    EXPECT_TRUE(window->isVisible());
+    manager->releaseMeetingUi();
+    VlMainWinMgr::getInstance()->immediateClose();
+    LoginUserMgr::getInstance()->logout();
+}
+
 TEST(Startup, ThirdLoginWithoutATypeAsksForTheWelcomeWindow) {
     const int welcomes = CountLines("ui change to welcome.");
     Emit(StatusChange(UiThirdLogin));
@@ -522,7 +544,7 @@ TEST(Startup, LoginImAndLogoutMoveBetweenNormalAndWelcome) {
 // the base kit), closes the meeting without the leave question: the close is
 // marked as asked for first.
 TEST(Startup, LogoutMarksTheMeetingCloseAsAskedFor) {
-    CMeetingManager* manager = VelmoraApp::meetingManager();
+    CMeetingManager* manager = VelmoraApp::meetingProcess()->getMeetingManager();
     ASSERT_NE(nullptr, manager);
     const std::pair<const char*, void (*)()> logouts[] = {
         {"sign-in", [] { VelmoraApp::loginImpl()->logout(true); }},

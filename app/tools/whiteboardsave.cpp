@@ -1,4 +1,4 @@
-#include "meeting/whiteboardsave.h"
+#include "tools/whiteboardsave.h"
 
 #include <QDebug>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "panels/chatmessageunreadtip.h"
+#include "tools/chatmessageunreadtip.h"
 
 class ChatMessageUnReadTipPrivate {
 public:

@@ -17,6 +17,7 @@
 class CConfEventSink;
 class CConfMainAction;
 class CMeetingManager;
+class MeetingController;
 class CThreadPool;
 class IConfDataContainer;
 class RoomPasswordDialog;
@@ -33,6 +34,8 @@ public:
     void init(IConfDataContainer* container, CConfEventSink* sink, CThreadPool* pool);
     void initMeetingImpl();
     CMeetingManager* getMeetingManager() const { return m_pMeetingManager; }
+    // The same controller as the rest of the program holds it.
+    MeetingController* controller() const;
     MeetingImpl* meetingImpl() { return &m_meetingImpl; }
     void setUiStatus(int status) { m_uiStatus = status; }
     int uiStatus() const { return m_uiStatus; }

@@ -1,4 +1,4 @@
-#include "meeting/recorduiform.h"
+#include "tools/recorduiform.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

@@ -1,4 +1,4 @@
-#include "entry/meetingprocess.h"
+#include "meeting/meetingprocess.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -22,6 +22,7 @@
 #include "shell/appservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/logcategories.h"
+#include "shell/topside.h"
 #include "shell/vlpublicfunc.h"
 #include "shell/vlsignaler.h"
 #include "shell/vlsignalerguard.h"
@@ -59,6 +60,8 @@ MeetingProcess::MeetingProcess(QObject* parent)
     g.connect(hub, &VLSignaler::sig_meeting_closeRequest, this, &MeetingProcess::slot_meetingCloseRequest);
     connect(&m_meetingImpl, &MeetingImpl::roomPasswordRequested, this, &MeetingProcess::showRoomPasswordPrompt);
 }
+
+MeetingController* MeetingProcess::controller() const { return m_pMeetingManager; }
 
 MeetingProcess::~MeetingProcess() {
     delete m_pMeetingManager;
@@ -224,7 +227,7 @@ void MeetingProcess::meetingResponse(const MeetingResponse& response) {
         return;
     }
     // The home window comes back when the meeting ends (status 0).
-    AppServices::closeMainWindow();
+    TopSide::closeMainWindow();
     createMeetingUI();
     finishMeetingLoading();
     if (m_meetingImpl.mediaUnavailable()) {

@@ -1,14 +1,16 @@
-#include "panels/chatpushbutton.h"
+#include "tools/chatpushbutton.h"
 
 #include <vector>
 
 #include "conference/iconfdatacontainer.h"
 #include "config/iconfconfig.h"
-#include "panels/chatmessageunreadtip.h"
-#include "shell/appservices.h"
+#include "shell/coreservices.h"
 #include "shell/guicommon.h"
+#include "shell/meetingcontroller.h"
+#include "shell/meetingside.h"
 #include "shell/vlsignaler.h"
 #include "shell/vlsignalerguard.h"
+#include "tools/chatmessageunreadtip.h"
 #include "widgets/vlpushbutton.h"
 
 class ChatPushButtonPrivate {
@@ -52,7 +54,7 @@ ChatPushButtonPrivate::ChatPushButtonPrivate(ChatPushButton* owner) : owner(owne
 }
 
 void ChatPushButtonPrivate::updateTipMode() {
-    IConfDataContainer* c = dataContainer ? dataContainer : AppServices::dataContainer();
+    IConfDataContainer* c = dataContainer ? dataContainer : CoreServices::dataContainer();
     IConfConfig* config = c ? c->GetConfig() : nullptr;
     MsgNotifyParam p;
     if (config)
@@ -66,7 +68,7 @@ void ChatPushButtonPrivate::updateTipMode() {
 }
 
 ChatPushButton::ChatPushButton(QWidget* parent) : QWidget(parent), d(new ChatPushButtonPrivate(this)) {
-    setMeetingManager(AppServices::meetingSignals());
+    setMeetingManager(MeetingSide::meetingManager());
     setAttribute(Qt::WA_AlwaysShowToolTips);
     d->guard.connect(VLSignaler::getInstance(), &VLSignaler::sig_setting_messageChanged, this,
                      &ChatPushButton::msgSettingChange);

@@ -1,4 +1,4 @@
-#include "meeting/recordui.h"
+#include "tools/recordui.h"
 
 #include <QDebug>
 #include <QDir>
@@ -9,13 +9,13 @@
 
 #include "actions/iconfrecorder.h"
 #include "conference/iconfdatacontainer.h"
-#include "meeting/recorduiform.h"
-#include "shell/appservices.h"
+#include "shell/coreservices.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/guicommon.h"
 #include "shell/logcategories.h"
 #include "shell/meetingscreens.h"
 #include "shell/vlsignaler.h"
+#include "tools/recorduiform.h"
 #include "vlclock/vldelaytimer.h"
 
 namespace {
@@ -71,7 +71,7 @@ RecordUi::~RecordUi() {
 }
 
 IConfRecorder* RecordUi::recorder() const {
-    IConfDataContainer* container = m_container ? m_container : AppServices::dataContainer();
+    IConfDataContainer* container = m_container ? m_container : CoreServices::dataContainer();
     return container ? container->GetRecorder() : nullptr;
 }
 
