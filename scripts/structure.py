@@ -73,7 +73,11 @@ for c in comps[1:4]:
     if len(c) > 1: print('  next: %d files, e.g. %s' % (nfiles(c), sorted(c)[0]))
 def folder(f):
     p = f.split('/')
-    if p[0] == 'app' and len(p) > 2: return 'app/' + p[1]
+    if p[0] == 'app' and len(p) > 2:
+        # A folder below that is a library of its own (app/panels/qml) counts apart.
+        if len(p) > 3 and os.path.exists(os.path.join(ROOT, 'app', p[1], p[2], 'CMakeLists.txt')):
+            return 'app/%s/%s' % (p[1], p[2])
+        return 'app/' + p[1]
     if p[0] in ('plugins', 'libs', 'platform', 'engine', 'codecs') and len(p) > 2: return p[0] + '/' + p[1]
     return p[0]
 fadj = collections.defaultdict(collections.Counter)
