@@ -251,6 +251,8 @@ private:
     // A participant's display name cut to 100 pixels; empty when unknown.
     QString elidedUserName(DWORD userId) const;
     void tellInformation(MessageBoxInfo info);
+    // A remote-control notice under the program's title, with one button.
+    void tellRemoteControl(int id, const QString& notice);
     void onJoinTimedOut();
     void placePagesAfterBarShown();
     bool localUser(RoomUserInfo& out) const;
@@ -261,6 +263,8 @@ private:
     // the screen host, and hands the canvas's events to the viewer while
     // this client controls (false otherwise).
     void tellHostController();
+    // Nobody shares or controls any more: forgets the share and clears the bar.
+    void forgetScreenShare();
     bool sendRemoteInput(const ShareCanvas::Input& in);
 
     std::unique_ptr<MeetingUIPrivate> d_ptr;

@@ -46,14 +46,7 @@ void MeetingUI::OnUserDataState(DWORD dwStateUserID, BYTE bDataState) {
         if (m_host) m_host->showVideoInFloatingWindow(false, false);
     }
     if (bDataState == 2) {
-        d->m_vncState = 0;
-        d->m_dataShared = false;
-        d->m_controlling = false;
-        d->m_vncUserId = 0;
-        d->m_controllerUserId = 0;
-        tellHostController();
-        d->m_shareControlBar->clearControlRequest();
-        d->m_shareControlBar->updateControlBtn(0);
+        forgetScreenShare();
     }
     if (localPresents && MeetingStator::getInstance()->hasR7Control()) {
         fitR7Page();

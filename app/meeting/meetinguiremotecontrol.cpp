@@ -97,21 +97,9 @@ void MeetingUI::OnUserVNCState(DWORD dwStateUserID, BYTE bVNCState) {
         d->m_whiteboardPage->setGeometry(0, 0, ui->stackedWidget->width(), ui->stackedWidget->height());
     }
     if (d->m_controlling) {
-        MessageBoxInfo info;
-        info.id = 5;
-        info.title = text("VL10522", "Velmora");
-        info.text = text("VL10112", "你的远程控制权已被取消!");
-        info.focusButton = 0;
-        tellInformation(std::move(info));
+        tellRemoteControl(5, text("VL10112", "你的远程控制权已被取消!"));
     }
-    d->m_vncState = 0;
-    d->m_dataShared = false;
-    d->m_controlling = false;
-    d->m_vncUserId = 0;
-    d->m_controllerUserId = 0;
-    tellHostController();
-    d->m_shareControlBar->clearControlRequest();
-    d->m_shareControlBar->updateControlBtn(0);
+    forgetScreenShare();
 }
 
 void MeetingUI::startVncView() {
@@ -193,12 +181,7 @@ void MeetingUI::startControl() {
     d->m_controlling = true;
     d->m_shareControlBar->clearControlRequest();
     d->m_shareControlBar->updateControlBtn(2);
-    MessageBoxInfo info;
-    info.id = 4;
-    info.title = text("VL10522", "Velmora");
-    info.text = text("VL10106", "你已获得远程控制权!");
-    info.focusButton = 0;
-    tellInformation(std::move(info));
+    tellRemoteControl(4, text("VL10106", "你已获得远程控制权!"));
 }
 
 void MeetingUI::releaseControl() {
@@ -211,15 +194,31 @@ void MeetingUI::releaseControl() {
     view->SetViewConfig(&d->m_vncViewParam);
     d->m_shareControlBar->clearControlRequest();
     d->m_shareControlBar->updateControlBtn(0);
-    MessageBoxInfo info;
-    info.id = 4;
-    info.title = text("VL10522", "Velmora");
-    info.text =
-        d->m_controlling ? text("VL10112", "你的远程控制权已被取消!") : text("VL10067", "主讲拒绝了你的远程控制请求!");
-    info.focusButton = 0;
-    tellInformation(std::move(info));
+    tellRemoteControl(4, d->m_controlling ? text("VL10112", "你的远程控制权已被取消!")
+                                          : text("VL10067", "主讲拒绝了你的远程控制请求!"));
     d->m_controlling = false;
     SetCurrentControler(0);
+}
+
+void MeetingUI::tellRemoteControl(int id, const QString& notice) {
+    MessageBoxInfo info;
+    info.id = id;
+    info.title = text("VL10522", "Velmora");
+    info.text = notice;
+    info.focusButton = 0;
+    tellInformation(std::move(info));
+}
+
+void MeetingUI::forgetScreenShare() {
+    MeetingUIPrivate* d = d_ptr.get();
+    d->m_vncState = 0;
+    d->m_dataShared = false;
+    d->m_controlling = false;
+    d->m_vncUserId = 0;
+    d->m_controllerUserId = 0;
+    tellHostController();
+    d->m_shareControlBar->clearControlRequest();
+    d->m_shareControlBar->updateControlBtn(0);
 }
 
 void MeetingUI::clearCurrentControler() {
@@ -279,12 +278,7 @@ void MeetingUI::OnVNCControlState(DWORD dwSrcUserID, DWORD dwDstUserID, BYTE bSt
         askQuestion(std::move(info));
     } else if (bState == 0) {
         if (dwSrcUserID != d->m_controllerUserId || dwSrcUserID == 0) return;
-        MessageBoxInfo info;
-        info.id = 4;
-        info.title = text("VL10522", "Velmora");
-        info.text = text("VL10346", "用户%1已释放远程控制权.").arg(elidedUserName(dwSrcUserID));
-        info.focusButton = 0;
-        tellInformation(std::move(info));
+        tellRemoteControl(4, text("VL10346", "用户%1已释放远程控制权.").arg(elidedUserName(dwSrcUserID)));
         SetCurrentControler(0);
         d->m_controllerUserId = 0;
         tellHostController();
