@@ -434,10 +434,8 @@ TEST_F(StandardRecorderTest, ABurstOfHeldBackSoundDoesNotRunAheadOfThePictures) 
     const int64_t open = MsSince(started);
     const RecordingProbe probe = ProbeRecording(QString::fromStdU16String(path));
     ASSERT_EQ("", probe.error);
-    // Wider than the other length checks: on a heavily loaded machine the
-    // silence beside the microphone has been seen to run up to 1.5 s ahead
-    // of so short a recording; the burst would put 6 s there.
-    EXPECT_LE(probe.durationMs, open + 2000);
+    // The burst would put 6 s there.
+    EXPECT_LE(probe.durationMs, open + kLengthSlackMs);
 }
 
 // A start held up the way a loaded machine holds it (the pipeline's clock
