@@ -274,6 +274,16 @@ TEST(DatagramPath, ChallengesComingBackGiveASlowProofMoreTimeButNotForever) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(RunPath(c.start, 20000, always, c.answerMs, c.challengeMs), c.events);
     }
+    // A probe given up though challenged says so (the log tells it apart
+    // from datagrams blocked on the way); the next starts afresh.
+    medley::DatagramPath path;
+    path.Probe(0);
+    path.Challenged(100);
+    int due = -1;
+    EXPECT_EQ(path.Tick(medley::DatagramPath::kProvingMs, &due), medley::DatagramPath::Event::Refused);
+    EXPECT_TRUE(path.WasChallenged());
+    path.Probe(20000);
+    EXPECT_FALSE(path.WasChallenged());
 }
 
 // Drains a pacer on its own clock from `from`, looking whenever it asks to;

@@ -395,6 +395,10 @@ int CMultiAVMP::DatagramTick() {
                 if (retried)
                     Log("datagrams to the media server %s:%u still unanswered; trying again in %d ms",
                         m_serverHost.c_str(), m_udpPort, due);
+                else if (m_udpPath.WasChallenged())
+                    Log("the media server %s:%u challenged our datagrams but did not take our answer in %u ms; sound "
+                        "and pictures stay on the TCP connection",
+                        m_serverHost.c_str(), m_udpPort, DatagramPath::kProvingMs);
                 else
                     Log("no answer by datagram from the media server %s:%u in %u ms (UDP blocked or dropped on the "
                         "way); sound and pictures stay on the TCP connection",

@@ -300,10 +300,12 @@ public:
     void Probe(uint32_t now) {
         m_state = State::Probing;
         m_probeMs = m_startMs = m_helloMs = now;
+        m_challenged = false;
     }
     // The server challenged a hello while probing.
     void Challenged(uint32_t now) {
         if (m_state != State::Probing) return;
+        m_challenged = true;
         m_startMs = now - m_probeMs < kProvingMs - kAnswerMs ? now : m_probeMs + (kProvingMs - kAnswerMs);
     }
     void Stop() { m_state = State::Off; }
@@ -367,6 +369,8 @@ public:
     }
     // The pause before the next retry (0 before the path was ever lost).
     uint32_t PauseMs() const { return m_pauseMs; }
+    // Whether the last probe was challenged (its datagrams crossed both ways).
+    bool WasChallenged() const { return m_challenged; }
 
 private:
     void Rest(uint32_t now, int* dueMs) {
@@ -377,6 +381,7 @@ private:
     }
     State m_state = State::Off;
     uint32_t m_probeMs = 0;  // the first hello of this probe
+    bool m_challenged = false;
     uint32_t m_startMs = 0;  // the answer time counts from here
     uint32_t m_helloMs = 0;
     uint32_t m_answerMs = 0;
