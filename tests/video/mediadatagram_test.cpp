@@ -794,6 +794,40 @@ TEST(MediaPeerDatagrams, PicturesWaitOffTheStreamUntilAReceiversDatagramSetUpEnd
     server.Stop();
 }
 
+TEST(MediaPeerDatagrams, AReceiverBackOnTheStreamGetsAKeyFrameAskedForAtOnce) {
+    mediapeer::MediaPeer server;
+    ASSERT_TRUE(server.Start(0));
+    RawSession sender(server, 20), receiver(server, 30);
+    ASSERT_TRUE(sender.ok() && receiver.ok());
+    receiver.SendStream(Control(medley::kFourCCRecv, 20, 1, medley::kMediaKindVideo));
+    ASSERT_TRUE(server.WaitFor([&] { return server.Subscriptions().size() == 1; }, testsupport::kRoadWaitMs));
+    // Its set-up ends by datagram: a key frame is asked for them.
+    const uint64_t keys = server.KeyRequestsOut();
+    ASSERT_TRUE(receiver.Prove());
+    ASSERT_TRUE(server.WaitFor([&] { return server.DatagramSessions() == 1 && server.KeyRequestsOut() == keys + 1; },
+                               testsupport::kRoadWaitMs));
+    // Its datagrams lost later: the sender is asked for a key frame at once
+    // (the stream's queue would wait for one), and it comes by the stream.
+    receiver.SendStream(Control(medley::kFourCCDatagramOff, 30, 0, 0));
+    ASSERT_TRUE(server.WaitFor([&] { return server.DatagramSessions() == 0 && server.KeyRequestsOut() == keys + 2; },
+                               testsupport::kRoadWaitMs));
+    sender.SendStream(Picture(7, 3000));
+    sender.SendStream(Picture(8, 3000, true));
+    std::vector<MediaFrameHead> heads;
+    ASSERT_TRUE(receiver.ReadStream(
+        [](const std::vector<MediaFrameHead>& h) {
+            return std::any_of(h.begin(), h.end(),
+                               [](const MediaFrameHead& m) { return medley::IsPictureFourCC(m.fourcc); });
+        },
+        &heads))
+        << "the picture never came by the stream";
+    EXPECT_EQ(std::find_if(heads.begin(), heads.end(),
+                           [](const MediaFrameHead& m) { return medley::IsPictureFourCC(m.fourcc); })
+                  ->sequence,
+              8u);
+    server.Stop();
+}
+
 // ---- the streaming components ----
 
 // The sound a data sink hears: 20 ms blocks, and how many of them hold the

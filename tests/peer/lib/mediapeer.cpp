@@ -369,7 +369,7 @@ void MediaPeer::OnMessage(Client& from, const medley::MediaFrameHead& head, cons
         if (from.datagrams) {
             from.datagrams = false;
             --m_datagramSessions;
-            Changed();
+            RestartPictures(from);
         }
         return;
     }
@@ -613,7 +613,12 @@ bool MediaPeer::Holding(Client& client) {
 void MediaPeer::EndHold(Client& client) {
     if (client.holdUntilUs == 0) return;
     client.holdUntilUs = 0;
-    // Its picture streams start again at a key frame, whichever way they go.
+    RestartPictures(client);
+}
+
+void MediaPeer::RestartPictures(Client& client) {
+    // By datagram the next key frame asked for; by the stream the queue
+    // waits for one (and asks too).
     std::vector<std::pair<uint32_t, uint8_t>> streams;
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -621,7 +626,12 @@ void MediaPeer::EndHold(Client& client) {
             if (std::get<0>(s) == client.fd && std::get<3>(s) == medley::kMediaKindVideo)
                 streams.emplace_back(std::get<1>(s), std::get<2>(s));
     }
-    for (const auto& stream : streams) client.out.WaitForKey(stream);
+    for (const auto& stream : streams) {
+        if (client.datagrams)
+            AskKeyFrame(stream.first, stream.second);
+        else
+            client.out.WaitForKey(stream);
+    }
     Settle(client);
     Changed();
 }

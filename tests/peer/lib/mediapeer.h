@@ -35,7 +35,7 @@
 // the offer until the component's "UDPR" or "UDPX" (three seconds at most)
 // no pictures go to it by the stream: on a thin downlink they would queue
 // ahead of the set-up's datagrams; its picture streams then start again at
-// a key frame.
+// a key frame, as they do when its datagrams are lost later ("UDPX").
 //
 // A "PING" on the stream connection is answered with one.
 //
@@ -226,6 +226,8 @@ private:
     bool Holding(Client& client);
     // Its set-up ended: its picture streams start again at a key frame.
     void EndHold(Client& client);
+    // Its picture streams start again at a key frame, the way they go now.
+    void RestartPictures(Client& client);
     // Sends a fresh challenge to an address a session's hello came from.
     void Challenge(Client& client, const sockaddr_storage& from);
     void SendTo(const Client& client, const sockaddr_storage& to, const std::string& message);
