@@ -39,6 +39,9 @@
 //
 // bench_call [SECONDS] (20 unless given); bench_call --links [SECONDS]: the
 // shaped calls alone, the thin links measured for SECONDS (25 unless given).
+// VELMORA_BENCH_LINKS=<text>: only the links whose name holds it;
+// VELMORA_BENCH_MEDIA_LOG=1: after each shaped call, what each client's media
+// layer logged (the transport it took, its rates, key frames asked).
 #include <pulse/pulseaudio.h>
 #include <unistd.h>
 

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -421,6 +422,21 @@ struct Sender {
                SUCCEEDED(media->AddStreamSource(MEDIA_KIND_VIDEO, kShareChannel, share)) &&
                SUCCEEDED(media->SetAutoAdjust(MEDIA_KIND_VIDEO, kShareChannel, 1));
     }
+    // What the component logged of its own accord (not the calls made to
+    // it): transport changes, rates, key frames asked.
+    std::vector<std::string> MediaLog() {
+        std::vector<std::string> out;
+        IMedleyInspect* inspect = nullptr;
+        if (!media || FAILED(media->QueryInterface(IID_IMedleyInspect, reinterpret_cast<void**>(&inspect)))) return out;
+        for (const std::string& line : inspect->CallLog()) {
+            const size_t paren = line.find('(');
+            const bool call = paren != std::string::npos && paren > 0 &&
+                              std::isupper(static_cast<unsigned char>(line[0])) && line.find(' ') > paren;
+            if (!call) out.push_back(line);
+        }
+        inspect->Release();
+        return out;
+    }
     ~Sender() {
         if (media) media->Shutdown();
         if (camera) camera->StopCapture();
@@ -652,10 +668,18 @@ inline bool RunShapedCall(const ShapedCase& shape, int seconds, bool datagrams) 
             }
             std::printf(
                 "  server: %llu stale pictures and %llu stale sound packets dropped, %llu key requests; %zu sessions "
-                "by datagram\n",
+                "by datagram (%llu challenges, %llu addresses proved, %llu datagrams rejected)\n",
                 static_cast<unsigned long long>(server.StalePictures()),
                 static_cast<unsigned long long>(server.StaleSound()),
-                static_cast<unsigned long long>(server.KeyRequestsOut()), server.DatagramSessions());
+                static_cast<unsigned long long>(server.KeyRequestsOut()), server.DatagramSessions(),
+                static_cast<unsigned long long>(server.ChallengesOut()),
+                static_cast<unsigned long long>(server.AddressesProved()),
+                static_cast<unsigned long long>(server.DatagramsRejected()));
+            // VELMORA_BENCH_MEDIA_LOG=1: what each client's media layer said.
+            if (std::getenv("VELMORA_BENCH_MEDIA_LOG"))
+                for (Sender* s : {&a, &b})
+                    for (const std::string& line : s->MediaLog())
+                        std::printf("  %s's media log: %s\n", s == &a ? "A" : "B", line.c_str());
             std::fflush(stdout);
         }
         nearA.Stop();

@@ -175,13 +175,17 @@ TEST(MediaDatagram, PiecesJoinInAnyOrderAndAPictureWithOneMissingNeverComesOut) 
 
 // Runs a path from its first hello at `start` for `span` ms on a clock of
 // its own, looking whenever it asks to; a hello said while `passes` (ms
-// since start) holds is answered 20 ms later. The events, by ms since start.
-std::vector<std::string> RunPath(uint32_t start, uint32_t span, const std::function<bool(uint32_t)>& passes) {
+// since start) holds is answered answerMs later, and challenged
+// challengeMs later where that is given. The events, by ms since start.
+std::vector<std::string> RunPath(uint32_t start, uint32_t span, const std::function<bool(uint32_t)>& passes,
+                                 uint32_t answerMs = 20, int challengeMs = -1) {
     medley::DatagramPath path;
     std::vector<std::string> out;
-    std::deque<uint32_t> answers;
+    std::multimap<uint32_t, bool> coming;  // when -> an answer (else a challenge)
     const auto hello = [&](uint32_t at) {
-        if (passes(at)) answers.push_back(at + 20);
+        if (!passes(at)) return;
+        coming.emplace(at + answerMs, true);
+        if (challengeMs >= 0) coming.emplace(at + static_cast<uint32_t>(challengeMs), false);
     };
     path.Probe(start);
     hello(0);
@@ -199,10 +203,14 @@ std::vector<std::string> RunPath(uint32_t start, uint32_t span, const std::funct
             due = static_cast<int>(medley::DatagramPath::kHelloMs);
         }
         const uint32_t next = due < 0 ? span : at + static_cast<uint32_t>(due);
-        if (!answers.empty() && answers.front() <= next) {
-            at = answers.front();
-            answers.pop_front();
-            if (path.Answered(start + at)) out.push_back(std::to_string(at) + " on");
+        if (!coming.empty() && coming.begin()->first <= next) {
+            at = coming.begin()->first;
+            const bool answer = coming.begin()->second;
+            coming.erase(coming.begin());
+            if (!answer)
+                path.Challenged(start + at);
+            else if (path.Answered(start + at))
+                out.push_back(std::to_string(at) + " on");
         } else {
             at = next;
         }
@@ -241,6 +249,41 @@ TEST(DatagramPath, GoesBackToTheStreamWhenHellosStayUnansweredAndTriesAgainLater
         SCOPED_TRACE(c.what);
         EXPECT_EQ(RunPath(c.start, c.span, c.passes), c.events);
     }
+}
+
+TEST(DatagramPath, ChallengesComingBackGiveASlowProofMoreTimeButNotForever) {
+    using Events = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        uint32_t start;
+        uint32_t answerMs;
+        int challengeMs;
+        Events events;
+    };
+    const Case cases[] = {
+        // A thin link's queue: the challenge 1.5 s on the way, the answer
+        // after a second round trip.
+        {"a slow proof", 0, 3100, 1500, Events{"3100 on"}},
+        {"the same across the clock's wrap", 0xFFFFFC00u, 3100, 1500, Events{"3100 on"}},
+        {"a slow answer with no challenge seen", 0, 3100, -1, Events{"2000 refused"}},
+        // Challenged all along but never proved: given up ten seconds in.
+        {"a proof that never comes", 0, 60000, 100, Events{"10000 refused"}},
+    };
+    const auto always = [](uint32_t) { return true; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(RunPath(c.start, 20000, always, c.answerMs, c.challengeMs), c.events);
+    }
+    // A probe given up though challenged says so (the log tells it apart
+    // from datagrams blocked on the way); the next starts afresh.
+    medley::DatagramPath path;
+    path.Probe(0);
+    path.Challenged(100);
+    int due = -1;
+    EXPECT_EQ(path.Tick(medley::DatagramPath::kProvingMs, &due), medley::DatagramPath::Event::Refused);
+    EXPECT_TRUE(path.WasChallenged());
+    path.Probe(20000);
+    EXPECT_FALSE(path.WasChallenged());
 }
 
 // Drains a pacer on its own clock from `from`, looking whenever it asks to;
@@ -536,7 +579,23 @@ public:
         return true;
     }
 
+    // Reads stream messages until enough holds or none comes for ms.
+    bool ReadStream(const std::function<bool(const std::vector<MediaFrameHead>&)>& enough,
+                    std::vector<MediaFrameHead>* heads, int ms = testsupport::kRoadWaitMs) {
+        uint8_t buffer[4096];
+        while (!enough(*heads)) {
+            pollfd p = {m_tcp, POLLIN, 0};
+            if (::poll(&p, 1, ms) <= 0) return false;
+            const ssize_t n = ::recv(m_tcp, buffer, sizeof buffer, 0);
+            if (n <= 0) return false;
+            m_stream.Feed(buffer, static_cast<size_t>(n),
+                          [&](const MediaFrameHead& head, const uint8_t*) { heads->push_back(head); });
+        }
+        return true;
+    }
+
 private:
+    mediapeer::FrameReader m_stream;
     std::vector<uint8_t> m_lastPayload;
     medley::DatagramKey m_key{};
     uint32_t m_user;
@@ -657,6 +716,115 @@ TEST(MediaPeerDatagrams, AHelloFromAnotherAddressMovesNothingUntilItAnswersAFres
     EXPECT_EQ(server.AddressesProved(), 3u);
     sender.SendDatagrams(Sound(20, 3));
     EXPECT_TRUE(hears(receiver, 3));
+    server.Stop();
+}
+
+TEST(MediaPeerDatagrams, HellosRepeatedWhileTheAnswerIsOnItsWayBringTheSameChallenge) {
+    mediapeer::MediaPeer server;
+    ASSERT_TRUE(server.Start(0));
+    RawSession session(server, 20), stranger(server, 40);
+    ASSERT_TRUE(session.ok() && stranger.ok());
+    const auto challenge = [](RawSession& who) {
+        std::vector<MediaFrameHead> heads;
+        EXPECT_TRUE(who.ReadDatagrams([](const std::vector<MediaFrameHead>& h) { return !h.empty(); }, &heads));
+        EXPECT_TRUE(!heads.empty() && heads[0].fourcc == medley::kFourCCDatagramChallenge);
+        return std::vector<uint8_t>(who.LastPayload(), who.LastPayload() + medley::kDatagramChallengeSize);
+    };
+    // On a slow link the hellos said every quarter of a second pass the
+    // first challenge on its way back.
+    session.SayHello(20);
+    const std::vector<uint8_t> first = challenge(session);
+    session.SayHello(20);
+    session.SayHello(20);
+    EXPECT_EQ(challenge(session), first);
+    EXPECT_EQ(challenge(session), first);
+    // Another address with the token gets a challenge of its own.
+    stranger.Impersonate(session.token());
+    stranger.SayHello(20);
+    EXPECT_NE(challenge(stranger), first);
+    // The answer to the first challenge still proves the address.
+    session.SendDatagrams(medley::EncodeDatagramAnswer(20, session.key(), session.token(), first.data()));
+    std::vector<MediaFrameHead> heads;
+    ASSERT_TRUE(session.ReadDatagrams([](const std::vector<MediaFrameHead>& h) { return !h.empty(); }, &heads));
+    EXPECT_EQ(heads[0].fourcc, medley::kFourCCHello);
+    EXPECT_EQ(server.AddressesProved(), 1u);
+    server.Stop();
+}
+
+TEST(MediaPeerDatagrams, PicturesWaitOffTheStreamUntilAReceiversDatagramSetUpEnds) {
+    mediapeer::MediaPeer server;
+    ASSERT_TRUE(server.Start(0));
+    RawSession sender(server, 20), receiver(server, 30);
+    ASSERT_TRUE(sender.ok() && receiver.ok());
+    receiver.SendStream(Control(medley::kFourCCRecv, 20, 0, medley::kMediaKindAudio));
+    receiver.SendStream(Control(medley::kFourCCRecv, 20, 1, medley::kMediaKindVideo));
+    ASSERT_TRUE(
+        server.WaitFor([&] { return server.AudioSubscriptions().size() == 1 && server.Subscriptions().size() == 1; },
+                       testsupport::kRoadWaitMs));
+    const auto isPicture = [](const MediaFrameHead& h) { return medley::IsPictureFourCC(h.fourcc); };
+
+    // Its set-up under way: its sound comes by the stream, pictures do not
+    // (on a thin downlink they would queue ahead of the set-up's datagrams).
+    sender.SendStream(Picture(1, 3000, true));
+    sender.SendStream(Sound(20, 1));
+    std::vector<MediaFrameHead> heads;
+    ASSERT_TRUE(receiver.ReadStream(
+        [](const std::vector<MediaFrameHead>& h) {
+            return std::any_of(h.begin(), h.end(), [](const MediaFrameHead& m) {
+                return m.fourcc == medley::kFourCCOpus && m.sequence == 1;
+            });
+        },
+        &heads));
+    ASSERT_TRUE(server.WaitFor([&] { return server.PicturesHeld() == 1; }, testsupport::kRoadWaitMs));
+    EXPECT_TRUE(std::none_of(heads.begin(), heads.end(), isPicture));
+
+    // Its datagrams never got through: the sender is asked for a key frame,
+    // and from that one on its pictures come by the stream.
+    const uint64_t keys = server.KeyRequestsOut();
+    receiver.SendStream(Control(medley::kFourCCDatagramOff, 30, 0, 0));
+    ASSERT_TRUE(server.WaitFor([&] { return server.KeyRequestsOut() == keys + 1; }, testsupport::kRoadWaitMs));
+    sender.SendStream(Picture(2, 3000));
+    sender.SendStream(Picture(3, 3000, true));
+    heads.clear();
+    ASSERT_TRUE(receiver.ReadStream(
+        [&](const std::vector<MediaFrameHead>& h) { return std::any_of(h.begin(), h.end(), isPicture); }, &heads));
+    const auto first = std::find_if(heads.begin(), heads.end(), isPicture);
+    EXPECT_EQ(first->sequence, 3u);
+    EXPECT_EQ(server.PicturesHeld(), 1u);
+    server.Stop();
+}
+
+TEST(MediaPeerDatagrams, AReceiverBackOnTheStreamGetsAKeyFrameAskedForAtOnce) {
+    mediapeer::MediaPeer server;
+    ASSERT_TRUE(server.Start(0));
+    RawSession sender(server, 20), receiver(server, 30);
+    ASSERT_TRUE(sender.ok() && receiver.ok());
+    receiver.SendStream(Control(medley::kFourCCRecv, 20, 1, medley::kMediaKindVideo));
+    ASSERT_TRUE(server.WaitFor([&] { return server.Subscriptions().size() == 1; }, testsupport::kRoadWaitMs));
+    // Its set-up ends by datagram: a key frame is asked for them.
+    const uint64_t keys = server.KeyRequestsOut();
+    ASSERT_TRUE(receiver.Prove());
+    ASSERT_TRUE(server.WaitFor([&] { return server.DatagramSessions() == 1 && server.KeyRequestsOut() == keys + 1; },
+                               testsupport::kRoadWaitMs));
+    // Its datagrams lost later: the sender is asked for a key frame at once
+    // (the stream's queue would wait for one), and it comes by the stream.
+    receiver.SendStream(Control(medley::kFourCCDatagramOff, 30, 0, 0));
+    ASSERT_TRUE(server.WaitFor([&] { return server.DatagramSessions() == 0 && server.KeyRequestsOut() == keys + 2; },
+                               testsupport::kRoadWaitMs));
+    sender.SendStream(Picture(7, 3000));
+    sender.SendStream(Picture(8, 3000, true));
+    std::vector<MediaFrameHead> heads;
+    ASSERT_TRUE(receiver.ReadStream(
+        [](const std::vector<MediaFrameHead>& h) {
+            return std::any_of(h.begin(), h.end(),
+                               [](const MediaFrameHead& m) { return medley::IsPictureFourCC(m.fourcc); });
+        },
+        &heads))
+        << "the picture never came by the stream";
+    EXPECT_EQ(std::find_if(heads.begin(), heads.end(),
+                           [](const MediaFrameHead& m) { return medley::IsPictureFourCC(m.fourcc); })
+                  ->sequence,
+              8u);
     server.Stop();
 }
 
@@ -953,10 +1121,11 @@ TEST_F(DatagramCall, APathLostMidCallGoesBackToTheStreamAndLaterToDatagramsAgain
 // A NAT in front of one component: what it sends to the NAT's port goes on
 // to the server's datagram port from the NAT's outside socket, and what comes
 // back there goes to the component. Rebind gives the outside a new port, as
-// a NAT whose mapping timed out.
+// a NAT whose mapping timed out. What comes back may wait downMs first, in
+// order, as behind a thin downlink's full queue.
 class Nat {
 public:
-    explicit Nat(unsigned short serverPort) : m_server(Loopback(serverPort)) {
+    explicit Nat(unsigned short serverPort, int downMs = 0) : m_server(Loopback(serverPort)), m_downMs(downMs) {
         m_inside = Bound();
         m_outside = Bound();
         sockaddr_in addr{};
@@ -998,11 +1167,25 @@ private:
         return -1;
     }
     void Run() {
+        using Clock = std::chrono::steady_clock;
         uint8_t buffer[2048];
         sockaddr_in component{};
+        std::deque<std::pair<Clock::time_point, std::string>> held;
         while (!m_stop) {
             pollfd p[3] = {{m_wake[0], POLLIN, 0}, {m_inside, POLLIN, 0}, {m_outside, POLLIN, 0}};
-            if (::poll(p, 3, -1) <= 0) continue;
+            int waitMs = -1;
+            if (!held.empty())
+                waitMs = static_cast<int>(std::max<int64_t>(
+                    0,
+                    std::chrono::duration_cast<std::chrono::milliseconds>(held.front().first - Clock::now()).count() +
+                        1));
+            const int ready = ::poll(p, 3, waitMs);
+            while (!held.empty() && held.front().first <= Clock::now()) {
+                ::sendto(m_inside, held.front().second.data(), held.front().second.size(), 0,
+                         reinterpret_cast<sockaddr*>(&component), sizeof component);
+                held.pop_front();
+            }
+            if (ready <= 0) continue;
             if (p[0].revents) (void)!::read(m_wake[0], buffer, sizeof buffer);
             if (m_rebind.exchange(false)) {
                 ::close(m_outside);
@@ -1019,13 +1202,17 @@ private:
             }
             if (p[2].revents & POLLIN) {
                 const ssize_t n = ::recv(m_outside, buffer, sizeof buffer, 0);
-                if (n > 0)
+                if (n > 0 && m_downMs > 0)
+                    held.emplace_back(Clock::now() + std::chrono::milliseconds(m_downMs),
+                                      std::string(reinterpret_cast<const char*>(buffer), static_cast<size_t>(n)));
+                else if (n > 0)
                     ::sendto(m_inside, buffer, static_cast<size_t>(n), 0, reinterpret_cast<sockaddr*>(&component),
                              sizeof component);
             }
         }
     }
     sockaddr_in m_server;
+    int m_downMs = 0;
     int m_inside = -1;
     int m_outside = -1;
     int m_wake[2] = {-1, -1};
@@ -1064,6 +1251,31 @@ TEST_F(DatagramCall, AComponentWhosePortANatChangedGetsItsMediaThereOnceItAnswer
     })) << "A heard "
         << a.ear.tone - heardA << ", B heard " << b.ear.tone - heardB;
     EXPECT_EQ(m_server->DatagramSessions(), 2u);
+}
+
+TEST_F(DatagramCall, AComponentBehindASlowDownlinkStillProvesItsAddressAndGoesToDatagrams) {
+    // Everything back to A takes 1.2 s: the challenge's round trip is far
+    // longer than A's hellos' pace, and the proof comes past the answer
+    // time A gives a path that shows no sign of life.
+    std::unique_ptr<Nat> nat;
+    ASSERT_NO_FATAL_FAILURE(
+        StartServer(0, [&](uint32_t user) -> unsigned short { return user == 20 && nat ? nat->Port() : 0; }));
+    nat = std::make_unique<Nat>(m_server->DatagramPort(), 1200);
+    ASSERT_TRUE(nat->ok());
+    Party &a = NewParty(), &b = NewParty();
+    ASSERT_NO_FATAL_FAILURE(Join(a, 20, 30, true, 160));
+    ASSERT_NO_FATAL_FAILURE(Join(b, 30, 20, true, 160));
+    ASSERT_TRUE(m_server->WaitFor([&] { return m_server->DatagramSessions() == 2; }, testsupport::kRoadWaitMs))
+        << "A stayed on the stream connection";
+    EXPECT_EQ(m_server->AddressesProved(), 2u);
+    const int inA = m_wire->Count(true, 20, medley::kFourCCOpus), toA = m_wire->Count(false, 20, medley::kFourCCOpus),
+              heardA = a.ear.tone, heardB = b.ear.tone;
+    EXPECT_TRUE(testsupport::WaitUntil([&] {
+        return m_wire->Count(true, 20, medley::kFourCCOpus) - inA >= 25 &&
+               m_wire->Count(false, 20, medley::kFourCCOpus) - toA >= 25 && a.ear.tone - heardA >= 25 &&
+               b.ear.tone - heardB >= 25;
+    })) << "A heard "
+        << a.ear.tone - heardA << ", B heard " << b.ear.tone - heardB;
 }
 
 // The server's side of one session by hand: its stream connection, its

@@ -443,6 +443,25 @@ TEST_F(MedleyHost, RendersCallBackOnAMediaThreadAndMeasureRates) {
     EXPECT_EQ(render->DestroyRender(handle), S_OK);
 }
 
+TEST_F(MedleyHost, TheCallLogKeepsItsLastLinesOnly) {
+    auto* media = make<IMultiAVMP>(CLSID_MultiAVMP, IID_IMultiAVMP);
+    ASSERT_NE(media, nullptr);
+    IMedleyInspect* inspect = nullptr;
+    ASSERT_EQ(media->QueryInterface(IID_IMedleyInspect, reinterpret_cast<void**>(&inspect)), S_OK);
+    // A long call's worth of lines: the oldest give way.
+    const DWORD calls = medley::kCallLogLines + 500;
+    for (DWORD i = 0; i < calls; ++i) media->SetAutoAdjust(MEDIA_KIND_AUDIO, 0, i);
+    const std::vector<std::string> log = inspect->CallLog();
+    ASSERT_EQ(log.size(), medley::kCallLogLines);
+    EXPECT_EQ(log.front(), "SetAutoAdjust(1,0,500)");
+    EXPECT_EQ(log.back(), "SetAutoAdjust(1,0," + std::to_string(calls - 1) + ")");
+    inspect->ClearCallLog();
+    EXPECT_TRUE(inspect->CallLog().empty());
+    media->SetAutoAdjust(MEDIA_KIND_AUDIO, 0, 1);
+    EXPECT_EQ(inspect->CallLog(), std::vector<std::string>{"SetAutoAdjust(1,0,1)"});
+    inspect->Release();
+}
+
 // A picture held for its sound is dropped when the streaming component stops
 // feeding its render: the tile's owner frees the tile once the stream has
 // stopped, and the sound could still let the picture show a second later.

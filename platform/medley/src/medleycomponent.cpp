@@ -17,7 +17,7 @@ constexpr int kTraceLevel = 2;
 
 std::vector<std::string> CMedleyComponent::CallLog() {
     std::lock_guard<std::mutex> lock(m_logLock);
-    return m_log;
+    return std::vector<std::string>(m_log.begin(), m_log.end());
 }
 
 void CMedleyComponent::ClearCallLog() {
@@ -29,6 +29,7 @@ void CMedleyComponent::LogV(const char* format, va_list args) {
     char line[512];
     std::vsnprintf(line, sizeof line, format, args);
     std::lock_guard<std::mutex> lock(m_logLock);
+    if (m_log.size() == kCallLogLines) m_log.pop_front();
     m_log.emplace_back(line);
     if (!m_traceSource || !FRAMEWORKSDK::TraceEnabled(kTraceLevel)) return;
     const auto now = static_cast<uint32_t>(

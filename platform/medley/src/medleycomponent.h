@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <deque>
 #include <mutex>
 #include <new>
 #include <string>
@@ -39,7 +40,7 @@ private:
     void LogV(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
 
     std::mutex m_logLock;
-    std::vector<std::string> m_log;
+    std::deque<std::string> m_log;  // the last kCallLogLines
     const char* m_traceSource = nullptr;
     LineLimiter m_limiter;  // under m_logLock
 };

@@ -395,6 +395,10 @@ int CMultiAVMP::DatagramTick() {
                 if (retried)
                     Log("datagrams to the media server %s:%u still unanswered; trying again in %d ms",
                         m_serverHost.c_str(), m_udpPort, due);
+                else if (m_udpPath.WasChallenged())
+                    Log("the media server %s:%u challenged our datagrams but did not take our answer in %u ms; sound "
+                        "and pictures stay on the TCP connection",
+                        m_serverHost.c_str(), m_udpPort, DatagramPath::kProvingMs);
                 else
                     Log("no answer by datagram from the media server %s:%u in %u ms (UDP blocked or dropped on the "
                         "way); sound and pictures stay on the TCP connection",
@@ -402,6 +406,8 @@ int CMultiAVMP::DatagramTick() {
                 ::close(m_udp);
                 m_udp = -1;
                 m_hop.Stop();
+                // The server holds pictures by the stream until told.
+                lost = true;
                 break;
             case DatagramPath::Event::Lost:
                 Log("datagrams to the media server %s:%u unanswered for %u ms (a NAT or firewall on the way stopped "
@@ -437,7 +443,7 @@ int CMultiAVMP::DatagramTick() {
         }
     }
     if (lost) {
-        // The server sends this client's media by the stream again.
+        // The server sends this client's media by the stream (again).
         MediaFrameHead off;
         off.user = m_userId;
         off.fourcc = kFourCCDatagramOff;
@@ -525,6 +531,7 @@ void CMultiAVMP::ReadDatagrams() {
             if (head.user != m_userId) continue;
             std::lock_guard<std::mutex> lock(m_netLock);
             if (m_udp < 0) continue;
+            m_udpPath.Challenged(NowMs());
             const std::string answer = EncodeDatagramAnswer(m_userId, m_udpKey, m_udpToken, payload);
             MediaFrameHead answerHead;
             size_t used = 0;

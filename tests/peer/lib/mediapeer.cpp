@@ -27,6 +27,11 @@ constexpr size_t kPieceBytes = 4 << 10;
 // Challenges a session may have out at once (its own address moving, and
 // whoever repeats its token from elsewhere).
 constexpr size_t kOpenChallenges = 4;
+// How long one challenge stays open to answers from its address.
+constexpr int64_t kChallengeLifeUs = 10000000;
+// The most pictures wait off the stream while a session's first datagram
+// set-up is under way: its client's answer time and a margin.
+constexpr int64_t kSetUpHoldUs = 3000000;
 
 bool SameAddress(const sockaddr_storage& a, const sockaddr_storage& b) {
     if (a.ss_family != b.ss_family) return false;
@@ -351,18 +356,20 @@ void MediaPeer::OnMessage(Client& from, const medley::MediaFrameHead& head, cons
         if (from.proven && !from.datagrams) {
             from.datagrams = true;
             ++m_datagramSessions;
+            EndHold(from);
             Changed();
         }
         return;
     }
     if (head.fourcc == medley::kFourCCDatagramOff) {
-        // Its datagrams are lost on the way: media by the stream until it
-        // proves an address again.
+        // Its datagrams are lost on the way (or never got through): media by
+        // the stream until it proves an address again.
+        EndHold(from);
         from.proven = false;
         if (from.datagrams) {
             from.datagrams = false;
             --m_datagramSessions;
-            Changed();
+            RestartPictures(from);
         }
         return;
     }
@@ -400,9 +407,14 @@ void MediaPeer::OnMessage(Client& from, const medley::MediaFrameHead& head, cons
     }
     const std::string message = medley::EncodeMediaFrame(head, payload, head.length);
     const uint32_t now = Now();
+    const bool picture = medley::IsPictureFourCC(head.fourcc);
     for (int fd : receivers) {
         auto it = m_clients.find(fd);
         if (it == m_clients.end()) continue;
+        if (picture && Holding(it->second)) {
+            ++m_picturesHeld;
+            continue;
+        }
         if (it->second.datagrams) {
             SendDatagrams(it->second, head, message);
             ++m_framesOut;
@@ -573,6 +585,10 @@ void MediaPeer::OfferDatagrams(Client& client) {
         ::getrandom(client.key.data(), client.key.size(), 0) != static_cast<ssize_t>(client.key.size()))
         return;
     client.offered = true;
+    // Pictures by the stream would fill a thin downlink's queue, and the
+    // set-up's datagrams would wait behind them past the client's answer
+    // time: none go until it is done.
+    client.holdUntilUs = SteadyUs() + kSetUpHoldUs;
     uint8_t payload[medley::kDatagramOfferLength];
     std::copy(client.token.begin(), client.token.end(), payload);
     std::copy(client.key.begin(), client.key.end(), payload + medley::kDatagramTokenSize + 2);
@@ -585,6 +601,39 @@ void MediaPeer::OfferDatagrams(Client& client) {
     offer.fourcc = medley::kFourCCDatagramOffer;
     offer.flags = client.feedback ? medley::kMediaFlagTakesFeedback : 0;
     client.out.Push(medley::EncodeMediaFrame(offer, payload, sizeof payload), Now());
+}
+
+bool MediaPeer::Holding(Client& client) {
+    if (client.holdUntilUs == 0) return false;
+    if (SteadyUs() < client.holdUntilUs) return true;
+    EndHold(client);
+    return false;
+}
+
+void MediaPeer::EndHold(Client& client) {
+    if (client.holdUntilUs == 0) return;
+    client.holdUntilUs = 0;
+    RestartPictures(client);
+}
+
+void MediaPeer::RestartPictures(Client& client) {
+    // By datagram the next key frame asked for; by the stream the queue
+    // waits for one (and asks too).
+    std::vector<std::pair<uint32_t, uint8_t>> streams;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        for (const auto& s : m_subs)
+            if (std::get<0>(s) == client.fd && std::get<3>(s) == medley::kMediaKindVideo)
+                streams.emplace_back(std::get<1>(s), std::get<2>(s));
+    }
+    for (const auto& stream : streams) {
+        if (client.datagrams)
+            AskKeyFrame(stream.first, stream.second);
+        else
+            client.out.WaitForKey(stream);
+    }
+    Settle(client);
+    Changed();
 }
 
 void MediaPeer::ReadDatagrams() {
@@ -609,10 +658,19 @@ void MediaPeer::Challenge(Client& client, const sockaddr_storage& from) {
     auto& open = client.challenges;
     auto it = std::find_if(open.begin(), open.end(),
                            [&](const Client::Challenge& c) { return SameAddress(c.address, from); });
+    const int64_t now = SteadyUs();
+    if (it != open.end() && now - it->sentUs < kChallengeLifeUs) {
+        // The same again: hellos keep coming while the answer is on its
+        // way, and on a slow link a new challenge each time would leave
+        // every answer to one already replaced.
+        SendTo(client, from, medley::EncodeDatagramChallenge(client.user, it->challenge));
+        return;
+    }
     if (it != open.end()) open.erase(it);
     if (open.size() == kOpenChallenges) open.erase(open.begin());
     Client::Challenge fresh;
     fresh.address = from;
+    fresh.sentUs = now;
     if (::getrandom(fresh.challenge.data(), fresh.challenge.size(), 0) != static_cast<ssize_t>(fresh.challenge.size()))
         return;
     open.push_back(fresh);

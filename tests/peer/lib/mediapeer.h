@@ -29,7 +29,13 @@
 // datagram in clear, so a hello from an address the session has not proved
 // (the first, or a NAT that moved it) only brings a fresh challenge ("UDPC")
 // there; the answer ("UDPA") proved with the session key of the offer moves
-// the session's media to it (medley/datagramproof.h).
+// the session's media to it (medley/datagramproof.h). Hellos repeated from
+// that address while the answer is on its way bring the same challenge
+// again (for ten seconds), so that a slow round trip still proves it. From
+// the offer until the component's "UDPR" or "UDPX" (three seconds at most)
+// no pictures go to it by the stream: on a thin downlink they would queue
+// ahead of the set-up's datagrams; its picture streams then start again at
+// a key frame, as they do when its datagrams are lost later ("UDPX").
 //
 // A "PING" on the stream connection is answered with one.
 //
@@ -159,6 +165,8 @@ public:
     uint64_t AddressesProved() const { return m_addressesProved; }
     // Keepalives answered.
     uint64_t KeepalivesIn() const { return m_keepalivesIn; }
+    // Pictures not sent to receivers whose datagram set-up was under way.
+    uint64_t PicturesHeld() const { return m_picturesHeld; }
     size_t DatagramSessions();
     // Picture datagrams sent again because a receiver asked for them.
     uint64_t Resent() const { return m_resent; }
@@ -179,6 +187,7 @@ private:
         bool offered = false;
         bool proven = false;
         bool datagrams = false;
+        int64_t holdUntilUs = 0;  // pictures to it wait until its set-up ends, or this (0: none wait)
         medley::DatagramToken token{};
         medley::DatagramKey key{};
         sockaddr_storage address{};
@@ -186,6 +195,7 @@ private:
         struct Challenge {
             sockaddr_storage address{};
             medley::DatagramChallenge challenge{};
+            int64_t sentUs = 0;  // when first sent (steady clock)
         };
         std::vector<Challenge> challenges;
         medley::DatagramJoiner pieces;
@@ -211,6 +221,13 @@ private:
     void OfferDatagrams(Client& client);
     void ReadDatagrams();
     void OnDatagram(const sockaddr_storage& from, const uint8_t* data, size_t size);
+    // Whether pictures to it wait for its datagram set-up; ends the wait
+    // once its time is over.
+    bool Holding(Client& client);
+    // Its set-up ended: its picture streams start again at a key frame.
+    void EndHold(Client& client);
+    // Its picture streams start again at a key frame, the way they go now.
+    void RestartPictures(Client& client);
     // Sends a fresh challenge to an address a session's hello came from.
     void Challenge(Client& client, const sockaddr_storage& from);
     void SendTo(const Client& client, const sockaddr_storage& to, const std::string& message);
@@ -248,6 +265,7 @@ private:
     std::atomic<uint64_t> m_challengesOut{0};
     std::atomic<uint64_t> m_addressesProved{0};
     std::atomic<uint64_t> m_keepalivesIn{0};
+    std::atomic<uint64_t> m_picturesHeld{0};
     std::atomic<bool> m_frozen{false};
     int m_family = AF_INET;
     int m_wake[2] = {-1, -1};

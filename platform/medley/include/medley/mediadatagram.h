@@ -278,11 +278,15 @@ private:
 // path is lost (a NAT mapping gone, a firewall changed): media go back to
 // the stream connection and the path is tried again after a pause that
 // grows while it keeps failing. A path never answered is not tried again.
+// The server's challenge coming back shows datagrams cross both ways: only
+// the proof is slow (a thin link's queue), so each one gives the answer
+// kAnswerMs again, up to kProvingMs from the first hello.
 class DatagramPath {
 public:
     enum class State { Off, Probing, On, Resting };
     enum class Event { None, Hello, Refused, Lost, Retry };
     static constexpr uint32_t kAnswerMs = 2000;
+    static constexpr uint32_t kProvingMs = 10000;
     static constexpr uint32_t kHelloMs = 250;
     static constexpr uint32_t kCheckMs = 1000;
     static constexpr uint32_t kLostMs = 3000;
@@ -295,7 +299,14 @@ public:
     // Hellos start now (the caller says the first).
     void Probe(uint32_t now) {
         m_state = State::Probing;
-        m_startMs = m_helloMs = now;
+        m_probeMs = m_startMs = m_helloMs = now;
+        m_challenged = false;
+    }
+    // The server challenged a hello while probing.
+    void Challenged(uint32_t now) {
+        if (m_state != State::Probing) return;
+        m_challenged = true;
+        m_startMs = now - m_probeMs < kProvingMs - kAnswerMs ? now : m_probeMs + (kProvingMs - kAnswerMs);
     }
     void Stop() { m_state = State::Off; }
     // A hello was answered; true when that confirms the path.
@@ -358,6 +369,8 @@ public:
     }
     // The pause before the next retry (0 before the path was ever lost).
     uint32_t PauseMs() const { return m_pauseMs; }
+    // Whether the last probe was challenged (its datagrams crossed both ways).
+    bool WasChallenged() const { return m_challenged; }
 
 private:
     void Rest(uint32_t now, int* dueMs) {
@@ -367,7 +380,9 @@ private:
         m_pauseMs = std::min(m_pauseMs * 2, kLongestRetryMs);
     }
     State m_state = State::Off;
-    uint32_t m_startMs = 0;
+    uint32_t m_probeMs = 0;  // the first hello of this probe
+    bool m_challenged = false;
+    uint32_t m_startMs = 0;  // the answer time counts from here
     uint32_t m_helloMs = 0;
     uint32_t m_answerMs = 0;
     uint32_t m_onMs = 0;

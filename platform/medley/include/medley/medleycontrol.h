@@ -8,6 +8,7 @@
 // A user's machine without a microphone lists none and sends nothing.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,11 @@
 constexpr IID IID_IMedleyInspect = {0x5A0C3E2B, 0x7F41, 0x4C8D, {0x9E, 0x26, 0x1B, 0x3D, 0x5F, 0x7A, 0x9C, 0x04}};
 
 // Offered by every stand-in component: what it was asked to do, one line per
-// call ("AddStreamSource(2,0)"), oldest first.
+// call ("AddStreamSource(2,0)"), and what it decided, oldest first; the last
+// medley::kCallLogLines only, so that a long call holds no more.
+namespace medley {
+constexpr size_t kCallLogLines = 2000;
+}
 struct IMedleyInspect : public IUnknown {
     virtual std::vector<std::string> CallLog() = 0;
     virtual void ClearCallLog() = 0;
