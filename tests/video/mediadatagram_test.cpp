@@ -800,7 +800,10 @@ TEST(MediaPeerDatagrams, AReceiverBackOnTheStreamGetsAKeyFrameAskedForAtOnce) {
     RawSession sender(server, 20), receiver(server, 30);
     ASSERT_TRUE(sender.ok() && receiver.ok());
     receiver.SendStream(Control(medley::kFourCCRecv, 20, 1, medley::kMediaKindVideo));
-    ASSERT_TRUE(server.WaitFor([&] { return server.Subscriptions().size() == 1; }, testsupport::kRoadWaitMs));
+    // A new receiver's stream starts at a key frame: the server asks for one
+    // just after it counts the subscription.
+    ASSERT_TRUE(server.WaitFor([&] { return server.Subscriptions().size() == 1 && server.KeyRequestsOut() == 1; },
+                               testsupport::kRoadWaitMs));
     // Its set-up ends by datagram: a key frame is asked for them.
     const uint64_t keys = server.KeyRequestsOut();
     ASSERT_TRUE(receiver.Prove());
