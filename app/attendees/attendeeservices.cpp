@@ -1,6 +1,5 @@
 #include "attendees/attendeeservices.h"
 
-#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QtGlobal>
@@ -9,14 +8,13 @@
 #include "conference/iusermanager.h"
 #include "shell/coreservices.h"
 #include "shell/cvllanguagemanager.h"
-#include "shell/logcategories.h"
 #include "shell/meetingcontroller.h"
 #include "shell/meetingside.h"
 #include "video/cvideoui.h"
 
 namespace {
 IConfDataContainer* g_container = nullptr;
-QPointer<QObject> g_signals;
+QPointer<MeetingController> g_signals;
 bool g_signalsSet = false;
 }  // namespace
 
@@ -24,28 +22,14 @@ IConfDataContainer* AttendeeServices::container() { return g_container ? g_conta
 
 void AttendeeServices::setContainer(IConfDataContainer* container) { g_container = container; }
 
-QObject* AttendeeServices::meetingSignals() {
+MeetingController* AttendeeServices::meetingSignals() {
     if (g_signalsSet) return g_signals.data();
     return MeetingSide::meetingManager();
 }
 
-void AttendeeServices::setMeetingSignals(QObject* source) {
+void AttendeeServices::setMeetingSignals(MeetingController* source) {
     g_signals = source;
     g_signalsSet = source != nullptr;
-}
-
-bool AttendeeServices::connectIfPresent(QObject* source, const char* signal, QObject* receiver, const char* slot) {
-    if (!source || !receiver || !signal || !slot) return false;
-    // SIGNAL() texts start with a code digit.
-    const QByteArray normalized = QMetaObject::normalizedSignature(signal + 1);
-    if (source->metaObject()->indexOfSignal(normalized.constData()) < 0) {
-        // A renamed signal is a broken feature, not a choice: say so.
-        qCWarning(lcMeeting, "AttendeeServices: No such signal %s on %s \"%s\" for %s", normalized.constData(),
-                  source->metaObject()->className(), qPrintable(source->objectName()),
-                  receiver->metaObject()->className());
-        return false;
-    }
-    return QObject::connect(source, signal, receiver, slot);
 }
 
 QString AttendeeServices::text(const char* key, const QString& defaultText) {

@@ -12,7 +12,7 @@
 #include "platform/wintypes.h"
 
 class IConfDataContainer;
-class QObject;
+class MeetingController;
 struct RoomUserInfo;
 
 class AttendeeServices {
@@ -20,15 +20,10 @@ public:
     // The test's container when one is set, else the application's; may be null.
     static IConfDataContainer* container();
     static void setContainer(IConfDataContainer* container);
-    // The test's signal source when one is set, else the meeting controller.
-    static QObject* meetingSignals();
-    static void setMeetingSignals(QObject* source);
-
-    // Connects source's signal to receiver's slot (SIGNAL()/SLOT() texts); the
-    // source is handed out as a bare QObject, so the names are checked only
-    // here. A source without that signal logs a warning naming the signal and
-    // the source and gives false; the widget still works without the signal.
-    static bool connectIfPresent(QObject* source, const char* signal, QObject* receiver, const char* slot);
+    // The test's signal source when one is set, else the meeting controller;
+    // may be null.
+    static MeetingController* meetingSignals();
+    static void setMeetingSignals(MeetingController* source);
 
     static QString text(const char* key, const QString& defaultText);
     // The whole text, however long (no byte limit).

@@ -8,6 +8,7 @@
 #include "conference/iconfdatacontainer.h"
 #include "conference/iusermanager.h"
 #include "shell/logcategories.h"
+#include "shell/meetingcontroller.h"
 #include "shell/skinimages.h"
 #include "widgets/vllistview.h"
 
@@ -57,19 +58,15 @@ const char kFixedRules[] =
 PresentListDelegate::PresentListDelegate(QObject* parent) {
     initSkinImages();
     setParent(parent);
-    QObject* src = AttendeeServices::meetingSignals();
-    AttendeeServices::connectIfPresent(src, SIGNAL(userEnter(RoomUserInfo&)), this,
-                                       SLOT(slot_userEnter(RoomUserInfo&)));
-    AttendeeServices::connectIfPresent(src, SIGNAL(userLeave(RoomUserInfo)), this, SLOT(slot_userLeave(RoomUserInfo)));
-    AttendeeServices::connectIfPresent(src, SIGNAL(userOnline(RoomUserInfo&)), this,
-                                       SLOT(slot_userOnline(RoomUserInfo&)));
-    AttendeeServices::connectIfPresent(src, SIGNAL(userAudioState(DWORD, BYTE)), this,
-                                       SLOT(slot_userAudioState(DWORD, BYTE)));
-    AttendeeServices::connectIfPresent(src, SIGNAL(userVideoState(DWORD, BYTE, BYTE)), this,
-                                       SLOT(slot_userVideoState(DWORD, BYTE, BYTE)));
-    AttendeeServices::connectIfPresent(src, SIGNAL(userDataState(DWORD, BYTE)), this,
-                                       SLOT(slot_userDataState(DWORD, BYTE)));
-    AttendeeServices::connectIfPresent(src, SIGNAL(hostNotifySignal(DWORD)), this, SLOT(slot_hostNotifySignal(DWORD)));
+    MeetingController* src = AttendeeServices::meetingSignals();
+    if (!src) return;
+    connect(src, &MeetingController::userEnter, this, &PresentListDelegate::slot_userEnter);
+    connect(src, &MeetingController::userLeave, this, &PresentListDelegate::slot_userLeave);
+    connect(src, &MeetingController::userOnline, this, &PresentListDelegate::slot_userOnline);
+    connect(src, &MeetingController::userAudioState, this, &PresentListDelegate::slot_userAudioState);
+    connect(src, &MeetingController::userVideoState, this, &PresentListDelegate::slot_userVideoState);
+    connect(src, &MeetingController::userDataState, this, &PresentListDelegate::slot_userDataState);
+    connect(src, &MeetingController::hostNotifySignal, this, &PresentListDelegate::slot_hostNotifySignal);
 }
 
 PresentListDelegate::~PresentListDelegate() = default;

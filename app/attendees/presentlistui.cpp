@@ -16,6 +16,7 @@
 #include "conference/iusermanager.h"
 #include "shell/cvllanguagemanager.h"
 #include "shell/logcategories.h"
+#include "shell/meetingcontroller.h"
 #include "vlclock/vldelaytimer.h"
 #include "widgets/vllabel.h"
 #include "widgets/vllistview.h"
@@ -160,16 +161,15 @@ VLPushButton* PresentListUI::presenterButton() const { return d->presenter; }
 VLDelayTimer* PresentListUI::applyGuard() const { return d->guard; }
 
 void PresentListUI::connectMeetingSignals() {
-    QObject* src = AttendeeServices::meetingSignals();
-    AttendeeServices::connectIfPresent(src, SIGNAL(hostNotifySignal(DWORD)), this, SLOT(hostNotifySlot(DWORD)));
-    AttendeeServices::connectIfPresent(src, SIGNAL(userEnter(RoomUserInfo&)), this, SLOT(userEnterSlot(RoomUserInfo&)));
-    AttendeeServices::connectIfPresent(src, SIGNAL(userLeave(RoomUserInfo)), this, SLOT(userLeaveSlot(RoomUserInfo)));
-    AttendeeServices::connectIfPresent(src, SIGNAL(userDataState(DWORD, BYTE)), this,
-                                       SLOT(onUserDateState(DWORD, BYTE)));
-    AttendeeServices::connectIfPresent(src, SIGNAL(userWBMarkState(DWORD, BYTE)), this,
-                                       SLOT(onUserWBMarkState(DWORD, BYTE)));
-    AttendeeServices::connectIfPresent(src, SIGNAL(setRoomLock(BYTE)), this, SLOT(OnSetRoomLock(BYTE)));
-    AttendeeServices::connectIfPresent(src, SIGNAL(allowAllWBMarkState(int)), this, SLOT(OnAllowAllWBMarkState(int)));
+    if (MeetingController* src = AttendeeServices::meetingSignals()) {
+        connect(src, &MeetingController::hostNotifySignal, this, &PresentListUI::hostNotifySlot);
+        connect(src, &MeetingController::userEnter, this, &PresentListUI::userEnterSlot);
+        connect(src, &MeetingController::userLeave, this, &PresentListUI::userLeaveSlot);
+        connect(src, &MeetingController::userDataState, this, &PresentListUI::onUserDateState);
+        connect(src, &MeetingController::userWBMarkState, this, &PresentListUI::onUserWBMarkState);
+        connect(src, &MeetingController::setRoomLock, this, &PresentListUI::OnSetRoomLock);
+        connect(src, &MeetingController::allowAllWBMarkState, this, &PresentListUI::OnAllowAllWBMarkState);
+    }
     IConfDataContainer* c = AttendeeServices::container();
     if (!c) return;
     if (RoomInfo* room = c->GetCurrentRoomInfo()) setLockState(room->Lock != 0);

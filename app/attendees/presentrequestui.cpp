@@ -14,6 +14,7 @@
 #include "conference/confmsgwriter.h"
 #include "conference/iconfdatacontainer.h"
 #include "shell/cvllanguagemanager.h"
+#include "shell/meetingcontroller.h"
 #include "widgets/vllabel.h"
 #include "widgets/vltitlebar.h"
 
@@ -55,8 +56,8 @@ PresentRequestUI::PresentRequestUI(QWidget* parent) : QWidget(parent) {
     m_pTitleBar->titleLabel()->setText(AttendeeServices::text("VL10068", QStringLiteral("主讲申请")));
     connect(m_pAgree, &QPushButton::clicked, this, &PresentRequestUI::BtnAgreeClicked);
     connect(m_pRefuse, &QPushButton::clicked, this, &PresentRequestUI::BtnRefuseClicked);
-    AttendeeServices::connectIfPresent(AttendeeServices::meetingSignals(), SIGNAL(userLeave(RoomUserInfo)), this,
-                                       SLOT(onUserLeave(RoomUserInfo)));
+    if (MeetingController* src = AttendeeServices::meetingSignals())
+        connect(src, &MeetingController::userLeave, this, &PresentRequestUI::onUserLeave);
     auto* contents = new QWidget();
     contents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
     m_pListLayout = new QVBoxLayout(contents);

@@ -1,7 +1,7 @@
 // A meeting small enough to watch for the attendee widgets: a container with
 // the real participant manager and message writer (sending into a fake
 // session whose frames are decoded back into commands), the current room,
-// and a stand-in for the meeting controller's participant signals.
+// and a stand-in meeting controller whose signals the tests emit.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,20 +16,54 @@
 #include "conference/containerstub.h"
 #include "conference/fakesessionmanager.h"
 #include "conference/usermanager.h"
+#include "shell/meetingcontroller.h"
 
-class FakeMeetingSignals : public QObject {
-    Q_OBJECT
-signals:
-    void userEnter(RoomUserInfo& userInfo);
-    void userLeave(RoomUserInfo userInfo);
-    void userOnline(RoomUserInfo& userInfo);
-    void userAudioState(DWORD dwStateUserID, BYTE bAudioState);
-    void userVideoState(DWORD dwStateUserID, BYTE bState, BYTE bID);
-    void userDataState(DWORD dwStateUserID, BYTE bDataState);
-    void hostNotifySignal(DWORD dwStateUserID);
-    void userWBMarkState(DWORD dwStateUserID, BYTE bWBMarkState);
-    void setRoomLock(BYTE lock);
-    void allowAllWBMarkState(int allow);
+// The meeting controller reduced to its signals: the tests emit them, and
+// everything it would be asked answers "nothing".
+class MeetingSignalsStub : public MeetingController {
+public:
+    bool isCreatingMeetingUi() const override { return false; }
+    bool isRoomClosed() const override { return false; }
+    bool isCloseRequested() const override { return false; }
+    int getShareMode() const override { return 0; }
+    bool checkCamera(int) override { return false; }
+    void switchVideoState(BYTE) override {}
+    int enabledExtraScreenCount() const override { return 0; }
+    void showVideoInFloatingWindow(bool, bool) override {}
+    void refreshFloatingVideo(bool, bool) override {}
+    using MeetingController::wndState;
+    RoomWndState wndState() const override { return {}; }
+    bool hasFloatingWindow() const override { return false; }
+    bool isFloatingWindowVisible() const override { return false; }
+    int floatingVideoLayout() const override { return 1; }
+    bool isRecordTipPending() const override { return false; }
+    void setRecordTipPending(bool) override {}
+
+    IMeetingWindow* meetingWindow() const override { return nullptr; }
+    QWidget* getR7StartMeetingUi() const override { return nullptr; }
+    void setR7StartMeetingUi(QWidget*) override {}
+    void showFromTray() override {}
+    int entryMode() const override { return 0; }
+    void setCloseRequested(bool) override {}
+    void toggleCloseRequested() override {}
+    void setQuitAfterClose(bool) override {}
+    bool isQuitAfterClose() const override { return false; }
+    IConfMainAction* getConfMainAction() const override { return nullptr; }
+    CMultiVideoUI* getMainVideoUi() const override { return nullptr; }
+    const std::vector<CMultiVideoUI*>& getExtraScreenVideoUis() const override { return noScreens; }
+    FloatingWindow* getFloatingWindow() const override { return nullptr; }
+    bool isScreenHostRunning() const override { return false; }
+    int shareFrameScreen() const override { return -1; }
+    MeetingFunction* getMeetingFunction() const override { return nullptr; }
+    void switchToShareMode(bool, bool) override {}
+    void R7Exit() override {}
+    void onScreenCountChanged(int) override {}
+    bool onExtraScreenDisplayChange(int, bool, EN_EXTRAL_SCREEN_DISPLAY_TYPE, QVector<long>) override { return false; }
+    QVector<long> getUserByScreenID(int) override { return {}; }
+    EN_EXTRAL_SCREEN_DISPLAY_TYPE getDisplayTypeBy(int) override { return EXTRAL_SCREEN_DISPLAY_VIDEO; }
+
+private:
+    std::vector<CMultiVideoUI*> noScreens;
 };
 
 // Takes the addresses handed to the desktop (QDesktopServices::setUrlHandler).
@@ -92,5 +126,5 @@ protected:
     std::vector<std::string> Sent();
 
     AttendeeContainer room;
-    FakeMeetingSignals meeting;
+    MeetingSignalsStub meeting;
 };

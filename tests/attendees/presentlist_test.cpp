@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "../support/qtmessagecapture.h"
 #include "attendeefixture.h"
 #include "attendees/attendeeservices.h"
 #include "attendees/presentcell.h"
@@ -123,36 +122,6 @@ TEST(AttendeeServicesText, FromWideGivesWhatQtsUtf16DecodingGives) {
         const QString got = AttendeeServices::fromWide(c);
         EXPECT_EQ(expected, got) << expected.toStdString();
         EXPECT_EQ(expected.isNull(), got.isNull());
-    }
-}
-
-// The meeting's signals come from a bare QObject, so a name is checked only
-// when connecting: a signal the source lacks (renamed, retyped) is told in a
-// warning naming it and the source, never skipped in silence.
-TEST(AttendeeServicesConnect, AMissingSignalIsToldWithItsSource) {
-    const struct {
-        const char* signal;
-        bool connects;
-    } cases[] = {
-        {SIGNAL(objectNameChanged(QString)), true},
-        {SIGNAL(userLeave(RoomUserInfo)), false},
-        {SIGNAL(objectNameChanged(int)), false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.signal);
-        testsupport::QtMessageCapture capture(testsupport::QtMessageCapture::WarningsOnly);
-        QObject source;
-        source.setObjectName(QStringLiteral("meetingSignals"));
-        QObject receiver;
-        EXPECT_EQ(c.connects, AttendeeServices::connectIfPresent(&source, c.signal, &receiver, SLOT(deleteLater())));
-        const QStringList told = capture.lines(QStringLiteral("No such signal"));
-        if (c.connects) {
-            EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
-            continue;
-        }
-        ASSERT_EQ(1, told.size()) << capture.all().toStdString();
-        EXPECT_TRUE(told.front().contains(QLatin1String(c.signal + 1))) << told.front().toStdString();
-        EXPECT_TRUE(told.front().contains(QLatin1String("QObject \"meetingSignals\""))) << told.front().toStdString();
     }
 }
 
