@@ -141,6 +141,10 @@ TEST_F(SupportChain, TheUserCentreLoginSendsThisRunsCredential) {
         ASSERT_EQ(1u, logins.size());
         EXPECT_EQ("{\"email\":\"" + loginName.toStdString() + "\", \"password\":\"" + c.sent + "\"}", logins[0].body);
         EXPECT_EQ(0u, logins[0].headers.count("authorization"));
+        // The answer is signalled on the request's worker, to the chain's
+        // queued handler first and then to the spy: the details can be here
+        // before the spy has counted it.
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return answered.count() >= 1; }));
         ASSERT_EQ(1, answered.count());
         EXPECT_EQ(loginName, answered.at(0).at(0).toString()) << "the answer names the user as signed in";
         const QString ucKey = UcHttpApiKeyMgr::getInstance()->ucKeyCode();
