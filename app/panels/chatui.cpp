@@ -433,6 +433,13 @@ bool ChatUI::eventFilter(QObject* watched, QEvent* event) {
     return MeetingSubUI::eventFilter(watched, event);
 }
 
+void ChatUI::showEvent(QShowEvent* event) {
+    // Opened to write in: typing goes to the message, and Return sends it
+    // rather than pressing whatever button held the focus.
+    d->sendText->setFocus(Qt::OtherFocusReason);
+    MeetingSubUI::showEvent(event);
+}
+
 void ChatUI::hideEvent(QHideEvent* event) {
     // The emoticon popup is a window of its own: it goes with the panel
     // whichever way the panel is closed or hidden.

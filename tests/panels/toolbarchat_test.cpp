@@ -1,12 +1,14 @@
 // The chat button in the meeting toolbar: it toggles the chat panel and shows
 // by its look whether the panel is open; the first showing places the panel
 // at 30 % x 25 % of the primary screen and later showings keep where the
-// user moved it; closing the panel or Escape in it gives the button look 0.
+// user moved it; it opens ready to type in; closing the panel or Escape in it
+// gives the button look 0.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QTextEdit>
 
 #include "chattestenv.h"
 #include "meeting/cmeetingmanager.h"
@@ -31,6 +33,8 @@ TEST(ToolbarChatTest, ButtonTogglesThePanelAndFollowsItsClose) {
     button->click();
     EXPECT_TRUE(chat.isVisible());
     EXPECT_EQ(button->qssState(), 1);
+    // Opened to write in: the keys go to the message box.
+    EXPECT_EQ(chat.focusWidget(), chat.findChild<QTextEdit*>(QStringLiteral("ChatUI_sendText")));
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_EQ(chat.pos(), QPoint(static_cast<int>(0.3 * screen.width()), static_cast<int>(0.25 * screen.height())));
     EXPECT_FALSE(chat.isFirstShow());
