@@ -627,6 +627,10 @@ TEST_F(MediaPagesTest, MicrophoneBarFollowsTheToneAsTheEnergyFilterReckonsIt) {
     BlockSink sink;
     IAudioDevice* dev = container.GetAudioDevice();
     dev->AddAudioDataSink(&sink, 0);
+    // Time the clock moved before the capture thread first read it is time it
+    // never sees: the count of blocks starts once a block has arrived.
+    for (int i = 0; i < 400 && !sink.waitCount(1, 50); ++i) clock.Advance(medley::kMicrophoneBlockMs);
+    ASSERT_TRUE(sink.waitCount(1));
     struct Case {
         int peak;
         int blocks;  // of the new tone the clock lets go at once
