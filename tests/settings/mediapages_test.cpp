@@ -613,6 +613,13 @@ public:
     }
 };
 
+// The bar shows the level of the newest block, as the energy filter reckons
+// it. The voice processing delays the sound, so the first blocks after a
+// change still carry some of the tone before it and their levels differ from
+// the ones after. When the clock lets several blocks go at once, or the capture
+// thread runs a block behind the clock, the bar has moved past the first block
+// of the new tone by the time the test looks: the level to match is the one of
+// the newest block delivered.
 TEST_F(MediaPagesTest, MicrophoneBarFollowsTheToneAsTheEnergyFilterReckonsIt) {
     devices(1, 1, 1);
     AudioSettingImpl audio;
@@ -620,29 +627,36 @@ TEST_F(MediaPagesTest, MicrophoneBarFollowsTheToneAsTheEnergyFilterReckonsIt) {
     BlockSink sink;
     IAudioDevice* dev = container.GetAudioDevice();
     dev->AddAudioDataSink(&sink, 0);
-    for (int peak : {8000, 500, 30000}) {
-        medley::SetMicrophoneAmplitude(peak);
+    // Time the clock moved before the capture thread first read it is time it
+    // never sees: the count of blocks starts once a block has arrived.
+    for (int i = 0; i < 400 && !sink.waitCount(1, 50); ++i) clock.Advance(medley::kMicrophoneBlockMs);
+    ASSERT_TRUE(sink.waitCount(1));
+    struct Case {
+        int peak;
+        int blocks;  // of the new tone the clock lets go at once
+    };
+    for (const Case& c : {Case{8000, 1}, Case{500, 1}, Case{30000, 3}, Case{500, 2}}) {
+        medley::SetMicrophoneAmplitude(c.peak);
         const int seen = [&] {
             std::lock_guard<std::mutex> lock(sink.m);
             return sink.count;
         }();
-        clock.Advance(medley::kMicrophoneBlockMs);
+        // The block being made when the tone changed may still be of the old
+        // tone: every block after it is of the new one.
+        clock.Advance((1 + c.blocks) * static_cast<int64_t>(medley::kMicrophoneBlockMs));
+        ASSERT_TRUE(sink.waitCount(seen + 1 + c.blocks));
+        int expected = 0;
         ASSERT_TRUE(testsupport::WaitUntil([&] {
-            std::lock_guard<std::mutex> lock(sink.m);
-            return sink.count > seen + 0 && !sink.last.empty();
-        }));
-        // The block after the change.
-        clock.Advance(medley::kMicrophoneBlockMs);
-        std::vector<BYTE> block;
-        ASSERT_TRUE(testsupport::WaitUntil([&] {
-            std::lock_guard<std::mutex> lock(sink.m);
-            block = sink.last;
-            return sink.count > seen + 1;
-        }));
-        SteppedFilter filter;
-        const int expected = filter.levelOf(block);
-        EXPECT_GT(expected, 0);
-        ASSERT_TRUE(testsupport::WaitUntil([&] { return audio.micTestVolumeValue() == expected; })) << peak;
+            std::vector<BYTE> newest;
+            {
+                std::lock_guard<std::mutex> lock(sink.m);
+                newest = sink.last;
+            }
+            expected = SteppedFilter().levelOf(newest);
+            return audio.micTestVolumeValue() == expected;
+        })) << c.peak
+            << " " << c.blocks << ": the bar shows " << audio.micTestVolumeValue() << ", not " << expected;
+        EXPECT_GT(expected, 0) << c.peak;
     }
     dev->RemoveAudioDataSink(&sink);
 }
