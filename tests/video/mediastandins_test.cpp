@@ -382,6 +382,13 @@ protected:
         ASSERT_TRUE(renderA && *renderB && *mediaA && *mediaB);
         ASSERT_NO_FATAL_FAILURE(Join(*mediaA, nullptr, renderA, 20));
         ASSERT_NO_FATAL_FAILURE(Join(*mediaB, nullptr, *renderB, 30));
+        ASSERT_NO_FATAL_FAILURE(OnDatagrams(2));
+    }
+    // The server holds pictures off a session's stream while its datagram
+    // set-up runs: tests that count pictures start once every set-up is done.
+    void OnDatagrams(size_t sessions) {
+        ASSERT_TRUE(
+            m_server.WaitFor([&] { return m_server.DatagramSessions() == sessions; }, testsupport::kRoadWaitMs));
     }
     mediapeer::MediaPeer m_server;
     int m_sessionsDummy = 0;
@@ -409,6 +416,24 @@ struct Received {
     }
 };
 
+// Points a render's pictures at a receiver on the test's stack and takes
+// them back when it goes (declared after the receiver): a failed assertion's
+// early return leaves no callback into a freed receiver.
+class ShownTo {
+public:
+    ShownTo(IVideoRenderManager* render, int handle, void* user, VIDEO_FRAME_CALLBACK callback)
+        : m_render(render), m_handle(handle), m_set(render->SetFrameCallback(handle, user, callback)) {}
+    ~ShownTo() { m_render->SetFrameCallback(m_handle, nullptr, nullptr); }
+    ShownTo(const ShownTo&) = delete;
+    ShownTo& operator=(const ShownTo&) = delete;
+    HRESULT Set() const { return m_set; }
+
+private:
+    IVideoRenderManager* m_render;
+    int m_handle;
+    HRESULT m_set;
+};
+
 bool WaitUntil(const std::function<bool()>& pred, int ms = 5000) { return testsupport::WaitUntil(pred, ms); }
 
 TEST_F(MedleyHost, RendersCallBackOnAMediaThreadAndMeasureRates) {
@@ -417,7 +442,8 @@ TEST_F(MedleyHost, RendersCallBackOnAMediaThreadAndMeasureRates) {
     const int handle = render->CreateRender(0, nullptr);
     ASSERT_NE(handle, 0);
     Received got;
-    ASSERT_EQ(render->SetFrameCallback(handle, &got, &Received::callback), S_OK);
+    ShownTo shown(render, handle, &got, &Received::callback);
+    ASSERT_EQ(shown.Set(), S_OK);
     const std::string frame = Pattern(44, 3, 32, 16);
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ(render->InputFrame(handle, reinterpret_cast<const BYTE*>(frame.data()), DWORD(frame.size())), S_OK);
@@ -482,8 +508,10 @@ TEST_F(MedleyHost, APictureHeldForItsSoundNeverShowsOnceItsStreamIsDropped) {
     const int held = render->CreateRender(0, nullptr);
     const int other = render->CreateRender(0, nullptr);
     Received heldGot, otherGot;
-    ASSERT_EQ(render->SetFrameCallback(held, &heldGot, &Received::callback), S_OK);
-    ASSERT_EQ(render->SetFrameCallback(other, &otherGot, &Received::callback), S_OK);
+    ShownTo heldShown(render, held, &heldGot, &Received::callback);
+    ShownTo otherShown(render, other, &otherGot, &Received::callback);
+    ASSERT_EQ(heldShown.Set(), S_OK);
+    ASSERT_EQ(otherShown.Set(), S_OK);
     auto input = [&](int handle, const std::string& frame) {
         return render->InputFrame(handle, reinterpret_cast<const BYTE*>(frame.data()), DWORD(frame.size()));
     };
@@ -603,7 +631,7 @@ TEST_F(MedleyHost, CameraPatternReachesAnotherParticipantThroughTheServer) {
 
     const int handle = renderB->CreateRender(0, nullptr);
     Received got;
-    renderB->SetFrameCallback(handle, &got, &Received::callback);
+    ShownTo shown(renderB, handle, &got, &Received::callback);
     ASSERT_EQ(mediaB->StartRecv(20, MEDIA_KIND_VIDEO, 0, static_cast<DWORD>(handle)), S_OK);
     ASSERT_TRUE(server.WaitFor([&] { return server.Subscriptions().count({30u, 20u, uint8_t(0)}) == 1; }, 5000));
     ASSERT_TRUE(WaitUntil([&] { return got.count >= 3; }));
@@ -638,6 +666,7 @@ TEST_F(MedleyHost, MicrophoneToneReachesAnotherParticipantThroughOpusUntilMuted)
     ASSERT_TRUE(micA && speakerB && camera && renderB && mediaA && mediaB);
     ASSERT_NO_FATAL_FAILURE(Join(mediaA, micA, nullptr, 20));
     ASSERT_NO_FATAL_FAILURE(Join(mediaB, speakerB, renderB, 30));
+    ASSERT_NO_FATAL_FAILURE(OnDatagrams(2));
     ASSERT_EQ(micA->OpenCaptureDev(0), S_OK);
     ASSERT_EQ(mediaA->AddStreamSource(MEDIA_KIND_AUDIO, 0, micA), S_OK);
     // A's camera is the clock of what has had time to arrive.
@@ -663,7 +692,7 @@ TEST_F(MedleyHost, MicrophoneToneReachesAnotherParticipantThroughOpusUntilMuted)
     EXPECT_LT(heard.Share(400, n), 0.05);
     const int handle = renderB->CreateRender(0, nullptr);
     Received frames;
-    renderB->SetFrameCallback(handle, &frames, &Received::callback);
+    ShownTo shown(renderB, handle, &frames, &Received::callback);
     ASSERT_EQ(mediaB->StartRecv(20, MEDIA_KIND_VIDEO, 0, static_cast<DWORD>(handle)), S_OK);
     ASSERT_TRUE(WaitUntil([&] { return frames.count >= 1; }));
 
@@ -747,7 +776,7 @@ TEST_F(MedleyHost, SharedScreenReachesAViewerThroughTheServer) {
     const DWORD channel = 241;
     const int handle = renderB->CreateRender(0, nullptr);
     LastFrame got;
-    renderB->SetFrameCallback(handle, &got, &LastFrame::callback);
+    ShownTo watched(renderB, handle, &got, &LastFrame::callback);
     ASSERT_EQ(mediaB->StartRecv(20, MEDIA_KIND_VIDEO, channel, static_cast<DWORD>(handle)), S_OK);
     ASSERT_TRUE(server.WaitFor([&] { return server.Subscriptions().count({30u, 20u, uint8_t(channel)}) == 1; }, 5000));
 
@@ -1009,7 +1038,7 @@ TEST_F(MedleyHost, LateJoinerGetsAKeyFrameAndShowsThePictureSent) {
 
     const int handle = renderB->CreateRender(0, nullptr);
     LastFrame got;
-    renderB->SetFrameCallback(handle, &got, &LastFrame::callback);
+    ShownTo watched(renderB, handle, &got, &LastFrame::callback);
     ASSERT_EQ(mediaB->StartRecv(20, MEDIA_KIND_VIDEO, 0, static_cast<DWORD>(handle)), S_OK);
     ASSERT_TRUE(WaitUntil([&] { return got.count >= 3; }, testsupport::kRoadWaitMs));
     std::vector<uint8_t> shown;
@@ -1090,8 +1119,10 @@ TEST_F(MedleyHost, PicturesWaitForTheSoundOfTheSameMomentWhileItPlays) {
     ASSERT_TRUE(micA && deviceB && camera && renderB && mediaA && mediaB);
     IVideoRenderManager* preview = nullptr;
     ASSERT_EQ(camera->QueryInterface(IID_IVideoRenderManager, reinterpret_cast<void**>(&preview)), S_OK);
+    m_made.push_back(preview);
     ASSERT_NO_FATAL_FAILURE(Join(mediaA, micA, nullptr, 20));
     ASSERT_NO_FATAL_FAILURE(Join(mediaB, deviceB, renderB, 30));
+    ASSERT_NO_FATAL_FAILURE(OnDatagrams(2));
     ASSERT_EQ(micA->OpenCaptureDev(0), S_OK);
     ASSERT_EQ(mediaA->AddStreamSource(MEDIA_KIND_AUDIO, 0, micA), S_OK);
     Video_CapEnc_Param param{};
@@ -1103,7 +1134,7 @@ TEST_F(MedleyHost, PicturesWaitForTheSoundOfTheSameMomentWhileItPlays) {
     param.KeyFrameInterval = 15;
     PictureTimes taken, drawn;
     const int previewHandle = preview->CreateRender(0, nullptr);
-    preview->SetFrameCallback(previewHandle, &taken, &PictureTimes::callback);
+    ShownTo previewShown(preview, previewHandle, &taken, &PictureTimes::callback);
     ASSERT_EQ(camera->StartCapture(&param), S_OK);
     ASSERT_EQ(mediaA->AddStreamSource(MEDIA_KIND_VIDEO, 0, camera), S_OK);
 
@@ -1115,7 +1146,7 @@ TEST_F(MedleyHost, PicturesWaitForTheSoundOfTheSameMomentWhileItPlays) {
     ASSERT_NE(stream, 0u);
     ASSERT_EQ(mediaB->StartRecv(20, MEDIA_KIND_AUDIO, 0, stream), S_OK);
     const int handle = renderB->CreateRender(0, nullptr);
-    renderB->SetFrameCallback(handle, &drawn, &PictureTimes::callback);
+    ShownTo drawnShown(renderB, handle, &drawn, &PictureTimes::callback);
     ASSERT_EQ(mediaB->StartRecv(20, MEDIA_KIND_VIDEO, 0, static_cast<DWORD>(handle)), S_OK);
     ASSERT_TRUE(server.WaitFor([&] { return server.AudioSubscriptions().size() == 1; }, 5000));
 
@@ -1135,7 +1166,6 @@ TEST_F(MedleyHost, PicturesWaitForTheSoundOfTheSameMomentWhileItPlays) {
 
     renderB->SetFrameCallback(handle, nullptr, nullptr);
     preview->SetFrameCallback(previewHandle, nullptr, nullptr);
-    preview->Release();
     mediaA->Shutdown();
     mediaB->Shutdown();
     camera->StopCapture();
