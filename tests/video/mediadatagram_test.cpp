@@ -616,6 +616,16 @@ std::string Control(uint32_t fourcc, uint32_t user, uint8_t channel, uint8_t kin
     return medley::EncodeMediaFrame(head, nullptr, 0);
 }
 
+// The sequence of the first picture a session's stream brings (0: none came).
+uint32_t FirstPictureOnTheStream(RawSession& session) {
+    const auto isPicture = [](const MediaFrameHead& h) { return medley::IsPictureFourCC(h.fourcc); };
+    std::vector<MediaFrameHead> heads;
+    if (!session.ReadStream(
+            [&](const std::vector<MediaFrameHead>& h) { return std::any_of(h.begin(), h.end(), isPicture); }, &heads))
+        return 0;
+    return std::find_if(heads.begin(), heads.end(), isPicture)->sequence;
+}
+
 TEST(MediaPeerDatagrams, OnlyASessionsTokenFromTheAddressItProvedIsTaken) {
     mediapeer::MediaPeer server;
     ASSERT_TRUE(server.Start(0));
@@ -785,11 +795,7 @@ TEST(MediaPeerDatagrams, PicturesWaitOffTheStreamUntilAReceiversDatagramSetUpEnd
     ASSERT_TRUE(server.WaitFor([&] { return server.KeyRequestsOut() == keys + 1; }, testsupport::kRoadWaitMs));
     sender.SendStream(Picture(2, 3000));
     sender.SendStream(Picture(3, 3000, true));
-    heads.clear();
-    ASSERT_TRUE(receiver.ReadStream(
-        [&](const std::vector<MediaFrameHead>& h) { return std::any_of(h.begin(), h.end(), isPicture); }, &heads));
-    const auto first = std::find_if(heads.begin(), heads.end(), isPicture);
-    EXPECT_EQ(first->sequence, 3u);
+    EXPECT_EQ(FirstPictureOnTheStream(receiver), 3u);
     EXPECT_EQ(server.PicturesHeld(), 1u);
     server.Stop();
 }
@@ -816,18 +822,7 @@ TEST(MediaPeerDatagrams, AReceiverBackOnTheStreamGetsAKeyFrameAskedForAtOnce) {
                                testsupport::kRoadWaitMs));
     sender.SendStream(Picture(7, 3000));
     sender.SendStream(Picture(8, 3000, true));
-    std::vector<MediaFrameHead> heads;
-    ASSERT_TRUE(receiver.ReadStream(
-        [](const std::vector<MediaFrameHead>& h) {
-            return std::any_of(h.begin(), h.end(),
-                               [](const MediaFrameHead& m) { return medley::IsPictureFourCC(m.fourcc); });
-        },
-        &heads))
-        << "the picture never came by the stream";
-    EXPECT_EQ(std::find_if(heads.begin(), heads.end(),
-                           [](const MediaFrameHead& m) { return medley::IsPictureFourCC(m.fourcc); })
-                  ->sequence,
-              8u);
+    EXPECT_EQ(FirstPictureOnTheStream(receiver), 8u) << "0: the picture never came by the stream";
     server.Stop();
 }
 
