@@ -97,7 +97,7 @@ using procstat::Switches;
 using procstat::ThreadTicks;
 
 bool InMeetingOnScreen(IConfDataContainer* container) {
-    CMeetingManager* manager = VelmoraApp::meetingManager();
+    auto* manager = qobject_cast<CMeetingManager*>(VelmoraApp::meetingManager());
     MeetingUI* ui = manager ? manager->getMeetingUi() : nullptr;
     return container->IsInMeeting() && ui != nullptr && ui->isVisible();
 }
@@ -135,7 +135,7 @@ int StartConferenceServer(QProcess& server, const QString& log) {
 bool OneMeeting(int round, IConfDataContainer* container) {
     emit VLSignaler::getInstance()->sig_meeting_startRequest(MeetingRequest());
     STEP(WaitUntil([container] { return InMeetingOnScreen(container); }), "no meeting window");
-    CMeetingManager* manager = VelmoraApp::meetingManager();
+    auto* manager = qobject_cast<CMeetingManager*>(VelmoraApp::meetingManager());
     STEP(WaitUntil([container] {
              RoomUserInfo me;
              return container->GetUserManager()->GetLocalUser(me) == 1 && me.DataState == 2;
