@@ -118,6 +118,19 @@ protected:
         return true;
     }
 
+    // Waits until the server lists a stream of that name ("source-output"
+    // or "sink-input"): a device opens its streams without waiting for the
+    // server, so they reach its lists some time later.
+    static bool WaitListed(const std::string& kind, const std::string& name) {
+        const std::string want = "media.name = \"" + name + "\"";
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        while (s_server->Pactl({"list", kind + "s"}).find(want) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
     // Kills the server's streams of that name ("source-output" or
     // "sink-input") through its command line protocol, as a server that
     // drops a stream does; how many.
@@ -314,8 +327,23 @@ TEST_F(AudioDeviceTest, AStreamTheServerDropsIsToldAndOpenedAgain) {
     IAudioPlayStreams* streams = nullptr;
     ASSERT_EQ(S_OK, m_audio->QueryInterface(IID_IAudioPlayStreams, reinterpret_cast<void**>(&streams)));
     StateLog log;
-    state->SetSoundStateHandler(log.Handler());
     SinkRecorder sink;
+    // However the test ends, the device calls neither the log nor the sink
+    // once they are gone.
+    struct Detach {
+        IAudioDevice* audio;
+        IMedleySoundState* state;
+        IAudioPlayStreams* streams;
+        SinkRecorder* sink;
+        ~Detach() {
+            state->SetSoundStateHandler(nullptr);
+            audio->CloseAllDevices();
+            audio->RemoveAudioDataSink(sink);
+            streams->Release();
+            state->Release();
+        }
+    } detach{m_audio, state, streams, &sink};
+    state->SetSoundStateHandler(log.Handler());
     ASSERT_EQ(S_OK, m_audio->AddAudioDataSink(&sink, 0));
     ASSERT_EQ(S_OK, m_audio->OpenCaptureDev(IndexOf(Microphones(m_audio), "Velmora Test Microphone")));
     ASSERT_TRUE(sink.WaitTone(1000));
@@ -328,7 +356,11 @@ TEST_F(AudioDeviceTest, AStreamTheServerDropsIsToldAndOpenedAgain) {
     EXPECT_EQ(log.Said(), (Said{{MEDLEY_SOUND_MICROPHONE, false}, {MEDLEY_SOUND_MICROPHONE, true}}));
     EXPECT_TRUE(sink.WaitTone(1000, sink.Size()));
 
-    // The speaker likewise, and a tone played on it is heard.
+    // The speaker likewise, and a call's sound played on the new stream is
+    // heard: a tone the speaker pulls as it plays, as a receive buffer is.
+    // Not a burst written at once: of that the speaker keeps only its share
+    // and 40 ms, and the sink's monitor passes nothing on for a while after
+    // the sink starts playing, so it can miss the whole of it.
     const int speaker = IndexOf(Speakers(m_audio), "Velmora Test Speakers");
     ASSERT_GE(speaker, 0);
     MonitorRecorder heard("velmora_out");
@@ -336,22 +368,28 @@ TEST_F(AudioDeviceTest, AStreamTheServerDropsIsToldAndOpenedAgain) {
     ASSERT_EQ(S_OK, m_audio->OpenPlayDev(speaker));
     const DWORD stream = m_audio->OpenPlayStream(1, 0);
     ASSERT_NE(0u, stream);
-    const std::vector<uint8_t> tone = soundport::MakeTone(kRate, 1000, 400, 12000);
+    ASSERT_TRUE(WaitListed("sink-input", "Playback"));
     ASSERT_EQ(KillStreams("sink-input", "Playback"), 1);
     ASSERT_TRUE(log.WaitSize(4));
     const auto said = log.Said();
     EXPECT_EQ(Said(said.begin() + 2, said.end()), (Said{{MEDLEY_SOUND_SPEAKER, false}, {MEDLEY_SOUND_SPEAKER, true}}));
     const size_t from = heard.Size();
-    ASSERT_EQ(S_OK, streams->WritePlayStream(stream, tone.data(), static_cast<DWORD>(tone.size())));
+    // 20 ms of 1 kHz at 16 kHz is 20 whole periods: frame after frame is one
+    // unbroken tone.
+    const std::vector<uint8_t> frame = soundport::MakeTone(kRate, 1000, 20, 12000);
+    ASSERT_EQ(frame.size(), kBlockSamples * 2);
+    ASSERT_EQ(S_OK, streams->SetPlaySource(stream, [frame](int16_t* out) {
+        for (size_t i = 0; i < frame.size() / 2; ++i)
+            out[i] = static_cast<int16_t>(static_cast<uint16_t>(frame[2 * i] | (frame[2 * i + 1] << 8)));
+    }));
     EXPECT_TRUE(heard.WaitTone(1000, from));
 
     state->SetSoundStateHandler(nullptr);
+    EXPECT_EQ(S_OK, streams->SetPlaySource(stream, nullptr));
     EXPECT_EQ(S_OK, m_audio->ClosePlayStream(stream));
     EXPECT_EQ(S_OK, m_audio->CloseAllDevices());
     EXPECT_EQ(S_OK, m_audio->RemoveAudioDataSink(&sink));
     EXPECT_EQ(log.Said().size(), 4u);
-    streams->Release();
-    state->Release();
 }
 
 // The microphone volume is the record stream's volume at the sound server:
