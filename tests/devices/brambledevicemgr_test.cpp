@@ -167,7 +167,10 @@ TEST_F(BrambleMgrTest, SyncUploadsLocalOnlyDevicesInOneAddAndStoresServerOnlyOne
     // The server's device reads offline, as every row after the reload.
     for (const QString& r : rows()) EXPECT_TRUE(r.endsWith(":0")) << r.toStdString();
     EXPECT_TRUE(stored(kB) && stored(kLocalOnly));
-    EXPECT_EQ(accountIds(), QList<int>({kA, kLocalOnly, kB}));
+    // The server logs a request before it handles it: the account is read
+    // once it holds the upload.
+    const QList<int> want{kA, kLocalOnly, kB};
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return accountIds() == want; })) << accountIds().size();
     EXPECT_TRUE(restRequests("/uc/setting/hardware/del").empty());
 }
 
@@ -179,7 +182,8 @@ TEST_F(BrambleMgrTest, SyncWithNothingOnTheServerUploadsEveryLocalDevice) {
     mgr->syncDeviceList();
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !restRequests("/uc/setting/hardware/add").empty(); }));
     EXPECT_EQ(restRequests("/uc/setting/hardware/add")[0].body, HardwareRequestBody({device(kA), device(kB)}));
-    EXPECT_EQ(accountIds(), QList<int>({kA, kB}));
+    const QList<int> want{kA, kB};
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return accountIds() == want; })) << accountIds().size();
 }
 
 TEST_F(BrambleMgrTest, DeleteSendsOneRequestThenDropsStoreRowAndTellsTheHub) {
