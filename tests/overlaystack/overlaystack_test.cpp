@@ -148,7 +148,7 @@ protected:
             const bool onTop = testsupport::WaitUntil(
                 [&] { return toolbar->isVisible() && xstack::contains(xstack::topAt(centreOf(button)), toolbar); });
             EXPECT_TRUE(onTop) << toolbar->metaObject()->className() << " is under "
-                               << xstack::nameAt(centreOf(button), {below, bar.get(), &marks}).toStdString();
+                               << xstack::nameAt(centreOf(button), {below, bar.get(), &marks, &desktop}).toStdString();
         }
     }
 
