@@ -412,7 +412,7 @@ void CWNetwork::QueueClosed(Sock& s, Pending& pending) {
 // away (its last messages, a logout) may still wait unread: telling the owner
 // of the end now would make it close the socket on them. The reader tells it
 // once it has taken what had arrived, after those records.
-void CWNetwork::SendRefused(Sock& s, Pending& /*pending*/) {
+void CWNetwork::SendRefused(Sock& s) {
     s.sendRefused = true;
     UpdateInterest(s);
 }
@@ -618,7 +618,7 @@ void CWNetwork::AfterFlush(Sock& s, Flush result, Pending& pending) {
     }
     std::lock_guard<std::mutex> lock(s.mu);
     if (s.closed) return;
-    if (result == Flush::Failed && !s.dead) SendRefused(s, pending);
+    if (result == Flush::Failed && !s.dead) SendRefused(s);
     if (writable && !s.dead) Queue(s, WNET_TCP_WRITABLE, pending);
     UpdateInterest(s);
 }
@@ -946,7 +946,7 @@ DWORD CWNetwork::TcpSend(DWORD socket, const void* data, DWORD length) {
         }
         std::lock_guard<std::mutex> lock(s->mu);
         if (s->closed) return WNET_SEND_ERROR;
-        if (result == WNET_SEND_ERROR && !s->dead) SendRefused(*s, pending);
+        if (result == WNET_SEND_ERROR && !s->dead) SendRefused(*s);
         if (writable) Queue(*s, WNET_TCP_WRITABLE, pending);
         UpdateInterest(*s);
     }
