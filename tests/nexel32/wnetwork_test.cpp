@@ -193,6 +193,27 @@ TEST_F(NetworkTest, PausedSocketIsNotReadUntilResumed) {
     EXPECT_EQ(E_INVALIDARG, m_net->PauseRead(0x7FFFFFFF, 1));
 }
 
+// A peer that says goodbye and hangs up: a send to it that fails before its
+// last words were read must not lose them. The paused socket stands for a
+// loop that has not come to the socket yet.
+TEST_F(NetworkTest, LastWordsOfAPeerThatHungUpSurviveAFailedSendToIt) {
+    DWORD client, server, listener;
+    Connect(&client, &server, &listener);
+    m_pump->Pump();
+    ASSERT_EQ(S_OK, m_net->PauseRead(server, 1));
+    ASSERT_EQ(WNET_SEND_OK, m_net->TcpSend(client, "logout", 6));
+    ASSERT_EQ(S_OK, m_net->CloseTcp(client));
+    // The first send may still be taken; the peer's reset refuses a later one.
+    ASSERT_TRUE(m_pump->WaitFor([&] { return m_net->TcpSend(server, "x", 1) == WNET_SEND_ERROR; }));
+    EXPECT_EQ(WNET_SEND_ERROR, m_net->TcpSend(server, "y", 1));
+    ASSERT_EQ(S_OK, m_net->PauseRead(server, 0));
+    ASSERT_TRUE(m_pump->WaitFor([&] { return m_pump->Of(server, WNET_TCP_CLOSED).size() == 1; }));
+    EXPECT_EQ("logout", m_pump->DataOf(server));
+    EXPECT_EQ(WNET_TCP_CLOSED, m_pump->records.back().kind);
+    EXPECT_EQ(S_OK, m_net->CloseTcp(server));
+    EXPECT_EQ(S_OK, m_net->CloseTcpListen(listener));
+}
+
 TEST_F(NetworkTest, DataWaitingBeyondOneSmallBufferComesInOneRecord) {
     DWORD client, server, listener;
     Connect(&client, &server, &listener);

@@ -93,6 +93,9 @@ struct CWNetwork::Sock {
     int fd = -1;
     std::atomic<bool> closed{false};  // closed by its owner
     std::atomic<bool> dead{false};    // no more I/O; the fd stays until the owner closes
+    // A send was refused: no more sending, and the reader ends the socket once
+    // it has taken what had arrived.
+    std::atomic<bool> sendRefused{false};
     std::atomic<bool> connecting{false};
     bool paused = false;
     bool announced = false;
@@ -405,6 +408,15 @@ void CWNetwork::QueueClosed(Sock& s, Pending& pending) {
     Queue(s, s.kind == Kind::Udp ? WNET_UDP_CLOSED : WNET_TCP_CLOSED, pending);
 }
 
+// A refused send ends a TCP connection, but what the peer sent before it went
+// away (its last messages, a logout) may still wait unread: telling the owner
+// of the end now would make it close the socket on them. The reader tells it
+// once it has taken what had arrived, after those records.
+void CWNetwork::SendRefused(Sock& s) {
+    s.sendRefused = true;
+    UpdateInterest(s);
+}
+
 void CWNetwork::UpdateInterest(Sock& s) {
     uint32_t want = 0;
     if (!s.closed && !s.dead && s.fd >= 0) {
@@ -418,6 +430,9 @@ void CWNetwork::UpdateInterest(Sock& s) {
                 } else {
                     if (s.WantsRead()) want |= EPOLLIN;
                     if (s.outBytes.load() > 0) want |= EPOLLOUT;
+                    // Ready at once: the reader comes to the socket even when
+                    // nothing more arrives.
+                    if (s.sendRefused && s.WantsRead()) want |= EPOLLOUT;
                 }
                 break;
             case Kind::Udp:
@@ -534,7 +549,10 @@ void CWNetwork::ReadTcp(Sock& s, Pending& pending) {
         }
         Recycle(std::move(m));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            ended = s.sendRefused;  // all that had arrived is taken
+            break;
+        }
         ended = true;  // orderly end or a connection error
         break;
     }
@@ -600,7 +618,7 @@ void CWNetwork::AfterFlush(Sock& s, Flush result, Pending& pending) {
     }
     std::lock_guard<std::mutex> lock(s.mu);
     if (s.closed) return;
-    if (result == Flush::Failed && !s.dead) QueueClosed(s, pending);
+    if (result == Flush::Failed && !s.dead) SendRefused(s);
     if (writable && !s.dead) Queue(s, WNET_TCP_WRITABLE, pending);
     UpdateInterest(s);
 }
@@ -703,7 +721,7 @@ void CWNetwork::HandleEvent(DWORD handle, uint32_t events, Pending& pending) {
                 UpdateInterest(s);
                 break;
             }
-            if ((events & (EPOLLIN | EPOLLHUP | EPOLLERR)) != 0) ReadTcp(s, pending);
+            if ((events & (EPOLLIN | EPOLLHUP | EPOLLERR)) != 0 || s.sendRefused) ReadTcp(s, pending);
             if ((events & (EPOLLOUT | EPOLLHUP | EPOLLERR)) != 0 && s.outBytes.load() > 0) {
                 std::lock_guard<std::mutex> sendLock(s.sendMu);
                 if (s.closed) break;
@@ -881,7 +899,7 @@ DWORD CWNetwork::TcpSend(DWORD socket, const void* data, DWORD length) {
     DWORD result = WNET_SEND_OK;
     {
         std::lock_guard<std::mutex> sendLock(s->sendMu);
-        if (s->closed || s->dead) return WNET_SEND_ERROR;
+        if (s->closed || s->dead || s->sendRefused) return WNET_SEND_ERROR;
         Flush flushed = Flush::Waiting;
         bool drained = false;
         if (!s->connecting && !s->outq.empty()) {
@@ -928,7 +946,7 @@ DWORD CWNetwork::TcpSend(DWORD socket, const void* data, DWORD length) {
         }
         std::lock_guard<std::mutex> lock(s->mu);
         if (s->closed) return WNET_SEND_ERROR;
-        if (result == WNET_SEND_ERROR && !s->dead) QueueClosed(*s, pending);
+        if (result == WNET_SEND_ERROR && !s->dead) SendRefused(*s);
         if (writable) Queue(*s, WNET_TCP_WRITABLE, pending);
         UpdateInterest(*s);
     }

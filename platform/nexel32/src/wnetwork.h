@@ -117,6 +117,8 @@ private:
     void Queue(Sock& s, DWORD kind, std::unique_ptr<Message> msg, Pending& pending);
     void Queue(Sock& s, std::unique_ptr<Message> msg, Pending& pending);
     void QueueClosed(Sock& s, Pending& pending);
+    // A TCP send the connection refused (state lock held).
+    void SendRefused(Sock& s);
     void UpdateInterest(Sock& s);
     void HandleEvent(DWORD handle, uint32_t events, Pending& pending);
     void AcceptAll(Sock& listener, Pending& pending);
