@@ -105,8 +105,12 @@ protected:
         container.addUser(kLocal, 3, 2, true);
         container.users.SetLocalHostID(kLocal);
         container.addUser(kOther, 2, 0);
-        // The desktop: one known colour under everything.
+        // The desktop: one known colour under everything. Named a desktop for
+        // the window manager: an undecorated screen-sized window otherwise
+        // goes to its full-screen layer, above the toolbars, whenever it has
+        // the focus or nothing has.
         desktop.setWindowFlags(Qt::FramelessWindowHint);
+        xstack::markDesktop(&desktop);
         QPalette palette;
         palette.setColor(QPalette::Window, kDesktop);
         desktop.setPalette(palette);

@@ -91,6 +91,15 @@ QString nameAt(const QPoint& p, std::initializer_list<const QWidget*> candidates
     return top ? QStringLiteral("another window") : QStringLiteral("no window");
 }
 
+void markDesktop(QWidget* widget) {
+    if (!g_display || !widget) return;
+    const Atom type = XInternAtom(g_display, "_NET_WM_WINDOW_TYPE", False);
+    const Atom desktop = XInternAtom(g_display, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
+    XChangeProperty(g_display, static_cast<Window>(widget->winId()), type, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&desktop), 1);
+    XSync(g_display, False);
+}
+
 bool windowManagerRuns() {
     const Atom check = XInternAtom(g_display, "_NET_SUPPORTING_WM_CHECK", True);
     if (check == None) return false;

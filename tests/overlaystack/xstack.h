@@ -27,6 +27,10 @@ QString nameAt(const QPoint& p, std::initializer_list<const QWidget*> candidates
 // Whether a window manager runs (it names itself on the root window).
 bool windowManagerRuns();
 
+// Names the widget's window (not shown yet) a desktop for the window manager:
+// kept in the bottom layer whatever its size or focus.
+void markDesktop(QWidget* widget);
+
 // A real click (XTEST through xdotool), seen by the window manager too.
 bool click(const QPoint& p);
 // A real press, move and release: a stroke.
